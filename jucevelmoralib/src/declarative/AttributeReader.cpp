@@ -115,6 +115,14 @@ std::optional<juce::Colour> AttributeReader::Colour(std::string_view inName) con
     return AColour::GetOptionalColourAttribute(inName, mNode, mStyle, *mShared);
 }
 
+const AttributeReader::XmlAttribute& AttributeReader::Required(std::string_view inName, std::string_view inContext,
+                                                               std::string_view inSource, int inLine) const
+{
+    const XmlAttribute* attribute = Find(inName);
+    xml_tools::CheckRequiredAttribute(attribute, inSource, inLine, inName, inContext);
+    return *attribute;
+}
+
 std::string AttributeReader::Text(std::string_view inName, std::string_view inDefault) const
 {
     const XmlAttribute* attribute = Find(inName);

@@ -5,6 +5,8 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 
+#include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/xml_tools.h"
 #include <juce_graphics/juce_graphics.h>
 
@@ -81,6 +83,34 @@ public:
         const XmlAttribute* attribute = Find(inName);
         return attribute == nullptr ? inDefault
                                     : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
+    }
+
+    // An attribute that must be present: else "[context: ]Attribute (name) required not defined",
+    // located at the source and line given (the caller's own unless a source keeps a fixed one).
+    const XmlAttribute& Required(std::string_view inName, std::string_view inContext = {},
+                                 std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                                 int inLine = __builtin_LINE()) const;
+    // Its text as written.
+    std::string RequiredRaw(std::string_view inName, std::string_view inContext = {},
+                            std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                            int inLine = __builtin_LINE()) const
+    {
+        return std::string(xml_tools::ValueOf(Required(inName, inContext, inSource, inLine)));
+    }
+    // Its text as written read as one number of the type (no constants, no expression); a text that
+    // is no such number throws as PlainNumber does, at the same place as an absent one.
+    template <class T>
+    T RequiredPlainNumber(std::string_view inName, std::string_view inContext = {},
+                          std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                          int inLine = __builtin_LINE()) const
+    {
+        const XmlAttribute& attribute = Required(inName, inContext, inSource, inLine);
+        const std::string_view text = xml_tools::ValueOf(attribute);
+        const NumberText<T> read = ReadNumberText<T>(text);
+        if (!read)
+            throw CException(DescribeNumberError<T>(text, xml_tools::DescribeAttribute(attribute), read.mError),
+                             inSource, inLine);
+        return read.mValue;
     }
 
     const XmlNode& GetNode() const noexcept { return *mNode; }

@@ -240,3 +240,53 @@ TEST_F(AttributeTableTest, TheMapServesTheSameRows)
     EXPECT_FLOAT_EQ(widget.mLooks.mSize, 3.5f);
     EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("label").mGetter(widget)), "typed");
 }
+
+TEST_F(AttributeTableTest, RequiredReadsNameTheMissingOrBadAttributeWhereTheCallerSays)
+{
+    mShared.GetStyles()["R"] = Element("<s count='5' title='styled'/>");
+    struct Case
+    {
+        const char* mXml;
+        bool mWithStyle;
+        const char* mContext;
+        // The count read as a whole number, or the message when it fails.
+        const char* mOutcome;
+    };
+    const Case cases[] = {
+        {"<knob count='12'/>", true, "", "12"},
+        {"<knob predefined-style='R'/>", true, "", "5"},
+        {"<knob count='12' predefined-style='R'/>", true, "", "12"},
+        // The style is not looked at by a reader made without one.
+        {"<knob predefined-style='R'/>", false, "", "Attribute (count) required not defined"},
+        {"<knob/>", true, "Cutoff", "Cutoff: Attribute (count) required not defined"},
+        // As written: no constants, no expression.
+        {"<knob count='BIG'/>", true, "", "attribute \"count\" of <knob>: \"BIG\" is not a whole number"},
+        {"<knob count='1 + 1'/>", true, "Cutoff", "attribute \"count\" of <knob>: \"1 + 1\" is not a whole number"},
+        {"<knob count='99999999999'/>", true, "",
+         "attribute \"count\" of <knob>: \"99999999999\" is out of range (-2147483648 to 2147483647)"},
+    };
+    for (const Case& c : cases)
+    {
+        const AttributeReader reader(Element(c.mXml), mShared, c.mWithStyle);
+        try
+        {
+            EXPECT_EQ(std::to_string(reader.RequiredPlainNumber<int>("count", c.mContext, "widgets/Knob", 77)),
+                      c.mOutcome)
+                << c.mXml;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetText(), c.mOutcome) << c.mXml;
+            EXPECT_EQ(inError.GetLocation(), "widgets/Knob") << c.mXml;
+            EXPECT_EQ(inError.GetLine(), 77) << c.mXml;
+        }
+    }
+
+    // A text is kept as written; without a source the caller's own file names the failure.
+    const AttributeReader styled(*Element("<knob predefined-style='R' label='GREETING'/>"), mShared);
+    EXPECT_EQ(styled.RequiredRaw("title"), "styled");
+    EXPECT_EQ(styled.RequiredRaw("label"), "GREETING");
+    EXPECT_EQ(&styled.Required("label"), styled.Find("label"));
+    EXPECT_EQ(Testing::ThrownLocation([&] { styled.RequiredRaw("missing"); }),
+              "jucevelmoralib/tests/declarative/AttributeTableTests");
+}

@@ -183,7 +183,7 @@ std::unique_ptr<DeclarativeUI::UIBuilder> BaseController::MakeUIBuilder(int inSl
 void BaseController::CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView)
 {
     std::unique_ptr<DeclarativeUI::UIBuilder> builder = MakeUIBuilder(inSlotIndex, inName, inView);
-    mUIBuilders[static_cast<size_t>(inSlotIndex)] = std::move(builder);
+    mEditorHost.SetUIBuilder(static_cast<uint32_t>(inSlotIndex), std::move(builder));
 }
 
 } // namespace Velmora::WrapperLib

@@ -121,7 +121,7 @@ BaseController::~BaseController()
     }
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "~BaseController", "] ",
          static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
-    VLOG_CONDITION(mPlugView == 0, "internal", "PlugView should have been reset in terminate");
+    VLOG_CONDITION(GetPlugView() == nullptr, "internal", "PlugView should have been reset in terminate");
     mRemoteController.reset();
     mLoadingParameters->ReleaseAll();
 }
@@ -144,7 +144,7 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool inOnlyCheck)
     GuardHostCall("openAboutBox", 0,
                   [this]
                   {
-                      if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+                      if (auto* view = dynamic_cast<JucedBaseView*>(GetPlugView()))
                           view->OpenAboutBox();
                       return 0;
                   });

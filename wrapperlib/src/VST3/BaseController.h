@@ -14,11 +14,11 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
-#include "VST3/EditorMessagePopup.h"
+#include "VST3/ControllerFadeHost.h"
+#include "VST3/EditorHost.h"
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
-#include "VST3/FadeScheduler.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HostBlockPieces.h"
@@ -31,8 +31,10 @@
 #include "VST3/MidiLearnState.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/NKSKeyColours.h"
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
+#include "VST3/PartEditors.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -100,7 +102,6 @@ class ParameterDescriptors;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
-class NKSColourTimer;
 class ContentLoader;
 class IMessagePopup;
 class OutputHWManager;
@@ -280,47 +281,32 @@ public:
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
     // Loads the GUI description on the first call, then wraps the root view component in a new
     // editor view and runs the tasks that waited for an editor. Null (logged) on failure.
-    JucedBaseView* createView();
+    JucedBaseView* createView() { return mEditorHost.CreateView(); }
     // Builds slot 0's GUI from the GUI description (again): root view component, UI builder, the
     // version check. Whether the GUI was built; the error panel shows the builder's error when not.
-    bool LoadGUIDescription(bool inValidation);
+    bool LoadGUIDescription(bool inValidation) { return mEditorHost.LoadGUIDescription(inValidation); }
     // Rebuilds the open editor's GUI; false without an open editor.
-    bool RebuildGUI();
+    bool RebuildGUI() { return mEditorHost.RebuildGUI(); }
     // The editor view's own rebuild marks the GUI busy and the mappings active as RebuildGUI does,
     // unless the GUI or a load is busy already; true when it did (EndEditorRebuild undoes it).
-    bool BeginEditorRebuild();
-    void EndEditorRebuild();
+    bool BeginEditorRebuild() { return mEditorHost.BeginEditorRebuild(); }
+    void EndEditorRebuild() { mEditorHost.EndEditorRebuild(); }
     // After a GUI rebuild: a connected hardware controller shows its current screen again.
     void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
-    // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
-    void CreateViewComp();
-    JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
-    Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mPlugView; }
-    // The message logged (and shown by the error panel) when the instrument and its resources
-    // differ in version.
-    static std::string VersionMismatchMessage(std::string_view inInstrument, std::string_view inResources);
-    //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (message thread).
-    // Builds the part's GUI from "<instrument>_gui.xml" into "Slot <n> View", moves its toolbars and
-    // settings panel into the main GUI's places for them and colours the slot's controls. True when
-    // the view was built and every toolbar fitted (a light view of a variation instrument: true at
-    // once). Callers tear the slot down first.
-    bool BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase);
-    // Hands the moved pieces back to the part's builder, cuts the main view's connections to the
-    // part, deletes the builder and the part's view; with inNotify "GUI Visible" becomes 0 (not while
-    // terminating). Without a main view only the slot's GUI instrument name is forgotten.
-    void DestroyGUI(uint32_t inSlot, bool inNotify);
-    // Shows part 1 or 2: "CurrentSlotEdited", a rebuild of the part's GUI when its instrument changed
-    // (behind the splash, painted during a 100 ms wait that returns to the message loop), then
-    // "SlotLoaded" and the splash hidden. A call while a rebuild waits runs after it.
-    // std::runtime_error without the preset browser controller.
-    void OpenPartGUI(uint32_t inPart);
-    // Builds the part's GUI again from its instrument's GUI description, when the editor shows one
-    // and no opening of a part GUI is waiting; a failed build is torn down and logged.
-    void RebuildPartGUI(uint32_t inPart);
-    bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
+    JucedViewComp* GetViewComp() const noexcept { return mEditorHost.GetViewComp(); }
+    Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mEditorHost.GetPlugView(); }
+    //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (PartEditors).
+    bool BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase)
+    {
+        return mPartEditors.Build(inSlot, inInstrumentName, inLight, inCheckLetterCase);
+    }
+    void DestroyGUI(uint32_t inSlot, bool inNotify) { mPartEditors.Destroy(inSlot, inNotify); }
+    void OpenPartGUI(uint32_t inPart) { mPartEditors.Open(inPart); }
+    void RebuildPartGUI(uint32_t inPart) { mPartEditors.Rebuild(inPart); }
+    bool IsPartGuiOpening() const noexcept { return mPartEditors.IsOpening(); }
     // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
     // The root view component while it exists; its update repaints it.
@@ -348,13 +334,11 @@ public:
     // with the live set into the current record under the slot's process lock, then bound to the
     // slot's parameters. Nothing without an engine host.
     void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
-    // The letter-case check of image and font file names; off also forgets the names it saw.
-    static void SetCaseChecking(bool inOn);
     // Runs the call on the message thread after the delay, only while the controller lives.
     void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
-    void editorAttached(Steinberg::Vst::EditorView* inView) override;
-    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
-    void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
+    void editorAttached(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorAttached(); }
+    void editorRemoved(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorRemoved(); }
+    void editorDestroyed(Steinberg::Vst::EditorView* inView) override { mEditorHost.EditorDestroyed(inView); }
 
     //--- IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
@@ -401,6 +385,10 @@ public:
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
     // preset browser (std::runtime_error without it). Message thread.
     void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
+    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
+    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
+    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
+    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
     // The end of a load: a part mode follows the part that alone has an instrument; without one
     // the part GUIs are built again.
     void UpdatePartMode();
@@ -800,15 +788,15 @@ public:
     // The item of a normalised value among n: min(n - 1, trunc(v x n)), at least 0; 0 for no items.
     static int32_t ItemIndex(float inValue, size_t inCount) noexcept;
     // For UpdateNKSKeyColours: every rule's parameters, as after the editor's creation.
-    static constexpr ParamId kAllKeyColours = kNoParamId;
+    static constexpr ParamId kAllKeyColours = NKSKeyColours::kAll;
     // Sends the key colours that the changed reserved parameter decides (opcode 20 per key).
-    void UpdateNKSKeyColours(ParamId inId);
+    void UpdateNKSKeyColours(ParamId inId) { mNKSKeyColours.Update(inId); }
     // A host that takes vendor-specific messages: the VST3 host's NKS interface, or a VST2 host that
     // answers the capability query.
     bool HostTakesVendorMessages() const;
     // Once the editor exists: every key colour, 500 ms later, for a host that takes them.
-    void StartNKSColourTimer();
-    bool IsNKSColourTimerRunning() const;
+    void StartNKSColourTimer() { mNKSKeyColours.StartTimer(); }
+    bool IsNKSColourTimerRunning() const { return mNKSKeyColours.IsTimerRunning(); }
     bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
     // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
     // writer refuses ("[NKS] Failed to write").
@@ -1046,25 +1034,15 @@ public:
     bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
     // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
     // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
-    void FinishFadedApplications(bool inForce);
+    void FinishFadedApplications(bool inForce) { mFades.Finish(inForce); }
     // A restored state's engine step asks for its fade only once the rest of the restore is done
     // (the browser, the hardware display, the mappings, the MIDI configuration): a fade asked for
     // at the step itself would end while that work still runs, and the slot would stay silent
     // until the restore's end, for longer the busier the machine. Nested holds; the outermost
     // release asks for the fades that waited, and the timer (or the caller's next
     // FinishFadedApplications) ends their steps (message thread).
-    void HoldRestoreFades(bool inHold) noexcept;
-    struct RestoreFadeHold
-    {
-        explicit RestoreFadeHold(BaseController& ioController) : mController(ioController)
-        {
-            mController.HoldRestoreFades(true);
-        }
-        ~RestoreFadeHold() { mController.HoldRestoreFades(false); }
-        RestoreFadeHold(const RestoreFadeHold&) = delete;
-        RestoreFadeHold& operator=(const RestoreFadeHold&) = delete;
-        BaseController& mController;
-    };
+    // RestoreFadeHold holds them for a scope.
+    void HoldRestoreFades(bool inHold) noexcept { mFades.HoldRestoreFades(inHold); }
     // Whether host blocks are coming: the host processes and its last block is recent (three of
     // its largest blocks, at least 20 ms).
     bool AreHostBlocksComing() const noexcept;
@@ -1090,6 +1068,9 @@ public:
     const std::string& GetGUIXML() const noexcept { return mGUIXML; }
     const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityState.GetPath(); }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
+    const std::string& GetResourcesVersion() const noexcept { return mResourcesVersion; }
+    EditorHost& GetEditorHost() noexcept { return mEditorHost; }
+    EditorVisibility& GetEditorVisibility() noexcept { return mEditorVisibility; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
     ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
     JuceVelmoraLib::Performance::PerformanceManagerImpl& GetPerformanceManager() noexcept
@@ -1130,12 +1111,12 @@ protected:
     void TerminateSteps();
     // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
     // message popup); the face stays valid until the next look-up.
-    virtual bool HasMainUIBuilder() const;
-    virtual IMessagePopup* FindMessagePopup();
+    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
+    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // The editor's root (slot 0's view component, kept across openings) and the notifier to the
     // stand-alone application of the editor view it is shown in (null while no editor is open).
-    virtual bool HasGuiRoot() const;
-    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier();
+    virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
+    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
@@ -1153,11 +1134,6 @@ protected:
     // The same for the preset side's look-ups, whose keys are signed: null also where the default
     // descriptor would answer.
     const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;
-
-    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
-    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
-    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
-    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
     // controller; otherwise whether the queue took the bytes.
@@ -1212,8 +1188,6 @@ protected:
     int32_t mPerformEditParamId = -1;
     int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;
-    // The open editor view; not owned (the host releases it). Termination must leave it null.
-    Steinberg::Vst::EditorView* mPlugView = nullptr;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
     std::array<SlotRecord, mSlotNb> mSlots;
@@ -1240,11 +1214,7 @@ protected:
     HostMidiMapping mHostMidi;
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
-    struct NKSColourTimerDeleter
-    {
-        void operator()(NKSColourTimer* inTimer) const noexcept;
-    };
-    std::unique_ptr<NKSColourTimer, NKSColourTimerDeleter> mNKSColourTimer;
+    NKSKeyColours mNKSKeyColours{*this};
     // The host's application name, or the name of the wrapper the controller runs in.
     std::string mHostName;
     int32_t mHostFamily = 0;
@@ -1253,9 +1223,9 @@ protected:
     int32_t panicParamId = -1;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
-    // Slot 0's root view component, kept across editor openings; declared before the builders,
-    // which refer to its tree, so that it goes after them.
-    std::unique_ptr<JucedViewComp> mViewComp;
+    // Slot 0's root view component, kept across editor openings, each slot's UI builder and the
+    // editor view the host holds.
+    EditorHost mEditorHost{*this, mRenderStatisticsSink.get()};
     // The root view component as the preset manager hands it on.
     class RootViewUpdater final : public JuceVelmoraLib::IControllerView
     {
@@ -1267,13 +1237,9 @@ protected:
         const BaseController& mController;
     };
     mutable RootViewUpdater mRootViewUpdater{*this};
-    // Each slot's UI builder, made when its editor loads its GUI description.
-    std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
-    // What FindMessagePopup hands out: the face of slot 0's builder's popup.
-    EditorMessagePopup mEditorPopup;
-    // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
-    bool mPartGuiOpening = false;
-    int32_t mQueuedPart = -1;
+    static_assert(EditorHost::kSlotCount == mSlotNb);
+    // The part GUIs inside the editor's root.
+    PartEditors mPartEditors{*this};
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
     // Set by the preset loader's thread, read by the host's calls.
@@ -1300,22 +1266,8 @@ protected:
     std::atomic<int64_t> mLastBlockTime{0};
     // How long a gap between host blocks may last while the host still plays (message thread).
     std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
-    // What the fade scheduler works on: the slots' fade states, the host's blocks, the message
-    // listener's timer and the controller's engine steps.
-    class FadeSchedulerHost final : public FadeScheduler::Host
-    {
-    public:
-        explicit FadeSchedulerHost(BaseController& ioController) : mController(ioController) {}
-        std::atomic<int32_t>& GetFadeState(uint32_t inSlot) override;
-        bool AreHostBlocksComing() const noexcept override;
-        void StartWaitTimer() override;
-        void StopWaitTimer() override;
-        void RunWaitingStep(uint32_t inSlot) override;
-
-    private:
-        BaseController& mController;
-    };
-    FadeSchedulerHost mFadeHost{*this};
+    // What the fade scheduler works on.
+    ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).
     FadeScheduler mFades{mFadeHost, mSlotNb};
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
@@ -1589,9 +1541,6 @@ private:
     bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void OnLongPressTimer(int inTimerId);
-    // The editor-focus timer's tick: the root view component takes the keyboard focus until the
-    // focused component lies inside it; then the timer stops.
-    void OnEditorFocusTimer();
 };
 
 } // namespace Velmora::WrapperLib

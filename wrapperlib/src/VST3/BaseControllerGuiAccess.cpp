@@ -123,7 +123,7 @@ ParamInterface& BaseController::GetReservedVstParamInterface(uint32_t inIndex, u
 
 DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(uint32_t inSlot) const
 {
-    return inSlot < mSlotNb ? mUIBuilders[inSlot].get() : nullptr;
+    return mEditorHost.GetUIBuilder(inSlot);
 }
 
 const std::string& BaseController::GetGuiErrorText(uint32_t inSlot) const
@@ -173,19 +173,19 @@ IGuiParamEditListener* EditListenerOf(Steinberg::Vst::EditorView* inView)
 
 void BaseController::NotifyGuiParamEditStarted(ParamId inId, uint64_t inOwnerToken)
 {
-    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+    if (IGuiParamEditListener* view = EditListenerOf(GetPlugView()))
         view->OnGuiParamEditStarted(inId, inOwnerToken);
 }
 
 void BaseController::NotifyGuiParamEditEnded(ParamId inId, uint64_t inOwnerToken)
 {
-    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+    if (IGuiParamEditListener* view = EditListenerOf(GetPlugView()))
         view->OnGuiParamEditEnded(inId, inOwnerToken);
 }
 
 void BaseController::NotifyGuiParamValueChanged(ParamId inId, uint64_t inOwnerToken)
 {
-    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+    if (IGuiParamEditListener* view = EditListenerOf(GetPlugView()))
         view->OnGuiParamValueChanged(inId, inOwnerToken);
 }
 

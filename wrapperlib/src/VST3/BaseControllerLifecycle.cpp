@@ -578,19 +578,11 @@ void BaseController::TerminateSteps()
 
     // The view belongs to the host, which releases it; the controller only forgets it, after
     // taking the builder it is about to delete away from it.
-    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
-        view->SetBuilder(nullptr);
-    mPlugView = nullptr;
+    mEditorHost.ForgetView();
 
     mParamListenerRegistry->Close();
 
-    // The parts' pieces go back into their own trees before their builders go.
-    DestroyGUI(1, false);
-    DestroyGUI(2, false);
-    mUIBuilders[1].reset();
-    mUIBuilders[2].reset();
-    mUIBuilders[0].reset();
-    mViewComp.reset();
+    mEditorHost.ReleaseGui();
 
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
         SaveParamsToPreferences(slot);
@@ -617,7 +609,7 @@ void BaseController::TerminateSteps()
     mNKSHostNotifier.SetHostInterface(nullptr);
     mNKSHostInterface = nullptr;
     // A colour update still waiting would read the tables just emptied.
-    mNKSColourTimer.reset();
+    mNKSKeyColours.StopTimer();
 }
 
 } // namespace Velmora::WrapperLib

@@ -500,43 +500,6 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
         mFades.EndLoadFade(inSlot);
 }
 
-void BaseController::HoldRestoreFades(bool inHold) noexcept
-{
-    mFades.HoldRestoreFades(inHold);
-}
-
-void BaseController::FinishFadedApplications(bool inForce)
-{
-    mFades.Finish(inForce);
-}
-
-std::atomic<int32_t>& BaseController::FadeSchedulerHost::GetFadeState(uint32_t inSlot)
-{
-    return mController.mSlots[inSlot].fadeState;
-}
-
-bool BaseController::FadeSchedulerHost::AreHostBlocksComing() const noexcept
-{
-    return mController.AreHostBlocksComing();
-}
-
-void BaseController::FadeSchedulerHost::StartWaitTimer()
-{
-    mController.mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
-}
-
-void BaseController::FadeSchedulerHost::StopWaitTimer()
-{
-    mController.mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
-}
-
-void BaseController::FadeSchedulerHost::RunWaitingStep(uint32_t inSlot)
-{
-    mController.SetSlotProcessingLock(true, inSlot);
-    mController.ApplyPresetToEngines(inSlot);
-    mController.SetSlotProcessingLock(false, inSlot);
-}
-
 bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
 {
     // The deferred step's values reach the engines once the fade ends, as this step would have

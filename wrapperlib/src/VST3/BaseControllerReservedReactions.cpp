@@ -208,8 +208,8 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
         const std::string& size = descriptor.mItemList->mTexts[static_cast<size_t>(itemIndex())];
         if (DeclarativeUI::UIBuilder* builder = GetUIBuilder(0))
             builder->SetResolution(size);
-        if (mPlugView != nullptr && mViewComp)
-            mViewComp->UpdateSize();
+        if (GetPlugView() != nullptr && GetViewComp())
+            GetViewComp()->UpdateSize();
         return true;
     }
     if (Is(instrument(ReservedInternal::kAntiAliasing), inId))

@@ -230,7 +230,7 @@ tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType inType, Vst::BusD
 
 DeclarativeUI::ViewComp* BaseController::GetConsoleRootView() const
 {
-    return mViewComp.get();
+    return GetViewComp();
 }
 
 } // namespace Velmora::WrapperLib

@@ -150,8 +150,8 @@ void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* inData)
         return;
     }
     case 4:
-        if (mPlugView != nullptr && mViewComp)
-            if (juce::Component* popup = FindNamed(*mViewComp, kFirstStartPopup);
+        if (GetPlugView() != nullptr && GetViewComp())
+            if (juce::Component* popup = FindNamed(*GetViewComp(), kFirstStartPopup);
                 popup != nullptr && popup->isShowing())
                 popup->grabKeyboardFocus();
         return;

@@ -450,7 +450,7 @@ void BaseController::OnControllerTimer(int inTimerId)
     if (inTimerId == BaseControllerMessageListener::kFadedApplyTimer)
         FinishFadedApplications(false);
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
-        OnEditorFocusTimer();
+        mEditorHost.OnFocusTimer();
     OnLongPressTimer(inTimerId);
 }
 

@@ -521,7 +521,7 @@ TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
     EXPECT_TRUE(view->IsGuiLoaded());
     // The wrapper library's tests keep the notice off the error panel.
     EXPECT_EQ(view->GetBuilder()->GetLastError(), "");
-    const std::string message = BaseController::VersionMismatchMessage("1", "2");
+    const std::string message = EditorHost::VersionMismatchMessage("1", "2");
     EXPECT_EQ(message.find("To resolve this issue:\n- "), message.find("\n\n") + 2);
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 5);
 }

@@ -276,7 +276,7 @@ TEST_F(GuiParamControllers, EditGesturesAndNotifiedWritesReachTheOpenView)
 {
     auto time = Make(kTime);
     auto* view = new ListeningView(mController.get());
-    mController->mPlugView = view;
+    mController->GetEditorHost().SetPlugView(view);
     EXPECT_TRUE(time->BeginEdit());
     time->SetValue(false, 0.3f);
     time->SetValue(true, 0.4f);
@@ -286,7 +286,7 @@ TEST_F(GuiParamControllers, EditGesturesAndNotifiedWritesReachTheOpenView)
     EXPECT_EQ(view->mHeard, (std::vector<std::string>{"started 0 77", "value 0 77", "value 0 77", "ended 0 77"}));
     // Releasing the view tells the controller, which stops telling it.
     view->release();
-    EXPECT_EQ(mController->mPlugView, nullptr);
+    EXPECT_EQ(mController->GetPlugView(), nullptr);
     EXPECT_TRUE(time->BeginEdit());
     EXPECT_TRUE(time->EndEdit());
 }

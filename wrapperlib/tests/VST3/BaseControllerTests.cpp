@@ -160,17 +160,17 @@ TEST(BaseControllerLifecycle, AViewLeftSetIsReportedAtDestruction)
     auto* view = new Steinberg::Vst::EditorView(nullptr);
     {
         auto controller = MakeController();
-        controller->mPlugView = view;
+        controller->GetEditorHost().SetPlugView(view);
     }
     const auto reports = MessagesContaining(log, "PlugView should have been reset in terminate");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(reports[0], StartsWith("Condition failed  => mPlugView == 0\nin file : BaseController.cpp:"));
+    EXPECT_THAT(reports[0], StartsWith("Condition failed  => GetPlugView() == nullptr\nin file : BaseController.cpp:"));
     view->release();
 
     log.Clear();
     {
         auto controller = MakeController();
-        controller->mPlugView = view = new Steinberg::Vst::EditorView(nullptr);
+        controller->GetEditorHost().SetPlugView(view = new Steinberg::Vst::EditorView(nullptr));
         controller->editorDestroyed(view);
     }
     EXPECT_TRUE(MessagesContaining(log, "PlugView").empty());

@@ -111,7 +111,6 @@ public:
     using BaseController::mLoadingParameters;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
-    using BaseController::mPlugView;
     using BaseController::mPresetLoading;
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;

@@ -154,6 +154,31 @@ TEST_F(NKSKeyColours, HalfASecondAfterTheEditorTheNKSHostGetsEveryKeyColourOnce)
     mController->mNKSHostInterface = nullptr;
 }
 
+// The colours' own timer, as termination stops it: a stopped timer sends nothing, and a new start
+// sends every colour once again.
+TEST_F(NKSKeyColours, AStoppedTimerSendsNothingAndAStartAfterItSendsOnce)
+{
+    Set("Split Mode", 1.0f);
+    Set("Split Point", 0.25f);
+    mHost.mMessages.clear();
+    mController->mNKSHostInterface = Steinberg::IPtr<Steinberg::FUnknown>(&mHost);
+    WrapperLib::NKSKeyColours colours(*mController);
+    colours.StartTimer();
+    ASSERT_TRUE(colours.IsTimerRunning());
+    colours.StopTimer();
+    EXPECT_FALSE(colours.IsTimerRunning());
+    // The timer's 500 ms have passed without a word.
+    EXPECT_FALSE(PumpMessagesUntil([&] { return !mHost.mMessages.empty(); }, std::chrono::milliseconds(600)));
+
+    colours.StartTimer();
+    colours.StartTimer();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mHost.mMessages.empty(); }));
+    EXPECT_FALSE(PumpMessagesUntil([&] { return mHost.mMessages.size() > 128; }, std::chrono::milliseconds(150)))
+        << "a second start replaces the first timer";
+    EXPECT_EQ(mHost.mMessages, Colours({{0, 31, 1}, {32, 127, 6}}));
+    mController->mNKSHostInterface = nullptr;
+}
+
 class NKSPlayableKeys : public HardwareReactionsFixture
 {
 protected:

@@ -8,8 +8,9 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -55,9 +56,11 @@ void LogCaught(const char* inFunction, const std::exception_ptr& inError)
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                                                  std::vector<std::string> inInstrumentNames)
-    : mDatabasePath(std::move(inDatabasePath)),
+    : mQueries(std::make_unique<BrowserQueries>(*this)),
+      mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
+      mPopulation(std::make_unique<BrowserPopulation>(*this, mStopPopulation, mRefreshPending, mSides)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),
       mPresetEdits(std::make_unique<BrowserPresetEdits>(*this))
@@ -71,16 +74,8 @@ PresetBrowserController::~PresetBrowserController()
         DriveTimer(kQueryResultsTimer, 0);
     // The worker's query under way stops; nothing it read is taken any more. What was handed over
     // to be let go goes before the controller does.
-    mQueryWorker.reset();
-    mDisposal.reset();
-    mPendingFilter.reset();
-    mPendingItems.reset();
-    if (mPopulationTask.valid())
-    {
-        mStopPopulation.store(true);
-        mPopulationTask.wait();
-        mPopulationTask = {};
-    }
+    mQueries->Release();
+    mLibraryStart.Stop();
     mSides.Release();
 }
 
@@ -107,9 +102,9 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
 {
     // A task still running works on the playlist side it started with and clears the flags as it
     // ends: it ends before either is replaced.
-    if (mPopulationTask.valid())
+    if (mLibraryStart.HasTask())
     {
-        mPopulationTask.wait();
+        mLibraryStart.WaitForEnd();
         mSides.EndTask();
     }
     SetUpdatingDatabase(inPopulateInBackground);
@@ -143,19 +138,18 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         // none of it, nor for another instance that holds the file.
         mSides.BeginTask();
         mLibraryStatus.SetState(LibraryState::kPreparing);
-        mPopulationTask = std::async(std::launch::async,
-                                     [this, inStartDatabaseUpdate, inMigrateFavorites]
-                                     {
-                                         // Cleared on every path: an error that escapes still travels in the result to
-                                         // the timer.
-                                         struct ClearOnExit
-                                         {
-                                             PresetBrowserController& mController;
-                                             ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
-                                         } clear{*this};
-                                         StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-                                         AnnounceLibraryProgress(true);
-                                     });
+        mLibraryStart.Launch(
+            [this, inStartDatabaseUpdate, inMigrateFavorites]
+            {
+                // Cleared on every path: an error that escapes still travels in the result to the timer.
+                struct ClearOnExit
+                {
+                    PresetBrowserController& mController;
+                    ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+                } clear{*this};
+                StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+                AnnounceLibraryProgress(true);
+            });
         StartTimer(kPopulatingIntervalMs);
     }
     else
@@ -276,7 +270,7 @@ void PresetBrowserController::populateDatabase()
     try
     {
         if (!mStopPopulation.load())
-            RunPopulationSteps();
+            mPopulation->RunSteps();
     }
     catch (...)
     {
@@ -439,15 +433,7 @@ void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
 
 void PresetBrowserController::RunCompletionSteps()
 {
-    std::future<void> task = std::move(mPopulationTask);
-    try
-    {
-        task.get();
-    }
-    catch (...)
-    {
-        mPopulationError = std::current_exception();
-    }
+    mLibraryStart.TakeResult();
     mSides.EndTask();
     ReportLibraryOpening();
     mRefreshPending.store(false);
@@ -519,7 +505,7 @@ void PresetBrowserController::CheckInitializationDone()
     if (mInitializationDone)
         return;
     mInitializationDone = true;
-    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (mLibraryStart.HasEnded(std::chrono::milliseconds(0)))
         RunCompletionSteps();
     else
         UpdateSmartFilledControllers(true);
@@ -559,17 +545,15 @@ void PresetBrowserController::timerCallback(int inTimerId)
     try
     {
         ReportLibraryOpening();
-        if (mPopulationError)
-            std::rethrow_exception(std::exchange(mPopulationError, nullptr));
-        if (mPopulationTask.valid())
+        mLibraryStart.RethrowError();
+        if (mLibraryStart.HasTask())
         {
-            if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            if (mLibraryStart.HasEnded(std::chrono::milliseconds(1)))
             {
                 RunCompletionSteps();
                 if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
                     StartTimer(0);
-                if (mPopulationError)
-                    std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+                mLibraryStart.RethrowError();
                 return;
             }
             if (mRefreshPending.exchange(false))
@@ -630,7 +614,7 @@ void PresetBrowserController::RefreshBrowserView()
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
 {
-    mSides.SetPlaylists(std::move(inController), mPopulationTask.valid());
+    mSides.SetPlaylists(std::move(inController), mLibraryStart.HasTask());
 }
 
 void PresetBrowserController::RefreshTagViews()

@@ -4,9 +4,11 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
@@ -19,10 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -37,10 +37,10 @@
 namespace Velmora::JuceVelmoraLib {
 
 class BrowserBanks;
-class BrowserDisposal;
 class BrowserFavorites;
+class BrowserPopulation;
 class BrowserPresetEdits;
-class BrowserQueryWorker;
+class BrowserQueries;
 class IOutputHWManager;
 class IPresetManager;
 class PrefetchedRows;
@@ -421,7 +421,7 @@ public:
     struct PendingFilter;
     struct PendingItems;
     // A result list or item pass of the worker has not come in yet.
-    bool HasPendingQueries() const noexcept { return mPendingFilter != nullptr || mPendingItems != nullptr; }
+    bool HasPendingQueries() const noexcept;
     // The statement through the reader: from the rows the worker fetched ahead for what is being
     // completed, else on this thread's connection.
     int32_t RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext);
@@ -874,7 +874,7 @@ public:
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
-    bool HasPopulationTask() const { return mPopulationTask.valid(); }
+    bool HasPopulationTask() const { return mLibraryStart.HasTask(); }
     bool IsInitializationDone() const { return mInitializationDone; }
 
 protected:
@@ -900,21 +900,12 @@ private:
     void PressBrowseNodeView(const BrowseNode& inNode);
     void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
-    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
-    // current one; false at the end.
-    bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
-    // The playlist's display: the current song's name over the current entry's text.
-    BrowseDisplay GetPlaylistDisplay();
-    // The playing flag goes, with the playlists menu's highlight.
-    void LeavePlayMode();
     IOutputHWManager* GetHardwareManager() const;
     template <class Call> void ForwardToHardware(Call&& inCall) const
     {
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
-    int32_t StepPlaylistPastSkipped(int32_t inDirection);
     // Decides whether this instance fills the database (true) from the Status rows, under the
     // library's lock.
     bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
@@ -932,11 +923,6 @@ private:
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
-    // The population's steps between the stop check and the status rows; errors escape to the caller.
-    void RunPopulationSteps();
-    // Older projects of the resources become playlist files; a failure is logged and the population
-    // goes on. The names of the playlists written.
-    std::vector<std::string> ConvertLegacyProjects();
 
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
@@ -953,20 +939,8 @@ private:
     void RefreshWhatThePopulationAdded();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
-    bool UsesQueryWorker();
-    // The largest preset key, 0 for none: what stands for the library's size.
-    uint64_t LargestPresetKey();
     // The most rows a list that streams in reserves room for at its start.
     static constexpr uint64_t kMostReservedRows = 4'000'000;
-    BrowserQueryWorker& QueryWorker();
-    BrowserDisposal& Disposal();
-    void CancelPendingFilter();
-    void CancelPendingItems();
-    // The record's job will not run, or stops; the record is let go.
-    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending);
-    // The rows that came in, into the model, within the budget when there is one.
-    size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
-    static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
     // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
@@ -994,18 +968,14 @@ private:
     void SetUpdatingDatabase(bool inUpdating);
 
     std::unique_ptr<PresetBrowserModel> mModel;
-    // Goes before the model, whose database its thread reads.
-    std::unique_ptr<BrowserQueryWorker> mQueryWorker;
-    // Old lists and finished records go there; what they hold needs nothing of the controller's.
-    std::unique_ptr<BrowserDisposal> mDisposal;
-    std::shared_ptr<PendingFilter> mPendingFilter;
-    std::shared_ptr<PendingItems> mPendingItems;
-    const PrefetchedRows* mPrefetched = nullptr;
+    // The worker, the records still coming in and the rows replayed; goes before the model, whose
+    // database the worker's thread reads.
+    std::unique_ptr<BrowserQueries> mQueries;
     std::atomic<bool> mIsUpdatingDatabase{false};
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
-    std::future<void> mPopulationTask;
-    std::exception_ptr mPopulationError;
+    // The population task, waited for before its sides are replaced and at the controller's end.
+    BrowserLibraryStart mLibraryStart{mStopPopulation};
     BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
@@ -1035,13 +1005,16 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
-    // They work through this class's public operations.
+    // They work through this class's public operations (the population also on the stop and refresh
+    // flags and the sides it is given).
+    std::unique_ptr<BrowserPopulation> mPopulation;
     std::unique_ptr<BrowserFavorites> mFavorites;
     std::unique_ptr<BrowserBanks> mBanks;
     std::unique_ptr<BrowserPresetEdits> mPresetEdits;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
+    BrowserPlaylistStepping mPlaylistStepping{mSides};
     // The completion under way, and what a posted step checks before it touches the controller.
     uint64_t mCompletionRun = 0;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);

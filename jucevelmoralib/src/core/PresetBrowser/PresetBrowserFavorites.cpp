@@ -25,27 +25,10 @@ bool PresetBrowserController::ToggleCurrentPresetLiked()
     return mFavorites->ToggleCurrentPresetLiked();
 }
 
-int32_t PresetBrowserController::StepPlaylistPastSkipped(int32_t inDirection)
-{
-    PlaylistController& playlist = *GetPlaylistController();
-    const int count = playlist.GetEntryCount();
-    for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
-    {
-        if (!playlist.IsSkipped(index))
-        {
-            playlist.SelectEntryAt(index, false);
-            return -1;
-        }
-        // A skipped entry passed over still becomes the current one.
-        playlist.SetCurrentEntryIndex(index);
-    }
-    return -1;
-}
-
 int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
 {
     if (IsPlaylistActive())
-        return StepPlaylistPastSkipped(1);
+        return mPlaylistStepping.StepPastSkipped(1);
     if (!mModel)
         return -1;
     PresetBrowserModel& model = *mModel;
@@ -85,7 +68,7 @@ int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
 int32_t PresetBrowserController::SelectPreviousPreset(bool inWrap)
 {
     if (IsPlaylistActive())
-        return StepPlaylistPastSkipped(-1);
+        return mPlaylistStepping.StepPastSkipped(-1);
     if (!mModel)
         return -1;
     PresetBrowserModel& model = *mModel;

@@ -6,12 +6,12 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
-#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -197,167 +197,42 @@ void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectC
     ReloadResultView(inReselectCurrent, severalSelected);
 }
 
-uint64_t PresetBrowserController::LargestPresetKey()
-{
-    // The largest key stands for the library's size: one step down the table's tree, whatever its size.
-    uint64_t largest = 0;
-    if (mModel)
-        mModel->GetDatabase().execute("SELECT max(key_id) FROM Preset_Id", ReadSingleNumber, &largest);
-    return largest;
-}
-
-bool PresetBrowserController::UsesQueryWorker()
-{
-    return LargestPresetKey() >= static_cast<uint64_t>(kWorkerLibrarySize);
-}
-
-BrowserQueryWorker& PresetBrowserController::QueryWorker()
-{
-    if (mQueryWorker == nullptr)
-        mQueryWorker = std::make_unique<BrowserQueryWorker>(mModel->GetDatabase());
-    return *mQueryWorker;
-}
-
-BrowserDisposal& PresetBrowserController::Disposal()
-{
-    if (mDisposal == nullptr)
-        mDisposal = std::make_unique<BrowserDisposal>();
-    return *mDisposal;
-}
-
-void PresetBrowserController::CancelPendingFilter()
-{
-    CancelPending(mPendingFilter);
-}
-
 int32_t PresetBrowserController::RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext)
 {
-    if (mPrefetched != nullptr)
-        if (const std::optional<int32_t> replayed = mPrefetched->Replay(inQuery, inCallback, ioContext))
-            return *replayed;
-    return mModel ? mModel->GetDatabase().execute(inQuery, inCallback, ioContext) : 0;
+    return mQueries->Run(inQuery, inCallback, ioContext);
 }
 
-namespace {
-
-// The worker's reader of result rows: whole rows go to the message thread in batches, so that it
-// never waits on the worker for long.
-constexpr size_t kStreamedBatch = 256;
-
-struct StreamedRows
+bool PresetBrowserController::HasPendingQueries() const noexcept
 {
-    static constexpr size_t kBatch = kStreamedBatch;
-    PresetBrowserController::PendingFilter& mPending;
-    const BrowserQueryWorker::Job& mJob;
-    std::vector<ResultRow> mBatch;
-    // The address of the room the model's list reserved for the rows, which the message thread
-    // fills in their order, and how many went before these. Only an address: a list replaced
-    // meanwhile has let go of it, and mapping its pages changes nothing there.
-    uintptr_t mRoom = 0;
-    size_t mRoomRows = 0;
-    size_t mHanded = 0;
-
-    void Hand()
-    {
-        // A list's first write to each page of its room cost the message thread more than the rest
-        // of its taking of the rows (0.6 s of a million): the worker has them mapped beforehand.
-        if (mRoom != 0 && mHanded < mRoomRows)
-            MapRoomForWriting(reinterpret_cast<const void*>(mRoom + mHanded * sizeof(ResultRow)),
-                              std::min(mBatch.size(), mRoomRows - mHanded) * sizeof(ResultRow));
-        mHanded += mBatch.size();
-        {
-            // Where the message thread took all before, the batch goes over whole.
-            std::lock_guard lock(mPending.mMutex);
-            if (mPending.mArrived.empty())
-                mPending.mArrived.swap(mBatch);
-            else
-                std::move(mBatch.begin(), mBatch.end(), std::back_inserter(mPending.mArrived));
-        }
-        mBatch.clear();
-        mBatch.reserve(kBatch);
-    }
-    static int Read(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
-    {
-        auto& self = *static_cast<StreamedRows*>(ioContext);
-        if (self.mJob.IsCancelled())
-            return 1;
-        // Read in place: a row moved in and its shell let go cost a tenth of the reading.
-        if (!PresetBrowserModel::ReadResultRowValues(self.mBatch.emplace_back(), inColumns, inTexts))
-            self.mBatch.pop_back();
-        if (self.mBatch.size() >= kBatch)
-            self.Hand();
-        return 0;
-    }
-};
-
-} // namespace
-
-size_t PresetBrowserController::TakeArrivedRows(PendingFilter& ioPending,
-                                                std::optional<std::chrono::steady_clock::duration> inBudget)
-{
-    PresetBrowserModel& model = *mModel;
-    std::vector<ResultRow>& taking = ioPending.mTaking;
-    const auto start = std::chrono::steady_clock::now();
-    size_t taken = 0;
-    for (;;)
-    {
-        if (ioPending.mTakingNext == taking.size())
-        {
-            // What was taken is left as empty shells; their room goes back to the worker for the rows
-            // to come, and the rows that came meanwhile are taken next.
-            taking.clear();
-            ioPending.mTakingNext = 0;
-            std::lock_guard lock(ioPending.mMutex);
-            taking.swap(ioPending.mArrived);
-            if (taking.empty())
-                return taken;
-        }
-        for (; ioPending.mTakingNext < taking.size(); ++ioPending.mTakingNext, ++taken)
-        {
-            // A tick's share is bounded: what is left waits for the next one, where it is.
-            if (inBudget && taken % kStreamedBatch == 0 && taken > 0 &&
-                std::chrono::steady_clock::now() - start > *inBudget)
-                return taken;
-            ResultRow& row = taking[ioPending.mTakingNext];
-            if (!row.mAllowed)
-                model.mListedPresetPaths.push_back(row.mFilePath);
-            model.mResultRows.push_back(std::move(row));
-        }
-    }
-}
-
-bool PresetBrowserController::HasArrivedRows(PendingFilter& ioPending)
-{
-    if (ioPending.mTakingNext < ioPending.mTaking.size())
-        return true;
-    std::lock_guard lock(ioPending.mMutex);
-    return !ioPending.mArrived.empty();
+    return mQueries->HasPending();
 }
 
 void PresetBrowserController::OnQueryResultsTimer()
 {
-    if (mPendingFilter != nullptr && !mIsFiltering)
+    std::shared_ptr<PendingFilter>& pendingList = mQueries->PendingList();
+    if (pendingList != nullptr && !mIsFiltering)
     {
         mIsFiltering = true;
         FilteringGuard guard{mIsFiltering};
-        const bool done = mPendingFilter->mJob->IsDone();
-        const size_t taken = TakeArrivedRows(*mPendingFilter, mQueryTickBudget);
-        if (done && !HasArrivedRows(*mPendingFilter))
+        const bool done = pendingList->mJob->IsDone();
+        const size_t taken = mQueries->TakeArrivedRows(*pendingList, mQueryTickBudget);
+        if (done && !BrowserQueries::HasArrivedRows(*pendingList))
         {
-            std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
+            std::shared_ptr<PendingFilter> pending = std::move(pendingList);
             CompleteFilterQuery(pending->mQuery, &pending->mTail);
             ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
             // What is left of it goes on a thread of its own, as an old list does: the shells of the
             // rows last taken, as many as came in one go, took 10 ms to free at a million presets.
-            Disposal().Dispose(std::move(pending));
+            mQueries->Disposal().Dispose(std::move(pending));
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
             RefreshBrowserView();
     }
-    if (mPendingItems != nullptr && mPendingItems->mJob->IsDone())
+    if (std::shared_ptr<PendingItems>& pendingPass = mQueries->PendingPass();
+        pendingPass != nullptr && pendingPass->mJob->IsDone())
     {
-        const std::shared_ptr<PendingItems> pending = std::move(mPendingItems);
+        const std::shared_ptr<PendingItems> pending = std::move(pendingPass);
         ApplyItemUpdates(*pending, true);
     }
     if (!HasPendingQueries())
@@ -367,109 +242,12 @@ void PresetBrowserController::OnQueryResultsTimer()
 void PresetBrowserController::AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
                                                   const FilterClauses& inClauses, unsigned inParts)
 {
-    const std::pair<FilterClausePart, const std::string*> parts[] = {
-        {kBankPart, &inClauses.mBankClause},
-        {kTypePart, &inClauses.mTypeClause},
-        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
-        {kInstrumentPart, &inClauses.mInstrumentCondition},
-        {kVariationPart, &inClauses.mVariationClause},
-        {kArtistPart, &inClauses.mArtistClause},
-        {kDesignerPart, &inClauses.mDesignerClause},
-        {kSearchPart, &inClauses.mSearchClause}};
-    for (const auto& [part, clause] : parts)
-    {
-        if ((inParts & part) == 0)
-            continue;
-        AppendWhereOrAnd(ioWhere, *clause);
-        if (part == kCharacteristicsPart)
-            ioValues.insert(ioValues.end(), inClauses.mCharacteristicsClause.mValues.begin(),
-                            inClauses.mCharacteristicsClause.mValues.end());
-    }
+    BrowserQueries::AppendClauses(ioWhere, ioValues, inClauses, inParts);
 }
 
 PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
 {
-    FilterQuery built;
-    if (!mModel)
-        return built;
-    const BrowsingSettings& browsing = mModel->mBrowsing;
-    const std::string& searchText = mModel->mSearchText;
-
-    std::ostringstream conditions;
-    FilterClauses clauses;
-    BuildFilterClauses(searchText, conditions, clauses, false);
-
-    std::ostringstream where;
-    where << conditions.str();
-    std::vector<SqlValue> whereValues = clauses.mConditionValues;
-    AppendFilterClauses(where, whereValues, clauses, kEveryPart);
-    // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
-    if (const size_t selected = mCharacteristicsFilter.GetSelection().size();
-        mCharacteristicsFilter.mEnabled && selected > 0)
-        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << selected << " ";
-    if (mHasVariationKey)
-        AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
-
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
-    const std::string joins =
-        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
-    // Without the tags' or the characteristics' joins every join finds one row at most, the featured
-    // rows of a preset differing in their index: the rows are distinct as they come, and comparing
-    // each with the one before took a fifth of the statement at a million presets.
-    const bool distinctRows = clauses.mExtraJoins == kJoinAllowedFlag && mModel->HasDistinctFeaturedRows();
-    built.mResults.mText =
-        clauses.mWithPrefix + std::string(distinctRows ? kSelectPresetResults : kSelectDistinctPresetResults) +
-        searchColumn.mText + std::string(kFromPresets) + joins + where.str() +
-        PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
-                                               browsing.mPrimaryDescending, browsing.mSecondarySort,
-                                               browsing.mSecondaryDescending, !searchText.empty());
-    built.mResults.mValues = searchColumn.mValues;
-    built.mResults.mValues.insert(built.mResults.mValues.end(), whereValues.begin(), whereValues.end());
-    built.mWhere = {where.str(), whereValues};
-
-    // The instruments under every filter but the instrument, artist and designer ones. DISTINCT
-    // changes no triple, it only spares the transfer of one row per preset.
-    std::ostringstream instrumentWhere;
-    instrumentWhere << conditions.str();
-    std::vector<SqlValue> instrumentValues = clauses.mConditionValues;
-    AppendFilterClauses(instrumentWhere, instrumentValues, clauses,
-                        kBankPart | kTypePart | kCharacteristicsPart | kVariationPart | kSearchPart);
-    built.mInstruments.mText = clauses.mWithPrefix + "SELECT DISTINCT" +
-                               std::string(kSelectPresetInstruments.substr(6)) + searchColumn.mText +
-                               std::string(kFromPresets) + joins + instrumentWhere.str();
-    built.mInstruments.mValues = searchColumn.mValues;
-    built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
-                                      instrumentValues.end());
-    // The same triples from the presets' variation and part keys, each kept when one of its presets
-    // passes. The keys come by skipping through their index from one value to the next, a few steps
-    // each, where reading it whole takes millions at a million presets. Each variation's part keys
-    // end on a missing (NULL) one, which is a key of its own and whose presets the check finds, or not,
-    // through the same index.
-    constexpr unsigned kInstrumentParts = kBankPart | kTypePart | kCharacteristicsPart | kVariationPart;
-    static const std::string kDistinctVariationParts =
-        "WITH RECURSIVE nmv1(v) AS (SELECT min(instrument_variation_key_id) FROM Preset_Id UNION ALL SELECT (SELECT "
-        "min(instrument_variation_key_id) FROM Preset_Id WHERE instrument_variation_key_id > nmv1.v) FROM nmv1 WHERE "
-        "nmv1.v IS NOT NULL), "
-        "nmp1(v, p1) AS (SELECT v, (SELECT min(instrument_key_part1) FROM Preset_Id WHERE "
-        "instrument_variation_key_id = nmv1.v) FROM nmv1 WHERE nmv1.v IS NOT NULL UNION ALL SELECT v, (SELECT "
-        "min(instrument_key_part1) FROM Preset_Id WHERE instrument_variation_key_id = nmp1.v AND "
-        "instrument_key_part1 > nmp1.p1) FROM nmp1 WHERE nmp1.p1 IS NOT NULL), "
-        "nmp2(v, p1, p2) AS (SELECT v, p1, (SELECT min(instrument_key_part2) FROM Preset_Id WHERE "
-        "instrument_variation_key_id = nmp1.v AND instrument_key_part1 IS nmp1.p1) FROM nmp1 UNION ALL SELECT v, p1, "
-        "(SELECT min(instrument_key_part2) FROM Preset_Id WHERE instrument_variation_key_id = nmp2.v AND "
-        "instrument_key_part1 IS nmp2.p1 AND instrument_key_part2 > nmp2.p2) FROM nmp2 WHERE nmp2.p2 IS NOT NULL) "
-        "SELECT v AS variation, p1 AS part1, p2 AS part2 FROM nmp2";
-    if (!NarrowsPresets(clauses, kInstrumentParts))
-        built.mInstrumentsLookup =
-            SqlClause{clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
-                          kDistinctVariationParts +
-                          ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
-                          searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
-                          (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
-                          "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
-                          "pi.instrument_key_part2 IS nmc.part2)",
-                      built.mInstruments.mValues};
-    return built;
+    return mQueries->BuildResultQuery();
 }
 
 bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged)
@@ -506,13 +284,13 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     VLOG(kLogCategory, CLog::kDebug, "[Filter Query] ", query.mResults.Render());
 
     // A newer list replaces one still coming in.
-    CancelPendingFilter();
+    mQueries->CancelList();
     // The lists start empty with the room the old ones had, as clearing them would leave it: a list
     // that grows to 100,000 rows a push at a time would move its rows again and again. One that
     // streams in from the worker gets room for every preset of the library (no more rows can come):
     // growing at a tick would move all the rows in so far at once, hundreds of milliseconds of the
     // message thread at a million presets. Room not written to takes no memory.
-    const uint64_t largestKey = LargestPresetKey();
+    const uint64_t largestKey = mQueries->LargestPresetKey();
     const bool worker = largestKey >= static_cast<uint64_t>(kWorkerLibrarySize);
     std::vector<ResultRow> oldRows;
     std::vector<std::string> oldPaths;
@@ -550,11 +328,11 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     // The old list goes on a thread of its own: freeing 100,000 rows would hold the message thread
     // for several milliseconds, and a million of them the worker, before the new query, for hundreds.
     if (!oldRows.empty())
-        Disposal().Dispose(std::move(oldRows));
+        mQueries->Disposal().Dispose(std::move(oldRows));
     if (!oldPaths.empty())
-        Disposal().Dispose(std::move(oldPaths));
+        mQueries->Disposal().Dispose(std::move(oldPaths));
     // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
-    pending->mJob = QueryWorker().Submit(
+    pending->mJob = mQueries->Worker().Submit(
         [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults, tail = std::move(tail),
          room = reinterpret_cast<uintptr_t>(model.mResultRows.data()),
          roomRows = model.mResultRows.capacity()](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
@@ -562,10 +340,7 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
             const std::shared_ptr<PendingFilter> target = weak.lock();
             if (target == nullptr)
                 return;
-            StreamedRows rows{*target, inJob, {}, room, roomRows};
-            rows.mBatch.reserve(StreamedRows::kBatch);
-            ioDatabase.execute(results, &StreamedRows::Read, &rows);
-            rows.Hand();
+            BrowserQueries::StreamRows(ioDatabase, results, *target, inJob, room, roomRows);
             for (const TailStatement& statement : tail)
             {
                 if (inJob.IsCancelled())
@@ -578,11 +353,11 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
         });
     if (pending->mJob->WaitFor(mQueryWait))
     {
-        TakeArrivedRows(*pending, std::nullopt);
+        mQueries->TakeArrivedRows(*pending, std::nullopt);
         CompleteFilterQuery(pending->mQuery, &pending->mTail);
         return true;
     }
-    mPendingFilter = std::move(pending);
+    mQueries->PendingList() = std::move(pending);
     DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
     return false;
 }
@@ -603,12 +378,7 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
 
     mLastWhereClause = ioQuery.mWhere;
     BindLoadedPresetIfNoneCurrent();
-    struct PrefetchScope
-    {
-        const PrefetchedRows*& mSlot;
-        ~PrefetchScope() { mSlot = nullptr; }
-    } prefetch{mPrefetched};
-    mPrefetched = inPrefetched;
+    const BrowserQueries::Replay replay = mQueries->Replaying(inPrefetched);
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
     RunLookupOrStatement(ioQuery.mInstruments, ioQuery.mInstrumentsLookup, ReadInstrumentTriple, &found);

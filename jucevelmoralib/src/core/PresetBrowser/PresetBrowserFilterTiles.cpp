@@ -9,6 +9,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
@@ -32,17 +33,6 @@ SmartFilledControllerSettings BankSettings()
     SmartFilledControllerSettings settings("Packs", "pack", "Banks", "p");
     settings.mSorted = false;
     return settings;
-}
-
-// The base conditions with the chosen clauses, as one WHERE text with its values.
-SqlClause MakeWhere(const std::string& inConditions, const PresetBrowserController::FilterClauses& inClauses,
-                    unsigned inParts)
-{
-    std::ostringstream where;
-    where << inConditions;
-    std::vector<SqlValue> values = inClauses.mConditionValues;
-    PresetBrowserController::AppendFilterClauses(where, values, inClauses, inParts);
-    return {where.str(), std::move(values)};
 }
 
 } // namespace
@@ -187,7 +177,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
             pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection});
         });
     // A newer pass replaces one still coming in.
-    CancelPendingItems();
+    mQueries->CancelPass();
     struct Statements
     {
         std::vector<SqlClause> mLookup;
@@ -220,7 +210,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         for (const SqlClause& statement : inStatements.mPlain)
             ioRows.Fetch(ioDatabase, statement);
     };
-    if (!UsesQueryWorker())
+    if (!mQueries->UsesWorker())
     {
         // Without a model there is nothing to read: the categories' statements answer nothing.
         if (mModel)
@@ -229,7 +219,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         ApplyItemUpdates(*pending);
         return;
     }
-    pending->mJob = QueryWorker().Submit(
+    pending->mJob = mQueries->Worker().Submit(
         [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements),
          fetch](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
         {
@@ -248,73 +238,20 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         ApplyItemUpdates(*pending);
         return;
     }
-    mPendingItems = std::move(pending);
+    mQueries->PendingPass() = std::move(pending);
     DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
 }
 
 void PresetBrowserController::ForEachItemsQuery(
     const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>& inVisit)
 {
-    std::ostringstream conditions;
-    FilterClauses clauses;
-    BuildFilterClauses(std::string(), conditions, clauses, true);
-    const SqlClause withInstruments = MakeWhere(conditions.str(), clauses, kInstrumentPart);
-    const SqlClause baseOnly = MakeWhere(conditions.str(), clauses, 0);
-    const std::string& extra = clauses.mExtraJoins;
-    const std::string& prefix = clauses.mWithPrefix;
-
-    struct Update
-    {
-        SmartFilledController* mController;
-        std::string mJoins;
-        const SqlClause* mWhere;
-        const char* mAlias;
-        bool mDropStaleSelection;
-    };
-    const std::string packs(kJoinPacks);
-    const std::string variations(kJoinVariations);
-    const Update updates[] = {
-        {&mTypesFilter, std::string(kJoinTypes) + packs + variations, &withInstruments, "t", true},
-        {&mSubtypesFilter, std::string(kJoinTypes) + std::string(kJoinSubtypes) + packs, &baseOnly, "st", true},
-        {&mCharacteristicsFilter, packs + variations, &withInstruments, "c", false},
-        {&mVariationsFilter, variations + packs, &withInstruments, "v", true},
-        {&mDesignersFilter, std::string(kJoinSoundDesigners) + packs + variations, &withInstruments, "sd", true},
-        {&mArtistsFilter, std::string(kJoinArtists) + packs + variations, &withInstruments, "a", true},
-        {&mBanksFilter, packs + variations, &withInstruments, "p", false},
-        {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
-    };
-    // The look-ups give the names in the order in which the names statements meet them reading the
-    // presets by key, which is how they read one instrument's presets, or all; over several
-    // instruments they read them instrument by instrument. Without a condition that picks presets
-    // through an index, the characteristics' statement reads their links first.
-    const bool lookUp = prefix.empty();
-    const NamesOrder order =
-        clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset : NamesOrder::kFirstLink;
-    for (const Update& update : updates)
-    {
-        const std::string joins = update.mJoins + extra;
-        SmartFilledController& controller = *update.mController;
-        const SqlClause query = controller.BuildNamesQuery(joins, *update.mWhere, update.mAlias, {}, prefix);
-        inVisit(controller, query,
-                lookUp ? controller.BuildNamesLookup(joins, *update.mWhere, {}, prefix, order) : std::nullopt,
-                update.mDropStaleSelection);
-    }
-}
-
-void PresetBrowserController::CancelPendingItems()
-{
-    CancelPending(mPendingItems);
+    mQueries->ForEachItemsQuery(inVisit);
 }
 
 void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inAtTick)
 {
     {
-        struct PrefetchScope
-        {
-            const PrefetchedRows*& mSlot;
-            ~PrefetchScope() { mSlot = nullptr; }
-        } prefetch{mPrefetched};
-        mPrefetched = &ioPending.mRows;
+        const BrowserQueries::Replay replay = mQueries->Replaying(&ioPending.mRows);
         for (const PendingItems::Update& update : ioPending.mUpdates)
         {
             const bool lookedUp = update.mLookup && ioPending.mRows.Contains(*update.mLookup);
@@ -358,104 +295,18 @@ int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery,
                                                       const std::optional<SqlClause>& inLookup, RowCallback inCallback,
                                                       void* ioContext)
 {
-    if (inLookup)
-    {
-        if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
-            return RunBrowserQuery(*inLookup, inCallback, ioContext);
-        if (mPrefetched == nullptr && mModel)
-            if (const int32_t result =
-                    mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, inCallback, ioContext);
-                result != Database::kStopped)
-                return result;
-    }
-    return RunBrowserQuery(inQuery, inCallback, ioContext);
+    return mQueries->RunLookupOrStatement(inQuery, inLookup, inCallback, ioContext);
 }
 
 bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
 {
-    const std::pair<unsigned, const std::string*> selections[] = {
-        {kBankPart, &inClauses.mBankClause},
-        {kTypePart, &inClauses.mTypeClause},
-        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
-        {kVariationPart, &inClauses.mVariationClause},
-        {kArtistPart, &inClauses.mArtistClause},
-        {kDesignerPart, &inClauses.mDesignerClause}};
-    return std::any_of(std::begin(selections), std::end(selections),
-                       [&](const auto& inPart) { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
+    return BrowserQueries::Narrows(inClauses, inParts);
 }
 
 void PresetBrowserController::ForEachMatchingNamesQuery(
     const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit)
 {
-    const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
-                           mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
-                           mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
-    if (!anyWanted || !mModel)
-        return;
-
-    const std::string& searchText = mModel->mSearchText;
-    std::ostringstream conditions;
-    FilterClauses clauses;
-    BuildFilterClauses(searchText, conditions, clauses, false);
-    // With characteristics chosen, their links pick far fewer presets than the instrument's index,
-    // which the planner, knowing no sizes, would read first (every preset of the instrument, then
-    // each one's links: 400 ms at a million presets where the links take 60): the instrument is then
-    // only checked. Each statement's names are a set, whatever order the presets come in.
-    if (!clauses.mCharacteristicsClause.mText.empty())
-        for (size_t at = 0; (at = clauses.mInstrumentCondition.find("pi.instrument_key", at)) != std::string::npos;
-             at += 2)
-            if (at == 0 || clauses.mInstrumentCondition[at - 1] != '+')
-                clauses.mInstrumentCondition.insert(at, "+");
-    const std::string joins =
-        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
-
-    // Without a category's selection most names of a large library lead to presets, and a look-up
-    // finds each one's first soon.
-    const auto narrowed = [&](unsigned inParts) { return NarrowsPresets(clauses, inParts); };
-    // Every category leaves out its own clause; the artists also leave out the designers'.
-    const auto match =
-        [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias, bool inLookUp)
-    {
-        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
-                inLookUp
-                    ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
-                    : std::nullopt);
-    };
-    const auto wanted = [](const SmartFilledController& inController)
-    { return inController.mEnabled && inController.mMatchingEnabled; };
-    if (wanted(mCharacteristicsFilter))
-    {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
-        match(mCharacteristicsFilter, mLastWhereClause, "c", !narrowed(kEveryPart));
-    }
-    struct Category
-    {
-        SmartFilledController* mController;
-        const char* mLogText;
-        unsigned mOwnParts;
-        const char* mAlias;
-    };
-    const Category categories[] = {
-        {&mVariationsFilter, "Update Variations.", kVariationPart, "v"},
-        {&mTypesFilter, "Update Types & Subtypes.", kTypePart, "t"},
-        {&mBanksFilter, "Update Packs.", kBankPart, "p"},
-        {&mDesignersFilter, "Update Designers.", kDesignerPart, "sd"},
-        {&mArtistsFilter, "Update Artists.", kArtistPart | kDesignerPart, "a"},
-    };
-    for (const Category& category : categories)
-    {
-        if (!wanted(*category.mController))
-            continue;
-        VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
-        const unsigned parts = kEveryPart & ~category.mOwnParts;
-        const SqlClause where = MakeWhere(conditions.str(), clauses, parts);
-        const bool lookUp = !narrowed(parts);
-        // The subtypes share the types' text: the type clause also carries the subtype selection.
-        if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
-            match(mSubtypesFilter, where, "st", lookUp);
-        match(*category.mController, where, category.mAlias, lookUp);
-    }
+    mQueries->ForEachMatchingNamesQuery(inVisit);
 }
 
 void PresetBrowserController::ApplyResultListPreferences()
@@ -484,7 +335,7 @@ void PresetBrowserController::SetGuiOpen(bool inOpen)
         return;
     mGuiOpenedOnce = true;
     // A population that ended while no GUI was open has its completion run now.
-    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (mLibraryStart.HasEnded(std::chrono::milliseconds(0)))
         CheckInitializationDone();
     RefreshFilterViews();
     RefreshBrowserView();

@@ -16,9 +16,6 @@
 #include <optional>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -26,59 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLogCategory = "database";
-constexpr const char* kLibraryTitle = "Preset Library";
-
-bool IsReadOnlyError(const std::error_code& inError)
-{
-    return inError == std::errc::permission_denied || inError == std::errc::read_only_file_system ||
-           inError == std::errc::operation_not_permitted;
-}
-
-bool IsNoSpaceError(const std::error_code& inError)
-{
-    return inError == std::errc::no_space_on_device || inError.value() == EDQUOT;
-}
-
-// Whether this process may make and change files in the folder (its effective rights).
-bool IsFolderWritable(const std::string& inFolder)
-{
-    return ::faccessat(AT_FDCWD, inFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-std::string NoSpaceText(const std::string& inFolder)
-{
-    return "There is not enough space on the disk to write the preset library in " + inFolder +
-           ". Free some space: the library is completed at the next start.";
-}
-
-// What the user is told of an opening; nothing for one that went as expected.
-std::optional<PresetBrowserController::Notice> NoticeOf(const PresetBrowserModel::Opening& inOpening,
-                                                        const std::string& inFolder)
-{
-    using Outcome = PresetBrowserModel::Opening::Outcome;
-    switch (inOpening.mOutcome)
-    {
-    case Outcome::kReady:
-    case Outcome::kReadOnly:
-        return std::nullopt;
-    case Outcome::kRebuilt:
-        return PresetBrowserController::Notice{
-            kLibraryTitle, "The preset database could not be read (" + inOpening.mReason +
-                               "): it is being rebuilt from your preset files. The damaged file is kept as \"" +
-                               fs::path(inOpening.mSetAside).filename().string() + "\" in " + inFolder + "."};
-    case Outcome::kDamagedReadOnly:
-        return PresetBrowserController::Notice{
-            kLibraryTitle, "The preset database in " + inFolder + " cannot be read (" + inOpening.mReason +
-                               ") and the folder cannot be written, so it cannot be rebuilt: no preset is listed."};
-    case Outcome::kNoSpace:
-        return PresetBrowserController::Notice{kLibraryTitle, NoSpaceText(inFolder)};
-    case Outcome::kUnavailable:
-        return PresetBrowserController::Notice{kLibraryTitle, "The preset database in " + inFolder +
-                                                                  " cannot be opened (" + inOpening.mReason +
-                                                                  "): no preset is listed."};
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -105,50 +49,10 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     {
         const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
         if (installed.mOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
-            mLibraryStatus.Report(Notice{kLibraryTitle, NoSpaceText(folder)});
+            mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
     }
 
-    PresetBrowserModel::Opening opening;
-    if (locked == DatabaseFileLock::Result::kLocked)
-        opening = mModel->Prepare(IsFolderWritable(folder));
-    else if (IsReadOnlyError(lock.GetError()))
-        opening = mModel->Prepare(false);
-    else
-    {
-        opening.mOutcome = IsNoSpaceError(lock.GetError()) ? PresetBrowserModel::Opening::Outcome::kNoSpace
-                                                           : PresetBrowserModel::Opening::Outcome::kUnavailable;
-        opening.mReason = lock.GetError().message();
-    }
-
-    using Outcome = PresetBrowserModel::Opening::Outcome;
-    const bool readOnly = opening.mOutcome == Outcome::kReadOnly || opening.mOutcome == Outcome::kDamagedReadOnly;
-    const bool usable = opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt ||
-                        opening.mOutcome == Outcome::kReadOnly;
-    mLibraryStatus.SetWritable(!readOnly);
-    mLibraryStatus.SetMadeTheDatabase(opening.mLayoutMade);
-    if (usable)
-        database.Publish();
-    mLibraryStatus.SetState(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
-                            : usable                               ? LibraryState::kReady
-                                                                   : LibraryState::kUnavailable);
-    switch (opening.mOutcome)
-    {
-    case Outcome::kReady:
-        break;
-    case Outcome::kReadOnly:
-        VLOG(kLogCategory, CLog::kWarning, "The preset folder ", folder,
-             " cannot be written: the preset database is only read");
-        break;
-    case Outcome::kRebuilt:
-        break; // the model logged it
-    default:
-        VLOG(kLogCategory, CLog::kError, "No preset database in ", folder, ": ", opening.mReason);
-        break;
-    }
-    if (std::optional<Notice> notice = NoticeOf(opening, folder);
-        notice && (opening.mOutcome != Outcome::kNoSpace || mLibraryStatus.ClaimNoSpaceNotice()))
-        mLibraryStatus.Report(std::move(*notice));
-    if (!usable || readOnly)
+    if (!BrowserLibraryStart::OpenFile(*mModel, locked, lock.GetError(), folder, mLibraryStatus))
     {
         SetUpdatingDatabase(false);
         mWaitingForDatabaseUpdate.store(false);
@@ -174,7 +78,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
         populateDatabase();
     }
     if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
-        mLibraryStatus.Report(Notice{kLibraryTitle, NoSpaceText(folder)});
+        mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
     return populate;
 }
 
@@ -197,14 +101,14 @@ void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
     try
     {
         ReportLibraryOpening();
-        if (!mPopulationTask.valid())
+        if (!mLibraryStart.HasTask())
             return;
         // Only the task's last announcement waits, and its result follows at once: one made while the
         // task runs would hold the message thread, and a host call waiting for it, for nothing. The
         // last waits a short moment at a time for the task's thread to end (a loaded machine may stop
         // it long between its announcement and its end), posting itself again between the waits.
         const auto wait = inTaskEnds ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0);
-        if (mPopulationTask.wait_for(wait) == std::future_status::ready)
+        if (mLibraryStart.HasEnded(wait))
         {
             RunCompletionSteps();
             if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
@@ -251,7 +155,7 @@ std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWrite
 void PresetBrowserController::TellNoSpace()
 {
     if (mLibraryStatus.ClaimNoSpaceNotice())
-        Tell({kLibraryTitle, NoSpaceText(GetLibraryFolder())});
+        Tell(BrowserLibraryStart::NoSpaceNotice(GetLibraryFolder()));
 }
 
 bool PresetBrowserController::RefuseWrite(const std::string& inAction)

@@ -30,43 +30,6 @@ int32_t FirstFilterItem(SmartFilledController& ioFilter)
 constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
                                           "Bass",  "Lead",           "Sequence", "Keys"};
 constexpr uint32_t kMultiCategory = 9;
-constexpr int kUpArrowKey = 0xF700;
-constexpr int kDownArrowKey = 0xF701;
-
-using PlaylistController = PresetBrowserController::PlaylistController;
-
-// Each song header starts a song; the entry index of the song's header, -1 past the songs.
-int SongHeaderEntry(const PlaylistController& inPlaylist, int inSong)
-{
-    if (inSong < 0)
-        return -1;
-    int seen = -1;
-    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
-        if (inPlaylist.IsSongHeader(index) && ++seen == inSong)
-            return index;
-    return -1;
-}
-
-// Without a current entry the first preset entry becomes current, loading nothing.
-void HighlightFirstPresetEntryIfNone(PlaylistController& ioPlaylist)
-{
-    if (ioPlaylist.GetCurrentEntryIndex() >= 0)
-        return;
-    for (int index = 0; index < ioPlaylist.GetEntryCount(); ++index)
-        if (!ioPlaylist.IsSongHeader(index))
-        {
-            ioPlaylist.SelectEntryAt(index, true);
-            return;
-        }
-}
-
-int CountSongs(const PlaylistController& inPlaylist)
-{
-    int songs = 0;
-    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
-        songs += inPlaylist.IsSongHeader(index) ? 1 : 0;
-    return songs;
-}
 
 } // namespace
 
@@ -416,8 +379,8 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
     BrowseDisplay display;
     if (IsPlaylistActive())
     {
-        HighlightFirstPresetEntryIfNone(*GetPlaylistController());
-        return GetPlaylistDisplay();
+        mPlaylistStepping.HighlightFirstPresetEntryIfNone();
+        return mPlaylistStepping.Display();
     }
     if (mMenuTree.GetCurrent() == nullptr)
         return display;
@@ -452,15 +415,15 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     {
         PlaylistController& playlist = *GetPlaylistController();
         // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
-        const bool stepsEntries = CountSongs(playlist) == 1 ||
+        const bool stepsEntries = mPlaylistStepping.SongCount() == 1 ||
                                   (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mChildren.empty());
         if (steps != 0 && stepsEntries)
-            StepPlaylistEntry(steps > 0 ? 1 : -1, false);
+            mPlaylistStepping.StepEntry(steps > 0 ? 1 : -1, false);
         else if (steps > 0)
             playlist.SelectNextSong(false);
         else if (steps < 0)
             playlist.SelectPreviousSong(false);
-        BrowseDisplay display = GetPlaylistDisplay();
+        BrowseDisplay display = mPlaylistStepping.Display();
         Announce(display.mCategory);
         return display;
     }
@@ -482,7 +445,7 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
     if (IsPlaylistActive())
     {
         LoadSelectedResult();
-        return GetPlaylistDisplay();
+        return mPlaylistStepping.Display();
     }
     EnterBrowseItem(1, inApply);
     BrowseDisplay display = GetBrowseDisplay();
@@ -499,11 +462,11 @@ void PresetBrowserController::StartBrowsing()
     {
         // Pressed again while browsing the playlist: back to the menu tree.
         if (mMenuTree.IsActive())
-            LeavePlayMode();
+            mPlaylistStepping.LeavePlayMode();
         else
         {
             mMenuTree.SetActive(true);
-            HighlightFirstPresetEntryIfNone(*GetPlaylistController());
+            mPlaylistStepping.HighlightFirstPresetEntryIfNone();
         }
     }
     else if (GetPlaylistController())
@@ -564,37 +527,13 @@ void PresetBrowserController::BrowseHome()
     SendBrowseDisplayToHardware(GetBrowseDisplay());
 }
 
-bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad)
-{
-    PlaylistController& playlist = *GetPlaylistController();
-    const int count = playlist.GetEntryCount();
-    // Loading steps from the loaded entry, highlighting from the highlighted one.
-    const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
-    int passedHeader = -1;
-    for (int index = start + inDirection; index >= 0 && index < count; index += inDirection)
-    {
-        if (!playlist.IsSongHeader(index))
-        {
-            playlist.SelectEntryAt(index, !inLoad);
-            return true;
-        }
-        passedHeader = index;
-    }
-    // Loading past the last preset leaves the loaded place on the song header passed over (an empty
-    // song at the end, the first song's header at the start), as the playlist's own keys do. Only
-    // then: a refused load must give back the preset that is still loaded.
-    if (inLoad && passedHeader >= 0)
-        playlist.SetLoadedEntryIndex(passedHeader);
-    return false;
-}
-
 void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPresets)
 {
     if (IsPlaylistActive())
     {
         PlaylistController& playlist = *GetPlaylistController();
-        if (!mMenuTree.IsActive() || inStepPresets || CountSongs(playlist) < 2)
-            StepPlaylistEntry(inDirection, true);
+        if (!mMenuTree.IsActive() || inStepPresets || mPlaylistStepping.SongCount() < 2)
+            mPlaylistStepping.StepEntry(inDirection, true);
         else
             playlist.StepSong(inDirection > 0);
         playlist.SetCurrentEntryIndex(playlist.GetLoadedEntryIndex());
@@ -629,7 +568,7 @@ bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint
     ClearSearchAndActiveFilters();
     if (IsPlaylistActive())
     {
-        LeavePlayMode();
+        mPlaylistStepping.LeavePlayMode();
         if (mPresetBrowserView != nullptr)
         {
             OpenLibraryPage();
@@ -657,67 +596,22 @@ bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint
 
 bool PresetBrowserController::HandlePlaylistKey(int inKey)
 {
-    if (!IsPlaylistActive() || (inKey != kUpArrowKey && inKey != kDownArrowKey))
-        return false;
-    StepPlaylistEntry(inKey == kUpArrowKey ? -1 : 1, true);
-    return true;
-}
-
-PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDisplay()
-{
-    const PlaylistController& playlist = *GetPlaylistController();
-    BrowseDisplay display;
-    display.mCategory = playlist.GetCurrentSongName();
-    const int current = playlist.GetCurrentEntryIndex();
-    if (current >= 0 && current < playlist.GetEntryCount() && !playlist.IsSongHeader(current))
-        display.mEntry = playlist.GetEntryText(current);
-    return display;
-}
-
-void PresetBrowserController::LeavePlayMode()
-{
-    GetPlaylistController()->HighlightMenuRow(-1);
-    GetPlaylistController()->StopPlaying();
+    return mPlaylistStepping.HandleKey(inKey);
 }
 
 bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
 {
-    if (inIndex < 0 || !GetPlaylistController() || GetPlaylistController()->GetEntryCount() == 0)
-        return false;
-    PlaylistController& playlist = *GetPlaylistController();
-    if (playlist.GetCurrentSongIndex() == -1)
-        playlist.SetCurrentSongIndex(0);
-    const int header = SongHeaderEntry(playlist, playlist.GetCurrentSongIndex());
-    if (header < 0)
-        return false;
-    int remaining = inIndex;
-    for (int index = header + 1; index < playlist.GetEntryCount(); ++index)
-        if (!playlist.IsSongHeader(index) && remaining-- == 0)
-        {
-            playlist.SelectEntryAt(index, false);
-            return true;
-        }
-    return false;
+    return mPlaylistStepping.SelectPresetOfCurrentSong(inIndex);
 }
 
 bool PresetBrowserController::OpenPlaylistAt(int32_t inIndex)
 {
-    if (!GetPlaylistController())
-        return false;
-    const std::vector<std::string> names = GetPlaylistController()->GetPlaylistNames();
-    if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
-        return false;
-    GetPlaylistController()->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
-    GetPlaylistController()->SetCurrentSongIndex(-1);
-    return true;
+    return mPlaylistStepping.OpenPlaylistAt(inIndex);
 }
 
 bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
 {
-    if (!GetPlaylistController() || inIndex < 0 || inIndex >= CountSongs(*GetPlaylistController()))
-        return false;
-    GetPlaylistController()->SetCurrentSongIndex(inIndex);
-    return true;
+    return mPlaylistStepping.SetCurrentSong(inIndex);
 }
 
 bool PresetBrowserController::HasFilterBesidesType() const

@@ -48,13 +48,4 @@ struct PresetBrowserController::PendingItems
     PrefetchedRows mRows;
 };
 
-template <class Pending> void PresetBrowserController::CancelPending(std::shared_ptr<Pending>& ioPending)
-{
-    if (ioPending == nullptr)
-        return;
-    if (mQueryWorker != nullptr)
-        mQueryWorker->Cancel(*ioPending->mJob);
-    ioPending.reset();
-}
-
 } // namespace Velmora::JuceVelmoraLib

@@ -81,7 +81,7 @@ int32_t PresetBrowserController::GetPendingRow() const
 
 bool PresetBrowserController::IsPlaylistActive() const
 {
-    return GetPlaylistController() != nullptr && GetPlaylistController()->IsPlaying();
+    return mPlaylistStepping.IsActive();
 }
 
 void PresetBrowserController::Announce(const std::string& inText) const

@@ -28,23 +28,21 @@ std::unique_ptr<MouseBoundsScroll> MouseBoundsScroll::Create(const void* inNode,
                                                              DeclarativeUI::SShared& ioShared)
 {
     const AttributeReader reader(static_cast<const XmlNode*>(inNode), ioShared, false);
-    const auto* dragged = reader.Find("dragged-comp");
-    xml_tools::CheckRequiredAttribute(dragged, kScrollSource, 126, "dragged-comp", {});
+    reader.Required("dragged-comp", {}, kScrollSource, 126);
     const std::string draggedName = reader.Text("dragged-comp");
     const auto draggedFound = ioShared.GetComponents().find(draggedName);
     if (draggedFound == ioShared.GetComponents().end())
         throw CException("Dragged Comp " + draggedName + " not found for MouseBoundsScroll " + inTitle, "Create", 130);
     if (dynamic_cast<IMouseBoundsScrollComp*>(draggedFound->second) == nullptr)
         throw CException("Dragged Comp " + draggedName + " is not a IMouseDragAutoComp ", "Create", 134);
-    const auto* ruler = reader.Find("time-ruler");
-    xml_tools::CheckRequiredAttribute(ruler, kScrollSource, 138, "time-ruler", {});
+    const auto& ruler = reader.Required("time-ruler", {}, kScrollSource, 138);
     const std::string rulerName = reader.Text("time-ruler");
     const auto rulerFound = ioShared.GetComponents().find(rulerName);
     if (rulerFound == ioShared.GetComponents().end())
         throw CException("TimeRuler " + rulerName + " not found for MouseBoundsScroll " + inTitle, "Create", 143);
     auto* timeRuler = dynamic_cast<TimeRuler*>(rulerFound->second);
     if (timeRuler == nullptr)
-        throw CException("TimerRuler " + std::string(ValueOf(*ruler)) + " is not a TimeRuler ", "Create", 147);
+        throw CException("TimerRuler " + std::string(ValueOf(ruler)) + " is not a TimeRuler ", "Create", 147);
     return std::make_unique<MouseBoundsScroll>(inTitle, timeRuler, draggedFound->second);
 }
 

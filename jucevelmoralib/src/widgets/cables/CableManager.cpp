@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/AttributeReader.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -48,6 +48,41 @@ float StrictFloat(const std::string& inText, std::string_view inName)
     throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
 }
 
+using Physics = CableManager::Physics;
+
+// The base's members as members of the physics record.
+template <class T> constexpr T Physics::*OfPhysics(T JuceVelmoraLib::CableParameters::*inMember)
+{
+    return inMember;
+}
+
+// The rope's numbers, each one number as written, and whether the finger pushes; an absent
+// attribute keeps the physics' own value.
+const JuceVelmoraLib::AttributeTable<Physics>& PhysicsTable()
+{
+    using JuceVelmoraLib::AttributeParse;
+    constexpr auto kKeep = JuceVelmoraLib::AttributeRowFlags::KeepWhenAbsent;
+    const JuceVelmoraLib::AttributeTextParser<double> number{
+        [](const std::string& inText, const std::string&, std::string_view inName)
+        { return static_cast<double>(StrictFloat(inText, inName)); },
+        true};
+    const Physics defaults;
+    static const JuceVelmoraLib::AttributeTable<Physics> table{
+        {"gravity", OfPhysics(&Physics::mGravity), number, defaults.mGravity, kKeep},
+        {"spring_damping", &Physics::mSpringDamping, number, defaults.mSpringDamping, kKeep},
+        {"air_damping", OfPhysics(&Physics::mAirDamping), number, defaults.mAirDamping, kKeep},
+        {"spring_strength", OfPhysics(&Physics::mSpringStrength), number, defaults.mSpringStrength, kKeep},
+        {"delta_time", OfPhysics(&Physics::mDeltaTime), number, defaults.mDeltaTime, kKeep},
+        {"mass", OfPhysics(&Physics::mMass), number, defaults.mMass, kKeep},
+        {"finger_strength", OfPhysics(&Physics::mFingerStrength), number, defaults.mFingerStrength, kKeep},
+        {"finger_size", OfPhysics(&Physics::mFingerSize), number, defaults.mFingerSize, kKeep},
+        {"cable_tension", &Physics::mCableTension, number, defaults.mCableTension, kKeep},
+        {"finger_active", OfPhysics(&Physics::mFingerActive), AttributeParse::StrictFlag, defaults.mFingerActive,
+         kKeep},
+    };
+    return table;
+}
+
 } // namespace
 
 std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -57,25 +92,11 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     // The physics are the element's own, never its style's.
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
-    const int inputs = RequiredIntAttribute(inNode, "nb-inputs", kCableManagerSource);
-    const int outputs = RequiredIntAttribute(inNode, "nb-outputs", kCableManagerSource);
-    const int none = RequiredIntAttribute(inNode, "none-index", kCableManagerSource);
+    const int inputs = own.RequiredPlainNumber<int>("nb-inputs", {}, kCableManagerSource);
+    const int outputs = own.RequiredPlainNumber<int>("nb-outputs", {}, kCableManagerSource);
+    const int none = own.RequiredPlainNumber<int>("none-index", {}, kCableManagerSource);
     Physics physics;
-    const auto number = [&](const char* inAttribute, double& ioField)
-    {
-        if (own.Has(inAttribute))
-            ioField = static_cast<double>(StrictFloat(own.Raw(inAttribute), inAttribute));
-    };
-    number("gravity", physics.mGravity);
-    number("spring_damping", physics.mSpringDamping);
-    number("air_damping", physics.mAirDamping);
-    number("spring_strength", physics.mSpringStrength);
-    number("delta_time", physics.mDeltaTime);
-    number("mass", physics.mMass);
-    number("finger_strength", physics.mFingerStrength);
-    number("finger_size", physics.mFingerSize);
-    number("cable_tension", physics.mCableTension);
-    physics.mFingerActive = own.StrictFlag("finger_active", physics.mFingerActive);
+    PhysicsTable().Read(own, physics);
     if (static_cast<int>(ids.size()) != inputs)
         throw CException("Cable Manager - The number of cable inputs does not match the number of parameters",
                          kCableManagerSource, __LINE__);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
@@ -236,8 +237,10 @@ std::unique_ptr<MessagePopup> MessagePopup::Create(const XmlNode& inNode, const 
                                                    DeclarativeUI::SShared& ioShared)
 {
     auto popup = MakeFromXML<MessagePopup>(inNode, inName, ioShared);
-    const WidgetAttributeReader reader(inNode, ioShared);
-    popup->mAutoResize = reader.Flag("auto-resize", popup->mAutoResize);
+    static const AttributeTable<IMessagePopup> rows{
+        {"auto-resize", &IMessagePopup::mAutoResize, AttributeParse::Flag, true, AttributeRowFlags::KeepWhenAbsent},
+    };
+    rows.Read(WidgetAttributeReader(inNode, ioShared), *popup);
     return popup;
 }
 

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
-#include "jucevelmoralib/src/declarative/AttributeReader.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/CaseChecker.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -9,7 +9,6 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
-#include "basictools/xml_tools.h"
 
 #include <cstdlib>
 
@@ -86,21 +85,30 @@ std::unique_ptr<VelmoraDialog> VelmoraDialog::Create(const XmlNode& inNode, cons
     // The node's own attributes, as written; its flags name the dialog in their messages.
     AttributeReader own(&inNode, ioShared, false);
     own.WithLabel(inName);
-    const auto* title = own.Find("window-title");
-    xml_tools::CheckRequiredAttribute(title, VELMORA_FILE, __LINE__, "window-title", inName);
+    const std::string title = own.RequiredRaw("window-title", inName, VELMORA_FILE, __LINE__);
     auto dialog = std::make_unique<VelmoraDialog>(inName, 0, 0, ioShared.GetRootView(), true);
-    dialog->mTitle = own.Raw("window-title");
-    dialog->mPaddingW = own.PlainNumber<int>("padding-w", dialog->mPaddingW);
+    dialog->mTitle = title;
+    PlainRows().Read(own, *dialog);
+    // A whole number, held as the layout's float.
     dialog->mCompHeight = static_cast<float>(own.PlainNumber<int>("comp-h", static_cast<int>(dialog->mCompHeight)));
-    dialog->mEditLength = own.PlainNumber<int>("edit-length", dialog->mEditLength);
     if (own.Has("darkening-parent"))
     {
         const bool darkening = own.Flag("darkening-parent", false);
         dialog->mTransparentPanel.SetBackgroundColour(darkening ? kDarkening : kTransparentWhite);
         dialog->mTransparentPanel.RepaintPaintArea();
     }
-    dialog->mModal = own.Flag("modal", dialog->mModal);
     return dialog;
+}
+
+const AttributeTable<VelmoraDialog>& VelmoraDialog::PlainRows()
+{
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<VelmoraDialog> table{
+        {"padding-w", &VelmoraDialog::mPaddingW, AttributeParse::PlainNumber, 100, kKeep},
+        {"edit-length", &VelmoraDialog::mEditLength, AttributeParse::PlainNumber, 128, kKeep},
+        {"modal", &VelmoraDialog::mModal, AttributeParse::Flag, true, kKeep},
+    };
+    return table;
 }
 
 void VelmoraDialog::visibilityChanged()
@@ -392,11 +400,11 @@ std::unique_ptr<OkCancelDialog> OkCancelDialog::Create(const XmlNode& inNode, co
 {
     // The node's own texts, as written.
     const AttributeReader own(&inNode, ioShared, false);
-    xml_tools::CheckRequiredAttribute(own.Find("window-title"), VELMORA_FILE, __LINE__, "window-title", inName);
+    const std::string title = own.RequiredRaw("window-title", inName, VELMORA_FILE, __LINE__);
     const juce::String description = own.Has("label") ? ToJuceText(own.Raw("label")) : juce::String();
     const auto accept = [](VelmoraDialog*) { return true; };
     auto dialog = std::make_unique<OkCancelDialog>(inName, description, accept, "", "", false, accept, "");
-    dialog->SetTitle(own.Raw("window-title"));
+    dialog->SetTitle(title);
     return dialog;
 }
 

@@ -26,6 +26,8 @@ class SShared;
 
 namespace Velmora::JuceVelmoraLib {
 
+template <class Record> class AttributeTable;
+
 class VelmoraDialog : public DeclarativeUI::SmartComponent,
                       public juce::ComboBox::Listener,
                       public juce::TextEditor::Listener,
@@ -124,6 +126,8 @@ protected:
     // Window gone, panel hidden, dialog hidden, "IsNotVisible".
     void CloseWindow();
     void FinishModal(int inResult);
+    // The plain numbers and flags of the element.
+    static const AttributeTable<VelmoraDialog>& PlainRows();
 
     int mMarginX = 10;
     int mButtonGap = 20;

@@ -7,7 +7,6 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/stlutils/NumberText.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,9 +21,8 @@ std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& i
 {
     const std::vector<uint32_t> ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
-    xml_tools::CheckRequiredAttribute(read.Find("nb-slots"), VELMORA_FILE, __LINE__, "nb-slots", {});
-    xml_tools::CheckRequiredAttribute(read.Find("slot-width"), VELMORA_FILE, __LINE__, "slot-width", {});
-    const std::string count = read.Raw("nb-slots");
+    const std::string count = read.RequiredRaw("nb-slots", {}, VELMORA_FILE, __LINE__);
+    read.Required("slot-width", {}, VELMORA_FILE, __LINE__);
     const auto slotCount = ReadNumber<int>(count);
     if (!slotCount || count.empty() || std::isdigit(static_cast<unsigned char>(count.front())) == 0)
         VELMORA_THROW_FILE("[EffectPedals] " + inName + ": nb-slots is not a number: " + count);

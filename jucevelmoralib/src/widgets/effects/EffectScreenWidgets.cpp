@@ -11,10 +11,6 @@
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
 
-#include "basictools/xml_tools.h"
-
-#include <cstdlib>
-
 namespace Velmora::DeclarativeUI {
 
 std::vector<uint32_t> DeclaredParamIds(const SParameterAttribute& inParams)
@@ -36,13 +32,6 @@ int ItemIndexOf(IViewControlled& ioView, uint32_t inParamId)
     const auto* controller = ControllerOf(ioView, inParamId);
     return controller == nullptr ? 0
                                  : JuceVelmoraLib::DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
-}
-
-int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource)
-{
-    const auto* attribute = inNode.first_attribute(inName);
-    xml_tools::CheckRequiredAttribute(attribute, inSource, __LINE__, inName, {});
-    return xml_tools::AttributeNumber<int>(*attribute);
 }
 
 std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)
@@ -74,7 +63,7 @@ std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_nod
     if (inTag == "stomps")
         return Stomps::Create(inNode, inName, ioShared);
     if (inTag == "stomp-cable")
-        return StompCable::Create(inNode, inName);
+        return StompCable::Create(inNode, inName, ioShared);
     if (auto filter = JuceVelmoraLib::CreateFilterScreenWidget(inNode, inTag, inName, ioShared))
         return filter;
     return nullptr;

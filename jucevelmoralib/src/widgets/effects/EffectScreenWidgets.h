@@ -28,9 +28,6 @@ IParameterController* ControllerOf(IViewControlled& ioView, uint32_t inParamId);
 // The parameter's item index as the patch screens count it (value times count, truncated and
 // clamped); 0 without a controller.
 int ItemIndexOf(IViewControlled& ioView, uint32_t inParamId);
-// A required attribute of the element itself as a lenient decimal integer; a missing one fails with
-// the required-attribute error located at inSource.
-int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource);
 
 // Every SmartComponent child, in child order.
 std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/FunctionTrace.h"
@@ -29,6 +30,22 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 // The location the screen's errors name.
 constexpr std::string_view kLfoShapeSource = VELMORA_LOCATION;
+
+// The plain looks; the waveform list and the feedback, whose defaults follow the size and the
+// foreground, are read by hand.
+const AttributeTable<LfoShapeScreen>& LfoShapeRows()
+{
+    using L = LfoShapeScreen;
+    static const AttributeTable<L> table{
+        {"unipolar", &L::mUnipolar, AttributeParse::Flag, false},
+        {"draw-alpha", &L::mDrawAlpha, AttributeParse::Flag, true},
+        {"draw-glow", &L::mDrawGlow, AttributeParse::Flag, true},
+        {"fade-color", &L::mFadeColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu)},
+        {"draw-snh", &L::mDrawSampleAndHold, AttributeParse::Flag, true},
+        {"line-thickness", &L::mLineThickness, AttributeParse::Number, 1.0f, AttributeRowFlags::KeepWhenAbsent},
+    };
+    return table;
+}
 
 } // namespace
 
@@ -97,7 +114,7 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
     if (inNode == nullptr)
         return;
     const WidgetAttributeReader read(*inNode, ioShared);
-    mUnipolar = read.Flag("unipolar", false);
+    LfoShapeRows().Read(read, *this);
     if (read.Has("waveforms"))
     {
         const std::string text = read.Text("waveforms");
@@ -121,11 +138,6 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
             VLOG_AT("gui", CLog::kError, "[LfoShapeScreen] ", getName().toStdString(),
                     ": empty waveforms, default kept");
     }
-    mDrawAlpha = read.Flag("draw-alpha", true);
-    mDrawGlow = read.Flag("draw-glow", true);
-    mFadeColour = read.Colour("fade-color").value_or(juce::Colour(0xFFFFFFFFu));
-    mDrawSampleAndHold = read.Flag("draw-snh", true);
-    mLineThickness = read.Number("line-thickness", mLineThickness);
     mFeedbackColour = read.Colour("feedback-color").value_or(GetNormalDrawable().GetForeground().GetColour());
     mFeedbackWidth = read.Number("feedback-width", static_cast<float>(getWidth()) / 2.0f);
     const auto height = static_cast<float>(getHeight());

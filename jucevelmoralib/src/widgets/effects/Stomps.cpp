@@ -37,9 +37,9 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
-    const int nbEffects = RequiredIntAttribute(inNode, "nb-effects", kStompsSource);
-    const int emptyIndex =
-        JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).PlainNumber<int>("empty-index", -1);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
+    const int nbEffects = own.RequiredPlainNumber<int>("nb-effects", {}, kStompsSource);
+    const int emptyIndex = own.PlainNumber<int>("empty-index", -1);
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
         throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource,
                          __LINE__);
@@ -231,10 +231,12 @@ StompCable::StompCable(const std::string& inName, int inFromSlot, int inToSlot)
 {
 }
 
-std::unique_ptr<StompCable> StompCable::Create(const rapidxml::xml_node<>& inNode, const std::string& inName)
+std::unique_ptr<StompCable> StompCable::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                               SShared& ioShared)
 {
-    const int from = RequiredIntAttribute(inNode, "from-slot", kStompsSource);
-    const int to = RequiredIntAttribute(inNode, "to-slot", kStompsSource);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
+    const int from = own.RequiredPlainNumber<int>("from-slot", {}, kStompsSource);
+    const int to = own.RequiredPlainNumber<int>("to-slot", {}, kStompsSource);
     return std::make_unique<StompCable>(inName, from, to);
 }
 

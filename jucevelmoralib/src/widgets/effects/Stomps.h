@@ -63,7 +63,8 @@ class StompCable : public SmartComponent
 public:
     StompCable(const std::string& inName, int inFromSlot, int inToSlot);
     // The builder's creator for "stomp-cable".
-    static std::unique_ptr<StompCable> Create(const rapidxml::xml_node<>& inNode, const std::string& inName);
+    static std::unique_ptr<StompCable> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                              SShared& ioShared);
 
     int mFromSlot = 0;
     int mToSlot = 0;

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
@@ -33,6 +34,21 @@ namespace {
 bool IsDefaultLevelAxis(float inMin, float inMax) noexcept
 {
     return inMin == -80.0f && inMax == 60.0f;
+}
+
+// The plain looks and the adaptive axis; the axes' ranges, the cutoff mapping and the fill colour
+// are read by hand.
+const AttributeTable<IFilterScreen>& ScreenRows()
+{
+    using S = IFilterScreen;
+    static const AttributeTable<S> table{
+        {"draw-shadows", &S::mDrawShadows, AttributeParse::Flag, false},
+        {"draw-glow", &S::mDrawGlow, AttributeParse::Flag, false},
+        {"adaptative-y-axis", &S::mAdaptiveYAxis, AttributeParse::Flag, false},
+        {"line-thickness", &S::mLineThickness, AttributeParse::Number, 4.0f},
+        {"pretty-alpha-amount", &S::mPrettyAlphaAmount, AttributeParse::Number, 0.4f},
+    };
+    return table;
 }
 
 } // namespace
@@ -147,13 +163,11 @@ float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& in
 void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    mDrawShadows = read.Flag("draw-shadows", false);
-    mDrawGlow = read.Flag("draw-glow", false);
+    ScreenRows().Read(read, *this);
     const float dbMin = read.Number("dB-scale-min", -80.0f);
     const float dbMax = read.Number("dB-scale-max", 60.0f);
     if (dbMin < dbMax && !IsDefaultLevelAxis(dbMin, dbMax))
         mLevelMapping = LinearMappingOver(dbMin, dbMax);
-    mAdaptiveYAxis = read.Flag("adaptative-y-axis", false);
     if (mAdaptiveYAxis)
         mConfiguredLevelMax = mLevelMapping.GetMax();
     const float freqMin = read.Number("freq-min", 20.0f);
@@ -174,8 +188,6 @@ void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SSh
         mCutoffMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));
         mCutoffMapping.SetRange(20.0f, 20000.0f);
     }
-    mLineThickness = read.Number("line-thickness", 4.0f);
-    mPrettyAlphaAmount = read.Number("pretty-alpha-amount", 0.4f);
     if (read.Has("alpha-color"))
         mAlphaColour = read.Colour("alpha-color", juce::Colour(kNoFillColour)).getARGB();
 }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
@@ -67,9 +68,12 @@ void LoFiFilterScreen::ReadAttributes(const XmlNode& inNode, const std::string& 
     Spectrum::ReadAttributes(inNode, inName, ioShared, inNumStreams);
     const FeatureReader read(&inNode, ioShared);
     mNyquistColours.InitFromXML("nyquist-color", &inNode, read.GetStyle(), ioShared, this);
-    mNyquistThickness = read.Number("nyquist-thickness", 1.5f);
     mFilterCurveColours.InitFromXML("filter-curve-color", &inNode, read.GetStyle(), ioShared, this);
-    mFilterCurveThickness = read.Number("filter-curve-thickness", 2.0f);
+    static const AttributeTable<LoFiFilterScreen> rows{
+        {"nyquist-thickness", &LoFiFilterScreen::mNyquistThickness, AttributeParse::Number, 1.5f},
+        {"filter-curve-thickness", &LoFiFilterScreen::mFilterCurveThickness, AttributeParse::Number, 2.0f},
+    };
+    rows.Read(read, *this);
 }
 
 bool LoFiFilterScreen::RegisterSlotImpl(const std::string& inName)

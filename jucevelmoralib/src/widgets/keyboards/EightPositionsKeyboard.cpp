@@ -99,7 +99,7 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
     // The element's own attributes: no style.
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
-        xml_tools::CheckRequiredAttribute(own.Find(required), kEightPositionsWidgetSource, __LINE__, required, {});
+        own.Required(required, {}, kEightPositionsWidgetSource, __LINE__);
     const auto text = [&](const char* inAttribute) { return own.Text(inAttribute); };
     // A number after the constants; an attribute that is absent or empty keeps the default.
     const auto number = [&]<class T>(const char* inAttribute, T inDefault) -> T

@@ -42,7 +42,7 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
-        xml_tools::CheckRequiredAttribute(own.Find(required), kKeyboardWidgetSource, __LINE__, required, {});
+        own.Required(required, {}, kKeyboardWidgetSource, __LINE__);
     Settings settings;
     settings.mFirstParamId =
         params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);

@@ -47,7 +47,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
     std::vector<uint32_t> ids;
     for (const char* required : {"param-id-start", "param-id-stop"})
     {
-        xml_tools::CheckRequiredAttribute(own.Find(required), kRangeSelectorSource, __LINE__, required, {});
+        own.Required(required, {}, kRangeSelectorSource, __LINE__);
         ids.push_back(resolve(*text(required)));
     }
     uint32_t splitStop = kNoParamId;

@@ -61,7 +61,7 @@ std::unique_ptr<Joystick> Joystick::Create(const XmlNode& inNode, const std::str
         }
         else
         {
-            xml_tools::CheckRequiredAttribute(reader.Find("image-nb"), VELMORA_FILE, __LINE__, "image-nb", "");
+            reader.Required("image-nb", "", VELMORA_FILE, __LINE__);
             count = SliderCreation::PlainInteger(reader, "image-nb", 0);
         }
     }

@@ -116,7 +116,7 @@ std::unique_ptr<HoverableSlider> HoverableSlider::Create(const XmlNode& inNode, 
     SliderCreation::BindParameters(*slider, inNode, inName, inMidiManager, ioShared, params);
 
     const WidgetAttributeReader reader(inNode, ioShared);
-    xml_tools::CheckRequiredAttribute(reader.Find("hover-image"), VELMORA_FILE, __LINE__, "hover-image", "");
+    reader.Required("hover-image", "", VELMORA_FILE, __LINE__);
     // A hover strip that does not load is accepted: the normal strip then fills the slider.
     slider->SetImageStripAttribute("hover-image", reader.Text("hover-image"));
     if (const float radius = reader.Number("hit-radius", 1.0f); radius > 0.0f)

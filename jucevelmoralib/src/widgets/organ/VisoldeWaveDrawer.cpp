@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +25,9 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const AttributeReader reader(&inNode, ioShared, false);
-    const auto* image = reader.Find("image");
-    xml_tools::CheckRequiredAttribute(image, kSource, 206, "image", {});
-    const auto* count = reader.Find("nb-sliders");
-    xml_tools::CheckRequiredAttribute(count, kSource, 210, "nb-sliders", {});
-    const long sliders = xml_tools::AttributeNumber<long>(*count);
+    // The places these errors have always named.
+    const std::string image = reader.RequiredRaw("image", {}, kSource, 206);
+    const long sliders = reader.RequiredPlainNumber<long>("nb-sliders", {}, kSource, 210);
     // A count below 0 cannot cut the parameter list to it.
     if (sliders < 0 || sliders > 4096)
         throw CException(inName + ": nb-sliders must be between 0 and 4096, not " + std::to_string(sliders), kSource,
@@ -39,8 +36,7 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     if (ids.empty())
         ids.push_back(params.mParamId);
     return std::make_unique<VisoldeWaveDrawer>(inName, ioShared.GetParameterControllerGenerator(), ids,
-                                               static_cast<int32_t>(sliders),
-                                               std::string(image->value(), image->value_size()));
+                                               static_cast<int32_t>(sliders), image);
 }
 
 VisoldeWaveDrawer::VisoldeWaveDrawer(const std::string& inName,

@@ -135,7 +135,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     };
     const size_t s = required("nb-spectrum-streams");
     const bool editedBand = read.Flag("edited-band-param", false);
-    xml_tools::CheckRequiredAttribute(read.Find("filter-curve-type"), kSource, __LINE__, "filter-curve-type", inName);
+    read.Required("filter-curve-type", inName, kSource, __LINE__);
     const std::string type = read.Text("filter-curve-type");
 
     std::unique_ptr<EQSpectrum> spectrum;

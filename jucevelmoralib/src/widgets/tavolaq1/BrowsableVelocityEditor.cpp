@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
-#include "jucevelmoralib/src/declarative/AttributeReader.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
@@ -71,9 +71,17 @@ std::unique_ptr<BrowsableVelocityEditor> BrowsableVelocityEditor::Create(const r
 {
     const AttributeReader reader(inNode, ioShared);
     auto widget = std::make_unique<BrowsableVelocityEditor>(inName);
-    widget->SetColours(reader.Colour("browser-text-color", juce::Colour()),
-                       reader.Colour("browser-hover-color", juce::Colour()));
+    ColourRows().Read(reader, *widget);
     return widget;
+}
+
+const AttributeTable<BrowsableVelocityEditor>& BrowsableVelocityEditor::ColourRows()
+{
+    static const AttributeTable<BrowsableVelocityEditor> table{
+        {"browser-text-color", &BrowsableVelocityEditor::mBrowserText, AttributeParse::Colour, juce::Colour()},
+        {"browser-hover-color", &BrowsableVelocityEditor::mBrowserHover, AttributeParse::Colour, juce::Colour()},
+    };
+    return table;
 }
 
 BrowsableVelocityEditor::BrowsableVelocityEditor(const std::string& inName)

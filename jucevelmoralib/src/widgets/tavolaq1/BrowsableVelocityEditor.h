@@ -19,6 +19,7 @@ class SShared;
 
 namespace Velmora::JuceVelmoraLib {
 
+template <class Record> class AttributeTable;
 class DeprecatedVelocityCurveEditor;
 class OkCancelDialog;
 class VelmoraDialog;
@@ -67,14 +68,11 @@ public:
     int GetCurrentIndex() const noexcept { return mCurrentIndex; }
     DeprecatedVelocityCurveEditor* GetCurveEditor() const noexcept { return mCurveEditor; }
     OkCancelDialog* GetSaveDialog() const noexcept { return mSaveDialog.get(); }
-    void SetColours(juce::Colour inText, juce::Colour inHover) noexcept
-    {
-        mBrowserText = inText;
-        mBrowserHover = inHover;
-    }
 
 private:
     struct MenuState;
+    // The menu's colours.
+    static const AttributeTable<BrowsableVelocityEditor>& ColourRows();
     void ShowMenuOf(std::shared_ptr<MenuState> ioState);
     void OnMenuResult(std::shared_ptr<MenuState> ioState, int inResult);
 

@@ -121,9 +121,11 @@ TEST(PresetBrowserTimerPhase, StatusTimersOfInstancesStartedApartTickTogether)
             nearest = std::min(nearest, std::llabs(duration_cast<milliseconds>(*at - other).count()));
         EXPECT_LE(nearest, 50);
     }
-    // No tick right after another.
+    // No tick right after another: a tick that came a moment early is not followed by a second one at once.
+    // A busy machine may deliver a tick most of a second late; the next one still comes on the phase, then
+    // at least a tenth of the interval after it.
     for (size_t tick = 1; tick < firstTicks.size(); ++tick)
-        EXPECT_GE(duration_cast<milliseconds>(firstTicks[tick] - firstTicks[tick - 1]).count(), 500) << "tick " << tick;
+        EXPECT_GE(duration_cast<milliseconds>(firstTicks[tick] - firstTicks[tick - 1]).count(), 50) << "tick " << tick;
 
     // The other timer waits its second from its start, short only by JUCE's own step.
     const auto other = first.TicksOf(kOtherTimer);

@@ -211,6 +211,34 @@ TEST_F(CableManagerTest, WiringFailures)
     }
 }
 
+TEST_F(CableManagerTest, EachRopeNumberLandsInItsOwnFieldFromTheElementOnly)
+{
+    using Field = double CableManager::Physics::*;
+    const std::pair<const char*, Field> fields[] = {
+        {"gravity", &CableManager::Physics::mGravity},
+        {"spring_damping", &CableManager::Physics::mSpringDamping},
+        {"air_damping", &CableManager::Physics::mAirDamping},
+        {"spring_strength", &CableManager::Physics::mSpringStrength},
+        {"delta_time", &CableManager::Physics::mDeltaTime},
+        {"mass", &CableManager::Physics::mMass},
+        {"finger_strength", &CableManager::Physics::mFingerStrength},
+        {"finger_size", &CableManager::Physics::mFingerSize},
+        {"cable_tension", &CableManager::Physics::mCableTension},
+    };
+    // A style's physics are never the manager's.
+    auto styles = xml_tools::ParseString(R"(<predefined-style gravity="1" mass="1" finger_active="false"/>)");
+    shared.GetStyles()["S"] = styles.GetFirstElement();
+    const CableManager::Physics defaults;
+    for (const auto& [name, field] : fields)
+    {
+        const auto bay = Create(std::string(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" )") +
+                                R"(none-index="0" predefined-style="S" )" + name + R"(="7.25"/>)");
+        for (const auto& [other, otherField] : fields)
+            EXPECT_EQ(bay->mPhysics.*otherField, other == name ? 7.25 : defaults.*otherField) << name << " " << other;
+        EXPECT_TRUE(bay->mPhysics.mFingerActive) << name;
+    }
+}
+
 TEST_F(CableManagerTest, RopeNumbersAndSubmenuOrders)
 {
     // Numbers are read as single-precision values, whatever the host's locale.

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,34 @@ TEST(DialogBuilds, TheTitleIsRequired)
     };
     EXPECT_EQ(missing("dialog"), "d: Attribute (window-title) required not defined");
     EXPECT_EQ(missing("okcanceldialog"), "d: Attribute (window-title) required not defined");
+}
+
+TEST(DialogBuilds, PlainAttributesAreTheElementsOwnAndNameTheDialogWhenBad)
+{
+    DeclarativeUI::SShared shared(nullptr, 0);
+    auto style = xml_tools::ParseString(R"(<predefined-style edit-length="7" modal="false"/>)");
+    shared.GetStyles()["S"] = style.GetFirstElement();
+    const auto build = [&](const std::string& inAttributes)
+    {
+        auto document = xml_tools::ParseString(R"(<dialog title="d" window-title="T" )" + inAttributes + "/>");
+        return VelmoraDialog::Create(*document.GetFirstElement(), "d", shared);
+    };
+    const auto plain = build(R"(predefined-style="S")");
+    EXPECT_EQ(plain->GetEditLength(), 128) << "a style's length is not the dialog's";
+    EXPECT_TRUE(plain->IsModal());
+    const auto set = build(R"(edit-length="40" modal="0")");
+    EXPECT_EQ(set->GetEditLength(), 40);
+    EXPECT_FALSE(set->IsModal());
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"(edit-length="long")", "attribute \"edit-length\" of <dialog>: \"long\" is not a whole number"},
+        {R"(padding-w="1.5")", "attribute \"padding-w\" of <dialog>: \"1.5\" is not a whole number"},
+        {R"(comp-h="tall")", "attribute \"comp-h\" of <dialog>: \"tall\" is not a whole number"},
+        {R"(modal="maybe")",
+         "Invalid argument for attribute modal in node d: required one of 0, false, 1, true instead of : maybe"},
+    };
+    for (const auto& c : bad)
+        EXPECT_EQ(Testing::ThrownText([&] { build(c.first); }), c.second) << c.first;
 }
 
 TEST_F(OkCancelDialogs, Picture)

@@ -195,6 +195,34 @@ TEST_F(LfoShapeScreenTest, Declarations)
     }
 }
 
+TEST_F(LfoShapeScreenTest, LooksReadAgainReturnToTheirDefaultsButTheLineKeepsItsThickness)
+{
+    auto screen = Make();
+    shared.GetDoubleConstants()["ON"] = 1.0;
+    const auto style = xml_tools::ParseString(R"(<predefined-style draw-glow="false" line-thickness="3"/>)");
+    shared.GetStyles()["S"] = style.GetFirstElement();
+    const auto apply = [&](const char* inText)
+    {
+        const auto document = xml_tools::ParseString(inText);
+        screen->SetWidgetAttributes(document.GetFirstElement(), nullptr, shared);
+    };
+    apply(R"(<lfoscreen predefined-style="S" unipolar="ON" draw-alpha="0" draw-snh="0" fade-color="FF102030"/>)");
+    EXPECT_TRUE(screen->mUnipolar);
+    EXPECT_FALSE(screen->mDrawAlpha);
+    EXPECT_FALSE(screen->mDrawGlow) << "from the style";
+    EXPECT_FALSE(screen->mDrawSampleAndHold);
+    EXPECT_EQ(screen->mFadeColour, juce::Colour(0xFF102030u));
+    EXPECT_FLOAT_EQ(screen->mLineThickness, 3.0f);
+
+    apply("<lfoscreen/>");
+    EXPECT_FALSE(screen->mUnipolar);
+    EXPECT_TRUE(screen->mDrawAlpha);
+    EXPECT_TRUE(screen->mDrawGlow);
+    EXPECT_TRUE(screen->mDrawSampleAndHold);
+    EXPECT_EQ(screen->mFadeColour, juce::Colour(0xFFFFFFFFu));
+    EXPECT_FLOAT_EQ(screen->mLineThickness, 3.0f) << "an absent thickness keeps the one read before";
+}
+
 TEST_F(LfoShapeScreenTest, DrawsBaselineCurveAndFade)
 {
     auto screen = Make();

@@ -192,7 +192,7 @@ TEST_F(StompsTest, RefusedDeclarations)
             if (std::string(node.name()) == "stomps")
                 Stomps::Create(node, "s", shared);
             else
-                StompCable::Create(node, "c");
+                StompCable::Create(node, "c", shared);
             ADD_FAILURE() << text;
         }
         catch (const CException& inError)
@@ -201,7 +201,7 @@ TEST_F(StompsTest, RefusedDeclarations)
         }
     }
     const auto cable = xml_tools::ParseString(R"(<stomp-cable from-slot="1" to-slot="3"/>)");
-    const auto made = StompCable::Create(*cable.GetFirstElement(), "c");
+    const auto made = StompCable::Create(*cable.GetFirstElement(), "c", shared);
     EXPECT_EQ(made->mFromSlot, 1);
     EXPECT_EQ(made->mToSlot, 3);
     // A panel named "Effect..." without a slot digit.

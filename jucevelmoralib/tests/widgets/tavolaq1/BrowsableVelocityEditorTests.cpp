@@ -164,3 +164,48 @@ TEST_F(CurveBrowsers, SaveAsWritesTheCurveUnderASafeName)
     EXPECT_TRUE(Testing::PumpUntil([this] { return browser.GetSaveDialog() == nullptr; }, std::chrono::seconds(5)))
         << "the dialog goes once its window closed";
 }
+
+TEST_F(CurveBrowsers, TheMenuTakesItsColoursFromTheElementElseItsStyle)
+{
+    const auto style = xml_tools::ParseString(R"(<predefined-style browser-hover-color="FF336699"/>)");
+    shared.GetStyles()["S"] = style.GetFirstElement();
+    const auto node =
+        xml_tools::ParseString(R"(<browsablevelocityeditor predefined-style="S" browser-text-color="FFAA0000"/>)");
+    const auto made = BrowsableVelocityEditor::Create(*node.GetFirstElement(), "C", shared);
+    auto built =
+        MakeWith<DeprecatedVelocityCurveEditor>("<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(2000, 1) +
+                                                    ParamList(3000, 64) + "</velocitycurveeditor>",
+                                                200, 100, "C Editor");
+    made->setSize(200, 150);
+    made->addAndMakeVisible(*built);
+    made->AddSmartChild(std::move(built));
+    made->InitAfterBuild();
+    made->LoadProfile(0);
+    made->ShowCurveMenu();
+    ASSERT_EQ(menus.size(), 1u);
+
+    VelocityCurvePopupItem* selected = nullptr;
+    juce::PopupMenu::MenuItemIterator it(menus[0].mMenu);
+    while (it.next())
+        if (auto* wrapper = it.getItem().customComponent.get())
+            for (auto* child : wrapper->getChildren())
+                if (auto* item = dynamic_cast<VelocityCurvePopupItem*>(child))
+                {
+                    EXPECT_EQ(item->GetHoverDrawable().GetBackground().GetColour(), juce::Colour(0xFF336699u))
+                        << "the hover colour comes from the style";
+                    if (item->IsSelected())
+                        selected = item;
+                }
+    ASSERT_NE(selected, nullptr);
+    // The chosen entry writes its name in the element's text colour.
+    juce::Image picture(juce::Image::ARGB, selected->getWidth(), selected->getHeight(), true);
+    {
+        juce::Graphics graphics(picture);
+        selected->PaintBackground(graphics);
+    }
+    bool written = false;
+    for (int y = 0; y < picture.getHeight() && !written; ++y)
+        for (int x = 0; x < picture.getWidth() && !written; ++x)
+            written = picture.getPixelAt(x, y) == juce::Colour(0xFFAA0000u);
+    EXPECT_TRUE(written);
+}

@@ -21,7 +21,8 @@ void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& /*in
 {
     if (inSlotIndex < 0 || inSlotIndex >= static_cast<int>(mSlotNb))
         throw std::out_of_range("No slot for a UI builder: " + std::to_string(inSlotIndex));
-    mUIBuilders[static_cast<size_t>(inSlotIndex)] = std::make_unique<TessaryUIBuilder>(*this, inView, inSlotIndex);
+    mEditorHost.SetUIBuilder(static_cast<uint32_t>(inSlotIndex),
+                             std::make_unique<TessaryUIBuilder>(*this, inView, inSlotIndex));
 }
 
 Steinberg::FUnknown* CreateControllerInstance(WrapperLib::BaseController* (*inMake)())

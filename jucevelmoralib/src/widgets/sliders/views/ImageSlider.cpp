@@ -90,7 +90,7 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
         return *derived;
     };
 
-    xml_tools::CheckRequiredAttribute(read.Find("image"), VELMORA_FILE, __LINE__, "image", name);
+    read.Required("image", name, VELMORA_FILE, __LINE__);
     const std::string image = read.Text("image");
     mImageCount = count("image-nb", image);
     if (!SetImageStripAttribute("image", image))

@@ -19,7 +19,7 @@ void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, 
 {
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const std::string name = getName().toStdString();
-    xml_tools::CheckRequiredAttribute(read.Find("image"), VELMORA_FILE, __LINE__, "image", name);
+    read.Required("image", name, VELMORA_FILE, __LINE__);
     const std::string image = read.Text("image");
     if (!SetImageStripAttribute("image", image))
         VELMORA_THROW_FILE("Can't find image strip " + image + " for slider " + name);

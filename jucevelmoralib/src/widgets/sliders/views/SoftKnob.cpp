@@ -237,11 +237,10 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     if (read.Flag("center-noise", false))
     {
         mCenterNoise = true;
-        const auto* texture = read.Find("center-noise-texture");
-        xml_tools::CheckRequiredAttribute(texture, VELMORA_FILE, __LINE__, "center-noise-texture", element);
+        const auto& texture = read.Required("center-noise-texture", element, VELMORA_FILE, __LINE__);
         // The base constants only.
         SetImageAttribute("center-noise-texture",
-                          ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)), false);
+                          ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(texture)), false);
         mCenterNoiseAlpha = read.Number("center-noise-alpha", 1.0f);
     }
     mRingInnerShadowPosition = ParseRingShadowPosition(read.Text("ring-inner-shadow-position", "all"), element);

@@ -123,7 +123,7 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     if (read.Flag("display-arrows", false))
     {
         mDisplayArrows = true;
-        xml_tools::CheckRequiredAttribute(read.Find("arrows-color"), VELMORA_FILE, __LINE__, "arrows-color", name);
+        read.Required("arrows-color", name, VELMORA_FILE, __LINE__);
         mArrowsColour = read.Colour("arrows-color").value_or(juce::Colour(kNoColour));
         mArrowsHoverColour = read.Colour("arrows-hover-color").value_or(juce::Colour(kNoColour));
         if (mArrowsHoverColour != juce::Colour(kNoColour))

@@ -1,0 +1,173 @@
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogCategory = "database";
+constexpr const char* kLibraryTitle = "Preset Library";
+
+bool IsReadOnlyError(const std::error_code& inError)
+{
+    return inError == std::errc::permission_denied || inError == std::errc::read_only_file_system ||
+           inError == std::errc::operation_not_permitted;
+}
+
+bool IsNoSpaceError(const std::error_code& inError)
+{
+    return inError == std::errc::no_space_on_device || inError.value() == EDQUOT;
+}
+
+// Whether this process may make and change files in the folder (its effective rights).
+bool IsFolderWritable(const std::string& inFolder)
+{
+    return ::faccessat(AT_FDCWD, inFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string NoSpaceText(const std::string& inFolder)
+{
+    return "There is not enough space on the disk to write the preset library in " + inFolder +
+           ". Free some space: the library is completed at the next start.";
+}
+
+// What the user is told of an opening; nothing for one that went as expected.
+std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Opening& inOpening,
+                                                    const std::string& inFolder)
+{
+    using Outcome = PresetBrowserModel::Opening::Outcome;
+    switch (inOpening.mOutcome)
+    {
+    case Outcome::kReady:
+    case Outcome::kReadOnly:
+        return std::nullopt;
+    case Outcome::kRebuilt:
+        return BrowserLibraryStart::Notice{
+            kLibraryTitle, "The preset database could not be read (" + inOpening.mReason +
+                               "): it is being rebuilt from your preset files. The damaged file is kept as \"" +
+                               fs::path(inOpening.mSetAside).filename().string() + "\" in " + inFolder + "."};
+    case Outcome::kDamagedReadOnly:
+        return BrowserLibraryStart::Notice{
+            kLibraryTitle, "The preset database in " + inFolder + " cannot be read (" + inOpening.mReason +
+                               ") and the folder cannot be written, so it cannot be rebuilt: no preset is listed."};
+    case Outcome::kNoSpace:
+        return BrowserLibraryStart::Notice{kLibraryTitle, NoSpaceText(inFolder)};
+    case Outcome::kUnavailable:
+        return BrowserLibraryStart::Notice{kLibraryTitle, "The preset database in " + inFolder + " cannot be opened (" +
+                                                              inOpening.mReason + "): no preset is listed."};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void BrowserLibraryStart::Launch(std::function<void()> inBody)
+{
+    mTask = std::async(std::launch::async, std::move(inBody));
+}
+
+void BrowserLibraryStart::WaitForEnd() const
+{
+    if (mTask.valid())
+        mTask.wait();
+}
+
+bool BrowserLibraryStart::HasEnded(std::chrono::milliseconds inWait) const
+{
+    return mTask.valid() && mTask.wait_for(inWait) == std::future_status::ready;
+}
+
+void BrowserLibraryStart::TakeResult()
+{
+    std::future<void> task = std::move(mTask);
+    try
+    {
+        task.get();
+    }
+    catch (...)
+    {
+        mError = std::current_exception();
+    }
+}
+
+void BrowserLibraryStart::RethrowError()
+{
+    if (mError)
+        std::rethrow_exception(std::exchange(mError, nullptr));
+}
+
+void BrowserLibraryStart::Stop()
+{
+    if (!mTask.valid())
+        return;
+    mStop.store(true);
+    mTask.wait();
+    mTask = {};
+}
+
+bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock::Result inLocked,
+                                   const std::error_code& inLockError, const std::string& inFolder,
+                                   BrowserLibraryStatus& ioStatus)
+{
+    using LibraryState = BrowserLibraryStatus::State;
+    PresetBrowserModel::Opening opening;
+    if (inLocked == DatabaseFileLock::Result::kLocked)
+        opening = ioModel.Prepare(IsFolderWritable(inFolder));
+    else if (IsReadOnlyError(inLockError))
+        opening = ioModel.Prepare(false);
+    else
+    {
+        opening.mOutcome = IsNoSpaceError(inLockError) ? PresetBrowserModel::Opening::Outcome::kNoSpace
+                                                       : PresetBrowserModel::Opening::Outcome::kUnavailable;
+        opening.mReason = inLockError.message();
+    }
+
+    using Outcome = PresetBrowserModel::Opening::Outcome;
+    const bool readOnly = opening.mOutcome == Outcome::kReadOnly || opening.mOutcome == Outcome::kDamagedReadOnly;
+    const bool usable = opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt ||
+                        opening.mOutcome == Outcome::kReadOnly;
+    ioStatus.SetWritable(!readOnly);
+    ioStatus.SetMadeTheDatabase(opening.mLayoutMade);
+    if (usable)
+        ioModel.GetDatabase().Publish();
+    ioStatus.SetState(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
+                      : usable                               ? LibraryState::kReady
+                                                             : LibraryState::kUnavailable);
+    switch (opening.mOutcome)
+    {
+    case Outcome::kReady:
+        break;
+    case Outcome::kReadOnly:
+        VLOG(kLogCategory, CLog::kWarning, "The preset folder ", inFolder,
+             " cannot be written: the preset database is only read");
+        break;
+    case Outcome::kRebuilt:
+        break; // the model logged it
+    default:
+        VLOG(kLogCategory, CLog::kError, "No preset database in ", inFolder, ": ", opening.mReason);
+        break;
+    }
+    if (std::optional<Notice> notice = NoticeOf(opening, inFolder);
+        notice && (opening.mOutcome != Outcome::kNoSpace || ioStatus.ClaimNoSpaceNotice()))
+        ioStatus.Report(std::move(*notice));
+    return usable && !readOnly;
+}
+
+BrowserLibraryStart::Notice BrowserLibraryStart::NoSpaceNotice(const std::string& inFolder)
+{
+    return Notice{kLibraryTitle, NoSpaceText(inFolder)};
+}
+
+} // namespace Velmora::JuceVelmoraLib

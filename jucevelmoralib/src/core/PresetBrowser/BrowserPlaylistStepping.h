@@ -1,0 +1,60 @@
+#pragma once
+
+// Stepping through the played playlist: the next or previous preset entry (song headers passed
+// over, or the skipped entries), what the hardware's screen shows of where it stands, play mode's
+// end, the arrow keys, and the MIDI selections of a playlist, a song and a preset of the current
+// song. It works on the current playlist side of the browser's sides. Message thread.
+
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+
+#include <cstdint>
+
+namespace Velmora::JuceVelmoraLib {
+
+class BrowserPlaylistStepping
+{
+public:
+    explicit BrowserPlaylistStepping(const BrowserSides& inSides) noexcept : mSides(inSides) {}
+    BrowserPlaylistStepping(const BrowserPlaylistStepping&) = delete;
+    BrowserPlaylistStepping& operator=(const BrowserPlaylistStepping&) = delete;
+
+    // A playlist side is given and plays.
+    bool IsActive() const;
+
+    //--- While a playlist side is given.
+    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
+    // current one; false at the end.
+    bool StepEntry(int32_t inDirection, bool inLoad);
+    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
+    int32_t StepPastSkipped(int32_t inDirection);
+    // The current song's name over the current entry's text.
+    FilterInfo Display() const;
+    // The playing flag goes, with the playlists menu's highlight.
+    void LeavePlayMode();
+    // Without a current entry the first preset entry becomes current, loading nothing.
+    void HighlightFirstPresetEntryIfNone();
+    // Each song header starts a song.
+    int SongCount() const;
+
+    //--- Nothing without a playlist side.
+    // The up and down arrows step the played playlist; false for any other key or outside play mode.
+    bool HandleKey(int inKey);
+    // Loads the preset n places after the current song's header, counting preset entries only (no
+    // current song counts as the first); false for a negative n or past the entries.
+    bool SelectPresetOfCurrentSong(int32_t inIndex);
+    // Opens the playlist of that position with no song current; false outside the playlists.
+    bool OpenPlaylistAt(int32_t inIndex);
+    // False outside the songs.
+    bool SetCurrentSong(int32_t inIndex);
+
+    static constexpr int kUpArrowKey = 0xF700;
+    static constexpr int kDownArrowKey = 0xF701;
+
+private:
+    BrowserPlaylistSide& Playlist() const { return *mSides.GetPlaylists(); }
+
+    const BrowserSides& mSides;
+};
+
+} // namespace Velmora::JuceVelmoraLib

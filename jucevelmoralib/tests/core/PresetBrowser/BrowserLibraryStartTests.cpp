@@ -1,0 +1,245 @@
+// The library's start-up task alone: its waits, the error it lets escape, its stop, and how the
+// opening of the file under the lock (or without it) sets the library's status and notice.
+
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+using namespace Velmora::JuceVelmoraLib;
+using namespace Velmora::JuceVelmoraLib::Testing;
+
+namespace {
+
+const std::vector<std::string> kInstruments{"Tessary V2"};
+constexpr auto kNoWait = std::chrono::milliseconds(0);
+
+bool WaitUntil(const std::atomic<bool>& inFlag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inFlag.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return inFlag.load();
+}
+
+} // namespace
+
+TEST(BrowserLibraryStart, AnEndedTaskKeepsItsResultUntilItIsTakenAndItsErrorIsThrownOnce)
+{
+    std::atomic<bool> stop{false};
+    BrowserLibraryStart start(stop);
+    EXPECT_FALSE(start.HasTask());
+    EXPECT_FALSE(start.HasEnded(kNoWait)) << "no task has not ended";
+    start.WaitForEnd();
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    start.Launch(
+        [&]
+        {
+            started.store(true);
+            WaitUntil(release);
+            throw std::runtime_error("the file went away");
+        });
+    ASSERT_TRUE(WaitUntil(started));
+    EXPECT_TRUE(start.HasTask());
+    EXPECT_FALSE(start.HasEnded(kNoWait)) << "the body still runs";
+    release.store(true);
+    start.WaitForEnd();
+    EXPECT_TRUE(start.HasEnded(kNoWait));
+    EXPECT_TRUE(start.HasTask()) << "waiting takes nothing: a tick still takes the result";
+
+    EXPECT_NO_THROW(start.TakeResult()) << "the error is kept, not thrown at the taker";
+    EXPECT_FALSE(start.HasTask());
+    EXPECT_FALSE(stop.load()) << "an end of its own raises no stop";
+    try
+    {
+        start.RethrowError();
+        ADD_FAILURE() << "the kept error is thrown";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "the file went away");
+    }
+    EXPECT_NO_THROW(start.RethrowError()) << "only once";
+
+    // A task that ended well leaves nothing to throw, and a new one may follow.
+    start.Launch([] {});
+    start.TakeResult();
+    EXPECT_NO_THROW(start.RethrowError());
+}
+
+TEST(BrowserLibraryStart, StopRaisesTheFlagAndWaitsForTheBodyOnlyWhenATaskRuns)
+{
+    std::atomic<bool> stop{false};
+    BrowserLibraryStart start(stop);
+    start.Stop();
+    EXPECT_FALSE(stop.load()) << "no task, no stop";
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    start.Launch(
+        [&]
+        {
+            started.store(true);
+            while (!stop.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended.store(true);
+        });
+    ASSERT_TRUE(WaitUntil(started));
+    start.Stop();
+    EXPECT_TRUE(stop.load());
+    EXPECT_TRUE(ended.load()) << "the body has ended when Stop returns";
+    EXPECT_FALSE(start.HasTask());
+}
+
+class BrowserLibraryOpening : public DatabaseFixture
+{
+protected:
+    std::string Folder() const { return mFolder.Path().string(); }
+    // A whole database in the current layout, as an earlier start left it.
+    void MakeDatabase() { PresetBrowserModel model(DatabasePath(), Folder(), kInstruments); }
+};
+
+TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
+{
+    using State = BrowserLibraryStatus::State;
+    using Result = DatabaseFileLock::Result;
+    enum class File
+    {
+        kNone,
+        kWhole,
+        kGarbage
+    };
+    struct Case
+    {
+        const char* mName;
+        File mFile;
+        Result mLocked;
+        std::errc mLockError;
+        bool mFillable;
+        State mState;
+        bool mWritable;
+        bool mMadeLayout;
+        bool mPublished;
+        // Pieces of the notice's text; none expected without one.
+        std::vector<std::string> mNotice;
+    };
+    const std::string noSpace = BrowserLibraryStart::NoSpaceNotice(Folder()).mText;
+    const Case cases[] = {
+        {"a new file under the lock", File::kNone, Result::kLocked, {}, true, State::kReady, true, true, true, {}},
+        {"a whole file under the lock", File::kWhole, Result::kLocked, {}, true, State::kReady, true, false, true, {}},
+        {"a damaged file is set aside",
+         File::kGarbage,
+         Result::kLocked,
+         {},
+         true,
+         State::kReady,
+         true,
+         true,
+         true,
+         {"being rebuilt", "\"db.db3.damaged-", Folder()}},
+        {"a read-only folder's file is read as it is",
+         File::kWhole,
+         Result::kUnavailable,
+         std::errc::permission_denied,
+         false,
+         State::kReadOnly,
+         false,
+         false,
+         true,
+         {}},
+        {"a read-only folder without a file",
+         File::kNone,
+         Result::kUnavailable,
+         std::errc::read_only_file_system,
+         false,
+         State::kUnavailable,
+         true,
+         false,
+         false,
+         {"cannot be opened", "no preset database in the folder"}},
+        {"a read-only folder's damaged file",
+         File::kGarbage,
+         Result::kUnavailable,
+         std::errc::permission_denied,
+         false,
+         State::kUnavailable,
+         false,
+         false,
+         false,
+         {"cannot be read", "cannot be rebuilt"}},
+        {"a full disk refuses the lock",
+         File::kWhole,
+         Result::kUnavailable,
+         std::errc::no_space_on_device,
+         false,
+         State::kUnavailable,
+         true,
+         false,
+         false,
+         {noSpace}},
+        {"any other refusal of the lock",
+         File::kWhole,
+         Result::kUnavailable,
+         std::errc::io_error,
+         false,
+         State::kUnavailable,
+         true,
+         false,
+         false,
+         {"cannot be opened (" + std::make_error_code(std::errc::io_error).message() + ")"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
+            std::filesystem::remove_all(entry.path(), ignored);
+        if (c.mFile == File::kWhole)
+            MakeDatabase();
+        else if (c.mFile == File::kGarbage)
+            std::ofstream(DatabasePath()) << std::string(4096, 'x');
+
+        PresetBrowserModel model(DatabasePath(), Folder(), kInstruments, PresetBrowserModel::Deferred{});
+        BrowserLibraryStatus status;
+        const std::error_code lockError =
+            c.mLockError == std::errc{} ? std::error_code() : std::make_error_code(c.mLockError);
+        EXPECT_EQ(BrowserLibraryStart::OpenFile(model, c.mLocked, lockError, Folder(), status), c.mFillable);
+        EXPECT_EQ(status.GetState(), c.mState);
+        EXPECT_EQ(status.IsWritable(), c.mWritable);
+        EXPECT_EQ(status.HasMadeTheDatabase(), c.mMadeLayout);
+        EXPECT_EQ(model.GetDatabase().IsPublished(), c.mPublished);
+        const std::optional<BrowserLibraryStatus::Notice> notice = status.TakeReport();
+        ASSERT_EQ(notice.has_value(), !c.mNotice.empty());
+        if (notice)
+        {
+            EXPECT_EQ(notice->mTitle, "Preset Library");
+            for (const std::string& piece : c.mNotice)
+                EXPECT_NE(notice->mText.find(piece), std::string::npos) << notice->mText << " lacks " << piece;
+        }
+    }
+}
+
+TEST_F(BrowserLibraryOpening, AFullDiskIsToldOnceWhateverTellsItFirst)
+{
+    BrowserLibraryStatus status;
+    ASSERT_TRUE(status.ClaimNoSpaceNotice()) << "the population's install told it already";
+    PresetBrowserModel model(DatabasePath(), Folder(), kInstruments, PresetBrowserModel::Deferred{});
+    EXPECT_FALSE(BrowserLibraryStart::OpenFile(model, DatabaseFileLock::Result::kUnavailable,
+                                               std::make_error_code(std::errc::no_space_on_device), Folder(), status));
+    EXPECT_EQ(status.GetState(), BrowserLibraryStatus::State::kUnavailable);
+    EXPECT_FALSE(status.TakeReport().has_value());
+}
