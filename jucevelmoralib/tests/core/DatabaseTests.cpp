@@ -604,7 +604,9 @@ TEST_F(DatabaseTest, EveryRowComesWithItsStatementsColumnsAndNames)
     {
         SCOPED_TRACE(test.mChange);
         if (*test.mChange != 0)
+        {
             ASSERT_EQ(database.execute(test.mChange), 0);
+        }
         EXPECT_EQ(rows(test.mSql), test.mRows);
     }
 }
