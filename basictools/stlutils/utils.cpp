@@ -5,12 +5,15 @@
 #include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <iomanip>
 #include <locale>
 #include <pthread.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace Velmora {
 
@@ -346,6 +349,17 @@ void SetCurrentThreadName(std::string_view inName)
     }
     const std::string name(inName.substr(0, length));
     pthread_setname_np(pthread_self(), name.c_str());
+}
+
+void LowerCurrentThreadPriority()
+{
+    // On Linux the niceness belongs to the thread named by its id, not to the whole process.
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && current >= kBackgroundNiceness)
+        return;
+    setpriority(PRIO_PROCESS, self, kBackgroundNiceness);
 }
 
 void SetCurrentThreadName(const char* inName, size_t inUtf8Length)

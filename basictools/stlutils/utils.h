@@ -80,6 +80,12 @@ std::string GenerateUuid(std::string_view inTemplate);
 void SetCurrentThreadName(std::string_view inName);
 void SetCurrentThreadName(const char* inName, size_t inUtf8Length);
 
+// Background work the host's threads should not wait behind: the calling thread (and the threads
+// it starts from now on) takes the scheduler's background niceness, whatever the rest of the
+// process runs at; a thread already nicer keeps its own. Failures are ignored.
+inline constexpr int kBackgroundNiceness = 10;
+void LowerCurrentThreadPriority();
+
 // Path texts, "/" separated.
 std::string_view GetFileName(std::string_view inPath);
 // A path as the standard path type writes itself: in double quotes, "&" escaping a quote or itself.

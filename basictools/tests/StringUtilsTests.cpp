@@ -9,6 +9,9 @@
 #include <regex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace Velmora;
 using Velmora::Testing::LogCapture;
 
@@ -215,4 +218,51 @@ TEST(SetCurrentThreadName, TruncatesAtACharacterBoundary)
         })
         .join();
     EXPECT_EQ(name, "Slot B");
+}
+
+// The niceness a thread starting at inStart ends with after lowering its priority, and the one a
+// thread it starts afterwards begins with.
+struct Niceness
+{
+    int mOwn = -100;
+    int mChild = -100;
+};
+
+Niceness NicenessAfterLowering(int inStart)
+{
+    Niceness result;
+    std::thread(
+        [&]
+        {
+            const auto self = static_cast<id_t>(gettid());
+            setpriority(PRIO_PROCESS, self, inStart);
+            LowerCurrentThreadPriority();
+            result.mOwn = getpriority(PRIO_PROCESS, self);
+            std::thread([&] { result.mChild = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }).join();
+        })
+        .join();
+    return result;
+}
+
+TEST(LowerCurrentThreadPriority, TheCallingThreadAloneGoesToTheBackground)
+{
+    const auto caller = static_cast<id_t>(gettid());
+    const int callerBefore = getpriority(PRIO_PROCESS, caller);
+    ASSERT_LT(callerBefore, kBackgroundNiceness) << "the test runs already niced";
+
+    struct Case
+    {
+        int mStart;
+        int mExpected;
+    };
+    // A thread never gets less nice by it: one started nicer keeps its own.
+    for (const Case& c :
+         {Case{callerBefore, kBackgroundNiceness}, Case{kBackgroundNiceness, kBackgroundNiceness}, Case{15, 15}})
+    {
+        const Niceness got = NicenessAfterLowering(c.mStart);
+        EXPECT_EQ(got.mOwn, c.mExpected) << "from " << c.mStart;
+        EXPECT_EQ(got.mChild, c.mExpected) << "from " << c.mStart;
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, caller), callerBefore);
+    std::thread([&] { EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callerBefore); }).join();
 }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
@@ -75,7 +76,15 @@ std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Op
 
 void BrowserLibraryStart::Launch(std::function<void()> inBody)
 {
-    mTask = std::async(std::launch::async, std::move(inBody));
+    mTask = std::async(std::launch::async,
+                       [body = std::move(inBody)]
+                       {
+                           // A first start copies the factory content and fills the database
+                           // meanwhile: on a busy or single core, the host's thread making the
+                           // instance goes first.
+                           LowerCurrentThreadPriority();
+                           body();
+                       });
 }
 
 void BrowserLibraryStart::WaitForEnd() const

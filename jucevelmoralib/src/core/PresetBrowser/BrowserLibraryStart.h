@@ -31,7 +31,8 @@ public:
     BrowserLibraryStart(const BrowserLibraryStart&) = delete;
     BrowserLibraryStart& operator=(const BrowserLibraryStart&) = delete;
 
-    // Runs the body on a thread of its own. A task before it must have ended (WaitForEnd).
+    // Runs the body on a thread of its own, at the background niceness. A task before it must have
+    // ended (WaitForEnd).
     void Launch(std::function<void()> inBody);
     // A task was launched and its result is not taken yet.
     bool HasTask() const noexcept { return mTask.valid(); }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 
 #include "basictools/CLog.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
@@ -216,7 +217,7 @@ bool BrowserQueries::HasArrivedRows(PendingFilter& ioPending)
 void BrowserQueries::AppendClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
                                    const FilterClauses& inClauses, unsigned inParts)
 {
-    using enum PresetBrowserController::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     const std::pair<PresetBrowserController::FilterClausePart, const std::string*> parts[] = {
         {kBankPart, &inClauses.mBankClause},
         {kTypePart, &inClauses.mTypeClause},
@@ -239,7 +240,7 @@ void BrowserQueries::AppendClauses(std::ostream& ioWhere, std::vector<SqlValue>&
 
 bool BrowserQueries::Narrows(const FilterClauses& inClauses, unsigned inParts)
 {
-    using enum PresetBrowserController::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     const std::pair<unsigned, const std::string*> selections[] = {
         {kBankPart, &inClauses.mBankClause},
         {kTypePart, &inClauses.mTypeClause},
@@ -253,7 +254,7 @@ bool BrowserQueries::Narrows(const FilterClauses& inClauses, unsigned inParts)
 
 BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
 {
-    using enum PresetBrowserController::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     FilterQuery built;
     PresetBrowserModel* const model = mBrowser.GetModel();
     if (!model)
@@ -341,7 +342,7 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
 void BrowserQueries::ForEachItemsQuery(
     const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>& inVisit)
 {
-    using enum PresetBrowserController::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     std::ostringstream conditions;
     FilterClauses clauses;
     mBrowser.BuildFilterClauses(std::string(), conditions, clauses, true);
@@ -394,7 +395,7 @@ void BrowserQueries::ForEachItemsQuery(
 void BrowserQueries::ForEachMatchingNamesQuery(
     const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit)
 {
-    using enum PresetBrowserController::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     const bool anyWanted = mBrowser.mCharacteristicsFilter.mMatchingEnabled ||
                            mBrowser.mVariationsFilter.mMatchingEnabled || mBrowser.mArtistsFilter.mMatchingEnabled ||
                            mBrowser.mTypesFilter.mMatchingEnabled || mBrowser.mBanksFilter.mMatchingEnabled ||

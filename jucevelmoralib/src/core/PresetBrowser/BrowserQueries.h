@@ -9,7 +9,8 @@
 // Message thread, except the worker's readers.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 
 #include <chrono>
 #include <cstddef>
@@ -22,13 +23,16 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class PresetBrowserController;
+class SmartFilledController;
+
 class BrowserQueries
 {
 public:
-    using PendingFilter = PresetBrowserController::PendingFilter;
-    using PendingItems = PresetBrowserController::PendingItems;
-    using FilterClauses = PresetBrowserController::FilterClauses;
-    using FilterQuery = PresetBrowserController::FilterQuery;
+    using PendingFilter = PresetBrowserValues::PendingFilter;
+    using PendingItems = PresetBrowserValues::PendingItems;
+    using FilterClauses = PresetBrowserValues::FilterClauses;
+    using FilterQuery = PresetBrowserValues::FilterQuery;
 
     // The statements are built from the browser's settings, filters and hooks, and read its model
     // once it has one.

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 
@@ -289,11 +290,7 @@ public:
     std::vector<std::string> GetInstrumentKeys() const;
     //--- Edits of stored presets and banks (message thread).
     // The toolbar's save request: set when the preset cannot be saved in place; the part (0 whole).
-    struct SaveRequest
-    {
-        bool mNeedsSaveAs = false;
-        int32_t mPart = 0;
-    };
+    using SaveRequest = PresetBrowserValues::SaveRequest;
     // Applies the information panel's edit to the preset of that key: its file first (renamed, moved
     // to the edit's bank, rewritten through a temporary), then its row and tag files. False, logged,
     // for a key that is not a number, a name that is not one path component, an unreadable file, a
@@ -339,8 +336,8 @@ public:
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.
-    using KnownPresets = std::unordered_map<std::string, std::pair<std::string, std::string>>;
-    static constexpr int kAllInstruments = 105;
+    using KnownPresets = PresetBrowserValues::KnownPresets;
+    static constexpr int kAllInstruments = PresetBrowserValues::kAllInstruments;
     void LoadKnownPresets(KnownPresets& outKnown, int inInstrumentKey);
     // Scans one instrument folder and writes its new and changed presets; true when any was written.
     // An empty bank filter scans every bank, else only the bank of that name (case ignored).
@@ -367,38 +364,10 @@ public:
     void ImportDescriptions(const std::string& inPath);
 
     //--- The result list (message thread).
-    // The clause pieces of the result query. Values bound into the conditions stream go to
-    // mConditionValues, in the order of their "?".
-    struct FilterClauses
-    {
-        std::string mBankClause;
-        std::string mTypeClause;
-        // The only category clause with bound values: the selected characteristics' names.
-        SqlClause mCharacteristicsClause;
-        std::string mInstrumentCondition;
-        std::string mVariationClause;
-        std::string mArtistClause;
-        std::string mDesignerClause;
-        std::string mSearchClause;
-        std::string mExtraJoins;
-        std::string mWithPrefix;
-        std::vector<SqlValue> mConditionValues;
-    };
-    // A result preset's variation instrument and its two part instruments (0 where empty).
-    struct InstrumentTriple
-    {
-        int mInstrument = 0;
-        int mPart1 = 0;
-        int mPart2 = 0;
-        auto operator<=>(const InstrumentTriple&) const = default;
-    };
-    enum BrowseScope : int32_t
-    {
-        kBrowseAll = 0,
-        kBrowseLiked = 1,
-        kBrowseTag = 2,
-        kBrowseUserBanks = 3,
-    };
+    using FilterClauses = PresetBrowserValues::FilterClauses;
+    using InstrumentTriple = PresetBrowserValues::InstrumentTriple;
+    using BrowseScope = PresetBrowserValues::BrowseScope;
+    using enum PresetBrowserValues::BrowseScope;
 
     // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
     // the view. A call made while one runs does nothing. SQL failures are logged, never thrown. In a
@@ -418,23 +387,14 @@ public:
     // names statement over 100,000 presets takes about 1.3 million); past it its names statement runs.
     static constexpr int64_t kLookupMostSteps = 500'000;
     // A result list or item pass of the worker, and what it brings in.
-    struct PendingFilter;
-    struct PendingItems;
+    using PendingFilter = PresetBrowserValues::PendingFilter;
+    using PendingItems = PresetBrowserValues::PendingItems;
     // A result list or item pass of the worker has not come in yet.
     bool HasPendingQueries() const noexcept;
     // The statement through the reader: from the rows the worker fetched ahead for what is being
     // completed, else on this thread's connection.
     int32_t RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext);
-    // The result query, the instruments query and the WHERE part, as filterPresetList runs them.
-    struct FilterQuery
-    {
-        SqlClause mResults;
-        SqlClause mInstruments;
-        // The instruments by one look-up per variation and part keys of the presets, where no
-        // category's selection narrows them.
-        std::optional<SqlClause> mInstrumentsLookup;
-        SqlClause mWhere;
-    };
+    using FilterQuery = PresetBrowserValues::FilterQuery;
     FilterQuery BuildFilterQuery();
     void BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions,
                             FilterClauses& outClauses, bool inBaseOnly);
@@ -467,19 +427,8 @@ public:
     virtual std::vector<int32_t> GetSelectedResultRows() const;
 
     //--- Filter tiles (message thread).
-    // The clauses of FilterClauses that a WHERE text takes, each a bit.
-    enum FilterClausePart : unsigned
-    {
-        kBankPart = 1,
-        kTypePart = 2,
-        kCharacteristicsPart = 4,
-        kInstrumentPart = 8,
-        kVariationPart = 16,
-        kArtistPart = 32,
-        kDesignerPart = 64,
-        kSearchPart = 128,
-        kEveryPart = 255,
-    };
+    using FilterClausePart = PresetBrowserValues::FilterClausePart;
+    using enum PresetBrowserValues::FilterClausePart;
     // Appends the chosen clauses in the result query's order; bound values go to ioValues.
     static void AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
                                     const FilterClauses& inClauses, unsigned inParts);
@@ -578,11 +527,7 @@ public:
     virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
     // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
     // hardware should show it (false when the browser showed it itself).
-    struct BrowsingStop
-    {
-        PresetDataId mSelected;
-        bool mShowOnHardware = false;
-    };
+    using BrowsingStop = PresetBrowserValues::BrowsingStop;
     virtual BrowsingStop StopBrowsing(bool inRefreshView);
     // The hardware enters the filter categories.
     virtual void StartBrowsing();
@@ -605,15 +550,7 @@ public:
     virtual void RefreshHiddenView();
 
     //--- Current preset, selection and stepping (message thread).
-    // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
-    struct BrowseStep
-    {
-        int32_t mSteps = 0;
-        float mFraction = 0.0f;
-        // Low 32 bits the signed steps, high 32 bits the fraction's float bits.
-        static BrowseStep FromPacked(int64_t inPacked);
-        int64_t Pack() const;
-    };
+    using BrowseStep = PresetBrowserValues::BrowseStep;
     // Adds the fraction to the accumulator; a sum of 0.55 or more on either side is one more whole
     // step, taken out of it. The whole steps of the move.
     static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
@@ -646,16 +583,7 @@ public:
     // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
     // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
     using BrowseDisplay = FilterInfo;
-    // Set from the connected controller's description.
-    struct BrowseOptions
-    {
-        bool mPresetListAtLeaf = false;
-        bool mApplyItemOnEnter = false;
-        bool mBackItem = false;
-        bool mLoadFirstOnValidate = false;
-        bool mStayAtTopOfTypeItems = false;
-        bool mShowControllerName = false;
-    };
+    using BrowseOptions = PresetBrowserValues::BrowseOptions;
     BrowseOptions mBrowseOptions;
     void BuildFavoritesBranch();
     void BuildPlaylistsBranch();

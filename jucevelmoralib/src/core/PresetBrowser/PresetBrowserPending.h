@@ -4,8 +4,8 @@
 // mutex while it runs, alone once its job is done) and what the message thread completes them with.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +15,9 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-struct PresetBrowserController::PendingFilter
+class SmartFilledController;
+
+struct PresetBrowserValues::PendingFilter
 {
     std::shared_ptr<BrowserQueryWorker::Job> mJob;
     FilterQuery mQuery;
@@ -32,7 +34,7 @@ struct PresetBrowserController::PendingFilter
     PrefetchedRows mTail;
 };
 
-struct PresetBrowserController::PendingItems
+struct PresetBrowserValues::PendingItems
 {
     struct Update
     {

@@ -4,7 +4,7 @@
 // asks for a name and makes the bank. Every entry copies the selected preset files into its bank.
 // Message thread only.
 
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +15,7 @@
 namespace Velmora::JuceVelmoraLib {
 
 class MessagePopup;
+class PresetBrowserController;
 class TextInputPopup;
 
 // A sub-menu with the title it is shown under.
@@ -26,7 +27,7 @@ struct TitledMenu
 
 // The controller's context-menu side as the views' library gives it: no extra entries, and the
 // "Copy To Bank" sub-menu. A product derives from it for other entries.
-class BrowserContextMenus : public PresetBrowserController::ContextMenuSide
+class BrowserContextMenus : public BrowserContextMenuSide
 {
 public:
     explicit BrowserContextMenus(PresetBrowserController& ioController) : mController(ioController) {}

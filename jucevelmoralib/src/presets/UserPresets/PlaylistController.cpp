@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "jucevelmoralib/src/core/Json/PlaylistFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDragSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,7 +57,7 @@ public:
 // rows the views show, the current and cursor rows, and a clipboard of preset rows. Every change goes
 // through a fresh playlist file, saved, with the database kept in step, and is then told to the
 // views. Message thread, except RemovePlaylistsWithoutFile (population task).
-class IPlaylistController : public PresetBrowserController::PlaylistController
+class IPlaylistController : public BrowserPlaylistSide
 {
 public:
     static constexpr std::string_view kLogCategory = "playlists";

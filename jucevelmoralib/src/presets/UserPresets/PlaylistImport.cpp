@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "ziptool/src/ZipTool.h"

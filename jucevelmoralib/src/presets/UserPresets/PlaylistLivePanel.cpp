@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistLivePanel.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/SShared.h"

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"

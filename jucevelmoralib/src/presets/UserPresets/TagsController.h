@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,10 +10,12 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class PresetBrowserController;
+
 // The model of the browser's tag list: the tags as Tags_V2 lists them, the tag being browsed and the
 // edit mode. It tags presets by editing the tag files, and draws the round icons of the tag menus.
 // Message thread.
-class TagsController : public PresetBrowserController::TagsSide
+class TagsController : public BrowserTagsSide
 {
 public:
     struct TagInfo

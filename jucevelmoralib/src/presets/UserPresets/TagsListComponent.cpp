@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDragSource.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"

@@ -3,6 +3,7 @@
 #include "basictools/CSingleton.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"

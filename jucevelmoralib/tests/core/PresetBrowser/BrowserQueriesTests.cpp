@@ -3,6 +3,7 @@
 // tick's budget, and a record still coming in cancelled with its job.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
