@@ -135,19 +135,19 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"liked, favourites first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseLiked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
         {"user banks by bank",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseUserBanks;
              model.mBrowsing.mPrimarySort = kSortPack;
          }},
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
         {"featured first, descending",
@@ -270,7 +270,7 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
     };
