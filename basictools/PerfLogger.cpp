@@ -57,7 +57,11 @@ std::int64_t MonotonicNow() noexcept
 class CounterClock
 {
 public:
-    CounterClock() noexcept
+    constexpr CounterClock() noexcept = default;
+
+    // Whether the counter can be used, and its first pair: once, before any calibration (the
+    // clock's first use sees to it).
+    void Prepare() noexcept
     {
         if (!IsInvariant() || !IsKernelClockSource())
             return;
@@ -163,11 +167,24 @@ private:
     mutable std::uint64_t mScale = 0; // nanoseconds per tick, times 2^kScaleBits
 };
 
-// Made on first use (it reads a system file): a client's construction sees to it off the audio thread.
+// Constant-initialised, so that a read of the calibrated counter passes no guard of a first use.
+constinit CounterClock gCounterClock;
+
+// Prepared on first use (it reads a system file): a client's construction sees to it off the audio
+// thread.
 const CounterClock& TheCounterClock() noexcept
 {
-    static const CounterClock clock;
-    return clock;
+    static const bool prepared = (gCounterClock.Prepare(), true);
+    (void)prepared;
+    return gCounterClock;
+}
+
+// Until the counter is calibrated, or where it cannot be used: out of line, so that the reads of the
+// calibrated counter save no registers for the calibration.
+[[gnu::noinline]] std::int64_t UncalibratedNow() noexcept
+{
+    TheCounterClock().TryCalibrate();
+    return MonotonicNow();
 }
 
 #endif
@@ -264,12 +281,13 @@ struct PerfLogger::Client::Counter
 std::int64_t PerfLogger::SteadyNow() noexcept
 {
 #if defined(VELMORA_PERF_COUNTER_CLOCK)
-    const CounterClock& clock = TheCounterClock();
-    if (clock.IsUsable())
-        return clock.Now();
-    clock.TryCalibrate();
-#endif
+    // Usable only once prepared and calibrated, after which the counter's fields no longer change.
+    if (gCounterClock.IsUsable())
+        return gCounterClock.Now();
+    return UncalibratedNow();
+#else
     return MonotonicNow();
+#endif
 }
 
 PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabled, Clock inClock)
@@ -292,11 +310,17 @@ PerfLogger::Client::~Client()
     mLogger->Unregister(this);
 }
 
+// The default clock called directly, where the compiler takes it in line; a test's through the pointer.
+std::int64_t PerfLogger::Client::Now() const noexcept
+{
+    return mClock == &SteadyNow ? SteadyNow() : mClock();
+}
+
 // The counter's index is checked once, by the caller, for the clock's read and the mark alike.
 void PerfLogger::Client::Start(std::size_t inCounter) noexcept
 {
     if (inCounter < mCounterNames.size())
-        mCounters[inCounter].mStart.store(mClock(), std::memory_order_relaxed);
+        mCounters[inCounter].mStart.store(Now(), std::memory_order_relaxed);
 }
 
 void PerfLogger::Client::Start(std::size_t inCounter, std::int64_t inNow) noexcept
@@ -307,7 +331,7 @@ void PerfLogger::Client::Start(std::size_t inCounter, std::int64_t inNow) noexce
 
 std::int64_t PerfLogger::Client::Record(std::size_t inCounter) noexcept
 {
-    return inCounter < mCounterNames.size() ? mCounters[inCounter].Record(mClock(), mEnabled) : 0;
+    return inCounter < mCounterNames.size() ? mCounters[inCounter].Record(Now(), mEnabled) : 0;
 }
 
 std::int64_t PerfLogger::Client::Record(std::size_t inCounter, std::int64_t inNow) noexcept

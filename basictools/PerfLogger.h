@@ -54,7 +54,7 @@ public:
         // The same at a time already read from the client's clock (several marks of one instant
         // read it once).
         void Start(std::size_t inCounter, std::int64_t inNow) noexcept;
-        std::int64_t Now() const noexcept { return mClock(); }
+        std::int64_t Now() const noexcept;
         // Nanoseconds since the counter's start (0 when it was not started), added to its
         // statistics unless 0. The counter then waits for its next start.
         std::int64_t Record(std::size_t inCounter) noexcept;

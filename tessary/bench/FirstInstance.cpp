@@ -5,7 +5,9 @@
 // time, with the data folder it chooses (HOME).
 //
 // With "later" after the bundle, a second instance is made the same way while the first lives, and
-// a second line gives its phases ("create initialise first_block total").
+// a second line gives its phases ("create initialise first_block total"), then the processor time
+// the calling thread and the whole process spent meanwhile ("thread_cpu process_cpu"): on one core
+// the threads the first instance started take their share of the later one's wall time.
 //
 // Usage: tessary_first_instance [bundle [later]]
 
@@ -14,6 +16,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +35,13 @@ constexpr double kRate = 48000.0;
 double Milliseconds(Clock::time_point inFrom, Clock::time_point inTo)
 {
     return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
+}
+
+double ProcessorMilliseconds(clockid_t inClock)
+{
+    timespec now{};
+    clock_gettime(inClock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // One instance made, initialised, set up, activated and its first block processed; the phases'
@@ -125,13 +136,18 @@ int main(int inCount, char** inArguments)
                 Milliseconds(start, first.mPlayed));
     if (later)
     {
+        const double threadStart = ProcessorMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = ProcessorMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
         const Clock::time_point laterStart = Clock::now();
         Made second;
         if (!MakeInstance(*factory, second))
             return 1;
-        std::printf("%.3f %.3f %.3f %.3f\n", Milliseconds(laterStart, second.mCreated),
+        const double threadTime = ProcessorMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        const double processTime = ProcessorMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", Milliseconds(laterStart, second.mCreated),
                     Milliseconds(second.mCreated, second.mInitialised),
-                    Milliseconds(second.mInitialised, second.mPlayed), Milliseconds(laterStart, second.mPlayed));
+                    Milliseconds(second.mInitialised, second.mPlayed), Milliseconds(laterStart, second.mPlayed),
+                    threadTime, processTime);
         Destroy(second);
     }
     std::fflush(stdout);

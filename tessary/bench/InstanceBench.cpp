@@ -639,7 +639,8 @@ BENCHMARK(IdleInstances)->ArgName("active")->Arg(0)->Arg(1)->Iterations(1)->Unit
 // data folder (a new home each time: no database, no factory content yet) or on a warm one (the same
 // home again, after a run that filled it). Medians over the iterations, in ms: the bundle's opening
 // and entry, create, initialise, set-up to the first block, and the whole; then the same for a
-// later instance made in that process while the first lives ("later_").
+// later instance made in that process while the first lives ("later_"), with the processor time
+// its thread and the whole process spent meanwhile.
 void FirstInstanceInAProcess(benchmark::State& ioState)
 {
     const bool newFolder = ioState.range(0) != 0;
@@ -682,12 +683,12 @@ void FirstInstanceInAProcess(benchmark::State& ioState)
         std::vector<double> phases;
         for (double phase; fields >> phase;)
             phases.push_back(phase);
-        return phases.size() == 9 ? phases : std::vector<double>();
+        return phases.size() == 11 ? phases : std::vector<double>();
     };
     const std::filesystem::path warm = base / "warm";
     if (!newFolder && runIn(warm).empty())
         return ioState.SkipWithError("the first run failed");
-    std::vector<std::vector<double>> phases(9);
+    std::vector<std::vector<double>> phases(11);
     for (auto _ : ioState)
     {
         const std::vector<double> times = runIn(newFolder ? base / ("new" + std::to_string(run++)) : warm);
@@ -697,9 +698,9 @@ void FirstInstanceInAProcess(benchmark::State& ioState)
             phases[phase].push_back(times[phase]);
     }
     std::filesystem::remove_all(base);
-    const char* names[] = {"open_ms",       "create_ms",       "initialise_ms",       "first_block_ms",
-                           "total_ms",      "later_create_ms", "later_initialise_ms", "later_first_block_ms",
-                           "later_total_ms"};
+    const char* names[] = {"open_ms",        "create_ms",           "initialise_ms",       "first_block_ms",
+                           "total_ms",       "later_create_ms",     "later_initialise_ms", "later_first_block_ms",
+                           "later_total_ms", "later_thread_cpu_ms", "later_process_cpu_ms"};
     for (size_t phase = 0; phase < phases.size(); ++phase)
         ioState.counters[names[phase]] = Median(phases[phase]);
 }

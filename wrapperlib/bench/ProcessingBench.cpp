@@ -772,4 +772,68 @@ BENCHMARK(RebufferizerAgainstMemcpy)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+// The shell's own time per 64-sample block with nothing playing (the notes of earlier runs released
+// and faded out; the last of the runs, which it leaves so): the mixer over slot 0 alone or slots 0 to
+// 2 (range(0) 1 or 3) against the same engines called directly. Each iteration takes the fastest of
+// 100 turns of 200 blocks of each, which a busy neighbour on a shared machine can only slow:
+// shell_ns_per_block, the difference of the two fastest (the median over the iterations);
+// whole_ns_per_block and direct_ns_per_block, the fastest of each.
+void ShellPerBlock(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    const auto engines = static_cast<size_t>(ioState.range(0));
+    MixerHost& host = TheMixerHost();
+    UseSlots(host, engines);
+    host.Transition() = EngineTransitionRecord();
+    host.Host().Start(64);
+    for (int16_t note = 0; note < 8; ++note)
+        host.Host().Input().AddNoteOff(0, static_cast<int16_t>(48 + 3 * note), 0.0f, note);
+    host.Block(64);
+    // Some 0.1 s: past the release.
+    for (int block = 0; block < 100; ++block)
+    {
+        host.Host().Start(64);
+        host.Block(64);
+    }
+    host.Host().Start(64);
+    host.mMidiOut.TakeNotes();
+    host.mMidiOut.TakeParameters();
+    std::vector<IProcessor_V4*> processors;
+    for (size_t slot = 0; slot < engines; ++slot)
+        processors.push_back(&static_cast<IProcessor_V4&>(*host.Manager().GetSlots()[slot].mHandler->GetProcessor()));
+    Record block(4, 2, 1);
+    block.mData.mNumSamples = 64;
+    host.Host().Data().numSamples = 64;
+    const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
+    const auto alone = [&]
+    {
+        for (IProcessor_V4* processor : processors)
+            RunDirectHostBlock(*processor, block.mData);
+    };
+    std::vector<double> shells;
+    double fastestWhole = std::numeric_limits<double>::infinity();
+    double fastestDirect = std::numeric_limits<double>::infinity();
+    for (auto _ : ioState)
+    {
+        double wholeTurn = std::numeric_limits<double>::infinity();
+        double directTurn = std::numeric_limits<double>::infinity();
+        for (int turn = 0; turn < 100; ++turn)
+        {
+            wholeTurn = std::min(wholeTurn, TimePerBlock(whole, 200).mCpu);
+            directTurn = std::min(directTurn, TimePerBlock(alone, 200).mCpu);
+        }
+        shells.push_back(wholeTurn - directTurn);
+        fastestWhole = std::min(fastestWhole, wholeTurn);
+        fastestDirect = std::min(fastestDirect, directTurn);
+    }
+    std::sort(shells.begin(), shells.end());
+    ioState.counters["shell_ns_per_block"] = shells[shells.size() / 2];
+    ioState.counters["whole_ns_per_block"] = fastestWhole;
+    ioState.counters["direct_ns_per_block"] = fastestDirect;
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(ShellPerBlock)->Arg(1)->Arg(3)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -12,14 +12,13 @@ BaseParameter::BaseParameter(ParamId inId, std::string_view inDisplayName, bool 
                              std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry,
                              const ParamValue& inInitialValue)
     : mId(inId),
-      mName(inDisplayName),
-      mDisplayName(inDisplayName),
-      mUnit(inUnit),
-      mDiscrete(inHasItems),
-      mItems(inItems),
       mDefault(inDefault),
+      mName(inDisplayName),
+      mUnit(inUnit),
+      mItems(inItems),
       mRegistry(ioRegistry),
-      mValue(inInitialValue)
+      mValue(inInitialValue),
+      mDiscrete(inHasItems)
 {
 }
 
@@ -90,6 +89,8 @@ void BaseParameter::OnValueSet(const ParamValue& /*inValue*/, ParamChangeSource 
 
 void BaseParameter::SetName(std::string_view inName)
 {
+    if (mDisplayName == nullptr)
+        mDisplayName = std::make_unique<const std::string>(mName);
     mName = inName;
 }
 

@@ -3,6 +3,7 @@
 #include "Params/ItemList.h"
 #include "Params/ParamInterface.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,7 @@ public:
     const std::string& GetName() const noexcept { return mName; }
     virtual void SetName(std::string_view inName);
     // The name given at construction.
-    const std::string& GetDisplayName() const noexcept { return mDisplayName; }
+    const std::string& GetDisplayName() const noexcept { return mDisplayName ? *mDisplayName : mName; }
     const std::string& GetUnit() const noexcept { return mUnit; }
     // Our own unit text only: the units the host was shown stay as they were.
     virtual void SetUnit(std::string_view inUnit) { mUnit = inUnit; }
@@ -74,16 +75,19 @@ protected:
 private:
     void Store(ParamValue&& ioValue, ParamChangeSource inSource, bool inNotify);
 
+    // Laid out without padding: an instance makes thousands of parameters, and the pages they take
+    // are most of what making them costs.
     ParamId mId;
-    std::string mName;
-    std::string mDisplayName;
-    std::string mUnit;
-    bool mDiscrete;
-    const ItemList* mItems;
     float mDefault;
+    std::string mName;
+    // The name given at construction, kept apart only once SetName replaced it: most names are too
+    // long to be held within the string, and a second copy of each would double their allocations.
+    std::unique_ptr<const std::string> mDisplayName;
+    std::string mUnit;
+    const ItemList* mItems;
     ParamListenerRegistry& mRegistry;
-
     ParamValue mValue;
+    bool mDiscrete;
     bool mValueSet = false;
     bool mChanged = false;
 };

@@ -121,7 +121,10 @@ BaseController::~BaseController()
     }
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "~BaseController", "] ",
          static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
-    VLOG_CONDITION(GetPlugView() == nullptr, "internal", "PlugView should have been reset in terminate");
+    // Written out: the condition keeps the text the message has always shown.
+    if (GetPlugView() != nullptr)
+        CLog::GetInstance().LogConditionFailure("internal", "mPlugView == 0", __FILE__, __LINE__,
+                                                "PlugView should have been reset in terminate");
     mRemoteController.reset();
     mLoadingParameters->ReleaseAll();
 }

@@ -21,6 +21,7 @@
 #include "VST3/EngineLatency.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
+#include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
@@ -35,7 +36,10 @@
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/PartEditors.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
+#include "VST3/SlotEngineSwaps.h"
+#include "VST3/SlotInstrumentLoader.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
@@ -312,28 +316,28 @@ public:
     // The root view component while it exists; its update repaints it.
     JuceVelmoraLib::IControllerView* GetControllerView() const override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
-    // Gives the slot the instrument: its parameter description (parsed once per process), its
-    // parameters and actions, MIDI configuration and preferences folder. The same key reloads
-    // nothing; key 0 empties the slot. GUI work goes to the message thread.
-    void SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey) override;
+    // Gives the slot the instrument (SlotInstrumentLoader). The same key reloads nothing; key 0
+    // empties the slot. GUI work goes to the message thread.
+    void SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey) override
+    {
+        mSlotInstrumentLoader.SetInstrument(inSlot, inInstrumentKey);
+    }
     // Parses "<name with version>.xml" from the resource folders unless any instance did: (parsed,
     // path); (false, "") when there is no such file.
-    std::pair<bool, std::string> LoadInstrumentParamFile(uint32_t inInstrumentKey);
+    std::pair<bool, std::string> LoadInstrumentParamFile(uint32_t inInstrumentKey)
+    {
+        return mSlotInstrumentLoader.LoadParamFile(inInstrumentKey);
+    }
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
-    // Saves the slot's preferences, tears its GUI down, empties the live set's parameters and
-    // exchanges them with the loading set's.
-    void SwapSlotParamSets(uint32_t inSlot);
     // Writes the slot instrument's parameter names (host, then internal; XML-escaped) to the path,
     // or "<name>_ParamNames.xml" on the desktop for an empty path. False for a slot above 2 or a
     // file that cannot be written.
     bool ExportParamNames(const std::string& inPath, uint32_t inSlot);
     // The per-user folder of an instrument: program data + "/Velmora/" + name.
-    static std::string InstrumentUserFolder(std::string_view inName);
-    // Puts an engine of the processor (-1: none) for the key into the slot's engine record: with
-    // the loading set (inTableSet 1) into the next record, which the load's swap wait brings in;
-    // with the live set into the current record under the slot's process lock, then bound to the
-    // slot's parameters. Nothing without an engine host.
-    void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
+    static std::string InstrumentUserFolder(std::string_view inName)
+    {
+        return SlotInstrumentLoader::UserFolder(inName);
+    }
     // Runs the call on the message thread after the delay, only while the controller lives.
     void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
     void editorAttached(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorAttached(); }
@@ -776,13 +780,15 @@ public:
     // Hardware part control goes to part 1, part 2 (both may be set).
     void SetHardwarePartRouting(bool inPart1, bool inPart2) noexcept
     {
-        mRouteToPart1 = inPart1;
-        mRouteToPart2 = inPart2;
+        mReservedReactions.SetHardwarePartRouting(inPart1, inPart2);
     }
     // What the hardware reactions store.
-    bool IsFilterPresetActive() const noexcept { return mFilterPresetActive; }
-    bool IsFilterCategoryActive() const noexcept { return mFilterCategoryActive; }
-    int32_t GetFrameLimit() const noexcept { return mFrameLimit; }
+    bool IsFilterPresetActive() const noexcept { return mReservedReactions.IsFilterPresetActive(); }
+    bool IsFilterCategoryActive() const noexcept { return mReservedReactions.IsFilterCategoryActive(); }
+    int32_t GetFrameLimit() const noexcept { return mReservedReactions.GetFrameLimit(); }
+    // The current hardware controller's input port name to the stand-alone application (event 1),
+    // then its output port name when it differs. Needs the MIDI output manager.
+    void SendControllerPortNames();
 
     //--- NKS (the senders on the message thread; requests on the host's thread).
     // The item of a normalised value among n: min(n - 1, trunc(v x n)), at least 0; 0 for no items.
@@ -1047,6 +1053,7 @@ public:
     // its largest blocks, at least 20 ms).
     bool AreHostBlocksComing() const noexcept;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
+    void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
     void ReloadSlotMidiSettings(uint32_t inSlot) override;
@@ -1078,18 +1085,29 @@ public:
         return *mPerformanceManager;
     }
     SlotRecord& GetSlot(uint32_t inSlot, uint8_t inTableSet = 0);
+    // The reserved tables of the table set (0 live, 1 loading), which a slot's parameter build fills.
+    ReservedParamIds& GetWritableReservedParamIds(uint8_t inTableSet) noexcept
+    {
+        return GetReservedParamIds(inTableSet);
+    }
+    // The preset manager's load-state object; none until the preset manager exists, and then
+    // every thread sees the live tables.
+    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
+    // The loader of an instrument's content; a product may give its own (initialize's main load and
+    // each part's parameter file).
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
+                                                               std::vector<std::string> inMidiControllerNames);
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
-protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
-    // The product's managers and loader; initialize makes them. Each manager factory stores what it
+
+protected:
+    // The product's managers; initialize makes them. Each manager factory stores what it
     // makes (SetMidiOutputManager, SetOutputHWManager) and so destroys the manager it replaces.
     virtual void CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
-    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
-                                                               std::vector<std::string> inMidiControllerNames);
     // Whether the preset-pack store front replaces the browser; not in this controller.
     virtual bool UsesStoreBrowser() const { return false; }
     // Runs at the end of initialize's hardware steps; nothing here.
@@ -1117,10 +1135,6 @@ protected:
     // stand-alone application of the editor view it is shown in (null while no editor is open).
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
-
-    // The preset manager's load-state object; none until the preset manager exists, and then
-    // every thread sees the live tables.
-    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
 
     // The parameter of the identifier in the caller's table set, or null (logged).
     ParamInterface* FindParamInCallerSet(ParamId inId) const;
@@ -1322,6 +1336,7 @@ public:
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
+    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mHostMidi.SetSelectedChannel(inChannel); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1386,12 +1401,10 @@ public:
     // A host change of the parameter: its helpers forget the hardware position (-1).
     void ResetMidiHelpersOf(ParamId inId);
 
-    //--- The hardware controller's input conversions (message thread).
+    //--- The hardware controller's input conversions (message thread; HardwareInputConversions).
     // A relative encoder's step: generic controllers by the direction from the last value, others
     // around 64/127 (the control is re-centred, and the step accelerated).
     int32_t RelativeEncoderStep(ParamId inControl, float inValue);
-    // The step's sign; the "PemBrin mkII" gives one step for five detents in one direction.
-    int32_t AccelerateStep(int32_t inStep);
     // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
     void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
     // The "DrovaNex" buttons in host code 10 (GetHostName) are momentary: a press flips the
@@ -1417,8 +1430,7 @@ public:
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
     MidiAssignmentsView mMidiAssignmentsView{*this};
-    // Detents of the accelerated encoder in the current direction.
-    int32_t mAcceleratedDetents = 0;
+    HardwareInputConversions mHardwareInput{*this};
 
 public:
     // Applies a record as the instrument's state: browser context, the modified mark (only with
@@ -1477,16 +1489,6 @@ private:
         std::vector<ParamInterface*> mHost;
     };
     std::array<SlotContextTables, mSlotNb> mSlotContextTables;
-    // The engine-swap steps of process (audio thread).
-    void RunSwapPass(int32_t inMode);
-    void SwapSlotEngine(uint32_t inSlot);
-    void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
-    // Unloads the engines of slots whose swap finished; true while a swap is still running.
-    bool UnloadFinishedSwaps();
-    // The wait of WaitEndOfEngineSwap over the slots of the mask.
-    void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
-    void RunFadeRequestPass() noexcept;
-    void AdvanceFades(int32_t inSamples) noexcept;
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
     // fades' advance, the latency read and the silence rules. A host block runs through it once, or
     // once per piece when it is longer than the mixer takes.
@@ -1517,30 +1519,15 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     // Released by termination and the destructor before any member it reaches goes.
     std::unique_ptr<RemoteController> mRemoteController;
-    // The reserved-parameter reactions' state.
     HardwareBrowsingServices mHardwareBrowsing{*this};
-    bool mPartButtonLongPress = false;
-    bool mRouteToPart1 = false;
-    bool mRouteToPart2 = false;
-    bool mFilterPresetActive = false;
-    bool mFilterCategoryActive = false;
-    bool mLatencyFlag = false;
-    int32_t mFrameLimit = 1;
-    // The reactions' steps, one per row family of ParamChanged; true when the row applied.
-    bool ReactToInternalAndGui(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource);
-    // The pick-up mode of every assigned control follows the "MIDITakeOverMode" item of inValue.
-    void ApplyTakeoverMode(ParamId inId, float inValue);
-    // The current hardware controller's input port name to the stand-alone application (event 1),
-    // then its output port name when it differs. Needs the MIDI output manager.
-    void SendControllerPortNames();
-    bool ReactToBrowsing(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    bool ReactToParts(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void StepPartsFromHardware(int32_t inSteps, bool inSemitones);
-    void OnPartButton(float inValue);
-    bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void OnLongPressTimer(int inTimerId);
+    // The reserved-parameter reactions and their state; ParamChanged dispatches to them.
+    ReservedReactions mReservedReactions{*this};
+    // The parts' instrument switches.
+    SlotInstrumentLoader mSlotInstrumentLoader{*this};
+    // The engine swaps of process and of a load's wait, over the live slot records and the
+    // transition record.
+    SlotEngineSwaps mEngineSwaps{*this, mSlots, mTransition, mEngineBusy, mProcessCalled};
+    static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
 };
 
 } // namespace Velmora::WrapperLib

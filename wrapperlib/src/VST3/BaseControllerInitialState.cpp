@@ -149,7 +149,7 @@ void BaseController::ApplyPreferenceValues(uint32_t inSlot)
         if (const std::optional<ParamId> takeover = GetReservedInternalParamId(MandatoryInternal::kMidiTakeOverMode, 0))
             if (const ParamInterface* parameter = FindParameter(*takeover, data))
                 if (const std::optional<float> value = parameter->GetValue().TryGetFloat())
-                    ApplyTakeoverMode(*takeover, *value);
+                    mReservedReactions.ApplyTakeoverMode(*takeover, *value);
 }
 
 void BaseController::SetSlotActive(uint32_t inSlot, uint32_t inInstrumentKey)

@@ -33,8 +33,6 @@ constexpr int32_t kPresetLoadRefreshSource = 4;
 constexpr int32_t kRefreshAllSource = 1;
 // "MultiCore" among the reserved internal parameters.
 constexpr uint32_t kMultiCoreNumber = 18;
-constexpr auto kSwapWaitLimit = std::chrono::microseconds(499'999);
-constexpr auto kWaitStep = std::chrono::milliseconds(1);
 
 // Whether the refresh announces a parameter of these behaviour flags to its listeners.
 bool AnnouncesHostParam(uint64_t inFlags, int32_t inSource, bool inChanged, bool inApplyingPresetData)
@@ -291,7 +289,7 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
     // (SetSlotProcessingLock), right before the engine takes the new values, so that the slot is
     // silent no longer than that.
     mFades.WantLoadFade(inSlot);
-    UnloadFinishedSwaps();
+    mEngineSwaps.UnloadFinishedSwaps();
 }
 
 void BaseController::SetPresetLoadingFlag(bool inLoading)
@@ -311,79 +309,6 @@ bool BaseController::AreHostBlocksComing() const noexcept
     return std::chrono::steady_clock::now() - last < mHostBlockGap;
 }
 
-bool BaseController::UnloadFinishedSwaps()
-{
-    bool running = false;
-    const auto slots = std::min<size_t>(mSlotNb, mPlugInsManager ? mPlugInsManager->GetSlotCount() : 0);
-    for (uint32_t slot = 0; slot < slots; ++slot)
-    {
-        std::atomic<int32_t>& swap = mSlots[slot].swapState;
-        const int32_t state = swap.load();
-        if (state == SlotRecord::kSwapFinished)
-        {
-            mPlugInsManager->UnloadSlot(slot);
-            swap.store(SlotRecord::kSwapIdle);
-        }
-        else if (state != SlotRecord::kSwapIdle)
-        {
-            running = true;
-        }
-    }
-    return running;
-}
-
-void BaseController::WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments)
-{
-    if (!mPlugInsManager)
-        return;
-    if (mProcessCalled.load())
-    {
-        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-        {
-            if (!inSlots[slot])
-                continue;
-            mSlots[slot].requestedInstrumentId = static_cast<int32_t>(inInstruments[slot]);
-            mSlots[slot].swapState.store(SlotRecord::kSwapRequested);
-        }
-        mMessageListener->StartTimer(BaseControllerMessageListener::kEngineUnloadTimer);
-
-        const auto waiting = [&]
-        {
-            for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-                if (inSlots[slot] && mSlots[slot].swapState.load() == SlotRecord::kSwapRequested)
-                    return true;
-            return false;
-        };
-        const auto start = std::chrono::steady_clock::now();
-        while (waiting() && std::chrono::steady_clock::now() - start <= kSwapWaitLimit)
-            std::this_thread::sleep_for(kWaitStep);
-        if (waiting())
-            VLOG("internal", CLog::kError, "Timeout before end of engine swap");
-        // A swap still running is finished by the timer's ticks.
-        if (!UnloadFinishedSwaps())
-            mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
-        return;
-    }
-
-    // Nothing runs the audio path: the exchange happens here. The prepared engine takes the slot (it
-    // waits behind the guard's request until the load's step lets it run) and the one it replaces is
-    // handed back at once; the spare record is not touched, so the slot always keeps an engine.
-    const auto engineSlots = std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount());
-    for (uint32_t slot = 0; slot < engineSlots; ++slot)
-    {
-        if (!inSlots[slot])
-            continue;
-        {
-            const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(slot));
-            std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
-            mPlugInsManager->GetProcessLock(slot).SetRequest(true);
-        }
-        mPlugInsManager->UnloadSlot(slot);
-        mSlots[slot].previousInstrumentId = mSlots[slot].currentInstrumentId;
-        mSlots[slot].currentInstrumentId = static_cast<int32_t>(inInstruments[slot]);
-    }
-}
-
 uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet)
 {
     const auto& records = inTableSet == 1 ? mLoadingSlots : mSlots;
@@ -395,7 +320,7 @@ uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inIn
         any = any || pending[slot];
     }
     if (any)
-        WaitForSwaps(pending, inInstruments);
+        mEngineSwaps.WaitForSwaps(pending, inInstruments);
     return 0;
 }
 
@@ -410,7 +335,7 @@ uint32_t BaseController::WaitEndOfSlotEngineSwap(uint32_t inSlot, uint32_t inIns
     std::array<uint32_t, 3> instruments{};
     pending[inSlot] = true;
     instruments[inSlot] = inInstrumentId;
-    WaitForSwaps(pending, instruments);
+    mEngineSwaps.WaitForSwaps(pending, instruments);
     return 0;
 }
 

@@ -34,16 +34,9 @@ using Record = EngineTransitionRecord;
 
 constexpr int32_t kMaxHostBlockSize = 4095;
 constexpr int32_t kUnsupportedRateEventValue = 3;
-constexpr int32_t kAutoTransition = 3;
 // Swap and fade states of a slot record.
-constexpr int32_t kSwapIdle = SlotRecord::kSwapIdle;
-constexpr int32_t kSwapRequested = SlotRecord::kSwapRequested;
-constexpr int32_t kSwapped = SlotRecord::kSwapped;
 constexpr int32_t kSwapFinished = SlotRecord::kSwapFinished;
 constexpr int32_t kFadeIdle = SlotRecord::kFadeIdle;
-constexpr int32_t kFadeRequested = SlotRecord::kFadeRequested;
-constexpr int32_t kFading = SlotRecord::kFading;
-constexpr int32_t kFadedOut = SlotRecord::kFadedOut;
 
 bool HasTwoSpeakers(Vst::SpeakerArrangement inArrangement) noexcept
 {
@@ -239,210 +232,6 @@ void BaseController::PrepareHostBlockPieces()
 
 // --- process -------------------------------------------------------------------------------------
 
-void BaseController::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
-{
-    std::swap(mPlugInsManager->GetSlots()[inSlot], mPlugInsManager->GetPreloadedSlots()[inSlot]);
-    mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
-}
-
-void BaseController::SwapSlotEngine(uint32_t inSlot)
-{
-    SlotLockWord& swapLock = mPlugInsManager->GetSwapLock(inSlot);
-    auto& current = mPlugInsManager->GetSlots()[inSlot];
-    auto& next = mPlugInsManager->GetPendingSlots()[inSlot];
-    bool swapped = false;
-    if (swapLock.GetValue() == SlotLockWord::kAudioThread)
-    {
-        std::swap(current, next);
-        swapped = true;
-    }
-    else if (swapLock.TryTakeOnAudioThread())
-    {
-        std::swap(current, next);
-        swapLock.ReleaseFromAudioThread();
-        swapped = true;
-    }
-    if (!swapped)
-    {
-        ExchangeCurrentAndSpare(inSlot);
-        return;
-    }
-    // The new engine waits for the preset step to release the slot.
-    mPlugInsManager->GetProcessLock(inSlot).SetRequest(true);
-    SlotRecord& slot = mSlots[inSlot];
-    slot.previousInstrumentId = slot.currentInstrumentId;
-    mTransition.mSwapped[inSlot] = true;
-    OnSlotEngineSwapped(inSlot);
-}
-
-void BaseController::RunSwapPass(int32_t inMode)
-{
-    const uint32_t slots = std::min<uint32_t>(mSlotNb, static_cast<uint32_t>(mPlugInsManager->GetSlotCount()));
-    for (uint32_t i = 0; i < slots; ++i)
-    {
-        if (mSlots[i].swapState.load() != kSwapRequested)
-            continue;
-        mTransition.mFadeRequest = 0;
-        mEngineBusy.store(true);
-
-        // A slot still switched over to its new engine is first faded out quickly; the swap waits.
-        for (uint32_t j = 0; j < Record::kSlotCount; ++j)
-            if (mTransition.mState[j] == Record::kBothRun)
-            {
-                int32_t& kind = mTransition.mFadeKind[j];
-                if (kind != Record::kFastFade)
-                {
-                    mSlots[j].fadeState.store(kFading);
-                    mTransition.mFadeRequest = 0;
-                    if (kind == Record::kNoFade)
-                        mTransition.mGain[j] = 1.0f;
-                    kind = Record::kFastFade;
-                }
-                return;
-            }
-
-        const bool wholeInstrument = i == 0;
-        for (uint32_t k = 0; k < slots; ++k)
-        {
-            if (wholeInstrument ? mSlots[k].swapState.load() != kSwapRequested : k != i)
-                continue;
-            if (mTransition.mState[i] == Record::kCurrentRuns)
-                SwapSlotEngine(k);
-            else
-                ExchangeCurrentAndSpare(k);
-        }
-
-        if (inMode == kAutoTransition)
-        {
-            uint32_t previous = 0;
-            uint32_t current = 0;
-            for (uint32_t k = 0; k < mSlotNb; ++k)
-            {
-                previous += mSlots[k].previousInstrumentId != 0 ? 1 : 0;
-                current += mSlots[k].currentInstrumentId != 0 ? 1 : 0;
-            }
-            mTransition.mKind = previous < 3 && current < 3 ? Record::kPlayBoth : Record::kSwitchAtFirstNote;
-        }
-
-        for (uint32_t k = 0; k < mSlotNb; ++k)
-            if (wholeInstrument || k == i)
-            {
-                mSlots[k].swapState.store(kSwapped);
-                mTransition.mState[k] = Record::kSecondRuns;
-            }
-
-        // The notes the outgoing engine holds; the mixer follows what it is given until both play.
-        if (mTransition.mKind == Record::kPlayBoth)
-        {
-            mTransition.mHeldNotes = mProcessDataManager->GetHeldNotes(0);
-            mTransition.mHeldNoteCount = mProcessDataManager->GetHeldNoteCount(0);
-        }
-    }
-}
-
-void BaseController::RunFadeRequestPass() noexcept
-{
-    const uint32_t engineSlots = static_cast<uint32_t>(mPlugInsManager->GetSlotCount());
-    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-    {
-        std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
-        // A load that gave up waiting writes idle at any moment: the audio thread moves the state on
-        // only from the state it read, so that idle is never overwritten.
-        int32_t requested = kFadeRequested;
-        if (fadeState.load() == kFadeRequested)
-        {
-            if (mTransition.mKind == Record::kNoTransition || mTransition.mState[slot] != Record::kSecondRuns)
-                fadeState.compare_exchange_strong(requested, kFading);
-            else
-            {
-                // The slot just got its new engine: the old one is silenced by the swap itself.
-                fadeState.store(kFadeIdle);
-                if (slot < engineSlots)
-                    std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPreloadedSlots()[slot]);
-                if (slot == 0 && engineSlots >= 2)
-                    for (uint32_t other = 1; other < mSlotNb; ++other)
-                    {
-                        mSlots[other].fadeState.store(kFadeIdle);
-                        if (other < engineSlots)
-                            std::swap(mPlugInsManager->GetSlots()[other], mPlugInsManager->GetPreloadedSlots()[other]);
-                    }
-            }
-        }
-        const int32_t state = fadeState.load();
-        if (state == kFading && mTransition.mFadeKind[slot] == Record::kNoFade)
-        {
-            mTransition.mFadeRequest = 0;
-            mTransition.mGain[slot] = 1.0f;
-            mTransition.mFadeKind[slot] = Record::kFastFade;
-        }
-        else if (state == kFadeIdle)
-            mTransition.mFadeKind[slot] = Record::kNoFade;
-    }
-}
-
-void BaseController::AdvanceFades(int32_t inSamples) noexcept
-{
-    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-    {
-        std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
-        int32_t& kind = mTransition.mFadeKind[slot];
-        int32_t state = fadeState.load();
-        // The load's end (idle) can land while the mixer runs, after this block's request pass:
-        // restarting the fade then would leave the slot silent for good, as nobody waits on it.
-        if (state == kFadeIdle && kind != Record::kNoFade && mTransition.mKind == Record::kNoTransition)
-        {
-            kind = Record::kNoFade;
-            continue;
-        }
-        if (state != kFading && kind != Record::kNoFade && fadeState.compare_exchange_strong(state, kFading))
-            state = kFading;
-        if (state != kFading)
-            continue;
-        const float step = kind == Record::kFastFade ? mTransition.mFastStep : mTransition.mSlowStep;
-        float& gain = mTransition.mGain[slot];
-        gain = std::max(0.0f, gain - step * static_cast<float>(inSamples));
-        if (gain > 0.0f)
-            continue;
-        if (int32_t fading = kFading; !fadeState.compare_exchange_strong(fading, kFadedOut))
-        {
-            kind = Record::kNoFade;
-            continue;
-        }
-        if (mTransition.mKind == Record::kNoTransition)
-            continue;
-        if (slot == 0)
-        {
-            if (PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get())
-                handler->SetActive(true);
-            if (PlugInHandler* handler = mPlugInsManager->GetPendingSlots()[0].mHandler.get())
-                handler->SetActive(false);
-            mTransition.mFirstSlotFadeDone = true;
-            mTransition.mState.fill(Record::kCurrentRuns);
-            mTransition.mFadeKind.fill(Record::kNoFade);
-            // A request that waited for this fade keeps its place: it swaps in a later block.
-            if (mSlots[0].swapState.load() != kSwapRequested)
-                for (SlotRecord& record : mSlots)
-                    if (record.swapState.load() != kSwapRequested)
-                        record.swapState.store(kSwapFinished);
-        }
-        else
-        {
-            mTransition.mState[slot] = Record::kCurrentRuns;
-            kind = Record::kNoFade;
-            if (mSlots[slot].swapState.load() != kSwapRequested && mSlots[0].swapState.load() != kSwapRequested)
-                mSlots[slot].swapState.store(kSwapFinished);
-        }
-    }
-    bool busy = false;
-    for (const bool loading : mTransition.mLoading)
-        if (loading)
-        {
-            busy = true;
-            break;
-        }
-    mEngineBusy.store(busy);
-}
-
 void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
 {
     // A restored state goes the way of a preset load: the slot fades out here before its values
@@ -455,15 +244,15 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
         mTransition.mKind = Record::kNoTransition;
     else
     {
-        if (mode != kAutoTransition)
+        if (mode != SlotEngineSwaps::kAutoTransition)
             mTransition.mKind = mode;
         mTransition.mSwapped.fill(false);
-        RunSwapPass(mode);
+        mEngineSwaps.RunSwapPass(mode);
     }
-    RunFadeRequestPass();
+    mEngineSwaps.RunFadeRequestPass();
     const bool rendered = mPlugInsMixer->Process(ioData, mTransition);
     mTransition.mFirstSlotFadeDone = false;
-    AdvanceFades(ioData.numSamples);
+    mEngineSwaps.AdvanceFades(ioData.numSamples);
     // A block that broke the host's block promise, or a swap, may have changed the lag; the message
     // thread tells the host (ReportLatencyChange).
     if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())

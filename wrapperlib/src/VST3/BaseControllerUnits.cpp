@@ -26,6 +26,76 @@ Vst::Unit* MakeUnit(std::string_view inName, Vst::UnitID inId, Vst::UnitID inPar
     return new Vst::Unit(name, inId, inParent, inList);
 }
 
+void WriteProgramName(int32_t inIndex, Vst::String128 outName)
+{
+    CopyToString128("ProgramChange " + std::to_string(inIndex + 1), outName);
+}
+
+// A channel's 128 programs, "ProgramChange 1" on: the names are written when the host reads them,
+// and held only once one is changed or the list's parameter is made. Sixteen lists of 128 held
+// names were some four thousand allocations for each instance, most of which no host reads.
+class ChannelProgramList final : public Vst::ProgramList
+{
+public:
+    ChannelProgramList(const Vst::String128 inName, Vst::ProgramListID inId, Vst::UnitID inUnit)
+        : ProgramList(inName, inId, inUnit)
+    {
+        info.programCount = kProgramsPerList;
+    }
+
+    tresult getProgramName(int32 inIndex, Vst::String128 outName) override
+    {
+        if (IsHeld())
+            return ProgramList::getProgramName(inIndex, outName);
+        if (inIndex < 0 || inIndex >= info.programCount)
+            return kResultFalse;
+        WriteProgramName(inIndex, outName);
+        return kResultTrue;
+    }
+    tresult setProgramName(int32 inIndex, const Vst::String128 inName) override
+    {
+        Hold();
+        return ProgramList::setProgramName(inIndex, inName);
+    }
+    tresult getProgramInfo(int32 inIndex, Vst::CString inAttribute, Vst::String128 outValue) override
+    {
+        // No program has an attribute until one is set, which holds the names first.
+        return IsHeld() ? ProgramList::getProgramInfo(inIndex, inAttribute, outValue) : kResultFalse;
+    }
+    bool setProgramInfo(int32 inIndex, Vst::CString inAttribute, const Vst::String128 inValue) override
+    {
+        Hold();
+        return ProgramList::setProgramInfo(inIndex, inAttribute, inValue);
+    }
+    int32 addProgram(const Vst::String128 inName) override
+    {
+        Hold();
+        return ProgramList::addProgram(inName);
+    }
+    Vst::Parameter* getParameter() override
+    {
+        Hold();
+        return ProgramList::getParameter();
+    }
+
+private:
+    bool IsHeld() const noexcept { return !programNames.empty(); }
+    // The list as the base class holds it, the same names in the same order.
+    void Hold()
+    {
+        if (IsHeld())
+            return;
+        programNames.reserve(static_cast<size_t>(info.programCount));
+        programInfos.resize(static_cast<size_t>(info.programCount));
+        for (int32_t program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name{};
+            WriteProgramName(program, name);
+            programNames.emplace_back(name);
+        }
+    }
+};
+
 } // namespace
 
 std::vector<ParamGroup> BaseController::BuildParamGroups()
@@ -80,14 +150,7 @@ void BaseController::CreateUnits()
 
             Vst::String128 listName{};
             CopyToString128("ProgramList Ch" + number, listName);
-            auto* list = new Vst::ProgramList(listName, channel, unit);
-            for (int32_t program = 1; program <= kProgramsPerList; ++program)
-            {
-                Vst::String128 programName{};
-                CopyToString128("ProgramChange " + std::to_string(program), programName);
-                list->addProgram(programName);
-            }
-            addProgramList(list);
+            addProgramList(new ChannelProgramList(listName, channel, unit));
         }
     }
 

@@ -445,13 +445,13 @@ void BaseController::LoadMonoStereoDefaultPreset(float inValue)
 void BaseController::OnControllerTimer(int inTimerId)
 {
     // Timer 0 finishes the swaps a preset load stopped waiting for.
-    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
+    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !mEngineSwaps.UnloadFinishedSwaps())
         mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
     if (inTimerId == BaseControllerMessageListener::kFadedApplyTimer)
         FinishFadedApplications(false);
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
         mEditorHost.OnFocusTimer();
-    OnLongPressTimer(inTimerId);
+    mReservedReactions.OnLongPressTimer(inTimerId);
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

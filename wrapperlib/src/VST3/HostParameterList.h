@@ -48,21 +48,30 @@ public:
     // The last one added with the identifier, or null.
     VstParam* Find(ParamId inId) const noexcept
     {
-        const auto found = mIndexes.find(inId);
-        return found != mIndexes.end() ? mParameters[found->second].get() : nullptr;
+        if (!mIndexes.empty())
+            if (const auto found = mIndexes.find(inId); found != mIndexes.end())
+                return mParameters[found->second].get();
+        // Not in the table: added once, at the index its identifier names, or never.
+        if (inId >= mParameters.size())
+            return nullptr;
+        VstParam* atIndex = mParameters[inId].get();
+        return atIndex != nullptr && atIndex->GetId() == inId ? atIndex : nullptr;
     }
 
     void Reserve(size_t inCount)
     {
         const std::unique_lock lock(mMutex);
         mParameters.reserve(inCount);
-        mIndexes.reserve(inCount);
     }
     // Takes the caller's reference.
     void Add(VstParam* inParameter)
     {
         const std::unique_lock lock(mMutex);
-        mIndexes[inParameter->GetId()] = mParameters.size();
+        const ParamId id = inParameter->GetId();
+        const size_t index = mParameters.size();
+        // The table holds only what the index cannot tell: slot 0's identifiers are their indexes.
+        if (id != index || mIndexes.contains(id))
+            mIndexes[id] = index;
         mParameters.emplace_back(inParameter, false);
     }
     // Releases the parameters from the last to the first.
@@ -88,6 +97,8 @@ public:
 private:
     mutable std::shared_mutex mMutex;
     std::vector<Steinberg::IPtr<VstParam>> mParameters;
+    // The parameters whose identifier is not their index, and any identifier added again: one
+    // entry a parameter would be thousands of allocations for each list an instance builds.
     std::unordered_map<ParamId, size_t> mIndexes;
 };
 

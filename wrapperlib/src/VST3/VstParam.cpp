@@ -46,7 +46,7 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
     info.id = GetId();
     CopyToString128(HostTitle(), info.title);
     std::copy(std::begin(info.title), std::end(info.title), std::begin(info.shortTitle));
-    CopyToString128(mHostUnits, info.units);
+    CopyToString128(mHostUnits.Get(), info.units);
     info.stepCount = mStepCount;
     // A host reads normalised values only: a default outside them (the MIDI CC helpers' -1, none)
     // is shown at the nearer end.
@@ -85,7 +85,7 @@ void VstParam::SetName(std::string_view inName)
 {
     const std::lock_guard lock(mTextLock);
     BaseParameter::SetName(inName.empty() ? kUndefinedName : inName);
-    mTitle.clear();
+    mTitle.reset();
 }
 
 bool VstParam::SetTitle(std::string_view inTitle)
@@ -95,7 +95,7 @@ bool VstParam::SetTitle(std::string_view inTitle)
     const bool changed = Utf8ToUtf16(title, kString128Units) != Utf8ToUtf16(HostTitle(), kString128Units);
     if (changed)
     {
-        std::string kept = title == GetName() ? std::string() : std::string(title);
+        auto kept = title == GetName() ? nullptr : std::make_unique<const std::string>(title);
         const std::lock_guard lock(mTextLock);
         mTitle = std::move(kept);
     }

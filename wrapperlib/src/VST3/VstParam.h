@@ -2,6 +2,7 @@
 
 #include "Params/BaseParameter.h"
 #include "Params/HostValueText.h"
+#include "Params/ParamDescriptor.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -106,11 +108,13 @@ private:
     };
 
     // The host's title: the name unless one was given apart.
-    std::string_view HostTitle() const noexcept { return mTitle.empty() ? std::string_view(GetName()) : mTitle; }
+    std::string_view HostTitle() const noexcept { return mTitle ? std::string_view(*mTitle) : GetName(); }
 
     MappingTools::PotardMappingVariant mMapping;
-    std::string mTitle;
-    std::string mHostUnits;
+    // Rare: none while the title is the name.
+    std::unique_ptr<const std::string> mTitle;
+    // One of a few texts, kept once per process.
+    SharedText mHostUnits;
     std::atomic<double> mNormalized;
     int32_t mHostFlags;
     int32_t mStepCount;

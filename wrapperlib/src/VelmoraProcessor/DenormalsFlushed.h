@@ -30,9 +30,12 @@ public:
         if ((mSaved & kControlBits) != kFlushed)
             _mm_setcsr(kFlushed);
     }
+    // A scope that changed the word gives it back without reading it first (whatever the guarded code
+    // left differs from the caller's, or is the caller's own again); one that found it set reads it
+    // to see whether the guarded code left another one behind.
     ~DenormalsFlushed()
     {
-        if ((_mm_getcsr() & kControlBits) != (mSaved & kControlBits))
+        if ((mSaved & kControlBits) != kFlushed || (_mm_getcsr() & kControlBits) != kFlushed)
             _mm_setcsr(mSaved);
     }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,25 @@ ParamValue Block(size_t inSize, int inFirst)
 }
 
 } // namespace
+
+// The display name stays the one given at construction however often, and to whatever, the
+// parameter is renamed (a name longer than a string holds within itself included).
+TEST(InternalParam, KeepsItsFirstNameAsTheDisplayNameThroughRenames)
+{
+    ParamListenerRegistry registry;
+    const std::string first = "MIDI CC helper 119 [1]";
+    InternalParam param(kMode, first, false, nullptr, "", 0.5f, registry);
+    const std::string renames[] = {"Mod Wheel", "", first, "Another name longer than a string holds"};
+    for (const std::string& renamed : renames)
+    {
+        param.SetName(renamed);
+        EXPECT_EQ(param.GetName(), renamed);
+        EXPECT_EQ(param.GetDisplayName(), first) << "after the rename to \"" << renamed << "\"";
+    }
+    param.SetName(param.GetName());
+    EXPECT_EQ(param.GetName(), "Another name longer than a string holds");
+    EXPECT_EQ(param.GetDisplayName(), first);
+}
 
 TEST(InternalParam, StartsAtZeroWithItsDescriptionAndNoMarks)
 {

@@ -164,7 +164,7 @@ TEST(BaseControllerLifecycle, AViewLeftSetIsReportedAtDestruction)
     }
     const auto reports = MessagesContaining(log, "PlugView should have been reset in terminate");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(reports[0], StartsWith("Condition failed  => GetPlugView() == nullptr\nin file : BaseController.cpp:"));
+    EXPECT_THAT(reports[0], StartsWith("Condition failed  => mPlugView == 0\nin file : BaseController.cpp:"));
     view->release();
 
     log.Clear();

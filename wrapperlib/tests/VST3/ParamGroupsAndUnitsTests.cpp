@@ -5,6 +5,7 @@
 #include "InstrumentFixture.h"
 
 #include "VST3/ParamGroups.h"
+#include "VST3/Vst3Text.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,58 @@ TEST_F(Units, ChannelUnitsWithProgramListsThenAUnitPerGroupAndSection)
     ASSERT_EQ(info.getProgramName(0, 0, name), Steinberg::kResultOk);
     EXPECT_EQ(HostText(name), "ProgramChange 1");
     EXPECT_NE(info.getProgramName(0, 128, name), Steinberg::kResultOk);
+}
+
+// A channel's program names are the same whether the host only reads them, renames one, gives one
+// an attribute or asks for the list's parameter: a change shows in that list alone.
+TEST_F(Units, ProgramNamesReadTheSameBeforeAndAfterAChange)
+{
+    Steinberg::Vst::IUnitInfo& info = Build(kWithPrograms);
+    const auto name = [&](int32_t inList, int32_t inProgram)
+    {
+        Steinberg::Vst::String128 text{};
+        return info.getProgramName(inList, inProgram, text) == Steinberg::kResultOk ? HostText(text) : "(none)";
+    };
+    const auto expectDefaultNames = [&](int32_t inList, int32_t inRenamed)
+    {
+        for (int32_t program = 0; program < 128; ++program)
+            if (program != inRenamed)
+                ASSERT_EQ(name(inList, program), "ProgramChange " + std::to_string(program + 1))
+                    << "list " << inList << " program " << program;
+        EXPECT_EQ(name(inList, -1), "(none)");
+        EXPECT_EQ(name(inList, 128), "(none)");
+    };
+    Steinberg::Vst::String128 value{};
+    EXPECT_NE(info.getProgramInfo(2, 5, "attribute", value), Steinberg::kResultOk);
+
+    Steinberg::Vst::String128 renamed{};
+    CopyToString128("Strings", renamed);
+    ASSERT_EQ(mController->setProgramName(2, 5, renamed), Steinberg::kResultTrue);
+    EXPECT_NE(mController->setProgramName(2, 128, renamed), Steinberg::kResultTrue);
+    EXPECT_EQ(name(2, 5), "Strings");
+    expectDefaultNames(2, 5);
+    expectDefaultNames(3, -1);
+
+    Steinberg::Vst::ProgramList* other = mController->getProgramList(4);
+    ASSERT_NE(other, nullptr);
+    Steinberg::Vst::String128 attribute{};
+    CopyToString128("Keys", attribute);
+    ASSERT_TRUE(other->setProgramInfo(7, "attribute", attribute));
+    ASSERT_EQ(info.getProgramInfo(4, 7, "attribute", value), Steinberg::kResultOk);
+    EXPECT_EQ(HostText(value), "Keys");
+    EXPECT_NE(info.getProgramInfo(4, 8, "attribute", value), Steinberg::kResultOk);
+    EXPECT_FALSE(other->setProgramInfo(128, "attribute", attribute));
+    expectDefaultNames(4, -1);
+
+    // The list's parameter lists every program by its name; whoever asks for it owns it.
+    const Steinberg::IPtr<Steinberg::Vst::Parameter> parameter(mController->getProgramList(2)->getParameter(), false);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->getInfo().stepCount, 127);
+    Steinberg::Vst::String128 text{};
+    parameter->toString(parameter->toNormalized(5), text);
+    EXPECT_EQ(HostText(text), "Strings");
+    parameter->toString(parameter->toNormalized(127), text);
+    EXPECT_EQ(HostText(text), "ProgramChange 128");
 }
 
 // A preset load makes the loading set's host parameters the host's: each parameter's unit stays with

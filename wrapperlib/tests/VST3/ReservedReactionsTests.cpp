@@ -3,12 +3,15 @@
 #include "HardwareReactionsFixture.h"
 
 #include "Remote/RemoteController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ReservedReactions.h"
 
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -231,6 +234,47 @@ TEST_F(ReservedReactions, BrowsingWithoutABrowserControllerFailsClearly)
 {
     mPresets->SetPresetBrowserController(nullptr);
     EXPECT_THROW(Change("Select Preset Timeout", 1.0f, ChangeSource::kMidiCcAfterTakeover), std::runtime_error);
+}
+
+// The steps on their own, over the fixture's controller: each row family belongs to one step (the
+// dispatch's order would otherwise hide a row), and the state a step keeps is its own object's.
+TEST_F(ReservedReactions, EachRowBelongsToOneStepAndTheStepsKeepTheirOwnState)
+{
+    WrapperLib::ReservedReactions steps(*mController);
+    using Step = bool (WrapperLib::ReservedReactions::*)(ParamId, const ParamValue&, ParamChangeSource);
+    const std::array<Step, 5> order = {
+        &WrapperLib::ReservedReactions::ReactToInternalAndGui, &WrapperLib::ReservedReactions::ReactToBrowsing,
+        &WrapperLib::ReservedReactions::ReactToParts, &WrapperLib::ReservedReactions::ReactToHardwareButtons,
+        &WrapperLib::ReservedReactions::ReactToSettings};
+    struct Row
+    {
+        std::string mName;
+        int mStep; // -1: no step takes it
+    };
+    const std::vector<Row> rows = {
+        {"FrameLimiter", 0}, {"MIDITakeOverMode", 0}, {"Browse Preset", 1},  {"HW Controller Shift", 1},
+        {"Oct Plus", 2},     {"LatencyUpdated", 4},   {"KeyboardNote1", -1}, {"Slot1_TransposeOctave", -1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        // A source no step acts on for these rows beyond answering: the rows are still theirs.
+        for (size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ((steps.*order[k])(Id(row.mName), ParamValue(0.0f), ChangeSource::kEngine),
+                      static_cast<int>(k) == row.mStep);
+    }
+
+    EXPECT_EQ(steps.GetFrameLimit(), 1);
+    EXPECT_TRUE(steps.ReactToInternalAndGui(Id("FrameLimiter"), ParamValue(0.8f), ChangeSource::kController));
+    EXPECT_EQ(steps.GetFrameLimit(), 3);
+    EXPECT_EQ(mController->GetFrameLimit(), 1);
+
+    // Only the validate timer is a long press of the browsing; another timer leaves it.
+    mController->GetHardwareBrowsing().SetValidateLongPressConsumed(false);
+    steps.OnLongPressTimer(BaseControllerMessageListener::kHardwareStartTimer);
+    EXPECT_FALSE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
+    steps.OnLongPressTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+    EXPECT_TRUE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentTable.h"
+#include "VST3/SlotInstrumentLoader.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
@@ -63,10 +64,10 @@ protected:
         return path;
     }
 
-    void GiveSlot(uint32_t inSlot, uint32_t inKey)
+    void GiveSlot(uint32_t inSlot, uint32_t inKey, uint8_t inTableSet = 0)
     {
-        SlotData data = mController->MakeSlotData(inSlot, 0);
-        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), inKey);
+        SlotData data = mController->MakeSlotData(inSlot, inTableSet);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(inTableSet), inKey);
     }
 
     ScopedTestMessageThread mMessageThread;
@@ -103,6 +104,38 @@ TEST_F(SlotInstrument, TheSameKeyReloadsNothingAndKeyZeroEmptiesTheSlot)
     // Slot 0 and slots beyond the parts are not switched here.
     mController->SetSlotInstrument(3, kSameKey);
     mController->SetSlotInstrument(0, 0);
+}
+
+// The loader on its own: the exchange of a part's parameter sets leaves the loading set's parameters
+// live and the loading set empty; slot 0 and slots beyond the parts keep theirs.
+TEST_F(SlotInstrument, TheLoaderExchangesAPartsParameterSetsAndNoOtherSlots)
+{
+    DefineInstrument(kSameKey, {TestParam::Host("Cutoff"), TestParam::Internal("Hidden")});
+    DefineInstrument(kParsedKey, {TestParam::Host("Drive"), TestParam::Host("Tone"), TestParam::Internal("Mode")});
+    for (const uint32_t slot : {0u, 1u})
+    {
+        GiveSlot(slot, kSameKey, 0);
+        GiveSlot(slot, kParsedKey, 1);
+    }
+    SlotInstrumentLoader loader(*mController);
+    SlotRecord& live = mController->GetSlot(1, 0);
+    SlotRecord& loading = mController->GetSlot(1, 1);
+    ASSERT_EQ(loading.mHostParameters.size(), 2u);
+    const VstParam* loaded = loading.mHostParameters.front().get();
+    const size_t loadedInternal = loading.mInternalParameters.size();
+    const size_t slot0Internal = mController->GetSlot(0, 0).mInternalParameters.size();
+
+    for (const uint32_t slot : {0u, 3u})
+        loader.SwapParamSets(slot);
+    EXPECT_EQ(live.mHostParameters.size(), 1u);
+    EXPECT_EQ(mController->GetSlot(0, 0).mInternalParameters.size(), slot0Internal);
+
+    loader.SwapParamSets(1);
+    ASSERT_EQ(live.mHostParameters.size(), 2u);
+    EXPECT_EQ(live.mHostParameters.front().get(), loaded);
+    EXPECT_EQ(live.mInternalParameters.size(), loadedInternal);
+    EXPECT_TRUE(loading.mHostParameters.empty());
+    EXPECT_TRUE(loading.mInternalParameters.empty());
 }
 
 TEST_F(SlotInstrument, AParameterFileIsParsedOnceForEveryInstance)

@@ -229,6 +229,66 @@ TEST(VstParam, ParameterListOwnsAndReleasesIt)
     EXPECT_EQ(listener.GetRegistryOf(kCutoff), &registry);
 }
 
+// Look-ups by identifier find the last parameter added with it, whether or not the identifier is
+// its index (slot 0's are; another slot's, an internal one's or a repeated one are not), and never
+// one of another identifier that sits at the index asked for.
+TEST(VstParam, ParameterListFindsTheLastAddedWithAnIdentifier)
+{
+    ParamListenerRegistry registry;
+    const auto make = [&](ParamId inId)
+    {
+        return new VstParam(inId, false, "P", "", ParameterInfo::kCanAutomate, 0.5f, nullptr,
+                            Steinberg::Vst::kRootUnitId, Velmora::MappingTools::PotardMappingVariant(), registry);
+    };
+    struct Case
+    {
+        const char* mName;
+        std::vector<ParamId> mAdded;
+        ParamId mAsked;
+        int32_t mExpectedIndex; // -1: none
+    };
+    const ParamId otherSlot = MakeParamId(1, 1);
+    const ParamId internal = MakeParamId(0, 1, true);
+    const Case cases[] = {
+        {"identifier is its index", {0, 1, 2}, 1, 1},
+        {"past the end", {0, 1, 2}, 3, -1},
+        {"never added", {0, 1, 2}, 70, -1},
+        {"another identifier at the index", {5, 1, 2}, 0, -1},
+        {"identifier away from its index", {5, 1, 2}, 5, 0},
+        {"added again later", {0, 1, 1}, 1, 2},
+        {"added again at its index", {2, 7, 2}, 2, 2},
+        {"added at its index, then elsewhere", {0, 1, 2, 1}, 1, 3},
+        {"another slot", {0, otherSlot, 2}, otherSlot, 1},
+        {"another slot's index", {0, otherSlot, 2}, 1, -1},
+        {"internal", {0, internal}, internal, 1},
+        {"none", {}, 0, -1},
+        {"the no-parameter identifier", {0, 1}, kNoParamId, -1},
+    };
+    for (const Case& c : cases)
+    {
+        HostParameterList list;
+        list.Reserve(c.mAdded.size());
+        for (const ParamId id : c.mAdded)
+            list.Add(make(id));
+        EXPECT_EQ(list.Find(c.mAsked), c.mExpectedIndex < 0 ? nullptr : list.GetByIndex(c.mExpectedIndex)) << c.mName;
+    }
+
+    // An exchange takes the look-ups with the parameters; a release leaves none.
+    HostParameterList first;
+    HostParameterList second;
+    first.Add(make(3));
+    second.Add(make(0));
+    first.Exchange(second);
+    EXPECT_EQ(first.Find(0), first.GetByIndex(0));
+    EXPECT_EQ(first.Find(3), nullptr);
+    EXPECT_EQ(second.Find(3), second.GetByIndex(0));
+    second.ReleaseAll();
+    EXPECT_EQ(second.Find(3), nullptr);
+    second.Add(make(0));
+    EXPECT_EQ(second.Find(0), second.GetByIndex(0));
+    EXPECT_EQ(second.Find(3), nullptr);
+}
+
 // The host's text calls reach the host text: UTF-16 both ways, and a refused text leaves the value.
 TEST(VstParam, ValuesAsHostTexts)
 {

@@ -367,7 +367,12 @@ public:
     using FilterClauses = PresetBrowserValues::FilterClauses;
     using InstrumentTriple = PresetBrowserValues::InstrumentTriple;
     using BrowseScope = PresetBrowserValues::BrowseScope;
-    using enum PresetBrowserValues::BrowseScope;
+    // Named as constants, not through `using enum`: GCC 12 fails on an enumerator so named inside a
+    // generic lambda.
+    static constexpr BrowseScope kBrowseAll = PresetBrowserValues::kBrowseAll;
+    static constexpr BrowseScope kBrowseLiked = PresetBrowserValues::kBrowseLiked;
+    static constexpr BrowseScope kBrowseTag = PresetBrowserValues::kBrowseTag;
+    static constexpr BrowseScope kBrowseUserBanks = PresetBrowserValues::kBrowseUserBanks;
 
     // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
     // the view. A call made while one runs does nothing. SQL failures are logged, never thrown. In a
@@ -428,7 +433,15 @@ public:
 
     //--- Filter tiles (message thread).
     using FilterClausePart = PresetBrowserValues::FilterClausePart;
-    using enum PresetBrowserValues::FilterClausePart;
+    static constexpr FilterClausePart kBankPart = PresetBrowserValues::kBankPart;
+    static constexpr FilterClausePart kTypePart = PresetBrowserValues::kTypePart;
+    static constexpr FilterClausePart kCharacteristicsPart = PresetBrowserValues::kCharacteristicsPart;
+    static constexpr FilterClausePart kInstrumentPart = PresetBrowserValues::kInstrumentPart;
+    static constexpr FilterClausePart kVariationPart = PresetBrowserValues::kVariationPart;
+    static constexpr FilterClausePart kArtistPart = PresetBrowserValues::kArtistPart;
+    static constexpr FilterClausePart kDesignerPart = PresetBrowserValues::kDesignerPart;
+    static constexpr FilterClausePart kSearchPart = PresetBrowserValues::kSearchPart;
+    static constexpr FilterClausePart kEveryPart = PresetBrowserValues::kEveryPart;
     // Appends the chosen clauses in the result query's order; bound values go to ioValues.
     static void AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
                                     const FilterClauses& inClauses, unsigned inParts);

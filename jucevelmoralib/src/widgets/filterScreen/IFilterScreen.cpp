@@ -36,15 +36,32 @@ bool IsDefaultLevelAxis(float inMin, float inMax) noexcept
     return inMin == -80.0f && inMax == 60.0f;
 }
 
-// The plain looks and the adaptive axis; the axes' ranges, the cutoff mapping and the fill colour
-// are read by hand.
-const AttributeTable<IFilterScreen>& ScreenRows()
+// The plain looks and the adaptive axis, in three runs so that every attribute is read in its place
+// among those read by hand (the axes' ranges, the cutoff mapping, the fill colour): with two bad
+// attributes, the first in that order is the one reported.
+const AttributeTable<IFilterScreen>& ScreenLookRows()
 {
     using S = IFilterScreen;
     static const AttributeTable<S> table{
         {"draw-shadows", &S::mDrawShadows, AttributeParse::Flag, false},
         {"draw-glow", &S::mDrawGlow, AttributeParse::Flag, false},
+    };
+    return table;
+}
+
+const AttributeTable<IFilterScreen>& ScreenAxisRows()
+{
+    using S = IFilterScreen;
+    static const AttributeTable<S> table{
         {"adaptative-y-axis", &S::mAdaptiveYAxis, AttributeParse::Flag, false},
+    };
+    return table;
+}
+
+const AttributeTable<IFilterScreen>& ScreenLineRows()
+{
+    using S = IFilterScreen;
+    static const AttributeTable<S> table{
         {"line-thickness", &S::mLineThickness, AttributeParse::Number, 4.0f},
         {"pretty-alpha-amount", &S::mPrettyAlphaAmount, AttributeParse::Number, 0.4f},
     };
@@ -163,9 +180,10 @@ float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& in
 void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    ScreenRows().Read(read, *this);
+    ScreenLookRows().Read(read, *this);
     const float dbMin = read.Number("dB-scale-min", -80.0f);
     const float dbMax = read.Number("dB-scale-max", 60.0f);
+    ScreenAxisRows().Read(read, *this);
     if (dbMin < dbMax && !IsDefaultLevelAxis(dbMin, dbMax))
         mLevelMapping = LinearMappingOver(dbMin, dbMax);
     if (mAdaptiveYAxis)
@@ -188,6 +206,7 @@ void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SSh
         mCutoffMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));
         mCutoffMapping.SetRange(20.0f, 20000.0f);
     }
+    ScreenLineRows().Read(read, *this);
     if (read.Has("alpha-color"))
         mAlphaColour = read.Colour("alpha-color", juce::Colour(kNoFillColour)).getARGB();
 }

@@ -290,6 +290,10 @@ TEST_F(FilterScreens, ScreenAttributesAndTheirRefusals)
                              "freq-min=\"900\" freq-max=\"100\""})
         EXPECT_NE(BuildError(std::string("<filterscreen_twopole ") + axis + "/>").find("freq-min"), std::string::npos)
             << axis;
+    // The attributes are read in their order: of two faults, the earlier one is reported.
+    const std::string both = BuildError("<filterscreen_twopole freq-min=\"0\" line-thickness=\"thick\"/>");
+    EXPECT_NE(both.find("freq-min"), std::string::npos) << both;
+    EXPECT_EQ(both.find("line-thickness"), std::string::npos) << both;
     EXPECT_EQ(BuildError("<filterscreen_twopole>" + Param(kExtraId, "Bogus") + "</filterscreen_twopole>"),
               "screen : unsupported parameter Bogus");
 }
