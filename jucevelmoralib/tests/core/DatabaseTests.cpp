@@ -554,6 +554,63 @@ TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)
     EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
 }
 
+// Every row of a run comes with its statement's columns and their names: those of each statement of a
+// text of several, and those of a kept statement that a change of its table had prepared again.
+TEST_F(DatabaseTest, EveryRowComesWithItsStatementsColumnsAndNames)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute("CREATE TABLE Items (name TEXT NOT NULL, size INTEGER)"), 0);
+    ASSERT_EQ(database.execute("INSERT INTO Items VALUES ('a', 1), ('b', NULL), ('c', 3)"), 0);
+    // Each row as "name=text" pairs, NULL as "name=-".
+    const auto rows = [&](std::string_view inSql)
+    {
+        std::vector<std::string> seen;
+        EXPECT_EQ(database.execute(
+                      inSql,
+                      [](void* ioSeen, int inColumns, char** inTexts, char** inNames)
+                      {
+                          std::string row;
+                          for (int column = 0; column < inColumns; ++column)
+                              row += std::string(column > 0 ? " " : "") + inNames[column] + "=" +
+                                     (inTexts[column] != nullptr ? inTexts[column] : "-");
+                          static_cast<std::vector<std::string>*>(ioSeen)->push_back(row);
+                          return 0;
+                      },
+                      &seen),
+                  0)
+            << inSql;
+        return seen;
+    };
+    constexpr std::string_view star = "SELECT * FROM Items ORDER BY name";
+    const struct
+    {
+        const char* mChange;
+        std::string_view mSql;
+        std::vector<std::string> mRows;
+    } cases[] = {
+        {"", star, {"name=a size=1", "name=b size=-", "name=c size=3"}},
+        {"",
+         "SELECT name AS n FROM Items WHERE size IS NOT NULL ORDER BY n; SELECT count(*) AS k, 7 AS s FROM Items",
+         {"n=a", "n=c", "k=3 s=7"}},
+        // The kept text of the first case, prepared again at its first step.
+        {"ALTER TABLE Items ADD COLUMN extra TEXT DEFAULT 'e'",
+         star,
+         {"name=a size=1 extra=e", "name=b size=- extra=e", "name=c size=3 extra=e"}},
+        {"ALTER TABLE Items RENAME COLUMN size TO weight",
+         star,
+         {"name=a weight=1 extra=e", "name=b weight=- extra=e", "name=c weight=3 extra=e"}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mChange);
+        if (*test.mChange != 0)
+        {
+            ASSERT_EQ(database.execute(test.mChange), 0);
+        }
+        EXPECT_EQ(rows(test.mSql), test.mRows);
+    }
+}
+
 // A connection keeps a bounded number of texts: many more texts than that evict the least recently
 // used, but never the one a run still holds (here the outer run, while its callback runs the others).
 TEST_F(DatabaseTest, ManyTextsEvictTheOldestButNotOneStillRunning)

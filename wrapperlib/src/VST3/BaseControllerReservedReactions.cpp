@@ -3,6 +3,7 @@
 // colours.
 
 #include "VST3/BaseController.h"
+#include "VST3/ReservedReactions.h"
 
 #include "Midi/OutputHWManager.h"
 #include "Remote/RemoteController.h"
@@ -20,18 +21,8 @@ constexpr int32_t kKeyboardNoteRun = 128;
 // The description flag of controllers whose encoders swap roles in filter mode.
 constexpr uint64_t kSwapsEncoders = 4;
 
-bool Is(const std::optional<ParamId>& inParam, ParamId inId)
-{
-    return inParam && *inParam == inId;
-}
-
-// A run of identifiers after the parameter: its offset, or none.
-std::optional<uint32_t> OffsetIn(const std::optional<ParamId>& inFirst, ParamId inId, uint32_t inCount)
-{
-    if (!inFirst || inId < *inFirst || inId - *inFirst >= inCount)
-        return std::nullopt;
-    return inId - *inFirst;
-}
+using ReservedIds::Is;
+using ReservedIds::OffsetIn;
 
 } // namespace
 

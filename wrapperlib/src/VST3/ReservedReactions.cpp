@@ -36,18 +36,8 @@ constexpr int32_t kDisplayButtonCount = 8;
 constexpr uint64_t kStepsWithinFilters = 2;
 constexpr std::array<uint64_t, 7> kCapabilityBits = {2, 8, 16, 32, 64, 1, 2};
 
-bool Is(const std::optional<ParamId>& inParam, ParamId inId)
-{
-    return inParam && *inParam == inId;
-}
-
-// A run of identifiers after the parameter: its offset, or none.
-std::optional<uint32_t> OffsetIn(const std::optional<ParamId>& inFirst, ParamId inId, uint32_t inCount)
-{
-    if (!inFirst || inId < *inFirst || inId - *inFirst >= inCount)
-        return std::nullopt;
-    return inId - *inFirst;
-}
+using ReservedIds::Is;
+using ReservedIds::OffsetIn;
 
 void RecordHardwareEvent(JuceVelmoraLib::IPresetManager* ioManager, std::string_view inEvent)
 {

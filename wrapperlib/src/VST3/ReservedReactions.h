@@ -4,10 +4,29 @@
 #include "Params/ParamValue.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Velmora::WrapperLib {
 
 class BaseController;
+
+// Matching a changed parameter against reserved ones that an instrument may not have.
+namespace ReservedIds {
+
+inline bool Is(const std::optional<ParamId>& inParam, ParamId inId)
+{
+    return inParam && *inParam == inId;
+}
+
+// A run of identifiers after the parameter: its offset, or none.
+inline std::optional<uint32_t> OffsetIn(const std::optional<ParamId>& inFirst, ParamId inId, uint32_t inCount)
+{
+    if (!inFirst || inId < *inFirst || inId - *inFirst >= inCount)
+        return std::nullopt;
+    return inId - *inFirst;
+}
+
+} // namespace ReservedIds
 
 // The controller's reactions to its reserved parameters of slot 0, one step per row family of its
 // dispatch (message thread): MIDI learn and the hardware controller's choice, the GUI settings,

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -29,21 +30,40 @@ struct StreamedRows
     BrowserQueries::PendingFilter& mPending;
     const BrowserQueryWorker::Job& mJob;
     std::vector<ResultRow> mBatch;
+    // The address of the room the model's list reserved for the rows, which the message thread
+    // fills in their order, and how many went before these. Only an address: a list replaced
+    // meanwhile has let go of it, and mapping its pages changes nothing there.
+    uintptr_t mRoom = 0;
+    size_t mRoomRows = 0;
+    size_t mHanded = 0;
 
     void Hand()
     {
-        std::lock_guard lock(mPending.mMutex);
-        std::move(mBatch.begin(), mBatch.end(), std::back_inserter(mPending.mArrived));
+        // A list's first write to each page of its room cost the message thread more than the rest
+        // of its taking of the rows (0.6 s of a million): the worker has them mapped beforehand.
+        if (mRoom != 0 && mHanded < mRoomRows)
+            MapRoomForWriting(reinterpret_cast<const void*>(mRoom + mHanded * sizeof(ResultRow)),
+                              std::min(mBatch.size(), mRoomRows - mHanded) * sizeof(ResultRow));
+        mHanded += mBatch.size();
+        {
+            // Where the message thread took all before, the batch goes over whole.
+            std::lock_guard lock(mPending.mMutex);
+            if (mPending.mArrived.empty())
+                mPending.mArrived.swap(mBatch);
+            else
+                std::move(mBatch.begin(), mBatch.end(), std::back_inserter(mPending.mArrived));
+        }
         mBatch.clear();
+        mBatch.reserve(kBatch);
     }
     static int Read(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
     {
         auto& self = *static_cast<StreamedRows*>(ioContext);
         if (self.mJob.IsCancelled())
             return 1;
-        ResultRow row;
-        if (PresetBrowserModel::ReadResultRowValues(row, inColumns, inTexts))
-            self.mBatch.push_back(std::move(row));
+        // Read in place: a row moved in and its shell let go cost a tenth of the reading.
+        if (!PresetBrowserModel::ReadResultRowValues(self.mBatch.emplace_back(), inColumns, inTexts))
+            self.mBatch.pop_back();
         if (self.mBatch.size() >= kBatch)
             self.Hand();
         return 0;
@@ -144,9 +164,9 @@ void BrowserQueries::CancelPass()
 }
 
 void BrowserQueries::StreamRows(Database& ioDatabase, const SqlClause& inQuery, PendingFilter& ioPending,
-                                const BrowserQueryWorker::Job& inJob)
+                                const BrowserQueryWorker::Job& inJob, uintptr_t inRoom, size_t inRoomRows)
 {
-    StreamedRows rows{ioPending, inJob, {}};
+    StreamedRows rows{ioPending, inJob, {}, inRoom, inRoomRows};
     rows.mBatch.reserve(StreamedRows::kBatch);
     ioDatabase.execute(inQuery, &StreamedRows::Read, &rows);
     rows.Hand();

@@ -94,9 +94,11 @@ public:
     void CancelList();
     void CancelPass();
     // The worker's reader of the result list: the rows go to the record in batches, so that the
-    // message thread never waits on the worker for long. Worker thread.
+    // message thread never waits on the worker for long. inRoom is the address of the room the
+    // model's list reserved for inRoomRows rows, which the message thread fills in their order: the
+    // reader has the pages of each batch's room mapped before it hands the batch over. Worker thread.
     static void StreamRows(Database& ioDatabase, const SqlClause& inQuery, PendingFilter& ioPending,
-                           const BrowserQueryWorker::Job& inJob);
+                           const BrowserQueryWorker::Job& inJob, uintptr_t inRoom, size_t inRoomRows);
     // The rows that came in, into the model, within the budget when there is one; how many.
     size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
     static bool HasArrivedRows(PendingFilter& ioPending);

@@ -907,6 +907,10 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
                 return keepError(bound);
         }
 
+        // The columns and their names are read once a run, at its first row: a statement is prepared
+        // again, if at all, only within its first step. Each call takes the connection's lock, which
+        // per row and column was a tenth of the result list's time at a million presets.
+        int columns = -1;
         for (;;)
         {
             const int stepped = mApi->step(statement);
@@ -916,15 +920,17 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
                 return keepError(stepped);
             if (inCallback == nullptr)
                 continue;
-            const int columns = mApi->column_count(statement);
-            texts.assign(static_cast<size_t>(columns), nullptr);
-            names.assign(static_cast<size_t>(columns), nullptr);
-            for (int column = 0; column < columns; ++column)
+            if (columns < 0)
             {
+                columns = mApi->column_count(statement);
+                texts.assign(static_cast<size_t>(columns), nullptr);
+                names.assign(static_cast<size_t>(columns), nullptr);
+                for (int column = 0; column < columns; ++column)
+                    names[static_cast<size_t>(column)] = const_cast<char*>(mApi->column_name(statement, column));
+            }
+            for (int column = 0; column < columns; ++column)
                 texts[static_cast<size_t>(column)] =
                     const_cast<char*>(reinterpret_cast<const char*>(mApi->column_text(statement, column)));
-                names[static_cast<size_t>(column)] = const_cast<char*>(mApi->column_name(statement, column));
-            }
             if (inCallback(ioContext, columns, texts.data(), names.data()) != 0)
             {
                 outError = "query aborted";

@@ -437,67 +437,39 @@ void PresetBrowserController::RunCompletionSteps()
     mSides.EndTask();
     ReportLibraryOpening();
     mRefreshPending.store(false);
-    ContinueCompletion(++mCompletionRun, 0);
+    mLibraryWatch.BeginCompletion();
 }
 
-void PresetBrowserController::ContinueCompletion(uint64_t inRun, size_t inStep)
+bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
 {
-    // A newer completion refreshes everything again.
-    if (inRun != mCompletionRun)
-        return;
     switch (inStep)
     {
     case 0:
         // The file opened on the task: what the views read of it before is read again.
         ConfigureFilterControllers();
-        break;
+        return true;
     case 1:
         if (GetPlaylistController() != nullptr)
             GetPlaylistController()->ReloadPlaylists();
-        break;
+        return true;
     case 2:
         if (mPresetManager != nullptr)
             mPresetManager->NotifyPresetDatabaseChanged();
-        break;
+        return true;
     default:
         // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
         if (GetTagsSide() != nullptr)
             GetTagsSide()->Reload();
         else
             RebuildFavoritesBrowsing();
-        return;
+        return false;
     }
-    RunStepLater([this, inRun, inStep] { ContinueCompletion(inRun, inStep + 1); });
-}
-
-void PresetBrowserController::RunStepLater(std::function<void()> inStep)
-{
-    if (mPresetManager == nullptr || !mPresetManager->PostsToMessageThread())
-    {
-        inStep();
-        return;
-    }
-    // Behind what is queued already: a host call's hand-over comes before the step.
-    mPresetManager->Post(
-        [alive = std::weak_ptr<int>(mAlive), step = std::move(inStep)]
-        {
-            if (alive.lock() == nullptr)
-                return;
-            try
-            {
-                step();
-            }
-            catch (const std::exception& error)
-            {
-                VLOG(kLogCategory, CLog::kError, "The preset library's views could not be refreshed: ", error.what());
-            }
-        });
 }
 
 void PresetBrowserController::RefreshWhatThePopulationAdded()
 {
     UpdateSmartFilledControllers(false);
-    RunStepLater([this] { RefreshResults(); });
+    mLibraryWatch.RunLater([this] { RefreshResults(); });
 }
 
 void PresetBrowserController::CheckInitializationDone()

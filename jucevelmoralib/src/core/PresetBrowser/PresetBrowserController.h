@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryWatch.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
@@ -865,17 +866,11 @@ private:
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
 
-    // Takes the task's result and refreshes what shows the database. An error the task let escape is
-    // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
-    // a host call waiting for the message thread waits for one step, not for them all.
+    // Takes the task's result and refreshes what shows the database (the watch's completion). An
+    // error the task let escape is kept for the timer to report.
     void RunCompletionSteps();
-    // The refresh numbered inStep of the completion numbered inRun, then the next one later; a newer
-    // completion drops them.
-    void ContinueCompletion(uint64_t inRun, size_t inStep);
-    // Message thread: runs the step as a message of its own behind those queued, or at once where
-    // the manager does not post (test programs); dropped when the controller is gone first. An
-    // error it throws is logged.
-    void RunStepLater(std::function<void()> inStep);
+    // The completion's refresh numbered inStep; false after the last.
+    bool RefreshAfterCompletion(size_t inStep);
     // While the population runs: the filter tiles, then the results, show the rows it added.
     void RefreshWhatThePopulationAdded();
     // False when the rows come later (see filterPresetList).
@@ -956,9 +951,8 @@ private:
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
-    // The completion under way, and what a posted step checks before it touches the controller.
-    uint64_t mCompletionRun = 0;
-    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    // Last, so it goes first: a step still posted then finds its token expired.
+    BrowserLibraryWatch mLibraryWatch{mPresetManager, [this](size_t inStep) { return RefreshAfterCompletion(inStep); }};
 };
 
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only

@@ -36,6 +36,7 @@ const std::vector<std::string> kInstruments{"Tessary V2"};
 class CountingManager : public IPresetManager
 {
 public:
+    explicit CountingManager(Poster inPoster = {}) : IPresetManager(std::move(inPoster)) {}
     void NotifyPresetDatabaseChanged() override { ++mNotified; }
     int mNotified = 0;
 };
@@ -540,6 +541,60 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
+}
+
+// The controller goes (its editor's instance is closed) while the refreshes after the start-up still
+// wait in the message queue: they touch nothing of it. Kept, the same posts reach the last refresh.
+TEST_F(PresetBrowserStartup, ThreadRefreshesStillQueuedWhenTheControllerGoesDoNothing)
+{
+    for (const bool destroy : {true, false})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "kept");
+        std::mutex postsMutex;
+        std::deque<IPresetManager::Task> posts;
+        CountingManager manager(
+            [&](IPresetManager::Task inTask)
+            {
+                std::lock_guard lock(postsMutex);
+                posts.push_back(std::move(inTask));
+            });
+        const auto runPosts = [&]
+        {
+            std::deque<IPresetManager::Task> taken;
+            {
+                std::lock_guard lock(postsMutex);
+                taken.swap(posts);
+            }
+            for (IPresetManager::Task& task : taken)
+                task();
+            return taken.size();
+        };
+        auto owned = std::make_unique<StartupController>(DatabasePath(), &manager);
+        StartupController& controller = *owned;
+        controller.mBody = [](StartupController&) {};
+        manager.SetPresetBrowserController(std::move(owned));
+        controller.Initialize(true, true, false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+        {
+            runPosts();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
+        {
+            std::lock_guard lock(postsMutex);
+            ASSERT_FALSE(posts.empty()) << "the refreshes after the first wait in the queue";
+        }
+        EXPECT_EQ(manager.mNotified, 0);
+
+        if (destroy)
+            manager.SetPresetBrowserController(nullptr);
+        while (runPosts() != 0)
+        {
+        }
+        EXPECT_EQ(manager.mNotified, destroy ? 0 : 1);
+        manager.SetPresetBrowserController(nullptr);
+    }
 }
 
 // A host's scan ends its instance while the instance fills a new library: the stopped population

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,12 @@ public:
     }
 
     void SetQueryWait(std::chrono::microseconds inWait) { mQueryWait = inWait; }
+    // Every list streams in from the worker, each tick taking what came within the usual budget.
+    void StreamWithTheUsualBudget()
+    {
+        mQueryWait = {};
+        mQueryTickBudget = kQueryTickBudget;
+    }
 
     std::vector<std::string> mExtraConditions;
     std::string mTagName;
@@ -128,19 +135,19 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"liked, favourites first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseLiked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
         {"user banks by bank",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseUserBanks;
              model.mBrowsing.mPrimarySort = kSortPack;
          }},
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
         {"featured first, descending",
@@ -263,7 +270,7 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
     };
@@ -318,6 +325,81 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         std::set<std::string> names(category->GetItems().begin(), category->GetItems().end());
         names.erase(std::string(kAllItemName));
         EXPECT_EQ(names.size(), count) << "category of " << count << " names";
+    }
+}
+
+// Rows that stream in from the query thread are the rows the statement gives read in one go, field
+// for field and in order, over a library with ties (in name, in case only, in name and designer),
+// empty names, rows without subtype or artist, rows an inner join drops, hidden and liked rows: whether
+// the message thread takes each batch as it comes or falls behind.
+TEST_F(PresetFilterScale, RowsFromTheQueryThreadAreTheStatementsRowsFieldForField)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 3000);
+    for (const char* odd : {
+             "UPDATE Preset_Id SET name = 'Tie ' || (key_id % 7) WHERE key_id % 11 = 0",
+             "UPDATE Preset_Id SET name = 'tie ' || (key_id % 7) WHERE key_id % 13 = 0",
+             "UPDATE Preset_Id SET name = 'TIE 3', sound_designer = 5 WHERE key_id % 17 = 0",
+             "UPDATE Preset_Id SET name = '' WHERE key_id % 101 = 0",
+             "UPDATE Sound_Designers SET name = 'designer 5' WHERE key_id = 6",
+             "UPDATE Preset_Id SET subtype_v2 = 0 WHERE key_id % 19 = 0",
+             "UPDATE Preset_Id SET artist = 777 WHERE key_id % 23 = 0",
+             "UPDATE Preset_Id SET type_v2 = 999 WHERE key_id % 103 = 0",
+             "UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id % 29 = 0",
+             "UPDATE Preset_Id SET favorite = 1, comment = 'a tie here' WHERE key_id % 31 = 0",
+         })
+        ASSERT_EQ(mModel->GetDatabase().execute(odd), 0) << odd;
+    const auto readInOneGo = [this]
+    {
+        std::vector<ResultRow> rows;
+        EXPECT_EQ(mModel->GetDatabase().execute(
+                      mController.BuildFilterQuery().mResults,
+                      [](void* ioRows, int inColumns, char** inTexts, char**)
+                      {
+                          auto& list = *static_cast<std::vector<ResultRow>*>(ioRows);
+                          if (!PresetBrowserModel::ReadResultRowValues(list.emplace_back(), inColumns, inTexts))
+                              list.pop_back();
+                          return 0;
+                      },
+                      &rows),
+                  0);
+        return rows;
+    };
+    const SettingCase cases[] = {
+        {"by name", [](auto&, auto&) {}},
+        {"a search", [](auto& model, auto&) { model.mSearchText = "tie"; }},
+        {"by name, descending", [](auto& model, auto&) { model.mBrowsing.mPrimaryDescending = true; }},
+        {"by designer", [](auto& model, auto&) { model.mBrowsing.mPrimarySort = kSortSoundDesigner; }},
+        {"favourites first", [](auto& model, auto&) { model.mBrowsing.mFavoritesFirst = true; }},
+    };
+    for (const bool behind : {false, true})
+    {
+        if (behind)
+            mController.StreamABatchATick();
+        else
+            mController.StreamWithTheUsualBudget();
+        // Falling behind, the first two orders: a tick at a time is slow under the sanitizers.
+        for (const SettingCase& test : std::span(cases).first(behind ? 2 : std::size(cases)))
+        {
+            SCOPED_TRACE(std::string(test.mName) + (behind ? ", a batch a tick" : ", as they come"));
+            Set(test.mSet);
+            const std::vector<ResultRow> expected = readInOneGo();
+            ASSERT_GT(expected.size(), 300u);
+            mController.filterPresetList(true, false);
+            ASSERT_TRUE(mController.HasPendingQueries());
+            ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+            const std::vector<ResultRow>& rows = mModel->mResultRows;
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t row = 0; row < rows.size(); ++row)
+            {
+                const ResultRow& got = rows[row];
+                const ResultRow& want = expected[row];
+                ASSERT_TRUE(got.mId == want.mId && got.mPresetKey == want.mPresetKey &&
+                            got.mFilePath == want.mFilePath && got.mAllowed == want.mAllowed &&
+                            got.mFeatured == want.mFeatured && got.mQuillbayFactory == want.mQuillbayFactory)
+                    << "row " << row << ": " << got.mPresetKey << " \"" << got.mId.mName << "\", expected "
+                    << want.mPresetKey << " \"" << want.mId.mName << "\"";
+            }
+        }
     }
 }
 
