@@ -35,6 +35,7 @@
 #include "VST3/NKSKeyColours.h"
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
+#include "VST3/ParamValuePath.h"
 #include "VST3/PartEditors.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
@@ -320,7 +321,7 @@ public:
     // The function the MIDI files resolve parameter names with: slot x 1,000,000 + the name's
     // identifier in the slot's instrument of the caller's table set, all ones for an unknown name.
     JuceVelmoraLib::MidiConfigManager::ParamNameResolver GetFunParamNameToId(uint32_t inSlot);
-    int32_t GetHostFamily() const noexcept { return mHostFamily; }
+    int32_t GetHostFamily() const noexcept { return mValuePath.GetHostFamily(); }
     // The bridge's host switches for the host code: the first off for Digital Performer, else the
     // second on for Live run directly by the host. Nothing without a bridge.
     static void AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept;
@@ -561,22 +562,26 @@ public:
     // holds must not reach anyone: as above (posted as message kind 1 off the message thread), but a
     // value of the other sort is refused and the current value changes nothing.
     bool SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue);
-    // The message-thread body: checks kind and size, records undo, marks the preset modified,
-    // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
-    // each step as the change source asks. False for a null parameter, a refused value or source 6.
-    bool ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
-                         uint32_t inSlot);
-    // The body of both setters above.
-    bool SetLiveParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue, bool inIfChanged);
-    // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
-    // logged only.
-    void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
     // The value under the parameter's name in the live slot's preferences (not yet written to disk).
     void KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue);
+    // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
+    // controller; otherwise whether the queue took the bytes.
+    virtual std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize);
+    // The changes that follow a change of a float value while no part is linked to the edit: each is
+    // applied with the change's own source. None in the base controller.
+    virtual std::vector<std::pair<ParamId, float>> GetFollowUpChanges(ParamId /*inId*/, float /*inValue*/) const
+    {
+        return {};
+    }
+    // The slot-0 "VST3_CtrlAllSoundsOff" pulse (1 then 0) and the release of every on-screen
+    // keyboard key that is down, all as controller-side edits.
+    void StopAllSounds();
+    // The value path's own flags (host family, initialising phase, stream binding).
+    ParamValuePath& GetValuePath() noexcept { return mValuePath; }
     // Kinds 2 to 5 of the message listener: posted off the message thread, handled at once on it.
     void PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
     // The host parameter being applied from the host right now (-1: none); the MIDI output reads it.
-    int32_t GetParamIdAutomation() const noexcept { return mParamIdAutomation; }
+    int32_t GetParamIdAutomation() const noexcept { return mValuePath.GetParamIdAutomation(); }
     // The host parameter of the open gesture (-1: none).
     int32_t GetEditedParamId() const noexcept { return mEditedParamId; }
     bool IsEditingParam() const override { return mEditedParamId != -1; }
@@ -1058,27 +1063,12 @@ protected:
     // descriptor would answer.
     const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;
 
-    // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
-    // controller; otherwise whether the queue took the bytes.
-    virtual std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize);
-    // Whether the slot's engine takes parameter values: the engine host holds one in the slot and the
-    // slot's parameters are bound to it. True without an engine host (the push reports that).
-    bool SlotEngineTakesParameters(uint32_t inSlot);
-    // The changes that follow a change of a float value while no part is linked to the edit: each is
-    // applied with the change's own source. None in the base controller.
-    virtual std::vector<std::pair<ParamId, float>> GetFollowUpChanges(ParamId /*inId*/, float /*inValue*/) const
-    {
-        return {};
-    }
     // Message kinds 2, 4 and 5 (state data, unsupported sample rate, mono or stereo default preset),
     // handled by the parts that own them.
     virtual void HandleControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
     // Message kind 5: the default preset of the mono (1), mono-to-stereo (0.5) or, in the host family
     // that asks for it, stereo (0) layout, unless the host already gave a state.
     void LoadMonoStereoDefaultPreset(float inValue);
-    // The slot-0 "VST3_CtrlAllSoundsOff" pulse (1 then 0) and the release of every on-screen
-    // keyboard key that is down, all as controller-side edits.
-    void StopAllSounds();
     // A timer of the message listener fired (engine unload, hardware sync, editor focus, hardware
     // start); the parts that start them act here.
     virtual void OnControllerTimer(int inTimerId);
@@ -1100,7 +1090,6 @@ protected:
     static_assert(SlotTables::kSlotCount == mSlotNb);
     // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
     std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
-    bool mHardwareSyncDone = false;
     std::string mParamXML;
     std::string mParamActionsXML;
     std::string mMidiAssignmentsXML;
@@ -1108,12 +1097,11 @@ protected:
     AccessibilityStateFile mAccessibilityState;
     // Set while preset data is applied as the host's state.
     std::atomic<bool> mStateRestore{false};
-    int32_t mPerformEditParamId = -1;
-    int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
+    ParamValuePath mValuePath{*this};
     std::unique_ptr<ContentLoader> mContentLoader;
     // Outlives the manager that uses it.
     std::unique_ptr<BaseControllerHardwareHost> mHardwareHost;
@@ -1127,9 +1115,6 @@ protected:
     LibraryNotices mLibraryNotices;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
-    // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
-    // neither the host nor the engines (unless always forwarded), and make no undo step.
-    bool mInitialisingState = false;
     // The MPE settings and the selected channel, written on the message thread and read by the
     // host's calls on their threads, and the helpers' RPN decoding.
     HostMidiMapping mHostMidi;
@@ -1138,7 +1123,6 @@ protected:
     NKSKeyColours mNKSKeyColours{*this};
     // The host's application name, or the name of the wrapper the controller runs in.
     std::string mHostName;
-    int32_t mHostFamily = 0;
     uint32_t mInstrumentId = 0;
     UndoRecorder mUndo;
     int32_t panicParamId = -1;
@@ -1208,9 +1192,6 @@ protected:
     EngineTransitionRecord mTransition;
     // Slots whose values reached their engines; the bridge learns them (SyncAppliedSlotsWithBridge).
     std::array<bool, mSlotNb> mBridgeSyncPending{};
-    // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
-    // take a value from nothing else.
-    bool mBindingStreams = false;
     // Slot 0's engine lag and the value the host was last given.
     EngineLatency mEngineLatency;
     // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.

@@ -191,7 +191,7 @@ void BaseController::BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot)
     {
         bool& mFlag;
         ~Scope() { mFlag = false; }
-    } scope{mBindingStreams = true};
+    } scope{mValuePath.BindingStreams() = true};
     std::set<int32_t> seen;
     for (const ParamId local : descriptors->GetStreamParamIds())
     {
@@ -226,7 +226,7 @@ void BaseController::UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlo
     {
         bool& mFlag;
         ~Scope() { mFlag = false; }
-    } scope{mBindingStreams = true};
+    } scope{mValuePath.BindingStreams() = true};
     // Each parameter by its own kind: a host-visible stream is cleared where it lives.
     for (const ParamId local : descriptors->GetStreamParamIds())
     {

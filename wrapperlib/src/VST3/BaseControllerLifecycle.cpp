@@ -371,7 +371,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                     InstrumentParamDescArray::GetInstance().GetParamIdFromName(key, "Panic"))
                 panicParamId = static_cast<int32_t>(MakeParamIdFromLocal(0, *panic));
             const uint32_t hostCode = GetHostName();
-            mHostFamily = WrapperLib::GetHostFamily(hostCode);
+            mValuePath.SetHostFamily(WrapperLib::GetHostFamily(hostCode));
 
             ConnectMidiConfiguration();
             if (mOutputHWManager)
@@ -388,7 +388,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mParamMappingMgr.SetReady(true);
             {
                 const FlagScope initialising(mPresetLoading);
-                const FlagScope initialisingState(mInitialisingState);
+                const FlagScope initialisingState(mValuePath.InitialisingState());
                 if (!mReloadInhibit)
                     mParamMappingMgr.ReloadSlot(0);
             }

@@ -25,7 +25,7 @@ bool BaseController::IsProgramChangeController(int inChannel, int inCC) noexcept
 
 bool BaseController::TellsHostOfMidiAssignments() const
 {
-    if (mHostFamily != kPlainHostFamily)
+    if (mValuePath.GetHostFamily() != kPlainHostFamily)
         return true;
     return mHostName == kVst2WrapperHostName || mHostName == kVst3AuWrapperHostName ||
            mHostName == kStandaloneHostName || IsAAXWrapper();

@@ -48,7 +48,7 @@ void BaseController::ConnectOutputMidiManager()
         return;
     OutputMidiManager& manager = *mMidiOutputManager;
     OutputMidiManager::FeedbackHooks hooks;
-    hooks.mHostAutomating = [this] { return mParamIdAutomation != -1; };
+    hooks.mHostAutomating = [this] { return mValuePath.GetParamIdAutomation() != -1; };
     hooks.mCurrentValue = [this](uint32_t inId) -> std::optional<ParamValue>
     {
         const ParamInterface* parameter = FindParamInCallerSet(inId);

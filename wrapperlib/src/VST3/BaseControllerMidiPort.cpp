@@ -68,7 +68,7 @@ void BaseController::TryOpenMidiPort(const std::string& inPortName)
     if ((description.mFlags & MidiControllerDesc::kNoticeOnPortFailure) == 0)
         return;
     for (const int32_t quiet : kQuietHostKinds)
-        if (mHostFamily == quiet)
+        if (mValuePath.GetHostFamily() == quiet)
             return;
     if (HasMainUIBuilder())
         ShowMidiPortNotice(inPortName);

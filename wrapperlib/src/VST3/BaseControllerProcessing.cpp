@@ -236,7 +236,7 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
 {
     // A restored state goes the way of a preset load: the slot fades out here before its values
     // change, and the engines keep the host's notes, releases included.
-    mTransition.mHostKind = mHostFamily;
+    mTransition.mHostKind = mValuePath.GetHostFamily();
     mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
     mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
     const int32_t mode = mPlugInsManager->GetTransitionKind();

@@ -206,7 +206,7 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
                              // Only that wrapper in that host sends a component half of its own.
                              // The family of host code "FL" has no other member.
                              if (mHostName != kVst3AuWrapperHostName ||
-                                 mHostFamily != WrapperLib::GetHostFamily(kHostFL))
+                                 mValuePath.GetHostFamily() != WrapperLib::GetHostFamily(kHostFL))
                                  return kResultOk;
                              return readState(inState, mComponentStateData, mStateData.mId.mInstrumentVersion);
                          });

@@ -31,7 +31,8 @@ bool IsHostGestureTarget(ParamId inId) noexcept
 void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     UndoRecorder::AssertOnMessageThread();
-    if (!IsInitialized() || mInitialisingState || inSource == ChangeSource::kMidiCcRaw || !mUndo.IsEnabled())
+    if (!IsInitialized() || mValuePath.IsInitialisingState() || inSource == ChangeSource::kMidiCcRaw ||
+        !mUndo.IsEnabled())
         return;
     const ParamDescriptor& descriptor = GetParamDescriptor(inId);
     if (descriptor.mName.empty())

@@ -446,12 +446,12 @@ TEST_F(ControllerGestureTargets, TheHostHearsTheValuesOfTheParameterItIsShown)
 
     // A control change that the host hands only to the controller: the macro manager leaves the
     // target to the audio path, which follows the source, so the host hears the source.
-    mController->mHostFamily = 3;
+    mController->GetValuePath().SetHostFamily(3);
     mHandler->mCalls.clear();
     ParamValue moved(0.2f);
     EXPECT_TRUE(mController->SetParamValue(ChangeSource::kMidiCcAfterTakeover, Id("Sweep"), moved));
     EXPECT_EQ(mHandler->mCalls, std::vector<std::string>{"perform " + std::to_string(Id("Sweep")) + " 0.20"});
-    mController->mHostFamily = 0;
+    mController->GetValuePath().SetHostFamily(0);
 }
 
 // A part's source of one mapping that a macro or an RPN moves (sources 11 and above) stays out of

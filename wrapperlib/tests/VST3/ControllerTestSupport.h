@@ -105,7 +105,6 @@ class TestController : public BaseController
 public:
     using BaseController::CreateOutputHWManager;
     using BaseController::CreateOutputMidiManager;
-    using BaseController::mHostFamily;
     using BaseController::mHostName;
     using BaseController::mLearn;
     using BaseController::mNKSHostInterface;

@@ -313,7 +313,7 @@ TEST(DefaultPresetOfTheController, TheChannelLayoutChoosesTheBank)
     for (const Case& entry : cases)
     {
         SCOPED_TRACE(entry.mValue);
-        controller->mHostFamily = entry.mHostFamily;
+        controller->GetValuePath().SetHostFamily(entry.mHostFamily);
         LogCapture log;
         CLog::GetInstance().SetCategoryLevel("state", CLog::kInfo);
         EXPECT_EQ(post(entry.mValue), entry.mPreset);
@@ -329,7 +329,7 @@ TEST(DefaultPresetOfTheController, TheChannelLayoutChoosesTheBank)
     }
 
     // A bank that is missing falls back to the factory bank.
-    controller->mHostFamily = 0;
+    controller->GetValuePath().SetHostFamily(0);
     fs::remove_all(factory / "Mono");
     EXPECT_EQ(post(1.0f), "Factory Init");
 

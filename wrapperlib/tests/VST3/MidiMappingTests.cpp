@@ -448,7 +448,7 @@ TEST_F(MidiControl, TheHostRereadsItsMappingUnlessToldNotToOrAPlainFamilyOneHost
     {
         SCOPED_TRACE(std::string(test.mHost) + " family " + std::to_string(test.mFamily));
         mController->mHostName = test.mHost;
-        mController->mHostFamily = test.mFamily;
+        mController->GetValuePath().SetHostFamily(test.mFamily);
         mHandler->mCalls.clear();
         ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 30, 1, false, test.mNotify));
         EXPECT_EQ(Restarts(), test.mRestart ? std::vector<std::string>{"restart 32"} : std::vector<std::string>{});
@@ -552,7 +552,7 @@ TEST_F(MidiControl, AProgramChangeTheProcessorReportsSelectsAPresetInTheFamilyTh
         SCOPED_TRACE(entry.mHostFamily);
         SCOPED_TRACE(entry.mSource);
         presets.mLog.clear();
-        mController->mHostFamily = entry.mHostFamily;
+        mController->GetValuePath().SetHostFamily(entry.mHostFamily);
         ParamValue value(6.0f / 127.0f);
         EXPECT_TRUE(mController->SetParamValue(entry.mSource, kProgramChange1, value));
         EXPECT_EQ(!presets.mLog.empty(), entry.mSelected);
@@ -566,7 +566,7 @@ TEST_F(MidiControl, AProgramChangeTheProcessorReportsSelectsAPresetInTheFamilyTh
         ParamValue reset(before);
         mController->SetParamValue(ChangeSource::kOther, kProgramChange1, reset);
     }
-    mController->mHostFamily = 0;
+    mController->GetValuePath().SetHostFamily(0);
     mController->SetPresetManager(nullptr);
 }
 

@@ -136,7 +136,7 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
         Steinberg::IPtr<PortController> controller{new PortController(), false};
         Install(*controller, test.mFlags);
         controller->mHasEditor = true;
-        controller->mHostFamily = test.mHostKind;
+        controller->GetValuePath().SetHostFamily(test.mHostKind);
         mLog->mOpenable = test.mOpens ? std::set<std::string>{"Port A"} : std::set<std::string>{};
         controller->TryOpenMidiPort("Port A");
         EXPECT_EQ(controller->mPopup.mShown, test.mNotice ? 1 : 0);

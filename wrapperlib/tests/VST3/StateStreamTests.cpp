@@ -262,7 +262,7 @@ TEST_F(HostState, TheHostsTwoHalvesConvergeOnOneState)
 {
     // A host that sends the state for both halves, the controller's half in between.
     mController->mHostName = "VST3-AU Wrapper";
-    mController->mHostFamily = GetHostFamily(kHostFL);
+    mController->GetValuePath().SetHostFamily(GetHostFamily(kHostFL));
     const Bytes state = ArchiveOf(Record("Dusk"));
     ASSERT_EQ(SetState(state), kResultOk);
     EXPECT_EQ(mController->setComponentState(StreamOf(state)), kResultOk);
@@ -331,7 +331,7 @@ TEST_F(HostState, TheComponentHalfMatchesOnlyThatWrapperInThatHost)
     for (const auto& [host, family] : hosts)
     {
         mController->mHostName = host;
-        mController->mHostFamily = family;
+        mController->GetValuePath().SetHostFamily(family);
         EXPECT_EQ(mController->setComponentState(StreamOf(state)), kResultOk);
         EXPECT_FALSE(mController->mComponentStateData.mId.mFromState) << host;
     }
@@ -462,7 +462,7 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
     applied.mStringValues["Note"] = "kept";
     ASSERT_EQ(SetState(ArchiveOf(applied)), kResultOk);
     mController->mHostName = "VST3-AU Wrapper";
-    mController->mHostFamily = GetHostFamily(kHostFL);
+    mController->GetValuePath().SetHostFamily(GetHostFamily(kHostFL));
     ASSERT_EQ(mController->setComponentState(StreamOf(ArchiveOf(Record("Component")))), kResultOk);
     const Snapshot before = Take();
 

@@ -40,7 +40,6 @@ class ValuePathController : public TestController
 {
 public:
     using BaseController::mEditedParamId;
-    using BaseController::mInitialisingState;
     using BaseController::mSlotTables;
     using BaseController::mUndo;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
@@ -306,7 +305,7 @@ TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProce
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "family " << c.mFamily << ", id " << c.mId);
-        controller->mHostFamily = c.mFamily;
+        controller->GetValuePath().SetHostFamily(c.mFamily);
         handler->mCalls.clear();
         value += 0.0625f;
         ParamValue changed(value);
@@ -581,7 +580,7 @@ TEST_F(ValuePath, OnlyTheControllersOwnFormSkipsTheCurrentValue)
 // engine queue and make no undo step; once it is over the same change does all three.
 TEST_F(ValuePath, WhileInitialisationReloadsTheMappingsNothingIsForwardedOrRecorded)
 {
-    mController->mInitialisingState = true;
+    mController->GetValuePath().InitialisingState() = true;
     EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.8f)));
     EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.6f)));
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.8f) << "the value itself is taken";
@@ -590,7 +589,7 @@ TEST_F(ValuePath, WhileInitialisationReloadsTheMappingsNothingIsForwardedOrRecor
     EXPECT_TRUE(mController->mEnginePushes.empty());
     EXPECT_EQ(History().GetTransactionCount(), 0u);
 
-    mController->mInitialisingState = false;
+    mController->GetValuePath().InitialisingState() = false;
     EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.7f)));
     EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.5f)));
     EXPECT_EQ(mHandler->CountOf("perform"), 1u);
