@@ -6,17 +6,19 @@
 #include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
+#include "basictools/PrefaultMemory.h"
 
 namespace Velmora::WrapperLib {
 
-struct ProcessDataManager::SlotQueues
+struct ProcessDataManager::SlotQueues : PrefaultedOnNew
 {
     using MessagePacket = Processor::MessagePacket;
     using MIDIPacket = Processor::MIDIPacket;
 
     // The queues the host's and the message thread fill leave their cells untouched until used
     // (most of a slot's 600 KB, and three of the four slots are often never used); the ones the
-    // audio thread fills are written whole here, so that it never takes a page's first fault.
+    // audio thread fills are written whole here, so that it never takes a page's first fault (all
+    // of the slots' pages are mapped in one request before, as its base makes them).
     SpscQueue<MessagePacket, kMessageInputCapacity, true> mMessageInput;
     SpscQueue<MessagePacket, kMessageFreeCapacity> mMessageFree;
     SpscQueue<GuiParamEntry, kParamInputCapacity, true> mParamInput;
