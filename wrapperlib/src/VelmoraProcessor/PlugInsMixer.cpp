@@ -37,18 +37,29 @@ void AddInto(float* ioTo, const float* inFrom, uint32_t inCount) noexcept
 
 } // namespace
 
-PlugInsMixer::SlotJob::SlotJob() : mRecord(std::make_unique<ProcessDataWithBuffers>()) {}
+PlugInsMixer::SlotJob::SlotJob() = default;
 
 PlugInsMixer::SlotJob::~SlotJob() = default;
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
     : mProcessDataManager(ioBridge),
       mPlugInsManager(ioEngineHost),
+      mMadeSlots(
+          static_cast<uint32_t>(std::min<size_t>(ioEngineHost.GetSlotCount(), EngineTransitionRecord::kSlotCount))),
       mPerfLogger(std::make_unique<PerfLogger::Client>(
           std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
           true))
 {
+    // Job 0 plays slot 0, job 3 slot 0's second engine during a transition; jobs 1 and 2 the others.
+    for (const uint32_t job : {0u, 3u})
+        mJobs[job].mRecord = std::make_unique<ProcessDataWithBuffers>();
+    if (mMadeSlots >= 2)
+    {
+        for (const uint32_t job : {1u, 2u})
+            mJobs[job].mRecord = std::make_unique<ProcessDataWithBuffers>();
+        mScratchRecord = std::make_unique<ProcessDataWithBuffers>();
+    }
     mChannels.Allocate(2 * (mScratch.size() + 1 + mFolded.size()), kMaxBlockSize);
     size_t next = 0;
     const auto place = [&](Stereo& outPair)
@@ -68,6 +79,11 @@ PlugInsMixer::~PlugInsMixer()
     SetActive(false);
 }
 
+uint32_t PlugInsMixer::SlotCount() const noexcept
+{
+    return static_cast<uint32_t>(std::min<size_t>(mPlugInsManager.GetSlotCount(), mMadeSlots));
+}
+
 void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate)
 {
     CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
@@ -75,7 +91,7 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
     mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
     // The other slots reach slot 0's engine as its inputs, a pair each: an engine that takes fewer
     // hears them mixed down, or not at all.
-    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    const auto slots = SlotCount();
     if (slots >= 2)
         if (const PlugInHandler* handler = mPlugInsManager.GetSlots()[0].mHandler.get())
         {
@@ -122,7 +138,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     ResetTransport(ioHost);
     ReadHostTransport(ioHost);
     AdvanceTick(ioHost, ioRecord, samples);
-    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    const auto slots = SlotCount();
 
     mSlotBLoad = 0.0f;
     int result = 0;
@@ -411,7 +427,7 @@ void PlugInsMixer::AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const 
     mTickCounter += static_cast<int32_t>(inSamples);
     if (mTickCounter <= mTickPeriod)
         return;
-    const size_t slots = std::min(mPlugInsManager.GetSlotCount(), mTickDue.size());
+    const size_t slots = std::min<size_t>(SlotCount(), mTickDue.size());
     for (size_t slot = 0; slot < slots; ++slot)
         mTickDue[slot] = true;
     while (mTickCounter > mTickPeriod)

@@ -60,12 +60,15 @@ public:
     {
         SlotJob();
         ~SlotJob();
+        SlotJob(const SlotJob&) = delete;
+        SlotJob& operator=(const SlotJob&) = delete;
 
         uint32_t mSlot = 0;
         bool mUsesSecondEngine = false;
         // The hand-off with a worker: 0 work requested, 1 idle or done.
         std::atomic<int32_t> mWorkerState{0};
         bool mActive = false;
+        // Jobs 1 and 2 have none when the engine host has a single slot.
         std::unique_ptr<Processor::ProcessDataWithBuffers> mRecord;
         PlugInHandler* mHandler = nullptr;
         int64_t mCostPerSample = 0;
@@ -91,6 +94,9 @@ public:
         void* mContext = nullptr;
     };
 
+    // After the engine host's Init, whose slot count the mixer keeps to for its life: the records
+    // of the jobs of slots 1 and 2 (some 440 KB each, written whole so that the audio thread takes
+    // no first page fault there) are made only when those slots exist.
     PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge);
     ~PlugInsMixer();
     PlugInsMixer(const PlugInsMixer&) = delete;
@@ -171,6 +177,8 @@ private:
     void PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples, const Steinberg::Vst::ProcessData& inHost);
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
+    // The engine host's slots, at most those the mixer was made for.
+    uint32_t SlotCount() const noexcept;
 
     // The host's transport of the block, as every job's record takes it.
     struct HostTransport
@@ -191,9 +199,13 @@ private:
         float* Right() const noexcept { return mRight; }
     };
 
-    Processor::ProcessDataWithBuffers mScratchRecord;
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
+    // The slots the jobs' records were made for.
+    uint32_t mMadeSlots = 0;
+    // Where slots 1 and 2 take the host's parameter changes while they play no block; none with a
+    // single slot.
+    std::unique_ptr<Processor::ProcessDataWithBuffers> mScratchRecord;
     // The channels of the pairs below, kMaxBlockSize samples each.
     PlacedChannels mChannels;
     std::array<Stereo, kScratchBuffers> mScratch;

@@ -33,7 +33,7 @@ void LogInvalidSlot() noexcept
 
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
 {
-    const size_t slots = mPlugInsManager.GetSlotCount();
+    const size_t slots = SlotCount();
     if (slots == 0)
     {
         LogInvalidSlot();
@@ -67,7 +67,7 @@ void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
         HastenFade(ioRecord, 0);
         return;
     }
-    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    const size_t slots = SlotCount();
     for (uint32_t slot = 1; slot < slots; ++slot)
         if (ioRecord.mState[slot] != Record::kCurrentRuns)
         {
@@ -93,7 +93,7 @@ bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uin
     ioJob.mSlot = inSlot;
     ioJob.mUsesSecondEngine = false;
     ioJob.mHandler = nullptr;
-    if (inSlot < mPlugInsManager.GetSlotCount())
+    if (inSlot < SlotCount())
         ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
     else
         LogInvalidSlot();
@@ -155,7 +155,7 @@ bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
     } release{lock};
     bool loading = false;
     bool applied = false;
-    if (inSlot < mPlugInsManager.GetSlotCount())
+    if (inSlot < SlotCount())
     {
         PlugInHandler* handler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
         if (handler != nullptr && handler->IsInitialised())
@@ -183,7 +183,7 @@ bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
 int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot,
                                           PlugInHandler& ioHandler)
 {
-    ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : mScratchRecord;
+    ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : *mScratchRecord;
     // What an earlier block left in the record must not reach the engine again.
     mProcessDataManager.EmptyRecordLists(record, inSlot);
     mProcessDataManager.SetUpParams(inChanges, record, inSlot, ioHandler);
@@ -207,7 +207,7 @@ int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inC
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges)
 {
     RealtimeThreadScope realtime;
-    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    const size_t slots = SlotCount();
     for (uint32_t slot = 0; slot < slots; ++slot)
     {
         SlotLockWord& lock = mPlugInsManager.GetProcessLock(slot);
