@@ -51,6 +51,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioB
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
           true))
 {
+    PrepareRealtimeLog();
     // Job 0 plays slot 0, job 3 slot 0's second engine during a transition; jobs 1 and 2 the others.
     for (const uint32_t job : {0u, 3u})
         mJobs[job].mRecord = std::make_unique<ProcessDataWithBuffers>();
