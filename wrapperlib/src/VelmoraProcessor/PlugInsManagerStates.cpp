@@ -221,10 +221,7 @@ void PlugInsManager::RunOfflineBlock(ProcessorInstance& ioRecord)
         }
     }
 
-    // Empty lists, of which the engine fills a few packets at most: the 440 KB of packet storage is
-    // left unwritten, and the pages it does not fill are never mapped.
-    auto record =
-        std::make_unique<Processor::ProcessDataWithBuffers>(Processor::ProcessDataWithBuffers::UnwrittenPackets{});
+    auto record = std::make_unique<Processor::ProcessDataWithBuffers>();
     for (Processor::TransportInfo* transport : {&record->mTransport, &record->mTransportV3})
     {
         transport->mOffline = 1;

@@ -5,25 +5,15 @@
 
 #include <algorithm>
 #include <new>
-#include <type_traits>
 
 namespace Velmora::Processor {
 
 namespace {
 
-// Places count default packets at ioCursor and moves the cursor past them. Unwritten: the
-// packets are those the byte array's storage holds (plain values that its lifetime gives, read
-// only once filled).
-template <class T> T* PlaceArray(std::byte*& ioCursor, size_t inCount, bool inWritten = true)
+// Places count default packets at ioCursor and moves the cursor past them.
+template <class T> T* PlaceArray(std::byte*& ioCursor, size_t inCount)
 {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    if (!inWritten)
-    {
-        T* first = std::launder(reinterpret_cast<T*>(ioCursor));
-        ioCursor += inCount * sizeof(T);
-        return first;
-    }
     T* first = nullptr;
     for (size_t i = 0; i < inCount; ++i)
     {
@@ -43,26 +33,15 @@ template <class T> T* PlaceArray(std::byte*& ioCursor, size_t inCount, bool inWr
 // The block is not cleared first: every byte of it belongs to a packet or list that its placement
 // writes whole, and that writing is the one pass over its pages, which are mapped before it in one
 // request rather than by a page fault each (the audio thread later writes the block, and must find
-// them present). A record with unwritten packets has only its lists written: an engine's block off
-// the audio thread then maps no more pages than it fills.
+// them present).
 ProcessDataWithBuffers::ProcessDataWithBuffers() : mStorage(new std::byte[kStorageSize])
 {
     PrefaultMemory(mStorage.get(), kStorageSize);
-    PlaceLists(true);
-}
-
-ProcessDataWithBuffers::ProcessDataWithBuffers(UnwrittenPackets) : mStorage(new std::byte[kStorageSize])
-{
-    PlaceLists(false);
-}
-
-void ProcessDataWithBuffers::PlaceLists(bool inWritten)
-{
     std::byte* cursor = mStorage.get();
-    mMessagesIn.mPackets = PlaceArray<MessagePacket>(cursor, kMessagesInCapacity, inWritten);
-    mMidiIn.mPackets = PlaceArray<MIDIPacket>(cursor, kMidiInCapacity, inWritten);
-    mMidiOut.mPackets = PlaceArray<MIDIPacket>(cursor, kMidiOutCapacity, inWritten);
-    MIDIPacket* slotPackets = PlaceArray<MIDIPacket>(cursor, kSlotMidiOutCount * kSlotMidiOutCapacity, inWritten);
+    mMessagesIn.mPackets = PlaceArray<MessagePacket>(cursor, kMessagesInCapacity);
+    mMidiIn.mPackets = PlaceArray<MIDIPacket>(cursor, kMidiInCapacity);
+    mMidiOut.mPackets = PlaceArray<MIDIPacket>(cursor, kMidiOutCapacity);
+    MIDIPacket* slotPackets = PlaceArray<MIDIPacket>(cursor, kSlotMidiOutCount * kSlotMidiOutCapacity);
     MIDIPacketList* slotLists = PlaceArray<MIDIPacketList>(cursor, kSlotMidiOutCount);
     mSlotMidiOuts = PlaceArray<MIDIPacketList*>(cursor, kSlotMidiOutCount);
     for (uint32_t i = 0; i < kSlotMidiOutCount; ++i)
@@ -70,8 +49,8 @@ void ProcessDataWithBuffers::PlaceLists(bool inWritten)
         slotLists[i].mPackets = slotPackets + i * kSlotMidiOutCapacity;
         mSlotMidiOuts[i] = &slotLists[i];
     }
-    mParamsIn.mPackets = PlaceArray<ParameterPacket>(cursor, kParamsInCapacity, inWritten);
-    mParamsOut.mPackets = PlaceArray<ParameterPacket>(cursor, kParamsOutCapacity, inWritten);
+    mParamsIn.mPackets = PlaceArray<ParameterPacket>(cursor, kParamsInCapacity);
+    mParamsOut.mPackets = PlaceArray<ParameterPacket>(cursor, kParamsOutCapacity);
 }
 
 ProcessDataWithBuffers::~ProcessDataWithBuffers() = default;

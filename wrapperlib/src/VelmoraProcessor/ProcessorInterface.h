@@ -161,12 +161,6 @@ struct ProcessDataWithBuffers
         kParamsInCapacity * sizeof(ParameterPacket) + kParamsOutCapacity * sizeof(ParameterPacket);
 
     ProcessDataWithBuffers();
-    // The same lists, their packets left unwritten until filled, so that the storage's pages come
-    // only as they are used: for a record used once off the audio thread.
-    struct UnwrittenPackets
-    {
-    };
-    explicit ProcessDataWithBuffers(UnwrittenPackets);
     ~ProcessDataWithBuffers();
     ProcessDataWithBuffers(const ProcessDataWithBuffers&) = delete;
     ProcessDataWithBuffers& operator=(const ProcessDataWithBuffers&) = delete;
@@ -199,9 +193,6 @@ struct ProcessDataWithBuffers
     float mPositionAtOffset = 0.0f;
     uint32_t mPad2 = 0;
     std::unique_ptr<std::byte[]> mStorage; // host side only
-
-private:
-    void PlaceLists(bool inWritten);
 };
 
 // Host side: gives the record the further MIDI outputs an engine declares, at most

@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstddef>
 #include <cstring>
-#include <memory>
 
 using namespace Velmora::Processor;
 using Velmora::Testing::ScriptedProcessor;
@@ -133,70 +130,33 @@ TEST(ProcessorInterface, FreshProcessRecordHasTheStatedDefaults)
 }
 
 // The packet storage is one block of 442,464 bytes, laid out in the stated order, and every list
-// can be filled to its capacity inside it (the address sanitizer watches the edges); a record with
-// unwritten packets has the same lists, empty.
+// can be filled to its capacity inside it (the address sanitizer watches the edges).
 TEST(ProcessorInterface, ProcessRecordStorageHoldsEveryListAtItsCapacity)
 {
-    ProcessDataWithBuffers written;
-    ProcessDataWithBuffers unwritten{ProcessDataWithBuffers::UnwrittenPackets{}};
-    for (ProcessDataWithBuffers* record : {&written, &unwritten})
-    {
-        SCOPED_TRACE(record == &written ? "written" : "unwritten");
-        ProcessDataWithBuffers& data = *record;
-        const std::byte* begin = data.mStorage.get();
-        const std::byte* end = begin + ProcessDataWithBuffers::kStorageSize;
-        auto at = [begin](const void* inPointer) { return static_cast<const std::byte*>(inPointer) - begin; };
+    ProcessDataWithBuffers data;
+    const std::byte* begin = data.mStorage.get();
+    const std::byte* end = begin + ProcessDataWithBuffers::kStorageSize;
+    auto at = [begin](const void* inPointer) { return static_cast<const std::byte*>(inPointer) - begin; };
 
-        EXPECT_EQ(ProcessDataWithBuffers::kStorageSize, 442464u);
-        EXPECT_EQ(at(data.mMessagesIn.mPackets), 0);
-        EXPECT_EQ(at(data.mMidiIn.mPackets), 4096 * 24);
-        EXPECT_EQ(at(data.mMidiOut.mPackets), 4096 * 24 + 1024 * 16);
-        EXPECT_EQ(at(data.mSlotMidiOuts[0]->mPackets), 4096 * 24 + 2 * 1024 * 16);
-        EXPECT_EQ(at(data.mSlotMidiOuts[3]->mPackets), 4096 * 24 + 5 * 1024 * 16);
-        EXPECT_EQ(at(data.mSlotMidiOuts[0]), 4096 * 24 + 6 * 1024 * 16);
-        EXPECT_EQ(at(data.mSlotMidiOuts), 4096 * 24 + 6 * 1024 * 16 + 4 * 16);
-        EXPECT_EQ(at(data.mParamsIn.mPackets), 4096 * 24 + 6 * 1024 * 16 + 4 * 16 + 4 * 8);
-        EXPECT_EQ(static_cast<const std::byte*>(
-                      static_cast<const void*>(data.mParamsOut.mPackets + ProcessDataWithBuffers::kParamsOutCapacity)),
-                  end);
-        for (uint32_t count : {data.mMidiIn.mCount, data.mParamsIn.mCount, data.mMessagesIn.mCount,
-                               data.mParamsOut.mCount, data.mMidiOut.mCount, data.mSlotMidiOuts[0]->mCount,
-                               data.mSlotMidiOuts[3]->mCount})
-            EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ProcessDataWithBuffers::kStorageSize, 442464u);
+    EXPECT_EQ(at(data.mMessagesIn.mPackets), 0);
+    EXPECT_EQ(at(data.mMidiIn.mPackets), 4096 * 24);
+    EXPECT_EQ(at(data.mMidiOut.mPackets), 4096 * 24 + 1024 * 16);
+    EXPECT_EQ(at(data.mSlotMidiOuts[0]->mPackets), 4096 * 24 + 2 * 1024 * 16);
+    EXPECT_EQ(at(data.mSlotMidiOuts[3]->mPackets), 4096 * 24 + 5 * 1024 * 16);
+    EXPECT_EQ(at(data.mSlotMidiOuts[0]), 4096 * 24 + 6 * 1024 * 16);
+    EXPECT_EQ(at(data.mSlotMidiOuts), 4096 * 24 + 6 * 1024 * 16 + 4 * 16);
+    EXPECT_EQ(at(data.mParamsIn.mPackets), 4096 * 24 + 6 * 1024 * 16 + 4 * 16 + 4 * 8);
+    EXPECT_EQ(static_cast<const std::byte*>(
+                  static_cast<const void*>(data.mParamsOut.mPackets + ProcessDataWithBuffers::kParamsOutCapacity)),
+              end);
 
-        data.mMidiIn.mPackets[ProcessDataWithBuffers::kMidiInCapacity - 1].mSize = 3;
-        data.mMidiOut.mPackets[ProcessDataWithBuffers::kMidiOutCapacity - 1].mSize = 3;
-        data.mSlotMidiOuts[3]->mPackets[ProcessDataWithBuffers::kSlotMidiOutCapacity - 1].mSize = 3;
-        data.mParamsIn.mPackets[ProcessDataWithBuffers::kParamsInCapacity - 1].mValue = 1.0f;
-        data.mParamsOut.mPackets[ProcessDataWithBuffers::kParamsOutCapacity - 1].mValue = 1.0f;
-        data.mMessagesIn.mPackets[ProcessDataWithBuffers::kMessagesInCapacity - 1].mSize = 1;
-    }
-}
-
-namespace {
-
-long ThreadMinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-} // namespace
-
-// A record with unwritten packets maps its storage only where it is filled: a block off the audio
-// thread costs a few pages, not the 108 of a record whose packets are all written.
-TEST(ProcessorInterface, UnwrittenPacketsLeaveTheStorageUnmapped)
-{
-    long before = ThreadMinorFaults();
-    const auto unwritten = std::make_unique<ProcessDataWithBuffers>(ProcessDataWithBuffers::UnwrittenPackets{});
-    const long unwrittenFaults = ThreadMinorFaults() - before;
-    before = ThreadMinorFaults();
-    const auto written = std::make_unique<ProcessDataWithBuffers>();
-    const long writtenFaults = ThreadMinorFaults() - before;
-
-    EXPECT_GE(writtenFaults, 100);
-    EXPECT_LT(unwrittenFaults, writtenFaults / 2);
+    data.mMidiIn.mPackets[ProcessDataWithBuffers::kMidiInCapacity - 1].mSize = 3;
+    data.mMidiOut.mPackets[ProcessDataWithBuffers::kMidiOutCapacity - 1].mSize = 3;
+    data.mSlotMidiOuts[3]->mPackets[ProcessDataWithBuffers::kSlotMidiOutCapacity - 1].mSize = 3;
+    data.mParamsIn.mPackets[ProcessDataWithBuffers::kParamsInCapacity - 1].mValue = 1.0f;
+    data.mParamsOut.mPackets[ProcessDataWithBuffers::kParamsOutCapacity - 1].mValue = 1.0f;
+    data.mMessagesIn.mPackets[ProcessDataWithBuffers::kMessagesInCapacity - 1].mSize = 1;
 }
 
 // Only four further MIDI outputs exist; an engine that wants more gets four and a log line.
