@@ -135,7 +135,8 @@ public:
 
     // --- message thread -------------------------------------------------------------------------
 
-    // Once, with the controller and the engine host; nothing without a controller.
+    // Once, with the controller and the engine host, whose slots' queues the audio thread fills it
+    // then writes whole (after the engine host's Init); nothing without a controller.
     void SetUp(IProcessDataController* inController, PlugInsManager* inEngineHost);
     // After a preset reached the slot's engine: all-notes-off to the hardware controller (slot 0),
     // and the slot's instrument, shadow tables and reserved parameters taken from the controller.
