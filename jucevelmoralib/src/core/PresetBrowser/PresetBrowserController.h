@@ -224,6 +224,9 @@ public:
     void Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground, bool inMigrateFavorites);
     // Runs the start-up completion once, when the population has ended by then.
     void CheckInitializationDone();
+    // Message thread: what the start-up task's announcement does at the controller the preset manager
+    // holds when it comes (see BrowserLibraryWatch::Announce).
+    void OnLibraryProgress(bool inTaskEnds) { mLibraryWatch.OnProgress(inTaskEnds); }
     virtual void SetBrowserAttached(bool inAttached);
     // Timer 0 finishes the start-up, then watches the shared Status rows; other ids do nothing.
     static constexpr int kStatusTimer = 0;
@@ -855,24 +858,14 @@ private:
     // published, then the favourites' migration, the hand-shake and the population as asked. The
     // population task's body, or Initialize's own in test programs. True when it populated.
     bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
-    // What the user is told of how the file opened; message thread.
-    void ReportLibraryOpening();
-    // The task asks the message thread to show its progress now rather than at the timer's next tick;
-    // inTaskEnds as its last act.
-    void AnnounceLibraryProgress(bool inTaskEnds = false);
-    // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
-    void OnLibraryProgress(bool inTaskEnds);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
 
-    // Takes the task's result and refreshes what shows the database (the watch's completion). An
-    // error the task let escape is kept for the timer to report.
-    void RunCompletionSteps();
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
-    // While the population runs: the filter tiles, then the results, show the rows it added.
-    void RefreshWhatThePopulationAdded();
+    // What the library's watch has this controller do.
+    BrowserLibraryWatch::Owner LibraryWatchOwner();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     // The most rows a list that streams in reserves room for at its start.
@@ -916,7 +909,6 @@ private:
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     bool mInstallsFactoryContent = false;
-    std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
     Clock mClock;
@@ -952,7 +944,7 @@ private:
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
     // Last, so it goes first: a step still posted then finds its token expired.
-    BrowserLibraryWatch mLibraryWatch{mPresetManager, [this](size_t inStep) { return RefreshAfterCompletion(inStep); }};
+    BrowserLibraryWatch mLibraryWatch;
 };
 
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
