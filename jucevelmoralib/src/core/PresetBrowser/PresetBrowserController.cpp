@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
@@ -64,6 +65,7 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),
       mPresetEdits(std::make_unique<BrowserPresetEdits>(*this)),
+      mLookups(std::make_unique<BrowserLookups>(*this)),
       mLibraryWatch(mPresetManager,
                     {mLibraryStart, mLibraryStatus, mRefreshPending, mWaitingForDatabaseUpdate, mTimerDrive},
                     LibraryWatchOwner())
@@ -341,7 +343,7 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     // A path that names nothing is one below the presets folder, as playlists store them.
     std::string path = inPath;
     if (std::error_code error; !path.empty() && !std::filesystem::exists(path, error))
-        path = GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
+        path = mLookups->GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
     PresetLoader::PresetToLoadInfo request;
     request.mPresetPath = path;
     request.mSlot = static_cast<uint32_t>(inSlot);
@@ -603,11 +605,6 @@ std::string PresetBrowserController::GetCurrentTagName() const
 void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)
 {
     mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
-}
-
-std::optional<int> PresetBrowserController::VariationKey() const
-{
-    return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
 }
 
 void PresetBrowserController::RefreshResults()

@@ -40,6 +40,7 @@ namespace Velmora::JuceVelmoraLib {
 
 class BrowserBanks;
 class BrowserFavorites;
+class BrowserLookups;
 class BrowserPopulation;
 class BrowserPresetEdits;
 class BrowserQueries;
@@ -729,9 +730,6 @@ public:
     virtual void GetAllCharacteristicNames(std::vector<std::string>& outNames);
 
     //--- Look-ups and name completion; any thread, each on its own connection.
-    // The identity of the row matching the condition (the last of several), with its variation index,
-    // characteristics and metadata; a blank identity when none matches.
-    PresetDataId GetPresetInfo(const SqlClause& inCondition);
     virtual PresetDataId GetPresetInfoByKey(int inKey);
     // A path that does not exist matches nothing.
     PresetDataId GetPresetInfoByPath(const std::string& inPath);
@@ -752,15 +750,7 @@ public:
     void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
                                  const std::string& inPresetName, const std::string& inBank);
     // The filter categories the search bar completes; the table and its key column come from here.
-    enum class NameCompletionTable
-    {
-        kTypes,
-        kSubtypes,
-        kBanks,
-        kSoundDesigners,
-        kArtists,
-        kCharacteristics,
-    };
+    using NameCompletionTable = PresetBrowserValues::NameCompletionTable;
     // The names of the category's visible presets of the product's instrument matching the pattern.
     SqlClause BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const;
 
@@ -876,22 +866,6 @@ private:
     // came in at a tick of the results timer.
     void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
-    std::string PresetListOrder() const;
-    // (WITH prefix, condition) of a preset list's instrument key.
-    std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
-    std::optional<int> VariationKey() const;
-    std::string GetPresetsRoot() const;
-    // The browser's instrument keys as a list of numbers joined by ", ".
-    std::string GetScopeKeyList() const;
-    bool IsInInstrumentScope(unsigned inKey) const;
-    void AppendBankAndInstrument(SqlClause& ioQuery, std::string_view inNameCondition, const std::string& inName,
-                                 unsigned inKey) const;
-    void CompleteNames(std::vector<std::string>& outNames, std::string_view inHead, const std::string& inPrefix,
-                       std::string_view inNameCondition, const std::string& inName, unsigned inKey,
-                       std::string_view inOrder);
-    // Counts first to reserve, then reads the identities; inTail starts at its FROM.
-    std::vector<PresetDataId> ReadPresetList(const std::string& inWithPrefix, const SqlClause& inTail,
-                                             const char* inLogName);
     int64_t Now() const;
     void StartTimer(int inIntervalMs);
     void SetUpdatingDatabase(bool inUpdating);
@@ -939,6 +913,7 @@ private:
     std::unique_ptr<BrowserFavorites> mFavorites;
     std::unique_ptr<BrowserBanks> mBanks;
     std::unique_ptr<BrowserPresetEdits> mPresetEdits;
+    std::unique_ptr<BrowserLookups> mLookups;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;

@@ -7,6 +7,7 @@
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
@@ -19,8 +20,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kLogCategory = "database";
 
 } // namespace
 
@@ -45,7 +44,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     // each copy lands in one rename, so a reader never meets half a file.
     if (mInstallsFactoryContent)
     {
-        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
+        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot());
         if (installed.mOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
             mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
     }
@@ -116,7 +115,7 @@ bool PresetBrowserController::RepairFactoryPreset(const std::string& inPath)
 {
     if (mFactoryContentFolder.empty() || !mLibraryStatus.IsWritable())
         return false;
-    return ReinstallFactoryPreset(mFactoryContentFolder, GetPresetsRoot(), inPath);
+    return ReinstallFactoryPreset(mFactoryContentFolder, mLookups->GetPresetsRoot(), inPath);
 }
 
 void PresetBrowserController::OnPresetUnreadable(const std::string& inPath, const std::string& inReason)
