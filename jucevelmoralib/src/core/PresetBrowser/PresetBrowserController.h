@@ -41,6 +41,7 @@ namespace Velmora::JuceVelmoraLib {
 class BrowserBanks;
 class BrowserFavorites;
 class BrowserLookups;
+class BrowserMenuWalk;
 class BrowserPopulation;
 class BrowserPresetEdits;
 class BrowserQueries;
@@ -828,12 +829,6 @@ protected:
 private:
     // "Browsing <category>, ", with the result count on a preset level.
     std::string BrowsingPrefix(const std::string& inCategoryName) const;
-    void MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap);
-    void EnterBrowseItem(int32_t inMode, bool inApply);
-    void ApplyBrowseSelection();
-    void UpdateBrowseHover();
-    void PressBrowseNodeView(const BrowseNode& inNode);
-    void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
     IOutputHWManager* GetHardwareManager() const;
     template <class Call> void ForwardToHardware(Call&& inCall) const
@@ -907,6 +902,7 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
+    std::unique_ptr<BrowserMenuWalk> mMenuWalk;
     // They work through this class's public operations (the population also on the stop and refresh
     // flags and the sides it is given).
     std::unique_ptr<BrowserPopulation> mPopulation;
