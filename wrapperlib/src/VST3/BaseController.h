@@ -2,7 +2,6 @@
 
 #include "Macros/IBaseController.h"
 #include "Macros/ParamMappingMgr.h"
-#include "Midi/MidiRPN.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/IActionController.h"
 #include "Params/IParamListener.h"
@@ -23,13 +22,12 @@
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
-#include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
-#include "VST3/MidiLearnState.h"
+#include "VST3/MidiLearnMapping.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSKeyColours.h"
@@ -258,10 +256,6 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // Its answer, off the message thread too (no lock, no log line).
-    Steinberg::tresult FindMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
-                                                    Steinberg::Vst::CtrlNumber inController,
-                                                    Steinberg::Vst::ParamID& outId) const;
 
     //--- nks
     Steinberg::tresult PLUGIN_API onVendorSpecific(Steinberg::uint32 request, Steinberg::uint64 size,
@@ -410,6 +404,10 @@ public:
     //--- Parameter access for the GUI, in the caller's table set (message thread).
     // Throws like GetParamInterface.
     const ParamInterface& GetParamInterfaceConst(ParamId inId) const;
+    // The parameter of the identifier in the caller's table set, or null (logged).
+    ParamInterface* FindParamInCallerSet(ParamId inId) const;
+    // The descriptor of the parameter in its slot's instrument; null when there is none.
+    const ParamDescriptor* FindParamDescriptor(ParamId inId) const;
     // A null listener only looks the parameter up.
     ParamInterface& AddParamListener(ParamId inId, IParamListener* ioListener);
     // The reserved look-ups under the GUI's names: "internal" is the mandatory internal family,
@@ -626,10 +624,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mHostMidi.Mpe().mEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mHostMidi.Mpe().mGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mHostMidi.Mpe().mSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mHostMidi.Mpe().mNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mMidiLearn.HostMidi().Mpe().mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mMidiLearn.HostMidi().Mpe().mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mMidiLearn.HostMidi().Mpe().mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mMidiLearn.HostMidi().Mpe().mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -1050,10 +1048,6 @@ protected:
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
-    // The parameter of the identifier in the caller's table set, or null (logged).
-    ParamInterface* FindParamInCallerSet(ParamId inId) const;
-    // The descriptor of the parameter in its slot's instrument; null when there is none.
-    const ParamDescriptor* FindParamDescriptor(ParamId inId) const;
     // Gives the MIDI output manager its hooks into the parameters and the bridge its pointer.
     void ConnectOutputMidiManager();
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
@@ -1115,9 +1109,8 @@ protected:
     LibraryNotices mLibraryNotices;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
-    // The MPE settings and the selected channel, written on the message thread and read by the
-    // host's calls on their threads, and the helpers' RPN decoding.
-    HostMidiMapping mHostMidi;
+    // MIDI learn's switch and the host's MIDI mapping, read by the host's calls on their threads.
+    MidiLearnMapping mMidiLearn{*this};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     NKSKeyColours mNKSKeyColours{*this};
@@ -1151,8 +1144,6 @@ protected:
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
-    // Whether MIDI learn is on, read by the host's MIDI mapping on its threads.
-    MidiLearnState mLearn;
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
@@ -1221,8 +1212,8 @@ public:
     // The last accessibility state read or written by any instance.
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
-    int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
-    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mHostMidi.SetSelectedChannel(inChannel); }
+    int32_t GetSelectedMidiChannel() const noexcept { return mMidiLearn.HostMidi().GetSelectedChannel(); }
+    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mMidiLearn.HostMidi().SetSelectedChannel(inChannel); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1244,34 +1235,23 @@ public:
     // Asks each slot's editor to show the parameters' values again (repaints its root view).
     virtual void RefreshSlotEditors();
 
-    //--- MIDI learn and the assignment notices (message thread).
+    //--- MIDI learn, the assignment notices and the host's MIDI mapping (MidiLearnMapping; message
+    // thread, except the mapping's answer).
+    MidiLearnMapping& GetMidiLearn() noexcept { return mMidiLearn; }
+    const MidiLearnMapping& GetMidiLearn() const noexcept { return mMidiLearn; }
     // Marks the configuration modified and assigns (cc -1 removes the parameter's assignments);
     // then stores the 24-byte notice in "ParamIdMidiAssignmentChanged" and, with inNotifyHost,
     // asks the host to reread its MIDI mapping unless a plain host of family 1 runs us.
     bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost) override;
-    // True exactly for channel 16 with controller number 130.
-    static bool IsProgramChangeController(int inChannel, int inCC) noexcept;
-    // Whether the host's MIDI mapping is told of assignment changes.
-    bool TellsHostOfMidiAssignments() const;
-    // Whether the identifier is one of slot 0's MIDI CC helpers (none without them).
-    bool IsMidiCcHelper(ParamId inId) const;
-    // The host moved a helper: RPN/NRPN parts, bank select to a song or a playlist, learn, then the
-    // user's assignment of the pair with its takeover. std::runtime_error without the preset
-    // browser while a preset manager exists.
-    Steinberg::tresult SetMidiHelperNormalized(ParamId inHelperId, float inValue);
-    // Program change through "VST_ProgramChange_0" and the following channels' parameters: true
-    // when the value was consumed (a preset selected or the channel filtered out is false).
-    bool SelectProgramFromMidi(ParamId inId, int32_t inSelectedChannel, float inValue);
-    // While learning with a parameter selected, gives it the pair (taking it from any other).
-    void LearnAssignment(int inCC, int inChannel);
-    using RpnMessage = WrapperLib::RpnMessage;
-    // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
-    // format; false when unassigned or the value does not convert.
-    bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
     // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).
-    void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch);
+    void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch)
+    {
+        mMidiLearn.SetLastSelectedParameterId(inId, inRemove, inSwitch);
+    }
+    // Whether an identifier names a parameter; the MIDI learn member asks it too.
+    using IMidiAssignmentManager::IsKnownParamId;
     // Both also hand the current configuration to the MIDI output manager and bind its control
     // actions again (all of them, or those of the changed controller).
     void NotifyConfigChanged() override;
@@ -1284,8 +1264,6 @@ public:
     bool SetCCNonExclusive(bool inValue, int inCC, int inChannel, bool inFallback) override;
     // Deleting a configuration clears the learn selection first.
     void DeleteMidiConfig(const JuceVelmoraLib::MidiConfigId& inId) override;
-    // A host change of the parameter: its helpers forget the hardware position (-1).
-    void ResetMidiHelpersOf(ParamId inId);
 
     //--- The hardware controller's input conversions (message thread; HardwareInputConversions).
     // A relative encoder's step: generic controllers by the direction from the last value, others
