@@ -35,6 +35,7 @@
 #include "VST3/ParamGroups.h"
 #include "VST3/ParamValuePath.h"
 #include "VST3/PartEditors.h"
+#include "VST3/PresetLoadSteps.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/SlotEngineSwaps.h"
@@ -827,18 +828,9 @@ public:
     void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Gives every stream parameter of the instrument in the slot a null address again.
     virtual void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
-    // After a slot's tables or instrument changed (message thread): with a new engine, the slot's
-    // display rings take its stream count and the engine host's rate; then the slot's instrument
-    // is bound to them (errors logged). Nothing for an empty part.
-    // After a load's exchange of the tables: the loaded internal parameters that presets do not
-    // hold (nor a state being restored) take the values they had before the load; so does the
-    // hardware controller in use ("MIDI Controller") after a preset load.
-    void KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
-                                    const std::deque<InternalParam>& inBefore) const;
-    void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);
-    // The slots ApplyPresetToEngines gave their values since the last call: the bridge takes their
-    // instruments and values (and slot 0's all-notes-off to the hardware). Needs every slot free.
-    void SyncAppliedSlotsWithBridge() noexcept;
+    // The preset load's steps: the engines' preparation and swap wait, the exchange of the tables
+    // and the engine step with its fade hand-off (message thread, except the first step).
+    PresetLoadSteps& GetLoadSteps() noexcept { return mLoadSteps; }
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
@@ -948,8 +940,6 @@ public:
     // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
-    // The bulk update itself: the preset's set or the state's, with or without stopping the sounds.
-    bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
     // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
     // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
     void FinishFadedApplications(bool inForce) { mFades.Finish(inForce); }
@@ -1181,8 +1171,6 @@ protected:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionRecord mTransition;
-    // Slots whose values reached their engines; the bridge learns them (SyncAppliedSlotsWithBridge).
-    std::array<bool, mSlotNb> mBridgeSyncPending{};
     // Slot 0's engine lag and the value the host was last given.
     EngineLatency mEngineLatency;
     // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
@@ -1385,6 +1373,8 @@ private:
     // transition record.
     SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mProcessCalled};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
+    // The preset load's steps over the slot tables, the fades and the engine swaps.
+    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
 };
 
 } // namespace Velmora::WrapperLib
