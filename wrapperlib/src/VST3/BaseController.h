@@ -32,6 +32,7 @@
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSKeyColours.h"
 #include "VST3/NKSMetadata.h"
+#include "VST3/OutputPortNotice.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/ParamValuePath.h"
 #include "VST3/PartEditors.h"
@@ -1029,10 +1030,6 @@ protected:
     void ConnectMidiConfiguration();
     // terminate's steps up to the SDK's termination; they stop at the first exception.
     void TerminateSteps();
-    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
-    // message popup); the face stays valid until the next look-up.
-    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
-    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // The editor's root (slot 0's view component, kept across openings) and the notifier to the
     // stand-alone application of the editor view it is shown in (null while no editor is open).
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
@@ -1263,14 +1260,18 @@ public:
     // parameter's toggle, which is returned (0 or 1); other controllers and hosts keep the value.
     static float ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId, float inValue);
 
-    //--- The hardware controller's output port (message thread).
+    //--- The hardware controller's output port (message thread; OutputPortNotice).
     // Opens the port; when it fails and the current controller's description asks for it (in a
     // host of kind other than 7 and 11), shows the Retry/Cancel notice now or once the editor exists.
-    void TryOpenMidiPort(const std::string& inPortName);
+    void TryOpenMidiPort(const std::string& inPortName) { mPortNotice.TryOpenMidiPort(inPortName); }
     // The notice; nothing without the editor's message popup.
-    void ShowMidiPortNotice(const std::string& inPortName);
+    void ShowMidiPortNotice(const std::string& inPortName) { mPortNotice.ShowMidiPortNotice(inPortName); }
     // Releases the controller port 50 ms later, unless the controller is gone by then.
-    void ReleaseMidiController();
+    void ReleaseMidiController() { mPortNotice.ReleaseMidiController(); }
+    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
+    // message popup); the face stays valid until the next look-up.
+    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
+    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // Delayed calls hold a weak copy and run only while the controller lives.
     std::weak_ptr<void> GetAliveToken() const { return mAliveToken; }
     // Runs the call now on the message thread; from another thread posts it there (in order, so
@@ -1283,6 +1284,7 @@ private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
     MidiAssignmentsView mMidiAssignmentsView{*this};
     HardwareInputConversions mHardwareInput{*this};
+    OutputPortNotice mPortNotice{*this};
 
 public:
     // Applies a record as the instrument's state: browser context, the modified mark (only with
