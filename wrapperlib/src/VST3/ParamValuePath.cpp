@@ -143,8 +143,8 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
     if (mHostFamily == kHostFamilyDirectToProcessor && inSource == ChangeSource::kEngine &&
         (descriptor.mHostFlags & HostFlag::kIsProgramChange) != 0)
     {
-        mController.SelectProgramFromMidi(inId, mController.GetSelectedMidiChannel(),
-                                          inValue.TryGetFloat().value_or(0.0f));
+        mController.GetMidiLearn().SelectProgramFromMidi(inId, mController.GetSelectedMidiChannel(),
+                                                         inValue.TryGetFloat().value_or(0.0f));
         return true;
     }
 
