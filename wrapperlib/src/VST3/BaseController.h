@@ -24,6 +24,7 @@
 #include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostMidiMapping.h"
+#include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
@@ -164,7 +165,8 @@ public:
     // open gesture is ignored with kResultOk.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
                                                      Steinberg::Vst::ParamValue inValue) override;
-    // 0 without a host parameter or for a value holding data.
+    // The host's reads answer on its own thread (HostParameterFace). 0 without a host parameter or
+    // for a value holding data.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
     // A host parameter's value as text and back (VstParam); kResultFalse for an unknown parameter
     // and, from text, for a text that names no value of it.
@@ -175,10 +177,7 @@ public:
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
     // Slot 0's live host parameter of the identifier, or null.
-    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept
-    {
-        return mSlotTables.LiveHostParameters().Find(inId);
-    }
+    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterFace.Find(inId); }
 
     // Slot 0's live host parameters; an index out of range is refused.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -1088,6 +1087,11 @@ protected:
     // audio read guard. Declared early: destroyed after every member that may still hold one of them.
     SlotTables mSlotTables;
     static_assert(SlotTables::kSlotCount == mSlotNb);
+    // The host's reads of slot 0's live host parameters; a part's parameter is looked up in the
+    // caller's table set.
+    HostParameterFace mHostParameterFace{mSlotTables.LiveHostParameters(),
+                                         [this](ParamId inId) -> const ParamInterface*
+                                         { return FindParamInCallerSet(inId); }};
     // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
     std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     std::string mParamXML;
