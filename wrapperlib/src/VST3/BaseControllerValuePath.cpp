@@ -156,7 +156,7 @@ void BaseController::LoadMonoStereoDefaultPreset(float inValue)
         return;
     }
     // The host's own state wins over any default.
-    if (mStateDataReceived)
+    if (mHostState.HasReceivedState())
         return;
 
     bool found = false;
