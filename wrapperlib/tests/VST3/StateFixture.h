@@ -36,9 +36,7 @@ public:
         ++mComponentLoads;
         return TestController::loadComponentState(ioState);
     }
-    void OnStateRestored() override { ++mStatesRestored; }
     int mComponentLoads = 0;
-    int mStatesRestored = 0;
 };
 
 // A playlist side that knows the playlists it is given and records the selections.
