@@ -198,6 +198,10 @@ private:
                       ProcessBlockFunction inProcessBlock);
     bool ProcessAudioChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                            ProcessBlockFunction inProcessBlock);
+    bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                             ProcessBlockFunction inProcessBlock);
+    void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
+                          ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples, uint32_t inSideChains);
