@@ -668,7 +668,10 @@ bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inE
     const uint32_t version = mInfo.mVersion;
     const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
     mBlocksThisCall = 0;
-    RedeliverPending<false>(ioHost, blockSize);
+    // RedeliverPending's step for a host block as long as the engine block (a look-back of two
+    // blocks), without its cached look-back: there is nothing to work out.
+    if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
+        mDeliveredSequence = sequence - 2;
     mBlockOut.mNumSlotMidiOuts = 0;
     const uint32_t at = mWindow;
     const uint32_t from = mPrevious;
