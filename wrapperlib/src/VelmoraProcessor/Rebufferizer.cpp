@@ -324,31 +324,45 @@ void Rebufferizer::PlaceRows() noexcept
     const std::vector<float*>& bases = mChannelStorage.Channels();
     const uint32_t rows = mWindowsTabled ? windows : 1;
     for (uint32_t row = 0; row < rows; ++row)
+    {
+        float** const pointers = mWindowPointers.data() + row * mChannelCount;
         for (size_t channel = 0; channel < mChannelCount; ++channel)
-            mWindowPointers[row * mChannelCount + channel] = bases[channel] + static_cast<size_t>(row) * block;
+            pointers[channel] = bases[channel] + static_cast<size_t>(row) * block;
+        mWindowGroups[row] = GroupsOf(pointers);
+    }
     mPlacedWindow = kNoWindow;
 }
 
-// The engine's record takes the window's row; without rows, the one row moves to the window.
+// Where a row's groups begin, null for a group without channels.
+Rebufferizer::WindowGroups Rebufferizer::GroupsOf(float** inRow) const noexcept
+{
+    const uint32_t inputs = mInfo.mInputChannelNumber;
+    const uint32_t sideChains = mInfo.mSideChainChannelNumber;
+    const uint32_t outputs = mInfo.mOutputChannelNumber;
+    return WindowGroups{inputs != 0 ? inRow : nullptr, sideChains != 0 ? inRow + inputs : nullptr,
+                        outputs != 0 ? inRow + inputs + sideChains : nullptr,
+                        mInfo.mFeedbackStreamNumber != 0 ? inRow + inputs + sideChains + outputs : nullptr};
+}
+
+// The engine's record takes the window's row, its groups worked out with the rows; without rows,
+// the one row moves to the window.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
     const uint32_t window = mWindow;
-    float** row = mWindowPointers.data();
+    const WindowGroups* groups = &mWindowGroups[0];
     if (mWindowsTabled)
-        row += static_cast<size_t>((window * mWindowReciprocal) >> 32) * mChannelCount;
+        groups += (window * mWindowReciprocal) >> 32;
     else
     {
+        float** const row = mWindowPointers.data();
         float* const* const from = mChannelStorage.Channels().data();
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    const uint32_t inputs = mInfo.mInputChannelNumber;
-    const uint32_t sideChains = mInfo.mSideChainChannelNumber;
-    const uint32_t outputs = mInfo.mOutputChannelNumber;
-    mWindowInputs = inputs != 0 ? row : nullptr;
-    mWindowSideChains = sideChains != 0 ? row + inputs : nullptr;
-    mWindowOutputs = outputs != 0 ? row + inputs + sideChains : nullptr;
-    mWindowFeedback = mInfo.mFeedbackStreamNumber != 0 ? row + inputs + sideChains + outputs : nullptr;
+    mWindowInputs = groups->mInputs;
+    mWindowSideChains = groups->mSideChains;
+    mWindowOutputs = groups->mOutputs;
+    mWindowFeedback = groups->mFeedback;
     mBlockIn.mInputs = mWindowInputs;
     mBlockIn.mAuxInputs = mWindowSideChains;
     mBlockIn.mOutputs = mWindowOutputs;

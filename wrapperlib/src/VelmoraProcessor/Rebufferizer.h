@@ -232,6 +232,8 @@ private:
     void PlaceRows() noexcept;
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
+    struct WindowGroups;
+    WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;
     PlacedChannels mChannelStorage;
@@ -248,6 +250,15 @@ private:
     size_t mChannelCount = 0;
     bool mWindowsTabled = false;
     uint64_t mWindowReciprocal = 0; // 2^32 over the block size, rounded up: a window's row without a division
+    // Each row's groups, worked out with the rows.
+    struct WindowGroups
+    {
+        float** mInputs = nullptr;
+        float** mSideChains = nullptr;
+        float** mOutputs = nullptr;
+        float** mFeedback = nullptr;
+    };
+    std::array<WindowGroups, kTabledWindows> mWindowGroups{};
     float** mWindowInputs = nullptr;
     float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;
