@@ -218,11 +218,11 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  return inValue == -1.0 ? kResultOk : kResultFalse;
 
                              const auto value = static_cast<float>(inValue);
-                             if (IsMidiCcHelper(inId))
-                                 return SetMidiHelperNormalized(inId, value);
-                             if (SelectProgramFromMidi(inId, mHostMidi.GetSelectedChannel(), value))
+                             if (mMidiLearn.IsMidiCcHelper(inId))
+                                 return mMidiLearn.SetMidiHelperNormalized(inId, value);
+                             if (mMidiLearn.SelectProgramFromMidi(inId, GetSelectedMidiChannel(), value))
                                  return kResultOk;
-                             ResetMidiHelpersOf(inId);
+                             mMidiLearn.ResetMidiHelpersOf(inId);
                              if (GetParamValue(inId) == value)
                              {
                                  VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,

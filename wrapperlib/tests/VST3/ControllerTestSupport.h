@@ -106,7 +106,6 @@ public:
     using BaseController::CreateOutputHWManager;
     using BaseController::CreateOutputMidiManager;
     using BaseController::mHostName;
-    using BaseController::mLearn;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
     using BaseController::mPresetLoading;
