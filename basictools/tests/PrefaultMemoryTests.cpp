@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
-using Velmora::PrefaultedOnNew;
 using Velmora::PrefaultMemory;
 
 namespace {
@@ -77,33 +75,4 @@ TEST(PrefaultMemory, NothingToMapIsRefused)
     std::byte byte{};
     EXPECT_FALSE(PrefaultMemory(nullptr, 4096));
     EXPECT_FALSE(PrefaultMemory(&byte, 0));
-}
-
-namespace {
-
-// Large, and written by nothing at its construction.
-struct alignas(256) LargeTable : PrefaultedOnNew
-{
-    std::byte mBytes[256 * 1024];
-};
-
-} // namespace
-
-// An object made with new finds its pages present, with its alignment kept, alone or in an array.
-TEST(PrefaultedOnNew, ObjectsComeWithTheirPagesPresentAndAligned)
-{
-    const std::byte probe{};
-    if (!PrefaultMemory(&probe, 1))
-        GTEST_SKIP() << "this kernel maps no pages ahead of their first write";
-
-    const auto one = std::make_unique_for_overwrite<LargeTable>();
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(one.get()) % alignof(LargeTable), 0u);
-    EXPECT_EQ(FaultsWritingEveryPage(one->mBytes, sizeof(one->mBytes)), 0);
-
-    const auto three = std::make_unique_for_overwrite<LargeTable[]>(3);
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(&three[i]) % alignof(LargeTable), 0u) << i;
-        EXPECT_EQ(FaultsWritingEveryPage(three[i].mBytes, sizeof(three[i].mBytes)), 0) << i;
-    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "basictools/IPerformanceManager.h"
-#include "basictools/PrefaultMemory.h"
 
 #include <pthread.h>
 
@@ -125,10 +124,8 @@ private:
 // document.
 //
 // The pushes and AddMeasure run on the audio and render paths: they copy into fixed rings inside
-// the object and never lock nor allocate, nor take a page's first fault: the rings are written
-// whole at construction, their pages mapped first in one request by the base. Everything else
-// takes the manager's lock.
-class PerformanceManagerImpl final : public IPerformanceManager, public PrefaultedOnNew
+// the object and never lock nor allocate. Everything else takes the manager's lock.
+class PerformanceManagerImpl final : public IPerformanceManager
 {
 public:
     static constexpr size_t kRingSlots = 4097;
