@@ -65,8 +65,7 @@ public:
 
     // Untouched cells: writes them all (their pages mapped first in one request), while neither
     // side uses the queue yet, so that a producer that must take no page's first fault finds them.
-    void WriteCells() noexcept
-        requires UntouchedCells
+    void WriteCells() noexcept requires UntouchedCells
     {
         PrefaultMemory(mCells.mBytes, sizeof(mCells.mBytes));
         std::memset(mCells.mBytes, 0, sizeof(mCells.mBytes));
