@@ -1,5 +1,6 @@
-// The slot mixer's block: budgets, transport reset, read-back tick, the order of the jobs, the
-// two-engine sums, the read-back, the lock release and the published load.
+// The slot mixer's block: budgets, transport reset, read-back tick, the order of the jobs, taking
+// each job's engine under its lock word, the two-engine sums, the read-back, the lock release and
+// the published load.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -9,6 +10,7 @@
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/AlwaysInline.h"
 #include "basictools/CLog.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -179,6 +181,70 @@ void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 {
     if (inJob.mHandler != nullptr && inJob.mHandler->GetInfo().mVersion < kFirstRecordVersion)
         mSilentScratch.fill(0);
+}
+
+// The taking of a slot's engine under its lock word, once or twice a slot and block: in line in the
+// block's job order, as a call it cost about as much as its work on a slot without an engine.
+VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot,
+                                                              SlotJob& ioJob, Record& ioRecord)
+{
+    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    const bool taken = lock.TryTakeOnAudioThread();
+    ioJob.mActive = taken;
+    ioRecord.mReady[inSlot] = taken;
+    ioRecord.mLoading[inSlot] = false;
+    if (!taken)
+    {
+        // Another thread works on the engine: the block's notes wait for the next block it runs.
+        mProcessDataManager.DeferHostEvents(ioHost, inSlot);
+        return false;
+    }
+    ioJob.mSlot = inSlot;
+    ioJob.mUsesSecondEngine = false;
+    ioJob.mHandler = nullptr;
+    if (inSlot < mPlugInsManager.GetSlotCount())
+        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
+    else
+        LogInvalidSlot();
+    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+    if (ioJob.mActive)
+        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
+    else
+        lock.ReleaseFromAudioThread();
+    return ioJob.mActive;
+}
+
+VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob,
+                                                               uint32_t inSlots, Record& ioRecord)
+{
+    const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
+    const uint32_t slot = ioJob.mSlot;
+    if (!ioJob.mUsesSecondEngine)
+        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
+
+    ioJob.mActive = false;
+    ioJob.mHandler = nullptr;
+    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
+    if (lock.TryTakeOnAudioThread())
+    {
+        if (slot >= inSlots)
+            LogInvalidSlot();
+        else
+            ioJob.mHandler = mPlugInsManager.GetPendingSlots()[slot].mHandler.get();
+        ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+        if (!ioJob.mActive)
+            lock.ReleaseFromAudioThread();
+    }
+    if (ioJob.mActive)
+        return SetUpJob(ioHost, index, inSlots, ioRecord);
+    // A second engine that cannot run (with a transition kind: while every slot is ready): its slot
+    // is silent from now on.
+    if (ioRecord.mKind == Record::kNoTransition || AllSlotsReady(ioRecord))
+    {
+        ioRecord.mFadeKind[slot] = Record::kFastFade;
+        ioRecord.mGain[slot] = 0.0f;
+    }
+    return 0;
 }
 
 int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
@@ -441,7 +507,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     AudioStatisticsRecord record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
     for (uint32_t job = 0; job < kJobCount; ++job)
-        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;
+        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].CostPerSample()) * 0.001f : 0.0f;
     record.mSamples = static_cast<uint16_t>(inSamples & 0xFFFF);
     record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
     record.mSampleRate = mSampleRate;

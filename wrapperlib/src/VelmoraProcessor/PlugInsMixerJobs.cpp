@@ -1,6 +1,5 @@
-// The slot mixer's jobs: taking a slot's engine under its lock word, idle slots, the record set-up
-// with the audio routing between slots, the MIDI hand-over of a transition, the engine run and the
-// fade ramp. Audio thread.
+// The slot mixer's jobs: idle slots, the record set-up with the audio routing between slots, the
+// MIDI hand-over of a transition, the engine run and the fade ramp. Audio thread.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -24,12 +23,12 @@ namespace {
 
 constexpr std::string_view kCategory = "process";
 
-void LogInvalidSlot() noexcept
+} // namespace
+
+void PlugInsMixer::LogInvalidSlot() noexcept
 {
     CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
 }
-
-} // namespace
 
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
 {
@@ -74,68 +73,6 @@ void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
             ioRecord.mFadeRequest = 0;
             HastenFade(ioRecord, slot);
         }
-}
-
-bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob,
-                                        Record& ioRecord)
-{
-    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
-    const bool taken = lock.TryTakeOnAudioThread();
-    ioJob.mActive = taken;
-    ioRecord.mReady[inSlot] = taken;
-    ioRecord.mLoading[inSlot] = false;
-    if (!taken)
-    {
-        // Another thread works on the engine: the block's notes wait for the next block it runs.
-        mProcessDataManager.DeferHostEvents(ioHost, inSlot);
-        return false;
-    }
-    ioJob.mSlot = inSlot;
-    ioJob.mUsesSecondEngine = false;
-    ioJob.mHandler = nullptr;
-    if (inSlot < mPlugInsManager.GetSlotCount())
-        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
-    else
-        LogInvalidSlot();
-    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
-    if (ioJob.mActive)
-        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
-    else
-        lock.ReleaseFromAudioThread();
-    return ioJob.mActive;
-}
-
-int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots,
-                                         Record& ioRecord)
-{
-    const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
-    const uint32_t slot = ioJob.mSlot;
-    if (!ioJob.mUsesSecondEngine)
-        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
-
-    ioJob.mActive = false;
-    ioJob.mHandler = nullptr;
-    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
-    if (lock.TryTakeOnAudioThread())
-    {
-        if (slot >= inSlots)
-            LogInvalidSlot();
-        else
-            ioJob.mHandler = mPlugInsManager.GetPendingSlots()[slot].mHandler.get();
-        ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
-        if (!ioJob.mActive)
-            lock.ReleaseFromAudioThread();
-    }
-    if (ioJob.mActive)
-        return SetUpJob(ioHost, index, inSlots, ioRecord);
-    // A second engine that cannot run (with a transition kind: while every slot is ready): its slot
-    // is silent from now on.
-    if (ioRecord.mKind == Record::kNoTransition || AllSlotsReady(ioRecord))
-    {
-        ioRecord.mFadeKind[slot] = Record::kFastFade;
-        ioRecord.mGain[slot] = 0.0f;
-    }
-    return 0;
 }
 
 bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
@@ -366,11 +303,9 @@ void PlugInsMixer::ReadHostTransport(const Steinberg::Vst::ProcessData& inHost) 
                               : static_cast<float>(context->projectTimeMusic);
 }
 
-void PlugInsMixer::FoldInputs(SlotJob& ioJob) noexcept
+void PlugInsMixer::MixFoldedInputs(SlotJob& ioJob) noexcept
 {
     const uint32_t channels = ioJob.mFoldedChannels;
-    if (channels == 0)
-        return;
     const uint32_t samples = std::min(ioJob.mRecord->mNumSamples, kMaxBlockSize);
     const auto& pairs = ioJob.mFoldedPairs;
     float* left = ioJob.mInputs[0];
@@ -462,7 +397,8 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
     const int64_t duration = mPerfLogger->Record(counter);
-    ioJob.mCostPerSample = samples > 0 ? duration / static_cast<int64_t>(samples) : 0;
+    ioJob.mRunNanoseconds = duration;
+    ioJob.mRunSamples = samples;
     const ProcessDataWithBuffers& record = *ioJob.mRecord;
     // The rebufferizer plays out the whole block into every output channel it is given, or nothing
     // when it refuses the block; an engine called without it may leave samples as they were.
