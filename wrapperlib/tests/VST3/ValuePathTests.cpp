@@ -316,6 +316,62 @@ TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProce
     controller->setComponentHandler(nullptr);
 }
 
+// The seventh family's host is not sent an edit while it automates another parameter: the edit goes
+// to the processor instead. The log says which way each edit went, in the words support reads.
+TEST_F(ValuePath, TheLogSaysWhetherAnEditWentToTheHostOrPastIt)
+{
+    // While the host moves Cutoff, the editor moves Quiet.
+    struct EditDuringAutomation : IParamListener
+    {
+        ValuePathController& mController;
+        explicit EditDuringAutomation(ValuePathController& ioController) : mController(ioController) {}
+        void ParamChanged(ParamId inId, const ParamValue& /*inValue*/, ParamChangeSource inSource) override
+        {
+            ParamValue quiet(0.875f);
+            if (inId == kCutoff && inSource == ChangeSource::kHost)
+                mController.SetParamValue(ChangeSource::kController, kQuiet, quiet);
+        }
+    } editor(*mController);
+    mController->RegisterController(kCutoff, &editor);
+    mController->GetValuePath().SetHostFamily(7);
+
+    struct Case
+    {
+        std::string mWhat;
+        std::function<void()> mEdit;
+        std::string mLogged;
+        std::vector<std::string> mHostCalls;
+        size_t mEnginePushes;
+    };
+    const std::vector<Case> cases = {
+        {"an editor change with no automation under way",
+         [&] { Set(ChangeSource::kController, kCutoff, ParamValue(0.75f)); },
+         "[performEdit] 0 Cutoff",
+         {"perform 0 0.75"},
+         0},
+        {"an editor change while the host automates another parameter",
+         [&] { Set(ChangeSource::kHost, kCutoff, ParamValue(0.625f)); },
+         "dont performEdit 1 (Quiet) during parameter 0 automation. Send directly to the processor.",
+         {},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("parameters", CLog::kNotice);
+        mHandler->mCalls.clear();
+        mController->mEnginePushes.clear();
+        c.mEdit();
+        EXPECT_TRUE(log.Contains(c.mLogged)) << testing::PrintToString(log.Messages());
+        EXPECT_EQ(mHandler->mCalls, c.mHostCalls);
+        EXPECT_EQ(mController->mEnginePushes.size(), c.mEnginePushes);
+    }
+    mController->UnregisterController(kCutoff, &editor);
+    EXPECT_FLOAT_EQ(Value(kQuiet), 0.875f);
+    EXPECT_EQ(mController->GetParamIdAutomation(), -1);
+}
+
 // A parameter the slot's preferences keep: the preferences follow every change that goes on to the
 // host or the engine, and the engine's own, once the controller is initialised. A host change that
 // stays with the host leaves them alone.
