@@ -158,6 +158,8 @@ private:
                      bool inHostChanges = true);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
+    // The fade of a job's outputs while its slot fades (inFade a fade kind).
+    static void RampJobOutputs(SlotJob& ioJob, const Record& ioRecord, int32_t inFade) noexcept;
     // The engine run of a job; its duration in nanoseconds.
     int64_t RunJobEngine(SlotJob& ioJob);
     // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels

@@ -1,9 +1,8 @@
 // The slot mixer's jobs: idle slots, the record set-up with the audio routing between slots, the
-// MIDI hand-over of a transition, the engine run and the fade ramp. Audio thread.
+// engine run and the fade ramp. Audio thread.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
-#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -324,68 +323,6 @@ void PlugInsMixer::MixFoldedInputs(SlotJob& ioJob) noexcept
             left[i] += right[i];
 }
 
-void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode)
-{
-    SlotJob& job = mJobs[inJob];
-    const uint32_t slot = job.mSlot;
-    const int32_t before = ioCode;
-    ProcessDataWithBuffers& record = *job.mRecord;
-    const bool outgoing = job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun;
-    if (outgoing)
-    {
-        // Slot 0's outgoing engine gets the note-offs of the notes it still holds.
-        if (slot == 0)
-        {
-            const MIDIPacketList& current = mJobs[0].mRecord->mMidiIn;
-            for (uint32_t i = 0; i < current.mCount; ++i)
-            {
-                const MIDIPacket& packet = current.mPackets[i];
-                if (!IsNoteOffPacket(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
-                    continue;
-                record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
-                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, packet);
-            }
-        }
-    }
-    else
-    {
-        mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
-        // Until both engines play, slot 0's outgoing engine takes the notes in the new one's place:
-        // what it holds when both start is what it was given, without the note-on held back for the
-        // new engine.
-        if (slot == 0 && job.mUsesSecondEngine && ioRecord.mKind == Record::kPlayBoth)
-            for (uint32_t i = 0; i < record.mMidiIn.mCount; ++i)
-                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, record.mMidiIn.mPackets[i]);
-    }
-
-    if (before == 1 && ioCode == 2)
-    {
-        if (ioRecord.mKind == Record::kPlayBoth)
-            ioRecord.mPromote = true;
-        else if (ioRecord.mKind == Record::kSwitchAtFirstNote &&
-                 (slot == 0 || ioRecord.mState[slot] != Record::kCurrentRuns))
-        {
-            ioRecord.mFadeRequest = 0;
-            HastenFade(ioRecord, ioRecord.mState[0] == Record::kCurrentRuns ? slot : 0);
-        }
-        return;
-    }
-    if (ioRecord.mKind != Record::kPlayBoth || before != 3)
-        return;
-    // Both engines play: the outgoing one fades slowly once it holds no note.
-    const int32_t held = outgoing ? ioRecord.mHeldNoteCount : mProcessDataManager.GetHeldNoteCount(slot);
-    if (held != 0)
-        return;
-    if (slot != 0 && ioRecord.mState[0] == Record::kBothRun)
-        return;
-    ioRecord.mFadeRequest = 0;
-    if (ioRecord.mFadeKind[slot] == Record::kNoFade)
-    {
-        ioRecord.mGain[slot] = 1.0f;
-        ioRecord.mFadeKind[slot] = Record::kSlowFade;
-    }
-}
-
 int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
 {
     const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
@@ -408,18 +345,11 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     return duration;
 }
 
-void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord)
+void PlugInsMixer::RampJobOutputs(SlotJob& ioJob, const Record& ioRecord, int32_t inFade) noexcept
 {
-    if (ioJob.mHandler == nullptr)
-        return;
     const uint32_t slot = ioJob.mSlot;
-    ProcessDataWithBuffers& record = *ioJob.mRecord;
-    mProcessDataManager.TearDownVelmoraProcessData(record, ioHost, slot, *ioJob.mHandler, !ioJob.mUsesSecondEngine);
-    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine)
-        return;
-    const int32_t fade = ioRecord.mFadeKind[slot];
-    if (fade == Record::kNoFade)
-        return;
+    const ProcessDataWithBuffers& record = *ioJob.mRecord;
+    const int32_t fade = inFade;
     const float step = fade == Record::kFastFade ? ioRecord.mFastStep : ioRecord.mSlowStep;
     const float gain = ioRecord.mGain[slot];
     const uint32_t samples = record.mNumSamples;
