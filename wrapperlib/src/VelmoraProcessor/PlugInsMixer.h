@@ -71,7 +71,14 @@ public:
         // Jobs 1 and 2 have none when the engine host has a single slot.
         std::unique_ptr<Processor::ProcessDataWithBuffers> mRecord;
         PlugInHandler* mHandler = nullptr;
-        int64_t mCostPerSample = 0;
+        // The last engine run: nanoseconds and engine samples, whose quotient the statistics take
+        // (divided only when they are recorded).
+        int64_t mRunNanoseconds = 0;
+        uint64_t mRunSamples = 0;
+        int64_t CostPerSample() const noexcept
+        {
+            return mRunSamples > 0 ? mRunNanoseconds / static_cast<int64_t>(mRunSamples) : 0;
+        }
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
         bool mFailed = false;
@@ -157,16 +164,25 @@ private:
                      bool inHostChanges = true);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
+    // The fade of a job's outputs while its slot fades (inFade a fade kind).
+    static void RampJobOutputs(SlotJob& ioJob, const Record& ioRecord, int32_t inFade) noexcept;
     // The engine run of a job; its duration in nanoseconds.
     int64_t RunJobEngine(SlotJob& ioJob);
-    // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
-    static void FoldInputs(SlotJob& ioJob) noexcept;
+    // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels
+    // (nearly always none: the call is left out then).
+    static void FoldInputs(SlotJob& ioJob) noexcept
+    {
+        if (ioJob.mFoldedChannels != 0)
+            MixFoldedInputs(ioJob);
+    }
+    static void MixFoldedInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
     void NoteInputsOfRun(const SlotJob& inJob) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
     bool AllSlotsReady(const Record& inRecord) const;
+    [[gnu::cold]] static void LogInvalidSlot() noexcept;
     static void HastenFade(Record& ioRecord, uint32_t inSlot) noexcept;
     void ServeFadeRequest(Record& ioRecord);
     void ReleaseJobLocks() noexcept;
