@@ -9,7 +9,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
@@ -62,7 +61,6 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
       mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
-      mMenuWalk(std::make_unique<BrowserMenuWalk>(*this, mMenuTree, mBrowseAccumulator)),
       mPopulation(std::make_unique<BrowserPopulation>(*this, mStopPopulation, mRefreshPending, mSides)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),

@@ -147,13 +147,6 @@ void PresetBrowserController::ForgetCachedImages(const std::string& inPath)
         mImageForgetter(inPath);
 }
 
-void PresetBrowserController::LeaveFilterBrowsingLevel()
-{
-    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodeTypeItems &&
-        mMenuTree.GetCurrent()->mParent != nullptr)
-        mMenuTree.SetCurrent(mMenuTree.GetCurrent()->mParent);
-}
-
 void PresetBrowserController::RefreshHardwareBrowsing()
 {
     ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.RefreshBrowsing(); });
@@ -215,13 +208,6 @@ FilterInfo PresetBrowserController::GetStepRecord(int32_t inRow, int32_t inCount
         display.mMarker = GetHardwareFavoriteMarker();
     display.mIsLoaded = inRow == mModel->mCurrentRow;
     return display;
-}
-
-void PresetBrowserController::ClearFilters(int32_t /*inMode*/)
-{
-    ClearAllFilters(true);
-    RefreshActiveFilters();
-    SendBrowseDisplayToHardware(GetBrowseDisplay());
 }
 
 } // namespace Velmora::JuceVelmoraLib
