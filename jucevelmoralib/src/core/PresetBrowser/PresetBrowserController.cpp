@@ -591,12 +591,6 @@ std::unique_ptr<PresetBrowserController::PlaylistController> PresetBrowserContro
     return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
 }
 
-void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
-{
-    if (mToolbar == inToolbar)
-        mToolbar = nullptr;
-}
-
 std::string PresetBrowserController::GetCurrentTagName() const
 {
     return GetTagsSide() != nullptr ? GetTagsSide()->GetCurrentTag() : std::string();

@@ -13,12 +13,12 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserToolbarSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 
 #include <array>
 #include <atomic>
@@ -779,12 +779,12 @@ public:
     std::string GetInstrumentName(unsigned inKey) const;
     std::string GetInstrumentNameOfPreset(const PresetDataId& inId) const;
     // Throws std::runtime_error without a toolbar.
-    void SetToolbar(IPresetToolbarView* inToolbar);
-    IPresetToolbarView* GetToolbar() const { return mToolbar; }
+    void SetToolbar(IPresetToolbarView* inToolbar) { mToolbarSide.Set(inToolbar); }
+    IPresetToolbarView* GetToolbar() const { return mToolbarSide.Get(); }
     //--- The names the preset toolbar uses for the operations above.
     void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
     // A toolbar going away: the controller keeps no pointer to it.
-    void ForgetToolbar(const IPresetToolbarView* inToolbar);
+    void ForgetToolbar(const IPresetToolbarView* inToolbar) { mToolbarSide.Forget(inToolbar); }
     PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
     bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
     void UpdateFilePatterns() { UpdateImportFilePattern(); }
@@ -883,7 +883,7 @@ private:
     Clock mClock;
     BrowserTimerDrive mTimerDrive{kStatusTimer};
     bool mIsFiltering = false;
-    IPresetToolbarView* mToolbar = nullptr;
+    BrowserToolbarSide mToolbarSide;
     SqlClause mLastWhereClause;
     bool mGuiOpen = false;
     bool mGuiOpenedOnce = false;

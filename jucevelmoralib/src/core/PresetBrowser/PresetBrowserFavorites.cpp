@@ -127,7 +127,7 @@ void PresetBrowserController::ShowLikedPresets()
 
 void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
 {
-    if (mToolbar == nullptr || (mPresetManager != nullptr && mPresetManager->IsCurrentPresetUnverified()))
+    if (GetToolbar() == nullptr || (mPresetManager != nullptr && mPresetManager->IsCurrentPresetUnverified()))
         return;
     RequestSave(inSaveAs, 0);
 }

@@ -35,15 +35,14 @@ void PresetBrowserController::MarkResultRowsLiked(const PresetDataId& inId, bool
 
 void PresetBrowserController::SetToolbarLiked(bool inLiked)
 {
-    if (mToolbar != nullptr)
-        mToolbar->ShowLiked(inLiked);
+    mToolbarSide.ShowLiked(inLiked);
 }
 
 bool PresetBrowserController::PressButtonIfOff(const std::string& inButton)
 {
     if (mPresetBrowserView != nullptr && mPresetBrowserView->PressButtonIfOff(inButton))
         return true;
-    return mToolbar != nullptr && mToolbar->PressButtonIfOff(inButton);
+    return mToolbarSide.PressButtonIfOff(inButton);
 }
 
 bool PresetBrowserController::HasTagsList() const
@@ -85,14 +84,12 @@ void PresetBrowserController::OpenInstrumentPage()
 
 void PresetBrowserController::RequestSave(bool inSaveAs, int32_t inPart)
 {
-    if (mToolbar != nullptr)
-        mToolbar->RequestSave(inSaveAs, inPart);
+    mToolbarSide.RequestSave(inSaveAs, inPart);
 }
 
 void PresetBrowserController::RefreshToolbar()
 {
-    if (mToolbar != nullptr)
-        mToolbar->RefreshFavorite();
+    mToolbarSide.RefreshFavorite();
 }
 
 void PresetBrowserController::HoverBrowseView(const std::string& inButton, bool inHovered)
