@@ -836,20 +836,14 @@ private:
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Decides whether this instance fills the database (true) from the Status rows, under the
-    // library's lock.
-    bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
-    // Under the library's lock (waited for, across processes): the file checked, repaired or made and
-    // published, then the favourites' migration, the hand-shake and the population as asked. The
-    // population task's body, or Initialize's own in test programs. True when it populated.
-    bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
 
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
-    // What the library's watch has this controller do.
+    // What the library's start and its watch have this controller do.
+    BrowserLibraryStart::Owner LibraryStartOwner();
     BrowserLibraryWatch::Owner LibraryWatchOwner();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
@@ -873,7 +867,8 @@ private:
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
     // The population task, waited for before its sides are replaced and at the controller's end.
-    BrowserLibraryStart mLibraryStart{mStopPopulation};
+    // Its start-up (Start: the task's body, or Initialize's own in test programs) and population frame.
+    BrowserLibraryStart mLibraryStart;
     BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
