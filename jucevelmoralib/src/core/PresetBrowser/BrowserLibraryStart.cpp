@@ -1,8 +1,10 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 
 #include "basictools/CLog.h"
+#include "basictools/CTiming.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryWatch.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <filesystem>
@@ -20,6 +22,27 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLogCategory = "database";
 constexpr const char* kLibraryTitle = "Preset Library";
+constexpr const char* kDatabaseUpdate = BrowserLibraryWatch::kDatabaseUpdateRow;
+constexpr const char* kUpdateCounter = BrowserLibraryWatch::kUpdateCounterRow;
+// Another instance that finished this recently has just filled the database.
+constexpr int64_t kJustFinishedSeconds = 10;
+
+void LogCaught(const char* inFunction, const std::exception_ptr& inError)
+{
+    try
+    {
+        std::rethrow_exception(inError);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
+             error.what());
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
+    }
+}
 
 bool IsReadOnlyError(const std::error_code& inError)
 {
@@ -177,6 +200,135 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
 BrowserLibraryStart::Notice BrowserLibraryStart::NoSpaceNotice(const std::string& inFolder)
 {
     return Notice{kLibraryTitle, NoSpaceText(inFolder)};
+}
+
+bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites)
+{
+    using LibraryState = BrowserLibraryStatus::State;
+    BrowserLibraryStatus& status = mLibrary->mStatus;
+    PresetBrowserModel& model = *mOwner.mModel();
+    Database& database = model.GetDatabase();
+    const std::string folder = mOwner.mFolder();
+    DatabaseFileLock lock;
+    const DatabaseFileLock::Result locked = lock.Acquire(mOwner.mDatabasePath(), mStop);
+    if (locked == DatabaseFileLock::Result::kStopped)
+    {
+        status.SetState(LibraryState::kUnavailable);
+        return false;
+    }
+    // Before the population reads the folder; other instances wait for the lock meanwhile, and
+    // each copy lands in one rename, so a reader never meets half a file.
+    if (mOwner.mInstallFactoryContent() && status.ClaimNoSpaceNotice())
+        status.Report(NoSpaceNotice(folder));
+
+    if (!OpenFile(model, locked, lock.GetError(), folder, status))
+    {
+        mOwner.mSetUpdating(false);
+        mLibrary->mWaitingForUpdate.store(false);
+        return false;
+    }
+    // What the file holds already shows while the population runs.
+    mLibrary->mRefreshPending.store(true);
+    if (inInBackground)
+        mOwner.mAnnounce();
+
+    // The task's long transactions go through a connection of its own.
+    std::optional<ThreadConnectionScope> connection;
+    if (inInBackground)
+        connection.emplace(database);
+    if (inMigrateFavorites)
+        mOwner.mMigrateFavorites();
+    if (!inStartDatabaseUpdate)
+        return false;
+    const bool populate = RunHandshake(inInBackground, inMigrateFavorites);
+    if (populate)
+    {
+        status.SetFilledTheDatabase(true);
+        mOwner.mPopulate();
+    }
+    if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && status.ClaimNoSpaceNotice())
+        status.Report(NoSpaceNotice(folder));
+    return populate;
+}
+
+bool BrowserLibraryStart::RunHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
+{
+    PresetBrowserModel& model = *mOwner.mModel();
+    Database& database = model.GetDatabase();
+    database.Checkpoint(1);
+
+    std::string previous = "1";
+    uint64_t previousTime = 0;
+    bool failed = false;
+    {
+        ScopedTransaction transaction(database);
+        std::string value;
+        if (model.GetStatus(kDatabaseUpdate, value, previousTime) == 0)
+        {
+            previous = value;
+            failed = model.SetStatus(kDatabaseUpdate, "1") != 0;
+            database.Checkpoint(1);
+        }
+        else
+        {
+            failed = true;
+        }
+        // A write that was never committed is no claim on the population.
+        if (!transaction.Commit() && transaction.HasBegun())
+            failed = true;
+    }
+
+    mLibrary->mWaitingForUpdate.store(true);
+    const int64_t now = mOwner.mNow();
+    const int64_t stamp = static_cast<int64_t>(previousTime);
+    const int64_t age = now >= stamp ? now - stamp : stamp - now;
+
+    const auto keepCurrent = [&]
+    {
+        model.SetStatus(kDatabaseUpdate, "0");
+        mOwner.mSetUpdating(false);
+    };
+    if (failed)
+    {
+        if (previous == "0")
+            keepCurrent();
+        return false;
+    }
+    if (previous == "0" && previousTime != 0 && inPopulateInBackground && !inMigrateFavorites &&
+        age < kJustFinishedSeconds)
+    {
+        // Another instance has just filled it.
+        keepCurrent();
+        return false;
+    }
+    // Any other value: empty (a new file), "0" of a while ago, or "1" left by an instance that
+    // stopped while filling it: the library's lock, held here, says that nobody fills it now.
+    return true;
+}
+
+void BrowserLibraryStart::Populate()
+{
+    PresetBrowserModel* model = mOwner.mModel();
+    if (model == nullptr)
+        return;
+    Database& database = model->GetDatabase();
+    CTiming timing("populateDatabase", "timing", CLog::kNotice, true);
+    try
+    {
+        if (!mStop.load())
+            mOwner.mRunSteps();
+    }
+    catch (...)
+    {
+        LogCaught("populateDatabase", std::current_exception());
+    }
+    // A population that the controller's end stopped has not filled the library: the "1" of the
+    // hand-shake stays, so that the next instance fills it rather than take it for just filled.
+    if (!mStop.load())
+        model->SetStatus(kDatabaseUpdate, "0");
+    model->SetStatus(kUpdateCounter, "0");
+    database.Checkpoint(0);
+    mLibrary->mWaitingForUpdate.store(false);
 }
 
 } // namespace Velmora::JuceVelmoraLib

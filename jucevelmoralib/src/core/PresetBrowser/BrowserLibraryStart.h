@@ -1,18 +1,21 @@
 #pragma once
 
 // The preset library's start-up task: the thread that opens, checks and fills the database under
-// the library's lock, the waits for it, the error it let escape (kept for the timer to report), and
-// the opening of the file on it with what the user is told of that. Message thread, except the
-// task's body and OpenFile, which runs on it.
+// the library's lock, the waits for it, the error it let escape (kept for the timer to report), the
+// opening of the file on it with what the user is told of that, the hand-shake with the other
+// instances through the Status rows, and the population's frame. Message thread, except the task's
+// body (Start, Populate and OpenFile), which runs on it or in place in test programs.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,8 +29,45 @@ class BrowserLibraryStart
 public:
     using Notice = BrowserNotices::Notice;
 
-    // The owner's stop flag, which the task's body polls; raised by Stop.
+    // What the start shares with its owner: the library's status, the flag that asks for a refresh
+    // of what the file holds, and the flag of a wait for another instance's population.
+    struct Library
+    {
+        BrowserLibraryStatus& mStatus;
+        std::atomic<bool>& mRefreshPending;
+        std::atomic<bool>& mWaitingForUpdate;
+    };
+    // What it has its owner do or tell.
+    struct Owner
+    {
+        // The owner's model; the start runs once it exists.
+        std::function<PresetBrowserModel*()> mModel;
+        std::function<std::string()> mDatabasePath;
+        // The library's folder as messages name it.
+        std::function<std::string()> mFolder;
+        // Copies the factory content into the presets root when the owner installs it; true when the
+        // disk was full.
+        std::function<bool()> mInstallFactoryContent;
+        // The database is being updated (set), or no more.
+        std::function<void(bool)> mSetUpdating;
+        // Asks the message thread to show the task's progress now.
+        std::function<void()> mAnnounce;
+        std::function<void()> mMigrateFavorites;
+        // Fills the database: the owner's population, which may be changed, framed by Populate.
+        std::function<void()> mPopulate;
+        // The population's own steps.
+        std::function<void()> mRunSteps;
+        // Seconds since the epoch.
+        std::function<int64_t()> mNow;
+    };
+
+    // The owner's stop flag, which the task's body polls; raised by Stop. Made so, it only runs
+    // bodies (Launch) and opens files.
     explicit BrowserLibraryStart(std::atomic<bool>& ioStop) noexcept : mStop(ioStop) {}
+    BrowserLibraryStart(std::atomic<bool>& ioStop, Library inLibrary, Owner inOwner) noexcept
+        : mStop(ioStop), mLibrary(inLibrary), mOwner(std::move(inOwner))
+    {
+    }
     BrowserLibraryStart(const BrowserLibraryStart&) = delete;
     BrowserLibraryStart& operator=(const BrowserLibraryStart&) = delete;
 
@@ -57,8 +97,24 @@ public:
     // What the user is told when the disk is full.
     static Notice NoSpaceNotice(const std::string& inFolder);
 
+    //--- With a library and an owner.
+    // Under the library's lock (waited for, across processes): the factory content installed when
+    // the owner does, the file checked, repaired or made and published, then the favourites'
+    // migration, the hand-shake and the population as asked. True when it populated.
+    bool Start(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
+    // Decides whether this instance fills the database (true) from the Status rows: "1" is written
+    // as its claim; a "0" written moments ago by another instance (a background start that migrates
+    // nothing) means the file was just filled. Under the library's lock.
+    bool RunHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // The population's frame: the owner's steps unless stopped, their errors caught and logged, then
+    // "DBUpdate" back at "0" (left at "1" when stopped, so that the next instance fills the file),
+    // the counter reset and the wait for an update over.
+    void Populate();
+
 private:
     std::atomic<bool>& mStop;
+    std::optional<Library> mLibrary;
+    Owner mOwner;
     std::future<void> mTask;
     std::exception_ptr mError;
 };

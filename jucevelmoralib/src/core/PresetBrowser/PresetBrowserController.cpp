@@ -3,13 +3,13 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "basictools/DataFolderPath.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
@@ -29,13 +29,10 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kLogCategory = "database";
-constexpr const char* kDatabaseUpdate = BrowserLibraryWatch::kDatabaseUpdateRow;
 constexpr const char* kUpdateCounter = BrowserLibraryWatch::kUpdateCounterRow;
 constexpr int kPopulatingIntervalMs = 1000;
 constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;
-// Another instance that finished this recently has just filled the database.
-constexpr int64_t kJustFinishedSeconds = 10;
 
 void LogCaught(const char* inFunction, const std::exception_ptr& inError)
 {
@@ -59,10 +56,10 @@ void LogCaught(const char* inFunction, const std::exception_ptr& inError)
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                                                  std::vector<std::string> inInstrumentNames)
     : mQueries(std::make_unique<BrowserQueries>(*this)),
+      mLibraryStart(mStopPopulation, {mLibraryStatus, mRefreshPending, mWaitingForDatabaseUpdate}, LibraryStartOwner()),
       mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
-      mMenuWalk(std::make_unique<BrowserMenuWalk>(*this, mMenuTree, mBrowseAccumulator)),
       mPopulation(std::make_unique<BrowserPopulation>(*this, mStopPopulation, mRefreshPending, mSides)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),
@@ -72,6 +69,26 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
                     {mLibraryStart, mLibraryStatus, mRefreshPending, mWaitingForDatabaseUpdate, mTimerDrive},
                     LibraryWatchOwner())
 {
+}
+
+BrowserLibraryStart::Owner PresetBrowserController::LibraryStartOwner()
+{
+    BrowserLibraryStart::Owner owner;
+    owner.mModel = [this] { return mModel.get(); };
+    owner.mDatabasePath = [this] { return mDatabasePath; };
+    owner.mFolder = [this] { return GetLibraryFolder(); };
+    owner.mInstallFactoryContent = [this]
+    {
+        return mInstallsFactoryContent &&
+               InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot()).mOutOfSpace;
+    };
+    owner.mSetUpdating = [this](bool inUpdating) { SetUpdatingDatabase(inUpdating); };
+    owner.mAnnounce = [this] { mLibraryWatch.Announce(); };
+    owner.mMigrateFavorites = [this] { MigrateFavoritesToFiles(); };
+    owner.mPopulate = [this] { populateDatabase(); };
+    owner.mRunSteps = [this] { mPopulation->RunSteps(); };
+    owner.mNow = [this] { return Now(); };
+    return owner;
 }
 
 BrowserLibraryWatch::Owner PresetBrowserController::LibraryWatchOwner()
@@ -179,14 +196,14 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
                     PresetBrowserController& mController;
                     ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
                 } clear{*this};
-                StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+                mLibraryStart.Start(inStartDatabaseUpdate, true, inMigrateFavorites);
                 mLibraryWatch.Announce(true);
             });
         StartTimer(kPopulatingIntervalMs);
     }
     else
     {
-        const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
+        const bool populated = mLibraryStart.Start(inStartDatabaseUpdate, false, inMigrateFavorites);
         mLibraryWatch.ReportOpening();
         // Without a database there is nothing to watch.
         if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
@@ -239,82 +256,9 @@ void PresetBrowserController::MigrateFavoritesToFiles()
         VLOG("preset", CLog::kError, "Cannot create ", marker.string());
 }
 
-bool PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
-{
-    Database& database = mModel->GetDatabase();
-    database.Checkpoint(1);
-
-    std::string previous = "1";
-    uint64_t previousTime = 0;
-    bool failed = false;
-    {
-        ScopedTransaction transaction(database);
-        std::string value;
-        if (mModel->GetStatus(kDatabaseUpdate, value, previousTime) == 0)
-        {
-            previous = value;
-            failed = mModel->SetStatus(kDatabaseUpdate, "1") != 0;
-            database.Checkpoint(1);
-        }
-        else
-        {
-            failed = true;
-        }
-        // A write that was never committed is no claim on the population.
-        if (!transaction.Commit() && transaction.HasBegun())
-            failed = true;
-    }
-
-    mWaitingForDatabaseUpdate.store(true);
-    const int64_t now = Now();
-    const int64_t stamp = static_cast<int64_t>(previousTime);
-    const int64_t age = now >= stamp ? now - stamp : stamp - now;
-
-    const auto keepCurrent = [&]
-    {
-        mModel->SetStatus(kDatabaseUpdate, "0");
-        SetUpdatingDatabase(false);
-    };
-    if (failed)
-    {
-        if (previous == "0")
-            keepCurrent();
-        return false;
-    }
-    if (previous == "0" && previousTime != 0 && inPopulateInBackground && !inMigrateFavorites &&
-        age < kJustFinishedSeconds)
-    {
-        // Another instance has just filled it.
-        keepCurrent();
-        return false;
-    }
-    // Any other value: empty (a new file), "0" of a while ago, or "1" left by an instance that
-    // stopped while filling it: the library's lock, held here, says that nobody fills it now.
-    return true;
-}
-
 void PresetBrowserController::populateDatabase()
 {
-    if (mModel == nullptr)
-        return;
-    Database& database = mModel->GetDatabase();
-    CTiming timing("populateDatabase", "timing", CLog::kNotice, true);
-    try
-    {
-        if (!mStopPopulation.load())
-            mPopulation->RunSteps();
-    }
-    catch (...)
-    {
-        LogCaught("populateDatabase", std::current_exception());
-    }
-    // A population that the controller's end stopped has not filled the library: the "1" of the
-    // hand-shake stays, so that the next instance fills it rather than take it for just filled.
-    if (!mStopPopulation.load())
-        mModel->SetStatus(kDatabaseUpdate, "0");
-    mModel->SetStatus(kUpdateCounter, "0");
-    database.Checkpoint(0);
-    mWaitingForDatabaseUpdate.store(false);
+    mLibraryStart.Populate();
 }
 
 void PresetBrowserController::IncrementUpdateCounter()
@@ -591,12 +535,6 @@ CharacteristicLists PresetBrowserController::GetCharacteristicsChoices()
 std::unique_ptr<PresetBrowserController::PlaylistController> PresetBrowserController::CreatePlaylistController()
 {
     return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
-}
-
-void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
-{
-    if (mToolbar == inToolbar)
-        mToolbar = nullptr;
 }
 
 std::string PresetBrowserController::GetCurrentTagName() const

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwareSession.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryWatch.h"
@@ -12,12 +13,12 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserToolbarSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 
 #include <array>
 #include <atomic>
@@ -41,7 +42,6 @@ namespace Velmora::JuceVelmoraLib {
 class BrowserBanks;
 class BrowserFavorites;
 class BrowserLookups;
-class BrowserMenuWalk;
 class BrowserPopulation;
 class BrowserPresetEdits;
 class BrowserQueries;
@@ -500,11 +500,11 @@ public:
     virtual void RefreshFilterViews();
     // The hardware's menu tree of the filter categories; the current position is kept only when its
     // node survives.
-    virtual void BuildBrowseTree();
+    virtual void BuildBrowseTree() { mHardwareSession.BuildTree(); }
     virtual void RefreshActiveFilters() { mActiveFilters.RefreshActiveFilters(); }
     ActiveFilterList& GetActiveFilters() noexcept { return mActiveFilters; }
     // The last chip went: a hardware browsing position on a subtypes level moves to its parent level.
-    virtual void LeaveFilterBrowsingLevel();
+    virtual void LeaveFilterBrowsingLevel() { mHardwareSession.LeaveFilterBrowsingLevel(); }
     // A connected hardware controller's browsing display follows the lists.
     virtual void RefreshHardwareBrowsing();
 
@@ -588,7 +588,7 @@ public:
     virtual bool CanOverwriteCurrentPreset() const;
     PresetDataId GetCurrentPresetId() const;
     PresetDataId GetLoadedPresetId() const { return GetCurrentPresetId(); }
-    float GetBrowseAccumulator() const noexcept { return mBrowseAccumulator; }
+    float GetBrowseAccumulator() const noexcept { return mHardwareSession.GetAccumulator(); }
     int32_t GetPendingRow() const;
     // While set, loading the selection does not ask the view for the instrument page.
     bool mKeepEditorPage = false;
@@ -604,25 +604,26 @@ public:
     using BrowseDisplay = FilterInfo;
     using BrowseOptions = PresetBrowserValues::BrowseOptions;
     BrowseOptions mBrowseOptions;
-    void BuildFavoritesBranch();
-    void BuildPlaylistsBranch();
-    BrowseDisplay BrowseTurn(const BrowseStep& inStep, bool inWrap);
-    void BrowseBack(bool inResetScope);
-    void BrowsePrevious(bool inStepPresets) { BrowseAdjacent(-1, inStepPresets); }
-    void BrowseNext(bool inStepPresets) { BrowseAdjacent(1, inStepPresets); }
+    // The session keeps the tree, its position and the encoder's step accumulator.
+    void BuildFavoritesBranch() { mHardwareSession.BuildFavoritesBranch(); }
+    void BuildPlaylistsBranch() { mHardwareSession.BuildPlaylistsBranch(); }
+    BrowseDisplay BrowseTurn(const BrowseStep& inStep, bool inWrap) { return mHardwareSession.Turn(inStep, inWrap); }
+    void BrowseBack(bool inResetScope) { mHardwareSession.GetWalk().BrowseBack(inResetScope); }
+    void BrowsePrevious(bool inStepPresets) { mHardwareSession.StepAdjacent(-1, inStepPresets); }
+    void BrowseNext(bool inStepPresets) { mHardwareSession.StepAdjacent(1, inStepPresets); }
     void SetCurrentFilterCategory(int32_t inKind, bool inResetScope);
     void BrowseSoundBanks() { SetCurrentFilterCategory(kNodeSoundBanks, false); }
     // Categories 1 to 8 select a type, 9 the "Multi" variation, 0 (or the previous one again) none.
     bool SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory);
-    BrowseDisplay GetBrowseDisplay();
+    BrowseDisplay GetBrowseDisplay() { return mHardwareSession.GetDisplay(); }
     // The up and down arrows step the played playlist; false for any other key or outside play mode.
     bool HandlePlaylistKey(int inKey);
-    bool IsBrowsingActive() const noexcept { return mMenuTree.IsActive(); }
-    void SetBrowsingActive(bool inActive) noexcept { mMenuTree.SetActive(inActive); }
-    const BrowseNode& GetBrowseRoot() const noexcept { return mMenuTree.GetRoot(); }
-    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mMenuTree.GetCurrent(); }
+    bool IsBrowsingActive() const noexcept { return mHardwareSession.GetTree().IsActive(); }
+    void SetBrowsingActive(bool inActive) noexcept { mHardwareSession.GetTree().SetActive(inActive); }
+    const BrowseNode& GetBrowseRoot() const noexcept { return mHardwareSession.GetTree().GetRoot(); }
+    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mHardwareSession.GetTree().GetCurrent(); }
     // The connected controller changed: the position is forgotten.
-    void ForgetBrowsePosition();
+    void ForgetBrowsePosition() { mHardwareSession.GetWalk().ForgetBrowsePosition(); }
     //--- Forwards to the preset manager's hardware-controller manager (nothing without one).
     virtual void SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay);
     virtual bool BrowsesFromCategoryList() const;
@@ -778,12 +779,12 @@ public:
     std::string GetInstrumentName(unsigned inKey) const;
     std::string GetInstrumentNameOfPreset(const PresetDataId& inId) const;
     // Throws std::runtime_error without a toolbar.
-    void SetToolbar(IPresetToolbarView* inToolbar);
-    IPresetToolbarView* GetToolbar() const { return mToolbar; }
+    void SetToolbar(IPresetToolbarView* inToolbar) { mToolbarSide.Set(inToolbar); }
+    IPresetToolbarView* GetToolbar() const { return mToolbarSide.Get(); }
     //--- The names the preset toolbar uses for the operations above.
     void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
     // A toolbar going away: the controller keeps no pointer to it.
-    void ForgetToolbar(const IPresetToolbarView* inToolbar);
+    void ForgetToolbar(const IPresetToolbarView* inToolbar) { mToolbarSide.Forget(inToolbar); }
     PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
     bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
     void UpdateFilePatterns() { UpdateImportFilePattern(); }
@@ -829,27 +830,20 @@ protected:
 private:
     // "Browsing <category>, ", with the result count on a preset level.
     std::string BrowsingPrefix(const std::string& inCategoryName) const;
-    void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
     IOutputHWManager* GetHardwareManager() const;
     template <class Call> void ForwardToHardware(Call&& inCall) const
     {
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Decides whether this instance fills the database (true) from the Status rows, under the
-    // library's lock.
-    bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
-    // Under the library's lock (waited for, across processes): the file checked, repaired or made and
-    // published, then the favourites' migration, the hand-shake and the population as asked. The
-    // population task's body, or Initialize's own in test programs. True when it populated.
-    bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
 
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
-    // What the library's watch has this controller do.
+    // What the library's start and its watch have this controller do.
+    BrowserLibraryStart::Owner LibraryStartOwner();
     BrowserLibraryWatch::Owner LibraryWatchOwner();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
@@ -873,7 +867,8 @@ private:
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
     // The population task, waited for before its sides are replaced and at the controller's end.
-    BrowserLibraryStart mLibraryStart{mStopPopulation};
+    // Its start-up (Start: the task's body, or Initialize's own in test programs) and population frame.
+    BrowserLibraryStart mLibraryStart;
     BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
@@ -883,7 +878,7 @@ private:
     Clock mClock;
     BrowserTimerDrive mTimerDrive{kStatusTimer};
     bool mIsFiltering = false;
-    IPresetToolbarView* mToolbar = nullptr;
+    BrowserToolbarSide mToolbarSide;
     SqlClause mLastWhereClause;
     bool mGuiOpen = false;
     bool mGuiOpenedOnce = false;
@@ -900,9 +895,9 @@ private:
     ImageForgetter mImageForgetter;
     PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;
-    float mBrowseAccumulator = 0.0f;
-    BrowserMenuTree mMenuTree;
-    std::unique_ptr<BrowserMenuWalk> mMenuWalk;
+    // Before the sides, so the tree outlives what is let go with them; it only keeps a reference to
+    // the playlist stepping made after it.
+    BrowserHardwareSession mHardwareSession{*this, mPlaylistStepping};
     // They work through this class's public operations (the population also on the stop and refresh
     // flags and the sides it is given).
     std::unique_ptr<BrowserPopulation> mPopulation;

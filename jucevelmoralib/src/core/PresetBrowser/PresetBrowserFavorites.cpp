@@ -127,7 +127,7 @@ void PresetBrowserController::ShowLikedPresets()
 
 void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
 {
-    if (mToolbar == nullptr || (mPresetManager != nullptr && mPresetManager->IsCurrentPresetUnverified()))
+    if (GetToolbar() == nullptr || (mPresetManager != nullptr && mPresetManager->IsCurrentPresetUnverified()))
         return;
     RequestSave(inSaveAs, 0);
 }
@@ -135,9 +135,9 @@ void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
 std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategoryName) const
 {
     std::string prefix = "Browsing " + inCategoryName + ", ";
-    if (mMenuTree.GetCurrent() != nullptr &&
-        (mMenuTree.GetCurrent()->mKind == kNodeItem || mMenuTree.GetCurrent()->mKind == kNodeLikedSounds ||
-         mMenuTree.GetCurrent()->mKind == kNodeTag))
+    const BrowseNode* current = GetCurrentBrowseNode();
+    if (current != nullptr &&
+        (current->mKind == kNodeItem || current->mKind == kNodeLikedSounds || current->mKind == kNodeTag))
         prefix += std::to_string(GetResultCount()) + "presets, ";
     return prefix;
 }

@@ -1,5 +1,5 @@
-// The preset library as its user meets it: the database file opened, checked and repaired under the
-// lock every instance of every process shares, then filled; and what the user is told when the
+// The preset library as its user meets it: where its folder is (its start-up, under the lock every
+// instance of every process shares, is BrowserLibraryStart's); and what the user is told when the
 // library cannot serve, or a preset cannot be read.
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -8,8 +8,6 @@
 #include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,56 +25,6 @@ std::string PresetBrowserController::GetLibraryFolder() const
 {
     const std::optional<DataFolderPath> folder = DataFolderPath::From(fs::path(mDatabasePath).parent_path().string());
     return folder ? folder->String() : std::string();
-}
-
-bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites)
-{
-    Database& database = mModel->GetDatabase();
-    const std::string folder = GetLibraryFolder();
-    DatabaseFileLock lock;
-    const DatabaseFileLock::Result locked = lock.Acquire(mDatabasePath, mStopPopulation);
-    if (locked == DatabaseFileLock::Result::kStopped)
-    {
-        mLibraryStatus.SetState(LibraryState::kUnavailable);
-        return false;
-    }
-    // Before the population reads the folder; other instances wait for the lock meanwhile, and
-    // each copy lands in one rename, so a reader never meets half a file.
-    if (mInstallsFactoryContent)
-    {
-        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot());
-        if (installed.mOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
-            mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
-    }
-
-    if (!BrowserLibraryStart::OpenFile(*mModel, locked, lock.GetError(), folder, mLibraryStatus))
-    {
-        SetUpdatingDatabase(false);
-        mWaitingForDatabaseUpdate.store(false);
-        return false;
-    }
-    // What the file holds already shows while the population runs.
-    mRefreshPending.store(true);
-    if (inInBackground)
-        mLibraryWatch.Announce();
-
-    // The task's long transactions go through a connection of its own.
-    std::optional<ThreadConnectionScope> connection;
-    if (inInBackground)
-        connection.emplace(database);
-    if (inMigrateFavorites)
-        MigrateFavoritesToFiles();
-    if (!inStartDatabaseUpdate)
-        return false;
-    const bool populate = RunDatabaseHandshake(inInBackground, inMigrateFavorites);
-    if (populate)
-    {
-        mLibraryStatus.SetFilledTheDatabase(true);
-        populateDatabase();
-    }
-    if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
-        mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
-    return populate;
 }
 
 void PresetBrowserController::SetNoticeSink(NoticeSink inSink)

@@ -7,8 +7,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
-#include <stdexcept>
-
 namespace Velmora::JuceVelmoraLib {
 
 unsigned PresetBrowserController::StorePresetInDatabase(const PresetDataId& inId, const std::string& inPath,
@@ -64,17 +62,9 @@ std::string PresetBrowserController::GetInstrumentNameOfPreset(const PresetDataI
     return mLookups->GetInstrumentNameOfPreset(inId);
 }
 
-void PresetBrowserController::SetToolbar(IPresetToolbarView* inToolbar)
-{
-    if (inToolbar == nullptr)
-        throw std::runtime_error("Failed to load toolbar browser");
-    mToolbar = inToolbar;
-}
-
 void PresetBrowserController::OnPresetLoadStatus(int32_t inStatus)
 {
-    if (mToolbar != nullptr)
-        mToolbar->OnPresetLoadStatus(static_cast<int>(inStatus));
+    mToolbarSide.ShowLoadStatus(inStatus);
 }
 
 bool PresetBrowserController::IsDatabaseValid() const

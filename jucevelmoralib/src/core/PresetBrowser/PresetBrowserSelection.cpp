@@ -98,7 +98,7 @@ void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFilte
     if (oldScope == kBrowseLiked || inScope == kBrowseLiked)
         if (IOutputHWManager* hardware = mPresetManager != nullptr ? mPresetManager->GetHardwareManager() : nullptr)
             hardware->SetLikedMode(inScope == kBrowseLiked);
-    mMenuWalk->RevalidateBrowsePosition();
+    mHardwareSession.GetWalk().RevalidateBrowsePosition();
     SendBrowseDisplayToHardware(GetBrowseDisplay());
     SelectResultByPath(mModel->mCurrentPresetPath);
 }
@@ -169,7 +169,7 @@ PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
         PlaylistController& playlist = *GetPlaylistController();
         const int count = playlist.GetEntryCount();
         const int current = playlist.GetCurrentEntryIndex();
-        const int steps = AccumulateStep(inStep, mBrowseAccumulator);
+        const int steps = AccumulateStep(inStep, mHardwareSession.GetAccumulator());
         if (steps == 0)
             playlist.EnsureCurrentEntry();
         else
@@ -188,7 +188,7 @@ PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
     if (!mModel)
         return result;
     PresetBrowserModel& model = *mModel;
-    const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
+    const int32_t steps = AccumulateStep(inStep, mHardwareSession.GetAccumulator());
     int32_t start = model.mPendingRow;
     if (start < 0)
         start = std::max(0, model.FindPresetRow(model.mCurrentPreset, model.mCurrentRow));
@@ -288,7 +288,7 @@ void PresetBrowserController::LoadSelectedResult()
 
 void PresetBrowserController::MoveSelectionAndLoad(const BrowseStep& inStep)
 {
-    mBrowseAccumulator = 0.0f;
+    mHardwareSession.GetAccumulator() = 0.0f;
     MoveSelection(inStep);
     LoadSelectedResult();
 }

@@ -35,15 +35,14 @@ void PresetBrowserController::MarkResultRowsLiked(const PresetDataId& inId, bool
 
 void PresetBrowserController::SetToolbarLiked(bool inLiked)
 {
-    if (mToolbar != nullptr)
-        mToolbar->ShowLiked(inLiked);
+    mToolbarSide.ShowLiked(inLiked);
 }
 
 bool PresetBrowserController::PressButtonIfOff(const std::string& inButton)
 {
     if (mPresetBrowserView != nullptr && mPresetBrowserView->PressButtonIfOff(inButton))
         return true;
-    return mToolbar != nullptr && mToolbar->PressButtonIfOff(inButton);
+    return mToolbarSide.PressButtonIfOff(inButton);
 }
 
 bool PresetBrowserController::HasTagsList() const
@@ -85,14 +84,12 @@ void PresetBrowserController::OpenInstrumentPage()
 
 void PresetBrowserController::RequestSave(bool inSaveAs, int32_t inPart)
 {
-    if (mToolbar != nullptr)
-        mToolbar->RequestSave(inSaveAs, inPart);
+    mToolbarSide.RequestSave(inSaveAs, inPart);
 }
 
 void PresetBrowserController::RefreshToolbar()
 {
-    if (mToolbar != nullptr)
-        mToolbar->RefreshFavorite();
+    mToolbarSide.RefreshFavorite();
 }
 
 void PresetBrowserController::HoverBrowseView(const std::string& inButton, bool inHovered)
@@ -145,13 +142,6 @@ void PresetBrowserController::ForgetCachedImages(const std::string& inPath)
 {
     if (mImageForgetter)
         mImageForgetter(inPath);
-}
-
-void PresetBrowserController::LeaveFilterBrowsingLevel()
-{
-    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodeTypeItems &&
-        mMenuTree.GetCurrent()->mParent != nullptr)
-        mMenuTree.SetCurrent(mMenuTree.GetCurrent()->mParent);
 }
 
 void PresetBrowserController::RefreshHardwareBrowsing()
@@ -215,13 +205,6 @@ FilterInfo PresetBrowserController::GetStepRecord(int32_t inRow, int32_t inCount
         display.mMarker = GetHardwareFavoriteMarker();
     display.mIsLoaded = inRow == mModel->mCurrentRow;
     return display;
-}
-
-void PresetBrowserController::ClearFilters(int32_t /*inMode*/)
-{
-    ClearAllFilters(true);
-    RefreshActiveFilters();
-    SendBrowseDisplayToHardware(GetBrowseDisplay());
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,301 @@
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwareSession.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+using Tree = BrowserMenuTree;
+using BrowseNode = BrowserMenuTree::Node;
+
+// The category buttons' instrument types, 1 to 8.
+constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
+                                          "Bass",  "Lead",           "Sequence", "Keys"};
+constexpr uint32_t kMultiCategory = 9;
+
+} // namespace
+
+void BrowserHardwareSession::BuildTree()
+{
+    mTree.ClearRoot();
+    BrowseNode& root = mTree.GetRoot();
+    if (mBrowser.mVariationsFilter.mEnabled)
+        Tree::AddItemLeaf(Tree::AddNode(root, "Instruments", Tree::kNodeInstruments, &mBrowser.mVariationsFilter,
+                                        "Variations Filter Button"),
+                          0);
+    if (mBrowser.mTypesFilter.mEnabled)
+    {
+        BrowseNode& types =
+            Tree::AddNode(root, "Types", Tree::kNodeTypes, &mBrowser.mTypesFilter, "Types Filter Button");
+        types.mItemsFromFilter = true;
+        BrowseNode& subtypes =
+            Tree::AddNode(types, std::string(), Tree::kNodeTypeItems, &mBrowser.mSubtypesFilter, "Types Filter Button");
+        Tree::AddItemLeaf(subtypes, 2);
+    }
+    BuildFavoritesBranch();
+    BuildPlaylistsBranch();
+    if (mBrowser.mCharacteristicsFilter.mEnabled)
+        Tree::AddItemLeaf(Tree::AddNode(root, "Characteristics", Tree::kNodeCharacteristics,
+                                        &mBrowser.mCharacteristicsFilter, "Characteristics Filter Button"),
+                          2);
+    if (mBrowser.mBanksFilter.mEnabled)
+        Tree::AddItemLeaf(
+            Tree::AddNode(root, "Sound Banks", Tree::kNodeSoundBanks, &mBrowser.mBanksFilter, "Packs Filter Button"),
+            0);
+    if (mBrowser.mArtistsFilter.mEnabled)
+        Tree::AddItemLeaf(
+            Tree::AddNode(root, "Artists", Tree::kNodeArtists, &mBrowser.mArtistsFilter, "Artists Filter Button"), 2);
+}
+
+void BrowserHardwareSession::BuildFavoritesBranch()
+{
+    BrowseNode& favorites = mTree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+    Tree::AddNode(favorites, "Liked Sounds", Tree::kNodeLikedSounds, nullptr, "Liked Sounds Button");
+    if (PresetBrowserModel* model = mBrowser.GetModel())
+        for (const PresetBrowserModel::TagInfo& tag : model->GetTagInfos(true))
+            Tree::AddNode(favorites, tag.mDisplayName, Tree::kNodeTag, nullptr, std::string());
+    mTree.ClampPositionIfCurrent(favorites);
+}
+
+void BrowserHardwareSession::BuildPlaylistsBranch()
+{
+    const std::vector<std::string> names = mBrowser.GetPlaylistController()
+                                               ? mBrowser.GetPlaylistController()->GetPlaylistNames()
+                                               : std::vector<std::string>();
+    if (names.empty())
+        return;
+    BrowseNode& playlists = mTree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
+    for (const std::string& name : names)
+        Tree::AddNode(playlists, name, Tree::kNodePlaylist, nullptr, std::string());
+    mTree.ClampPositionIfCurrent(playlists);
+}
+
+BrowserHardwareSession::Display BrowserHardwareSession::GetDisplay()
+{
+    Display display;
+    if (mBrowser.IsPlaylistActive())
+    {
+        mPlaylist.HighlightFirstPresetEntryIfNone();
+        return mPlaylist.Display();
+    }
+    if (mTree.GetCurrent() == nullptr)
+        return display;
+    BrowseNode& node = *mTree.GetCurrent();
+    display.mCategory = node.mName;
+    if (node.mBackArmed)
+        display.mEntry = "Back";
+    else if (node.mChildren.empty() && mBrowser.mBrowseOptions.mPresetListAtLeaf)
+    {
+        if (const PresetBrowserModel* model = mBrowser.GetModel())
+        {
+            const int32_t row = model->mPendingRow >= 0 ? model->mPendingRow : model->mCurrentRow;
+            if (row >= 0 && row < mBrowser.GetResultCount())
+            {
+                const PresetDataId& id = model->mResultRows[static_cast<size_t>(row)].mId;
+                display.mEntry = id.mName;
+                const IPresetManager* manager = mBrowser.GetPresetManager();
+                if (id.mLiked && manager != nullptr && manager->GetHardwareManager() != nullptr)
+                    display.mMarker = mBrowser.GetHardwareFavoriteMarker();
+                display.mIsLoaded = row == model->mCurrentRow;
+            }
+        }
+    }
+    else
+        display.mEntry = Tree::ItemName(node, node.mPosition);
+    return display;
+}
+
+BrowserHardwareSession::Display BrowserHardwareSession::Turn(const BrowseStep& inStep, bool inWrap)
+{
+    const int32_t steps = PresetBrowserController::AccumulateStep(inStep, mAccumulator);
+    if (mBrowser.IsPlaylistActive())
+    {
+        BrowserPlaylistSide& playlist = *mBrowser.GetPlaylistController();
+        // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
+        const bool stepsEntries =
+            mPlaylist.SongCount() == 1 || (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mChildren.empty());
+        if (steps != 0 && stepsEntries)
+            mPlaylist.StepEntry(steps > 0 ? 1 : -1, false);
+        else if (steps > 0)
+            playlist.SelectNextSong(false);
+        else if (steps < 0)
+            playlist.SelectPreviousSong(false);
+        Display display = mPlaylist.Display();
+        mBrowser.Announce(display.mCategory);
+        return display;
+    }
+    mWalk.MoveInBrowseLevel(steps, 1, inWrap);
+    if (steps != 0)
+        mBrowser.OnBrowseLevelMoved();
+    Display display = GetDisplay();
+    mBrowser.Announce(display.mEntry);
+    return display;
+}
+
+BrowserHardwareSession::Display BrowserHardwareSession::Validate(bool inApply)
+{
+    if (mBrowser.IsPlaylistActive())
+    {
+        mBrowser.LoadSelectedResult();
+        return mPlaylist.Display();
+    }
+    mWalk.EnterBrowseItem(1, inApply);
+    Display display = GetDisplay();
+    if (mBrowser.mBrowseOptions.mLoadFirstOnValidate && mTree.GetCurrent() != nullptr &&
+        mTree.GetCurrent()->mParent != nullptr && mTree.GetCurrent()->mParent != &mTree.GetRoot())
+        mBrowser.LoadFirstResult();
+    return display;
+}
+
+void BrowserHardwareSession::Start()
+{
+    mAccumulator = 0.0f;
+    if (mBrowser.IsPlaylistActive())
+    {
+        // Pressed again while browsing the playlist: back to the menu tree.
+        if (mTree.IsActive())
+            mPlaylist.LeavePlayMode();
+        else
+        {
+            mTree.SetActive(true);
+            mPlaylist.HighlightFirstPresetEntryIfNone();
+        }
+    }
+    else if (mBrowser.GetPlaylistController())
+        mBrowser.GetPlaylistController()->HighlightMenuRow(-1);
+    mTree.SetActive(true);
+    mWalk.BrowseBack(true);
+    const Display display = GetDisplay();
+    mBrowser.Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+    mBrowser.SendBrowseDisplayToHardware(display);
+    if (IPresetManager* manager = mBrowser.GetPresetManager())
+        manager->SetBrowsingSwitch(0.0f);
+}
+
+BrowserHardwareSession::BrowsingStop BrowserHardwareSession::Stop(bool inRefreshView)
+{
+    mBrowser.GetHardwareFlags().mFilterMode = false;
+    mTree.SetActive(false);
+    mAccumulator = 0.0f;
+    mWalk.ForgetBrowsePosition();
+    BrowsingStop stop;
+    stop.mSelected = mBrowser.MoveSelection(BrowseStep{});
+    if (IPresetManager* manager = mBrowser.GetPresetManager())
+        manager->SetBrowsingSwitch(1.0f);
+    stop.mShowOnHardware = !mBrowser.IsPlaylistActive();
+    if (inRefreshView && mBrowser.GetBrowserView() != nullptr)
+    {
+        mBrowser.RefreshBrowsingState();
+        if (!mBrowser.IsViewButtonShownAndOn("Browser Sound Banks Button") &&
+            !mBrowser.IsViewButtonShownAndOn("Liked Sounds Button"))
+            mBrowser.RefreshVisibilityFlag();
+    }
+    return stop;
+}
+
+void BrowserHardwareSession::SetCurrentFilterCategory(int32_t inKind, bool inResetScope)
+{
+    mTree.SetActive(false);
+    mWalk.BrowseBack(inResetScope);
+    for (auto& child : mTree.GetRoot().mChildren)
+    {
+        if (child->mKind != inKind)
+            continue;
+        mTree.SetCurrent(child.get());
+        child->mPosition = 0;
+        mWalk.UpdateBrowseHover();
+        mWalk.PressBrowseNodeView(*child);
+        const Display display = GetDisplay();
+        mBrowser.Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+        mBrowser.SendBrowseDisplayToHardware(display);
+        return;
+    }
+    VLOG("controllers", CLog::kError, "PresetBrowserController:", __LINE__, " [", "SetCurrentFilterCategory", "] ",
+         ": Subvisitable not found - ", inKind);
+}
+
+void BrowserHardwareSession::Home()
+{
+    mWalk.BrowseBack(true);
+    mBrowser.SendBrowseDisplayToHardware(GetDisplay());
+}
+
+void BrowserHardwareSession::StepAdjacent(int32_t inDirection, bool inStepPresets)
+{
+    if (mBrowser.IsPlaylistActive())
+    {
+        BrowserPlaylistSide& playlist = *mBrowser.GetPlaylistController();
+        if (!mTree.IsActive() || inStepPresets || mPlaylist.SongCount() < 2)
+            mPlaylist.StepEntry(inDirection, true);
+        else
+            playlist.StepSong(inDirection > 0);
+        playlist.SetCurrentEntryIndex(playlist.GetLoadedEntryIndex());
+        playlist.NotifyCurrentEntryChanged();
+        return;
+    }
+    if (!mTree.IsActive() || inStepPresets)
+    {
+        mAccumulator = 0.0f;
+        mBrowser.MoveSelection(BrowseStep{inDirection, 0.0f});
+        mBrowser.LoadSelectedResult();
+        return;
+    }
+    mWalk.EnterAdjacentItem(inDirection);
+}
+
+bool BrowserHardwareSession::SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory)
+{
+    const uint32_t category = inCategory == inPrevious ? 0 : inCategory;
+    mBrowser.ClearSearchAndActiveFilters();
+    if (mBrowser.IsPlaylistActive())
+    {
+        mPlaylist.LeavePlayMode();
+        if (mBrowser.GetBrowserView() != nullptr)
+        {
+            mBrowser.OpenLibraryPage();
+            mBrowser.RefreshVisibilityFlag();
+        }
+    }
+    mBrowser.ClearAllFilters(false);
+    if (category >= 1 && category <= std::size(kCategoryTypes))
+        mBrowser.mTypesFilter.SetSelectedItems({kCategoryTypes[category - 1]}, false);
+    else if (category == kMultiCategory)
+        mBrowser.mVariationsFilter.SetSelectedItems({"Multi"}, false);
+    if (mBrowser.mTypesFilter.GetSelection().size() == 1)
+        mBrowser.Announce("Select " + *mBrowser.mTypesFilter.GetSelection().begin());
+    else if (mBrowser.mVariationsFilter.GetSelection().size() == 1)
+        mBrowser.Announce("Select " + *mBrowser.mVariationsFilter.GetSelection().begin());
+    mBrowser.RefreshResults();
+    mBrowser.RefreshActiveFilters();
+    if (IPresetManager* manager = mBrowser.GetPresetManager())
+        manager->SetBrowsingCategory(static_cast<int>(category));
+    mAccumulator = 0.0f;
+    mBrowser.MoveSelection(BrowseStep{});
+    mBrowser.LoadSelectedResult();
+    return true;
+}
+
+void BrowserHardwareSession::LeaveFilterBrowsingLevel()
+{
+    if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == Tree::kNodeTypeItems &&
+        mTree.GetCurrent()->mParent != nullptr)
+        mTree.SetCurrent(mTree.GetCurrent()->mParent);
+}
+
+void BrowserHardwareSession::ClearFilters()
+{
+    mBrowser.ClearAllFilters(true);
+    mBrowser.RefreshActiveFilters();
+    mBrowser.SendBrowseDisplayToHardware(GetDisplay());
+}
+
+} // namespace Velmora::JuceVelmoraLib
