@@ -508,6 +508,32 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffe
     return true;
 }
 
+// What every path checks first: the host's channels within the engine's (else false, logged) and an
+// engine block size that a channel's room holds (none yet: nothing to cut the host block into).
+VELMORA_ALWAYS_INLINE bool Rebufferizer::BlockFits(const ProcessDataWithBuffers& inHost) const
+{
+    if (inHost.mNumInputs > mInfo.mInputChannelNumber || inHost.mNumOutputs > mInfo.mOutputChannelNumber ||
+        inHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(inHost);
+    return mInfo.mBlockSize != 0 && mInfo.mBlockSize <= kChannelBlockSize;
+}
+
+VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithBuffers& inHost) const
+{
+    return mInfo.mVersion >= 4 ? std::min(inHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+}
+
+// A block of audio alone that stays within one engine block, from the host's first sample: its
+// inputs into the storage at inAt, the outputs heard from the storage at inFrom.
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyWholeBlock(const ProcessDataWithBuffers& inHost, uint32_t inAt,
+                                                        uint32_t inFrom, uint32_t inSideChains, size_t inBytes)
+{
+    CopyIntoStorage(inHost.mInputs, 0, mStorageInputs, inAt, inHost.mNumInputs, inBytes);
+    CopyIntoStorage(inHost.mAuxInputs, 0, mStorageSideChains, inAt, inSideChains, inBytes);
+    CopyFromStorage(mStorageOutputs, inFrom, inHost.mOutputs, 0, inHost.mNumOutputs, inBytes);
+    CopyFromStorage(mStorageFeedback, inFrom, inHost.mFeedbackStreams, 0, inHost.mNumFeedbackStreams, inBytes);
+}
+
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
 // need: no evaluation, no MIDI gathered, no block without lag, no further MIDI outputs. Shorter than
 // two engine blocks it goes a chunk at a time in place; longer, in stretches, their whole engine
@@ -515,15 +541,11 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffe
 bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                 ProcessBlockFunction inProcessBlock)
 {
-    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
-        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
-        return RefuseChannels(ioHost);
-    const uint32_t blockSize = mInfo.mBlockSize;
-    if (blockSize == 0 || blockSize > kChannelBlockSize)
+    if (!BlockFits(ioHost))
         return false;
+    const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t sideChains =
-        mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t sideChains = SideChainsOf(ioHost);
     mBlocksThisCall = 0;
     // Only a call's first engine block moves the delivered count, and the chunks before it leave it.
     RedeliverPending<false>(ioHost, numSamples);
@@ -615,18 +637,12 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
 bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
 {
-    const uint32_t inputs = ioHost.mNumInputs;
-    const uint32_t outputs = ioHost.mNumOutputs;
-    const uint32_t feedback = ioHost.mNumFeedbackStreams;
-    if (inputs > mInfo.mInputChannelNumber || outputs > mInfo.mOutputChannelNumber ||
-        feedback != mInfo.mFeedbackStreamNumber)
-        return RefuseChannels(ioHost);
-    const uint32_t blockSize = mInfo.mBlockSize;
-    if (blockSize > kChannelBlockSize)
+    if (!BlockFits(ioHost))
         return false;
+    const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t sideChains = SideChainsOf(ioHost);
     const uint32_t fill = mFill;
     const bool fills = numSamples == blockSize - fill;
     const bool small = numSamples < blockSize;
@@ -640,10 +656,7 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
     const uint32_t at = mWindow + fill;
     const uint32_t from = mPrevious + fill;
     const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyIntoStorage(ioHost.mInputs, 0, mStorageInputs, at, inputs, bytes);
-    CopyIntoStorage(ioHost.mAuxInputs, 0, mStorageSideChains, at, sideChains, bytes);
-    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, 0, outputs, bytes);
-    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, 0, feedback, bytes);
+    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
     PlayOutDueEvents(ioHost, 0, numSamples);
     const HostTransport transport = ReadTransport(ioHost);
     if (fill == 0)
@@ -670,17 +683,11 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
 bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                        ProcessBlockFunction inProcessBlock)
 {
-    const uint32_t inputs = ioHost.mNumInputs;
-    const uint32_t outputs = ioHost.mNumOutputs;
-    const uint32_t feedback = ioHost.mNumFeedbackStreams;
-    if (inputs > mInfo.mInputChannelNumber || outputs > mInfo.mOutputChannelNumber ||
-        feedback != mInfo.mFeedbackStreamNumber)
-        return RefuseChannels(ioHost);
-    const uint32_t blockSize = mInfo.mBlockSize;
-    if (blockSize > kChannelBlockSize)
+    if (!BlockFits(ioHost))
         return false;
+    const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t sideChains = SideChainsOf(ioHost);
     mBlocksThisCall = 0;
     // RedeliverPending's step for a host block as long as the engine block (a look-back of two
     // blocks), without its cached look-back: there is nothing to work out.
@@ -690,10 +697,7 @@ bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inE
     const uint32_t at = mWindow;
     const uint32_t from = mPrevious;
     const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyIntoStorage(ioHost.mInputs, 0, mStorageInputs, at, inputs, bytes);
-    CopyIntoStorage(ioHost.mAuxInputs, 0, mStorageSideChains, at, sideChains, bytes);
-    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, 0, outputs, bytes);
-    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, 0, feedback, bytes);
+    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
     PlayOutDueEvents(ioHost, 0, blockSize);
 
     NoteBlockStart(ReadTransport(ioHost), 0);
@@ -814,13 +818,9 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                                CurrentValueFunction inCurrentValue, void* inEngineContext,
                                ProcessBlockFunction inProcessBlock)
 {
-    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
-        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
-        return RefuseChannels(ioHost);
-    const uint32_t blockSize = mInfo.mBlockSize;
-    // No engine block size yet (or an impossible one): there is nothing to cut the host block into.
-    if (blockSize == 0 || blockSize > kChannelBlockSize)
+    if (!BlockFits(ioHost))
         return false;
+    const uint32_t blockSize = mInfo.mBlockSize;
 
     const uint32_t numSamples = ioHost.mNumSamples;
     // A plug-in host may send any block up to the size it declared, which ends the promise for good:
@@ -832,7 +832,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     const bool small = numSamples < blockSize;
     const bool noLag = mHostBlockFixed && numSamples == mHostBlockSize && numSamples % blockSize == 0;
 
-    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t sideChains = SideChainsOf(ioHost);
     const uint32_t slotMidiOuts =
         version >= 6 ? std::min(ioHost.mNumSlotMidiOuts, ProcessDataWithBuffers::kSlotMidiOutCount) : 0;
     const HostTransport transport = TakeHeader(ioHost, sideChains, slotMidiOuts, noLag);

@@ -200,6 +200,10 @@ private:
                            ProcessBlockFunction inProcessBlock);
     bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                              ProcessBlockFunction inProcessBlock);
+    bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
+    uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
+    void CopyWholeBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inAt, uint32_t inFrom,
+                        uint32_t inSideChains, size_t inBytes);
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
                           ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
