@@ -27,23 +27,6 @@ constexpr const char* kUpdateCounter = BrowserLibraryWatch::kUpdateCounterRow;
 // Another instance that finished this recently has just filled the database.
 constexpr int64_t kJustFinishedSeconds = 10;
 
-void LogCaught(const char* inFunction, const std::exception_ptr& inError)
-{
-    try
-    {
-        std::rethrow_exception(inError);
-    }
-    catch (const std::exception& error)
-    {
-        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
-             error.what());
-    }
-    catch (...)
-    {
-        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
-    }
-}
-
 bool IsReadOnlyError(const std::error_code& inError)
 {
     return inError == std::errc::permission_denied || inError == std::errc::read_only_file_system ||
@@ -96,6 +79,23 @@ std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Op
 }
 
 } // namespace
+
+void LogControllerException(const char* inFunction, const std::exception_ptr& inError)
+{
+    try
+    {
+        std::rethrow_exception(inError);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
+             error.what());
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
+    }
+}
 
 void BrowserLibraryStart::Launch(std::function<void()> inBody)
 {
@@ -320,7 +320,7 @@ void BrowserLibraryStart::Populate()
     }
     catch (...)
     {
-        LogCaught("populateDatabase", std::current_exception());
+        LogControllerException("populateDatabase", std::current_exception());
     }
     // A population that the controller's end stopped has not filled the library: the "1" of the
     // hand-shake stays, so that the next instance fills it rather than take it for just filled.

@@ -119,4 +119,7 @@ private:
     std::exception_ptr mError;
 };
 
+// An exception that escaped one of the controller's library steps, logged under the step's name.
+void LogControllerException(const char* inFunction, const std::exception_ptr& inError);
+
 } // namespace Velmora::JuceVelmoraLib

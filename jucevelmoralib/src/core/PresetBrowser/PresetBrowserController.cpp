@@ -34,23 +34,6 @@ constexpr int kPopulatingIntervalMs = 1000;
 constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;
 
-void LogCaught(const char* inFunction, const std::exception_ptr& inError)
-{
-    try
-    {
-        std::rethrow_exception(inError);
-    }
-    catch (const std::exception& error)
-    {
-        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
-             error.what());
-    }
-    catch (...)
-    {
-        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
-    }
-}
-
 } // namespace
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -481,7 +464,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
     }
     catch (...)
     {
-        LogCaught("timerCallback", std::current_exception());
+        LogControllerException("timerCallback", std::current_exception());
     }
 }
 
