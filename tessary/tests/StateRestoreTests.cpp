@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace Steinberg;
 using namespace Velmora::Tessary::Testing;
@@ -220,23 +221,51 @@ Clock::duration Restore(Vst::IComponent& ioComponent, MemoryStream& ioState)
     return Clock::now() - start;
 }
 
-// The calling thread's voluntary context switches so far: each time it slept or waited.
-long VoluntarySwitches()
+// What the calling thread has done so far: its time on a processor (exact, the running slice too),
+// its time ready to run but kept waiting for one (the kernel's run-queue wait), and its voluntary
+// switches, each time it slept or waited.
+struct ThreadTimes
 {
+    std::chrono::nanoseconds mRunning{};
+    std::chrono::nanoseconds mReady{};
+    long mSwitches = 0;
+};
+
+ThreadTimes CallingThreadTimes()
+{
+    ThreadTimes times;
+    timespec running{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &running);
+    times.mRunning = std::chrono::seconds(running.tv_sec) + std::chrono::nanoseconds(running.tv_nsec);
+    std::ifstream stats("/proc/thread-self/schedstat");
+    long long onProcessor = 0;
+    long long ready = 0;
+    // Without it a restore kept from a processor would seem to wait.
+    EXPECT_TRUE(stats >> onProcessor >> ready) << "the thread's run-queue wait cannot be read";
+    times.mReady = std::chrono::nanoseconds(ready);
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
+    times.mSwitches = usage.ru_nvcsw;
+    return times;
 }
+
+// A restore that waits for the audio thread sleeps a millisecond at a time, every time: about ten
+// times at 512-sample blocks, up to a hundred without blocks, at least a millisecond each. A restore
+// that waits for nothing still waits now and then: once for the host-call lock, as long as the
+// thread holding it is kept from a processor (on a loaded machine up to tens of milliseconds), and
+// several times at once in page faults while the kernel moves one of the thread's pages
+// (microseconds each). More than three waits that took 2 ms or more in all hold two sleeps at least:
+// the lock is one wait, the page moves take far less.
+constexpr long kMostPromptWaits = 3;
+constexpr auto kLeastSleptTime = std::chrono::milliseconds(2);
 
 struct RestoreWaits
 {
     // The median wall time of three restores.
     Clock::duration mMedian{};
-    // The median of the times each of them slept or waited: taking the host-call lock is one; a
-    // restore that waited for the audio thread slept a millisecond at a time, every time. A loaded
-    // machine's kernel also stops a thread now and then while it moves one of the thread's pages
-    // (a wait in a page fault, three or four at once): one restore in many meets that.
-    long mMedianWaits = 0;
+    // How many of them slept, and what each waited (for the message).
+    int mSlept = 0;
+    std::string mRestores;
 };
 
 // Three restores of the state, with all of the restore's work on the calling thread.
@@ -244,25 +273,33 @@ RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState
 {
     RestoreWaits waits;
     std::vector<Clock::duration> took;
-    std::vector<long> slept;
     for (int restore = 0; restore < 3; ++restore)
     {
-        const long before = VoluntarySwitches();
+        const auto start = Clock::now();
+        const ThreadTimes before = CallingThreadTimes();
         took.push_back(Restore(ioComponent, ioState));
-        slept.push_back(VoluntarySwitches() - before);
+        const ThreadTimes after = CallingThreadTimes();
+        // Neither running nor ready to run: waiting.
+        const auto waited = std::max(std::chrono::nanoseconds(0),
+                                     std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start) -
+                                         (after.mRunning - before.mRunning) - (after.mReady - before.mReady));
+        const long switches = after.mSwitches - before.mSwitches;
+        const bool slept = switches > kMostPromptWaits && waited >= kLeastSleptTime;
+        waits.mSlept += slept ? 1 : 0;
+        waits.mRestores += " " + std::to_string(switches) + " waits, " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(waited).count()) +
+                           " us in all" + (slept ? " (slept)" : "") + ";";
     }
     std::sort(took.begin(), took.end());
-    std::sort(slept.begin(), slept.end());
     waits.mMedian = took[1];
-    waits.mMedianWaits = slept[1];
     return waits;
 }
 
-// No wait for the audio thread: at most a few waits (the host-call lock, a busy lock of a shared
-// table), and within 10 ms in an optimised build (a sanitizer's build takes longer for the work).
+// No wait for the audio thread: no more than one restore in three slept, and the median took less
+// than 10 ms in an optimised build (a sanitizer's build takes longer for the work).
 void ExpectPrompt(const RestoreWaits& inWaits)
 {
-    EXPECT_LE(inWaits.mMedianWaits, 3) << "the restore slept";
+    EXPECT_LE(inWaits.mSlept, 1) << "the restore slept:" << inWaits.mRestores;
     if (kOptimisedBuild)
         EXPECT_LT(inWaits.mMedian, kPromptCall);
 }

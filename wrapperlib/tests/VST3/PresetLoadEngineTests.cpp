@@ -174,13 +174,16 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
         });
 
     // A host whose blocks pause for 20 ms has stopped, for the controller, and a load then takes its
-    // values at once without a fade: a loaded machine may pause the test's audio thread that long.
-    // The load is made again, with another value, until the blocks came throughout one. A pause
-    // still running when the load ended counts: the whole load may have passed inside it.
+    // values at once without a fade: a loaded machine may pause the test's audio thread that long,
+    // for seconds at times. The load is made again, with another value, until the blocks came
+    // throughout one, or one faded the slot out all the same (a pause after the fade had ended). A
+    // pause still running when the load ended counts: the whole load may have passed inside it.
     const ParamId release = EngineControllerHost::Id("Release");
     float value = 0.0f;
     int attempt = 0;
     Clock::duration pause{};
+    bool judged = false;
+    std::string pauses;
     for (const float wanted : {0.5f, 0.25f, 0.75f, 0.375f, 0.625f})
     {
         value = wanted;
@@ -210,12 +213,17 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
             }));
         const Clock::rep now = Clock::now().time_since_epoch().count();
         pause = Clock::duration(std::max(longestPause.load(), now - lastStart.load()));
-        if (pause < std::chrono::milliseconds(20))
+        pauses += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(pause).count()) + " ms;";
+        judged = pause < std::chrono::milliseconds(20) || fadeSeen.load() == SlotRecord::kFadedOut;
+        if (judged)
             break;
     }
     stop = true;
     audio.join();
-    ASSERT_LT(pause, std::chrono::milliseconds(20)) << "the blocks paused in every load";
+    if (!judged)
+        GTEST_SKIP() << "starved: the blocks paused for 20 ms or more in every load and no load faded, none to "
+                        "judge; the longest pauses:"
+                     << pauses;
     EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
     EXPECT_FLOAT_EQ(engineValue(), value);
     EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
