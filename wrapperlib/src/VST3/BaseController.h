@@ -28,6 +28,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
 #include "VST3/MidiLearnMapping.h"
+#include "VST3/MidiOutputLink.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSKeyColours.h"
@@ -902,7 +903,7 @@ public:
     // mapping manager's snapshot; the MIDI output drains the bridge's queues.
     IMidiAssignments* GetMidiAssignments() noexcept override { return &mMidiAssignmentsView; }
     IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
-    IOutputMidiManager* GetOutputMidiManager() noexcept override { return mMidiOutputManager.get(); }
+    IOutputMidiManager* GetOutputMidiManager() noexcept override { return mMidiOutput.GetManager(); }
 
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);
@@ -1035,8 +1036,6 @@ protected:
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
-    // Gives the MIDI output manager its hooks into the parameters and the bridge its pointer.
-    void ConnectOutputMidiManager();
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
@@ -1199,10 +1198,14 @@ public:
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mMidiLearn.HostMidi().GetSelectedChannel(); }
     void SetSelectedMidiChannel(int32_t inChannel) noexcept { mMidiLearn.HostMidi().SetSelectedChannel(inChannel); }
+    //--- The MIDI output to hardware controllers (message thread; MidiOutputLink).
     // Null until initialisation makes one.
-    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
+    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutput.GetManager(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
-    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager);
+    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager)
+    {
+        mMidiOutput.SetManager(std::move(inManager));
+    }
     // The old manager leaves the undo history's listeners; the new one shows the undo and redo
     // availability and joins them.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
@@ -1211,12 +1214,15 @@ public:
     // The output manager reads the controller descriptions of the MIDI assignments file, adds the
     // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
     // description file is logged and leaves the manager without descriptions.
-    void LoadMidiControllerDescriptions();
+    void LoadMidiControllerDescriptions() { mMidiOutput.LoadControllerDescriptions(); }
     // Shut-down: the current controller's close actions, no more listening, then the manager goes.
-    void ReleaseMidiOutputManager();
+    void ReleaseMidiOutputManager() { mMidiOutput.Release(); }
     // After an assigned controller moved a parameter: the editors refresh when the current
     // controller's description asks for it, and the hardware display echoes the value.
-    void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue);
+    void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue)
+    {
+        mMidiOutput.EchoAssignedChange(inTarget, inCC, inHardwareMode, inApplied, inValue);
+    }
     // Asks each slot's editor to show the parameters' values again (repaints its root view).
     virtual void RefreshSlotEditors();
 
@@ -1329,7 +1335,8 @@ protected:
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 
-    std::unique_ptr<OutputMidiManager> mMidiOutputManager;
+    // The MIDI output manager and its wiring into the parameters and the bridge.
+    MidiOutputLink mMidiOutput{*this};
     // setState calls with a stream; numbers the debug dumps.
     uint32_t mStateCallCount = 0;
     // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
