@@ -22,7 +22,9 @@
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
+#include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
+#include "VST3/HostStateFace.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
@@ -165,7 +167,8 @@ public:
     // open gesture is ignored with kResultOk.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
                                                      Steinberg::Vst::ParamValue inValue) override;
-    // 0 without a host parameter or for a value holding data.
+    // The host's reads answer on its own thread (HostParameterFace). 0 without a host parameter or
+    // for a value holding data.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
     // A host parameter's value as text and back (VstParam); kResultFalse for an unknown parameter
     // and, from text, for a text that names no value of it.
@@ -176,10 +179,7 @@ public:
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
     // Slot 0's live host parameter of the identifier, or null.
-    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept
-    {
-        return mSlotTables.LiveHostParameters().Find(inId);
-    }
+    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterFace.Find(inId); }
 
     // Slot 0's live host parameters; an index out of range is refused.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -1068,6 +1068,11 @@ protected:
     // audio read guard. Declared early: destroyed after every member that may still hold one of them.
     SlotTables mSlotTables;
     static_assert(SlotTables::kSlotCount == mSlotNb);
+    // The host's reads of slot 0's live host parameters; a part's parameter is looked up in the
+    // caller's table set.
+    HostParameterFace mHostParameterFace{mSlotTables.LiveHostParameters(),
+                                         [this](ParamId inId) -> const ParamInterface*
+                                         { return FindParamInCallerSet(inId); }};
     // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
     std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     std::string mParamXML;
@@ -1301,14 +1306,14 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
-    //--- The host's state (host calls). The component's getState and setState carry it; the edit
-    // controller has nothing of its own to keep, as one object is both.
+    //--- The host's state (host calls; HostStateFace). The component's getState and setState carry
+    // it; the edit controller has nothing of its own to keep, as one object is both.
     // getState: writes the current preset with its values, parts and the browser, modified and MIDI
     // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
     Steinberg::tresult saveComponentState(Steinberg::IBStream* state) override;
     // setState: reads the stream into the state record and has it applied on the message thread (at
-    // once when the caller is there). kResultOk for no stream or an empty one; kResultFalse when the
-    // stream holds no state that reads whole, and then nothing of the current state changes.
+    // once when the caller is there). kInvalidArgument for no stream; kResultFalse for an empty one or
+    // one that holds no state that reads whole, and then nothing of the current state changes.
     Steinberg::tresult loadComponentState(Steinberg::IBStream* state) override;
     // The edit controller's getState writes nothing.
     Steinberg::tresult saveControllerState(Steinberg::IBStream* state) override;
@@ -1326,19 +1331,16 @@ public:
     void SelectMidiControllerByName(std::string_view inName) override;
     // The controller names older states saved, as the items name them now.
     static std::string NormaliseSavedControllerName(std::string_view inName);
-    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mStateData; }
-    uint32_t GetStateCallCount() const noexcept { return mStateCallCount; }
-
-protected:
-    // Called after setState handed a state over; nothing here.
-    virtual void OnStateRestored() {}
+    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mHostState.GetRecord(); }
+    uint32_t GetStateCallCount() const noexcept { return mHostState.GetCallCount(); }
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 
+protected:
     // The MIDI output manager and its wiring into the parameters and the bridge.
     MidiOutputLink mMidiOutput{*this};
-    // setState calls with a stream; numbers the debug dumps.
-    uint32_t mStateCallCount = 0;
+    // The host's state calls, the state record and whether a state arrived.
+    HostStateFace mHostState{*this};
     // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
     bool mApplyingStateRecord = false;
 

@@ -114,7 +114,8 @@ public:
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
-    using IParametersModifier::mStateDataReceived;
+    // Whether a host state arrived (the host state's flag).
+    bool& mStateDataReceived = mHostState.ReceivedState();
 
     HostParameterList& HostParameters() { return mSlotTables.LiveHostParameters(); }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
