@@ -44,6 +44,7 @@
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/SlotEngineSwaps.h"
 #include "VST3/SlotInstrumentLoader.h"
+#include "VST3/SlotRefreshes.h"
 #include "VST3/SlotTables.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -294,15 +295,18 @@ public:
 
     // Re-announces the slots whose refresh is pending: slot 0 or kNoParamId means every slot in
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
-    // preset browser (std::runtime_error without it). Message thread.
-    void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
+    // preset browser (std::runtime_error without it). Message thread (SlotRefreshes).
+    void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {})
+    {
+        mSlotRefreshes.RefreshPending(inSlot, inSource, inCallback);
+    }
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
     // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
-    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
-    // The end of a load: a part mode follows the part that alone has an instrument; without one
-    // the part GUIs are built again.
-    void UpdatePartMode();
+    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+    {
+        mSlotRefreshes.Refresh(inSlot, inSource, inCallback);
+    }
 
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
@@ -916,7 +920,7 @@ public:
     // queued notifications of the old tables are dropped and the load's pending flags end.
     void SwapSlotTables(uint32_t inSlot, bool inCommit) override;
     // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
-    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
+    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override { mSlotRefreshes.Request(inSlot, inSource); }
     // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
     // host processes) and the unload of finished swaps. The slot's fade-out comes with the engine
     // step (SetSlotProcessingLock), and nothing waits for it.
@@ -960,7 +964,10 @@ public:
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
-    void ReloadSlotMidiSettings(uint32_t inSlot) override;
+    void ReloadSlotMidiSettings(uint32_t inSlot) override
+    {
+        mSlotRefreshes.ReloadMidiSettings(inSlot, mApplyingStateRecord);
+    }
     // After a load into slot 0 every slot's samples manager checks its samples; else the slot's.
     void CheckAllSamples(uint32_t inSlot) override;
     void PrepareToSendToHardware(JuceVelmoraLib::PresetData& ioPreset, std::vector<FileToExport>& ioFiles,
@@ -1386,6 +1393,8 @@ private:
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
     // The preset load's steps over the slot tables, the fades and the engine swaps.
     PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
+    // The slots' refreshes over the live slot records' pending marks.
+    SlotRefreshes mSlotRefreshes{*this, mSlotTables};
 };
 
 } // namespace Velmora::WrapperLib
