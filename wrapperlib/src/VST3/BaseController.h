@@ -21,6 +21,7 @@
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
+#include "VST3/HostBlockClock.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
@@ -959,7 +960,7 @@ public:
     void HoldRestoreFades(bool inHold) noexcept { mFades.HoldRestoreFades(inHold); }
     // Whether host blocks are coming: the host processes and its last block is recent (three of
     // its largest blocks, at least 20 ms).
-    bool AreHostBlocksComing() const noexcept;
+    bool AreHostBlocksComing() const noexcept { return mHostBlocks.AreBlocksComing(); }
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
@@ -1156,10 +1157,8 @@ protected:
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
     // Set by every process call, cleared by deactivation.
     std::atomic<bool> mProcessing{false};
-    // The steady clock's count at the start of the last process call.
-    std::atomic<int64_t> mLastBlockTime{0};
-    // How long a gap between host blocks may last while the host still plays (message thread).
-    std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
+    // When the host's last block came, noted by every process call, and the gap its set-up allows.
+    HostBlockClock mHostBlocks{mProcessing};
     // What the fade scheduler works on.
     ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).

@@ -53,15 +53,6 @@ void BaseController::SetPresetLoadingFlag(bool inLoading)
         mFades.DropWantedFades();
 }
 
-bool BaseController::AreHostBlocksComing() const noexcept
-{
-    if (!mProcessing.load(std::memory_order_relaxed))
-        return false;
-    const auto last = std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(mLastBlockTime.load(std::memory_order_relaxed)));
-    return std::chrono::steady_clock::now() - last < mHostBlockGap;
-}
-
 uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet)
 {
     return mLoadSteps.WaitEndOfEngineSwap(inInstruments, inTableSet);
