@@ -250,7 +250,8 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
     VLOG("parameters", CLog::kNotice, "[performEdit] ", inId, " ", descriptor.mName);
     const tresult result = mController.performEdit(inId, normalised);
     mPerformEditParamId = -1;
-    if (result != kResultOk && !mHardwareSyncDone)
+    // The host may refuse the values initialize's mapping reload sends: not worth a warning.
+    if (result != kResultOk && !mInitialisingState)
         VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ", descriptor.mName,
              " value ", normalised);
     return true;

@@ -877,6 +877,43 @@ TEST_F(PresetChangeUndo, ThePresetChangeIsNamedByTheBrowsersCurrentRow)
     EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "Dropped");
 }
 
+// An edit the host refuses is logged, except the values initialize's mapping reload sends (only a
+// parameter that is always forwarded reaches the host then).
+TEST(ValuePathRefusedEdit, IsLoggedExceptDuringTheMappingReload)
+{
+    constexpr uint32_t kForwardedInstrument = 9179;
+    DefineInstrument(kForwardedInstrument,
+                     {TestParam::Host("Sample").Default(0.5f).Behaviour(BehaviourFlag::kAudioSamplePath)});
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kForwardedInstrument);
+    controller->mInitialized = 1;
+    Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    handler->mPerformEditResult = Steinberg::kResultFalse;
+    controller->setComponentHandler(handler);
+
+    const struct
+    {
+        const char* mCase;
+        bool mReloading;
+        bool mLogged;
+    } cases[] = {{"an editor change", false, true}, {"during the mapping reload", true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        LogCapture log;
+        handler->mCalls.clear();
+        controller->GetValuePath().InitialisingState() = c.mReloading;
+        ParamValue value(0.75f);
+        EXPECT_TRUE(controller->SetParamValue(ChangeSource::kController, 0, value));
+        controller->GetValuePath().InitialisingState() = false;
+        EXPECT_EQ(handler->mCalls, std::vector<std::string>{"perform 0 0.75"});
+        EXPECT_EQ(log.Contains("could not send vst param perform edit : id 0 name Sample value 0.75"), c.mLogged);
+    }
+    controller->setComponentHandler(nullptr);
+}
+
 // Without the browser both ends of a preset change throw before anything changes: the history goes
 // on recording and nothing is left open.
 TEST(PresetChangeWithoutBrowser, BothEndsThrowAndTheHistoryGoesOnRecording)
