@@ -297,17 +297,11 @@ public:
     // Re-announces the slots whose refresh is pending: slot 0 or kNoParamId means every slot in
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
     // preset browser (std::runtime_error without it). Message thread (SlotRefreshes).
-    void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {})
-    {
-        mSlotRefreshes.RefreshPending(inSlot, inSource, inCallback);
-    }
+    void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
     // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
-    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
-    {
-        mSlotRefreshes.Refresh(inSlot, inSource, inCallback);
-    }
+    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
@@ -965,10 +959,7 @@ public:
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
-    void ReloadSlotMidiSettings(uint32_t inSlot) override
-    {
-        mSlotRefreshes.ReloadMidiSettings(inSlot, mApplyingStateRecord);
-    }
+    void ReloadSlotMidiSettings(uint32_t inSlot) override;
     // After a load into slot 0 every slot's samples manager checks its samples; else the slot's.
     void CheckAllSamples(uint32_t inSlot) override;
     void PrepareToSendToHardware(JuceVelmoraLib::PresetData& ioPreset, std::vector<FileToExport>& ioFiles,
@@ -1213,10 +1204,7 @@ public:
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutput.GetManager(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
-    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager)
-    {
-        mMidiOutput.SetManager(std::move(inManager));
-    }
+    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager);
     // The old manager leaves the undo history's listeners; the new one shows the undo and redo
     // availability and joins them.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
@@ -1230,10 +1218,7 @@ public:
     void ReleaseMidiOutputManager() { mMidiOutput.Release(); }
     // After an assigned controller moved a parameter: the editors refresh when the current
     // controller's description asks for it, and the hardware display echoes the value.
-    void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue)
-    {
-        mMidiOutput.EchoAssignedChange(inTarget, inCC, inHardwareMode, inApplied, inValue);
-    }
+    void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue);
     // Asks each slot's editor to show the parameters' values again (repaints its root view).
     virtual void RefreshSlotEditors();
 

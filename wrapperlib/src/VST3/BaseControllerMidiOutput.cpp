@@ -25,6 +25,16 @@ const ParamDescriptor* BaseController::FindParamDescriptor(ParamId inId) const
     return set != nullptr ? set->FindDescriptor(LocalIdOf(inId)) : nullptr;
 }
 
+void BaseController::SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager)
+{
+    mMidiOutput.SetManager(std::move(inManager));
+}
+
+void BaseController::EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue)
+{
+    mMidiOutput.EchoAssignedChange(inTarget, inCC, inHardwareMode, inApplied, inValue);
+}
+
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager)
 {
     if (mOutputHWManager)

@@ -38,6 +38,21 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     mLoadSteps.SwapSlotTables(inSlot, inCommit);
 }
 
+void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+{
+    mSlotRefreshes.RefreshPending(inSlot, inSource, inCallback);
+}
+
+void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+{
+    mSlotRefreshes.Refresh(inSlot, inSource, inCallback);
+}
+
+void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
+{
+    mSlotRefreshes.ReloadMidiSettings(inSlot, mApplyingStateRecord);
+}
+
 // --- Engines during a load -----------------------------------------------------------------------
 
 void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
