@@ -44,7 +44,6 @@ namespace {
 const auto kLibraryLoadTime = std::chrono::steady_clock::now();
 
 constexpr std::string_view kAccessibilityStateFile = "AccessibilityState.txt";
-constexpr int32_t kFinishPresetLoadSource = 4;
 
 bool PathExists(const std::string& inPath)
 {
@@ -303,64 +302,6 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
 {
     size_t tableSize = 0;
     return FindParameter(inParamId, inSlotData, tableSize);
-}
-
-void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
-{
-    if (inSlot == 0 || inSlot == kNoParamId)
-    {
-        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-            if (mSlotTables.Live()[slot].mRefreshPending && mSlotTables.Live()[slot].instrumentId != 0)
-                RefreshSlot(slot, inSource, inCallback);
-    }
-    // A slot number beyond the records refreshes nothing.
-    else if (inSlot < mSlotNb && mSlotTables.Live()[inSlot].mRefreshPending)
-        RefreshSlot(inSlot, inSource, inCallback);
-
-    if (inSource != kFinishPresetLoadSource)
-        return;
-    if (inSlot == 0)
-    {
-        // A new preset: no control has picked its parameter up yet.
-        for (int channel = 0; channel < JuceVelmoraLib::MidiAssignmentConfig::kNbChannels; ++channel)
-            for (int cc = 0; cc < JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-                ResetTakeoverState(cc, channel);
-    }
-    else if (mPresetManager != nullptr && mPresetManager->mCurrentParts.size() < inSlot)
-        VLOG("preset", CLog::kInfo, "Cannot get instrument on slot ", inSlot, " - only ",
-             mPresetManager->mCurrentParts.size(), " slots availables");
-    if (mPresetManager != nullptr)
-        UpdatePartMode();
-    // Finishing a load tells the preset browser, which the preset manager owns; neither exists
-    // before initialisation builds them.
-    if (mPresetManager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mPresetManager->GetPresetBrowserController()->NotifyPresetLoaded(static_cast<int32_t>(inSlot));
-    mPresetManager->SetPresetLoading(false, static_cast<int>(inSlot), inCallback);
-}
-
-void BaseController::UpdatePartMode()
-{
-    int32_t mode = mPresetManager->mPartMode;
-    if (mode == 0)
-    {
-        for (const uint32_t slot : {1u, 2u})
-            RebuildPartGUI(slot);
-        return;
-    }
-    // A preset of fewer than two parts says nothing about which part plays: the mode stays, and the
-    // end of the load still reaches the browser and the loading flag.
-    const std::vector<JuceVelmoraLib::PresetDataId>& parts = mPresetManager->mCurrentParts;
-    if (parts.size() >= 2)
-    {
-        const bool first = parts[0].mInstrumentKey != 0;
-        const bool second = parts[1].mInstrumentKey != 0;
-        if (first && !second)
-            mode = 1;
-        else if (second && !first)
-            mode = 2;
-    }
-    mPresetManager->SetPartMode(mode);
 }
 
 void BaseController::ShutdownJuceGUI()

@@ -21,6 +21,7 @@
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
+#include "VST3/HostBlockClock.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
@@ -30,6 +31,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
 #include "VST3/MidiLearnMapping.h"
+#include "VST3/MidiOutputLink.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSKeyColours.h"
@@ -43,6 +45,7 @@
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/SlotEngineSwaps.h"
 #include "VST3/SlotInstrumentLoader.h"
+#include "VST3/SlotRefreshes.h"
 #include "VST3/SlotTables.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -293,15 +296,12 @@ public:
 
     // Re-announces the slots whose refresh is pending: slot 0 or kNoParamId means every slot in
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
-    // preset browser (std::runtime_error without it). Message thread.
+    // preset browser (std::runtime_error without it). Message thread (SlotRefreshes).
     void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
     // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
     virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
-    // The end of a load: a part mode follows the part that alone has an instrument; without one
-    // the part GUIs are built again.
-    void UpdatePartMode();
 
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
@@ -902,7 +902,7 @@ public:
     // mapping manager's snapshot; the MIDI output drains the bridge's queues.
     IMidiAssignments* GetMidiAssignments() noexcept override { return &mMidiAssignmentsView; }
     IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
-    IOutputMidiManager* GetOutputMidiManager() noexcept override { return mMidiOutputManager.get(); }
+    IOutputMidiManager* GetOutputMidiManager() noexcept override { return mMidiOutput.GetManager(); }
 
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);
@@ -915,7 +915,7 @@ public:
     // queued notifications of the old tables are dropped and the load's pending flags end.
     void SwapSlotTables(uint32_t inSlot, bool inCommit) override;
     // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
-    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
+    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override { mSlotRefreshes.Request(inSlot, inSource); }
     // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
     // host processes) and the unload of finished swaps. The slot's fade-out comes with the engine
     // step (SetSlotProcessingLock), and nothing waits for it.
@@ -954,7 +954,7 @@ public:
     void HoldRestoreFades(bool inHold) noexcept { mFades.HoldRestoreFades(inHold); }
     // Whether host blocks are coming: the host processes and its last block is recent (three of
     // its largest blocks, at least 20 ms).
-    bool AreHostBlocksComing() const noexcept;
+    bool AreHostBlocksComing() const noexcept { return mHostBlocks.AreBlocksComing(); }
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
@@ -1035,8 +1035,6 @@ protected:
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
-    // Gives the MIDI output manager its hooks into the parameters and the bridge its pointer.
-    void ConnectOutputMidiManager();
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
@@ -1150,10 +1148,8 @@ protected:
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
     // Set by every process call, cleared by deactivation.
     std::atomic<bool> mProcessing{false};
-    // The steady clock's count at the start of the last process call.
-    std::atomic<int64_t> mLastBlockTime{0};
-    // How long a gap between host blocks may last while the host still plays (message thread).
-    std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
+    // When the host's last block came, noted by every process call, and the gap its set-up allows.
+    HostBlockClock mHostBlocks{mProcessing};
     // What the fade scheduler works on.
     ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).
@@ -1204,8 +1200,9 @@ public:
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mMidiLearn.HostMidi().GetSelectedChannel(); }
     void SetSelectedMidiChannel(int32_t inChannel) noexcept { mMidiLearn.HostMidi().SetSelectedChannel(inChannel); }
+    //--- The MIDI output to hardware controllers (message thread; MidiOutputLink).
     // Null until initialisation makes one.
-    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
+    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutput.GetManager(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
     void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager);
     // The old manager leaves the undo history's listeners; the new one shows the undo and redo
@@ -1216,9 +1213,9 @@ public:
     // The output manager reads the controller descriptions of the MIDI assignments file, adds the
     // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
     // description file is logged and leaves the manager without descriptions.
-    void LoadMidiControllerDescriptions();
+    void LoadMidiControllerDescriptions() { mMidiOutput.LoadControllerDescriptions(); }
     // Shut-down: the current controller's close actions, no more listening, then the manager goes.
-    void ReleaseMidiOutputManager();
+    void ReleaseMidiOutputManager() { mMidiOutput.Release(); }
     // After an assigned controller moved a parameter: the editors refresh when the current
     // controller's description asks for it, and the hardware display echoes the value.
     void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue);
@@ -1331,7 +1328,8 @@ public:
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 
 protected:
-    std::unique_ptr<OutputMidiManager> mMidiOutputManager;
+    // The MIDI output manager and its wiring into the parameters and the bridge.
+    MidiOutputLink mMidiOutput{*this};
     // The host's state calls, the state record and whether a state arrived.
     HostStateFace mHostState{*this};
     // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
@@ -1379,6 +1377,8 @@ private:
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
     // The preset load's steps over the slot tables, the fades and the engine swaps.
     PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
+    // The slots' refreshes over the live slot records' pending marks.
+    SlotRefreshes mSlotRefreshes{*this, mSlotTables};
 };
 
 } // namespace Velmora::WrapperLib

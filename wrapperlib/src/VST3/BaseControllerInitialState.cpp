@@ -190,8 +190,9 @@ std::optional<std::string> BaseController::ChooseMidiController()
         return std::nullopt;
     std::string stored;
     mSlotTables.Live()[0].mPreferences.GetStringPref("MidiController", stored);
-    const std::vector<std::string> devices =
-        mMidiOutputManager ? mMidiOutputManager->GetControllersWithPresentOutputs() : std::vector<std::string>{};
+    const std::vector<std::string> devices = GetMidiOutputManager()
+                                                 ? GetMidiOutputManager()->GetControllersWithPresentOutputs()
+                                                 : std::vector<std::string>{};
 
     std::string chosen;
     if (devices.empty())
@@ -200,7 +201,7 @@ std::optional<std::string> BaseController::ChooseMidiController()
     else if (devices.size() == 1)
         chosen = devices.front();
     else
-        chosen = stored.empty() ? devices.front() : mMidiOutputManager->GetCurrentControllerName();
+        chosen = stored.empty() ? devices.front() : GetMidiOutputManager()->GetCurrentControllerName();
 
     const ParamDescriptor& descriptor = GetParamDescriptor(*id);
     if (descriptor.mItemList != nullptr)

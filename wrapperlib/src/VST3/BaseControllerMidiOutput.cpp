@@ -1,36 +1,21 @@
-// The edit controller's side of the MIDI output to hardware controllers: the manager listens to
-// the parameters its descriptions name, follows the MIDI configuration, drains the bridge's queues
-// and goes at shut-down; an assigned controller's move is echoed back.
+// The controller's hardware-controller managers: the hardware manager follows the undo history and
+// the preset manager, the editors refresh on an assigned controller's move, and a deleted MIDI
+// configuration ends learn's selection. The MIDI output manager's wiring is MidiOutputLink's.
 
 #include "VST3/BaseController.h"
 
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "Midi/OutputHWManager.h"
-#include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseControllerHardwareHost.h"
-#include "VST3/MessageThread.h"
-#include "VelmoraProcessor/ProcessDataManager.h"
-
-#include "basictools/CLog.h"
 
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
-#include <exception>
-#include <optional>
-#include <string>
-
 namespace Velmora::WrapperLib {
-
-namespace {
-
-constexpr int kWholeConfiguration = -1;
-
-} // namespace
 
 const ParamDescriptor* BaseController::FindParamDescriptor(ParamId inId) const
 {
@@ -40,67 +25,14 @@ const ParamDescriptor* BaseController::FindParamDescriptor(ParamId inId) const
     return set != nullptr ? set->FindDescriptor(LocalIdOf(inId)) : nullptr;
 }
 
-void BaseController::ConnectOutputMidiManager()
-{
-    if (mProcessDataManager)
-        mProcessDataManager->FollowOutputMidiManager(mMidiOutputManager.get());
-    if (!mMidiOutputManager)
-        return;
-    OutputMidiManager& manager = *mMidiOutputManager;
-    OutputMidiManager::FeedbackHooks hooks;
-    hooks.mHostAutomating = [this] { return mValuePath.GetParamIdAutomation() != -1; };
-    hooks.mCurrentValue = [this](uint32_t inId) -> std::optional<ParamValue>
-    {
-        const ParamInterface* parameter = FindParamInCallerSet(inId);
-        return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
-    };
-    hooks.mListen = [this, &manager](uint32_t inId)
-    {
-        // A description may name a parameter this content lacks: that action stays silent.
-        try
-        {
-            AddParamListener(inId, manager);
-        }
-        catch (const std::exception& inError)
-        {
-            VLOG("midi", CLog::kError, "MIDI output: no parameter to listen to: ", inError.what());
-        }
-    };
-    hooks.mDescriptorOf = [this](uint32_t inId) { return FindParamDescriptor(inId); };
-    hooks.mResetHardwareDisplay = [this]
-    {
-        if (mOutputHWManager)
-            mOutputHWManager->Guarded("ResetPemBrin3Display", [this] { mOutputHWManager->ResetPemBrin3Display(); });
-    };
-    manager.SetFeedbackHooks(std::move(hooks));
-    // The controller chosen last time is the one a new session starts with.
-    manager.SetStoredControllerName(
-        [this]
-        {
-            std::string name;
-            mSlotTables.Live()[0].mPreferences.GetStringPref("MidiController", name);
-            return name;
-        });
-    // Each selection remembers the controller, builds its screen tree and names it in the browser.
-    manager.SetControllerSelectedHandler(
-        [this](const std::string& inName)
-        {
-            GuardBoundary("OnMidiControllerChanged", false,
-                          [&]
-                          {
-                              OnMidiControllerChanged(inName);
-                              return true;
-                          });
-        });
-}
-
 void BaseController::SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager)
 {
-    // The bridge lets go of the old manager before it is destroyed.
-    if (mProcessDataManager)
-        mProcessDataManager->FollowOutputMidiManager(inManager.get());
-    mMidiOutputManager = std::move(inManager);
-    ConnectOutputMidiManager();
+    mMidiOutput.SetManager(std::move(inManager));
+}
+
+void BaseController::EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue)
+{
+    mMidiOutput.EchoAssignedChange(inTarget, inCC, inHardwareMode, inApplied, inValue);
 }
 
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager)
@@ -128,62 +60,6 @@ IHardwareControllerHost* BaseController::GetHardwareHost()
     if (!mHardwareHost)
         mHardwareHost = std::make_unique<BaseControllerHardwareHost>(*this);
     return mHardwareHost.get();
-}
-
-void BaseController::LoadMidiControllerDescriptions()
-{
-    if (!mMidiOutputManager || mMidiAssignmentsXML.empty())
-        return;
-    OutputMidiManager::ParamLookup lookup;
-    lookup.mIdFromName = [resolve = GetFunParamNameToId(0)](const std::string& inName) { return resolve(inName); };
-    lookup.mItemCount = [this](uint32_t inId)
-    {
-        const ParamDescriptor* descriptor = FindParamDescriptor(inId);
-        return descriptor != nullptr ? static_cast<int32_t>(descriptor->GetItemCount()) : 0;
-    };
-    try
-    {
-        mMidiOutputManager->LoadMIDIControllersFromFile(mMidiAssignmentsXML, lookup);
-    }
-    catch (const std::exception& inError)
-    {
-        // The plug-in works without hardware feedback; the manager has emptied its list.
-        VLOG("midi", CLog::kError, "MIDI controller descriptions not loaded: ", inError.what());
-    }
-    mMidiOutputManager->AddRpnNrpnActions(*this);
-    mMidiOutputManager->RegisterParamListeners();
-    mMidiOutputManager->BindControlActionsToMidiConfig(*this, kWholeConfiguration);
-}
-
-void BaseController::ReleaseMidiOutputManager()
-{
-    if (!mMidiOutputManager)
-        return;
-    try
-    {
-        mMidiOutputManager->CloseCurrentController();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("midi", CLog::kError, "MIDI output: close actions failed: ", inError.what());
-    }
-    mMidiOutputManager->UnregisterParamListeners();
-    if (mProcessDataManager)
-        mProcessDataManager->FollowOutputMidiManager(nullptr);
-    mMidiOutputManager.reset();
-}
-
-void BaseController::EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue)
-{
-    if (mMidiOutputManager != nullptr)
-    {
-        const MidiControllerDesc& current =
-            mMidiOutputManager->FindController(mMidiOutputManager->GetCurrentControllerName());
-        if ((current.mFlags & MidiControllerDesc::kRefreshOnChange) != 0)
-            RefreshSlotEditors();
-    }
-    if (mOutputHWManager)
-        mOutputHWManager->DisplayParameterChange(inTarget, inCC, inHardwareMode, inApplied, inValue);
 }
 
 void BaseController::RefreshSlotEditors()

@@ -166,11 +166,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
                 scratch.resize(samples, 0.0f);
             PrepareHostBlockPieces();
             // A host that plays sends its next block within three of its largest ones.
-            if (setup.sampleRate > 0.0 && setup.maxSamplesPerBlock > 0)
-                mHostBlockGap = std::max<std::chrono::nanoseconds>(
-                    std::chrono::milliseconds(20),
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::duration<double>(3.0 * setup.maxSamplesPerBlock / setup.sampleRate)));
+            mHostBlocks.SetUp(setup.sampleRate, setup.maxSamplesPerBlock);
             mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
             mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
             return result;
@@ -289,7 +285,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     const RealtimeThreadScope realtime;
     mProcessCalled.store(true);
     mProcessing.store(true, std::memory_order_relaxed);
-    mLastBlockTime.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    mHostBlocks.NoteBlock();
 
     // In-place protection: the engines read the host's input as it came, even where the host
     // gave the same memory for an output. The copy never exceeds the scratch set up for it.

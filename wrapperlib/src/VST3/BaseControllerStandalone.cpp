@@ -44,8 +44,8 @@ juce::Component* FindNamed(juce::Component& inRoot, std::string_view inName)
 
 void BaseController::SendControllerPortNames()
 {
-    const std::string input = mMidiOutputManager->GetInputPortName();
-    const std::string output = mMidiOutputManager->GetOutputPortName();
+    const std::string input = GetMidiOutputManager()->GetInputPortName();
+    const std::string output = GetMidiOutputManager()->GetOutputPortName();
     if (input.empty())
         return;
     SendPortName(input);
@@ -56,9 +56,9 @@ void BaseController::SendControllerPortNames()
 void BaseController::SetListener(JuceVelmoraLib::IStandaloneHostReceiver* inReceiver)
 {
     StandaloneHostNotifier::SetListener(inReceiver);
-    if (mMidiOutputManager)
+    if (GetMidiOutputManager())
     {
-        const OutputMidiManager::StandaloneSettings& ports = mMidiOutputManager->GetStandaloneSettings();
+        const OutputMidiManager::StandaloneSettings& ports = GetMidiOutputManager()->GetStandaloneSettings();
         for (const std::string& name : ports.mExcludedMidiInputs)
             SendExcludedInputPort(name);
         for (const std::string& name : ports.mExcludedMidiOutputs)
@@ -92,12 +92,12 @@ void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* inData)
     case 0:
     {
         const std::string port = TextOf(inData);
-        if (port.empty() || !mMidiOutputManager || !mMidiOutputManager->SelectControllerForInputDevice(port))
+        if (port.empty() || !GetMidiOutputManager() || !GetMidiOutputManager()->SelectControllerForInputDevice(port))
             return;
         const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0);
         if (!id)
             return;
-        const std::string& name = mMidiOutputManager->GetCurrentControllerName();
+        const std::string& name = GetMidiOutputManager()->GetCurrentControllerName();
         const ParamDescriptor& descriptor = GetParamDescriptor(*id);
         const size_t items = descriptor.GetItemCount();
         std::optional<float> value;
@@ -117,8 +117,8 @@ void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* inData)
         return;
     }
     case 1:
-        if (const std::string port = TextOf(inData); !port.empty() && mMidiOutputManager)
-            mMidiOutputManager->OpenPort(port);
+        if (const std::string port = TextOf(inData); !port.empty() && GetMidiOutputManager())
+            GetMidiOutputManager()->OpenPort(port);
         return;
     case 2:
     {
