@@ -1151,6 +1151,9 @@ protected:
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
+    // Raised by the first block and never lowered: the preset library's task waits for it
+    // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
+    std::atomic<bool> mHasPlayed{false};
     // Whether MIDI learn is on, read by the host's MIDI mapping on its threads.
     MidiLearnState mLearn;
     std::atomic<bool> mSampleRateSupported{true};

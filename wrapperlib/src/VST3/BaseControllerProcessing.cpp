@@ -288,6 +288,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     const RealtimeThreadScope realtime;
     mProcessCalled.store(true);
+    if (!mHasPlayed.load(std::memory_order_relaxed))
+        mHasPlayed.store(true, std::memory_order_relaxed);
     mProcessing.store(true, std::memory_order_relaxed);
     mLastBlockTime.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 
