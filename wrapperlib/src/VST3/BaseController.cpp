@@ -398,7 +398,7 @@ bool BaseController::CheckAssignmentDimensions(int inNbChannels, int inNbControl
 
 bool BaseController::IsMidiAssignModeOn() const
 {
-    return mLearn.IsActive();
+    return mMidiLearn.Learn().IsActive();
 }
 
 void BaseController::SetMidiAssignMode(bool inOn)

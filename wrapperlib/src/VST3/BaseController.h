@@ -2,7 +2,6 @@
 
 #include "Macros/IBaseController.h"
 #include "Macros/ParamMappingMgr.h"
-#include "Midi/MidiRPN.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/IActionController.h"
 #include "Params/IParamListener.h"
@@ -23,20 +22,23 @@
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
-#include "VST3/HostMidiMapping.h"
+#include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
+#include "VST3/HostStateFace.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
-#include "VST3/MidiLearnState.h"
+#include "VST3/MidiLearnMapping.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSKeyColours.h"
 #include "VST3/NKSMetadata.h"
+#include "VST3/OutputPortNotice.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/ParamValuePath.h"
 #include "VST3/PartEditors.h"
+#include "VST3/PresetLoadSteps.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/SlotEngineSwaps.h"
@@ -164,7 +166,8 @@ public:
     // open gesture is ignored with kResultOk.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
                                                      Steinberg::Vst::ParamValue inValue) override;
-    // 0 without a host parameter or for a value holding data.
+    // The host's reads answer on its own thread (HostParameterFace). 0 without a host parameter or
+    // for a value holding data.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
     // A host parameter's value as text and back (VstParam); kResultFalse for an unknown parameter
     // and, from text, for a text that names no value of it.
@@ -175,10 +178,7 @@ public:
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
     // Slot 0's live host parameter of the identifier, or null.
-    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept
-    {
-        return mSlotTables.LiveHostParameters().Find(inId);
-    }
+    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterFace.Find(inId); }
 
     // Slot 0's live host parameters; an index out of range is refused.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -258,10 +258,6 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
-    // Its answer, off the message thread too (no lock, no log line).
-    Steinberg::tresult FindMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
-                                                    Steinberg::Vst::CtrlNumber inController,
-                                                    Steinberg::Vst::ParamID& outId) const;
 
     //--- nks
     Steinberg::tresult PLUGIN_API onVendorSpecific(Steinberg::uint32 request, Steinberg::uint64 size,
@@ -410,6 +406,10 @@ public:
     //--- Parameter access for the GUI, in the caller's table set (message thread).
     // Throws like GetParamInterface.
     const ParamInterface& GetParamInterfaceConst(ParamId inId) const;
+    // The parameter of the identifier in the caller's table set, or null (logged).
+    ParamInterface* FindParamInCallerSet(ParamId inId) const;
+    // The descriptor of the parameter in its slot's instrument; null when there is none.
+    const ParamDescriptor* FindParamDescriptor(ParamId inId) const;
     // A null listener only looks the parameter up.
     ParamInterface& AddParamListener(ParamId inId, IParamListener* ioListener);
     // The reserved look-ups under the GUI's names: "internal" is the mandatory internal family,
@@ -626,10 +626,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mHostMidi.Mpe().mEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mHostMidi.Mpe().mGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mHostMidi.Mpe().mSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mHostMidi.Mpe().mNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mMidiLearn.HostMidi().Mpe().mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mMidiLearn.HostMidi().Mpe().mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mMidiLearn.HostMidi().Mpe().mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mMidiLearn.HostMidi().Mpe().mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -829,18 +829,9 @@ public:
     void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Gives every stream parameter of the instrument in the slot a null address again.
     virtual void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
-    // After a slot's tables or instrument changed (message thread): with a new engine, the slot's
-    // display rings take its stream count and the engine host's rate; then the slot's instrument
-    // is bound to them (errors logged). Nothing for an empty part.
-    // After a load's exchange of the tables: the loaded internal parameters that presets do not
-    // hold (nor a state being restored) take the values they had before the load; so does the
-    // hardware controller in use ("MIDI Controller") after a preset load.
-    void KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
-                                    const std::deque<InternalParam>& inBefore) const;
-    void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);
-    // The slots ApplyPresetToEngines gave their values since the last call: the bridge takes their
-    // instruments and values (and slot 0's all-notes-off to the hardware). Needs every slot free.
-    void SyncAppliedSlotsWithBridge() noexcept;
+    // The preset load's steps: the engines' preparation and swap wait, the exchange of the tables
+    // and the engine step with its fade hand-off (message thread, except the first step).
+    PresetLoadSteps& GetLoadSteps() noexcept { return mLoadSteps; }
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
@@ -950,8 +941,6 @@ public:
     // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
-    // The bulk update itself: the preset's set or the state's, with or without stopping the sounds.
-    bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
     // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
     // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
     void FinishFadedApplications(bool inForce) { mFades.Finish(inForce); }
@@ -1041,19 +1030,11 @@ protected:
     void ConnectMidiConfiguration();
     // terminate's steps up to the SDK's termination; they stop at the first exception.
     void TerminateSteps();
-    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
-    // message popup); the face stays valid until the next look-up.
-    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
-    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // The editor's root (slot 0's view component, kept across openings) and the notifier to the
     // stand-alone application of the editor view it is shown in (null while no editor is open).
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
-    // The parameter of the identifier in the caller's table set, or null (logged).
-    ParamInterface* FindParamInCallerSet(ParamId inId) const;
-    // The descriptor of the parameter in its slot's instrument; null when there is none.
-    const ParamDescriptor* FindParamDescriptor(ParamId inId) const;
     // Gives the MIDI output manager its hooks into the parameters and the bridge its pointer.
     void ConnectOutputMidiManager();
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
@@ -1088,6 +1069,11 @@ protected:
     // audio read guard. Declared early: destroyed after every member that may still hold one of them.
     SlotTables mSlotTables;
     static_assert(SlotTables::kSlotCount == mSlotNb);
+    // The host's reads of slot 0's live host parameters; a part's parameter is looked up in the
+    // caller's table set.
+    HostParameterFace mHostParameterFace{mSlotTables.LiveHostParameters(),
+                                         [this](ParamId inId) -> const ParamInterface*
+                                         { return FindParamInCallerSet(inId); }};
     // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
     std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     std::string mParamXML;
@@ -1115,9 +1101,8 @@ protected:
     LibraryNotices mLibraryNotices;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
-    // The MPE settings and the selected channel, written on the message thread and read by the
-    // host's calls on their threads, and the helpers' RPN decoding.
-    HostMidiMapping mHostMidi;
+    // MIDI learn's switch and the host's MIDI mapping, read by the host's calls on their threads.
+    MidiLearnMapping mMidiLearn{*this};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     NKSKeyColours mNKSKeyColours{*this};
@@ -1154,8 +1139,6 @@ protected:
     // Raised by the first block and never lowered: the preset library's task waits for it
     // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
     std::atomic<bool> mHasPlayed{false};
-    // Whether MIDI learn is on, read by the host's MIDI mapping on its threads.
-    MidiLearnState mLearn;
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
@@ -1193,8 +1176,6 @@ protected:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionRecord mTransition;
-    // Slots whose values reached their engines; the bridge learns them (SyncAppliedSlotsWithBridge).
-    std::array<bool, mSlotNb> mBridgeSyncPending{};
     // Slot 0's engine lag and the value the host was last given.
     EngineLatency mEngineLatency;
     // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
@@ -1224,8 +1205,8 @@ public:
     // The last accessibility state read or written by any instance.
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
-    int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
-    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mHostMidi.SetSelectedChannel(inChannel); }
+    int32_t GetSelectedMidiChannel() const noexcept { return mMidiLearn.HostMidi().GetSelectedChannel(); }
+    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mMidiLearn.HostMidi().SetSelectedChannel(inChannel); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1247,34 +1228,23 @@ public:
     // Asks each slot's editor to show the parameters' values again (repaints its root view).
     virtual void RefreshSlotEditors();
 
-    //--- MIDI learn and the assignment notices (message thread).
+    //--- MIDI learn, the assignment notices and the host's MIDI mapping (MidiLearnMapping; message
+    // thread, except the mapping's answer).
+    MidiLearnMapping& GetMidiLearn() noexcept { return mMidiLearn; }
+    const MidiLearnMapping& GetMidiLearn() const noexcept { return mMidiLearn; }
     // Marks the configuration modified and assigns (cc -1 removes the parameter's assignments);
     // then stores the 24-byte notice in "ParamIdMidiAssignmentChanged" and, with inNotifyHost,
     // asks the host to reread its MIDI mapping unless a plain host of family 1 runs us.
     bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost) override;
-    // True exactly for channel 16 with controller number 130.
-    static bool IsProgramChangeController(int inChannel, int inCC) noexcept;
-    // Whether the host's MIDI mapping is told of assignment changes.
-    bool TellsHostOfMidiAssignments() const;
-    // Whether the identifier is one of slot 0's MIDI CC helpers (none without them).
-    bool IsMidiCcHelper(ParamId inId) const;
-    // The host moved a helper: RPN/NRPN parts, bank select to a song or a playlist, learn, then the
-    // user's assignment of the pair with its takeover. std::runtime_error without the preset
-    // browser while a preset manager exists.
-    Steinberg::tresult SetMidiHelperNormalized(ParamId inHelperId, float inValue);
-    // Program change through "VST_ProgramChange_0" and the following channels' parameters: true
-    // when the value was consumed (a preset selected or the channel filtered out is false).
-    bool SelectProgramFromMidi(ParamId inId, int32_t inSelectedChannel, float inValue);
-    // While learning with a parameter selected, gives it the pair (taking it from any other).
-    void LearnAssignment(int inCC, int inChannel);
-    using RpnMessage = WrapperLib::RpnMessage;
-    // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
-    // format; false when unassigned or the value does not convert.
-    bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
     // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).
-    void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch);
+    void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch)
+    {
+        mMidiLearn.SetLastSelectedParameterId(inId, inRemove, inSwitch);
+    }
+    // Whether an identifier names a parameter; the MIDI learn member asks it too.
+    using IMidiAssignmentManager::IsKnownParamId;
     // Both also hand the current configuration to the MIDI output manager and bind its control
     // actions again (all of them, or those of the changed controller).
     void NotifyConfigChanged() override;
@@ -1287,8 +1257,6 @@ public:
     bool SetCCNonExclusive(bool inValue, int inCC, int inChannel, bool inFallback) override;
     // Deleting a configuration clears the learn selection first.
     void DeleteMidiConfig(const JuceVelmoraLib::MidiConfigId& inId) override;
-    // A host change of the parameter: its helpers forget the hardware position (-1).
-    void ResetMidiHelpersOf(ParamId inId);
 
     //--- The hardware controller's input conversions (message thread; HardwareInputConversions).
     // A relative encoder's step: generic controllers by the direction from the last value, others
@@ -1300,14 +1268,18 @@ public:
     // parameter's toggle, which is returned (0 or 1); other controllers and hosts keep the value.
     static float ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId, float inValue);
 
-    //--- The hardware controller's output port (message thread).
+    //--- The hardware controller's output port (message thread; OutputPortNotice).
     // Opens the port; when it fails and the current controller's description asks for it (in a
     // host of kind other than 7 and 11), shows the Retry/Cancel notice now or once the editor exists.
-    void TryOpenMidiPort(const std::string& inPortName);
+    void TryOpenMidiPort(const std::string& inPortName) { mPortNotice.TryOpenMidiPort(inPortName); }
     // The notice; nothing without the editor's message popup.
-    void ShowMidiPortNotice(const std::string& inPortName);
+    void ShowMidiPortNotice(const std::string& inPortName) { mPortNotice.ShowMidiPortNotice(inPortName); }
     // Releases the controller port 50 ms later, unless the controller is gone by then.
-    void ReleaseMidiController();
+    void ReleaseMidiController() { mPortNotice.ReleaseMidiController(); }
+    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
+    // message popup); the face stays valid until the next look-up.
+    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
+    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // Delayed calls hold a weak copy and run only while the controller lives.
     std::weak_ptr<void> GetAliveToken() const { return mAliveToken; }
     // Runs the call now on the message thread; from another thread posts it there (in order, so
@@ -1320,6 +1292,7 @@ private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
     MidiAssignmentsView mMidiAssignmentsView{*this};
     HardwareInputConversions mHardwareInput{*this};
+    OutputPortNotice mPortNotice{*this};
 
 public:
     // Applies a record as the instrument's state: browser context, the modified mark (only with
@@ -1330,14 +1303,14 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
-    //--- The host's state (host calls). The component's getState and setState carry it; the edit
-    // controller has nothing of its own to keep, as one object is both.
+    //--- The host's state (host calls; HostStateFace). The component's getState and setState carry
+    // it; the edit controller has nothing of its own to keep, as one object is both.
     // getState: writes the current preset with its values, parts and the browser, modified and MIDI
     // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
     Steinberg::tresult saveComponentState(Steinberg::IBStream* state) override;
     // setState: reads the stream into the state record and has it applied on the message thread (at
-    // once when the caller is there). kResultOk for no stream or an empty one; kResultFalse when the
-    // stream holds no state that reads whole, and then nothing of the current state changes.
+    // once when the caller is there). kInvalidArgument for no stream; kResultFalse for an empty one or
+    // one that holds no state that reads whole, and then nothing of the current state changes.
     Steinberg::tresult loadComponentState(Steinberg::IBStream* state) override;
     // The edit controller's getState writes nothing.
     Steinberg::tresult saveControllerState(Steinberg::IBStream* state) override;
@@ -1355,18 +1328,15 @@ public:
     void SelectMidiControllerByName(std::string_view inName) override;
     // The controller names older states saved, as the items name them now.
     static std::string NormaliseSavedControllerName(std::string_view inName);
-    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mStateData; }
-    uint32_t GetStateCallCount() const noexcept { return mStateCallCount; }
-
-protected:
-    // Called after setState handed a state over; nothing here.
-    virtual void OnStateRestored() {}
+    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mHostState.GetRecord(); }
+    uint32_t GetStateCallCount() const noexcept { return mHostState.GetCallCount(); }
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 
+protected:
     std::unique_ptr<OutputMidiManager> mMidiOutputManager;
-    // setState calls with a stream; numbers the debug dumps.
-    uint32_t mStateCallCount = 0;
+    // The host's state calls, the state record and whether a state arrived.
+    HostStateFace mHostState{*this};
     // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
     bool mApplyingStateRecord = false;
 
@@ -1410,6 +1380,8 @@ private:
     // transition record.
     SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mProcessCalled};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
+    // The preset load's steps over the slot tables, the fades and the engine swaps.
+    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
 };
 
 } // namespace Velmora::WrapperLib

@@ -124,7 +124,7 @@ void BaseController::ApplyPreferenceValues(uint32_t inSlot)
             int32_t channel = 0;
             if (items > 0)
                 channel = std::min(items - 1, static_cast<int32_t>(static_cast<float>(items) * value));
-            mHostMidi.SetSelectedChannel(std::max(channel, 0));
+            mMidiLearn.HostMidi().SetSelectedChannel(std::max(channel, 0));
         }
     }
     for (const auto& [name, bytes] : preferences.GetDataValues())

@@ -476,7 +476,7 @@ void BaseController::ApplyFirstState(SlotData& ioSlotData)
             guard.emplace(mPlugInsManager->GetProcessLock(0));
         ApplyPresetToEngines(ioSlotData.mSlotId);
     }
-    SyncAppliedSlotsWithBridge();
+    mLoadSteps.SyncAppliedSlotsWithBridge();
 }
 
 void BaseController::ConnectMidiConfiguration()

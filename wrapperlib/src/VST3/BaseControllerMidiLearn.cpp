@@ -1,16 +1,14 @@
-// MIDI learn's selection, the assignment edits that mark the configuration modified, the hand-over
-// of the configuration to the MIDI output manager, and the host change that resets helpers.
+// The controller's face as its own MIDI configuration manager: the assignment edits mark the
+// configuration modified, the changes reach the MIDI learn member (MidiLearnMapping), and the host's
+// MIDI mapping is answered from it.
 
 #include "VST3/BaseController.h"
 
-#include "Params/InstrumentParamDescArray.h"
-#include "Params/ParamDescriptor.h"
-#include "Params/ParameterDescriptors.h"
-#include "VelmoraProcessor/ReservedParamIds.h"
-
-#include "basictools/CLog.h"
+#include "VST3/MessageThread.h"
 
 namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
 
 namespace {
 
@@ -18,73 +16,41 @@ constexpr int kWholeConfiguration = -1;
 
 } // namespace
 
-void BaseController::SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch)
+tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex, int16 inChannel,
+                                                               Vst::CtrlNumber inController, Vst::ParamID& outId)
 {
-    const ParamId learnSwitch = GetMidiAssignParamId();
-    if (inId == learnSwitch && mLearn.IsActive())
-    {
-        SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
-        if (mMidiOutputManager != nullptr)
-            mMidiOutputManager->RefreshController();
-        return;
-    }
+    // A host asks for every pair at set-up (some two thousand calls): answered on its thread from
+    // what is safe to read there, without a round trip to the message thread and without a log line.
+    return GuardBoundary(
+        "getMidiControllerAssignment", static_cast<tresult>(kResultFalse),
+        [&] { return mMidiLearn.FindMidiControllerAssignment(inBusIndex, inChannel, inController, outId); });
+}
 
-    if (mParamMappingMgr.IsAssignMode())
-    {
-        if (GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kMapAssignModeOn, 0) ==
-            std::optional<ParamId>(inId))
-            return;
-        // A macro is never put under another one.
-        const ParamDescriptor& descriptor = GetParamDescriptor(inId);
-        if (!IsInternal(inId) && (descriptor.mHostFlags & HostFlag::kCanAutomate) != 0 &&
-            descriptor.GetMacroKind() < MacroKind::kMacro)
-            mParamMappingMgr.ToggleAssignment(inId);
-    }
+bool BaseController::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost)
+{
+    SetCurrentConfigModified(inFallback);
+    if (!MidiConfigManager::SetMIDICCAssigned(inParamId, inCC, inChannel, inFallback, true))
+        return false;
+    mMidiLearn.AnnounceAssignment(inParamId, inCC, inChannel, inFallback, inNotifyHost);
+    return true;
+}
 
-    if ((GetParamDescriptor(inId).mBehaviourFlags & BehaviourFlag::kMidiAssignable) == 0)
-        return;
-    if (IsInternal(inId))
-    {
-        VLOG("midi", CLog::kError,
-             "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal "
-             "parameter ",
-             GetParamName(inId));
-        return;
-    }
-    // The flag follows the switch once its change has been handled, which may come later.
-    bool learning = mLearn.IsActive();
-    if (inSwitch && learnSwitch != kNoParamId && inRemove == learning)
-    {
-        learning = !learning;
-        SetParamValue(ChangeSource::kController, learnSwitch, ParamValue(learning ? 1.0f : 0.0f));
-    }
-    if (!learning)
-        return;
-    if (inRemove)
-        SetMIDICCAssigned(inId, -1, -1, false, true);
-    else
-        SetParamIdSelectedForMidiCCAssignment(inId, false);
+uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
+{
+    return mMidiLearn.GetParamIdSelectedForMidiCCAssignment();
 }
 
 void BaseController::NotifyConfigChanged()
 {
     MidiConfigManager::NotifyConfigChanged();
-    if (mMidiOutputManager != nullptr)
-    {
-        mMidiOutputManager->HandOverMidiConfig(GetCurrentMidiConfig(false), kWholeConfiguration);
-        mMidiOutputManager->BindControlActionsToMidiConfig(*this, kWholeConfiguration);
-    }
+    mMidiLearn.HandOverMidiConfig(kWholeConfiguration);
 }
 
 void BaseController::NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback, float inMin,
                                              float inMax)
 {
     MidiConfigManager::NotifyAssignmentChanged(inParamId, inCC, inChannel, inFallback, inMin, inMax);
-    if (mMidiOutputManager != nullptr)
-    {
-        mMidiOutputManager->HandOverMidiConfig(GetCurrentMidiConfig(false), inCC);
-        mMidiOutputManager->BindControlActionsToMidiConfig(*this, inCC);
-    }
+    mMidiLearn.HandOverMidiConfig(inCC);
 }
 
 void BaseController::SetCCRelative(bool inRelative, int inCC, int inChannel, bool inFallback)
@@ -109,21 +75,6 @@ bool BaseController::SetCCNonExclusive(bool inValue, int inCC, int inChannel, bo
 {
     SetCurrentConfigModified(inFallback);
     return MidiConfigManager::SetCCNonExclusive(inValue, inCC, inChannel, inFallback);
-}
-
-void BaseController::ResetMidiHelpersOf(ParamId inId)
-{
-    const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
-    const std::optional<uint32_t> first = set != nullptr ? set->GetFirstMidiCcHelperIndex() : std::nullopt;
-    if (!first)
-        return;
-    for (const auto& [cc, channel] : GetCurrentMidiConfig(false).GetAssignmentsOfParam(inId, false))
-    {
-        VLOG_AT("midi", CLog::kInfo, "Unassigned param id ", inId, " cc ", cc, " chan ", channel);
-        const uint32_t helper =
-            *first + static_cast<uint32_t>(channel * ParameterDescriptors::kMidiCcHelpersPerChannel + cc);
-        SetParamValue(ChangeSource::kHost, helper, ParamValue(-1.0f));
-    }
 }
 
 } // namespace Velmora::WrapperLib

@@ -46,7 +46,7 @@ void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, Param
         return;
     const std::optional<ParamId> midiController = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0);
     if (Is(GetReservedInternalParamId(MandatoryInternal::kMidiAssign, 0), inId))
-        mLearn.SetActive(inValue.GetFloat() >= 0.5f);
+        mMidiLearn.Learn().SetActive(inValue.GetFloat() >= 0.5f);
     else if (IsMidiAssignModeOn() && !Is(midiController, inId))
         return;
 

@@ -179,12 +179,12 @@ bool BaseController::UpdateMpeSettings(ParamId inId)
     // A data value logs and counts as 0.
     const float value = parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     if (is(kMpeEnabled))
-        return mHostMidi.Mpe().FollowEnabled(value);
+        return mMidiLearn.HostMidi().Mpe().FollowEnabled(value);
     if (is(kMpeGlobalChannel))
-        return mHostMidi.Mpe().FollowGlobalChannel(value);
+        return mMidiLearn.HostMidi().Mpe().FollowGlobalChannel(value);
     if (is(ReservedInternal::kMpeSlideCC))
-        return mHostMidi.Mpe().FollowSlideController(value);
-    return mHostMidi.Mpe().FollowNoteChannels(value);
+        return mMidiLearn.HostMidi().Mpe().FollowSlideController(value);
+    return mMidiLearn.HostMidi().Mpe().FollowNoteChannels(value);
 }
 
 bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId)

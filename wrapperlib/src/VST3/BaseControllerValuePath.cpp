@@ -14,8 +14,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
-
 namespace Velmora::WrapperLib {
 
 using namespace Steinberg;
@@ -158,7 +156,7 @@ void BaseController::LoadMonoStereoDefaultPreset(float inValue)
         return;
     }
     // The host's own state wins over any default.
-    if (mStateDataReceived)
+    if (mHostState.HasReceivedState())
         return;
 
     bool found = false;
@@ -218,11 +216,11 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  return inValue == -1.0 ? kResultOk : kResultFalse;
 
                              const auto value = static_cast<float>(inValue);
-                             if (IsMidiCcHelper(inId))
-                                 return SetMidiHelperNormalized(inId, value);
-                             if (SelectProgramFromMidi(inId, mHostMidi.GetSelectedChannel(), value))
+                             if (mMidiLearn.IsMidiCcHelper(inId))
+                                 return mMidiLearn.SetMidiHelperNormalized(inId, value);
+                             if (mMidiLearn.SelectProgramFromMidi(inId, GetSelectedMidiChannel(), value))
                                  return kResultOk;
-                             ResetMidiHelpersOf(inId);
+                             mMidiLearn.ResetMidiHelpersOf(inId);
                              if (GetParamValue(inId) == value)
                              {
                                  VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,
@@ -245,82 +243,33 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                          });
 }
 
-// The host's reads answer on its own thread from the live host parameters, which the list's lock
-// and each parameter's own guard keep whole there: no round trip to the message thread, no state
-// changed. A host that reads every parameter after initialising pays a few nanoseconds for each.
+// The host's reads: on its own thread, without the message thread (HostParameterFace).
 
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
 {
-    return GuardBoundary("getParamNormalized", 0.0,
-                         [&]() -> Vst::ParamValue
-                         {
-                             if (inId == kNoParamId || IsInternal(inId))
-                                 return 0.0;
-                             if (SlotOf(inId) != 0)
-                             {
-                                 // The parts' host parameters are no host's: looked up on the
-                                 // message thread, as their tables change there.
-                                 const HostCallScope scope;
-                                 const ParamInterface* parameter = FindParamInCallerSet(inId);
-                                 if (parameter == nullptr)
-                                     return 0.0;
-                                 // The parameter keeps its sentinel (the MIDI CC helpers' -1, none);
-                                 // the host reads normalised values only.
-                                 const float value = parameter->GetValue().GetFloat();
-                                 return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
-                             }
-                             // The host's copy of the value is kept within 0..1 (a sentinel reads 0).
-                             return mSlotTables.LiveHostParameters().Read(
-                                 [inId](const HostParameterList& inList)
-                                 {
-                                     const VstParam* parameter = inList.Find(inId);
-                                     return parameter != nullptr ? parameter->GetNormalized() : 0.0;
-                                 });
-                         });
+    return mHostParameterFace.GetNormalized(inId);
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
                                                          Vst::String128 outText)
 {
-    return GuardBoundary("getParamStringByValue", static_cast<tresult>(kResultFalse),
-                         [&]
-                         {
-                             return mSlotTables.LiveHostParameters().Read(
-                                 [&](const HostParameterList& inList)
-                                 {
-                                     const VstParam* parameter = inList.Find(inId);
-                                     if (parameter == nullptr)
-                                         return static_cast<tresult>(kResultFalse);
-                                     parameter->WriteHostText(inValue, outText);
-                                     return static_cast<tresult>(kResultTrue);
-                                 });
-                         });
+    return mHostParameterFace.GetStringByValue(inId, inValue, outText);
+}
+
+tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
+                                                         Vst::ParamValue& outValue)
+{
+    return mHostParameterFace.GetValueByString(inId, inText, outValue);
 }
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return GuardBoundary("getParameterCount", 0,
-                         [&] {
-                             return mSlotTables.LiveHostParameters().Read([](const HostParameterList& inList)
-                                                                          { return inList.GetCount(); });
-                         });
+    return mHostParameterFace.GetCount();
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
 {
-    return GuardBoundary("getParameterInfo", static_cast<tresult>(kInvalidArgument),
-                         [&]
-                         {
-                             return mSlotTables.LiveHostParameters().Read(
-                                 [&](const HostParameterList& inList)
-                                 {
-                                     const VstParam* parameter = inList.GetByIndex(inIndex);
-                                     if (parameter == nullptr)
-                                         return static_cast<tresult>(kInvalidArgument);
-                                     outInfo = parameter->GetHostInfo();
-                                     return static_cast<tresult>(kResultTrue);
-                                 });
-                         });
+    return mHostParameterFace.GetInfo(inIndex, outInfo);
 }
 
 tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& outInfo)
@@ -328,23 +277,6 @@ tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& out
     if (inIndex < 0 || inIndex >= getUnitCount())
         return kInvalidArgument;
     return SingleComponentEffect::getUnitInfo(inIndex, outInfo);
-}
-
-tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
-                                                         Vst::ParamValue& outValue)
-{
-    return GuardBoundary("getParamValueByString", static_cast<tresult>(kResultFalse),
-                         [&]
-                         {
-                             return mSlotTables.LiveHostParameters().Read(
-                                 [&](const HostParameterList& inList)
-                                 {
-                                     const VstParam* parameter = inList.Find(inId);
-                                     return parameter != nullptr && parameter->ReadHostText(inText, outValue)
-                                                ? static_cast<tresult>(kResultTrue)
-                                                : static_cast<tresult>(kResultFalse);
-                                 });
-                         });
 }
 
 } // namespace Velmora::WrapperLib

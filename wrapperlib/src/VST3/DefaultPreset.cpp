@@ -85,28 +85,41 @@ std::optional<std::string> FindFeaturedPreset(const DefaultPresetSources& inSour
     return std::nullopt;
 }
 
-// The first regular file of the factory bank's folder, in the folder's own order.
-std::string FindFirstBankPreset(const DefaultPresetSources& inSources, std::string_view inBank)
+// The first regular file of a folder, in the folder's own order; names beginning with "." are not
+// presets (the install's partial copies among them).
+std::optional<std::string> FirstFileIn(const fs::path& inFolder)
 {
-    const std::string bankName(inBank.empty() ? kFactoryFolder : inBank);
-    const std::string relativeFolder = inSources.mTitle + "/" + std::string(kFactoryFolder) + "/" + bankName + "/";
-    fs::path folder(inSources.mPresetsRoot + "/" + relativeFolder);
-    if (!Exists(folder) && !inSources.mFactoryRoot.empty())
-        folder = fs::path(inSources.mFactoryRoot + "/" + relativeFolder);
-    if (!Exists(folder))
-        return {};
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    for (fs::directory_iterator entry(inFolder, error), end; !error && entry != end; entry.increment(error))
     {
         std::error_code statusError;
         if (!entry->is_regular_file(statusError) || statusError)
             continue;
-        const std::string name = entry->path().filename().string();
-        if (name.starts_with('.'))
-            continue;
-        return relativeFolder + name;
+        std::string name = entry->path().filename().string();
+        if (!name.starts_with('.'))
+            return name;
     }
-    return {};
+    return std::nullopt;
+}
+
+// The first regular file of the factory bank's folder, in the folder's own order. While the install
+// is filling the presets root's folder (it exists, no preset has arrived yet), the bundle's folder
+// answers, as it does before the folder exists.
+std::string FindFirstBankPreset(const DefaultPresetSources& inSources, std::string_view inBank)
+{
+    const std::string bankName(inBank.empty() ? kFactoryFolder : inBank);
+    const std::string relativeFolder = inSources.mTitle + "/" + std::string(kFactoryFolder) + "/" + bankName + "/";
+    const fs::path installed(inSources.mPresetsRoot + "/" + relativeFolder);
+    std::optional<std::string> name;
+    if (Exists(installed))
+        name = FirstFileIn(installed);
+    if (!name && !inSources.mFactoryRoot.empty())
+    {
+        const fs::path shipped(inSources.mFactoryRoot + "/" + relativeFolder);
+        if (Exists(shipped))
+            name = FirstFileIn(shipped);
+    }
+    return name ? relativeFolder + *name : std::string();
 }
 
 } // namespace

@@ -143,8 +143,8 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
     if (mHostFamily == kHostFamilyDirectToProcessor && inSource == ChangeSource::kEngine &&
         (descriptor.mHostFlags & HostFlag::kIsProgramChange) != 0)
     {
-        mController.SelectProgramFromMidi(inId, mController.GetSelectedMidiChannel(),
-                                          inValue.TryGetFloat().value_or(0.0f));
+        mController.GetMidiLearn().SelectProgramFromMidi(inId, mController.GetSelectedMidiChannel(),
+                                                         inValue.TryGetFloat().value_or(0.0f));
         return true;
     }
 
@@ -232,8 +232,8 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
     if (mHostFamily == kHostFamilyDirectToProcessor && mParamIdAutomation != -1 &&
         mParamIdAutomation != static_cast<int32_t>(inId))
     {
-        VLOG("parameters", CLog::kWarning, "dont mController.performEdit ", inId, " (", descriptor.mName,
-             ") during parameter ", mParamIdAutomation, " automation. Send directly to the processor.");
+        VLOG("parameters", CLog::kWarning, "dont performEdit ", inId, " (", descriptor.mName, ") during parameter ",
+             mParamIdAutomation, " automation. Send directly to the processor.");
         SendToEngine(inId, inValue);
         return true;
     }
@@ -247,10 +247,11 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
         return true;
     const float normalised = inValue.TryGetFloat().value_or(0.0f);
     mPerformEditParamId = static_cast<int32_t>(inId);
-    VLOG("parameters", CLog::kNotice, "[mController.performEdit] ", inId, " ", descriptor.mName);
+    VLOG("parameters", CLog::kNotice, "[performEdit] ", inId, " ", descriptor.mName);
     const tresult result = mController.performEdit(inId, normalised);
     mPerformEditParamId = -1;
-    if (result != kResultOk && !mHardwareSyncDone)
+    // The host may refuse the values initialize's mapping reload sends: not worth a warning.
+    if (result != kResultOk && !mInitialisingState)
         VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ", descriptor.mName,
              " value ", normalised);
     return true;

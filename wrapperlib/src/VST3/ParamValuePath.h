@@ -56,7 +56,6 @@ private:
     int32_t mHostFamily = 0;
     bool mInitialisingState = false;
     bool mBindingStreams = false;
-    bool mHardwareSyncDone = false;
 };
 
 } // namespace Velmora::WrapperLib

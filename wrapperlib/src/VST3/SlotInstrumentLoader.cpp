@@ -270,7 +270,7 @@ void SlotInstrumentLoader::SetInstrument(uint32_t inSlot, uint32_t inInstrumentK
     // table exchange does it for the loading set).
     if (tableSet == 0 && reload && key != 0)
         mController.RunOnMessageThreadInOrder([inSlot](BaseController& ioController)
-                                              { ioController.RebindSlotStreams(inSlot, true); });
+                                              { ioController.GetLoadSteps().RebindSlotStreams(inSlot, true); });
 }
 
 } // namespace Velmora::WrapperLib

@@ -64,7 +64,7 @@ public:
 // controller about parameter values, slots and presets; the controller implements it. Unlike the
 // other faces it carries data: the controller's initialised and stopped flags, the reserved
 // parameter tables of both table sets, the slot count with the descriptor of identifiers beyond
-// the slots, and three preset records. The engine host holds it without owning it.
+// the slots, and the default preset. The engine host holds it without owning it.
 //
 // Table sets: the live set (0) and the loading set (1) that a preset load fills on the preset
 // loader's thread. GetCurrentRecordSet tells the calling thread which one it sees.
@@ -149,12 +149,6 @@ protected:
     ParamDescriptor mDefaultDescriptor;
     // Filled by InitDefaultPreset; initialisation applies it as the first state.
     JuceVelmoraLib::PresetData mDefaultPreset;
-    // Set by every state read that succeeded.
-    bool mStateDataReceived = false;
-    // The record the host's last state that read whole filled.
-    JuceVelmoraLib::PresetData mStateData;
-    // The component half of a state, until the next setState merges it.
-    JuceVelmoraLib::PresetData mComponentStateData;
 };
 
 } // namespace Velmora::WrapperLib

@@ -78,6 +78,35 @@ VELMORA_ALWAYS_INLINE void CopySamples(float* const* inFrom, uint32_t inFromOffs
     }
 }
 
+// A chunk's copies between the host's channels and the storage's, whose counts were checked: the
+// storage has each channel the host's count reaches, the host may leave out a channel or the list.
+VELMORA_ALWAYS_INLINE void CopyIntoStorage(float* const* inHost, uint32_t inHostOffset, float* const* ioStorage,
+                                           uint32_t inAt, uint32_t inChannels, size_t inBytes) noexcept
+{
+    if (inHost == nullptr)
+        return;
+        // Rolled up: a channel or two, whose copies an unrolled loop's set-up would cost as much as.
+#if defined(__clang__)
+#pragma clang loop unroll(disable)
+#endif
+    for (uint32_t channel = 0; channel < inChannels; ++channel)
+        if (const float* from = inHost[channel]; from != nullptr)
+            std::memcpy(ioStorage[channel] + inAt, from + inHostOffset, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void CopyFromStorage(float* const* inStorage, uint32_t inFrom, float* const* ioHost,
+                                           uint32_t inHostOffset, uint32_t inChannels, size_t inBytes) noexcept
+{
+    if (ioHost == nullptr)
+        return;
+#if defined(__clang__)
+#pragma clang loop unroll(disable)
+#endif
+    for (uint32_t channel = 0; channel < inChannels; ++channel)
+        if (float* to = ioHost[channel]; to != nullptr)
+            std::memcpy(to + inHostOffset, inStorage[channel] + inFrom, inBytes);
+}
+
 // Keeps the list's note-offs, in order, at offset 0.
 void KeepReleases(MIDIPacketList& ioList) noexcept
 {
@@ -295,31 +324,45 @@ void Rebufferizer::PlaceRows() noexcept
     const std::vector<float*>& bases = mChannelStorage.Channels();
     const uint32_t rows = mWindowsTabled ? windows : 1;
     for (uint32_t row = 0; row < rows; ++row)
+    {
+        float** const pointers = mWindowPointers.data() + row * mChannelCount;
         for (size_t channel = 0; channel < mChannelCount; ++channel)
-            mWindowPointers[row * mChannelCount + channel] = bases[channel] + static_cast<size_t>(row) * block;
+            pointers[channel] = bases[channel] + static_cast<size_t>(row) * block;
+        mWindowGroups[row] = GroupsOf(pointers);
+    }
     mPlacedWindow = kNoWindow;
 }
 
-// The engine's record takes the window's row; without rows, the one row moves to the window.
+// Where a row's groups begin, null for a group without channels.
+Rebufferizer::WindowGroups Rebufferizer::GroupsOf(float** inRow) const noexcept
+{
+    const uint32_t inputs = mInfo.mInputChannelNumber;
+    const uint32_t sideChains = mInfo.mSideChainChannelNumber;
+    const uint32_t outputs = mInfo.mOutputChannelNumber;
+    return WindowGroups{inputs != 0 ? inRow : nullptr, sideChains != 0 ? inRow + inputs : nullptr,
+                        outputs != 0 ? inRow + inputs + sideChains : nullptr,
+                        mInfo.mFeedbackStreamNumber != 0 ? inRow + inputs + sideChains + outputs : nullptr};
+}
+
+// The engine's record takes the window's row, its groups worked out with the rows; without rows,
+// the one row moves to the window.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
     const uint32_t window = mWindow;
-    float** row = mWindowPointers.data();
+    const WindowGroups* groups = &mWindowGroups[0];
     if (mWindowsTabled)
-        row += static_cast<size_t>((window * mWindowReciprocal) >> 32) * mChannelCount;
+        groups += (window * mWindowReciprocal) >> 32;
     else
     {
+        float** const row = mWindowPointers.data();
         float* const* const from = mChannelStorage.Channels().data();
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    const uint32_t inputs = mInfo.mInputChannelNumber;
-    const uint32_t sideChains = mInfo.mSideChainChannelNumber;
-    const uint32_t outputs = mInfo.mOutputChannelNumber;
-    mWindowInputs = inputs != 0 ? row : nullptr;
-    mWindowSideChains = sideChains != 0 ? row + inputs : nullptr;
-    mWindowOutputs = outputs != 0 ? row + inputs + sideChains : nullptr;
-    mWindowFeedback = mInfo.mFeedbackStreamNumber != 0 ? row + inputs + sideChains + outputs : nullptr;
+    mWindowInputs = groups->mInputs;
+    mWindowSideChains = groups->mSideChains;
+    mWindowOutputs = groups->mOutputs;
+    mWindowFeedback = groups->mFeedback;
     mBlockIn.mInputs = mWindowInputs;
     mBlockIn.mAuxInputs = mWindowSideChains;
     mBlockIn.mOutputs = mWindowOutputs;
@@ -336,6 +379,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     {
         // Mostly a host block that stays within one engine block (the engine block or a part of it).
         const uint32_t numSamples = ioHost.mNumSamples;
+        if (((numSamples ^ mInfo.mBlockSize) | mFill) == 0 && numSamples != 0)
+            return ProcessLinedUpBlock(ioHost, inEngineContext, inProcessBlock);
         if (numSamples != 0 && numSamples <= mInfo.mBlockSize - mFill)
             return ProcessAudioChunk(ioHost, inEngineContext, inProcessBlock);
         return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
@@ -566,38 +611,140 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
 // chunk, out of that function's loops, in a body small enough that its values stay in registers.
+// The host's counts are read once: the channel checks, the copies and the engine's header take them.
 bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
 {
-    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
-        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+    const uint32_t inputs = ioHost.mNumInputs;
+    const uint32_t outputs = ioHost.mNumOutputs;
+    const uint32_t feedback = ioHost.mNumFeedbackStreams;
+    if (inputs > mInfo.mInputChannelNumber || outputs > mInfo.mOutputChannelNumber ||
+        feedback != mInfo.mFeedbackStreamNumber)
         return RefuseChannels(ioHost);
     const uint32_t blockSize = mInfo.mBlockSize;
     if (blockSize > kChannelBlockSize)
         return false;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t sideChains =
-        mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t version = mInfo.mVersion;
+    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t fill = mFill;
+    const bool fills = numSamples == blockSize - fill;
+    const bool small = numSamples < blockSize;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
-    if (GatherShortOfBlock(ioHost, numSamples, sideChains))
-        return true;
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
-    // of this path gives none.
+    // of this path gives none. The engine reads its record's header only when it runs.
     mBlockOut.mNumSlotMidiOuts = 0;
-    const bool small = numSamples < blockSize;
-    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
-    if (mFill == 0)
-        NoteBlockStart(transport, 0);
     if (small)
         ++mSequence;
-    const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
-    GatherInPlace(ioHost, 0, numSamples, sideChains);
-    RunAudioBlock(blocks, true, small, false);
-    StartCountersOverWhenDue();
+    const uint32_t at = mWindow + fill;
+    const uint32_t from = mPrevious + fill;
+    const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
+    CopyIntoStorage(ioHost.mInputs, 0, mStorageInputs, at, inputs, bytes);
+    CopyIntoStorage(ioHost.mAuxInputs, 0, mStorageSideChains, at, sideChains, bytes);
+    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, 0, outputs, bytes);
+    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, 0, feedback, bytes);
+    PlayOutDueEvents(ioHost, 0, numSamples);
+    const HostTransport transport = ReadTransport(ioHost);
+    if (fill == 0)
+        NoteBlockStart(transport, 0);
+    if (!fills)
+    {
+        mFill = fill + numSamples;
+        StartCountersOverWhenDue();
+        return true;
+    }
+
+    mBlockIn.mTransport = ioHost.mTransport;
+    if (version >= 3)
+        mBlockIn.mTransportV3 = ioHost.mTransportV3;
+    SetBlockTransport(transport, true);
+    RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, small);
     return true;
+}
+
+// A block that CarriesOnlyAudio and is one whole engine block from its start, the host's block and
+// the engine's lined up: ProcessAudioChunk's steps without those of a part of a block. The block
+// starts the engine block (its transport is the host's at the first sample, no position offset) and
+// fills it (one engine call, the sequence moved on once after it).
+bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                       ProcessBlockFunction inProcessBlock)
+{
+    const uint32_t inputs = ioHost.mNumInputs;
+    const uint32_t outputs = ioHost.mNumOutputs;
+    const uint32_t feedback = ioHost.mNumFeedbackStreams;
+    if (inputs > mInfo.mInputChannelNumber || outputs > mInfo.mOutputChannelNumber ||
+        feedback != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(ioHost);
+    const uint32_t blockSize = mInfo.mBlockSize;
+    if (blockSize > kChannelBlockSize)
+        return false;
+    const uint32_t version = mInfo.mVersion;
+    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    mBlocksThisCall = 0;
+    // RedeliverPending's step for a host block as long as the engine block (a look-back of two
+    // blocks), without its cached look-back: there is nothing to work out.
+    if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
+        mDeliveredSequence = sequence - 2;
+    mBlockOut.mNumSlotMidiOuts = 0;
+    const uint32_t at = mWindow;
+    const uint32_t from = mPrevious;
+    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
+    CopyIntoStorage(ioHost.mInputs, 0, mStorageInputs, at, inputs, bytes);
+    CopyIntoStorage(ioHost.mAuxInputs, 0, mStorageSideChains, at, sideChains, bytes);
+    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, 0, outputs, bytes);
+    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, 0, feedback, bytes);
+    PlayOutDueEvents(ioHost, 0, blockSize);
+
+    NoteBlockStart(ReadTransport(ioHost), 0);
+    mBlockIn.mTransport = ioHost.mTransport;
+    mBlockIn.mTransport.mTempo = mBlockTempo;
+    mBlockIn.mTransport.mPlaying = mBlockPlaying;
+    if (version >= 3)
+    {
+        mBlockIn.mTransportV3 = ioHost.mTransportV3;
+        mBlockIn.mTransportV3.mTempo = mBlockTempo;
+        mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
+        mBlockIn.mPosition = mBlockPosition;
+    }
+    mBlockIn.mPositionOffset = 0;
+    mBlockIn.mPositionAtOffset = mBlockPosition;
+    RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, false);
+    return true;
+}
+
+// The engine on the block that a call of audio alone filled and gathered in place, its transport
+// set: the rest of the header, the engine's window, the run and what follows it.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithBuffers& inHost, uint32_t inSideChains,
+                                                          void* inEngineContext, ProcessBlockFunction inProcessBlock,
+                                                          bool inSmall)
+{
+    mBlockIn.mNumInputs = inHost.mNumInputs;
+    mBlockIn.mNumOutputs = inHost.mNumOutputs;
+    mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
+    mBlockIn.mNumAuxChannels = inSideChains;
+    mBlockIn.mNumSlotMidiOuts = 0;
+    mBlockIn.mNumSamples = mInfo.mBlockSize;
+    // The engine's output lists start empty: what it gave last time was taken already.
+    mBlockIn.mMidiOut.mCount = 0;
+    mBlockIn.mParamsOut.mCount = 0;
+    if (mPlacedWindow != mWindow)
+        PlaceWindow();
+    else
+    {
+        mBlockIn.mOutputs = mWindowOutputs;
+        mBlockIn.mFeedbackStreams = mWindowFeedback;
+    }
+    inProcessBlock(inEngineContext, mBlockIn);
+    mPrevious = mWindow;
+    mBlocksThisCall = 1;
+    if (!inSmall)
+        ++mSequence;
+    mBlockIn.mParamsIn.mCount = 0;
+    mBlockIn.mMidiIn.mCount = 0;
+    KeepEngineOutputs();
+    mFill = 0;
+    StartCountersOverWhenDue();
 }
 
 // One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at
@@ -618,11 +765,12 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
                                                        uint32_t inCount, uint32_t inSideChains)
 {
     const uint32_t at = mWindow + mFill;
-    CopySamples(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, inCount);
-    CopySamples(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, inCount);
-    CopySamples(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
-    CopySamples(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
-                inCount);
+    const uint32_t from = mPrevious + mFill;
+    const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
+    CopyIntoStorage(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, bytes);
+    CopyIntoStorage(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, bytes);
+    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, bytes);
+    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams, bytes);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
 

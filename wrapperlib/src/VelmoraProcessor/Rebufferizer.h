@@ -198,6 +198,10 @@ private:
                       ProcessBlockFunction inProcessBlock);
     bool ProcessAudioChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                            ProcessBlockFunction inProcessBlock);
+    bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                             ProcessBlockFunction inProcessBlock);
+    void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
+                          ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples, uint32_t inSideChains);
@@ -228,6 +232,8 @@ private:
     void PlaceRows() noexcept;
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
+    struct WindowGroups;
+    WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;
     PlacedChannels mChannelStorage;
@@ -244,6 +250,15 @@ private:
     size_t mChannelCount = 0;
     bool mWindowsTabled = false;
     uint64_t mWindowReciprocal = 0; // 2^32 over the block size, rounded up: a window's row without a division
+    // Each row's groups, worked out with the rows.
+    struct WindowGroups
+    {
+        float** mInputs = nullptr;
+        float** mSideChains = nullptr;
+        float** mOutputs = nullptr;
+        float** mFeedback = nullptr;
+    };
+    std::array<WindowGroups, kTabledWindows> mWindowGroups{};
     float** mWindowInputs = nullptr;
     float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;

@@ -309,9 +309,9 @@ TEST_F(GuiParamControllers, ForwardersReachTheController)
 {
     const ParamId selected = MakeParamId(0, 1, true);
     auto time = Make(kTime);
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     time->SelectForMidiLearn(false, false);
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
     EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime));
     time->UnselectForMidiLearn();
     EXPECT_EQ(mController->GetParamValue(selected), -1.0f);
@@ -336,7 +336,7 @@ TEST_F(GuiParamControllers, AClickSelectsThroughTheControllersLearnPath)
     EXPECT_FALSE(time->SelectForMidiLearn(false, false));
     EXPECT_EQ(mController->GetParamValue(selected), -1.0f) << "learn is off";
 
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     EXPECT_TRUE(time->SelectForMidiLearn(false, false));
     EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime));
     Make(kGain)->SelectForMidiLearn(false, false);
@@ -350,7 +350,7 @@ TEST_F(GuiParamControllers, AClickSelectsThroughTheControllersLearnPath)
     mController->SetParamValue(ChangeSource::kController, learnSwitch, ParamValue(1.0f));
     time->SelectForMidiLearn(true, true);
     EXPECT_EQ(mController->GetParamValue(learnSwitch), 0.0f);
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
 }
 
 TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
@@ -711,9 +711,9 @@ TEST_F(GuiMappingMarks, LearnTargetTakesTheClickAndSpreadsLearnedValues)
     // A click selects the learn target, except while macros are assigned.
     const ParamId selected = Mandatory(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment);
     state.SetLearnTargetId(Id("Shape"));
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     main.SelectForMidiLearn(false, false);
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
     EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(Id("Shape")));
     Set(selected, -1.0f);
     Set(Reserved(ReservedInternal::kMapAssignModeOn), 1.0f);

@@ -374,7 +374,7 @@ TEST_F(Vst2Effect, ProgramsAreTheFirstListsAndSelectOnItsChannel)
     Velmora::JuceVelmoraLib::IPresetManager presets;
     presets.SetPresetBrowserController(std::make_unique<SelectionBrowser>(selected));
     mController.SetPresetManager(&presets);
-    mController.mHostMidi.SetSelectedChannel(1);
+    mController.GetMidiLearn().HostMidi().SetSelectedChannel(1);
 
     EXPECT_EQ(mEffect->numPrograms, 128);
     EXPECT_EQ(Text(Vst2::kGetProgramNameIndexed, 0), "ProgramChange 1");

@@ -106,7 +106,6 @@ public:
     using BaseController::CreateOutputHWManager;
     using BaseController::CreateOutputMidiManager;
     using BaseController::mHostName;
-    using BaseController::mLearn;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
     using BaseController::mPresetLoading;
@@ -115,7 +114,8 @@ public:
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
-    using IParametersModifier::mStateDataReceived;
+    // Whether a host state arrived (the host state's flag).
+    bool& mStateDataReceived = mHostState.ReceivedState();
 
     HostParameterList& HostParameters() { return mSlotTables.LiveHostParameters(); }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
@@ -179,7 +179,7 @@ public:
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue) override
     {
         mCalls.push_back("perform " + std::to_string(inId) + " " + std::to_string(inValue).substr(0, 4));
-        return Steinberg::kResultOk;
+        return mPerformEditResult;
     }
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID inId) override
     {
@@ -191,6 +191,8 @@ public:
         mCalls.push_back("restart " + std::to_string(inFlags));
         return Steinberg::kResultOk;
     }
+    // What performEdit answers: a host may refuse an edit.
+    Steinberg::tresult mPerformEditResult = Steinberg::kResultOk;
     size_t CountOf(std::string_view inPrefix) const
     {
         size_t count = 0;

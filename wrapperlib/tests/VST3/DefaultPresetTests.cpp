@@ -197,6 +197,35 @@ TEST_F(DefaultPreset, BeforeTheInstallTheBundlesFactoryFileIsRead)
     EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.3f);
 }
 
+// The install makes the bank's folder before its first copy is in place (a copy is written under a
+// dot name, then renamed): a first instance that looks in between reads the bundle's bank, not
+// nothing.
+TEST_F(DefaultPreset, WhileTheInstallFillsTheBankFolderTheBundlesBankAnswers)
+{
+    TempFolder bundle{"bundle"};
+    mSources.mFactoryRoot = bundle.Path().string();
+    const fs::path shipped = bundle / kTitle / "Factory/Factory/Init";
+    fs::create_directories(shipped.parent_path());
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(shipped.string(), MakePreset("Init", 0.6f)));
+    const std::string partial = "half a preset";
+    AddFile(kTitle + "/Factory/Factory/.Init.4242-0.part", &partial);
+
+    LogCapture log;
+    PresetData preset;
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.6f);
+    EXPECT_FALSE(log.Contains("init preset path empty"));
+
+    // Once a preset is in place, the presets root's folder answers again.
+    AddFile(kTitle + "/Factory/Factory/Lead");
+    EXPECT_EQ(FindDefaultPresetPath(mSources, ""), kTitle + "/Factory/Factory/Lead");
+
+    // A bundle without the bank changes nothing: the empty folder still gives no path.
+    fs::remove(mRoot / kTitle / "Factory/Factory/Lead");
+    fs::remove_all(bundle / kTitle);
+    EXPECT_EQ(FindDefaultPresetPath(mSources, ""), "");
+}
+
 TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
 {
     const std::string truncated = "22 serialization::archive 10 0 7 4 Init";

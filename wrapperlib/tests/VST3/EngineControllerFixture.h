@@ -92,7 +92,6 @@ public:
 class EngineController : public TestController
 {
 public:
-    using BaseController::mHostMidi;
     using BaseController::mProcessing;
     using BaseController::mSlotTables;
     using BaseController::mTransition;

@@ -81,12 +81,7 @@ void DefineTestInstrument(uint32_t inKey, bool inHelpers)
         set.SetFirstMidiCcHelperIndex(kFirstHelper);
 }
 
-class MappingController : public TestController
-{
-public:
-    using BaseController::mHostMidi;
-    using BaseController::mLearn;
-};
+using MappingController = TestController;
 
 class MidiMapping : public testing::Test
 {
@@ -148,7 +143,7 @@ TEST_F(MidiMapping, TheSelectedChannelAndTheControllerRangeDecideWhichPairsReach
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mController->mHostMidi.SetSelectedChannel(test.mSelected);
+        mController->GetMidiLearn().HostMidi().SetSelectedChannel(test.mSelected);
         EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
     }
 }
@@ -164,8 +159,8 @@ TEST_F(MidiMapping, OtherBusesSkipTheFixedBindingsButStillReachTheHelpers)
 TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
 {
     Load(kWithHelpers);
-    mController->mHostMidi.Mpe().mEnabled = true;
-    mController->mHostMidi.Mpe().mSlideController = 74;
+    mController->GetMidiLearn().HostMidi().Mpe().mEnabled = true;
+    mController->GetMidiLearn().HostMidi().Mpe().mSlideController = 74;
     struct Case
     {
         const char* mName;
@@ -193,9 +188,9 @@ TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mController->mHostMidi.Mpe().mGlobalChannel = test.mGlobal;
-        mController->mHostMidi.Mpe().mNoteChannels = test.mNoteChannels;
-        mController->mHostMidi.SetSelectedChannel(test.mSelected);
+        mController->GetMidiLearn().HostMidi().Mpe().mGlobalChannel = test.mGlobal;
+        mController->GetMidiLearn().HostMidi().Mpe().mNoteChannels = test.mNoteChannels;
+        mController->GetMidiLearn().HostMidi().SetSelectedChannel(test.mSelected);
         EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
     }
 }
@@ -222,9 +217,9 @@ TEST_F(MidiMapping, AUserAssignmentOfAPresetParameterKeepsItsControllerFromTheHo
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "multi mode";
     presets.mSingleMultiState = 0;
 
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "while learning";
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
 
     mController->SetPresetManager(nullptr);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "no preset manager";
@@ -277,13 +272,13 @@ TEST_F(MidiMapping, AnsweredOnTheHostsThreadWhileTheMessageThreadChangesTheSetti
         });
     for (int change = 0; rounds.load() < 200; ++change)
     {
-        mController->mHostMidi.Mpe().mEnabled = change % 2 == 0;
-        mController->mHostMidi.Mpe().mGlobalChannel = change % 3 == 0 ? 0 : 15;
-        mController->mHostMidi.Mpe().mNoteChannels = 1 + change % 15;
+        mController->GetMidiLearn().HostMidi().Mpe().mEnabled = change % 2 == 0;
+        mController->GetMidiLearn().HostMidi().Mpe().mGlobalChannel = change % 3 == 0 ? 0 : 15;
+        mController->GetMidiLearn().HostMidi().Mpe().mNoteChannels = 1 + change % 15;
         presets.mSingleMultiState = change % 2;
     }
     host.join();
-    mController->mHostMidi.Mpe().mEnabled = false;
+    mController->GetMidiLearn().HostMidi().Mpe().mEnabled = false;
     mController->SetPresetManager(nullptr);
 }
 
@@ -475,9 +470,9 @@ TEST_F(MidiControl, TheSelectionAndTheModeLiveInTheirReservedParameters)
 
 TEST(MidiLearnControllers, OnlyChannelSixteenWithOneHundredThirtyIsProgramChange)
 {
-    EXPECT_TRUE(BaseController::IsProgramChangeController(16, 130));
+    EXPECT_TRUE(MidiLearnMapping::IsProgramChangeController(16, 130));
     for (const auto& [channel, cc] : {std::pair{0, 130}, std::pair{15, 130}, std::pair{16, 129}, std::pair{16, 0}})
-        EXPECT_FALSE(BaseController::IsProgramChangeController(channel, cc)) << channel << " " << cc;
+        EXPECT_FALSE(MidiLearnMapping::IsProgramChangeController(channel, cc)) << channel << " " << cc;
 }
 
 // --- What a moved helper does -------------------------------------------------------------------
@@ -504,7 +499,7 @@ TEST_F(MidiControl, BankSelectChoosesAPlaylistOrASongOnTheSelectedChannelOnly)
     {
         SCOPED_TRACE(test.mName);
         presets.mLog.clear();
-        mController->mHostMidi.SetSelectedChannel(test.mSelected);
+        mController->GetMidiLearn().HostMidi().SetSelectedChannel(test.mSelected);
         EXPECT_EQ(mController->setParamNormalized(HelperOf(test.mChannel, test.mController), 3.0 / 127.0),
                   Steinberg::kResultOk);
         EXPECT_EQ(presets.mLog, test.mLog);
@@ -520,14 +515,16 @@ TEST_F(MidiControl, ProgramChangeSelectsAPresetOnlyOnTheSelectedChannel)
     EXPECT_EQ(presets.mLog, (std::vector<std::string>{"Preset CC Program Change 10 1", "preset 10"}));
 
     presets.mLog.clear();
-    EXPECT_TRUE(mController->SelectProgramFromMidi(kProgramChange1, 2, 4.0f / 127.0f));
-    EXPECT_FALSE(mController->SelectProgramFromMidi(kProgramChange1, 1, 4.0f / 127.0f)) << "channel 1 selected";
-    EXPECT_FALSE(mController->SelectProgramFromMidi(kCutoff, 0, 4.0f / 127.0f)) << "not a program change";
+    EXPECT_TRUE(mController->GetMidiLearn().SelectProgramFromMidi(kProgramChange1, 2, 4.0f / 127.0f));
+    EXPECT_FALSE(mController->GetMidiLearn().SelectProgramFromMidi(kProgramChange1, 1, 4.0f / 127.0f))
+        << "channel 1 selected";
+    EXPECT_FALSE(mController->GetMidiLearn().SelectProgramFromMidi(kCutoff, 0, 4.0f / 127.0f))
+        << "not a program change";
     EXPECT_EQ(presets.mLog, (std::vector<std::string>{"Preset CC Program Change 4 1", "preset 4"}));
     mController->SetPresetManager(nullptr);
 
     // Without a browser the selection cannot happen; the host hears of the failure.
-    EXPECT_THROW(mController->SelectProgramFromMidi(kProgramChange1, 0, 0.5f), std::runtime_error);
+    EXPECT_THROW(mController->GetMidiLearn().SelectProgramFromMidi(kProgramChange1, 0, 0.5f), std::runtime_error);
     JuceVelmoraLib::IPresetManager bare;
     mController->SetPresetManager(&bare);
     EXPECT_EQ(mController->setParamNormalized(HelperOf(0, 0), 0.5), Steinberg::kResultFalse);
@@ -665,7 +662,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
     mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
 
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
     EXPECT_EQ(mController->FindAssignmentByCC(40, 3, false).mParamId, kCutoff);
@@ -676,7 +673,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     // The same pair again is no new assignment.
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.2), Steinberg::kResultOk);
     EXPECT_EQ(Restarts().size(), 1u);
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
 }
 
 TEST(MidiRpnValues, FormatZeroIsSignedAroundTheCentreAndFormatOneIsPlain)
@@ -708,7 +705,7 @@ TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
 {
     ParamId id = 77;
     ParamValue value(0.3f);
-    EXPECT_FALSE(mController->HandleRpnNrpn(id, value, {7, 8192, false, 0}));
+    EXPECT_FALSE(mController->GetMidiLearn().HandleRpnNrpn(id, value, {7, 8192, false, 0}));
     EXPECT_EQ(id, 77u);
 }
 
@@ -878,14 +875,14 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         {
             ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
         }
-        mController->mLearn.SetActive(test.mLearning);
+        mController->GetMidiLearn().Learn().SetActive(test.mLearning);
 
         mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);
         EXPECT_EQ(mController->GetParamValue(kSelected), test.mSelection);
         EXPECT_EQ(mController->GetParamValue(kAssign), test.mLearnSwitch);
         EXPECT_EQ(mController->FindAssignmentByCC(20, 1, false).mFound, test.mCutoffStillAssigned);
     }
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
     EXPECT_TRUE(capture.Contains("SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment "
                                  "on a internal parameter Voice Memory"));
     EXPECT_FALSE(capture.Contains("Not Learnable"));
@@ -898,13 +895,13 @@ TEST_F(MidiControl, SelectingTheLearnSwitchWhileLearningClearsTheSelectionAndRef
     mController->AddListener(&listener);
     mController->SetMidiOutputManager(std::make_unique<RecordingOutput>(log));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     log.clear();
 
     mController->SetLastSelectedParameterId(kAssign, false, true);
     EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
     EXPECT_EQ(log, (std::vector<std::string>{"listener selected -1", "output refresh"}));
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
     mController->RemoveListener(&listener);
 }
 

@@ -50,7 +50,6 @@ Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
 class WiringController : public TestController
 {
 public:
-    using BaseController::mLearn;
     using BaseController::mMidiAssignmentsXML;
 
     void RefreshSlotEditors() override { ++mEditorRefreshes; }
@@ -307,9 +306,9 @@ TEST_F(MidiOutputWiring, AnAssignedControllersMoveRefreshesTheEditorsWhenAskedAn
     mController->mEditorRefreshes = 0;
     mManager->SetCurrentControllerName("Shows Values");
     EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 21), 0.9), Steinberg::kResultOk);
-    mController->mLearn.SetActive(true);
+    mController->GetMidiLearn().Learn().SetActive(true);
     EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), 0.1), Steinberg::kResultOk);
-    mController->mLearn.SetActive(false);
+    mController->GetMidiLearn().Learn().SetActive(false);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(mController->mEditorRefreshes, 0);
 }

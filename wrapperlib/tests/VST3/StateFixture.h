@@ -26,9 +26,17 @@ class StateController : public TestController
 public:
     using BaseController::mAccessibilityState;
     using BaseController::mSlotTables;
-    using IParametersModifier::mComponentStateData;
-    using IParametersModifier::mStateData;
-    using IParametersModifier::mStateDataReceived;
+    // The host state's record and the component half it keeps.
+    JuceVelmoraLib::PresetData& mComponentStateData = mHostState.ComponentHalf();
+    JuceVelmoraLib::PresetData& mStateData = mHostState.Record();
+
+    // The hooks the host state reaches on the controller: counted, then the controller's own.
+    Steinberg::tresult loadComponentState(Steinberg::IBStream* ioState) override
+    {
+        ++mComponentLoads;
+        return TestController::loadComponentState(ioState);
+    }
+    int mComponentLoads = 0;
 };
 
 // A playlist side that knows the playlists it is given and records the selections.

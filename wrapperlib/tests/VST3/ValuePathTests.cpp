@@ -316,6 +316,62 @@ TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProce
     controller->setComponentHandler(nullptr);
 }
 
+// The seventh family's host is not sent an edit while it automates another parameter: the edit goes
+// to the processor instead. The log says which way each edit went, in the words support reads.
+TEST_F(ValuePath, TheLogSaysWhetherAnEditWentToTheHostOrPastIt)
+{
+    // While the host moves Cutoff, the editor moves Quiet.
+    struct EditDuringAutomation : IParamListener
+    {
+        ValuePathController& mController;
+        explicit EditDuringAutomation(ValuePathController& ioController) : mController(ioController) {}
+        void ParamChanged(ParamId inId, const ParamValue& /*inValue*/, ParamChangeSource inSource) override
+        {
+            ParamValue quiet(0.875f);
+            if (inId == kCutoff && inSource == ChangeSource::kHost)
+                mController.SetParamValue(ChangeSource::kController, kQuiet, quiet);
+        }
+    } editor(*mController);
+    mController->RegisterController(kCutoff, &editor);
+    mController->GetValuePath().SetHostFamily(7);
+
+    struct Case
+    {
+        std::string mWhat;
+        std::function<void()> mEdit;
+        std::string mLogged;
+        std::vector<std::string> mHostCalls;
+        size_t mEnginePushes;
+    };
+    const std::vector<Case> cases = {
+        {"an editor change with no automation under way",
+         [&] { Set(ChangeSource::kController, kCutoff, ParamValue(0.75f)); },
+         "[performEdit] 0 Cutoff",
+         {"perform 0 0.75"},
+         0},
+        {"an editor change while the host automates another parameter",
+         [&] { Set(ChangeSource::kHost, kCutoff, ParamValue(0.625f)); },
+         "dont performEdit 1 (Quiet) during parameter 0 automation. Send directly to the processor.",
+         {},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("parameters", CLog::kNotice);
+        mHandler->mCalls.clear();
+        mController->mEnginePushes.clear();
+        c.mEdit();
+        EXPECT_TRUE(log.Contains(c.mLogged)) << testing::PrintToString(log.Messages());
+        EXPECT_EQ(mHandler->mCalls, c.mHostCalls);
+        EXPECT_EQ(mController->mEnginePushes.size(), c.mEnginePushes);
+    }
+    mController->UnregisterController(kCutoff, &editor);
+    EXPECT_FLOAT_EQ(Value(kQuiet), 0.875f);
+    EXPECT_EQ(mController->GetParamIdAutomation(), -1);
+}
+
 // A parameter the slot's preferences keep: the preferences follow every change that goes on to the
 // host or the engine, and the engine's own, once the controller is initialised. A host change that
 // stays with the host leaves them alone.
@@ -819,6 +875,43 @@ TEST_F(PresetChangeUndo, ThePresetChangeIsNamedByTheBrowsersCurrentRow)
     ASSERT_EQ(History().GetTransactionCount(), 1u);
     EXPECT_EQ(History().GetTransactionName(1), "Preset change");
     EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "Dropped");
+}
+
+// An edit the host refuses is logged, except the values initialize's mapping reload sends (only a
+// parameter that is always forwarded reaches the host then).
+TEST(ValuePathRefusedEdit, IsLoggedExceptDuringTheMappingReload)
+{
+    constexpr uint32_t kForwardedInstrument = 9179;
+    DefineInstrument(kForwardedInstrument,
+                     {TestParam::Host("Sample").Default(0.5f).Behaviour(BehaviourFlag::kAudioSamplePath)});
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kForwardedInstrument);
+    controller->mInitialized = 1;
+    Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    handler->mPerformEditResult = Steinberg::kResultFalse;
+    controller->setComponentHandler(handler);
+
+    const struct
+    {
+        const char* mCase;
+        bool mReloading;
+        bool mLogged;
+    } cases[] = {{"an editor change", false, true}, {"during the mapping reload", true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        LogCapture log;
+        handler->mCalls.clear();
+        controller->GetValuePath().InitialisingState() = c.mReloading;
+        ParamValue value(0.75f);
+        EXPECT_TRUE(controller->SetParamValue(ChangeSource::kController, 0, value));
+        controller->GetValuePath().InitialisingState() = false;
+        EXPECT_EQ(handler->mCalls, std::vector<std::string>{"perform 0 0.75"});
+        EXPECT_EQ(log.Contains("could not send vst param perform edit : id 0 name Sample value 0.75"), c.mLogged);
+    }
+    controller->setComponentHandler(nullptr);
 }
 
 // Without the browser both ends of a preset change throw before anything changes: the history goes

@@ -1257,6 +1257,92 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
     }
 }
 
+// Host blocks of audio alone as long as the engine block and lined up with it take a path of their
+// own. Runs of them, at each engine block size and transport version, with the host playing and
+// jumping, the engine giving events and then none, an engine block left by an exception, a reset, a
+// new engine block size, a long host block that moves the engine blocks round the storage, a host
+// block of another size that leaves them out of line and one that lines them up again: the same
+// samples, events, engine blocks and counters as the general loop.
+TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
+{
+    enum class Step
+    {
+        Block,
+        Half,
+        Long,
+        Play,
+        Jump,
+        Quiet,
+        Throw,
+        Clear,
+        Resize
+    };
+    const std::vector<Step> steps{Step::Block,  Step::Block, Step::Play,  Step::Block, Step::Block, Step::Jump,
+                                  Step::Block,  Step::Quiet, Step::Block, Step::Block, Step::Throw, Step::Block,
+                                  Step::Block,  Step::Half,  Step::Block, Step::Block, Step::Half,  Step::Block,
+                                  Step::Long,   Step::Block, Step::Block, Step::Clear, Step::Block, Step::Block,
+                                  Step::Resize, Step::Block, Step::Long,  Step::Block, Step::Play,  Step::Block};
+    for (const uint32_t engineBlock : {7u, 64u, 256u})
+        for (const uint32_t version : {2u, 3u, 9u})
+        {
+            SCOPED_TRACE("engine block " + std::to_string(engineBlock) + ", version " + std::to_string(version));
+            Twins twins(engineBlock, version);
+            uint32_t blockSize = engineBlock;
+            TransportInfo transport;
+            transport.mSampleRate = 48000.0f;
+            transport.mTempo = 100.0f;
+            float position = 1.0f;
+            for (size_t index = 0; index < steps.size(); ++index)
+            {
+                SCOPED_TRACE("step " + std::to_string(index));
+                uint32_t samples = 0;
+                switch (steps[index])
+                {
+                case Step::Block:
+                    samples = blockSize;
+                    break;
+                case Step::Half:
+                    samples = blockSize / 2 + 1;
+                    break;
+                case Step::Long:
+                    samples = 3 * blockSize;
+                    break;
+                case Step::Play:
+                    transport.mPlaying = !transport.mPlaying;
+                    break;
+                case Step::Jump:
+                    position = 3.5f;
+                    break;
+                case Step::Quiet:
+                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
+                    break;
+                case Step::Throw:
+                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+                    samples = blockSize;
+                    break;
+                case Step::Clear:
+                    twins.Both([](Twins::Side& ioSide) { ioSide.mRebufferizer.Clear(); });
+                    break;
+                case Step::Resize:
+                    blockSize = engineBlock * 2;
+                    twins.Both([&](Twins::Side& ioSide) { ioSide.mRebufferizer.SetBlockSize(blockSize); });
+                    break;
+                }
+                if (samples == 0)
+                    continue;
+                ASSERT_NO_FATAL_FAILURE(twins.Run(samples,
+                                                  [&](ProcessDataWithBuffers& ioData)
+                                                  {
+                                                      ioData.mTransport = transport;
+                                                      ioData.mTransportV3 = transport;
+                                                      ioData.mPosition = position;
+                                                  }));
+                if (transport.mPlaying)
+                    position += static_cast<float>(samples) * transport.mTempo / (transport.mSampleRate * 60.0f);
+            }
+        }
+}
+
 // Blocks of audio alone while the host plays: each engine block gets the tempo, play state and
 // position of its first sample, wherever in the host's blocks that lies; a block finished after the
 // host jumped says where the host's position holds, from the sample it jumped at.

@@ -2,6 +2,10 @@
 
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <exception>
 #include <utility>
@@ -14,9 +18,127 @@ constexpr const char* kLogCategory = "database";
 
 } // namespace
 
-BrowserLibraryWatch::BrowserLibraryWatch(IPresetManager* inManager, Refresh inRefresh) noexcept
-    : mManager(inManager), mRefresh(std::move(inRefresh))
+BrowserLibraryWatch::BrowserLibraryWatch(IPresetManager* inManager, Library inLibrary, Owner inOwner) noexcept
+    : mManager(inManager), mLibrary(inLibrary), mOwner(std::move(inOwner))
 {
+}
+
+void BrowserLibraryWatch::Announce(bool inTaskEnds) const
+{
+    if (mManager == nullptr || !mManager->PostsToMessageThread())
+        return;
+    // Through the manager, which outlives the post or drops it: the controller may be replaced.
+    // Posted even from the message thread, where the last announcement asks again.
+    mManager->Post(
+        [manager = mManager, inTaskEnds]
+        {
+            if (manager->HasPresetBrowserController())
+                manager->GetPresetBrowserController()->OnLibraryProgress(inTaskEnds);
+        });
+}
+
+void BrowserLibraryWatch::OnProgress(bool inTaskEnds)
+{
+    try
+    {
+        ReportOpening();
+        // Only the task's last announcement waits, and its result follows at once: one made while the
+        // task runs would hold the message thread, and a host call waiting for it, for nothing. The
+        // last waits a short moment at a time for the task's thread to end (a loaded machine may stop
+        // it long between its announcement and its end), posting itself again between the waits.
+        const auto wait = inTaskEnds ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0);
+        if (FollowTask(wait) != Task::kRunning)
+            return;
+        if (inTaskEnds)
+        {
+            Announce(true);
+            return;
+        }
+        ShowWhatThePopulationAdded();
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "The preset library's progress could not be shown: ", error.what());
+    }
+}
+
+void BrowserLibraryWatch::OnStatusTimer()
+{
+    ReportOpening();
+    mLibrary.mStart.RethrowError();
+    switch (FollowTask(std::chrono::milliseconds(1)))
+    {
+    case Task::kEnded:
+        mLibrary.mStart.RethrowError();
+        return;
+    case Task::kRunning:
+        ShowWhatThePopulationAdded();
+        return;
+    case Task::kNone:
+        WatchStatusRows();
+        return;
+    }
+}
+
+BrowserLibraryWatch::Task BrowserLibraryWatch::FollowTask(std::chrono::milliseconds inWait)
+{
+    if (!mLibrary.mStart.HasTask())
+        return Task::kNone;
+    if (!mLibrary.mStart.HasEnded(inWait))
+        return Task::kRunning;
+    Complete();
+    // Without a database there is nothing to watch.
+    if (mLibrary.mStatus.GetState() == BrowserLibraryStatus::State::kUnavailable)
+        mLibrary.mTimer.StartStatusTimer(0);
+    return Task::kEnded;
+}
+
+void BrowserLibraryWatch::ShowWhatThePopulationAdded()
+{
+    if (!mLibrary.mRefreshPending.exchange(false))
+        return;
+    mOwner.mUpdateFilters();
+    RunLater([this] { mOwner.mRefreshResults(); });
+}
+
+void BrowserLibraryWatch::WatchStatusRows()
+{
+    const std::optional<std::string> counter = mOwner.mReadStatus(kUpdateCounterRow);
+    const bool changed = counter && *counter != mLastUpdateCounter;
+    bool done = false;
+    if (mLibrary.mWaitingForUpdate.load())
+    {
+        const std::optional<std::string> update = mOwner.mReadStatus(kDatabaseUpdateRow);
+        done = update && *update == "0";
+    }
+    if (!changed && !done)
+        return;
+    mLastUpdateCounter = counter ? *counter : std::string();
+    if (done)
+    {
+        mLibrary.mWaitingForUpdate.store(false);
+        mOwner.mDatabaseFilled();
+    }
+    else
+    {
+        mOwner.mUpdateFilters();
+    }
+}
+
+void BrowserLibraryWatch::ReportOpening()
+{
+    std::optional<Notice> notice = mLibrary.mStatus.TakeReport();
+    if (notice)
+        mOwner.mTell(std::move(*notice));
+}
+
+void BrowserLibraryWatch::Complete()
+{
+    mLibrary.mStart.TakeResult();
+    mOwner.mEndTask();
+    ReportOpening();
+    mLibrary.mRefreshPending.store(false);
+    BeginCompletion();
 }
 
 void BrowserLibraryWatch::BeginCompletion()
@@ -29,7 +151,7 @@ void BrowserLibraryWatch::Continue(uint64_t inRun, size_t inStep)
     // A newer completion refreshes everything again.
     if (inRun != mCompletionRun)
         return;
-    if (!mRefresh(inStep))
+    if (!mOwner.mRefresh(inStep))
         return;
     RunLater([this, inRun, inStep] { Continue(inRun, inStep + 1); });
 }

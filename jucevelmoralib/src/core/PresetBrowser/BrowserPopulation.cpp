@@ -288,7 +288,9 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
     std::error_code error;
     if (!fs::is_directory(inInstrumentFolder, error))
     {
-        VLOG_AT("preset", CLog::kError, "[DIR NOT FOUND] Cannot process presets ", inInstrumentFolder.string());
+        // Under the controller's name for the scan, which its callers and the log's readers know.
+        CLog::GetInstance().LogAt("preset", CLog::kError, __FILE__, __LINE__, "processPresetsFiles",
+                                  "[DIR NOT FOUND] Cannot process presets ", inInstrumentFolder.string());
         return false;
     }
     if (mStop.load() || Model() == nullptr)

@@ -8,6 +8,8 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
@@ -27,8 +29,8 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kLogCategory = "database";
-constexpr const char* kDatabaseUpdate = "DBUpdate";
-constexpr const char* kUpdateCounter = "UpdateCounter";
+constexpr const char* kDatabaseUpdate = BrowserLibraryWatch::kDatabaseUpdateRow;
+constexpr const char* kUpdateCounter = BrowserLibraryWatch::kUpdateCounterRow;
 constexpr int kPopulatingIntervalMs = 1000;
 constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;
@@ -60,11 +62,41 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
       mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
+      mMenuWalk(std::make_unique<BrowserMenuWalk>(*this, mMenuTree, mBrowseAccumulator)),
       mPopulation(std::make_unique<BrowserPopulation>(*this, mStopPopulation, mRefreshPending, mSides)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),
-      mPresetEdits(std::make_unique<BrowserPresetEdits>(*this))
+      mPresetEdits(std::make_unique<BrowserPresetEdits>(*this)),
+      mLookups(std::make_unique<BrowserLookups>(*this)),
+      mLibraryWatch(mPresetManager,
+                    {mLibraryStart, mLibraryStatus, mRefreshPending, mWaitingForDatabaseUpdate, mTimerDrive},
+                    LibraryWatchOwner())
 {
+}
+
+BrowserLibraryWatch::Owner PresetBrowserController::LibraryWatchOwner()
+{
+    BrowserLibraryWatch::Owner owner;
+    owner.mTell = [this](Notice inNotice) { Tell(std::move(inNotice)); };
+    owner.mEndTask = [this] { mSides.EndTask(); };
+    owner.mRefresh = [this](size_t inStep) { return RefreshAfterCompletion(inStep); };
+    owner.mUpdateFilters = [this] { UpdateSmartFilledControllers(false); };
+    owner.mRefreshResults = [this] { RefreshResults(); };
+    owner.mReadStatus = [this](const char* inRow) -> std::optional<std::string>
+    {
+        std::string value;
+        uint64_t stamp = 0;
+        if (mModel == nullptr || mModel->GetStatus(inRow, value, stamp) != 0)
+            return std::nullopt;
+        return value;
+    };
+    owner.mDatabaseFilled = [this]
+    {
+        SetUpdatingDatabase(false);
+        if (mPresetManager != nullptr)
+            mPresetManager->NotifyPresetDatabaseChanged();
+    };
+    return owner;
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -148,14 +180,14 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
                     ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
                 } clear{*this};
                 StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-                AnnounceLibraryProgress(true);
+                mLibraryWatch.Announce(true);
             });
         StartTimer(kPopulatingIntervalMs);
     }
     else
     {
         const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
-        ReportLibraryOpening();
+        mLibraryWatch.ReportOpening();
         // Without a database there is nothing to watch.
         if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
             StartTimer(kIdleIntervalMs);
@@ -313,7 +345,7 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     // A path that names nothing is one below the presets folder, as playlists store them.
     std::string path = inPath;
     if (std::error_code error; !path.empty() && !std::filesystem::exists(path, error))
-        path = GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
+        path = mLookups->GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
     PresetLoader::PresetToLoadInfo request;
     request.mPresetPath = path;
     request.mSlot = static_cast<uint32_t>(inSlot);
@@ -431,15 +463,6 @@ void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
         transaction->Commit();
 }
 
-void PresetBrowserController::RunCompletionSteps()
-{
-    mLibraryStart.TakeResult();
-    mSides.EndTask();
-    ReportLibraryOpening();
-    mRefreshPending.store(false);
-    mLibraryWatch.BeginCompletion();
-}
-
 bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
 {
     switch (inStep)
@@ -466,19 +489,13 @@ bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
     }
 }
 
-void PresetBrowserController::RefreshWhatThePopulationAdded()
-{
-    UpdateSmartFilledControllers(false);
-    mLibraryWatch.RunLater([this] { RefreshResults(); });
-}
-
 void PresetBrowserController::CheckInitializationDone()
 {
     if (mInitializationDone)
         return;
     mInitializationDone = true;
     if (mLibraryStart.HasEnded(std::chrono::milliseconds(0)))
-        RunCompletionSteps();
+        mLibraryWatch.Complete();
     else
         UpdateSmartFilledControllers(true);
 }
@@ -516,49 +533,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
     StartTimer(kWatchIntervalMs);
     try
     {
-        ReportLibraryOpening();
-        mLibraryStart.RethrowError();
-        if (mLibraryStart.HasTask())
-        {
-            if (mLibraryStart.HasEnded(std::chrono::milliseconds(1)))
-            {
-                RunCompletionSteps();
-                if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
-                    StartTimer(0);
-                mLibraryStart.RethrowError();
-                return;
-            }
-            if (mRefreshPending.exchange(false))
-                RefreshWhatThePopulationAdded();
-            return;
-        }
-        if (mModel == nullptr)
-            return;
-
-        std::string counter;
-        uint64_t stamp = 0;
-        const bool counterRead = mModel->GetStatus(kUpdateCounter, counter, stamp) == 0;
-        const bool changed = counterRead && counter != mLastUpdateCounter;
-        bool done = false;
-        if (mWaitingForDatabaseUpdate.load())
-        {
-            std::string update;
-            done = mModel->GetStatus(kDatabaseUpdate, update, stamp) == 0 && update == "0";
-        }
-        if (!changed && !done)
-            return;
-        mLastUpdateCounter = counterRead ? counter : std::string();
-        if (done)
-        {
-            mWaitingForDatabaseUpdate.store(false);
-            SetUpdatingDatabase(false);
-            if (mPresetManager != nullptr)
-                mPresetManager->NotifyPresetDatabaseChanged();
-        }
-        else
-        {
-            UpdateSmartFilledControllers(false);
-        }
+        mLibraryWatch.OnStatusTimer();
     }
     catch (...)
     {
@@ -632,11 +607,6 @@ std::string PresetBrowserController::GetCurrentTagName() const
 void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)
 {
     mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
-}
-
-std::optional<int> PresetBrowserController::VariationKey() const
-{
-    return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
 }
 
 void PresetBrowserController::RefreshResults()

@@ -40,6 +40,8 @@ namespace Velmora::JuceVelmoraLib {
 
 class BrowserBanks;
 class BrowserFavorites;
+class BrowserLookups;
+class BrowserMenuWalk;
 class BrowserPopulation;
 class BrowserPresetEdits;
 class BrowserQueries;
@@ -227,6 +229,9 @@ public:
     void HoldLibraryStart(const std::atomic<bool>& inPlayed) { mLibraryStart.Hold(inPlayed); }
     // Runs the start-up completion once, when the population has ended by then.
     void CheckInitializationDone();
+    // Message thread: what the start-up task's announcement does at the controller the preset manager
+    // holds when it comes (see BrowserLibraryWatch::Announce).
+    void OnLibraryProgress(bool inTaskEnds) { mLibraryWatch.OnProgress(inTaskEnds); }
     virtual void SetBrowserAttached(bool inAttached);
     // Timer 0 finishes the start-up, then watches the shared Status rows; other ids do nothing.
     static constexpr int kStatusTimer = 0;
@@ -729,9 +734,6 @@ public:
     virtual void GetAllCharacteristicNames(std::vector<std::string>& outNames);
 
     //--- Look-ups and name completion; any thread, each on its own connection.
-    // The identity of the row matching the condition (the last of several), with its variation index,
-    // characteristics and metadata; a blank identity when none matches.
-    PresetDataId GetPresetInfo(const SqlClause& inCondition);
     virtual PresetDataId GetPresetInfoByKey(int inKey);
     // A path that does not exist matches nothing.
     PresetDataId GetPresetInfoByPath(const std::string& inPath);
@@ -752,15 +754,7 @@ public:
     void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
                                  const std::string& inPresetName, const std::string& inBank);
     // The filter categories the search bar completes; the table and its key column come from here.
-    enum class NameCompletionTable
-    {
-        kTypes,
-        kSubtypes,
-        kBanks,
-        kSoundDesigners,
-        kArtists,
-        kCharacteristics,
-    };
+    using NameCompletionTable = PresetBrowserValues::NameCompletionTable;
     // The names of the category's visible presets of the product's instrument matching the pattern.
     SqlClause BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const;
 
@@ -838,12 +832,6 @@ protected:
 private:
     // "Browsing <category>, ", with the result count on a preset level.
     std::string BrowsingPrefix(const std::string& inCategoryName) const;
-    void MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap);
-    void EnterBrowseItem(int32_t inMode, bool inApply);
-    void ApplyBrowseSelection();
-    void UpdateBrowseHover();
-    void PressBrowseNodeView(const BrowseNode& inNode);
-    void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
     IOutputHWManager* GetHardwareManager() const;
     template <class Call> void ForwardToHardware(Call&& inCall) const
@@ -858,24 +846,14 @@ private:
     // published, then the favourites' migration, the hand-shake and the population as asked. The
     // population task's body, or Initialize's own in test programs. True when it populated.
     bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
-    // What the user is told of how the file opened; message thread.
-    void ReportLibraryOpening();
-    // The task asks the message thread to show its progress now rather than at the timer's next tick;
-    // inTaskEnds as its last act.
-    void AnnounceLibraryProgress(bool inTaskEnds = false);
-    // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
-    void OnLibraryProgress(bool inTaskEnds);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
 
-    // Takes the task's result and refreshes what shows the database (the watch's completion). An
-    // error the task let escape is kept for the timer to report.
-    void RunCompletionSteps();
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
-    // While the population runs: the filter tiles, then the results, show the rows it added.
-    void RefreshWhatThePopulationAdded();
+    // What the library's watch has this controller do.
+    BrowserLibraryWatch::Owner LibraryWatchOwner();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     // The most rows a list that streams in reserves room for at its start.
@@ -886,22 +864,6 @@ private:
     // came in at a tick of the results timer.
     void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
-    std::string PresetListOrder() const;
-    // (WITH prefix, condition) of a preset list's instrument key.
-    std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
-    std::optional<int> VariationKey() const;
-    std::string GetPresetsRoot() const;
-    // The browser's instrument keys as a list of numbers joined by ", ".
-    std::string GetScopeKeyList() const;
-    bool IsInInstrumentScope(unsigned inKey) const;
-    void AppendBankAndInstrument(SqlClause& ioQuery, std::string_view inNameCondition, const std::string& inName,
-                                 unsigned inKey) const;
-    void CompleteNames(std::vector<std::string>& outNames, std::string_view inHead, const std::string& inPrefix,
-                       std::string_view inNameCondition, const std::string& inName, unsigned inKey,
-                       std::string_view inOrder);
-    // Counts first to reserve, then reads the identities; inTail starts at its FROM.
-    std::vector<PresetDataId> ReadPresetList(const std::string& inWithPrefix, const SqlClause& inTail,
-                                             const char* inLogName);
     int64_t Now() const;
     void StartTimer(int inIntervalMs);
     void SetUpdatingDatabase(bool inUpdating);
@@ -919,7 +881,6 @@ private:
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     bool mInstallsFactoryContent = false;
-    std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
     Clock mClock;
@@ -944,18 +905,20 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
+    std::unique_ptr<BrowserMenuWalk> mMenuWalk;
     // They work through this class's public operations (the population also on the stop and refresh
     // flags and the sides it is given).
     std::unique_ptr<BrowserPopulation> mPopulation;
     std::unique_ptr<BrowserFavorites> mFavorites;
     std::unique_ptr<BrowserBanks> mBanks;
     std::unique_ptr<BrowserPresetEdits> mPresetEdits;
+    std::unique_ptr<BrowserLookups> mLookups;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
     // Last, so it goes first: a step still posted then finds its token expired.
-    BrowserLibraryWatch mLibraryWatch{mPresetManager, [this](size_t inStep) { return RefreshAfterCompletion(inStep); }};
+    BrowserLibraryWatch mLibraryWatch;
 };
 
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only

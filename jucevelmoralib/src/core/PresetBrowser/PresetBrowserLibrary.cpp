@@ -7,11 +7,10 @@
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
-#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -21,8 +20,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kLogCategory = "database";
 
 } // namespace
 
@@ -47,7 +44,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     // each copy lands in one rename, so a reader never meets half a file.
     if (mInstallsFactoryContent)
     {
-        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
+        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot());
         if (installed.mOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
             mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
     }
@@ -61,7 +58,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     // What the file holds already shows while the population runs.
     mRefreshPending.store(true);
     if (inInBackground)
-        AnnounceLibraryProgress();
+        mLibraryWatch.Announce();
 
     // The task's long transactions go through a connection of its own.
     std::optional<ThreadConnectionScope> connection;
@@ -80,60 +77,6 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
         mLibraryStatus.Report(BrowserLibraryStart::NoSpaceNotice(folder));
     return populate;
-}
-
-void PresetBrowserController::AnnounceLibraryProgress(bool inTaskEnds)
-{
-    if (mPresetManager == nullptr || !mPresetManager->PostsToMessageThread())
-        return;
-    // Through the manager, which outlives the post or drops it: the controller may be replaced.
-    // Posted even from the message thread, where the last announcement asks again.
-    mPresetManager->Post(
-        [manager = mPresetManager, inTaskEnds]
-        {
-            if (manager->HasPresetBrowserController())
-                manager->GetPresetBrowserController()->OnLibraryProgress(inTaskEnds);
-        });
-}
-
-void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
-{
-    try
-    {
-        ReportLibraryOpening();
-        if (!mLibraryStart.HasTask())
-            return;
-        // Only the task's last announcement waits, and its result follows at once: one made while the
-        // task runs would hold the message thread, and a host call waiting for it, for nothing. The
-        // last waits a short moment at a time for the task's thread to end (a loaded machine may stop
-        // it long between its announcement and its end), posting itself again between the waits.
-        const auto wait = inTaskEnds ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0);
-        if (mLibraryStart.HasEnded(wait))
-        {
-            RunCompletionSteps();
-            if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
-                StartTimer(0);
-            return;
-        }
-        if (inTaskEnds)
-        {
-            AnnounceLibraryProgress(true);
-            return;
-        }
-        if (mRefreshPending.exchange(false))
-            RefreshWhatThePopulationAdded();
-    }
-    catch (const std::exception& error)
-    {
-        VLOG(kLogCategory, CLog::kError, "The preset library's progress could not be shown: ", error.what());
-    }
-}
-
-void PresetBrowserController::ReportLibraryOpening()
-{
-    std::optional<Notice> notice = mLibraryStatus.TakeReport();
-    if (notice)
-        Tell(std::move(*notice));
 }
 
 void PresetBrowserController::SetNoticeSink(NoticeSink inSink)
@@ -172,7 +115,7 @@ bool PresetBrowserController::RepairFactoryPreset(const std::string& inPath)
 {
     if (mFactoryContentFolder.empty() || !mLibraryStatus.IsWritable())
         return false;
-    return ReinstallFactoryPreset(mFactoryContentFolder, GetPresetsRoot(), inPath);
+    return ReinstallFactoryPreset(mFactoryContentFolder, mLookups->GetPresetsRoot(), inPath);
 }
 
 void PresetBrowserController::OnPresetUnreadable(const std::string& inPath, const std::string& inReason)

@@ -444,7 +444,7 @@ void PresetBrowserModel::ReadFeaturedUniqueness()
                       "AND NOT EXISTS (SELECT 1 FROM pragma_index_info(l.name) c WHERE c.name IS NULL OR c.name NOT IN "
                       "('preset_key', 'instrument_key', 'featured_idx'))",
                       ReadSingleNumber, &unique);
-    mDistinctFeaturedRows = unique != 0;
+    mDistinctFeaturedRows.store(unique != 0, std::memory_order_release);
 }
 
 SqlClause BuildSearchSelectHead(std::string_view inSearchText)

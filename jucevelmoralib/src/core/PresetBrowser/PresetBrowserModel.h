@@ -208,7 +208,8 @@ public:
     static SqlClause BuildSearchCondition(std::string_view inSearchText);
     // Whether no two featured rows of the file can share preset, instrument and index (a unique index
     // on those columns or fewer of them): the result rows are then distinct without being compared.
-    bool HasDistinctFeaturedRows() const noexcept { return mDistinctFeaturedRows; }
+    // Read on the message thread, written by the start-up task (an editor may ask before it ends).
+    bool HasDistinctFeaturedRows() const noexcept { return mDistinctFeaturedRows.load(std::memory_order_acquire); }
 
     Database& GetDatabase() noexcept { return mDatabase; }
 
@@ -382,7 +383,7 @@ private:
     void ResolveInstruments(const std::vector<std::string>& inInstrumentNames);
     void WriteInstruments();
     void ReadFeaturedUniqueness();
-    bool mDistinctFeaturedRows = false;
+    std::atomic<bool> mDistinctFeaturedRows{false};
     std::vector<std::pair<uint32_t, std::string>> mInstrumentRows;
     // The key text as a number; nothing (and an error logged) when it is not a decimal integer.
     static std::optional<int64_t> KeyNumber(std::string_view inKey);

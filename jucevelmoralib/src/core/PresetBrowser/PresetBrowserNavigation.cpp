@@ -1,8 +1,10 @@
-// The hardware's menu tree of the filter categories: building it, walking it one level at a time,
-// applying the chosen items as filter selections and stepping the presets at its leaves, or the played
-// playlist instead. Every step gives the display the hardware shows. Message thread.
+// The hardware's menu tree of the filter categories: building it, the hardware's steps through it
+// (walked one level at a time by BrowserMenuWalk) and the presets at its leaves, or the played playlist
+// instead. Every step gives the display the hardware shows. Message thread.
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
@@ -19,12 +21,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 using BrowseNode = PresetBrowserController::BrowseNode;
-
-int32_t FirstFilterItem(SmartFilledController& ioFilter)
-{
-    const std::vector<int> active = ioFilter.GetActiveIndices();
-    return active.empty() ? 0 : active.front();
-}
 
 // The category buttons' instrument types, 1 to 8.
 constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
@@ -85,293 +81,12 @@ void PresetBrowserController::BuildPlaylistsBranch()
 
 void PresetBrowserController::ForgetBrowsePosition()
 {
-    if (mMenuTree.GetCurrent() != nullptr)
-    {
-        mMenuTree.GetCurrent()->mPosition = -1;
-        UpdateBrowseHover();
-    }
-    mMenuTree.SetCurrent(nullptr);
-}
-
-void PresetBrowserController::UpdateBrowseHover()
-{
-    if (mMenuTree.GetCurrent() == nullptr)
-        return;
-    if (GetTagsSide())
-        GetTagsSide()->HighlightTag(std::string());
-    if (GetPlaylistController())
-        GetPlaylistController()->HighlightMenuRow(-1);
-    const BrowseNode& node = *mMenuTree.GetCurrent();
-    if (node.mFilter != nullptr)
-        node.mFilter->SetHighlightedIndex(node.mPosition);
-    if (node.mItemsFromFilter)
-    {
-        // The template child stands for every item: its button shows the first one hovered.
-        if (!node.mChildren.empty() && !node.mChildren.front()->mView.empty())
-            HoverBrowseView(node.mChildren.front()->mView, node.mPosition == 0);
-        return;
-    }
-    for (size_t index = 0; index < node.mChildren.size(); ++index)
-    {
-        const BrowseNode& child = *node.mChildren[index];
-        const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
-        if (!child.mView.empty())
-            HoverBrowseView(child.mView, atPosition);
-        if (atPosition && child.mKind == kNodeTag && GetTagsSide() && mModel)
-            GetTagsSide()->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
-    }
-    if (node.mKind == kNodeMyPlaylists && GetPlaylistController() &&
-        node.mPosition < static_cast<int32_t>(GetPlaylistController()->GetPlaylistNames().size()) &&
-        node.mPosition >= -1)
-        GetPlaylistController()->HighlightMenuRow(node.mPosition);
-}
-
-void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
-{
-    if (!inNode.mView.empty())
-        PressButtonIfOff(inNode.mView);
-}
-
-void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap)
-{
-    if (mMenuTree.GetCurrent() == nullptr)
-    {
-        mMenuTree.SetCurrent(&mMenuTree.GetRoot());
-        const auto& children = mMenuTree.GetRoot().mChildren;
-        const auto types =
-            std::find_if(children.begin(), children.end(),
-                         [](const auto& inChild) { return inChild->mKind == BrowserMenuTree::NodeKind::kNodeTypes; });
-        if (types == children.end())
-        {
-            BrowseBack(true);
-            return;
-        }
-        mMenuTree.GetRoot().mPosition = static_cast<int32_t>(types - children.begin());
-        EnterBrowseItem(inMode, true);
-        return;
-    }
-    BrowseNode& node = *mMenuTree.GetCurrent();
-    if (node.mChildren.empty())
-    {
-        if (mBrowseOptions.mPresetListAtLeaf)
-            MoveSelection(BrowseStep{inDelta, 0.0f});
-        else
-        {
-            BrowseBack(true);
-            if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodeTypeItems)
-                BrowseBack(true);
-        }
-        return;
-    }
-    const int32_t count = BrowserMenuTree::CountItems(node);
-    int32_t position = node.mPosition;
-    if (node.mItemsFromFilter && node.mFilter != nullptr)
-    {
-        const bool wraps = node.mFilter->mWrapNavigation;
-        node.mFilter->mWrapNavigation = inWrap;
-        position = node.mFilter->GetNextActiveIndex(node.mPosition, inDelta, false);
-        node.mFilter->mWrapNavigation = wraps;
-    }
-    else if (node.mFilter != nullptr && node.mFilter->mWrapNavigation)
-        position = WrapIndex(static_cast<int64_t>(node.mPosition) + inDelta, count);
-    else
-        position = count == 0 ? 0 : std::clamp(node.mPosition + inDelta, 0, count - 1);
-
-    if (inDelta < 0 && (node.mPosition == -1 || position == node.mPosition))
-    {
-        if (mBrowseOptions.mBackItem && node.mKind == kNodeTypeItems)
-        {
-            node.mBackArmed = true;
-            node.mPosition = -1;
-            return;
-        }
-        if (mBrowseOptions.mStayAtTopOfTypeItems && node.mKind == kNodeTypeItems)
-            return;
-        if (!mBrowseOptions.mPresetListAtLeaf)
-        {
-            if (node.mKind == kNodeTypes)
-                mMenuTree.SetCurrent(nullptr);
-            else
-                BrowseBack(true);
-            return;
-        }
-    }
-    node.mBackArmed = false;
-    node.mPosition = position;
-    PressBrowseNodeView(node);
-    UpdateBrowseHover();
-}
-
-void PresetBrowserController::ApplyBrowseSelection()
-{
-    if (mMenuTree.GetCurrent() == nullptr || mMenuTree.GetCurrent()->mFilter == nullptr)
-        return;
-    SmartFilledController& filter = *mMenuTree.GetCurrent()->mFilter;
-    const std::string name = BrowserMenuTree::ItemName(*mMenuTree.GetCurrent(), mMenuTree.GetCurrent()->mPosition);
-    if (!(filter.OffersAll() && name == "All"))
-    {
-        ClearAllFilters(false);
-        filter.SetSelectedItems({name}, true);
-    }
-    RefreshActiveFilters();
-}
-
-void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
-{
-    if (mMenuTree.GetCurrent() == nullptr)
-        return;
-    BrowseNode& node = *mMenuTree.GetCurrent();
-    if (node.mBackArmed)
-    {
-        node.mBackArmed = false;
-        BrowseBack(true);
-        return;
-    }
-    mBrowseAccumulator = 0.0f;
-    const std::string name = BrowserMenuTree::ItemName(node, node.mPosition);
-    const int32_t childCount = static_cast<int32_t>(node.mChildren.size());
-    BrowseNode* chosen = nullptr;
-    if (childCount > 0)
-    {
-        if (&node == &mMenuTree.GetRoot() && mPresetBrowserView != nullptr &&
-            !IsViewButtonShownAndOn("All Sounds Button"))
-        {
-            OpenLibraryPage();
-            RefreshVisibilityFlag();
-        }
-        chosen = node.mItemsFromFilter
-                     ? node.mChildren.front().get()
-                     : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
-        if (inApply)
-            ApplyBrowseSelection();
-        if (!chosen->mView.empty())
-            PressBrowseNodeView(*chosen);
-        else if (chosen->mKind == kNodeTag)
-        {
-            if (GetTagsSide() && mModel)
-                GetTagsSide()->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
-            SetBrowsingMode(kBrowseTag, true);
-        }
-        else if (chosen->mKind == kNodeLikedSounds)
-            SetBrowsingMode(kBrowseLiked, true);
-    }
-    else if (mBrowseOptions.mPresetListAtLeaf)
-        LoadSelectedResult();
-
-    if (mBrowseOptions.mApplyItemOnEnter && chosen != nullptr && chosen->mKind == kNodeItem)
-    {
-        if (node.mKind == kNodeTypeItems)
-        {
-            mTypesFilter.SetSelectedItems({node.mName}, false);
-            if (!mBrowseOptions.mPresetListAtLeaf)
-            {
-                mMenuTree.SetActive(false);
-                RefreshBrowsingState();
-            }
-        }
-        return;
-    }
-    if (chosen != nullptr)
-    {
-        BrowseNode& child = node.mItemsFromFilter
-                                ? *node.mChildren.front()
-                                : *node.mChildren[static_cast<size_t>(
-                                      node.mPosition < 0 || node.mPosition >= childCount ? 0 : node.mPosition)];
-        if (node.mItemsFromFilter)
-            child.mName = name;
-        mMenuTree.SetCurrent(&child);
-        if (child.mChildren.empty())
-        {
-            MoveSelection(BrowseStep{});
-            RefreshBrowsingState();
-            OnFilterBrowsingEnded();
-        }
-        else
-        {
-            if (child.mStartAtFirst)
-                child.mPosition =
-                    child.mItemsFromFilter && child.mFilter != nullptr ? FirstFilterItem(*child.mFilter) : 0;
-            UpdateBrowseHover();
-            if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
-            {
-                const int32_t items = BrowserMenuTree::CountItems(child);
-                if (items == 1)
-                    EnterBrowseItem(inMode, child.mAutoEnter == 1);
-                else if (items == 0 && child.mAutoEnter == 2)
-                    EnterBrowseItem(inMode, false);
-            }
-        }
-    }
-    if (inMode != 0)
-        OnBrowseLevelEntered(inMode);
-    // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
-    // its playlist, not one without a name.
-    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodePlaylist && GetPlaylistController())
-        GetPlaylistController()->SelectPlaylist(mMenuTree.GetCurrent()->mName);
+    mMenuWalk->ForgetBrowsePosition();
 }
 
 void PresetBrowserController::BrowseBack(bool inResetScope)
 {
-    if (inResetScope && mModel)
-    {
-        mModel->mBrowsing.mBrowseMode = kBrowseAll;
-        SelectResultByPath(mModel->mCurrentPresetPath);
-        ClearAllFilters(true);
-    }
-    mBrowseAccumulator = 0.0f;
-    if (mMenuTree.GetCurrent() != nullptr)
-    {
-        mMenuTree.SetCurrent(mMenuTree.GetCurrent()->mParent);
-        if (mMenuTree.GetCurrent() != nullptr)
-            PressBrowseNodeView(*mMenuTree.GetCurrent());
-    }
-    UpdateBrowseHover();
-    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent() != &mMenuTree.GetRoot())
-    {
-        BrowseNode* parent = mMenuTree.GetCurrent()->mParent;
-        if (parent != nullptr && parent->mFilter != nullptr)
-        {
-            mMenuTree.SetCurrent(parent);
-            EnterBrowseItem(3, true);
-        }
-        else
-            OnBrowseLevelEntered(3);
-        if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mAutoEnter != 0 &&
-            BrowserMenuTree::CountItems(*mMenuTree.GetCurrent()) <= 1)
-            BrowseBack(true);
-        return;
-    }
-    mMenuTree.SetCurrent(&mMenuTree.GetRoot());
-    mMenuTree.GetRoot().mPosition = -1;
-    UpdateBrowseHover();
-    mMenuTree.GetRoot().mPosition = 0;
-    const bool enterFirst =
-        mPresetManager == nullptr || (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
-    // An empty tree has no category to enter: entering the root would take it for a preset list.
-    if (enterFirst && !mMenuTree.GetRoot().mChildren.empty())
-        EnterBrowseItem(3, true);
-}
-
-void PresetBrowserController::RevalidateBrowsePosition()
-{
-    if (mMenuTree.GetCurrent() == nullptr)
-        return;
-    BrowseNode& node = *mMenuTree.GetCurrent();
-    if (node.mItemsFromFilter && node.mFilter != nullptr)
-    {
-        const std::string name = BrowserMenuTree::ItemName(node, node.mPosition);
-        if (name.empty() || node.mFilter->IndexOfItem(name) < 0)
-            MoveInBrowseLevel(-1, 2, true);
-        else
-            UpdateBrowseHover();
-    }
-    else if (!node.mChildren.empty())
-    {
-        if (node.mPosition < 0 || node.mPosition >= static_cast<int32_t>(node.mChildren.size()))
-            MoveInBrowseLevel(-1, 2, true);
-        else
-            UpdateBrowseHover();
-    }
+    mMenuWalk->BrowseBack(inResetScope);
 }
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay()
@@ -427,7 +142,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
         Announce(display.mCategory);
         return display;
     }
-    MoveInBrowseLevel(steps, 1, inWrap);
+    mMenuWalk->MoveInBrowseLevel(steps, 1, inWrap);
     if (steps != 0)
         OnBrowseLevelMoved();
     BrowseDisplay display = GetBrowseDisplay();
@@ -447,7 +162,7 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
         LoadSelectedResult();
         return mPlaylistStepping.Display();
     }
-    EnterBrowseItem(1, inApply);
+    mMenuWalk->EnterBrowseItem(1, inApply);
     BrowseDisplay display = GetBrowseDisplay();
     if (mBrowseOptions.mLoadFirstOnValidate && mMenuTree.GetCurrent() != nullptr &&
         mMenuTree.GetCurrent()->mParent != nullptr && mMenuTree.GetCurrent()->mParent != &mMenuTree.GetRoot())
@@ -510,8 +225,8 @@ void PresetBrowserController::SetCurrentFilterCategory(int32_t inKind, bool inRe
             continue;
         mMenuTree.SetCurrent(child.get());
         child->mPosition = 0;
-        UpdateBrowseHover();
-        PressBrowseNodeView(*child);
+        mMenuWalk->UpdateBrowseHover();
+        mMenuWalk->PressBrowseNodeView(*child);
         const BrowseDisplay display = GetBrowseDisplay();
         Announce("Browsing " + display.mCategory + ", " + display.mEntry);
         SendBrowseDisplayToHardware(display);
@@ -547,19 +262,7 @@ void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPre
         LoadSelectedResult();
         return;
     }
-    if (mMenuTree.GetCurrent() == nullptr || mMenuTree.GetCurrent()->mParent == nullptr)
-        return;
-    mMenuTree.GetCurrent()->mPosition = -1;
-    UpdateBrowseHover();
-    BrowseNode* parent = mMenuTree.GetCurrent()->mParent;
-    if (parent->mParent != nullptr && parent->mParent->mFilter != nullptr)
-    {
-        mMenuTree.SetCurrent(parent->mParent);
-        ApplyBrowseSelection();
-    }
-    mMenuTree.SetCurrent(parent);
-    MoveInBrowseLevel(inDirection, 0, true);
-    EnterBrowseItem(2, true);
+    mMenuWalk->EnterAdjacentItem(inDirection);
 }
 
 bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory)

@@ -4,6 +4,8 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
+
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "basictools/stlutils/NumberText.h"
@@ -96,7 +98,7 @@ void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFilte
     if (oldScope == kBrowseLiked || inScope == kBrowseLiked)
         if (IOutputHWManager* hardware = mPresetManager != nullptr ? mPresetManager->GetHardwareManager() : nullptr)
             hardware->SetLikedMode(inScope == kBrowseLiked);
-    RevalidateBrowsePosition();
+    mMenuWalk->RevalidateBrowsePosition();
     SendBrowseDisplayToHardware(GetBrowseDisplay());
     SelectResultByPath(mModel->mCurrentPresetPath);
 }

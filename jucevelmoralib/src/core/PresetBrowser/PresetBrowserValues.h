@@ -87,6 +87,17 @@ enum FilterClausePart : unsigned
     kEveryPart = 255,
 };
 
+// The filter categories the search bar completes; the table and its key column come from here.
+enum class NameCompletionTable
+{
+    kTypes,
+    kSubtypes,
+    kBanks,
+    kSoundDesigners,
+    kArtists,
+    kCharacteristics,
+};
+
 // The toolbar's save request: set when the preset cannot be saved in place; the part (0 whole).
 struct SaveRequest
 {

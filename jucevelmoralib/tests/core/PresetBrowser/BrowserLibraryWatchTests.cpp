@@ -1,17 +1,29 @@
-// The refreshes after the library's start-up alone: one now, each next one a post of its own, a newer
-// completion dropping the older one's, and a step still queued when the watch is gone doing nothing.
+// What follows the library's start-up alone: the refreshes after it (one now, each next one a post of
+// its own, a newer completion dropping the older one's, a step still queued when the watch is gone doing
+// nothing), the status timer's and the announcements' look at the task, and the Status rows watched
+// once it has ended.
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryWatch.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +36,12 @@ constexpr size_t kLastStep = 3;
 class LibraryWatch : public ::testing::Test
 {
 protected:
+    ~LibraryWatch() override
+    {
+        mRelease.store(true);
+        mStart.Stop();
+    }
+
     // Runs what is queued now; what those post waits for the next call. How many ran.
     size_t RunPosts()
     {
@@ -33,15 +51,46 @@ protected:
             task();
         return taken.size();
     }
-    // Notes the run (the count of BeginCompletion calls so far) and step of each refresh.
+    // Notes the run (the count of BeginCompletion calls so far) and step of each refresh, and what the
+    // owner is asked to do, in its order.
     std::unique_ptr<BrowserLibraryWatch> Make(IPresetManager* inManager)
     {
-        return std::make_unique<BrowserLibraryWatch>(inManager,
-                                                     [this](size_t inStep)
-                                                     {
-                                                         mRan.push_back({mRun, inStep});
-                                                         return inStep < kLastStep;
-                                                     });
+        BrowserLibraryWatch::Owner owner;
+        owner.mTell = [this](BrowserLibraryWatch::Notice inNotice) { mDone.push_back("tell " + inNotice.mText); };
+        owner.mEndTask = [this] { mDone.push_back("end task"); };
+        owner.mRefresh = [this](size_t inStep)
+        {
+            mRan.push_back({mRun, inStep});
+            return inStep < kLastStep;
+        };
+        owner.mUpdateFilters = [this] { mDone.push_back("filters"); };
+        owner.mRefreshResults = [this] { mDone.push_back("results"); };
+        owner.mReadStatus = [this](const char* inRow) -> std::optional<std::string>
+        {
+            const auto row = mRows.find(inRow);
+            return row != mRows.end() ? std::optional<std::string>(row->second) : std::nullopt;
+        };
+        owner.mDatabaseFilled = [this] { mDone.push_back("filled"); };
+        return std::make_unique<BrowserLibraryWatch>(
+            inManager, BrowserLibraryWatch::Library{mStart, mStatus, mRefreshPending, mWaiting, mTimer},
+            std::move(owner));
+    }
+    // A task that has ended, its result not taken yet.
+    void EndedTask(std::function<void()> inBody = [] {})
+    {
+        mStart.Launch(std::move(inBody));
+        mStart.WaitForEnd();
+    }
+
+    // A task that runs until released (or stopped at the fixture's end).
+    void RunningTask()
+    {
+        mStart.Launch(
+            [this]
+            {
+                while (!mRelease.load() && !mStop.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
     }
 
     std::deque<IPresetManager::Task> mPosts;
@@ -49,6 +98,15 @@ protected:
     IPresetManager mDirect;
     int mRun = 0;
     std::vector<std::pair<int, size_t>> mRan;
+    std::vector<std::string> mDone;
+    std::map<std::string, std::string> mRows;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mRelease{false};
+    BrowserLibraryStart mStart{mStop};
+    BrowserLibraryStatus mStatus;
+    std::atomic<bool> mRefreshPending{false};
+    std::atomic<bool> mWaiting{false};
+    BrowserTimerDrive mTimer{0};
 };
 
 using Ran = std::vector<std::pair<int, size_t>>;
@@ -118,4 +176,148 @@ TEST_F(LibraryWatch, AStepThatThrowsIsLoggedAndTheQueueGoesOn)
     EXPECT_NO_THROW(RunPosts());
     EXPECT_TRUE(next);
     EXPECT_TRUE(log.Contains("The preset library's views could not be refreshed: disk gone"));
+}
+
+TEST_F(LibraryWatch, WhileTheTaskRunsATickShowsWhatThePopulationAddedOnceAndCompletesNothing)
+{
+    auto watch = Make(&mPosting);
+    RunningTask();
+    mStatus.Report({"Preset Library", "being rebuilt"});
+    mRefreshPending.store(true);
+    watch->OnStatusTimer();
+    EXPECT_EQ(mDone, (std::vector<std::string>{"tell being rebuilt", "filters"}));
+    EXPECT_FALSE(mRefreshPending.load());
+    EXPECT_EQ(RunPosts(), 1u) << "the results follow as a message of their own";
+    EXPECT_EQ(mDone.back(), "results");
+
+    // Nothing added since: nothing refreshed, and the task's announcements do the same.
+    mDone.clear();
+    watch->OnStatusTimer();
+    watch->OnProgress(false);
+    EXPECT_TRUE(mDone.empty());
+    mRefreshPending.store(true);
+    watch->OnProgress(false);
+    EXPECT_EQ(mDone, (std::vector<std::string>{"filters"}));
+    EXPECT_TRUE(mRan.empty()) << "no completion while the task runs";
+    EXPECT_TRUE(mStart.HasTask());
+
+    // The task's last announcement that finds its thread still running asks again rather than wait.
+    RunPosts();
+    mDone.clear();
+    watch->OnProgress(true);
+    EXPECT_EQ(mPosts.size(), 1u);
+    EXPECT_TRUE(mDone.empty()) << "the last announcement leaves the additions to the completion";
+}
+
+// The timer tick and the announcements share the completion: the result taken, the sides let go, the
+// notice told, the pending refresh dropped (the completion refreshes it all), and the timer stopped
+// when there is no database to watch.
+TEST_F(LibraryWatch, AnEndedTaskIsCompletedOnceByWhicheverLooksFirst)
+{
+    using State = BrowserLibraryStatus::State;
+    struct Case
+    {
+        const char* mName;
+        State mState;
+        bool mByTimer;
+        int mInterval;
+    };
+    const Case cases[] = {
+        {"ready, by the timer", State::kReady, true, 5000},
+        {"ready, by the announcement", State::kReady, false, 5000},
+        {"unavailable, by the timer", State::kUnavailable, true, 0},
+        {"unavailable, by the announcement", State::kUnavailable, false, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mDone.clear();
+        mRan.clear();
+        auto watch = Make(&mDirect);
+        mTimer.StartStatusTimer(5000);
+        mStatus.SetState(test.mState);
+        EndedTask([this] { mStatus.Report({"Preset Library", "opened"}); });
+        mRefreshPending.store(true);
+        if (test.mByTimer)
+            watch->OnStatusTimer();
+        else
+            watch->OnProgress(true);
+        EXPECT_FALSE(mStart.HasTask());
+        EXPECT_EQ(mDone, (std::vector<std::string>{"tell opened", "end task"}));
+        EXPECT_FALSE(mRefreshPending.load());
+        EXPECT_EQ(mRan.size(), kLastStep + 1) << "every refresh of the completion";
+        EXPECT_EQ(mTimer.GetStatusInterval(), test.mInterval);
+
+        // Completed once: the next look finds no task.
+        mRan.clear();
+        watch->OnStatusTimer();
+        watch->OnProgress(true);
+        EXPECT_TRUE(mRan.empty());
+    }
+}
+
+TEST_F(LibraryWatch, AnErrorTheTaskLetEscapeReachesTheTimerAfterTheCompletionAndOnlyOnce)
+{
+    auto watch = Make(&mDirect);
+    EndedTask([] { throw std::runtime_error("disk gone"); });
+    EXPECT_THROW(watch->OnStatusTimer(), std::runtime_error);
+    EXPECT_EQ(mRan.size(), kLastStep + 1) << "the views are refreshed before the error is reported";
+    EXPECT_NO_THROW(watch->OnStatusTimer());
+
+    // An announcement completes the task too, and leaves the error for the timer.
+    EndedTask([] { throw std::runtime_error("disk gone again"); });
+    EXPECT_NO_THROW(watch->OnProgress(true));
+    EXPECT_FALSE(mStart.HasTask());
+    EXPECT_THROW(watch->OnStatusTimer(), std::runtime_error);
+}
+
+// Once the task has ended the timer compares the shared counter with the last one it saw, and while
+// this instance waits for another's population, looks for its end.
+TEST_F(LibraryWatch, AfterTheTaskTheTimerFollowsTheStatusRowsOfOtherInstances)
+{
+    using Rows = std::map<std::string, std::string>;
+    struct Tick
+    {
+        const char* mName;
+        Rows mRows;
+        bool mWaiting;
+        std::vector<std::string> mDone;
+        bool mWaitingAfter;
+    };
+    const Tick ticks[] = {
+        {"the counter this instance started from", {{"UpdateCounter", "0"}}, false, {}, false},
+        {"no row to read", {}, false, {}, false},
+        {"another instance changed a preset", {{"UpdateCounter", "1"}}, false, {"filters"}, false},
+        {"the same count again", {{"UpdateCounter", "1"}}, false, {}, false},
+        {"the other population still runs", {{"UpdateCounter", "1"}, {"DBUpdate", "1"}}, true, {}, true},
+        {"the other population has ended", {{"UpdateCounter", "1"}, {"DBUpdate", "0"}}, true, {"filled"}, false},
+        {"no longer waited for", {{"UpdateCounter", "1"}, {"DBUpdate", "0"}}, false, {}, false},
+        {"its end with no counter to read", {{"DBUpdate", "0"}}, true, {"filled"}, false},
+        {"a counter after one that could not be read", {{"UpdateCounter", "1"}}, false, {"filters"}, false},
+    };
+    auto watch = Make(&mDirect);
+    for (const Tick& tick : ticks)
+    {
+        SCOPED_TRACE(tick.mName);
+        mDone.clear();
+        mRows = tick.mRows;
+        mWaiting.store(tick.mWaiting);
+        watch->OnStatusTimer();
+        EXPECT_EQ(mDone, tick.mDone);
+        EXPECT_EQ(mWaiting.load(), tick.mWaitingAfter);
+    }
+    EXPECT_TRUE(mRan.empty());
+}
+
+TEST_F(LibraryWatch, AnnouncementsArePostedOnlyWhereTheManagerPostsAndFindNoControllerToReach)
+{
+    Make(&mDirect)->Announce(true);
+    Make(nullptr)->Announce(false);
+    EXPECT_TRUE(mPosts.empty());
+    auto watch = Make(&mPosting);
+    watch->Announce(false);
+    watch.reset();
+    ASSERT_EQ(mPosts.size(), 1u) << "posted through the manager, which the watch need not outlive";
+    EXPECT_EQ(RunPosts(), 1u);
+    EXPECT_TRUE(mDone.empty()) << "a manager without a browser controller drops it";
 }

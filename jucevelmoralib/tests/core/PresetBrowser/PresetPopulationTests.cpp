@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -269,6 +270,26 @@ TEST_F(PresetPopulation, RowsHoldCanonicalPathsWhateverLinksTheScanPassesThrough
     mReader.mReads = 0;
     EXPECT_FALSE(controller.processPresetsFiles(mFolder / "product link", known, {}, false));
     EXPECT_EQ(mReader.mReads.load(), 0);
+}
+
+// A folder that is not there is scanned for nothing, and the error names the scan as the controller's
+// callers know it, whatever class does the work.
+TEST_F(PresetPopulation, AMissingInstrumentFolderIsLoggedUnderTheScansNameAndReadsNothing)
+{
+    PopulatingController controller(DatabasePath(), &mReader, Now());
+    controller.Initialize(false, false, false);
+    PresetBrowserController::KnownPresets known;
+    const fs::path missing = mFolder / "No Such Instrument";
+    mLog.Clear();
+    mReader.mReads = 0;
+    EXPECT_FALSE(controller.processPresetsFiles(missing, known, {}, false));
+    EXPECT_EQ(mReader.mReads.load(), 0);
+    const std::string expected = "[processPresetsFiles] [DIR NOT FOUND] Cannot process presets " + missing.string();
+    const auto messages = mLog.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [&](const std::string& inMessage) { return inMessage.ends_with(expected); }),
+              1)
+        << ::testing::PrintToString(messages);
 }
 
 TEST_F(PresetPopulation, AKnownRowIsReadAgainOnlyWhenItsStoredTimeIsAnotherNumber)

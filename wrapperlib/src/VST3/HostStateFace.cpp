@@ -1,0 +1,167 @@
+#include "VST3/HostStateFace.h"
+
+#include "VST3/BaseController.h"
+#include "VST3/ControllerConstants.h"
+#include "VST3/HostDetection.h"
+#include "VST3/MessageThread.h"
+#include "VST3/StateStream.h"
+
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+tresult HostStateFace::Save(IBStream* ioStream)
+{
+    return GuardHostCall(
+        "getState", static_cast<tresult>(kResultFalse),
+        [&]() -> tresult
+        {
+            VLOG("state", CLog::kDebug, SourceFileName(__FILE__), ":", __LINE__, " [getState] ");
+            if (ioStream == nullptr)
+                return kInvalidArgument;
+            try
+            {
+                using namespace JuceVelmoraLib;
+                IPresetManager* presets = mController.GetPresetManager();
+                if (presets == nullptr)
+                    throw std::runtime_error("No preset manager");
+                presets->EnsurePresetParamWrapper();
+                IPresetParamWrapper& wrapper = *presets->GetPresetParamWrapper();
+                if (auto* own = dynamic_cast<PresetParamWrapper*>(&wrapper))
+                    own->SetCaptureSelection(PresetParamWrapper::kCaptureWithParts);
+                PresetData record = wrapper.CaptureValues(presets->mCurrentPreset, true);
+                record.mId = presets->mCurrentPresetId;
+                if (record.mId.mName.empty() || record.mId.mBank.empty())
+                    record.mId.mName = record.mId.mBank = "STATE";
+                record.mChildren = presets->mCurrentParts;
+                record.mChildLists = presets->mSlotParts;
+
+                std::map<std::string, std::string>& texts = record.mStringValues;
+                for (const std::string_view key :
+                     {kStateLikedKey, kStatePlaylistKey, kStatePlaylistEntryKey, kStateStageViewKey})
+                    texts.erase(std::string(key));
+                texts[std::string(kStateModifiedKey)] = presets->IsPresetModified() ? "1" : "0";
+                const PresetBrowserController& browser = *presets->GetPresetBrowserController();
+                if (browser.GetMode() == 1 && record.mId.mLiked)
+                    texts[std::string(kStateLikedKey)] = "1";
+                if (const auto* playlists = browser.GetPlaylistController())
+                    if (std::string entry = playlists->GetCurrentEntryUuid(); !entry.empty())
+                    {
+                        texts[std::string(kStatePlaylistKey)] = playlists->GetCurrentPlaylistName();
+                        texts[std::string(kStatePlaylistEntryKey)] = std::move(entry);
+                    }
+                if (browser.IsStageViewShown())
+                    texts[std::string(kStateStageViewKey)] = "1";
+                if (mController.GetHostApplicationName() != kStandaloneHostName ||
+                    mController.GetCurrentMidiConfig(false).mModified)
+                    texts[std::string(kStateMidiConfigKey)] = mController.GetCurrentMidiConfigAsXml();
+                else
+                    record.RemoveParameters({std::string(kStateMidiConfigKey)});
+
+                VLOG("state", CLog::kInfo, "[getState] Bank:", record.mId.mBank, " Preset:", record.mId.mName);
+                // A state the host could not take whole is a failed save, which the host must hear of.
+                if (!writeState(ioStream, record))
+                    return kResultFalse;
+                dumpState(record, "debug_getStateController.bin");
+                return kResultOk;
+            }
+            catch (const std::exception& e)
+            {
+                CLog::GetInstance().LogConditionFailure("state", "false", __FILE__, __LINE__, e.what());
+            }
+            return kResultFalse;
+        });
+}
+
+tresult HostStateFace::Load(IBStream* ioStream)
+{
+    return GuardHostCall(
+        "setState", static_cast<tresult>(kResultFalse),
+        [&]() -> tresult
+        {
+            VLOG("state", CLog::kDebug, SourceFileName(__FILE__), ":", __LINE__, " [setState] ");
+            // Nothing to restore is no restore: the host must not take its state for applied.
+            if (ioStream == nullptr)
+            {
+                VLOG("state", CLog::kNotice, SourceFileName(__FILE__), ":", __LINE__, " [setState] Empty state");
+                return kInvalidArgument;
+            }
+            const std::string count = std::to_string(++mCallCount);
+            dumpStateStream(ioStream, "debug_setStateControllerIBStream" + count + ".bin");
+
+            std::string reason;
+            const tresult result = readState(ioStream, mRecord, std::nullopt, &reason);
+            VLOG("state", CLog::kInfo, "[setState] Bank:", mRecord.mId.mBank, " Preset:", mRecord.mId.mName);
+            if (result == kInvalidArgument)
+            {
+                VLOG("state", CLog::kNotice, "setState: an empty state, the current state kept");
+                return kResultFalse;
+            }
+            if (result != kResultOk)
+            {
+                VLOG("state", CLog::kWarning, "setState error", result);
+                VLOG("state", CLog::kWarning, "State not applied, current state kept: ", reason);
+                return result;
+            }
+            mReceived = true;
+            dumpState(mRecord, "debug_setStateController" + count + ".bin");
+            if (mComponentHalf.mId.mFromState)
+            {
+                for (const auto& [name, value] : mComponentHalf.mFloatValues)
+                    mRecord.mFloatValues[name] = value;
+                mComponentHalf = JuceVelmoraLib::PresetData();
+            }
+            mController.PostStateRecord(mRecord);
+            // Applied here when the record was: its engines' step, if it waits for a fade that has
+            // ended meanwhile, need not wait for the next timer tick.
+            if (IsOnMessageThread())
+                mController.FinishFadedApplications(false);
+            return kResultOk;
+        });
+}
+
+tresult HostStateFace::LoadControllerHalf(IBStream* ioStream)
+{
+    return GuardHostCall("setState", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             if (ioStream == nullptr || mReceived)
+                                 return kResultOk;
+                             // An empty stream is today's controller state.
+                             int64 start = 0;
+                             int64 end = 0;
+                             if (ioStream->tell(&start) != kResultOk ||
+                                 ioStream->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk ||
+                                 ioStream->seek(start, IBStream::kIBSeekSet, nullptr) != kResultOk || end <= start)
+                                 return kResultOk;
+                             return mController.loadComponentState(ioStream);
+                         });
+}
+
+tresult HostStateFace::LoadComponentHalf(IBStream* ioStream)
+{
+    return GuardHostCall("setComponentState", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             // Only that wrapper in that host sends a component half of its own.
+                             // The family of host code "FL" has no other member.
+                             if (mController.GetHostApplicationName() != kVst3AuWrapperHostName ||
+                                 mController.GetHostFamily() != WrapperLib::GetHostFamily(kHostFL))
+                                 return kResultOk;
+                             return readState(ioStream, mComponentHalf, mRecord.mId.mInstrumentVersion);
+                         });
+}
+
+} // namespace Velmora::WrapperLib
