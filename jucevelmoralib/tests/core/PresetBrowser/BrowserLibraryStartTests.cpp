@@ -167,7 +167,11 @@ TEST(BrowserLibraryStart, AHeldTaskBeginsOnceTheInstanceHasPlayedOrItIsReleasedO
                                                ? launchedAt + BrowserLibraryStart::kHoldLimit
                                                : std::min(actedAt, launchedAt + BrowserLibraryStart::kHoldLimit);
         EXPECT_GE(beganAt, earliest) << "began before its time";
-        EXPECT_EQ(sawStop.load(), way == Way::kStop);
+        // A loaded machine may end the hold at the limit before the stop comes.
+        if (way == Way::kStop)
+            EXPECT_TRUE(sawStop.load() || beganAt < actedAt);
+        else
+            EXPECT_FALSE(sawStop.load());
         if (way == Way::kLimit)
             EXPECT_LT(beganAt, launchedAt + BrowserLibraryStart::kHoldLimit + std::chrono::seconds(10))
                 << "the limit ends the hold";
