@@ -230,10 +230,20 @@ struct PerfLogger::Client::Counter
         const double value = budget > 0 ? static_cast<double>(inDuration) * mBudgetScale.load(kRelaxed)
                                         : static_cast<double>(inDuration);
         const std::uint64_t count = mCount.load(kRelaxed);
+        // Kept in registers: std::min and std::max of the loaded values went through the stack.
+        double minimum = value;
+        double maximum = value;
+        if (count != 0)
+        {
+            const double previousMinimum = mMinimum.load(kRelaxed);
+            const double previousMaximum = mMaximum.load(kRelaxed);
+            minimum = previousMinimum < value ? previousMinimum : value;
+            maximum = value < previousMaximum ? previousMaximum : value;
+        }
 
         BeginUpdate();
-        mMinimum.store(count == 0 ? value : std::min(value, mMinimum.load(kRelaxed)), kRelease);
-        mMaximum.store(count == 0 ? value : std::max(value, mMaximum.load(kRelaxed)), kRelease);
+        mMinimum.store(minimum, kRelease);
+        mMaximum.store(maximum, kRelease);
         mTotal.store(mTotal.load(kRelaxed) + value, kRelease);
         mCount.store(count + 1, kRelease);
         if (budget > 0 && inDuration > budget)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/PrefaultMemory.h"
 #include "basictools/stlutils/IndexIterator.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace Velmora {
-
-// Makes the pages of the memory present and writable at once, as the first writes to each would
-// one page fault at a time; the memory is left as it is. Nothing where the system cannot.
-void PrefaultMemory(void* inBegin, size_t inSize) noexcept;
 
 // A sequence that grows at the end in blocks of BlockSize elements: one allocation per block rather
 // than per element (a deque of large elements makes one node each), and an element never moves, so

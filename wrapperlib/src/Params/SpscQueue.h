@@ -1,9 +1,12 @@
 #pragma once
 
+#include "basictools/PrefaultMemory.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -18,8 +21,9 @@ namespace Velmora::WrapperLib {
 //
 // UntouchedCells: the cells are raw memory that only the producer's pushes write, so a queue made
 // with new, and not value-initialised, costs no page until its cells are used. Only for a queue
-// whose producer is never the audio thread, which must not take those first page faults; the
-// others' cells are all written when the queue is made.
+// whose producer is never the audio thread, which must not take those first page faults, or one
+// whose cells WriteCells writes before the audio thread comes; the others' cells are all written
+// when the queue is made.
 template <class T, size_t Capacity, bool UntouchedCells = false> class SpscQueue
 {
 public:
@@ -57,6 +61,14 @@ public:
         if (read == mWrite.load(std::memory_order_acquire))
             return nullptr;
         return Cell(read);
+    }
+
+    // Untouched cells: writes them all (their pages mapped first in one request), while neither
+    // side uses the queue yet, so that a producer that must take no page's first fault finds them.
+    void WriteCells() noexcept requires UntouchedCells
+    {
+        PrefaultMemory(mCells.mBytes, sizeof(mCells.mBytes));
+        std::memset(mCells.mBytes, 0, sizeof(mCells.mBytes));
     }
 
     // Consumer: forgets every element.

@@ -95,8 +95,6 @@ bool BaseController::InitProcessing()
         bridge.reset();
         engineHost.reset();
     }
-    mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
-    mPlugInsMixer->SetPerformanceManager(mPerformanceManager.get());
 
     if (PolyLimiter* limiter = mSlotTables.Live()[0].mPolyLimiter.get())
         limiter->ApplySetting(kStartPolySetting, 0);
@@ -108,6 +106,9 @@ bool BaseController::InitProcessing()
                 " [", __PRETTY_FUNCTION__, "] ");
         result = false;
     }
+    // Once the engine host knows its slots: the mixer makes its jobs' records for those only.
+    mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
+    mPlugInsMixer->SetPerformanceManager(mPerformanceManager.get());
     const auto loadStart = std::chrono::steady_clock::now();
     if (!mPlugInsManager->LoadPlugInsFactories())
     {

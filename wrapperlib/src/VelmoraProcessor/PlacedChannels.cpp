@@ -1,5 +1,7 @@
 #include "VelmoraProcessor/PlacedChannels.h"
 
+#include "basictools/PrefaultMemory.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -27,7 +29,12 @@ void PlacedChannels::Allocate(size_t inChannels, size_t inFloats)
     const size_t stride = (inFloats + kSpanFloats - 1) / kSpanFloats * kSpanFloats;
     const size_t first = gNextSlice.fetch_add(inChannels, std::memory_order_relaxed) % kPlacedSlices;
     const size_t last = first + inChannels - 1;
-    mStorage.assign(kSpanFloats + inChannels * stride + (last / kPlacedSlices + 1) * kSpanFloats, 0.0f);
+    const size_t floats = kSpanFloats + inChannels * stride + (last / kPlacedSlices + 1) * kSpanFloats;
+    // The zeroing writes every page, the audio thread's first writes must find them present: they
+    // are mapped in one request rather than by a page fault each.
+    mStorage.reserve(floats);
+    PrefaultMemory(mStorage.data(), floats * sizeof(float));
+    mStorage.assign(floats, 0.0f);
     const auto address = reinterpret_cast<uintptr_t>(mStorage.data());
     float* const base = mStorage.data() + (kSpanBytes - address % kSpanBytes) % kSpanBytes / sizeof(float);
     mChannels.reserve(inChannels);

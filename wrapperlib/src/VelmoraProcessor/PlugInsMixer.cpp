@@ -1,14 +1,17 @@
-// The slot mixer's block: budgets, transport reset, read-back tick, the order of the jobs, the
-// two-engine sums, the read-back, the lock release and the published load.
+// The slot mixer's block: budgets, transport reset, read-back tick, the order of the jobs, taking
+// each job's engine under its lock word, the jobs' MIDI hand-over and tear-down, the two-engine
+// sums, the read-back, the lock release and the published load.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
 #include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
+#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/AlwaysInline.h"
 #include "basictools/CLog.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -37,18 +40,30 @@ void AddInto(float* ioTo, const float* inFrom, uint32_t inCount) noexcept
 
 } // namespace
 
-PlugInsMixer::SlotJob::SlotJob() : mRecord(std::make_unique<ProcessDataWithBuffers>()) {}
+PlugInsMixer::SlotJob::SlotJob() = default;
 
 PlugInsMixer::SlotJob::~SlotJob() = default;
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
     : mProcessDataManager(ioBridge),
       mPlugInsManager(ioEngineHost),
+      mMadeSlots(
+          static_cast<uint32_t>(std::min<size_t>(ioEngineHost.GetSlotCount(), EngineTransitionRecord::kSlotCount))),
       mPerfLogger(std::make_unique<PerfLogger::Client>(
           std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
           true))
 {
+    PrepareRealtimeLog();
+    // Job 0 plays slot 0, job 3 slot 0's second engine during a transition; jobs 1 and 2 the others.
+    for (const uint32_t job : {0u, 3u})
+        mJobs[job].mRecord = std::make_unique<ProcessDataWithBuffers>();
+    if (mMadeSlots >= 2)
+    {
+        for (const uint32_t job : {1u, 2u})
+            mJobs[job].mRecord = std::make_unique<ProcessDataWithBuffers>();
+        mScratchRecord = std::make_unique<ProcessDataWithBuffers>();
+    }
     mChannels.Allocate(2 * (mScratch.size() + 1 + mFolded.size()), kMaxBlockSize);
     size_t next = 0;
     const auto place = [&](Stereo& outPair)
@@ -68,6 +83,11 @@ PlugInsMixer::~PlugInsMixer()
     SetActive(false);
 }
 
+uint32_t PlugInsMixer::SlotCount() const noexcept
+{
+    return static_cast<uint32_t>(std::min<size_t>(mPlugInsManager.GetSlotCount(), mMadeSlots));
+}
+
 void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate)
 {
     CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
@@ -75,7 +95,7 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
     mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
     // The other slots reach slot 0's engine as its inputs, a pair each: an engine that takes fewer
     // hears them mixed down, or not at all.
-    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    const auto slots = SlotCount();
     if (slots >= 2)
         if (const PlugInHandler* handler = mPlugInsManager.GetSlots()[0].mHandler.get())
         {
@@ -122,7 +142,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     ResetTransport(ioHost);
     ReadHostTransport(ioHost);
     AdvanceTick(ioHost, ioRecord, samples);
-    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    const auto slots = SlotCount();
 
     mSlotBLoad = 0.0f;
     int result = 0;
@@ -179,6 +199,150 @@ void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 {
     if (inJob.mHandler != nullptr && inJob.mHandler->GetInfo().mVersion < kFirstRecordVersion)
         mSilentScratch.fill(0);
+}
+
+// The taking of a slot's engine under its lock word, once or twice a slot and block: in line in the
+// block's job order, as a call it cost about as much as its work on a slot without an engine.
+VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot,
+                                                              SlotJob& ioJob, Record& ioRecord)
+{
+    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    const bool taken = lock.TryTakeOnAudioThread();
+    ioJob.mActive = taken;
+    ioRecord.mReady[inSlot] = taken;
+    ioRecord.mLoading[inSlot] = false;
+    if (!taken)
+    {
+        // Another thread works on the engine: the block's notes wait for the next block it runs.
+        mProcessDataManager.DeferHostEvents(ioHost, inSlot);
+        return false;
+    }
+    ioJob.mSlot = inSlot;
+    ioJob.mUsesSecondEngine = false;
+    ioJob.mHandler = nullptr;
+    if (inSlot < SlotCount())
+        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
+    else
+        LogInvalidSlot();
+    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+    if (ioJob.mActive)
+        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
+    else
+        lock.ReleaseFromAudioThread();
+    return ioJob.mActive;
+}
+
+VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob,
+                                                               uint32_t inSlots, Record& ioRecord)
+{
+    const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
+    const uint32_t slot = ioJob.mSlot;
+    if (!ioJob.mUsesSecondEngine)
+        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
+
+    ioJob.mActive = false;
+    ioJob.mHandler = nullptr;
+    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
+    if (lock.TryTakeOnAudioThread())
+    {
+        if (slot >= inSlots)
+            LogInvalidSlot();
+        else
+            ioJob.mHandler = mPlugInsManager.GetPendingSlots()[slot].mHandler.get();
+        ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+        if (!ioJob.mActive)
+            lock.ReleaseFromAudioThread();
+    }
+    if (ioJob.mActive)
+        return SetUpJob(ioHost, index, inSlots, ioRecord);
+    // A second engine that cannot run (with a transition kind: while every slot is ready): its slot
+    // is silent from now on.
+    if (ioRecord.mKind == Record::kNoTransition || AllSlotsReady(ioRecord))
+    {
+        ioRecord.mFadeKind[slot] = Record::kFastFade;
+        ioRecord.mGain[slot] = 0.0f;
+    }
+    return 0;
+}
+
+// A job's MIDI hand-over and its tear-down, in line in the job order for the same reason; the fade
+// ramp, rarely run, stays out of line.
+VELMORA_ALWAYS_INLINE void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob,
+                                                      Record& ioRecord, int32_t& ioCode)
+{
+    SlotJob& job = mJobs[inJob];
+    const uint32_t slot = job.mSlot;
+    const int32_t before = ioCode;
+    ProcessDataWithBuffers& record = *job.mRecord;
+    const bool outgoing = job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun;
+    if (outgoing)
+    {
+        // Slot 0's outgoing engine gets the note-offs of the notes it still holds.
+        if (slot == 0)
+        {
+            const MIDIPacketList& current = mJobs[0].mRecord->mMidiIn;
+            for (uint32_t i = 0; i < current.mCount; ++i)
+            {
+                const MIDIPacket& packet = current.mPackets[i];
+                if (!IsNoteOffPacket(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
+                    continue;
+                record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
+                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, packet);
+            }
+        }
+    }
+    else
+    {
+        mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
+        // Until both engines play, slot 0's outgoing engine takes the notes in the new one's place:
+        // what it holds when both start is what it was given, without the note-on held back for the
+        // new engine.
+        if (slot == 0 && job.mUsesSecondEngine && ioRecord.mKind == Record::kPlayBoth)
+            for (uint32_t i = 0; i < record.mMidiIn.mCount; ++i)
+                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, record.mMidiIn.mPackets[i]);
+    }
+
+    if (before == 1 && ioCode == 2)
+    {
+        if (ioRecord.mKind == Record::kPlayBoth)
+            ioRecord.mPromote = true;
+        else if (ioRecord.mKind == Record::kSwitchAtFirstNote &&
+                 (slot == 0 || ioRecord.mState[slot] != Record::kCurrentRuns))
+        {
+            ioRecord.mFadeRequest = 0;
+            HastenFade(ioRecord, ioRecord.mState[0] == Record::kCurrentRuns ? slot : 0);
+        }
+        return;
+    }
+    if (ioRecord.mKind != Record::kPlayBoth || before != 3)
+        return;
+    // Both engines play: the outgoing one fades slowly once it holds no note.
+    const int32_t held = outgoing ? ioRecord.mHeldNoteCount : mProcessDataManager.GetHeldNoteCount(slot);
+    if (held != 0)
+        return;
+    if (slot != 0 && ioRecord.mState[0] == Record::kBothRun)
+        return;
+    ioRecord.mFadeRequest = 0;
+    if (ioRecord.mFadeKind[slot] == Record::kNoFade)
+    {
+        ioRecord.mGain[slot] = 1.0f;
+        ioRecord.mFadeKind[slot] = Record::kSlowFade;
+    }
+}
+
+VELMORA_ALWAYS_INLINE void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob,
+                                                     Record& ioRecord)
+{
+    if (ioJob.mHandler == nullptr)
+        return;
+    const uint32_t slot = ioJob.mSlot;
+    ProcessDataWithBuffers& record = *ioJob.mRecord;
+    mProcessDataManager.TearDownVelmoraProcessData(record, ioHost, slot, *ioJob.mHandler, !ioJob.mUsesSecondEngine);
+    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine)
+        return;
+    const int32_t fade = ioRecord.mFadeKind[slot];
+    if (fade != Record::kNoFade)
+        RampJobOutputs(ioJob, ioRecord, fade);
 }
 
 int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
@@ -411,7 +575,7 @@ void PlugInsMixer::AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const 
     mTickCounter += static_cast<int32_t>(inSamples);
     if (mTickCounter <= mTickPeriod)
         return;
-    const size_t slots = std::min(mPlugInsManager.GetSlotCount(), mTickDue.size());
+    const size_t slots = std::min<size_t>(SlotCount(), mTickDue.size());
     for (size_t slot = 0; slot < slots; ++slot)
         mTickDue[slot] = true;
     while (mTickCounter > mTickPeriod)
@@ -441,7 +605,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     AudioStatisticsRecord record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
     for (uint32_t job = 0; job < kJobCount; ++job)
-        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;
+        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].CostPerSample()) * 0.001f : 0.0f;
     record.mSamples = static_cast<uint16_t>(inSamples & 0xFFFF);
     record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
     record.mSampleRate = mSampleRate;

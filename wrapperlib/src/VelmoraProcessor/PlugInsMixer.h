@@ -60,15 +60,25 @@ public:
     {
         SlotJob();
         ~SlotJob();
+        SlotJob(const SlotJob&) = delete;
+        SlotJob& operator=(const SlotJob&) = delete;
 
         uint32_t mSlot = 0;
         bool mUsesSecondEngine = false;
         // The hand-off with a worker: 0 work requested, 1 idle or done.
         std::atomic<int32_t> mWorkerState{0};
         bool mActive = false;
+        // Jobs 1 and 2 have none when the engine host has a single slot.
         std::unique_ptr<Processor::ProcessDataWithBuffers> mRecord;
         PlugInHandler* mHandler = nullptr;
-        int64_t mCostPerSample = 0;
+        // The last engine run: nanoseconds and engine samples, whose quotient the statistics take
+        // (divided only when they are recorded).
+        int64_t mRunNanoseconds = 0;
+        uint64_t mRunSamples = 0;
+        int64_t CostPerSample() const noexcept
+        {
+            return mRunSamples > 0 ? mRunNanoseconds / static_cast<int64_t>(mRunSamples) : 0;
+        }
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
         bool mFailed = false;
@@ -91,6 +101,9 @@ public:
         void* mContext = nullptr;
     };
 
+    // After the engine host's Init, whose slot count the mixer keeps to for its life: the records
+    // of the jobs of slots 1 and 2 (some 440 KB each, written whole so that the audio thread takes
+    // no first page fault there) are made only when those slots exist.
     PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge);
     ~PlugInsMixer();
     PlugInsMixer(const PlugInsMixer&) = delete;
@@ -151,16 +164,25 @@ private:
                      bool inHostChanges = true);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
+    // The fade of a job's outputs while its slot fades (inFade a fade kind).
+    static void RampJobOutputs(SlotJob& ioJob, const Record& ioRecord, int32_t inFade) noexcept;
     // The engine run of a job; its duration in nanoseconds.
     int64_t RunJobEngine(SlotJob& ioJob);
-    // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
-    static void FoldInputs(SlotJob& ioJob) noexcept;
+    // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels
+    // (nearly always none: the call is left out then).
+    static void FoldInputs(SlotJob& ioJob) noexcept
+    {
+        if (ioJob.mFoldedChannels != 0)
+            MixFoldedInputs(ioJob);
+    }
+    static void MixFoldedInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
     void NoteInputsOfRun(const SlotJob& inJob) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
     bool AllSlotsReady(const Record& inRecord) const;
+    [[gnu::cold]] static void LogInvalidSlot() noexcept;
     static void HastenFade(Record& ioRecord, uint32_t inSlot) noexcept;
     void ServeFadeRequest(Record& ioRecord);
     void ReleaseJobLocks() noexcept;
@@ -171,6 +193,8 @@ private:
     void PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples, const Steinberg::Vst::ProcessData& inHost);
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
+    // The engine host's slots, at most those the mixer was made for.
+    uint32_t SlotCount() const noexcept;
 
     // The host's transport of the block, as every job's record takes it.
     struct HostTransport
@@ -191,9 +215,13 @@ private:
         float* Right() const noexcept { return mRight; }
     };
 
-    Processor::ProcessDataWithBuffers mScratchRecord;
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
+    // The slots the jobs' records were made for.
+    uint32_t mMadeSlots = 0;
+    // Where slots 1 and 2 take the host's parameter changes while they play no block; none with a
+    // single slot.
+    std::unique_ptr<Processor::ProcessDataWithBuffers> mScratchRecord;
     // The channels of the pairs below, kMaxBlockSize samples each.
     PlacedChannels mChannels;
     std::array<Stereo, kScratchBuffers> mScratch;

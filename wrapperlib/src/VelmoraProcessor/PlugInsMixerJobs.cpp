@@ -1,10 +1,8 @@
-// The slot mixer's jobs: taking a slot's engine under its lock word, idle slots, the record set-up
-// with the audio routing between slots, the MIDI hand-over of a transition, the engine run and the
-// fade ramp. Audio thread.
+// The slot mixer's jobs: idle slots, the record set-up with the audio routing between slots, the
+// engine run and the fade ramp. Audio thread.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
-#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -24,16 +22,16 @@ namespace {
 
 constexpr std::string_view kCategory = "process";
 
-void LogInvalidSlot() noexcept
+} // namespace
+
+void PlugInsMixer::LogInvalidSlot() noexcept
 {
     CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
 }
 
-} // namespace
-
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
 {
-    const size_t slots = mPlugInsManager.GetSlotCount();
+    const size_t slots = SlotCount();
     if (slots == 0)
     {
         LogInvalidSlot();
@@ -67,75 +65,13 @@ void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
         HastenFade(ioRecord, 0);
         return;
     }
-    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    const size_t slots = SlotCount();
     for (uint32_t slot = 1; slot < slots; ++slot)
         if (ioRecord.mState[slot] != Record::kCurrentRuns)
         {
             ioRecord.mFadeRequest = 0;
             HastenFade(ioRecord, slot);
         }
-}
-
-bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob,
-                                        Record& ioRecord)
-{
-    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
-    const bool taken = lock.TryTakeOnAudioThread();
-    ioJob.mActive = taken;
-    ioRecord.mReady[inSlot] = taken;
-    ioRecord.mLoading[inSlot] = false;
-    if (!taken)
-    {
-        // Another thread works on the engine: the block's notes wait for the next block it runs.
-        mProcessDataManager.DeferHostEvents(ioHost, inSlot);
-        return false;
-    }
-    ioJob.mSlot = inSlot;
-    ioJob.mUsesSecondEngine = false;
-    ioJob.mHandler = nullptr;
-    if (inSlot < mPlugInsManager.GetSlotCount())
-        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
-    else
-        LogInvalidSlot();
-    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
-    if (ioJob.mActive)
-        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
-    else
-        lock.ReleaseFromAudioThread();
-    return ioJob.mActive;
-}
-
-int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots,
-                                         Record& ioRecord)
-{
-    const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
-    const uint32_t slot = ioJob.mSlot;
-    if (!ioJob.mUsesSecondEngine)
-        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
-
-    ioJob.mActive = false;
-    ioJob.mHandler = nullptr;
-    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
-    if (lock.TryTakeOnAudioThread())
-    {
-        if (slot >= inSlots)
-            LogInvalidSlot();
-        else
-            ioJob.mHandler = mPlugInsManager.GetPendingSlots()[slot].mHandler.get();
-        ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
-        if (!ioJob.mActive)
-            lock.ReleaseFromAudioThread();
-    }
-    if (ioJob.mActive)
-        return SetUpJob(ioHost, index, inSlots, ioRecord);
-    // A second engine that cannot run (with a transition kind: while every slot is ready): its slot
-    // is silent from now on.
-    if (ioRecord.mKind == Record::kNoTransition || AllSlotsReady(ioRecord))
-    {
-        ioRecord.mFadeKind[slot] = Record::kFastFade;
-        ioRecord.mGain[slot] = 0.0f;
-    }
-    return 0;
 }
 
 bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
@@ -155,7 +91,7 @@ bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
     } release{lock};
     bool loading = false;
     bool applied = false;
-    if (inSlot < mPlugInsManager.GetSlotCount())
+    if (inSlot < SlotCount())
     {
         PlugInHandler* handler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
         if (handler != nullptr && handler->IsInitialised())
@@ -183,7 +119,7 @@ bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
 int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot,
                                           PlugInHandler& ioHandler)
 {
-    ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : mScratchRecord;
+    ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : *mScratchRecord;
     // What an earlier block left in the record must not reach the engine again.
     mProcessDataManager.EmptyRecordLists(record, inSlot);
     mProcessDataManager.SetUpParams(inChanges, record, inSlot, ioHandler);
@@ -207,7 +143,7 @@ int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inC
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges)
 {
     RealtimeThreadScope realtime;
-    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    const size_t slots = SlotCount();
     for (uint32_t slot = 0; slot < slots; ++slot)
     {
         SlotLockWord& lock = mPlugInsManager.GetProcessLock(slot);
@@ -366,11 +302,9 @@ void PlugInsMixer::ReadHostTransport(const Steinberg::Vst::ProcessData& inHost) 
                               : static_cast<float>(context->projectTimeMusic);
 }
 
-void PlugInsMixer::FoldInputs(SlotJob& ioJob) noexcept
+void PlugInsMixer::MixFoldedInputs(SlotJob& ioJob) noexcept
 {
     const uint32_t channels = ioJob.mFoldedChannels;
-    if (channels == 0)
-        return;
     const uint32_t samples = std::min(ioJob.mRecord->mNumSamples, kMaxBlockSize);
     const auto& pairs = ioJob.mFoldedPairs;
     float* left = ioJob.mInputs[0];
@@ -389,68 +323,6 @@ void PlugInsMixer::FoldInputs(SlotJob& ioJob) noexcept
             left[i] += right[i];
 }
 
-void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode)
-{
-    SlotJob& job = mJobs[inJob];
-    const uint32_t slot = job.mSlot;
-    const int32_t before = ioCode;
-    ProcessDataWithBuffers& record = *job.mRecord;
-    const bool outgoing = job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun;
-    if (outgoing)
-    {
-        // Slot 0's outgoing engine gets the note-offs of the notes it still holds.
-        if (slot == 0)
-        {
-            const MIDIPacketList& current = mJobs[0].mRecord->mMidiIn;
-            for (uint32_t i = 0; i < current.mCount; ++i)
-            {
-                const MIDIPacket& packet = current.mPackets[i];
-                if (!IsNoteOffPacket(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
-                    continue;
-                record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
-                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, packet);
-            }
-        }
-    }
-    else
-    {
-        mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
-        // Until both engines play, slot 0's outgoing engine takes the notes in the new one's place:
-        // what it holds when both start is what it was given, without the note-on held back for the
-        // new engine.
-        if (slot == 0 && job.mUsesSecondEngine && ioRecord.mKind == Record::kPlayBoth)
-            for (uint32_t i = 0; i < record.mMidiIn.mCount; ++i)
-                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, record.mMidiIn.mPackets[i]);
-    }
-
-    if (before == 1 && ioCode == 2)
-    {
-        if (ioRecord.mKind == Record::kPlayBoth)
-            ioRecord.mPromote = true;
-        else if (ioRecord.mKind == Record::kSwitchAtFirstNote &&
-                 (slot == 0 || ioRecord.mState[slot] != Record::kCurrentRuns))
-        {
-            ioRecord.mFadeRequest = 0;
-            HastenFade(ioRecord, ioRecord.mState[0] == Record::kCurrentRuns ? slot : 0);
-        }
-        return;
-    }
-    if (ioRecord.mKind != Record::kPlayBoth || before != 3)
-        return;
-    // Both engines play: the outgoing one fades slowly once it holds no note.
-    const int32_t held = outgoing ? ioRecord.mHeldNoteCount : mProcessDataManager.GetHeldNoteCount(slot);
-    if (held != 0)
-        return;
-    if (slot != 0 && ioRecord.mState[0] == Record::kBothRun)
-        return;
-    ioRecord.mFadeRequest = 0;
-    if (ioRecord.mFadeKind[slot] == Record::kNoFade)
-    {
-        ioRecord.mGain[slot] = 1.0f;
-        ioRecord.mFadeKind[slot] = Record::kSlowFade;
-    }
-}
-
 int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
 {
     const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
@@ -462,7 +334,8 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
     const int64_t duration = mPerfLogger->Record(counter);
-    ioJob.mCostPerSample = samples > 0 ? duration / static_cast<int64_t>(samples) : 0;
+    ioJob.mRunNanoseconds = duration;
+    ioJob.mRunSamples = samples;
     const ProcessDataWithBuffers& record = *ioJob.mRecord;
     // The rebufferizer plays out the whole block into every output channel it is given, or nothing
     // when it refuses the block; an engine called without it may leave samples as they were.
@@ -472,18 +345,11 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     return duration;
 }
 
-void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord)
+void PlugInsMixer::RampJobOutputs(SlotJob& ioJob, const Record& ioRecord, int32_t inFade) noexcept
 {
-    if (ioJob.mHandler == nullptr)
-        return;
     const uint32_t slot = ioJob.mSlot;
-    ProcessDataWithBuffers& record = *ioJob.mRecord;
-    mProcessDataManager.TearDownVelmoraProcessData(record, ioHost, slot, *ioJob.mHandler, !ioJob.mUsesSecondEngine);
-    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine)
-        return;
-    const int32_t fade = ioRecord.mFadeKind[slot];
-    if (fade == Record::kNoFade)
-        return;
+    const ProcessDataWithBuffers& record = *ioJob.mRecord;
+    const int32_t fade = inFade;
     const float step = fade == Record::kFastFade ? ioRecord.mFastStep : ioRecord.mSlowStep;
     const float gain = ioRecord.mGain[slot];
     const uint32_t samples = record.mNumSamples;

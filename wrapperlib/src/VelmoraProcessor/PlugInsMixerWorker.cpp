@@ -74,7 +74,7 @@ void PlugInsMixer::HandJobToWorker(SlotJob& ioJob)
 
 void PlugInsMixer::SetActive(bool inActive)
 {
-    const bool twoSlots = mPlugInsManager.GetSlotCount() >= 2;
+    const bool twoSlots = SlotCount() >= 2;
     SlotJob& worker = mJobs[kWorkerJob];
     std::thread& thread = mWorkers[kWorkerJob - 1];
     if (inActive)

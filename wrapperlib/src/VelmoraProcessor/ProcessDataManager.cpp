@@ -242,7 +242,8 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
 {
     if (inController == nullptr)
         return;
-    if (IsSetUp())
+    const bool again = IsSetUp();
+    if (again)
         VLOG_AT("internal", CLog::kError, "second call to this function processDataManager::SetUp should not happen");
     mController = inController;
     mPlugInsManager = inEngineHost;
@@ -250,6 +251,12 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
     mMidiAssignments = inController->GetMidiAssignments();
     IMacroTargets* macros = inController->GetMacroTargets();
     mMacroTargets = macros != nullptr ? macros : &mNoMacros;
+    // The queues the audio thread fills, for the slots the engine host plays (all without one);
+    // not again once the audio thread may use them.
+    const size_t playedSlots =
+        inEngineHost != nullptr ? std::min<size_t>(inEngineHost->GetSlotCount(), kSlotCount) : kSlotCount;
+    for (size_t slot = 0; slot < playedSlots && !again; ++slot)
+        mQueues[slot].PrepareForAudioThread();
     mIsSetUp.store(true, std::memory_order_release);
 
     const std::optional<ParamId> midiChannel =

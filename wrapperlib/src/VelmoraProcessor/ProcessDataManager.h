@@ -135,7 +135,8 @@ public:
 
     // --- message thread -------------------------------------------------------------------------
 
-    // Once, with the controller and the engine host; nothing without a controller.
+    // Once, with the controller and the engine host, whose slots' queues the audio thread fills it
+    // then writes whole (after the engine host's Init); nothing without a controller.
     void SetUp(IProcessDataController* inController, PlugInsManager* inEngineHost);
     // After a preset reached the slot's engine: all-notes-off to the hardware controller (slot 0),
     // and the slot's instrument, shadow tables and reserved parameters taken from the controller.
@@ -330,6 +331,9 @@ private:
     uint32_t SelectedMidiChannel() const noexcept;
     // A note-off (or a note-on of velocity 0) for a note the slot holds.
     bool ReleasesHeldNote(uint32_t inSlot, const Processor::MIDIPacket& inPacket) const noexcept;
+    // SetUpParams for a block that brings something: inQueueCount host queues (may be 0).
+    bool SetUpQueuedParams(Steinberg::Vst::IParameterChanges* inChanges, int32_t inQueueCount,
+                           Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler);
     void ForwardOutputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                                const ParameterDescriptors& inDescriptors);
     void ForwardOutputParameters(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,

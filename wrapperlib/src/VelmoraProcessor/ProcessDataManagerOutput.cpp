@@ -141,6 +141,8 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
         return false;
     }
 
+    // Most blocks bring no message, parameter or note out of the engine: the lists' forwarding,
+    // out of line, is not entered for them.
     if (!inForward)
     {
         ioRecord.mMessagesOut.mCount = 0;
@@ -148,23 +150,25 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
     }
     else
     {
-        ForwardOutputMessages(ioRecord, inSlot, *descriptors);
-        if (!mParamOutputOverflow[inSlot].load(std::memory_order_acquire))
+        if (ioRecord.mMessagesOut.mCount != 0)
+            ForwardOutputMessages(ioRecord, inSlot, *descriptors);
+        if (ioRecord.mParamsOut.mCount != 0 && !mParamOutputOverflow[inSlot].load(std::memory_order_acquire))
             ForwardOutputParameters(ioRecord, inSlot, inHandler, *descriptors);
     }
     HandBackInputMessages(ioRecord, inSlot);
     if (inForward)
         ForwardFeedback(ioRecord, inSlot);
     SendMidiToHost(ioRecord, inHost, inSlot);
-    if (inForward || inSlot == 0)
+    const auto countOf = [](const MIDIPacketList& inList) { return inList.mPackets != nullptr ? inList.mCount : 0; };
+    if ((inForward || inSlot == 0) && (countOf(ioRecord.mMidiOut) != 0 || countOf(ioRecord.mMidiIn) != 0))
         PublishNoteStates(ioRecord, inSlot, *descriptors);
     if (mOutputMidiManager != nullptr && mOutputMidiManager->HasQueuedOutput())
         mOutputMidiManager->WakeSender();
     return true;
 }
 
-void ProcessDataManager::ForwardOutputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
-                                               const ParameterDescriptors& inDescriptors)
+[[gnu::noinline]] void ProcessDataManager::ForwardOutputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                                                                 const ParameterDescriptors& inDescriptors)
 {
     SlotQueues& queues = mQueues[inSlot];
     MessagePacketList& messages = ioRecord.mMessagesOut;
@@ -210,9 +214,9 @@ void ProcessDataManager::ForwardOutputMessages(ProcessDataWithBuffers& ioRecord,
     messages.mCount = 0;
 }
 
-void ProcessDataManager::ForwardOutputParameters(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
-                                                 const PlugInHandler& inHandler,
-                                                 const ParameterDescriptors& inDescriptors)
+[[gnu::noinline]] void ProcessDataManager::ForwardOutputParameters(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                                                                   const PlugInHandler& inHandler,
+                                                                   const ParameterDescriptors& inDescriptors)
 {
     const ParameterPacketList& params = ioRecord.mParamsOut;
     for (uint32_t i = 0; params.mPackets != nullptr && i < params.mCount; ++i)
@@ -287,8 +291,8 @@ void ProcessDataManager::SendMidiToHost(ProcessDataWithBuffers& ioRecord, Steinb
     }
 }
 
-void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
-                                           const ParameterDescriptors& inDescriptors)
+[[gnu::noinline]] void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                                                             const ParameterDescriptors& inDescriptors)
 {
     const ParamId firstNoteState = mFirstNoteStateId.load(std::memory_order_relaxed);
     const ParamId noteBase = mNoteBaseId[inSlot].load(std::memory_order_relaxed);

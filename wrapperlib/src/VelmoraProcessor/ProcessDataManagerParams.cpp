@@ -71,13 +71,23 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 {
     if (inSlot >= kSlotCount)
         return false;
-    SlotQueues& queues = mQueues[inSlot];
+    const SlotQueues& queues = mQueues[inSlot];
     const int32_t queueCount = inChanges != nullptr ? inChanges->getParameterCount() : 0;
-    // Most blocks bring nothing queued and no host change: nothing below is entered for them.
+    // Most blocks bring nothing queued and no host change: the set-up, out of line, is not entered
+    // for them (a small function the block set-up takes in line).
     if (queueCount <= 0 && queues.mMessageInput.IsEmpty() && queues.mParamInput.IsEmpty() &&
         queues.mSlotParam.IsEmpty())
         return true;
+    return SetUpQueuedParams(inChanges, queueCount, ioRecord, inSlot, inHandler);
+}
+
+[[gnu::noinline]] bool ProcessDataManager::SetUpQueuedParams(Steinberg::Vst::IParameterChanges* inChanges,
+                                                             int32_t inQueueCount, ProcessDataWithBuffers& ioRecord,
+                                                             uint32_t inSlot, PlugInHandler& inHandler)
+{
     RealtimeThreadScope realtime;
+    SlotQueues& queues = mQueues[inSlot];
+    const int32_t queueCount = inQueueCount;
 
     MessagePacketList& messages = ioRecord.mMessagesIn;
     MessagePacket message;

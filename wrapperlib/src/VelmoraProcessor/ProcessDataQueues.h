@@ -14,17 +14,28 @@ struct ProcessDataManager::SlotQueues
     using MessagePacket = Processor::MessagePacket;
     using MIDIPacket = Processor::MIDIPacket;
 
-    // The queues the host's and the message thread fill leave their cells untouched until used
-    // (most of a slot's 600 KB, and three of the four slots are often never used); the ones the
-    // audio thread fills are written whole here, so that it never takes a page's first fault.
+    // Every queue's cells are left untouched until used: most of a slot's 600 KB, and three of the
+    // four slots are often never used. The ones the audio thread fills are written whole by
+    // PrepareForAudioThread, for the slots an engine can play, so that it never takes a page's
+    // first fault there.
     SpscQueue<MessagePacket, kMessageInputCapacity, true> mMessageInput;
-    SpscQueue<MessagePacket, kMessageFreeCapacity> mMessageFree;
+    SpscQueue<MessagePacket, kMessageFreeCapacity, true> mMessageFree;
     SpscQueue<GuiParamEntry, kParamInputCapacity, true> mParamInput;
-    SpscQueue<SlotParamEntry, kSlotParamCapacity> mSlotParam;
+    SpscQueue<SlotParamEntry, kSlotParamCapacity, true> mSlotParam;
     SpscQueue<MIDIPacket, kMidiInputCapacity, true> mMidiInput;
-    SpscQueue<MIDIPacket, kDeferredMidiCapacity> mDeferredMidi;
-    SpscQueue<MessagePacket, kMessageOutputCapacity> mMessageOutput;
-    SpscQueue<ParamOutputEntry, kParamOutputCapacity> mParamOutput;
+    SpscQueue<MIDIPacket, kDeferredMidiCapacity, true> mDeferredMidi;
+    SpscQueue<MessagePacket, kMessageOutputCapacity, true> mMessageOutput;
+    SpscQueue<ParamOutputEntry, kParamOutputCapacity, true> mParamOutput;
+
+    // While no thread uses the queues yet.
+    void PrepareForAudioThread() noexcept
+    {
+        mMessageFree.WriteCells();
+        mSlotParam.WriteCells();
+        mDeferredMidi.WriteCells();
+        mMessageOutput.WriteCells();
+        mParamOutput.WriteCells();
+    }
 
     PayloadRing mPayloadRing;
     // The pool of blocks for output payloads the ring cannot take: free blocks wait here (the

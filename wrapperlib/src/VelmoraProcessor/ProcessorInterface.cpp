@@ -1,6 +1,7 @@
 #include "VelmoraProcessor/ProcessorInterface.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PrefaultMemory.h"
 
 #include <algorithm>
 #include <new>
@@ -30,9 +31,12 @@ template <class T> T* PlaceArray(std::byte*& ioCursor, size_t inCount)
 // packets, the further output lists, the pointer array that addresses them, parameters in,
 // parameters out. Each run's size keeps the next one aligned.
 // The block is not cleared first: every byte of it belongs to a packet or list that its placement
-// writes whole, and that writing is the one pass over its pages.
+// writes whole, and that writing is the one pass over its pages, which are mapped before it in one
+// request rather than by a page fault each (the audio thread later writes the block, and must find
+// them present).
 ProcessDataWithBuffers::ProcessDataWithBuffers() : mStorage(new std::byte[kStorageSize])
 {
+    PrefaultMemory(mStorage.get(), kStorageSize);
     std::byte* cursor = mStorage.get();
     mMessagesIn.mPackets = PlaceArray<MessagePacket>(cursor, kMessagesInCapacity);
     mMidiIn.mPackets = PlaceArray<MIDIPacket>(cursor, kMidiInCapacity);

@@ -1,6 +1,7 @@
 #include "VelmoraProcessor/RealtimeLog.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PrefaultMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -122,6 +123,13 @@ size_t DrainRealtimeLog()
     if (const uint64_t drops = gRing.mDrops.exchange(0, std::memory_order_relaxed); drops > 0)
         log.Log("internal", CLog::kWarning, "[RealtimeLog] ", drops, " lines lost: the real-time log was full");
     return taken;
+}
+
+void PrepareRealtimeLog() noexcept
+{
+    static std::atomic<bool> prepared{false};
+    if (!prepared.exchange(true, std::memory_order_relaxed))
+        PrefaultMemory(&gRing, sizeof(gRing));
 }
 
 uint64_t GetRealtimeLogDrops() noexcept

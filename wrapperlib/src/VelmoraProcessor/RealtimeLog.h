@@ -45,6 +45,11 @@ private:
 // nothing on a marked thread: the lines would only come back to the ring.
 size_t DrainRealtimeLog();
 
+// Has the ring's pages mapped, once per process and off the audio thread: the ring is static
+// storage, whose pages would otherwise come at their first line, a page fault of the thread that
+// posts it. Where the system cannot, they still come so.
+void PrepareRealtimeLog() noexcept;
+
 // Lines lost since the last drain because the ring was full.
 uint64_t GetRealtimeLogDrops() noexcept;
 

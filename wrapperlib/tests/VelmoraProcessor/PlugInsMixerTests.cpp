@@ -113,6 +113,8 @@ TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
     }
     EXPECT_EQ(host.Mixer().GetJob(1).mSlot, 1u);
     EXPECT_EQ(host.Mixer().GetJob(2).mSlot, 2u);
+    for (uint32_t job = 0; job < PlugInsMixer::kJobCount; ++job)
+        EXPECT_NE(host.Mixer().GetJob(job).mRecord, nullptr) << job;
 }
 
 namespace {
@@ -412,11 +414,15 @@ TEST(PlugInsMixer, NotesOfBlocksWhoseEngineIsHeldElsewhereComeNext)
     }
 }
 
-// With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.
+// With one slot jobs 1 and 2 never run, and have no records; 4,097 samples are refused, 4,096 played.
 TEST(PlugInsMixer, OneSlotAndBlockLimits)
 {
     RealtimeLogCapture capture({"process"});
     MixerHost host(BridgeOptions{});
+    EXPECT_NE(host.Mixer().GetJob(0).mRecord, nullptr);
+    EXPECT_EQ(host.Mixer().GetJob(1).mRecord, nullptr);
+    EXPECT_EQ(host.Mixer().GetJob(2).mRecord, nullptr);
+    EXPECT_NE(host.Mixer().GetJob(3).mRecord, nullptr) << "slot 0's second engine";
     host.Host().Start(4096);
     EXPECT_TRUE(host.Block(4096));
     EXPECT_FALSE(host.Mixer().GetJob(1).mActive || host.Mixer().GetJob(2).mActive);

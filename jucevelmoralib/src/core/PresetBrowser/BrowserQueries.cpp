@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PrefaultMemory.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
@@ -42,8 +43,8 @@ struct StreamedRows
         // A list's first write to each page of its room cost the message thread more than the rest
         // of its taking of the rows (0.6 s of a million): the worker has them mapped beforehand.
         if (mRoom != 0 && mHanded < mRoomRows)
-            MapRoomForWriting(reinterpret_cast<const void*>(mRoom + mHanded * sizeof(ResultRow)),
-                              std::min(mBatch.size(), mRoomRows - mHanded) * sizeof(ResultRow));
+            PrefaultMemory(reinterpret_cast<const void*>(mRoom + mHanded * sizeof(ResultRow)),
+                           std::min(mBatch.size(), mRoomRows - mHanded) * sizeof(ResultRow));
         mHanded += mBatch.size();
         {
             // Where the message thread took all before, the batch goes over whole.

@@ -3,13 +3,6 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 
-#include <cstdint>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -41,23 +34,6 @@ int KeepRow(void* ioRows, int inColumns, char** inTexts, char** /*inNames*/)
 }
 
 } // namespace
-
-void MapRoomForWriting(const void* inFrom, size_t inBytes) noexcept
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const uintptr_t kPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (inFrom == nullptr || inBytes == 0 || kPage == 0)
-        return;
-    // Whole pages: those at the ends may hold what others wrote, which the request leaves as it is.
-    const uintptr_t from = reinterpret_cast<uintptr_t>(inFrom) / kPage * kPage;
-    const uintptr_t to = reinterpret_cast<uintptr_t>(inFrom) + inBytes;
-    // An older kernel refuses the request: the writer then takes its faults as before.
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)inFrom;
-    (void)inBytes;
-#endif
-}
 
 void PrefetchedRows::Fetch(Database& ioDatabase, const SqlClause& inQuery)
 {

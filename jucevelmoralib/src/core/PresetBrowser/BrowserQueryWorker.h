@@ -95,11 +95,6 @@ private:
     std::thread mThread;
 };
 
-// Has the pages of inBytes from inFrom, room a list reserved and has not written to yet, mapped
-// for writing, without changing what they hold: the thread that then writes there takes no page
-// fault. Where the system has no such request, nothing happens.
-void MapRoomForWriting(const void* inFrom, size_t inBytes) noexcept;
-
 // A thread of the browser's own that lets go of what it is handed, in order: a list of a million
 // rows takes a few hundred milliseconds to free, which neither the message thread nor the next
 // query should wait for. It starts with the first hand-over, sleeps without a time-out while there
