@@ -38,9 +38,17 @@ set(VELMORA_JUCE_COMMON_DEFINITIONS
 #                (basictools/platform/gl), so a binary that opens no OpenGL view maps neither it nor
 #                the X11 libraries it needs; in the library itself, they come before libGL on the
 #                link line
+#   RUNTIME_FREETYPE_PNG_ZLIB  JUCE's fonts, PNG codec and compressed streams call FreeType, libpng
+#                and zlib through basictools' forwarders, which load them at first need; basictools
+#                comes before the modules' own libraries on the link line, so a binary linked with
+#                --as-needed does not need them
 function(velmora_juce_library name)
-  cmake_parse_arguments(ARG "RUNTIME_JPEG;RUNTIME_GL" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "RUNTIME_JPEG;RUNTIME_GL;RUNTIME_FREETYPE_PNG_ZLIB" ""
+    "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
   add_library(${name} STATIC)
+  if(ARG_RUNTIME_FREETYPE_PNG_ZLIB)
+    target_link_libraries(${name} PRIVATE basictools)
+  endif()
   if(ARG_RUNTIME_GL)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/basictools/platform/gl/RuntimeGl.cpp)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/basictools/platform/gl/RuntimeGl.cpp PROPERTIES
@@ -58,7 +66,11 @@ function(velmora_juce_library name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_MODULES} ${ARG_PRIVATE_MODULES})
   # Debian's JUCE decodes images with the system's libpng and libjpeg.
-  target_link_libraries(${name} PUBLIC PNG::PNG)
+  if(ARG_RUNTIME_FREETYPE_PNG_ZLIB)
+    target_include_directories(${name} PRIVATE ${PNG_INCLUDE_DIRS})
+  else()
+    target_link_libraries(${name} PUBLIC PNG::PNG)
+  endif()
   if(ARG_RUNTIME_JPEG)
     target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/basictools/platform/jpeg)
     target_link_libraries(${name} PRIVATE basictools)
@@ -84,7 +96,7 @@ function(velmora_juce_library name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-velmora_juce_library(velmora_juce RUNTIME_JPEG RUNTIME_GL
+velmora_juce_library(velmora_juce RUNTIME_JPEG RUNTIME_GL RUNTIME_FREETYPE_PNG_ZLIB
   MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra

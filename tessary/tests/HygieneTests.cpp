@@ -71,14 +71,15 @@ TEST(TessaryBinary, NeedsOnlyTheLibrariesEveryDesktopHas)
         EXPECT_THAT(allowed, testing::Contains(library)) << kBundleBinary << " needs " << library;
 }
 
-// libGL is loaded at the first OpenGL call and ALSA when a MIDI output opens: opening the module maps
-// neither them nor the X11 libraries libGL needs (about 1.8 ms of the first instance in a host that
-// has not loaded them).
-TEST(TessaryBinary, NeedsNeitherOpenGLNorALSAToOpen)
+// libGL is loaded at the first OpenGL call, ALSA when a MIDI output opens, and FreeType, libpng and
+// zlib when fonts, pictures or compressed data are first needed: opening the module maps none of them
+// nor the libraries they need (about 2.8 ms of the first instance in a host that has not loaded them).
+TEST(TessaryBinary, NeedsNoLibraryItLoadsAtFirstNeedToOpen)
 {
     const std::vector<std::string> needed = NeededLibraries(kBundleBinary);
     ASSERT_FALSE(needed.empty());
-    for (const char* library : {"libGL.so.1", "libGLX.so.0", "libOpenGL.so.0", "libX11.so.6", "libasound.so.2"})
+    for (const char* library : {"libGL.so.1", "libGLX.so.0", "libOpenGL.so.0", "libX11.so.6", "libasound.so.2",
+                                "libfreetype.so.6", "libpng16.so.16", "libz.so.1"})
         EXPECT_THAT(needed, testing::Not(testing::Contains(std::string(library)))) << kBundleBinary;
 }
 

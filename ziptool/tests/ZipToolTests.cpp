@@ -1,12 +1,15 @@
 // The checked extractor against crafted archives (names that climb or are absolute, links, lying
 // sizes, caps, damaged data), and the folder writer read back through it.
 
+#include "basictools/platform/RuntimeZlib.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "ziptool/src/ZipTool.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -241,4 +244,81 @@ TEST_F(ZipToolTest, ALinkInTheDestinationIsNotWrittenThrough)
     archive[30 + 1 + 1] ^= 0x01; // a byte of the data
     fs::remove_all(mDestination);
     EXPECT_FALSE(Extract(archive));
+}
+
+namespace {
+
+// The forwarders use a library that cannot be loaded while it lives, and the system's again after.
+struct WithoutZlib
+{
+    WithoutZlib() { Velmora::RuntimeZlib::UseLibrary("libz-missing.so.1"); }
+    ~WithoutZlib() { Velmora::RuntimeZlib::UseLibrary(Velmora::RuntimeZlib::kLibraryName); }
+};
+
+} // namespace
+
+// zlib is loaded at its first need. Where it is missing, deflated entries and new archives fail
+// with their errors (its absence said once), nothing is left of a failed archive, stored entries
+// still unpack, and the library found again serves as before.
+TEST_F(ZipToolTest, WithoutZlibDeflatedDataFailsCleanlyAndStoredEntriesStillUnpack)
+{
+    const fs::path source = mFolder / "Song";
+    Write(source / "a.txt", std::string(5'000, 'a'));
+    const fs::path deflated = mFolder / "deflated.zip";
+    ASSERT_TRUE(WriteFolderToArchive(source, deflated, "Song"));
+    const std::string stored = MakeRawZip({{"s/t.txt", "stored text"}});
+
+    Velmora::Testing::LogCapture log;
+    {
+        const WithoutZlib without;
+        EXPECT_FALSE(Velmora::RuntimeZlib::IsAvailable());
+        const ZipResult unpacked = ExtractArchive(deflated, mDestination);
+        EXPECT_FALSE(unpacked);
+        EXPECT_EQ(unpacked.error, "Cannot unpack entry: Song/a.txt");
+        const ZipResult written = WriteFolderToArchive(source, mFolder / "new.zip", "Song");
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.error, "Cannot compress " + (source / "a.txt").string());
+        EXPECT_FALSE(fs::exists(mFolder / "new.zip"));
+
+        fs::remove_all(mDestination);
+        const ZipResult plain = Extract(stored);
+        ASSERT_TRUE(plain) << plain.error;
+        EXPECT_EQ(Read(mDestination / "s" / "t.txt"), "stored text");
+    }
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Compressed data (ZIP archives, gzip streams) is not read or written: libz-missing.so.1 "
+                         "cannot be loaded (libz-missing.so.1: cannot open shared object file: No such file or "
+                         "directory)"),
+              1)
+        << (messages.empty() ? "nothing logged" : messages.front());
+
+    fs::remove_all(mDestination);
+    ASSERT_TRUE(ExtractArchive(deflated, mDestination));
+    EXPECT_EQ(Read(mDestination / "Song" / "a.txt"), std::string(5'000, 'a'));
+}
+
+// Without zlib the ZIP check sums are computed here, as zlib computes them: whole, in pieces, from
+// the start value a null buffer gives.
+TEST(ZipCheckSums, WithoutZlibAreZlibsOwn)
+{
+    std::string large(100'000, '\0');
+    for (size_t index = 0; index < large.size(); ++index)
+        large[index] = static_cast<char>(index * 131 % 251);
+    const auto sum = [](uLong inStart, const std::string& inBytes)
+    { return crc32(inStart, reinterpret_cast<const Bytef*>(inBytes.data()), static_cast<uInt>(inBytes.size())); };
+    const std::vector<std::string> inputs = {"", "a", "123456789", large};
+    std::vector<uLong> expected;
+    for (const std::string& input : inputs)
+        expected.push_back(sum(0, input));
+    ASSERT_EQ(expected[2], 0xCBF43926u) << "the check value of CRC-32";
+    const uLong pieces = sum(sum(0, large.substr(0, 777)), large.substr(777));
+
+    Velmora::Testing::LogCapture log;
+    const WithoutZlib without;
+    ASSERT_FALSE(Velmora::RuntimeZlib::IsAvailable());
+    EXPECT_EQ(crc32(12345, nullptr, 0), 0u);
+    for (size_t index = 0; index < inputs.size(); ++index)
+        EXPECT_EQ(sum(0, inputs[index]), expected[index]) << index;
+    EXPECT_EQ(sum(sum(0, large.substr(0, 777)), large.substr(777)), pieces);
 }

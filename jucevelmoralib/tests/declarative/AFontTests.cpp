@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
+#include "basictools/platform/RuntimeFreeType.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
@@ -106,4 +107,46 @@ TEST_F(AFontTest, Failures)
         EXPECT_EQ(mFonts.GetFont("Broken.ttf").getTypefaceName(), juce::Font().getTypefaceName());
         EXPECT_TRUE(mLog.Contains("Font Broken.ttf could not be loaded.")) << i;
     }
+}
+
+// FreeType is loaded at its first need. In a process where it cannot be (this suite has one of its
+// own: the toolkit keeps the font list it made first), no installed family is listed, a font file
+// gives the default font, text draws nothing, and the absence is said once.
+TEST(AFontWithoutFreeType, ListsNoFamilyGivesTheDefaultFontAndDrawsNoText)
+{
+    struct Restore
+    {
+        ~Restore() { RuntimeFreeType::UseLibrary(RuntimeFreeType::kLibraryName); }
+    } restore;
+    if (RuntimeFreeType::UseLibrary("libfreetype-missing.so.6"))
+        GTEST_SKIP() << "fonts were used before in this process; the test needs one of its own";
+    Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kInfo);
+    Testing::TempFolder temp{"fonts-without-freetype"};
+    fs::create_directories(temp / "fonts");
+    fs::copy_file(kDejaVuSans, temp / "fonts" / "Inter-Regular.ttf");
+    Resources::GetInstance().AddNewResourcesPath(temp.Path().string());
+
+    AFont fonts;
+    EXPECT_EQ(fonts.GetSystemTypefaceNames(), (juce::StringArray{"<Sans-Serif>", "<Serif>", "<Monospaced>"}));
+    juce::Image image(juce::Image::ARGB, 300, 80, true);
+    {
+        juce::Graphics graphics(image);
+        graphics.setColour(juce::Colours::white);
+        graphics.setFont(fonts.GetFont("Inter-Regular.ttf").withHeight(30.0f));
+        graphics.drawText("Hello", 0, 0, 300, 40, juce::Justification::centred);
+        graphics.setFont(juce::Font("DejaVu Sans", 30.0f, juce::Font::plain));
+        graphics.drawText("Hello", 0, 40, 300, 40, juce::Justification::centred);
+    }
+    int painted = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            painted += image.getPixelAt(x, y).getAlpha() != 0;
+    EXPECT_EQ(painted, 0);
+    EXPECT_TRUE(log.Contains("Font Inter-Regular.ttf could not be loaded."));
+    int said = 0;
+    for (const std::string& message : log.Messages())
+        said += message.find("Fonts are not listed or drawn: libfreetype-missing.so.6 cannot be loaded") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1);
 }

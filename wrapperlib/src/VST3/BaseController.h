@@ -1134,6 +1134,9 @@ protected:
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
+    // Raised by the first block and never lowered: the preset library's task waits for it
+    // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
+    std::atomic<bool> mHasPlayed{false};
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};

@@ -284,6 +284,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     const RealtimeThreadScope realtime;
     mProcessCalled.store(true);
+    if (!mHasPlayed.load(std::memory_order_relaxed))
+        mHasPlayed.store(true, std::memory_order_relaxed);
     mProcessing.store(true, std::memory_order_relaxed);
     mHostBlocks.NoteBlock();
 

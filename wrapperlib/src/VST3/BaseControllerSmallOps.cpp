@@ -141,6 +141,10 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
         return;
     DriveTimersFromMessageLoop(created);
     created.SetInstallsFactoryContent(true);
+    // The task begins once the instance has played its first block: the host's thread making it
+    // goes first.
+    if (inBackground)
+        created.HoldLibraryStart(mHasPlayed);
     created.Initialize(true, inBackground, false);
 }
 

@@ -100,20 +100,48 @@ void LogControllerException(const char* inFunction, const std::exception_ptr& in
 void BrowserLibraryStart::Launch(std::function<void()> inBody)
 {
     mTask = std::async(std::launch::async,
-                       [body = std::move(inBody)]
+                       [this, body = std::move(inBody)]
                        {
                            // A first start copies the factory content and fills the database
                            // meanwhile: on a busy or single core, the host's thread making the
                            // instance goes first.
                            LowerCurrentThreadPriority();
+                           WaitUntilReleased();
                            body();
                        });
 }
 
-void BrowserLibraryStart::WaitForEnd() const
+void BrowserLibraryStart::Hold(const std::atomic<bool>& inPlayed)
 {
-    if (mTask.valid())
-        mTask.wait();
+    const std::lock_guard lock(mHoldMutex);
+    mPlayed = &inPlayed;
+}
+
+void BrowserLibraryStart::Release()
+{
+    {
+        const std::lock_guard lock(mHoldMutex);
+        mPlayed = nullptr;
+    }
+    mReleased.notify_all();
+}
+
+void BrowserLibraryStart::WaitUntilReleased()
+{
+    // The audio thread raises the flag and takes no lock: it is looked at every millisecond.
+    const auto limit = std::chrono::steady_clock::now() + kHoldLimit;
+    std::unique_lock lock(mHoldMutex);
+    while (mPlayed != nullptr && !mPlayed->load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < limit)
+        mReleased.wait_for(lock, std::chrono::milliseconds(1));
+    mPlayed = nullptr;
+}
+
+void BrowserLibraryStart::WaitForEnd()
+{
+    if (!mTask.valid())
+        return;
+    Release();
+    mTask.wait();
 }
 
 bool BrowserLibraryStart::HasEnded(std::chrono::milliseconds inWait) const
@@ -123,6 +151,8 @@ bool BrowserLibraryStart::HasEnded(std::chrono::milliseconds inWait) const
 
 void BrowserLibraryStart::TakeResult()
 {
+    if (mTask.valid())
+        Release();
     std::future<void> task = std::move(mTask);
     try
     {
@@ -145,6 +175,7 @@ void BrowserLibraryStart::Stop()
     if (!mTask.valid())
         return;
     mStop.store(true);
+    Release();
     mTask.wait();
     mTask = {};
 }

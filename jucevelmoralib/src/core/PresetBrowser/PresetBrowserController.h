@@ -224,6 +224,9 @@ public:
     // as test programs do) or waits for the instance that populates. A database that cannot be
     // opened is logged and leaves the browser without one.
     void Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground, bool inMigrateFavorites);
+    // Until the instance has played its first block (inPlayed): the population task Initialize
+    // launches meanwhile waits for it (BrowserLibraryStart::Hold).
+    void HoldLibraryStart(const std::atomic<bool>& inPlayed) { mLibraryStart.Hold(inPlayed); }
     // Runs the start-up completion once, when the population has ended by then.
     void CheckInitializationDone();
     // Message thread: what the start-up task's announcement does at the controller the preset manager

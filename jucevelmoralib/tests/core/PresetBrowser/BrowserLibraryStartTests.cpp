@@ -105,6 +105,86 @@ TEST(BrowserLibraryStart, StopRaisesTheFlagAndWaitsForTheBodyOnlyWhenATaskRuns)
     EXPECT_FALSE(start.HasTask());
 }
 
+// A task launched while the instance has not played begins when its first block raises the flag,
+// when it is released (directly, or by a wait for its end, its result or its stop), or at the
+// limit; never before, so a first start's copying leaves the host's thread alone meanwhile. Its
+// body always runs, to clear what the owner set for it.
+TEST(BrowserLibraryStart, AHeldTaskBeginsOnceTheInstanceHasPlayedOrItIsReleasedOrAtTheLimit)
+{
+    using Clock = std::chrono::steady_clock;
+    enum class Way
+    {
+        kPlayed,
+        kReleased,
+        kWaitForEnd,
+        kTakeResult,
+        kStop,
+        kLimit
+    };
+    for (const Way way : {Way::kPlayed, Way::kReleased, Way::kWaitForEnd, Way::kTakeResult, Way::kStop, Way::kLimit})
+    {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::atomic<bool> stop{false};
+        std::atomic<bool> played{false};
+        BrowserLibraryStart start(stop);
+        start.Hold(played);
+        std::atomic<bool> began{false};
+        std::atomic<bool> sawStop{false};
+        Clock::time_point beganAt;
+        const Clock::time_point launchedAt = Clock::now();
+        start.Launch(
+            [&]
+            {
+                beganAt = Clock::now();
+                sawStop.store(stop.load());
+                began.store(true);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point actedAt = Clock::now();
+        switch (way)
+        {
+        case Way::kPlayed:
+            played.store(true);
+            break;
+        case Way::kReleased:
+            start.Release();
+            break;
+        case Way::kWaitForEnd:
+            start.WaitForEnd();
+            break;
+        case Way::kTakeResult:
+            start.TakeResult();
+            break;
+        case Way::kStop:
+            start.Stop();
+            break;
+        case Way::kLimit:
+            break;
+        }
+        ASSERT_TRUE(WaitUntil(began));
+        start.WaitForEnd();
+        const Clock::time_point earliest = way == Way::kLimit
+                                               ? launchedAt + BrowserLibraryStart::kHoldLimit
+                                               : std::min(actedAt, launchedAt + BrowserLibraryStart::kHoldLimit);
+        EXPECT_GE(beganAt, earliest) << "began before its time";
+        // A loaded machine may end the hold at the limit before the stop comes.
+        if (way == Way::kStop)
+            EXPECT_TRUE(sawStop.load() || beganAt < actedAt);
+        else
+            EXPECT_FALSE(sawStop.load());
+        if (way == Way::kLimit)
+            EXPECT_LT(beganAt, launchedAt + BrowserLibraryStart::kHoldLimit + std::chrono::seconds(10))
+                << "the limit ends the hold";
+
+        // Once the instance has played, or the hold ended, the next task begins at once.
+        std::atomic<bool> next{false};
+        start.Launch([&] { next.store(true); });
+        EXPECT_TRUE(WaitUntil(next));
+        EXPECT_LT(Clock::now() - actedAt, BrowserLibraryStart::kHoldLimit + std::chrono::seconds(10));
+        start.TakeResult();
+    }
+}
+
 class BrowserLibraryOpening : public DatabaseFixture
 {
 protected:

@@ -6,6 +6,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/platform/RuntimeJpeg.h"
+#include "basictools/platform/RuntimePng.h"
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -211,6 +212,47 @@ TEST_F(ImageManagerTest, WithoutLibjpegJpegPicturesGiveNoImageAndNothingBreaks)
     EXPECT_TRUE(NearlyEqual(CentreColour(decode(jpeg)), kGreen));
     juce::MemoryInputStream again(jpeg.data(), jpeg.size(), false);
     EXPECT_EQ(codec.decodeImage(again).getWidth(), 24);
+}
+
+// libpng is loaded at its first need too: where it is missing, PNG pictures give no image (said
+// once), the toolkit's codec neither decodes nor writes one, and other formats still decode.
+TEST_F(ImageManagerTest, WithoutLibpngPngPicturesGiveNoImageAndNothingBreaks)
+{
+    const Bytes png = Testing::FlatPng(juce::Colour(kRed), 6, 5);
+    const Bytes jpeg = Testing::FlatJpeg(juce::Colour(kGreen));
+    const auto decode = [](const Bytes& inBytes)
+    {
+        juce::MemoryInputStream stream(inBytes.data(), inBytes.size(), false);
+        return JuceVelmoraLib::DecodePicture(stream, "picture");
+    };
+    struct Restore
+    {
+        ~Restore() { RuntimePng::UseLibrary(RuntimePng::kLibraryName); }
+    } restore;
+    RuntimePng::UseLibrary("libpng-missing.so.16");
+    EXPECT_FALSE(RuntimePng::IsAvailable());
+    EXPECT_FALSE(decode(png).isValid());
+    EXPECT_FALSE(decode(png).isValid());
+    EXPECT_TRUE(NearlyEqual(CentreColour(decode(jpeg)), kGreen));
+    int said = 0;
+    for (const std::string& message : mLog.Messages())
+        said += message.find("PNG pictures are not decoded or written: libpng-missing.so.16 cannot be loaded") !=
+                std::string::npos;
+    EXPECT_EQ(said, 1);
+
+    juce::PNGImageFormat codec;
+    juce::MemoryInputStream stream(png.data(), png.size(), false);
+    EXPECT_FALSE(codec.decodeImage(stream).isValid());
+    juce::Image image(juce::Image::ARGB, 8, 8, true);
+    juce::MemoryOutputStream written;
+    EXPECT_FALSE(codec.writeImageToStream(image, written));
+    EXPECT_EQ(written.getDataSize(), 0u);
+
+    RuntimePng::UseLibrary(RuntimePng::kLibraryName);
+    EXPECT_EQ(CentreColour(decode(png)), kRed);
+    juce::MemoryInputStream again(png.data(), png.size(), false);
+    EXPECT_EQ(codec.decodeImage(again).getWidth(), 6);
+    EXPECT_TRUE(codec.writeImageToStream(image, written));
 }
 
 TEST_F(ImageManagerTest, GifImages)
