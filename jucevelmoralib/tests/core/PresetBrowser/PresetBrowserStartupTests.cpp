@@ -33,6 +33,44 @@ namespace {
 constexpr int64_t kNow = 1'800'000'000;
 const std::vector<std::string> kInstruments{"Tessary V2"};
 
+// What the controller posts to the message thread, kept for the test to run when it chooses.
+class PostQueue
+{
+public:
+    IPresetManager::Poster Poster()
+    {
+        return [this](IPresetManager::Task inTask)
+        {
+            const std::lock_guard lock(mMutex);
+            mPosts.push_back(std::move(inTask));
+        };
+    }
+    std::deque<IPresetManager::Task> Take()
+    {
+        std::deque<IPresetManager::Task> taken;
+        const std::lock_guard lock(mMutex);
+        taken.swap(mPosts);
+        return taken;
+    }
+    // Runs what was posted so far (not what those posts post); how many there were.
+    size_t RunAll()
+    {
+        std::deque<IPresetManager::Task> taken = Take();
+        for (IPresetManager::Task& task : taken)
+            task();
+        return taken.size();
+    }
+    bool Empty()
+    {
+        const std::lock_guard lock(mMutex);
+        return mPosts.empty();
+    }
+
+private:
+    std::mutex mMutex;
+    std::deque<IPresetManager::Task> mPosts;
+};
+
 class CountingManager : public IPresetManager
 {
 public:
@@ -475,25 +513,8 @@ TEST_F(PresetBrowserStartup, ThreadInitializingAgainWhileThePopulationRunsWaitsF
 // the last one, as the task ends, brings the completion.
 TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWaitForIt)
 {
-    std::mutex postsMutex;
-    std::deque<IPresetManager::Task> posts;
-    IPresetManager manager(
-        [&](IPresetManager::Task inTask)
-        {
-            std::lock_guard lock(postsMutex);
-            posts.push_back(std::move(inTask));
-        });
-    const auto runPosts = [&]
-    {
-        std::deque<IPresetManager::Task> taken;
-        {
-            std::lock_guard lock(postsMutex);
-            taken.swap(posts);
-        }
-        for (IPresetManager::Task& task : taken)
-            task();
-        return taken.size();
-    };
+    PostQueue posts;
+    IPresetManager manager(posts.Poster());
     std::atomic<bool> started{false};
     std::atomic<bool> release{false};
     auto owned = std::make_unique<StartupController>(DatabasePath(), &manager);
@@ -511,11 +532,7 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
 
     // A handler that waits for the task takes its whole 20 ms every time; the fastest of a few runs of
     // the announcement tells that from a busy machine's pauses.
-    std::deque<IPresetManager::Task> announced;
-    {
-        std::lock_guard lock(postsMutex);
-        announced.swap(posts);
-    }
+    std::deque<IPresetManager::Task> announced = posts.Take();
     ASSERT_FALSE(announced.empty()) << "the task announced what the file already holds";
     auto fastest = std::chrono::steady_clock::duration::max();
     for (int run = 0; run < 5; ++run)
@@ -529,7 +546,7 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
     // The results' refresh is a message of its own, after the filter tiles'.
     EXPECT_GE(controller.mRecomputes, 1);
     EXPECT_EQ(controller.mRefreshes, 0);
-    runPosts();
+    posts.RunAll();
     EXPECT_GE(controller.mRefreshes, 1);
     EXPECT_TRUE(controller.HasPopulationTask()) << "the completion waits for the task";
 
@@ -537,7 +554,7 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
     {
-        runPosts();
+        posts.RunAll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
@@ -550,25 +567,8 @@ TEST_F(PresetBrowserStartup, ThreadRefreshesStillQueuedWhenTheControllerGoesDoNo
     for (const bool destroy : {true, false})
     {
         SCOPED_TRACE(destroy ? "destroyed" : "kept");
-        std::mutex postsMutex;
-        std::deque<IPresetManager::Task> posts;
-        CountingManager manager(
-            [&](IPresetManager::Task inTask)
-            {
-                std::lock_guard lock(postsMutex);
-                posts.push_back(std::move(inTask));
-            });
-        const auto runPosts = [&]
-        {
-            std::deque<IPresetManager::Task> taken;
-            {
-                std::lock_guard lock(postsMutex);
-                taken.swap(posts);
-            }
-            for (IPresetManager::Task& task : taken)
-                task();
-            return taken.size();
-        };
+        PostQueue posts;
+        CountingManager manager(posts.Poster());
         auto owned = std::make_unique<StartupController>(DatabasePath(), &manager);
         StartupController& controller = *owned;
         controller.mBody = [](StartupController&) {};
@@ -577,19 +577,16 @@ TEST_F(PresetBrowserStartup, ThreadRefreshesStillQueuedWhenTheControllerGoesDoNo
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
         {
-            runPosts();
+            posts.RunAll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
-        {
-            std::lock_guard lock(postsMutex);
-            ASSERT_FALSE(posts.empty()) << "the refreshes after the first wait in the queue";
-        }
+        ASSERT_FALSE(posts.Empty()) << "the refreshes after the first wait in the queue";
         EXPECT_EQ(manager.mNotified, 0);
 
         if (destroy)
             manager.SetPresetBrowserController(nullptr);
-        while (runPosts() != 0)
+        while (posts.RunAll() != 0)
         {
         }
         EXPECT_EQ(manager.mNotified, destroy ? 0 : 1);
