@@ -1,17 +1,13 @@
 #include "basictools/platform/RuntimeJpeg.h"
 
 #include "basictools/CLog.h"
-#include "basictools/DynamicLibrary.h"
+#include "basictools/platform/RuntimeLibrary.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <type_traits>
-#include <vector>
 
 // The real header: this file defines the forwarders the renamed one declares.
 #include <jpeglib.h>
@@ -22,73 +18,18 @@ namespace Velmora::RuntimeJpeg {
 
 namespace {
 
-// The library's functions, all found, or none.
 struct Functions
 {
-    DynamicLibrary mLibrary;
-#define VELMORA_JPEG_POINTER(name) decltype(&::name) name = nullptr;
-    VELMORA_JPEG_FUNCTIONS(VELMORA_JPEG_POINTER)
-#undef VELMORA_JPEG_POINTER
-
-    bool Load(const std::string& inName, std::string& outProblem)
-    {
-        if (!mLibrary.Load(inName))
-        {
-            outProblem = mLibrary.GetLastError();
-            return false;
-        }
-#define VELMORA_JPEG_FIND(name)                                                                                        \
-    name = mLibrary.GetFunctionAs<std::remove_pointer_t<decltype(name)>>(#name);                                       \
-    if (name == nullptr)                                                                                               \
-    {                                                                                                                  \
-        outProblem = "no " #name;                                                                                      \
-        return false;                                                                                                  \
-    }
-        VELMORA_JPEG_FUNCTIONS(VELMORA_JPEG_FIND)
-#undef VELMORA_JPEG_FIND
-        return true;
-    }
+    VELMORA_RUNTIME_FUNCTIONS(VELMORA_JPEG_FUNCTIONS)
 };
 
-// A library loaded stays loaded until the module is (a forwarder may still be running in it when
-// the tests switch libraries).
-struct State
-{
-    std::mutex mMutex;
-    std::string mName = kLibraryName;
-    bool mTried = false;
-    std::vector<std::unique_ptr<Functions>> mKept;
-    std::atomic<const Functions*> mCurrent{nullptr};
-};
-
-State& GetState()
-{
-    static State state;
-    return state;
-}
+constinit RuntimeLibrary<Functions> sJpeg(kLibraryName, "gui", "JPEG pictures are not decoded");
+static_assert(std::is_trivially_destructible_v<decltype(sJpeg)>);
 
 // The library's functions, or null when it cannot be loaded.
 const Functions* Current()
 {
-    State& state = GetState();
-    if (const Functions* functions = state.mCurrent.load(std::memory_order_acquire))
-        return functions;
-    std::lock_guard lock(state.mMutex);
-    if (!state.mTried)
-    {
-        state.mTried = true;
-        auto functions = std::make_unique<Functions>();
-        std::string problem;
-        if (functions->Load(state.mName, problem))
-        {
-            state.mCurrent.store(functions.get(), std::memory_order_release);
-            state.mKept.push_back(std::move(functions));
-        }
-        else
-            VLOG("gui", CLog::kWarning, "JPEG pictures are not decoded: ", state.mName, " cannot be loaded (", problem,
-                 ")");
-    }
-    return state.mCurrent.load(std::memory_order_acquire);
+    return sJpeg.Get();
 }
 
 // Without the library, the memory a caller asks of an object's memory manager: blocks chained from
@@ -176,13 +117,9 @@ bool IsAvailable()
     return Current() != nullptr;
 }
 
-void UseLibrary(const std::string& inName)
+void UseLibrary(const char* inName)
 {
-    State& state = GetState();
-    std::lock_guard lock(state.mMutex);
-    state.mName = inName;
-    state.mTried = false;
-    state.mCurrent.store(nullptr, std::memory_order_release);
+    static_cast<void>(sJpeg.Use(inName));
 }
 
 } // namespace Velmora::RuntimeJpeg

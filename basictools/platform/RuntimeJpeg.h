@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // The system's libjpeg ("libjpeg.so.62"), loaded at run time the first time a JPEG picture is
 // decoded, so that the plug-in runs where it is missing. Code that includes <jpeglib.h> with
 // basictools/platform/jpeg first on its include path calls it through forwarders of the same
@@ -19,8 +17,9 @@ inline constexpr const char* kLibraryName = "libjpeg.so.62";
 // call); its absence is logged once.
 bool IsAvailable();
 
-// Tests: the forwarders use the library of that name from now on (one that cannot be loaded
-// stands for a machine without libjpeg). No decode may be running meanwhile.
-void UseLibrary(const std::string& inName);
+// Tests: the forwarders use the library of that name (a literal: it is kept, not copied) from now
+// on; one that cannot be loaded stands for a machine without libjpeg. No decode may be running
+// meanwhile.
+void UseLibrary(const char* inName);
 
 } // namespace Velmora::RuntimeJpeg
