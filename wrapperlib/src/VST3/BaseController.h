@@ -21,6 +21,7 @@
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
+#include "VST3/HardwareManagerLink.h"
 #include "VST3/HostBlockClock.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterFace.h"
@@ -209,7 +210,7 @@ public:
     bool BeginEditorRebuild() { return mEditorHost.BeginEditorRebuild(); }
     void EndEditorRebuild() { mEditorHost.EndEditorRebuild(); }
     // After a GUI rebuild: a connected hardware controller shows its current screen again.
-    void RefreshHardwareDisplay();
+    void RefreshHardwareDisplay() { mHardware.RefreshDisplay(); }
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
@@ -322,7 +323,7 @@ public:
     // second on for Live run directly by the host. Nothing without a bridge.
     static void AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept;
     const std::vector<std::string>& GetMidiControllerList() const noexcept { return mMidiControllerList; }
-    OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
+    OutputHWManager* GetOutputHWManager() const noexcept { return mHardware.GetManager(); }
 
     //--- Tasks for the editor, queued while none is open (message thread).
     using EditorTask = EditorTaskQueue::Task;
@@ -743,7 +744,7 @@ public:
     // std::out_of_range for an instrument the descriptor table does not know.
     const ParameterDescriptors& GetMainInstrumentDescriptors() const;
     // Kept by the hardware-controller manager and written to "Hardware Display"; nothing without one.
-    void ShowHardwareText(std::string_view inText) override;
+    void ShowHardwareText(std::string_view inText) override { mHardware.ShowText(inText); }
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
     //--- IPresetManager::IListener: the save light of a hardware controller follows the current preset
@@ -754,10 +755,6 @@ public:
     void OnPresetLoadingDone() override;
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
-    // The hardware-controller manager's save flag: taken from the preset manager's modified mark
-    // (refresh), or raised (set), then its save light updated; nothing without the manager.
-    void RefreshSaveIndicator();
-    void SetSaveIndicator();
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndo.History(); }
 
@@ -1087,9 +1084,8 @@ protected:
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     ParamValuePath mValuePath{*this};
     std::unique_ptr<ContentLoader> mContentLoader;
-    // Outlives the manager that uses it.
-    std::unique_ptr<BaseControllerHardwareHost> mHardwareHost;
-    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    // The hardware-controller manager and the host face it reaches the controller through.
+    HardwareManagerLink mHardware{*this};
     // The controller names of the MIDI assignments file.
     std::vector<std::string> mMidiControllerList;
     // The MIDI controller initialize chose ("" without one).
@@ -1212,7 +1208,7 @@ public:
     // availability and joins them.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
     // What the hardware-controller manager reaches the controller through; made on first use.
-    IHardwareControllerHost* GetHardwareHost();
+    IHardwareControllerHost* GetHardwareHost() { return mHardware.GetHost(); }
     // The output manager reads the controller descriptions of the MIDI assignments file, adds the
     // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
     // description file is logged and leaves the manager without descriptions.
