@@ -27,6 +27,7 @@
 #include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/HostStateFace.h"
+#include "VST3/HostStateRestore.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
@@ -1314,13 +1315,11 @@ public:
     // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Applies a restored record: the record as state, the saved MIDI controller (outside the
-    // stand-alone application) and the record's MIDI configuration. Message kind 2.
-    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord);
+    // stand-alone application) and the record's MIDI configuration. Message kind 2 (HostStateRestore).
+    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord) { mHostRestore.Apply(ioRecord); }
     // Selects the "MIDI Controller" item that matches a device name, ignoring case and a two-digit
     // number between spaces; the item 0 when none does. Tells the preset browser the name as given.
     void SelectMidiControllerByName(std::string_view inName) override;
-    // The controller names older states saved, as the items name them now.
-    static std::string NormaliseSavedControllerName(std::string_view inName);
     const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mHostState.GetRecord(); }
     uint32_t GetStateCallCount() const noexcept { return mHostState.GetCallCount(); }
     // Message kind 2 with its own copy of the record.
@@ -1331,8 +1330,9 @@ protected:
     MidiOutputLink mMidiOutput{*this};
     // The host's state calls, the state record and whether a state arrived.
     HostStateFace mHostState{*this};
-    // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
-    bool mApplyingStateRecord = false;
+    // The message thread's side of a restore: the record applied, the saved MIDI controller and
+    // the record's MIDI configuration.
+    HostStateRestore mHostRestore{*this};
 
 private:
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
