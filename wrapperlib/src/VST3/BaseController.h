@@ -26,6 +26,7 @@
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
+#include "VST3/HostParameterUnits.h"
 #include "VST3/HostStateFace.h"
 #include "VST3/HostStateRestore.h"
 #include "VST3/IParamManager.h"
@@ -368,7 +369,7 @@ public:
     void RemoveAllUnits();
     // Gives each host parameter of the list the unit CreateUnits placed its index in. A preset load
     // exchanges the live list for the loading one: the units belong to the index, not the object.
-    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept;
+    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept { mHostUnits.Place(ioList); }
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
@@ -639,7 +640,10 @@ public:
     //--- IUnitInfo: MIDI channel k of the event input is unit k + 1.
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType, Steinberg::Vst::BusDirection inDir,
                                                Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
-                                               Steinberg::Vst::UnitID& outUnitId) override;
+                                               Steinberg::Vst::UnitID& outUnitId) override
+    {
+        return HostParameterUnits::UnitOfEventChannel(inType, inDir, inBusIndex, inChannel, outUnitId);
+    }
 
     //--- Edit gestures and the GUI's parameter controllers (message thread).
     // The parameter the host is told a gesture on inId is about (the macro manager's stand-ins).
@@ -1070,8 +1074,8 @@ protected:
     HostParameterFace mHostParameterFace{mSlotTables.LiveHostParameters(),
                                          [this](ParamId inId) -> const ParamInterface*
                                          { return FindParamInCallerSet(inId); }};
-    // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
-    std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
+    // The unit tree of slot 0's host parameters and the unit of each, by index (CreateUnits).
+    HostParameterUnits mHostUnits{*this, mSlotTables};
     std::string mParamXML;
     std::string mParamActionsXML;
     std::string mMidiAssignmentsXML;
