@@ -238,7 +238,7 @@ bool BaseController::IsBusy() const
 
 bool BaseController::TakeProcessCalledFlag()
 {
-    return mProcessCalled.exchange(false);
+    return mHostBlocks.TakeProcessCalled();
 }
 
 SlotRecord& BaseController::GetSlot(uint32_t inSlot, uint8_t inTableSet)

@@ -896,7 +896,7 @@ public:
     uint32_t GetSlotInstrumentKey(uint32_t inSlot) const noexcept override;
     std::optional<float> GetInternalParamValue(ParamId inId) const noexcept override;
     bool IsMidiAssignmentSuspended() const noexcept override { return false; }
-    bool IsProcessing() const noexcept override { return mProcessing.load(std::memory_order_relaxed); }
+    bool IsProcessing() const noexcept override { return mHostBlocks.IsProcessing(); }
     void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
@@ -1134,7 +1134,6 @@ protected:
     // Set by the preset loader's thread, read by the host's calls.
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
-    std::atomic<bool> mProcessCalled{false};
     // Raised by the first block and never lowered: the preset library's task waits for it
     // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
     std::atomic<bool> mHasPlayed{false};
@@ -1150,10 +1149,9 @@ protected:
     // A host block longer than the mixer takes runs as pieces of the mixer's largest block, each seen
     // through this (its room set at set-up and activation).
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
-    // Set by every process call, cleared by deactivation.
-    std::atomic<bool> mProcessing{false};
-    // When the host's last block came, noted by every process call, and the gap its set-up allows.
-    HostBlockClock mHostBlocks{mProcessing};
+    // Whether the host processes and a process call came, when its last block came, noted by every
+    // process call, and the gap its set-up allows.
+    HostBlockClock mHostBlocks;
     // What the fade scheduler works on.
     ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).
@@ -1376,10 +1374,10 @@ private:
     SlotInstrumentLoader mSlotInstrumentLoader{*this};
     // The engine swaps of process and of a load's wait, over the live slot records and the
     // transition record.
-    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mProcessCalled};
+    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mHostBlocks.ProcessCalledFlag()};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
     // The preset load's steps over the slot tables, the fades and the engine swaps.
-    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
+    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mHostBlocks.ProcessCalledFlag()};
     // The slots' refreshes over the live slot records' pending marks.
     SlotRefreshes mSlotRefreshes{*this, mSlotTables};
 };
