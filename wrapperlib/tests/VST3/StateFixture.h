@@ -37,7 +37,9 @@ public:
         ++mComponentLoads;
         return TestController::loadComponentState(ioState);
     }
+    void OnStateRestored() override { ++mStatesRestored; }
     int mComponentLoads = 0;
+    int mStatesRestored = 0;
     // Told before each slot's MIDI settings reload, which a record's load runs.
     void ReloadSlotMidiSettings(uint32_t inSlot) override
     {
