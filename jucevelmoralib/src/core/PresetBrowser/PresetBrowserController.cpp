@@ -436,7 +436,7 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
         return;
     }
     // The editor goes: no view pointer may outlive it.
-    mPresetBrowserView = nullptr;
+    mViewSide.Clear();
     mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), nullptr);
     ForgetFilterViews();
 }

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserToolbarSide.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserViewSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
@@ -463,8 +464,8 @@ public:
     // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
     // view, and CException when neither component of the packs or of the types pair exists.
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
-    virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
-    IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
+    virtual void ClearPresetBrowserView() { mViewSide.Clear(); }
+    IPresetBrowserView* GetBrowserView() const { return mViewSide.Get(); }
     // The registered view's header takes the stored column choice and toggles: featured on unless
     // stored off, favourites only when stored.
     void ApplyResultListPreferences();
@@ -885,7 +886,7 @@ private:
     SqlClause mLastWhereClause;
     bool mGuiOpen = false;
     bool mGuiOpenedOnce = false;
-    IPresetBrowserView* mPresetBrowserView = nullptr;
+    BrowserViewSide mViewSide;
 
 private:
     BrowserHardwarePanel mHardwarePanel;

@@ -113,7 +113,7 @@ int32_t PresetBrowserController::SelectPreviousPreset(bool inWrap)
 
 void PresetBrowserController::ShowLikedPresets()
 {
-    if (mIsEffectProduct || mPresetBrowserView == nullptr)
+    if (mIsEffectProduct || !mViewSide.HasView())
         return;
     PressButtonIfOff("Toolbar_Preset_Lib");
     SetBrowsingMode(kBrowseLiked, true);

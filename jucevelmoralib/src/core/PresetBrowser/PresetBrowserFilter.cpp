@@ -434,8 +434,7 @@ void PresetBrowserController::ResetCurrentPreset()
 {
     if (mModel)
         mModel->SetCurrentPreset(PresetDataId(), std::string(), -1);
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->RefreshResultCounts();
+    mViewSide.RefreshResultCounts();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -20,7 +20,6 @@
 #include <functional>
 #include <future>
 #include <iterator>
-#include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -59,9 +58,7 @@ void PresetBrowserController::ConfigureFilterControllers()
 
 void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserView)
 {
-    if (inBrowserView == nullptr)
-        throw std::runtime_error("Failed to load preset browser");
-    mPresetBrowserView = inBrowserView;
+    mViewSide.Set(inBrowserView);
 
     // Every tile row's look-up comes before its first binding, so a throw leaves no tile row bound;
     // the chip row is bound first and stays.
@@ -311,7 +308,7 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
 
 void PresetBrowserController::ApplyResultListPreferences()
 {
-    if (mPresetBrowserView == nullptr || mPresetManager == nullptr)
+    if (!mViewSide.HasView() || mPresetManager == nullptr)
         return;
     const auto stored = [&](std::string_view inKey, float& outValue)
     { return mPresetManager->GetBrowserPreference(inKey, outValue, 0); };
@@ -325,7 +322,7 @@ void PresetBrowserController::ApplyResultListPreferences()
         favoritesOn = favorites > 0.0f;
     if (!stored("Pref_presetbrowserresultlist_featured", featured))
         featured = 1.0f;
-    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
+    mViewSide.ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
 }
 
 void PresetBrowserController::SetGuiOpen(bool inOpen)
@@ -353,12 +350,7 @@ void PresetBrowserController::MarkFiltersForUpdate()
 
 PresetDataId PresetBrowserController::SwitchToFilterMode(bool inShowPage)
 {
-    if (mPresetBrowserView != nullptr)
-    {
-        mPresetBrowserView->CloseFilterPanel();
-        if (inShowPage)
-            mPresetBrowserView->ShowExplorePage();
-    }
+    mViewSide.CloseFilterPanel(inShowPage);
     return GetCurrentPresetId();
 }
 

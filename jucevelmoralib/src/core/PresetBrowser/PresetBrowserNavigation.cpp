@@ -154,7 +154,7 @@ void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
 void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
     mHardwarePanel.SetControllerName(std::move(inName));
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.mShowControllerName);
 }
 
@@ -169,13 +169,13 @@ void PresetBrowserController::SetSearchText(const std::string& inText)
 void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)
 {
     mHardwarePanel.SetIndicator(inIndicator);
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         ShowHardwareIndicatorView(inIndicator);
 }
 
 void PresetBrowserController::FlashMidiLed(int32_t inValue)
 {
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         EmitFlashMidiLed(inValue);
 }
 
