@@ -290,24 +290,22 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
 
 int32_t PresetBrowserController::GetResultCount() const
 {
-    return mModel ? static_cast<int32_t>(mModel->mResultRows.size()) : 0;
+    return mSelection.GetResultCount();
 }
 
 int32_t PresetBrowserController::GetCurrentResultRow() const
 {
-    return mModel ? mModel->mCurrentRow : -1;
+    return mSelection.GetCurrentResultRow();
 }
 
 std::string PresetBrowserController::GetCurrentPresetName() const
 {
-    return mModel ? mModel->mCurrentPreset.mName : std::string();
+    return mSelection.GetCurrentPresetName();
 }
 
 PresetDataId PresetBrowserController::GetCurrentPresetRecord() const
 {
-    if (!mModel || mModel->mCurrentRow < 0 || static_cast<size_t>(mModel->mCurrentRow) >= mModel->mResultRows.size())
-        return PresetDataId();
-    return mModel->mResultRows[static_cast<size_t>(mModel->mCurrentRow)].mId;
+    return mSelection.GetCurrentPresetRecord();
 }
 
 std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSelection.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserToolbarSide.h"
@@ -572,12 +573,11 @@ public:
     // A browser view catches up with what the hardware did.
     virtual void RefreshHiddenView();
 
-    //--- Current preset, selection and stepping (message thread).
+    //--- Current preset, selection and stepping (message thread); the current preset and the selected
+    // row are BrowserSelection's.
     using BrowseStep = PresetBrowserValues::BrowseStep;
-    // Adds the fraction to the accumulator; a sum of 0.55 or more on either side is one more whole
-    // step, taken out of it. The whole steps of the move.
+    // The selection's step arithmetic (see BrowserSelection), which the hardware's menu walk shares.
     static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
-    // A position moved by the steps inside [0, count), wrapping at both ends; 0 for a count of 0.
     static int32_t WrapIndex(int64_t inPosition, int32_t inCount);
 
     // The scope the query shows (BrowseScope); the same scope again does nothing.
@@ -913,6 +913,8 @@ private:
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
+    // The current preset and the selected row; it shares the hardware session's step accumulator.
+    BrowserSelection mSelection{*this, mHardwareSession.GetAccumulator(), mPlaylistStepping};
     // Last, so it goes first: a step still posted then finds its token expired.
     BrowserLibraryWatch mLibraryWatch;
 };

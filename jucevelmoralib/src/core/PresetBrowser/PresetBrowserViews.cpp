@@ -144,13 +144,7 @@ void PresetBrowserController::UpdateBrowseLabel(const FilterInfo& inDisplay)
 
 void PresetBrowserController::SelectResult(const PresetDataId& inId)
 {
-    if (!mModel)
-        return;
-    const int32_t row = mModel->FindPresetRow(inId, mModel->mPendingRow);
-    if (row < 0)
-        return;
-    mModel->mPendingRow = row;
-    SelectResultRow(row);
+    mSelection.SelectResult(inId);
 }
 
 void PresetBrowserController::StepSelection(int32_t inSteps, int32_t /*inPosition*/)
