@@ -840,9 +840,6 @@ private:
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Once per library: the favourite flags the database holds are written into the product's preset
-    // files, then a marker file records that it was done.
-    void MigrateFavoritesToFiles();
 
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
