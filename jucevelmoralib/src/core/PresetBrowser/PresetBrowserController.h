@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFilterTiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwareSession.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
@@ -704,14 +705,19 @@ public:
     virtual void ShowHardwareIndicatorView(int32_t inIndicator);
     virtual void EmitFlashMidiLed(int32_t inValue);
 
-    PacksController mBanksFilter;
-    FilterTypesController mTypesFilter;
-    FilterSubtypesController mSubtypesFilter;
-    FilterCharacteristicsController mCharacteristicsFilter;
-    FilterVariationsController mVariationsFilter;
-    SmartFilledController mArtistsFilter;
-    FilterDesignersController mDesignersFilter;
-    PacksController mSoundBanksFilter;
+private:
+    BrowserFilterTiles mFilterTiles;
+
+public:
+    // The eight filter categories, by the names their callers use.
+    PacksController& mBanksFilter = mFilterTiles.mBanks;
+    FilterTypesController& mTypesFilter = mFilterTiles.mTypes;
+    FilterSubtypesController& mSubtypesFilter = mFilterTiles.mSubtypes;
+    FilterCharacteristicsController& mCharacteristicsFilter = mFilterTiles.mCharacteristics;
+    FilterVariationsController& mVariationsFilter = mFilterTiles.mVariations;
+    SmartFilledController& mArtistsFilter = mFilterTiles.mArtists;
+    FilterDesignersController& mDesignersFilter = mFilterTiles.mDesigners;
+    PacksController& mSoundBanksFilter = mFilterTiles.mSoundBanks;
 
     //--- Lists and counts; any thread, each on its own connection.
     static constexpr int kBrowserInstruments = 60; // an instrument key meaning the browser's own scope

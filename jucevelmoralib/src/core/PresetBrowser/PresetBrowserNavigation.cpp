@@ -75,12 +75,12 @@ bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
 
 bool PresetBrowserController::HasFilterBesidesType() const
 {
-    for (const SmartFilledController* filter :
-         {static_cast<const SmartFilledController*>(&mSubtypesFilter),
-          static_cast<const SmartFilledController*>(&mBanksFilter),
-          static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
-          static_cast<const SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
-          static_cast<const SmartFilledController*>(&mDesignersFilter)})
+    for (const SmartFilledController* filter : {static_cast<const SmartFilledController*>(&mSubtypesFilter),
+                                                static_cast<const SmartFilledController*>(&mBanksFilter),
+                                                static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
+                                                static_cast<const SmartFilledController*>(&mVariationsFilter),
+                                                static_cast<const SmartFilledController*>(&mArtistsFilter),
+                                                static_cast<const SmartFilledController*>(&mDesignersFilter)})
         if (!filter->GetSelection().empty())
             return true;
     return mModel && !mModel->mSearchText.empty();
