@@ -393,7 +393,7 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
     // The editor goes: no view pointer may outlive it.
     mViewSide.Clear();
     mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), nullptr);
-    ForgetFilterViews();
+    mFilterTiles.ForgetViews();
 }
 
 void PresetBrowserController::timerCallback(int inTimerId)

@@ -429,8 +429,6 @@ public:
     virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
     // Makes the first row of that path current; otherwise resets the current preset and answers false.
     bool SelectResultByPath(const std::string& inPath);
-    // After a list: the loaded preset becomes current when none is and the list holds its file.
-    void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
     virtual std::string GetCurrentTagName() const;
@@ -461,8 +459,6 @@ public:
     void ConfigureFilterControllers();
     // The eight filter controllers, in the order their views are refreshed.
     std::array<SmartFilledController*, 8> AllFilterControllers();
-    // Each filter controller drops its tile, home and group views.
-    void ForgetFilterViews();
     // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
     // view, and CException when neither component of the packs or of the types pair exists.
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
@@ -577,8 +573,7 @@ public:
     //--- Current preset, selection and stepping (message thread); the current preset and the selected
     // row are BrowserSelection's.
     using BrowseStep = PresetBrowserValues::BrowseStep;
-    // The selection's step arithmetic (see BrowserSelection), which the hardware's menu walk shares.
-    static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
+    // A position moved by the steps inside [0, count), wrapping at both ends (see BrowserSelection).
     static int32_t WrapIndex(int64_t inPosition, int32_t inCount);
 
     // The scope the query shows (BrowseScope); the same scope again does nothing.

@@ -377,17 +377,12 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     }
 
     mLastWhereClause = ioQuery.mWhere;
-    BindLoadedPresetIfNoneCurrent();
+    mSelection.BindLoadedPresetIfNoneCurrent();
     const BrowserQueries::Replay replay = mQueries->Replaying(inPrefetched);
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
     RunLookupOrStatement(ioQuery.mInstruments, ioQuery.mInstrumentsLookup, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);
-}
-
-void PresetBrowserController::BindLoadedPresetIfNoneCurrent()
-{
-    mSelection.BindLoadedPresetIfNoneCurrent();
 }
 
 bool PresetBrowserController::SelectResultByPath(const std::string& inPath)

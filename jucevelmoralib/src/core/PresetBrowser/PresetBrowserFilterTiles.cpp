@@ -58,11 +58,6 @@ void PresetBrowserController::RefreshFilterViews()
     mFilterTiles.RefreshViews();
 }
 
-void PresetBrowserController::ForgetFilterViews()
-{
-    mFilterTiles.ForgetViews();
-}
-
 void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
 {
     if (!mInitializationDone)

@@ -30,11 +30,6 @@ int ReadSelectionKey(void* ioKey, int inColumns, char** inTexts, char** /*inName
 
 } // namespace
 
-int32_t PresetBrowserController::AccumulateStep(const BrowseStep& inStep, float& ioAccumulator)
-{
-    return BrowserSelection::AccumulateStep(inStep, ioAccumulator);
-}
-
 int32_t PresetBrowserController::WrapIndex(int64_t inPosition, int32_t inCount)
 {
     return BrowserSelection::WrapIndex(inPosition, inCount);
