@@ -213,8 +213,10 @@ private:
                        uint32_t inSideChains);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
+    // Out of Process's line: taken in, its frame and saved registers would cost every block of audio
+    // alone, which Process hands on without one.
     template <bool kValues>
-    bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
+    [[gnu::noinline]] bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
                      CurrentValueFunction inCurrentValue, void* inEngineContext, ProcessBlockFunction inProcessBlock);
     // Process's rare paths, out of its line: false with a line in the log for channels that do not
     // fit; the end of a fixed host block size.
