@@ -359,15 +359,18 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    mWindowInputs = groups->mInputs;
-    mWindowSideChains = groups->mSideChains;
-    mWindowOutputs = groups->mOutputs;
-    mWindowFeedback = groups->mFeedback;
-    mBlockIn.mInputs = mWindowInputs;
-    mBlockIn.mAuxInputs = mWindowSideChains;
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
-    mPlacedWindow = window;
+    PlaceRow(*groups);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
+{
+    mWindowOutputs = inRow.mOutputs;
+    mWindowFeedback = inRow.mFeedback;
+    mBlockIn.mInputs = inRow.mInputs;
+    mBlockIn.mAuxInputs = inRow.mSideChains;
+    mBlockIn.mOutputs = inRow.mOutputs;
+    mBlockIn.mFeedbackStreams = inRow.mFeedback;
+    mPlacedWindow = mWindow;
 }
 
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
@@ -389,11 +392,11 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 }
 
 // The host block's channel counts, transport and further-output count into the engine's record, and
-// into the lag's store unless the block has no lag.
+// into the lag's store unless inLeaveLagStore (a block without lag never reads it).
 VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const ProcessDataWithBuffers& inHost,
                                                                            uint32_t inSideChains,
                                                                            uint32_t inSlotMidiOuts,
-                                                                           bool inNoLag) noexcept
+                                                                           bool inLeaveLagStore) noexcept
 {
     const uint32_t blockSize = mInfo.mBlockSize;
     const auto takeHeader = [&](ProcessDataWithBuffers& ioRecord)
@@ -405,8 +408,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
         ioRecord.mNumSamples = blockSize;
     };
     takeHeader(mBlockIn);
-    // The lag's store is read only in blocks with lag: a block without leaves it alone.
-    if (!inNoLag)
+    if (!inLeaveLagStore)
         takeHeader(mBlockOut);
     mBlockIn.mNumInputs = inHost.mNumInputs;
     mBlockIn.mNumAuxChannels = inSideChains;
@@ -551,7 +553,10 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     RedeliverPending<false>(ioHost, numSamples);
     if (GatherShortOfBlock(ioHost, numSamples, sideChains))
         return true;
-    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, false);
+    // Of the lag's store's header only its count of further outputs is ever read, and a block of
+    // audio alone gives none: its header is left as it is.
+    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
+    mBlockOut.mNumSlotMidiOuts = 0;
     mBlockIn.mOutputs = mWindowOutputs;
     mBlockIn.mFeedbackStreams = mWindowFeedback;
 
@@ -611,12 +616,8 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             hostOffset += count;
             left -= count;
         }
-        for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
-        {
-            NoteBlockStart(transport, hostOffset);
-            PlayOutDueEvents(ioHost, hostOffset, blockSize);
-            RunAudioBlock(blocks, false, false, true);
-        }
+        if (left >= blockSize)
+            RunWholeBlocks(blocks, hostOffset, left);
         if (left > 0)
         {
             NoteBlockStart(transport, hostOffset);
@@ -808,6 +809,53 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBloc
     mBlockIn.mMidiIn.mCount = 0;
     KeepEngineOutputs();
     mFill = 0;
+}
+
+// The whole engine blocks of a stretch of a block that CarriesOnlyAudio, from ioHostOffset on, each
+// in the window after the previous one's. What they all take the same (the tempo, whether the host
+// plays, no position offset) goes into the engine's record once, each block's position before its
+// run. The counters and windows move after each run, so that an engine block that throws leaves
+// them as the blocks before it took them.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset,
+                                                        uint32_t& ioLeft)
+{
+    const HostTransport& transport = inBlocks.mTransport;
+    const bool v3 = mInfo.mVersion >= 3;
+    const uint32_t blockSize = mInfo.mBlockSize;
+    mBlockIn.mTransport.mTempo = transport.mTempo;
+    mBlockIn.mTransport.mPlaying = transport.mPlaying;
+    if (v3)
+    {
+        mBlockIn.mTransportV3.mTempo = transport.mTempo;
+        mBlockIn.mTransportV3.mPlaying = transport.mPlaying;
+    }
+    mBlockIn.mPositionOffset = 0;
+    uint32_t hostOffset = ioHostOffset;
+    uint32_t left = ioLeft;
+    for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
+    {
+        const float position =
+            transport.mPlaying ? transport.mPosition + static_cast<float>(hostOffset) * transport.mBeatsPerSample : 0.0f;
+        if (v3)
+            mBlockIn.mPosition = position;
+        mBlockIn.mPositionAtOffset = position;
+        PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
+        // The engine's output lists start empty: what it gave last time was taken already.
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockIn.mParamsOut.mCount = 0;
+        if (mPlacedWindow != mWindow)
+            PlaceWindow();
+        inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
+        mPrevious = mWindow;
+        mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+        ++mBlocksThisCall;
+        ++mSequence;
+        mBlockIn.mParamsIn.mCount = 0;
+        mBlockIn.mMidiIn.mCount = 0;
+        KeepEngineOutputs();
+    }
+    ioHostOffset = hostOffset;
+    ioLeft = left;
 }
 
 // With kValues false, for a host block without points while the table holds no entry (none comes

@@ -178,7 +178,7 @@ private:
         bool mPlaying = false;
     };
     HostTransport TakeHeader(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains,
-                             uint32_t inSlotMidiOuts, bool inNoLag) noexcept;
+                             uint32_t inSlotMidiOuts, bool inLeaveLagStore) noexcept;
     HostTransport ReadTransport(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // The block-start transport of an engine block that starts at inHostOffset.
     void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
@@ -213,6 +213,7 @@ private:
                        uint32_t inSideChains);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
+    void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft);
     // Out of Process's line: taken in, its frame and saved registers would cost every block of audio
     // alone, which Process hands on without one.
     template <bool kValues>
@@ -239,6 +240,7 @@ private:
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
     struct WindowGroups;
+    void PlaceRow(const WindowGroups& inRow) noexcept;
     WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;
@@ -265,8 +267,6 @@ private:
         float** mFeedback = nullptr;
     };
     std::array<WindowGroups, kTabledWindows> mWindowGroups{};
-    float** mWindowInputs = nullptr;
-    float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;
     float** mWindowFeedback = nullptr;
     // The storage's channels of each group from their start.
