@@ -187,6 +187,8 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
 
     mChannelCount = channels;
     mWindowPointers.assign(kTabledWindows * channels, nullptr);
+    mPlannedCopies.assign(channels, PlannedCopy{});
+    mCopiesPlanned = false;
     mStorageInputs = mChannelStorage.Channels().data();
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
@@ -262,6 +264,7 @@ void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
     mPlacedWindow = kNoWindow;
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
+    mCopiesPlanned = false;
     PlaceRows();
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -525,15 +528,62 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
     return mInfo.mVersion >= 4 ? std::min(inHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
 }
 
-// A block of audio alone that stays within one engine block, from the host's first sample: its
-// inputs into the storage at inAt, the outputs heard from the storage at inFrom.
-VELMORA_ALWAYS_INLINE void Rebufferizer::CopyWholeBlock(const ProcessDataWithBuffers& inHost, uint32_t inAt,
-                                                        uint32_t inFrom, uint32_t inSideChains, size_t inBytes)
+// A host keeps its channel lists from block to block: one test of them all stands for BlockFits
+// and the copies' set-up.
+VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
 {
-    CopyIntoStorage(inHost.mInputs, 0, mStorageInputs, inAt, inHost.mNumInputs, inBytes);
-    CopyIntoStorage(inHost.mAuxInputs, 0, mStorageSideChains, inAt, inSideChains, inBytes);
-    CopyFromStorage(mStorageOutputs, inFrom, inHost.mOutputs, 0, inHost.mNumOutputs, inBytes);
-    CopyFromStorage(mStorageFeedback, inFrom, inHost.mFeedbackStreams, 0, inHost.mNumFeedbackStreams, inBytes);
+    const HostLayout& planned = mPlannedLayout;
+    const auto differ = [](const void* inOne, const void* inOther)
+    { return reinterpret_cast<uintptr_t>(inOne) ^ reinterpret_cast<uintptr_t>(inOther); };
+    const uintptr_t changed =
+        differ(inHost.mInputs, planned.mInputs) | differ(inHost.mAuxInputs, planned.mAuxInputs) |
+        differ(inHost.mOutputs, planned.mOutputs) | differ(inHost.mFeedbackStreams, planned.mFeedbackStreams) |
+        (inHost.mNumInputs ^ planned.mNumInputs) | (inHost.mNumOutputs ^ planned.mNumOutputs) |
+        (inHost.mNumAuxChannels ^ planned.mNumAuxChannels) |
+        (inHost.mNumFeedbackStreams ^ planned.mNumFeedbackStreams) | static_cast<uintptr_t>(!mCopiesPlanned);
+    return changed == 0 || PlanCopies(inHost);
+}
+
+bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
+{
+    mCopiesPlanned = false;
+    if (!BlockFits(inHost))
+        return false;
+    const uint32_t sideChains = SideChainsOf(inHost);
+    PlannedCopy* const copies = mPlannedCopies.data();
+    uint32_t count = 0;
+    const auto plan = [&](float* const* inHostChannels, uint32_t inChannels, float* const* inStorage)
+    {
+        if (inHostChannels != nullptr)
+            for (uint32_t channel = 0; channel < inChannels; ++channel)
+                copies[count++] = PlannedCopy{inHostChannels + channel, inStorage[channel]};
+    };
+    plan(inHost.mInputs, inHost.mNumInputs, mStorageInputs);
+    plan(inHost.mAuxInputs, sideChains, mStorageSideChains);
+    mPlannedIns = count;
+    plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
+    plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
+    mPlannedCount = count;
+    mPlannedSideChains = sideChains;
+    mPlannedLayout =
+        HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
+                   inHost.mNumInputs, inHost.mNumAuxChannels, inHost.mNumOutputs, inHost.mNumFeedbackStreams};
+    mCopiesPlanned = true;
+    return true;
+}
+
+// One loop a direction, the host's input read before its output is written (one buffer may hold both).
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept
+{
+    const PlannedCopy* copy = mPlannedCopies.data();
+    const PlannedCopy* const ins = copy + mPlannedIns;
+    const PlannedCopy* const end = copy + mPlannedCount;
+    for (; copy != ins; ++copy)
+        if (const float* from = *copy->mHost; from != nullptr)
+            std::memcpy(copy->mStorage + inAt, from, inBytes);
+    for (; copy != end; ++copy)
+        if (float* to = *copy->mHost; to != nullptr)
+            std::memcpy(to, copy->mStorage + inFrom, inBytes);
 }
 
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
@@ -638,12 +688,12 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
 bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     const uint32_t fill = mFill;
     const bool fills = numSamples == blockSize - fill;
     const bool small = numSamples < blockSize;
@@ -657,7 +707,7 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
     const uint32_t at = mWindow + fill;
     const uint32_t from = mPrevious + fill;
     const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
+    CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, numSamples);
     const HostTransport transport = ReadTransport(ioHost);
     if (fill == 0)
@@ -684,11 +734,11 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
 bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                        ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // RedeliverPending's step for a host block as long as the engine block (a look-back of two
     // blocks), without its cached look-back: there is nothing to work out.
@@ -698,7 +748,7 @@ bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inE
     const uint32_t at = mWindow;
     const uint32_t from = mPrevious;
     const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
+    CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, blockSize);
 
     NoteBlockStart(ReadTransport(ioHost), 0);
@@ -834,8 +884,9 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
     uint32_t left = ioLeft;
     for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
     {
-        const float position =
-            transport.mPlaying ? transport.mPosition + static_cast<float>(hostOffset) * transport.mBeatsPerSample : 0.0f;
+        const float position = transport.mPlaying
+                                   ? transport.mPosition + static_cast<float>(hostOffset) * transport.mBeatsPerSample
+                                   : 0.0f;
         if (v3)
             mBlockIn.mPosition = position;
         mBlockIn.mPositionAtOffset = position;

@@ -201,9 +201,14 @@ private:
     bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                              ProcessBlockFunction inProcessBlock);
     bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
+    // BlockFits for a block of audio alone that stays within one engine block, with the copies of
+    // its host's channel lists and counts worked out (PlanCopies) once for as long as they stay.
+    bool CopiesPlanned(const Processor::ProcessDataWithBuffers& inHost);
+    [[gnu::noinline]] bool PlanCopies(const Processor::ProcessDataWithBuffers& inHost);
+    // The planned copies of a chunk from the host's first sample: into the storage at inAt, out of
+    // it from inFrom.
+    void CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
-    void CopyWholeBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inAt, uint32_t inFrom,
-                        uint32_t inSideChains, size_t inBytes);
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
                           ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
@@ -218,7 +223,8 @@ private:
     // alone, which Process hands on without one.
     template <bool kValues>
     [[gnu::noinline]] bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
-                     CurrentValueFunction inCurrentValue, void* inEngineContext, ProcessBlockFunction inProcessBlock);
+                                       CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                       ProcessBlockFunction inProcessBlock);
     // Process's rare paths, out of its line: false with a line in the log for channels that do not
     // fit; the end of a fixed host block size.
     bool RefuseChannels(const Processor::ProcessDataWithBuffers& inHost) const;
@@ -274,6 +280,31 @@ private:
     float* const* mStorageSideChains = nullptr;
     float* const* mStorageOutputs = nullptr;
     float* const* mStorageFeedback = nullptr;
+    // The copies planned for one host layout: the host's slot of each channel and the storage's
+    // channel, the copies into the storage (inputs, then side chains) before those out of it
+    // (outputs, then feedback streams); room for every channel of the engine's, made by Init.
+    struct PlannedCopy
+    {
+        float* const* mHost = nullptr;
+        float* mStorage = nullptr;
+    };
+    struct HostLayout
+    {
+        float* const* mInputs = nullptr;
+        float* const* mAuxInputs = nullptr;
+        float* const* mOutputs = nullptr;
+        float* const* mFeedbackStreams = nullptr;
+        uint32_t mNumInputs = 0;
+        uint32_t mNumAuxChannels = 0;
+        uint32_t mNumOutputs = 0;
+        uint32_t mNumFeedbackStreams = 0;
+    };
+    std::vector<PlannedCopy> mPlannedCopies;
+    HostLayout mPlannedLayout;
+    uint32_t mPlannedIns = 0;
+    uint32_t mPlannedCount = 0;
+    uint32_t mPlannedSideChains = 0;
+    bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;
