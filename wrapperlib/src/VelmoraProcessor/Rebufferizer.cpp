@@ -533,15 +533,13 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
 VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
 {
     const HostLayout& planned = mPlannedLayout;
-    const auto differ = [](const void* inOne, const void* inOther)
-    { return reinterpret_cast<uintptr_t>(inOne) ^ reinterpret_cast<uintptr_t>(inOther); };
-    const uintptr_t changed =
-        differ(inHost.mInputs, planned.mInputs) | differ(inHost.mAuxInputs, planned.mAuxInputs) |
-        differ(inHost.mOutputs, planned.mOutputs) | differ(inHost.mFeedbackStreams, planned.mFeedbackStreams) |
-        (inHost.mNumInputs ^ planned.mNumInputs) | (inHost.mNumOutputs ^ planned.mNumOutputs) |
-        (inHost.mNumAuxChannels ^ planned.mNumAuxChannels) |
-        (inHost.mNumFeedbackStreams ^ planned.mNumFeedbackStreams) | static_cast<uintptr_t>(!mCopiesPlanned);
-    return changed == 0 || PlanCopies(inHost);
+    if (inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
+        inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
+        inHost.mFeedbackStreams == planned.mFeedbackStreams &&
+        inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
+        inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned) [[likely]]
+        return true;
+    return PlanCopies(inHost);
 }
 
 bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
@@ -751,19 +749,21 @@ bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inE
     CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, blockSize);
 
-    NoteBlockStart(ReadTransport(ioHost), 0);
+    // The engine block is over when the call ends (or leaves by an exception before it gathered
+    // anything more), so its start's transport goes straight into the record: the transport the
+    // engine reads is the host's own, the block's position the host's at its first sample.
+    const HostTransport transport = ReadTransport(ioHost);
+    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
     mBlockIn.mTransport = ioHost.mTransport;
-    mBlockIn.mTransport.mTempo = mBlockTempo;
-    mBlockIn.mTransport.mPlaying = mBlockPlaying;
     if (version >= 3)
     {
+        mBlockIn.mTransport.mTempo = transport.mTempo;
+        mBlockIn.mTransport.mPlaying = transport.mPlaying;
         mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mTransportV3.mTempo = mBlockTempo;
-        mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
-        mBlockIn.mPosition = mBlockPosition;
+        mBlockIn.mPosition = position;
     }
     mBlockIn.mPositionOffset = 0;
-    mBlockIn.mPositionAtOffset = mBlockPosition;
+    mBlockIn.mPositionAtOffset = position;
     RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, false);
     return true;
 }
