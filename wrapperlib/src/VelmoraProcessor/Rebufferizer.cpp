@@ -78,35 +78,6 @@ VELMORA_ALWAYS_INLINE void CopySamples(float* const* inFrom, uint32_t inFromOffs
     }
 }
 
-// A chunk's copies between the host's channels and the storage's, whose counts were checked: the
-// storage has each channel the host's count reaches, the host may leave out a channel or the list.
-VELMORA_ALWAYS_INLINE void CopyIntoStorage(float* const* inHost, uint32_t inHostOffset, float* const* ioStorage,
-                                           uint32_t inAt, uint32_t inChannels, size_t inBytes) noexcept
-{
-    if (inHost == nullptr)
-        return;
-        // Rolled up: a channel or two, whose copies an unrolled loop's set-up would cost as much as.
-#if defined(__clang__)
-#pragma clang loop unroll(disable)
-#endif
-    for (uint32_t channel = 0; channel < inChannels; ++channel)
-        if (const float* from = inHost[channel]; from != nullptr)
-            std::memcpy(ioStorage[channel] + inAt, from + inHostOffset, inBytes);
-}
-
-VELMORA_ALWAYS_INLINE void CopyFromStorage(float* const* inStorage, uint32_t inFrom, float* const* ioHost,
-                                           uint32_t inHostOffset, uint32_t inChannels, size_t inBytes) noexcept
-{
-    if (ioHost == nullptr)
-        return;
-#if defined(__clang__)
-#pragma clang loop unroll(disable)
-#endif
-    for (uint32_t channel = 0; channel < inChannels; ++channel)
-        if (float* to = ioHost[channel]; to != nullptr)
-            std::memcpy(to + inHostOffset, inStorage[channel] + inFrom, inBytes);
-}
-
 // Keeps the list's note-offs, in order, at offset 0.
 void KeepReleases(MIDIPacketList& ioList) noexcept
 {
@@ -498,8 +469,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::CarriesOnlyAudio(const ProcessDataWithB
 // engine reads its record's header only when it runs, and the call that fills the block gives it one,
 // so this one skips its own; of the lag's store's header only its count of further outputs is ever
 // read, by the events' play-out.
-VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffers& ioHost, uint32_t inNumSamples,
-                                                            uint32_t inSideChains)
+VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffers& ioHost, uint32_t inNumSamples)
 {
     if (inNumSamples >= mInfo.mBlockSize - mFill)
         return false;
@@ -507,7 +477,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffe
     if (mFill == 0)
         NoteBlockStart(ReadTransport(ioHost), 0);
     ++mSequence;
-    GatherInPlace(ioHost, 0, inNumSamples, inSideChains);
+    GatherInPlace(ioHost, 0, inNumSamples);
     mFill += inNumSamples;
     StartCountersOverWhenDue();
     return true;
@@ -573,15 +543,26 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
 // One loop a direction, the host's input read before its output is written (one buffer may hold both).
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept
 {
+    CopyPlannedIn(0, inAt, inBytes);
+    CopyPlannedOut(inFrom, 0, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept
+{
     const PlannedCopy* copy = mPlannedCopies.data();
-    const PlannedCopy* const ins = copy + mPlannedIns;
-    const PlannedCopy* const end = copy + mPlannedCount;
-    for (; copy != ins; ++copy)
+    const PlannedCopy* const end = copy + mPlannedIns;
+    for (; copy != end; ++copy)
         if (const float* from = *copy->mHost; from != nullptr)
-            std::memcpy(copy->mStorage + inAt, from, inBytes);
+            std::memcpy(copy->mStorage + inAt, from + inHostOffset, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept
+{
+    const PlannedCopy* copy = mPlannedCopies.data() + mPlannedIns;
+    const PlannedCopy* const end = mPlannedCopies.data() + mPlannedCount;
     for (; copy != end; ++copy)
         if (float* to = *copy->mHost; to != nullptr)
-            std::memcpy(to, copy->mStorage + inFrom, inBytes);
+            std::memcpy(to + inHostOffset, copy->mStorage + inFrom, inBytes);
 }
 
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
@@ -591,15 +572,15 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inF
 bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                 ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // Only a call's first engine block moves the delivered count, and the chunks before it leave it.
     RedeliverPending<false>(ioHost, numSamples);
-    if (GatherShortOfBlock(ioHost, numSamples, sideChains))
+    if (GatherShortOfBlock(ioHost, numSamples))
         return true;
     // Of the lag's store's header only its count of further outputs is ever read, and a block of
     // audio alone gives none: its header is left as it is.
@@ -649,8 +630,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         const uint32_t length = std::min(remaining, end - mWindow - mFill);
         const uint32_t stretchStart = hostOffset;
         const uint32_t stretchPrevious = mPrevious + mFill;
-        CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, mWindow + mFill, ioHost.mNumInputs, length);
-        CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, mWindow + mFill, sideChains, length);
+        CopyPlannedIn(hostOffset, mWindow + mFill, static_cast<size_t>(length) * sizeof(float));
         uint32_t left = length;
         // A block partly gathered by an earlier call is the stretch's first.
         if (mFill != 0)
@@ -674,7 +654,11 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             hostOffset += left;
         }
         remaining -= length;
-        PlayOutStretch(ioHost, stretchPrevious, stretchStart, length);
+        // A stretch that starts near the ring's end goes on at its start.
+        const uint32_t first = std::min(length, mRing - stretchPrevious);
+        CopyPlannedOut(stretchPrevious, stretchStart, static_cast<size_t>(first) * sizeof(float));
+        if (first != length)
+            CopyPlannedOut(0, stretchStart + first, static_cast<size_t>(length - first) * sizeof(float));
     }
     StartCountersOverWhenDue();
     return true;
@@ -807,7 +791,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithB
 VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset,
                                                            uint32_t inCount, bool inFirstChunk, bool inSmall)
 {
-    GatherInPlace(inBlocks.mHost, inHostOffset, inCount, inBlocks.mSideChains);
+    GatherInPlace(inBlocks.mHost, inHostOffset, inCount);
     if (inCount == mInfo.mBlockSize - mFill)
         RunAudioBlock(inBlocks, inFirstChunk, inSmall, false);
     else
@@ -815,17 +799,13 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& in
 }
 
 // A chunk's input into the engine block in place and the previous block's output and due events at
-// the same positions out, before the engine writes them.
+// the same positions out, before the engine writes them; by the copies planned for the host's lists.
 VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
-                                                       uint32_t inCount, uint32_t inSideChains)
+                                                       uint32_t inCount)
 {
-    const uint32_t at = mWindow + mFill;
-    const uint32_t from = mPrevious + mFill;
     const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
-    CopyIntoStorage(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, bytes);
-    CopyIntoStorage(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, bytes);
-    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, bytes);
-    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams, bytes);
+    CopyPlannedIn(inHostOffset, mWindow + mFill, bytes);
+    CopyPlannedOut(mPrevious + mFill, inHostOffset, bytes);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
 

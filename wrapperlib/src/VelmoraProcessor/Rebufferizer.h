@@ -201,21 +201,23 @@ private:
     bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                              ProcessBlockFunction inProcessBlock);
     bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
-    // BlockFits for a block of audio alone that stays within one engine block, with the copies of
-    // its host's channel lists and counts worked out (PlanCopies) once for as long as they stay.
+    // BlockFits for a block of audio alone, with the copies of its host's channel lists and counts
+    // worked out (PlanCopies) once for as long as they stay.
     bool CopiesPlanned(const Processor::ProcessDataWithBuffers& inHost);
     [[gnu::noinline]] bool PlanCopies(const Processor::ProcessDataWithBuffers& inHost);
     // The planned copies of a chunk from the host's first sample: into the storage at inAt, out of
     // it from inFrom.
     void CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept;
+    // Into the storage at inAt from the host's inHostOffset on; out of it from inFrom to there.
+    void CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
+    void CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
                           ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
-    bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples, uint32_t inSideChains);
-    void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
-                       uint32_t inSideChains);
+    bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
+    void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
     void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft);

@@ -1422,8 +1422,9 @@ TEST(Rebufferizer, BlocksOfAudioAloneFollowTheHostsChannelLists)
             made[side] = Made{data.mInputs,    data.mOutputs,    data.mAuxInputs,      data.mFeedbackStreams,
                               data.mNumInputs, data.mNumOutputs, data.mNumAuxChannels, data.mNumFeedbackStreams};
         }
-        // Lined-up blocks and blocks that stay within one engine block, each layout after the first again.
-        for (const uint32_t hostBlock : {engineBlock, 20u})
+        // Lined-up blocks, blocks within one engine block, blocks that reach into the next and blocks
+        // of several, each layout twice and then the first again.
+        for (const uint32_t hostBlock : {engineBlock, 20u, engineBlock + 10, 3 * engineBlock + 5})
             for (const Layout* layout = std::begin(layouts); layout != std::end(layouts); ++layout)
                 for (const Layout* now : {layout, layout, std::begin(layouts)})
                 {
