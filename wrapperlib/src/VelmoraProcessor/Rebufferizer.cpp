@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -532,6 +533,7 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
     plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
     mPlannedCount = count;
+    mChunkCopies = ChunkCopiesFor(mPlannedIns, count - mPlannedIns);
     mPlannedSideChains = sideChains;
     mPlannedLayout =
         HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
@@ -540,11 +542,64 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     return true;
 }
 
-// One loop a direction, the host's input read before its output is written (one buffer may hold both).
+// The host's input read before its output is written (one buffer may hold both). In a short block a
+// loop over the copies costs about as much as the copies: the plan's counts pick them written out.
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept
 {
-    CopyPlannedIn(0, inAt, inBytes);
-    CopyPlannedOut(inFrom, 0, inBytes);
+    mChunkCopies(mPlannedCopies.data(), mPlannedIns, mPlannedCount, inAt, inFrom, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt,
+                                                size_t inBytes) noexcept
+{
+    if (const float* from = *inCopy.mHost; from != nullptr)
+        std::memcpy(inCopy.mStorage + inAt, from + inHostOffset, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset,
+                                                 size_t inBytes) noexcept
+{
+    if (float* to = *inCopy.mHost; to != nullptr)
+        std::memcpy(to + inHostOffset, inCopy.mStorage + inFrom, inBytes);
+}
+
+template <uint32_t kIns, uint32_t kOuts>
+void Rebufferizer::CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
+                               size_t inBytes) noexcept
+{
+    [&]<size_t... kIn>(std::index_sequence<kIn...>)
+    {
+        (CopyIn(inCopies[kIn], 0, inAt, inBytes), ...);
+    }
+    (std::make_index_sequence<kIns>{});
+    [&]<size_t... kOut>(std::index_sequence<kOut...>)
+    {
+        (CopyOut(inCopies[kIns + kOut], inFrom, 0, inBytes), ...);
+    }
+    (std::make_index_sequence<kOuts>{});
+}
+
+void Rebufferizer::CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
+                                   uint32_t inFrom, size_t inBytes) noexcept
+{
+    for (uint32_t copy = 0; copy < inIns; ++copy)
+        CopyIn(inCopies[copy], 0, inAt, inBytes);
+    for (uint32_t copy = inIns; copy < inCount; ++copy)
+        CopyOut(inCopies[copy], inFrom, 0, inBytes);
+}
+
+Rebufferizer::ChunkCopies Rebufferizer::ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept
+{
+    // Up to kWrittenOut copies each way, the usual layouts' (stereo, side chains, a feedback stream).
+    constexpr auto table = []<size_t... kShape>(std::index_sequence<kShape...>)
+    {
+        return std::array<ChunkCopies, sizeof...(kShape)>{
+            &CopyChunkOf<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>...};
+    }
+    (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
+    if (inIns > kWrittenOut || inOuts > kWrittenOut)
+        return &CopyChunkLooped;
+    return table[inIns * (kWrittenOut + 1) + inOuts];
 }
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept
@@ -552,8 +607,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedIn(uint32_t inHostOffset, ui
     const PlannedCopy* copy = mPlannedCopies.data();
     const PlannedCopy* const end = copy + mPlannedIns;
     for (; copy != end; ++copy)
-        if (const float* from = *copy->mHost; from != nullptr)
-            std::memcpy(copy->mStorage + inAt, from + inHostOffset, inBytes);
+        CopyIn(*copy, inHostOffset, inAt, inBytes);
 }
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept
@@ -561,8 +615,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_
     const PlannedCopy* copy = mPlannedCopies.data() + mPlannedIns;
     const PlannedCopy* const end = mPlannedCopies.data() + mPlannedCount;
     for (; copy != end; ++copy)
-        if (float* to = *copy->mHost; to != nullptr)
-            std::memcpy(to + inHostOffset, copy->mStorage + inFrom, inBytes);
+        CopyOut(*copy, inFrom, inHostOffset, inBytes);
 }
 
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot

@@ -211,6 +211,20 @@ private:
     // Into the storage at inAt from the host's inHostOffset on; out of it from inFrom to there.
     void CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
     void CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
+    struct PlannedCopy;
+    static void CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
+    static void CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
+    // A chunk's planned copies from the host's first sample (the copies, how many go in, how many in
+    // all, inAt, inFrom, the bytes): written out for the counts of a layout up to kWrittenOut each
+    // way, a loop for the others.
+    using ChunkCopies = void (*)(const PlannedCopy*, uint32_t, uint32_t, uint32_t, uint32_t, size_t) noexcept;
+    static constexpr uint32_t kWrittenOut = 4;
+    template <uint32_t kIns, uint32_t kOuts>
+    static void CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
+                            size_t inBytes) noexcept;
+    static void CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
+                                uint32_t inFrom, size_t inBytes) noexcept;
+    static ChunkCopies ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
                           ProcessBlockFunction inProcessBlock, bool inSmall);
@@ -306,6 +320,7 @@ private:
     uint32_t mPlannedIns = 0;
     uint32_t mPlannedCount = 0;
     uint32_t mPlannedSideChains = 0;
+    ChunkCopies mChunkCopies = &CopyChunkLooped;
     bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
