@@ -744,15 +744,18 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
     const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
     CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, numSamples);
-    const HostTransport transport = ReadTransport(ioHost);
-    if (fill == 0)
-        NoteBlockStart(transport, 0);
+    // The host's transport is read where a block starts or runs, not in the chunks between.
     if (!fills)
     {
+        if (fill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
         mFill = fill + numSamples;
         StartCountersOverWhenDue();
         return true;
     }
+    const HostTransport transport = ReadTransport(ioHost);
+    if (fill == 0)
+        NoteBlockStart(transport, 0);
 
     mBlockIn.mTransport = ioHost.mTransport;
     if (version >= 3)
