@@ -37,6 +37,10 @@ constexpr int kOpenCreate = 0x4;
 constexpr int kOpenUri = 0x40;
 constexpr int kOpenNoMutex = 0x8000;
 constexpr const char* kMappedSizePragma = "PRAGMA mmap_size=268435456";
+// 20 MB of pages; a sort that holds more writes its runs to temporary files of this size, so that a
+// thread's own connection with the library's 2 MB wrote hundreds of them for the browser's result
+// list at a million presets.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size=-20000";
 // In WAL mode a commit then waits for no disk flush; the checkpoints still flush. The file stays
 // consistent after any crash, and a power loss may take back only the last commits, which the
 // next population redoes from the preset files.
@@ -475,7 +479,7 @@ void Database::Open(DatabaseAccess inAccess)
         ChooseOpening(DatabaseAccess::kReadOnly, true);
         OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
     }
-    execute("PRAGMA cache_size=-20000");
+    execute(kCacheSizePragma);
 }
 
 void Database::Close()
@@ -648,7 +652,7 @@ void Database::openDatabase()
     {
         VLOG(kCategory, CLog::kWarning, "The database ", mPath, " can only be read");
         mAccess = DatabaseAccess::kReadOnly;
-        execute("PRAGMA cache_size=-20000");
+        execute(kCacheSizePragma);
         return;
     }
 
@@ -661,7 +665,7 @@ void Database::openDatabase()
         if (newMode != "wal")
             VLOG(kCategory, CLog::kWarning, "The database could not switch to WAL, its journal stays ", newMode);
     }
-    execute("PRAGMA cache_size=-20000");
+    execute(kCacheSizePragma);
 }
 
 void Database::CloseConnection(sqlite3* inConnection)
@@ -1033,6 +1037,7 @@ void Database::OpenThreadConnection()
     }
     sqlite3* connection = nullptr;
     OpenConnection(mPath, &connection, mBusyTimeoutMs, true);
+    mApi->exec(connection, kCacheSizePragma, nullptr, nullptr, nullptr);
     std::lock_guard lock(mConnectionsMutex);
     mThreadConnections[pthread_self()] = connection;
 }
