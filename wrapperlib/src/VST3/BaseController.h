@@ -1327,6 +1327,8 @@ public:
     static std::string NormaliseSavedControllerName(std::string_view inName);
     const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mHostState.GetRecord(); }
     uint32_t GetStateCallCount() const noexcept { return mHostState.GetCallCount(); }
+    // Called after setState handed a state over; the base class does nothing with it.
+    virtual void OnStateRestored() {}
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 

@@ -36,7 +36,9 @@ public:
         ++mComponentLoads;
         return TestController::loadComponentState(ioState);
     }
+    void OnStateRestored() override { ++mStatesRestored; }
     int mComponentLoads = 0;
+    int mStatesRestored = 0;
 };
 
 // A playlist side that knows the playlists it is given and records the selections.
