@@ -608,10 +608,10 @@ void Database::ReleaseKeptStatements()
     std::lock_guard lock(mStatementsMutex);
     for (auto& [connection, cache] : mStatements)
     {
-        const bool foreign = std::any_of(mThreadConnections.begin(), mThreadConnections.end(),
-                                         [&, held = connection](const auto& inOwned) {
-                                             return inOwned.second == held && !pthread_equal(inOwned.first, pthread_self());
-                                         });
+        const bool foreign =
+            std::any_of(mThreadConnections.begin(), mThreadConnections.end(),
+                        [&, held = connection](const auto& inOwned)
+                        { return inOwned.second == held && !pthread_equal(inOwned.first, pthread_self()); });
         if (foreign)
             continue;
         for (auto entry = cache.mEntries.begin(); entry != cache.mEntries.end();)
@@ -684,8 +684,7 @@ void Database::CloseConnection(sqlite3* inConnection)
     mHeldFiles.erase(held);
 }
 
-void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs,
-                              bool inOwnThread)
+void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs, bool inOwnThread)
 {
     sqlite3* handle = nullptr;
     std::unique_lock filesLock(gHeldFiles.mMutex);
