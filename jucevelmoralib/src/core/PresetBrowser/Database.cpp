@@ -35,7 +35,12 @@ constexpr int kOpenReadOnly = 0x1;
 constexpr int kOpenReadWrite = 0x2;
 constexpr int kOpenCreate = 0x4;
 constexpr int kOpenUri = 0x40;
+constexpr int kOpenNoMutex = 0x8000;
 constexpr const char* kMappedSizePragma = "PRAGMA mmap_size=268435456";
+// 20 MB of pages; a sort that holds more writes its runs to temporary files of this size, so that a
+// thread's own connection with the library's 2 MB wrote hundreds of them for the browser's result
+// list at a million presets.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size=-20000";
 // In WAL mode a commit then waits for no disk flush; the checkpoints still flush. The file stays
 // consistent after any crash, and a power loss may take back only the last commits, which the
 // next population redoes from the preset files.
@@ -474,7 +479,7 @@ void Database::Open(DatabaseAccess inAccess)
         ChooseOpening(DatabaseAccess::kReadOnly, true);
         OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
     }
-    execute("PRAGMA cache_size=-20000");
+    execute(kCacheSizePragma);
 }
 
 void Database::Close()
@@ -598,8 +603,17 @@ void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqli
 
 void Database::ReleaseKeptStatements()
 {
+    // Another thread's own connection takes no lock: its statements are not this thread's to touch.
+    std::lock_guard connectionsLock(mConnectionsMutex);
     std::lock_guard lock(mStatementsMutex);
     for (auto& [connection, cache] : mStatements)
+    {
+        const bool foreign =
+            std::any_of(mThreadConnections.begin(), mThreadConnections.end(),
+                        [&, held = connection](const auto& inOwned)
+                        { return inOwned.second == held && !pthread_equal(inOwned.first, pthread_self()); });
+        if (foreign)
+            continue;
         for (auto entry = cache.mEntries.begin(); entry != cache.mEntries.end();)
         {
             if (entry->second.mStatement != nullptr)
@@ -612,6 +626,7 @@ void Database::ReleaseKeptStatements()
             cache.mUses.erase(entry->second.mUse);
             entry = cache.mEntries.erase(entry);
         }
+    }
 }
 
 void Database::DropCachedStatements(sqlite3* inConnection)
@@ -637,7 +652,7 @@ void Database::openDatabase()
     {
         VLOG(kCategory, CLog::kWarning, "The database ", mPath, " can only be read");
         mAccess = DatabaseAccess::kReadOnly;
-        execute("PRAGMA cache_size=-20000");
+        execute(kCacheSizePragma);
         return;
     }
 
@@ -650,7 +665,7 @@ void Database::openDatabase()
         if (newMode != "wal")
             VLOG(kCategory, CLog::kWarning, "The database could not switch to WAL, its journal stays ", newMode);
     }
-    execute("PRAGMA cache_size=-20000");
+    execute(kCacheSizePragma);
 }
 
 void Database::CloseConnection(sqlite3* inConnection)
@@ -669,11 +684,15 @@ void Database::CloseConnection(sqlite3* inConnection)
     mHeldFiles.erase(held);
 }
 
-void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
+void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs, bool inOwnThread)
 {
     sqlite3* handle = nullptr;
     std::unique_lock filesLock(gHeldFiles.mMutex);
-    const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
+    // A connection of one thread needs no lock of its own: the library's took one per call, per row
+    // and column a tenth of the browser's result statement at a million presets. Stopping its
+    // statement from another thread (InterruptThread) is made for that mode.
+    const int result =
+        mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags | (inOwnThread ? kOpenNoMutex : 0), nullptr);
     if (result != kSqliteOk)
     {
         const char* message = handle != nullptr ? mApi->errmsg(handle) : nullptr;
@@ -1016,7 +1035,8 @@ void Database::OpenThreadConnection()
             return;
     }
     sqlite3* connection = nullptr;
-    OpenConnection(mPath, &connection, mBusyTimeoutMs);
+    OpenConnection(mPath, &connection, mBusyTimeoutMs, true);
+    mApi->exec(connection, kCacheSizePragma, nullptr, nullptr, nullptr);
     std::lock_guard lock(mConnectionsMutex);
     mThreadConnections[pthread_self()] = connection;
 }

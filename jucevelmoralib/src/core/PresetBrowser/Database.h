@@ -239,9 +239,9 @@ public:
     bool EmptyDatabase();
     // 0 passive, 1 full; on the calling thread's connection.
     void Checkpoint(uint8_t inMode);
-    // Finalizes the statements every connection keeps between runs of a text (those of runs under way
-    // stay); each is prepared again when its text next runs. All of SQLite's memory for statements is
-    // then back.
+    // Finalizes the statements the shared connection and the calling thread's own keep between runs of
+    // a text (those of runs under way stay); each is prepared again when its text next runs. Another
+    // thread's own connection keeps its statements until that thread closes it.
     void ReleaseKeptStatements();
 
     // The calling thread's own connection, until CloseThreadConnection. Prefer ThreadConnectionScope.
@@ -267,7 +267,9 @@ private:
 
     bool LoadLibrary(const std::string& inLibraryPath);
     void openDatabase();
-    void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs);
+    // inOwnThread: the connection serves only the thread that opens it (see OpenThreadConnection).
+    void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs,
+                        bool inOwnThread = false);
     // Closes a connection and drops it from the files this process holds open.
     void CloseConnection(sqlite3* inConnection);
     // The name and flags sqlite3_open_v2 takes for the access.
