@@ -918,11 +918,14 @@ TEST(ValuePathRefusedEdit, IsLoggedExceptDuringTheMappingReload)
 // on recording and nothing is left open.
 TEST(PresetChangeWithoutBrowser, BothEndsThrowAndTheHistoryGoesOnRecording)
 {
+    // An instrument of its own: the descriptor table is the process's, and the fixtures' instrument has
+    // more parameters than this one.
+    constexpr uint32_t kOneParameter = 9175;
     ScopedTestMessageThread messageThread;
-    DefineInstrument(kInstrument, {TestParam::Host("Cutoff").Default(0.5f)});
+    DefineInstrument(kOneParameter, {TestParam::Host("Cutoff").Default(0.5f)});
     Steinberg::IPtr<ValuePathController> controller = MakeController<ValuePathController>();
     SlotData data = controller->MakeSlotData(0, 0);
-    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kOneParameter);
     controller->mInitialized = 1;
     JuceVelmoraLib::IPresetManager presets;
     controller->SetPresetManager(&presets);

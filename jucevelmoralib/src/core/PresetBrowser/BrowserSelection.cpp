@@ -231,9 +231,14 @@ PresetDataId BrowserSelection::MoveSelection(const BrowseStep& inStep)
             mBrowser.RefreshVisibilityFlag();
         }
         mBrowser.SelectResultRow(model.mPendingRow);
-        if (IPresetManager* presetManager = mBrowser.GetPresetManager())
-            presetManager->SetBrowsingSwitch(1.0f);
-        mBrowser.RefreshToolbar();
+        // The switch says the editor's browser, not the hardware, browses: a step from the hardware
+        // with no browser attached leaves it where the hardware's session set it.
+        if (mBrowser.GetBrowserView() != nullptr)
+        {
+            if (IPresetManager* presetManager = mBrowser.GetPresetManager())
+                presetManager->SetBrowsingSwitch(1.0f);
+            mBrowser.RefreshToolbar();
+        }
     }
     if (model.mPendingRow != start)
         mBrowser.OnResultSelectionMoved();

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,21 @@ public:
     void SelectResultRow(int32_t inRow) override { mSteps.push_back("select " + std::to_string(inRow)); }
     void OnResultSelectionMoved() override { mSteps.push_back("moved"); }
     void OpenInstrumentPage() override { mSteps.push_back("instrument page"); }
+    void RefreshToolbar() override { mSteps.push_back("toolbar"); }
     bool LoadPresetFromPath(bool, int32_t inSlot, const std::string& inPath, int32_t, int32_t) override
     {
         mSteps.push_back("load " + std::to_string(inSlot) + " " + inPath);
         return true;
     }
     Steps mSteps;
+};
+
+// The edit controller's side of the preset manager: notes the browsing switch.
+class SwitchNotingManager : public IPresetManager
+{
+public:
+    void SetBrowserParameter(float inValue) override { mSwitch.push_back(inValue); }
+    std::vector<float> mSwitch;
 };
 
 class SelectionAlone : public DatabaseFixture
@@ -65,7 +75,7 @@ protected:
         Model().SetCurrentPreset(row.mId, row.mFilePath, inRow);
     }
 
-    IPresetManager mManager;
+    SwitchNotingManager mManager;
     NotingBrowser mBrowser{DatabasePath(), &mManager, {"Tessary V2"}};
     float mAccumulator = 0.0f;
     BrowserSides mSides;
@@ -118,6 +128,28 @@ TEST_F(SelectionAlone, MovesCarryFractionsPassKeyZeroAndTellTheBrowser)
         EXPECT_EQ(mSelection.GetCurrentResultRow(), testCase.mCurrent) << "a move loads nothing";
         EXPECT_EQ(mBrowser.GetBrowseAccumulator(), 0.0f) << "the browser's own accumulator is not this one";
     }
+}
+
+// The browsing switch tells the editor's browser from the hardware's session: only a move with a
+// browser attached sets it (and refreshes the toolbar); a hardware step with the editor closed
+// leaves it as the session set it.
+TEST_F(SelectionAlone, OnlyAMoveWithABrowserAttachedSetsTheBrowsingSwitch)
+{
+    SetRows({13, 13, 13});
+    MakeCurrent(0);
+    mSelection.MoveSelection({1, 0.0f});
+    EXPECT_TRUE(mManager.mSwitch.empty());
+    EXPECT_EQ(mBrowser.mSteps, (Steps{"select 1", "moved"}));
+
+    FakeBrowserView panel;
+    panel.Add("List Packs Filter");
+    panel.Add("List Types Filter");
+    mBrowser.setBrowserComponent(&panel);
+    mBrowser.mSteps.clear();
+    mSelection.MoveSelection({1, 0.0f});
+    EXPECT_EQ(mManager.mSwitch, std::vector<float>{1.0f});
+    EXPECT_EQ(mBrowser.mSteps, (Steps{"select 2", "toolbar", "moved"}));
+    mBrowser.SetBrowserAttached(false); // the editor goes before its panel
 }
 
 TEST_F(SelectionAlone, TheSelectedRowBecomesCurrentOnlyWhenLoaded)
