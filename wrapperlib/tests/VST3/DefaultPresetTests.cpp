@@ -299,7 +299,7 @@ TEST(DefaultPresetOfTheController, TheChannelLayoutChoosesTheBank)
 {
     ScopedTestMessageThread messageThread;
     auto controller = MakeController();
-    constexpr uint32_t kInstrument = 9141;
+    constexpr uint32_t kInstrument = 9143;
     DefineInstrument(kInstrument, {TestParam::Internal("Variations").Default(0.0f)});
     SlotData data = controller->MakeSlotData(0, 0);
     BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);

@@ -5,6 +5,7 @@
 #include "Params/ParameterDescriptors.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,13 +81,26 @@ private:
 
 // The instrument's descriptor set in the process-wide table, host and internal parameters in the
 // list's order. Sets live for the whole process: each key is made once, so a key belongs to one
-// list of parameters (later calls give the set made first).
+// list of parameters (later calls give the set made first). A later call with other parameter names
+// throws: which test ran first would otherwise decide what a test's instrument holds.
 inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::vector<TestParam>& inParams)
 {
     InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();
     if (const ParameterDescriptors* existing = table.Find(inKey);
         existing != nullptr && existing->GetHostParamCount() + existing->GetInternalParamCount() > 0)
+    {
+        std::vector<std::string> wanted[2];
+        for (const TestParam& param : inParams)
+            wanted[param.mInternal ? 1 : 0].push_back(param.mName);
+        std::vector<std::string> made[2];
+        for (const ParamDescriptor& descriptor : existing->GetHostDescriptors())
+            made[0].push_back(descriptor.mName);
+        for (const ParamDescriptor& descriptor : existing->GetInternalDescriptors())
+            made[1].push_back(descriptor.mName);
+        if (wanted[0] != made[0] || wanted[1] != made[1])
+            throw std::logic_error("instrument " + std::to_string(inKey) + " is already defined with other parameters");
         return *existing;
+    }
     ParameterDescriptors& set = table.Create(inKey);
     for (const TestParam& param : inParams)
     {

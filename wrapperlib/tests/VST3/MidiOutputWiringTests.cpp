@@ -34,7 +34,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kWiring = 9361;
+constexpr uint32_t kWiring = 9362;
 constexpr ParamId kCutoff = 0;
 constexpr ParamId kShape = 1;
 constexpr ParamId kResonance = 2;

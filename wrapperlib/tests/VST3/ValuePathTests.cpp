@@ -223,7 +223,7 @@ TEST_F(ValuePath, NothingIsForwardedBeforeInitialisationEnds)
 
 TEST(ValuePathMidiChannel, AMidiChannelFromAMacroOrAnRpnStopsEverySound)
 {
-    constexpr uint32_t kChannelInstrument = 9172;
+    constexpr uint32_t kChannelInstrument = 9176;
     DefineInstrument(kChannelInstrument, {
                                              TestParam::Host("VST3_CtrlAllSoundsOff").Default(0.0f),
                                              TestParam::Internal("MIDI Channel").Default(0.0f).Items(17),
