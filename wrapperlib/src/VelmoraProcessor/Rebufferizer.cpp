@@ -873,27 +873,40 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEvents(ProcessDataWithBuffers
         PlayOutEvents(mBlockOut, true, ioHost, inHostOffset, inCount);
 }
 
-// The engine on the gathered block of a block that CarriesOnlyAudio, as the general loop runs it;
-// in a stretch the next block takes the next window.
-VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall,
-                                                       bool inStretch)
+// The engine's run on the current window, its output lists empty first: what it gave last time
+// was taken already.
+VELMORA_ALWAYS_INLINE void Rebufferizer::CallEngineOnWindow(const AudioBlocks& inBlocks)
 {
-    SetBlockTransport(inBlocks.mTransport, inFirstChunk);
-    // The engine's output lists start empty: what it gave last time was taken already.
     mBlockIn.mMidiOut.mCount = 0;
     mBlockIn.mParamsOut.mCount = 0;
     if (mPlacedWindow != mWindow)
         PlaceWindow();
     inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
     mPrevious = mWindow;
-    if (inStretch)
-        mWindow = mWindow + mInfo.mBlockSize == mRing ? 0 : mWindow + mInfo.mBlockSize;
+}
+
+// After an engine block's run (and its window's step): the counters (the sequence only for a block
+// of the engine's whole size), its input lists emptied and its outputs kept for the host.
+VELMORA_ALWAYS_INLINE void Rebufferizer::EndEngineBlock(bool inCountSequence)
+{
     ++mBlocksThisCall;
-    if (!inSmall)
+    if (inCountSequence)
         ++mSequence;
     mBlockIn.mParamsIn.mCount = 0;
     mBlockIn.mMidiIn.mCount = 0;
     KeepEngineOutputs();
+}
+
+// The engine on the gathered block of a block that CarriesOnlyAudio, as the general loop runs it;
+// in a stretch the next block takes the next window.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall,
+                                                       bool inStretch)
+{
+    SetBlockTransport(inBlocks.mTransport, inFirstChunk);
+    CallEngineOnWindow(inBlocks);
+    if (inStretch)
+        mWindow = mWindow + mInfo.mBlockSize == mRing ? 0 : mWindow + mInfo.mBlockSize;
+    EndEngineBlock(!inSmall);
     mFill = 0;
 }
 
@@ -927,19 +940,9 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
             mBlockIn.mPosition = position;
         mBlockIn.mPositionAtOffset = position;
         PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
-        // The engine's output lists start empty: what it gave last time was taken already.
-        mBlockIn.mMidiOut.mCount = 0;
-        mBlockIn.mParamsOut.mCount = 0;
-        if (mPlacedWindow != mWindow)
-            PlaceWindow();
-        inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
-        mPrevious = mWindow;
+        CallEngineOnWindow(inBlocks);
         mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
-        ++mBlocksThisCall;
-        ++mSequence;
-        mBlockIn.mParamsIn.mCount = 0;
-        mBlockIn.mMidiIn.mCount = 0;
-        KeepEngineOutputs();
+        EndEngineBlock(true);
     }
     ioHostOffset = hostOffset;
     ioLeft = left;

@@ -233,6 +233,8 @@ private:
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
+    void CallEngineOnWindow(const AudioBlocks& inBlocks);
+    void EndEngineBlock(bool inCountSequence);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
     void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft);
     // Out of Process's line: taken in, its frame and saved registers would cost every block of audio

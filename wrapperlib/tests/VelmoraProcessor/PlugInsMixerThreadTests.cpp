@@ -15,6 +15,47 @@
 
 using namespace Velmora::TestEngine;
 using Velmora::Testing::MixerHost;
+
+namespace {
+
+// 64-sample blocks on an audio thread of their own until stopped (or the test ends, also by a
+// failed assertion), counted.
+class AudioThreadBlocks
+{
+public:
+    explicit AudioThreadBlocks(MixerHost& ioHost)
+        : mThread(
+              [this, &ioHost]
+              {
+                  while (!mDone)
+                  {
+                      ioHost.Host().Start(64);
+                      ioHost.Host().Data().numSamples = 64;
+                      ioHost.Mixer().Process(ioHost.Host().Data(), ioHost.Transition());
+                      ++mBlocks;
+                  }
+              })
+    {
+    }
+    AudioThreadBlocks(const AudioThreadBlocks&) = delete;
+    AudioThreadBlocks& operator=(const AudioThreadBlocks&) = delete;
+    ~AudioThreadBlocks() { Stop(); }
+
+    void Stop()
+    {
+        mDone = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    uint64_t Count() const { return mBlocks.load(); }
+
+private:
+    std::atomic<bool> mDone{false};
+    std::atomic<uint64_t> mBlocks{0};
+    std::thread mThread;
+};
+
+} // namespace
 using Velmora::Testing::ThreeSlotOptions;
 using Velmora::WrapperLib::EngineTransitionRecord;
 using Velmora::WrapperLib::OtherThreadSlotLock;
@@ -50,19 +91,7 @@ TEST(PlugInsMixerThread, UnloadAndPublicationAgainstTheMixer)
     host.Transition().mMultiThread = true;
     host.Mixer().SetActive(true);
 
-    std::atomic<bool> done{false};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            while (!done)
-            {
-                host.Host().Start(64);
-                host.Host().Data().numSamples = 64;
-                host.Mixer().Process(host.Host().Data(), host.Transition());
-                ++blocks;
-            }
-        });
+    AudioThreadBlocks blocks(host);
     for (int round = 0; round < 60; ++round)
     {
         {
@@ -75,10 +104,9 @@ TEST(PlugInsMixerThread, UnloadAndPublicationAgainstTheMixer)
         manager.PublishSlotParameterStates();
         manager.UnloadSlot(1);
     }
-    done = true;
-    audio.join();
+    blocks.Stop();
     host.Mixer().SetActive(false);
-    EXPECT_GT(blocks.load(), 60);
+    EXPECT_GT(blocks.Count(), 60u);
     EXPECT_EQ(host.Hooks().mConcurrentEntries, 0u);
     EXPECT_EQ(manager.GetSwapLock(1).GetValue(), 0);
 }
@@ -91,28 +119,16 @@ TEST(PlugInsMixerThread, EnginesPlacedAndClearedWhileBlocksRun)
     MixerHost host(ThreeSlotOptions());
     auto& manager = host.Manager();
     manager.GetSlots()[2].Clear();
-    std::atomic<bool> done{false};
-    std::atomic<uint64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            while (!done)
-            {
-                host.Host().Start(64);
-                host.Host().Data().numSamples = 64;
-                host.Mixer().Process(host.Host().Data(), host.Transition());
-                ++blocks;
-            }
-        });
+    AudioThreadBlocks blocks(host);
     // Engine blocks and host blocks over at least four host blocks (a block under way when the
     // counts are read may be counted on one side only).
     const auto measure = [&]
     {
-        const uint64_t blocksBefore = blocks.load();
+        const uint64_t blocksBefore = blocks.Count();
         const uint64_t callsBefore = host.Hooks().Calls(Op::ProcessBlockV8);
-        while (blocks.load() < blocksBefore + 4)
+        while (blocks.Count() < blocksBefore + 4)
             std::this_thread::yield();
-        return std::pair{host.Hooks().Calls(Op::ProcessBlockV8) - callsBefore, blocks.load() - blocksBefore};
+        return std::pair{host.Hooks().Calls(Op::ProcessBlockV8) - callsBefore, blocks.Count() - blocksBefore};
     };
     for (int round = 0; round < 20; ++round)
     {
@@ -132,8 +148,7 @@ TEST(PlugInsMixerThread, EnginesPlacedAndClearedWhileBlocksRun)
         const auto [both, bothBlocks] = measure();
         EXPECT_GE(both + 2, 2 * bothBlocks) << "round " << round;
     }
-    done = true;
-    audio.join();
+    blocks.Stop();
     EXPECT_EQ(host.Hooks().mConcurrentEntries, 0u);
     EXPECT_EQ(manager.GetProcessLock(1).GetValue(), 0);
 }
