@@ -123,10 +123,12 @@ bool BaseController::CreateSlotParameters(SlotData& ioSlotData, ReservedParamIds
 
 int32_t BaseController::GetCurrentRecordSet() const
 {
-    const JuceVelmoraLib::PresetLoadState* state = GetPresetLoadState();
-    if (state == nullptr || !JuceVelmoraLib::IsPresetLoaderThread())
+    // Only the preset loader's thread can be in the loading set: every parameter look-up asks, and
+    // the others need not find the load's state.
+    if (!JuceVelmoraLib::IsPresetLoaderThread())
         return 0;
-    return state->mState.load(std::memory_order_acquire);
+    const JuceVelmoraLib::PresetLoadState* state = GetPresetLoadState();
+    return state != nullptr ? state->mState.load(std::memory_order_acquire) : 0;
 }
 
 namespace {
