@@ -7,7 +7,6 @@
 #include "Midi/OutputHWManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseControllerHardwareHost.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VelmoraProcessor/ContentLoader.h"
@@ -239,7 +238,7 @@ bool BaseController::IsBusy() const
 
 bool BaseController::TakeProcessCalledFlag()
 {
-    return mProcessCalled.exchange(false);
+    return mHostBlocks.TakeProcessCalled();
 }
 
 SlotRecord& BaseController::GetSlot(uint32_t inSlot, uint8_t inTableSet)
@@ -383,7 +382,7 @@ void BaseController::OnPresetManagerChanged() {}
 
 void BaseController::OnCurrentPresetChanged()
 {
-    RefreshSaveIndicator();
+    mHardware.RefreshSaveIndicator();
 }
 
 void BaseController::OnPresetLoadingDone()
@@ -396,30 +395,13 @@ void BaseController::OnPresetLoadingDone()
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/, int /*inPart*/)
 {
-    SetSaveIndicator();
+    mHardware.SetSaveIndicator();
 }
 
 void BaseController::OnPresetModifiedChanged()
 {
     // A save clears the mark as well as an edit sets it: the light follows the mark both ways.
-    RefreshSaveIndicator();
-}
-
-void BaseController::RefreshSaveIndicator()
-{
-    if (mOutputHWManager == nullptr)
-        return;
-    // The preset manager's modified mark is the state the save light shows.
-    mOutputHWManager->mPresetModified = mPresetManager != nullptr && mPresetManager->IsPresetModified();
-    mOutputHWManager->UpdateHardwarePresetParam(false);
-}
-
-void BaseController::SetSaveIndicator()
-{
-    if (mOutputHWManager == nullptr || mOutputHWManager->mPresetModified)
-        return;
-    mOutputHWManager->mPresetModified = true;
-    mOutputHWManager->UpdateHardwarePresetParam(false);
+    mHardware.RefreshSaveIndicator();
 }
 
 } // namespace Velmora::WrapperLib

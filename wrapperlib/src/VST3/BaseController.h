@@ -21,11 +21,14 @@
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
+#include "VST3/HardwareManagerLink.h"
 #include "VST3/HostBlockClock.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterFace.h"
 #include "VST3/HostParameterList.h"
+#include "VST3/HostParameterUnits.h"
 #include "VST3/HostStateFace.h"
+#include "VST3/HostStateRestore.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
@@ -209,7 +212,7 @@ public:
     bool BeginEditorRebuild() { return mEditorHost.BeginEditorRebuild(); }
     void EndEditorRebuild() { mEditorHost.EndEditorRebuild(); }
     // After a GUI rebuild: a connected hardware controller shows its current screen again.
-    void RefreshHardwareDisplay();
+    void RefreshHardwareDisplay() { mHardware.RefreshDisplay(); }
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
@@ -322,7 +325,7 @@ public:
     // second on for Live run directly by the host. Nothing without a bridge.
     static void AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept;
     const std::vector<std::string>& GetMidiControllerList() const noexcept { return mMidiControllerList; }
-    OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
+    OutputHWManager* GetOutputHWManager() const noexcept { return mHardware.GetManager(); }
 
     //--- Tasks for the editor, queued while none is open (message thread).
     using EditorTask = EditorTaskQueue::Task;
@@ -366,7 +369,7 @@ public:
     void RemoveAllUnits();
     // Gives each host parameter of the list the unit CreateUnits placed its index in. A preset load
     // exchanges the live list for the loading one: the units belong to the index, not the object.
-    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept;
+    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept { mHostUnits.Place(ioList); }
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
@@ -637,7 +640,10 @@ public:
     //--- IUnitInfo: MIDI channel k of the event input is unit k + 1.
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType, Steinberg::Vst::BusDirection inDir,
                                                Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
-                                               Steinberg::Vst::UnitID& outUnitId) override;
+                                               Steinberg::Vst::UnitID& outUnitId) override
+    {
+        return HostParameterUnits::UnitOfEventChannel(inType, inDir, inBusIndex, inChannel, outUnitId);
+    }
 
     //--- Edit gestures and the GUI's parameter controllers (message thread).
     // The parameter the host is told a gesture on inId is about (the macro manager's stand-ins).
@@ -743,7 +749,7 @@ public:
     // std::out_of_range for an instrument the descriptor table does not know.
     const ParameterDescriptors& GetMainInstrumentDescriptors() const;
     // Kept by the hardware-controller manager and written to "Hardware Display"; nothing without one.
-    void ShowHardwareText(std::string_view inText) override;
+    void ShowHardwareText(std::string_view inText) override { mHardware.ShowText(inText); }
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
     //--- IPresetManager::IListener: the save light of a hardware controller follows the current preset
@@ -754,10 +760,6 @@ public:
     void OnPresetLoadingDone() override;
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
-    // The hardware-controller manager's save flag: taken from the preset manager's modified mark
-    // (refresh), or raised (set), then its save light updated; nothing without the manager.
-    void RefreshSaveIndicator();
-    void SetSaveIndicator();
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndo.History(); }
 
@@ -895,7 +897,7 @@ public:
     uint32_t GetSlotInstrumentKey(uint32_t inSlot) const noexcept override;
     std::optional<float> GetInternalParamValue(ParamId inId) const noexcept override;
     bool IsMidiAssignmentSuspended() const noexcept override { return false; }
-    bool IsProcessing() const noexcept override { return mProcessing.load(std::memory_order_relaxed); }
+    bool IsProcessing() const noexcept override { return mHostBlocks.IsProcessing(); }
     void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
@@ -1075,8 +1077,8 @@ protected:
     HostParameterFace mHostParameterFace{mSlotTables.LiveHostParameters(),
                                          [this](ParamId inId) -> const ParamInterface*
                                          { return FindParamInCallerSet(inId); }};
-    // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
-    std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
+    // The unit tree of slot 0's host parameters and the unit of each, by index (CreateUnits).
+    HostParameterUnits mHostUnits{*this, mSlotTables};
     std::string mParamXML;
     std::string mParamActionsXML;
     std::string mMidiAssignmentsXML;
@@ -1090,9 +1092,8 @@ protected:
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     ParamValuePath mValuePath{*this};
     std::unique_ptr<ContentLoader> mContentLoader;
-    // Outlives the manager that uses it.
-    std::unique_ptr<BaseControllerHardwareHost> mHardwareHost;
-    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    // The hardware-controller manager and the host face it reaches the controller through.
+    HardwareManagerLink mHardware{*this};
     // The controller names of the MIDI assignments file.
     std::vector<std::string> mMidiControllerList;
     // The MIDI controller initialize chose ("" without one).
@@ -1136,7 +1137,6 @@ protected:
     // Set by the preset loader's thread, read by the host's calls.
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
-    std::atomic<bool> mProcessCalled{false};
     // Raised by the first block and never lowered: the preset library's task waits for it
     // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
     std::atomic<bool> mHasPlayed{false};
@@ -1152,10 +1152,9 @@ protected:
     // A host block longer than the mixer takes runs as pieces of the mixer's largest block, each seen
     // through this (its room set at set-up and activation).
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
-    // Set by every process call, cleared by deactivation.
-    std::atomic<bool> mProcessing{false};
-    // When the host's last block came, noted by every process call, and the gap its set-up allows.
-    HostBlockClock mHostBlocks{mProcessing};
+    // Whether the host processes and a process call came, when its last block came, noted by every
+    // process call, and the gap its set-up allows.
+    HostBlockClock mHostBlocks;
     // What the fade scheduler works on.
     ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).
@@ -1215,7 +1214,7 @@ public:
     // availability and joins them.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
     // What the hardware-controller manager reaches the controller through; made on first use.
-    IHardwareControllerHost* GetHardwareHost();
+    IHardwareControllerHost* GetHardwareHost() { return mHardware.GetHost(); }
     // The output manager reads the controller descriptions of the MIDI assignments file, adds the
     // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
     // description file is logged and leaves the manager without descriptions.
@@ -1321,15 +1320,15 @@ public:
     // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Applies a restored record: the record as state, the saved MIDI controller (outside the
-    // stand-alone application) and the record's MIDI configuration. Message kind 2.
-    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord);
+    // stand-alone application) and the record's MIDI configuration. Message kind 2 (HostStateRestore).
+    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord) { mHostRestore.Apply(ioRecord); }
     // Selects the "MIDI Controller" item that matches a device name, ignoring case and a two-digit
     // number between spaces; the item 0 when none does. Tells the preset browser the name as given.
     void SelectMidiControllerByName(std::string_view inName) override;
-    // The controller names older states saved, as the items name them now.
-    static std::string NormaliseSavedControllerName(std::string_view inName);
     const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mHostState.GetRecord(); }
     uint32_t GetStateCallCount() const noexcept { return mHostState.GetCallCount(); }
+    // Called after setState handed a state over; the base class does nothing with it.
+    virtual void OnStateRestored() {}
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
 
@@ -1338,8 +1337,9 @@ protected:
     MidiOutputLink mMidiOutput{*this};
     // The host's state calls, the state record and whether a state arrived.
     HostStateFace mHostState{*this};
-    // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
-    bool mApplyingStateRecord = false;
+    // The message thread's side of a restore: the record applied, the saved MIDI controller and
+    // the record's MIDI configuration.
+    HostStateRestore mHostRestore{*this};
 
 private:
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
@@ -1379,10 +1379,10 @@ private:
     SlotInstrumentLoader mSlotInstrumentLoader{*this};
     // The engine swaps of process and of a load's wait, over the live slot records and the
     // transition record.
-    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mProcessCalled};
+    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mHostBlocks.ProcessCalledFlag()};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
     // The preset load's steps over the slot tables, the fades and the engine swaps.
-    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mProcessCalled};
+    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mHostBlocks.ProcessCalledFlag()};
     // The slots' refreshes over the live slot records' pending marks.
     SlotRefreshes mSlotRefreshes{*this, mSlotTables};
 };

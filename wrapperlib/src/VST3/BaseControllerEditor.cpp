@@ -41,12 +41,6 @@ void BaseController::ShowMissingFilesPopup()
         view->DisplayMissingFilePopup();
 }
 
-void BaseController::RefreshHardwareDisplay()
-{
-    if (mOutputHWManager && mOutputHWManager->NeedsDisplayRefresh())
-        mOutputHWManager->Guarded("RefreshDisplay", [this] { mOutputHWManager->RefreshDisplay(); });
-}
-
 void BaseController::SetGuiVisible(bool inVisible)
 {
     mEditorVisibility.Show(0, inVisible);

@@ -308,7 +308,7 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
         mPresetManager->mSlotParts = ioRecord.mChildLists;
     }
     // The hardware controller's display shows the state's preset; what its pages throw is logged.
-    if (OutputHWManager* hardware = mOutputHWManager.get())
+    if (OutputHWManager* hardware = mHardware.GetManager())
         hardware->Guarded("UpdateBrowsingDisplay", [&] { hardware->UpdateBrowsingDisplay(ioRecord, false, false); });
     if (restoreModified)
     {
@@ -320,9 +320,9 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
             mPresetManager->mModificationMarker2 = -1;
             mPresetManager->NotifyListeners(IPresetManager::kEventPresetPartChanged);
         }
-        if (mOutputHWManager != nullptr)
-            if (MidiControllerBrowser* display = mOutputHWManager->GetBrowser())
-                mOutputHWManager->Guarded("BrowsingDisplayChanged", [display] { display->mBrowsingDisplayChanged(); });
+        if (OutputHWManager* hardware = mHardware.GetManager())
+            if (MidiControllerBrowser* display = hardware->GetBrowser())
+                hardware->Guarded("BrowsingDisplayChanged", [display] { display->mBrowsingDisplayChanged(); });
     }
     VLOG("state", CLog::kInfo, "Out : ", SourceFileName(__FILE__), ":", __LINE__, " [setStateFromPresetData] ");
     return loaded ? 1 : 0;

@@ -374,8 +374,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mValuePath.SetHostFamily(WrapperLib::GetHostFamily(hostCode));
 
             ConnectMidiConfiguration();
-            if (mOutputHWManager)
-                mOutputHWManager->SendSoftConnect(true);
+            if (OutputHWManager* hardware = mHardware.GetManager())
+                hardware->SendSoftConnect(true);
             if (mPresetManager != nullptr)
                 mPresetManager->SetHardwareFilterDisplay(0);
             OnHardwareInitialized();
@@ -491,11 +491,11 @@ void BaseController::ConnectMidiConfiguration()
         LoadFallbackMIDIConfigs(userControllers, GetFunParamNameToId(0), true);
     LoadMidiControllerDescriptions();
     mChosenMidiController = ChooseMidiController().value_or(std::string());
-    if (mOutputHWManager)
+    if (OutputHWManager* hardware = mHardware.GetManager())
     {
         // The hardware's browsing display needs the preset browser from the start.
-        mOutputHWManager->RequireBrowser();
-        mOutputHWManager->Guarded("RefreshBrowsingDisplay", [this] { mOutputHWManager->RefreshBrowsingDisplay(true); });
+        hardware->RequireBrowser();
+        hardware->Guarded("RefreshBrowsingDisplay", [hardware] { hardware->RefreshBrowsingDisplay(true); });
     }
 }
 
@@ -548,8 +548,8 @@ void BaseController::TerminateSteps()
     // The engines go with the instance: what waited for a fade is dropped.
     mFades.Drop();
 
-    if (mOutputHWManager)
-        mOutputHWManager->ResetPemBrin3Display();
+    if (OutputHWManager* hardware = mHardware.GetManager())
+        hardware->ResetPemBrin3Display();
 
     if (mPresetManager != nullptr)
     {

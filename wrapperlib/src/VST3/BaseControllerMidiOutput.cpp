@@ -1,16 +1,13 @@
-// The controller's hardware-controller managers: the hardware manager follows the undo history and
-// the preset manager, the editors refresh on an assigned controller's move, and a deleted MIDI
-// configuration ends learn's selection. The MIDI output manager's wiring is MidiOutputLink's.
+// The controller's hardware-controller managers: the editors refresh on an assigned controller's
+// move, and a deleted MIDI configuration ends learn's selection. The MIDI output manager's wiring
+// is MidiOutputLink's, the hardware manager's installation HardwareManagerLink's.
 
 #include "VST3/BaseController.h"
-
-#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "Midi/OutputHWManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
-#include "VST3/BaseControllerHardwareHost.h"
 
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
@@ -37,29 +34,13 @@ void BaseController::EchoAssignedChange(ParamId inTarget, int inCC, bool inHardw
 
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager)
 {
-    if (mOutputHWManager)
-        mUndo.History().RemoveListener(mOutputHWManager.get());
-    mOutputHWManager = std::move(inManager);
-    if (auto* presets = dynamic_cast<JuceVelmoraLib::PresetManager*>(mPresetManager))
-        presets->SetHardwareManager(mOutputHWManager.get());
-    if (!mOutputHWManager)
-        return;
-    mOutputHWManager->Guarded("UpdateUndoRedoLEDs", [this] { mOutputHWManager->UpdateUndoRedoLEDs(); });
-    mUndo.History().AddListener(mOutputHWManager.get());
+    mHardware.SetManager(std::move(inManager));
 }
 
 void BaseController::SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept
 {
     mPresetManager = inManager;
-    if (auto* presets = dynamic_cast<JuceVelmoraLib::PresetManager*>(inManager))
-        presets->SetHardwareManager(mOutputHWManager.get());
-}
-
-IHardwareControllerHost* BaseController::GetHardwareHost()
-{
-    if (!mHardwareHost)
-        mHardwareHost = std::make_unique<BaseControllerHardwareHost>(*this);
-    return mHardwareHost.get();
+    mHardware.HandTo(inManager);
 }
 
 void BaseController::RefreshSlotEditors()

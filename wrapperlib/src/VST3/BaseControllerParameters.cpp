@@ -395,13 +395,13 @@ void BaseController::OnMidiControllerChanged(const std::string& inName)
 {
     mSlotTables.Live()[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
     // The controller's screen tree, when its description names one.
-    if (mOutputHWManager)
-        mOutputHWManager->Guarded("BuildSysexBrowser",
-                                  [&]
-                                  {
-                                      if (mOutputHWManager->BuildSysexBrowser(inName, false))
-                                          mOutputHWManager->RefreshControllerDisplay(true);
-                                  });
+    if (OutputHWManager* hardware = mHardware.GetManager())
+        hardware->Guarded("BuildSysexBrowser",
+                          [&]
+                          {
+                              if (hardware->BuildSysexBrowser(inName, false))
+                                  hardware->RefreshControllerDisplay(true);
+                          });
     // The browser shows the new controller's name.
     if (mPresetManager != nullptr)
         mPresetManager->GetPresetBrowserController()->SetHardwareControllerName(inName);

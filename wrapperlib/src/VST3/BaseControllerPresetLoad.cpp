@@ -50,7 +50,7 @@ void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::f
 
 void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
 {
-    mSlotRefreshes.ReloadMidiSettings(inSlot, mApplyingStateRecord);
+    mSlotRefreshes.ReloadMidiSettings(inSlot, mHostRestore.IsApplyingRecord());
 }
 
 // --- Engines during a load -----------------------------------------------------------------------

@@ -193,10 +193,9 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                 mProcessDataManager->SetActive(active);
             if (!active)
             {
-                mProcessing.store(false, std::memory_order_relaxed);
                 // No block comes until the host activates again: a load meanwhile
                 // swaps its engines at once instead of waiting for the audio thread.
-                mProcessCalled.store(false);
+                mHostBlocks.NoteDeactivated();
                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
                 {
                     mTransition.mState[slot] = Record::kCurrentRuns;
@@ -283,10 +282,9 @@ void BaseController::RenderInPieces(Vst::ProcessData& ioData)
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     const RealtimeThreadScope realtime;
-    mProcessCalled.store(true);
+    mHostBlocks.NoteProcessCall();
     if (!mHasPlayed.load(std::memory_order_relaxed))
         mHasPlayed.store(true, std::memory_order_relaxed);
-    mProcessing.store(true, std::memory_order_relaxed);
     mHostBlocks.NoteBlock();
 
     // In-place protection: the engines read the host's input as it came, even where the host

@@ -32,7 +32,6 @@ namespace {
 
 constexpr uint32_t kMpeEnabled = 44;
 constexpr uint32_t kMpeGlobalChannel = 45;
-constexpr int32_t kMidiChannelCount = 16;
 
 } // namespace
 
@@ -220,16 +219,6 @@ bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<Para
             store(MakeParamIdFromLocal(inSlot, entry.mLocalId), *entry.mDescriptor,
                   (entry.mDescriptor->mBehaviourFlags & BehaviourFlag::kOptimizeSave) != 0);
     return slot.mPreferences.Save();
-}
-
-tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType inType, Vst::BusDirection inDir, int32 inBusIndex,
-                                                int32 inChannel, Vst::UnitID& outUnitId)
-{
-    if (inType != Vst::kEvent || inDir != Vst::kInput || inBusIndex != 0 || inChannel < 0 ||
-        inChannel >= kMidiChannelCount)
-        return kResultFalse;
-    outUnitId = inChannel + 1;
-    return kResultTrue;
 }
 
 DeclarativeUI::ViewComp* BaseController::GetConsoleRootView() const

@@ -188,10 +188,4 @@ const ParameterDescriptors& BaseController::GetMainInstrumentDescriptors() const
     return InstrumentParamDescArray::GetInstance().Get(mInstrumentId);
 }
 
-void BaseController::ShowHardwareText(std::string_view inText)
-{
-    if (mOutputHWManager)
-        mOutputHWManager->SendDisplay(inText, true);
-}
-
 } // namespace Velmora::WrapperLib

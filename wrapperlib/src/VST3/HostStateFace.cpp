@@ -128,6 +128,7 @@ tresult HostStateFace::Load(IBStream* ioStream)
             // ended meanwhile, need not wait for the next timer tick.
             if (IsOnMessageThread())
                 mController.FinishFadedApplications(false);
+            mController.OnStateRestored();
             return kResultOk;
         });
 }

@@ -257,16 +257,19 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
         const uint32_t given = 2 * inSlots - 2;
         record.mInputs = job.mInputs.data();
         job.mFoldedChannels = 0;
-        job.mFoldedPairs = {};
+        // Made whole before either array takes it: copied from the member just written element by
+        // element, the pointers would be read back before the stores could hand them on.
+        std::array<float*, 4> folded{};
         for (size_t pair = 0; pair < pairs.size() && 2 * pair < given; ++pair)
         {
-            job.mFoldedPairs[2 * pair] = pairs[pair]->Left();
-            job.mFoldedPairs[2 * pair + 1] = pairs[pair]->Right();
+            folded[2 * pair] = pairs[pair]->Left();
+            folded[2 * pair + 1] = pairs[pair]->Right();
         }
+        job.mFoldedPairs = folded;
         if (info.mInputChannelNumber >= given)
         {
             record.mNumInputs = given;
-            job.mInputs = job.mFoldedPairs;
+            job.mInputs = folded;
         }
         else
         {

@@ -109,13 +109,14 @@ public:
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
     using BaseController::mPresetLoading;
-    using BaseController::mProcessCalled;
     using BaseController::mSlotTables;
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
     // Whether a host state arrived (the host state's flag).
     bool& mStateDataReceived = mHostState.ReceivedState();
+    // Whether a process call came (the host-block clock's flag).
+    std::atomic<bool>& mProcessCalled = mHostBlocks.ProcessCalled();
 
     HostParameterList& HostParameters() { return mSlotTables.LiveHostParameters(); }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }

@@ -92,7 +92,8 @@ public:
 class EngineController : public TestController
 {
 public:
-    using BaseController::mProcessing;
+    // Whether the host processes (the host-block clock's flag).
+    std::atomic<bool>& mProcessing = mHostBlocks.Processing();
     using BaseController::mSlotTables;
     using BaseController::mTransition;
     using BaseController::panicParamId;

@@ -1,6 +1,7 @@
 // The host-block clock on its own: blocks come only while the processing flag is set, and only
 // while the last one is more recent than the gap the host's set-up gives (three of its largest
-// blocks, at least 20 ms); a set-up without a rate or a block size keeps the gap.
+// blocks, at least 20 ms); a set-up without a rate or a block size keeps the gap. A process call is
+// taken once, and deactivation ends it and the processing flag.
 
 #include "VST3/HostBlockClock.h"
 
@@ -18,8 +19,8 @@ constexpr auto kPastTheShortGap = std::chrono::milliseconds(40);
 
 TEST(HostBlockClock, BlocksComeOnlyAfterABlockAndWhileTheHostProcesses)
 {
-    std::atomic<bool> processing{false};
-    HostBlockClock clock(processing);
+    HostBlockClock clock;
+    std::atomic<bool>& processing = clock.Processing();
     EXPECT_FALSE(clock.AreBlocksComing()) << "nothing processes";
     processing = true;
     EXPECT_FALSE(clock.AreBlocksComing()) << "no block yet";
@@ -49,8 +50,8 @@ TEST(HostBlockClock, TheGapFollowsTheSetUpAndOnlyAWholeOne)
         {"no block size keeps it", 48000.0, 0, true},
         {"three blocks of 512 at 48 kHz, 32 ms", 48000.0, 512, false},
     };
-    std::atomic<bool> processing{true};
-    HostBlockClock clock(processing);
+    HostBlockClock clock;
+    clock.Processing() = true;
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
@@ -59,6 +60,32 @@ TEST(HostBlockClock, TheGapFollowsTheSetUpAndOnlyAWholeOne)
         std::this_thread::sleep_for(kPastTheShortGap);
         EXPECT_EQ(clock.AreBlocksComing(), test.mComingAfterAPause);
     }
+}
+
+TEST(HostBlockClock, AProcessCallIsTakenOnceAndDeactivationEndsBoth)
+{
+    HostBlockClock clock;
+    EXPECT_FALSE(clock.TakeProcessCalled());
+    EXPECT_FALSE(clock.IsProcessing());
+
+    std::thread audio(
+        [&]
+        {
+            clock.NoteProcessCall();
+            clock.NoteBlock();
+        });
+    audio.join();
+    EXPECT_TRUE(clock.IsProcessing());
+    EXPECT_TRUE(clock.ProcessCalledFlag().load());
+    EXPECT_TRUE(clock.TakeProcessCalled());
+    EXPECT_FALSE(clock.TakeProcessCalled()) << "taken";
+    EXPECT_TRUE(clock.IsProcessing()) << "taking the call leaves the host processing";
+
+    clock.NoteProcessCall();
+    clock.NoteDeactivated();
+    EXPECT_FALSE(clock.IsProcessing());
+    EXPECT_FALSE(clock.ProcessCalledFlag().load());
+    EXPECT_FALSE(clock.AreBlocksComing());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The host state's calls on the controller they are a member of: which streams are handed over and
-// applied, and the controller's half read through the component's setState a product may extend.
+// announced, and the controller's half read through the component's setState a product may extend.
 
 #include "StateFixture.h"
 
@@ -56,23 +56,24 @@ TEST_F(HostStateFaceTest, OnlyAStateThatReadsWholeIsHandedOverAndAnnounced)
         const char* mCase;
         std::optional<std::string> mBytes;
         Steinberg::tresult mResult;
-        bool mReceived;
+        int mRestored;
         const char* mRecord;
         float mCutoff;
     } cases[] = {
-        {"no stream", std::nullopt, kInvalidArgument, false, "", 0.5f},
-        {"an empty stream", std::string(), kResultFalse, false, "", 0.5f},
-        {"bytes that are no state", std::string("not a state of ours"), kResultFalse, false, "", 0.5f},
-        {"a whole state", StateNamed("Dusk", 0.875f), kResultOk, true, "Dusk", 0.875f},
-        {"a state cut short", StateNamed("Dawn", 0.25f).substr(0, 30), kResultFalse, true, "Dusk", 0.875f},
-        {"the next whole state", StateNamed("Dawn", 0.25f), kResultOk, true, "Dawn", 0.25f},
+        {"no stream", std::nullopt, kInvalidArgument, 0, "", 0.5f},
+        {"an empty stream", std::string(), kResultFalse, 0, "", 0.5f},
+        {"bytes that are no state", std::string("not a state of ours"), kResultFalse, 0, "", 0.5f},
+        {"a whole state", StateNamed("Dusk", 0.875f), kResultOk, 1, "Dusk", 0.875f},
+        {"a state cut short", StateNamed("Dawn", 0.25f).substr(0, 30), kResultFalse, 1, "Dusk", 0.875f},
+        {"the next whole state", StateNamed("Dawn", 0.25f), kResultOk, 2, "Dawn", 0.25f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mCase);
         EXPECT_EQ(mController->componentFace()->setState(StreamOf(c.mBytes)), c.mResult);
+        EXPECT_EQ(mController->mStatesRestored, c.mRestored);
         EXPECT_EQ(mController->GetStateData().mId.mName, c.mRecord);
-        EXPECT_EQ(mController->mStateDataReceived, c.mReceived);
+        EXPECT_EQ(mController->mStateDataReceived, c.mRestored > 0);
         // The test's thread is the message thread: the record was applied at once.
         EXPECT_FLOAT_EQ(Value(kCutoff), c.mCutoff);
     }

@@ -760,9 +760,15 @@ TEST_F(MidiControl, AHostChangeMakesTheParametersHelpersForgetTheHardwarePositio
     EXPECT_EQ(mController->setParamNormalized(kWaveform, 0.25), Steinberg::kResultOk);
     EXPECT_EQ(mController->GetParamValue(kLearningHelpers), 0.7f) << "another parameter's change";
 
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("midi", CLog::kInfo);
     EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.25), Steinberg::kResultOk);
     EXPECT_EQ(mController->GetParamValue(kLearningHelpers), -1.0f);
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.25f);
+    // The reset is logged under the host call that caused it.
+    const std::string expected =
+        " [setParamNormalized] Unassigned param id " + std::to_string(kCutoff) + " cc 0 chan 0";
+    EXPECT_TRUE(log.Contains(expected)) << (log.Lines().empty() ? "no line" : log.Lines().front());
 }
 
 TEST_F(MidiControl, EveryAssignmentEditMarksTheConfigurationModifiedFirst)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,17 @@ public:
         ++mComponentLoads;
         return TestController::loadComponentState(ioState);
     }
+    void OnStateRestored() override { ++mStatesRestored; }
     int mComponentLoads = 0;
+    int mStatesRestored = 0;
+    // Told before each slot's MIDI settings reload, which a record's load runs.
+    void ReloadSlotMidiSettings(uint32_t inSlot) override
+    {
+        if (mBeforeMidiReload)
+            mBeforeMidiReload(inSlot);
+        TestController::ReloadSlotMidiSettings(inSlot);
+    }
+    std::function<void(uint32_t)> mBeforeMidiReload;
 };
 
 // A playlist side that knows the playlists it is given and records the selections.

@@ -1,5 +1,6 @@
-// The slot mixer: three-slot renders with and without "Slot B", block limits, engine failures,
-// transitions, set-up, the read-back tick, the published load and the worker's life.
+// The slot mixer: three-slot renders with and without "Slot B", slots emptied and filled between
+// blocks, block limits, engine failures, transitions, set-up, the read-back tick, the published load
+// and the worker's life.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -412,6 +414,82 @@ TEST(PlugInsMixer, NotesOfBlocksWhoseEngineIsHeldElsewhereComeNext)
         EXPECT_EQ(host.Bridge().GetHeldNoteCount(slot), 0);
         EXPECT_EQ(host.Bridge().GetQueueSizes(slot).mDeferredMidi, 0u);
     }
+}
+
+// A slot emptied or given an engine between blocks is followed in the very next block, however the
+// record changed: cleared and filled in place without the slot's lock word (as while the host does
+// not process), under the word held by another thread, or exchanged with the slot's second record
+// (as the controller's swap does on the audio thread). An empty slot whose word another thread
+// holds still keeps the host's notes for the engine that comes.
+TEST(PlugInsMixer, ASlotEmptiedOrFilledBetweenBlocksIsFollowedAtOnce)
+{
+    MixerHost host(ThreeSlotOptions());
+    auto& manager = host.Manager();
+    const auto place = [&](Velmora::WrapperLib::ProcessorInstance& ioRecord)
+    {
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(ioRecord, 0, Velmora::Testing::kMainKey));
+        ASSERT_TRUE(manager.BindSlotParameters(ioRecord, host.mController.GetSlotContext(1)));
+    };
+    // The engine blocks of one host block, and whether slot 1's job ran in it.
+    const auto block = [&]
+    {
+        const uint64_t before = host.Hooks().Calls(Op::ProcessBlockV8);
+        host.Host().Start(64);
+        EXPECT_TRUE(host.Block(64));
+        return std::pair{host.Hooks().Calls(Op::ProcessBlockV8) - before, host.Mixer().GetJob(1).mActive};
+    };
+    // How the record changes: emptied (inFill false) or given an engine.
+    const std::vector<std::pair<std::string, std::function<void(bool)>>> changes{
+        {"in place",
+         [&](bool inFill)
+         {
+             auto& record = manager.GetSlots()[1];
+             if (inFill)
+                 place(record);
+             else
+                 record.Clear();
+         }},
+        {"under the word",
+         [&](bool inFill)
+         {
+             const Velmora::WrapperLib::OtherThreadSlotLock lock(manager.GetProcessLock(1));
+             auto& record = manager.GetSlots()[1];
+             if (inFill)
+                 place(record);
+             else
+                 record.Clear();
+         }},
+        {"exchanged",
+         [&](bool inFill)
+         {
+             auto& second = manager.GetPendingSlots()[1];
+             second.Clear();
+             if (inFill)
+                 place(second);
+             std::swap(manager.GetSlots()[1], second);
+         }},
+    };
+    for (const auto& [how, change] : changes)
+    {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(block(), std::pair(uint64_t{3}, true));
+        change(false);
+        EXPECT_EQ(block(), std::pair(uint64_t{2}, false));
+        EXPECT_EQ(block(), std::pair(uint64_t{2}, false));
+        change(true);
+        EXPECT_EQ(block(), std::pair(uint64_t{3}, true));
+    }
+
+    manager.GetSlots()[1].Clear();
+    EXPECT_EQ(block().second, false);
+    SlotLockWord& lock = manager.GetProcessLock(1);
+    lock.TakeOnOtherThread();
+    host.Host().Start(64);
+    host.Host().Input().AddNoteOn(0, 60, 0.5f, 10);
+    ASSERT_TRUE(host.Block(64));
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mDeferredMidi, 1u) << "kept for the slot's next engine";
+    lock.ReleaseFromOtherThread();
+    EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
 }
 
 // With one slot jobs 1 and 2 never run, and have no records; 4,097 samples are refused, 4,096 played.

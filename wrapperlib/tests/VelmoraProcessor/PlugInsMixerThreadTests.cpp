@@ -1,5 +1,6 @@
 // The slot mixer between threads: the hand-off to "Slot B", the message thread unloading a slot's
-// second engine and publishing the engine parameter states while blocks run.
+// second engine and publishing the engine parameter states while blocks run, and placing and
+// clearing a slot's engine while blocks run.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -80,4 +81,59 @@ TEST(PlugInsMixerThread, UnloadAndPublicationAgainstTheMixer)
     EXPECT_GT(blocks.load(), 60);
     EXPECT_EQ(host.Hooks().mConcurrentEntries, 0u);
     EXPECT_EQ(manager.GetSwapLock(1).GetValue(), 0);
+}
+
+// While blocks run on an audio thread, the message thread clears slot 1's engine and places a new
+// one, under the slot's lock word as an instrument load does: the blocks after a clearing run slot 0's
+// engine alone, those after a placing both engines.
+TEST(PlugInsMixerThread, EnginesPlacedAndClearedWhileBlocksRun)
+{
+    MixerHost host(ThreeSlotOptions());
+    auto& manager = host.Manager();
+    manager.GetSlots()[2].Clear();
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!done)
+            {
+                host.Host().Start(64);
+                host.Host().Data().numSamples = 64;
+                host.Mixer().Process(host.Host().Data(), host.Transition());
+                ++blocks;
+            }
+        });
+    // Engine blocks and host blocks over at least four host blocks (a block under way when the
+    // counts are read may be counted on one side only).
+    const auto measure = [&]
+    {
+        const uint64_t blocksBefore = blocks.load();
+        const uint64_t callsBefore = host.Hooks().Calls(Op::ProcessBlockV8);
+        while (blocks.load() < blocksBefore + 4)
+            std::this_thread::yield();
+        return std::pair{host.Hooks().Calls(Op::ProcessBlockV8) - callsBefore, blocks.load() - blocksBefore};
+    };
+    for (int round = 0; round < 20; ++round)
+    {
+        {
+            const OtherThreadSlotLock lock(manager.GetProcessLock(1));
+            manager.GetSlots()[1].Clear();
+        }
+        measure();
+        const auto [alone, aloneBlocks] = measure();
+        EXPECT_LE(alone, aloneBlocks + 1) << "round " << round;
+        {
+            const OtherThreadSlotLock lock(manager.GetProcessLock(1));
+            ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetSlots()[1], 0, Velmora::Testing::kMainKey));
+            manager.BindSlotParameters(manager.GetSlots()[1], host.mController.GetSlotContext(1));
+        }
+        measure();
+        const auto [both, bothBlocks] = measure();
+        EXPECT_GE(both + 2, 2 * bothBlocks) << "round " << round;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(host.Hooks().mConcurrentEntries, 0u);
+    EXPECT_EQ(manager.GetProcessLock(1).GetValue(), 0);
 }

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -145,6 +149,49 @@ bool BrowserFavorites::ToggleCurrentPresetLiked()
     const bool liked = !stored.mLiked;
     mBrowser.SetFavorite(key, liked, isCurrent, model.mCurrentRow, true);
     return liked;
+}
+
+void BrowserFavorites::MigrateToFiles()
+{
+    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, true);
+    PresetBrowserModel& model = *mBrowser.GetModel();
+    IPresetManager* presetManager = mBrowser.GetPresetManager();
+    const std::filesystem::path marker =
+        std::filesystem::path(model.mPresetsFolder) / "FactoryEdit" / product / "info.txt";
+    if (std::error_code error; std::filesystem::exists(marker, error) || presetManager == nullptr)
+        return;
+    std::vector<std::string> keys;
+    model.GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
+                                {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn, &keys);
+    // The marker is left out while a flag could not be written, so that the next start tries again:
+    // a later population reads the flag from the file and would drop it from the database.
+    bool complete = true;
+    for (const std::string& key : keys)
+    {
+        const std::string path = mBrowser.GetPresetPathByKey(key);
+        // A file that is gone has no flag to keep; its row goes with the population.
+        if (std::error_code error; path.empty() || !std::filesystem::exists(path, error))
+            continue;
+        PresetData preset;
+        if (!presetManager->ReadPresetFile(path, preset, kReadPresetMatchPlace | kReadPresetUpgrade))
+        {
+            complete = false;
+            continue;
+        }
+        preset.mId.mLiked = true;
+        if (!WriteLikedState(*presetManager, path, preset))
+        {
+            VLOG("preset", CLog::kError, "Cannot keep the favourite flag of ", path, " in its file");
+            complete = false;
+        }
+    }
+    if (!complete)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(marker.parent_path(), error);
+    std::ofstream created(marker);
+    if (!created)
+        VLOG("preset", CLog::kError, "Cannot create ", marker.string());
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSelection.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
@@ -116,7 +117,7 @@ BrowserHardwareSession::Display BrowserHardwareSession::GetDisplay()
 
 BrowserHardwareSession::Display BrowserHardwareSession::Turn(const BrowseStep& inStep, bool inWrap)
 {
-    const int32_t steps = PresetBrowserController::AccumulateStep(inStep, mAccumulator);
+    const int32_t steps = BrowserSelection::AccumulateStep(inStep, mAccumulator);
     if (mBrowser.IsPlaylistActive())
     {
         BrowserPlaylistSide& playlist = *mBrowser.GetPlaylistController();

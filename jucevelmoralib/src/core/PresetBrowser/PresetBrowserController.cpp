@@ -6,7 +6,6 @@
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
-#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
@@ -20,7 +19,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -67,7 +65,7 @@ BrowserLibraryStart::Owner PresetBrowserController::LibraryStartOwner()
     };
     owner.mSetUpdating = [this](bool inUpdating) { SetUpdatingDatabase(inUpdating); };
     owner.mAnnounce = [this] { mLibraryWatch.Announce(); };
-    owner.mMigrateFavorites = [this] { MigrateFavoritesToFiles(); };
+    owner.mMigrateFavorites = [this] { mFavorites->MigrateToFiles(); };
     owner.mPopulate = [this] { populateDatabase(); };
     owner.mRunSteps = [this] { mPopulation->RunSteps(); };
     owner.mNow = [this] { return Now(); };
@@ -198,47 +196,6 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     BuildBrowseTree();
 }
 
-void PresetBrowserController::MigrateFavoritesToFiles()
-{
-    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, true);
-    const std::filesystem::path marker =
-        std::filesystem::path(mModel->mPresetsFolder) / "FactoryEdit" / product / "info.txt";
-    if (std::error_code error; std::filesystem::exists(marker, error) || mPresetManager == nullptr)
-        return;
-    std::vector<std::string> keys;
-    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
-                                  {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn, &keys);
-    // The marker is left out while a flag could not be written, so that the next start tries again:
-    // a later population reads the flag from the file and would drop it from the database.
-    bool complete = true;
-    for (const std::string& key : keys)
-    {
-        const std::string path = GetPresetPathByKey(key);
-        // A file that is gone has no flag to keep; its row goes with the population.
-        if (std::error_code error; path.empty() || !std::filesystem::exists(path, error))
-            continue;
-        PresetData preset;
-        if (!mPresetManager->ReadPresetFile(path, preset, kReadPresetMatchPlace | kReadPresetUpgrade))
-        {
-            complete = false;
-            continue;
-        }
-        preset.mId.mLiked = true;
-        if (!WriteLikedState(*mPresetManager, path, preset))
-        {
-            VLOG("preset", CLog::kError, "Cannot keep the favourite flag of ", path, " in its file");
-            complete = false;
-        }
-    }
-    if (!complete)
-        return;
-    std::error_code error;
-    std::filesystem::create_directories(marker.parent_path(), error);
-    std::ofstream created(marker);
-    if (!created)
-        VLOG("preset", CLog::kError, "Cannot create ", marker.string());
-}
-
 void PresetBrowserController::populateDatabase()
 {
     mLibraryStart.Populate();
@@ -290,24 +247,22 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
 
 int32_t PresetBrowserController::GetResultCount() const
 {
-    return mModel ? static_cast<int32_t>(mModel->mResultRows.size()) : 0;
+    return mSelection.GetResultCount();
 }
 
 int32_t PresetBrowserController::GetCurrentResultRow() const
 {
-    return mModel ? mModel->mCurrentRow : -1;
+    return mSelection.GetCurrentResultRow();
 }
 
 std::string PresetBrowserController::GetCurrentPresetName() const
 {
-    return mModel ? mModel->mCurrentPreset.mName : std::string();
+    return mSelection.GetCurrentPresetName();
 }
 
 PresetDataId PresetBrowserController::GetCurrentPresetRecord() const
 {
-    if (!mModel || mModel->mCurrentRow < 0 || static_cast<size_t>(mModel->mCurrentRow) >= mModel->mResultRows.size())
-        return PresetDataId();
-    return mModel->mResultRows[static_cast<size_t>(mModel->mCurrentRow)].mId;
+    return mSelection.GetCurrentPresetRecord();
 }
 
 std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const
@@ -436,9 +391,9 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
         return;
     }
     // The editor goes: no view pointer may outlive it.
-    mPresetBrowserView = nullptr;
+    mViewSide.Clear();
     mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), nullptr);
-    ForgetFilterViews();
+    mFilterTiles.ForgetViews();
 }
 
 void PresetBrowserController::timerCallback(int inTimerId)

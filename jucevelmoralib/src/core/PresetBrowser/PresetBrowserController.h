@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFilterTiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwareSession.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
@@ -11,9 +12,11 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSelection.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserToolbarSide.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserViewSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
@@ -426,8 +429,6 @@ public:
     virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
     // Makes the first row of that path current; otherwise resets the current preset and answers false.
     bool SelectResultByPath(const std::string& inPath);
-    // After a list: the loaded preset becomes current when none is and the list holds its file.
-    void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
     virtual std::string GetCurrentTagName() const;
@@ -458,13 +459,11 @@ public:
     void ConfigureFilterControllers();
     // The eight filter controllers, in the order their views are refreshed.
     std::array<SmartFilledController*, 8> AllFilterControllers();
-    // Each filter controller drops its tile, home and group views.
-    void ForgetFilterViews();
     // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
     // view, and CException when neither component of the packs or of the types pair exists.
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
-    virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
-    IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
+    virtual void ClearPresetBrowserView() { mViewSide.Clear(); }
+    IPresetBrowserView* GetBrowserView() const { return mViewSide.Get(); }
     // The registered view's header takes the stored column choice and toggles: featured on unless
     // stored off, favourites only when stored.
     void ApplyResultListPreferences();
@@ -571,12 +570,10 @@ public:
     // A browser view catches up with what the hardware did.
     virtual void RefreshHiddenView();
 
-    //--- Current preset, selection and stepping (message thread).
+    //--- Current preset, selection and stepping (message thread); the current preset and the selected
+    // row are BrowserSelection's.
     using BrowseStep = PresetBrowserValues::BrowseStep;
-    // Adds the fraction to the accumulator; a sum of 0.55 or more on either side is one more whole
-    // step, taken out of it. The whole steps of the move.
-    static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
-    // A position moved by the steps inside [0, count), wrapping at both ends; 0 for a count of 0.
+    // A position moved by the steps inside [0, count), wrapping at both ends (see BrowserSelection).
     static int32_t WrapIndex(int64_t inPosition, int32_t inCount);
 
     // The scope the query shows (BrowseScope); the same scope again does nothing.
@@ -703,14 +700,19 @@ public:
     virtual void ShowHardwareIndicatorView(int32_t inIndicator);
     virtual void EmitFlashMidiLed(int32_t inValue);
 
-    PacksController mBanksFilter;
-    FilterTypesController mTypesFilter;
-    FilterSubtypesController mSubtypesFilter;
-    FilterCharacteristicsController mCharacteristicsFilter;
-    FilterVariationsController mVariationsFilter;
-    SmartFilledController mArtistsFilter;
-    FilterDesignersController mDesignersFilter;
-    PacksController mSoundBanksFilter;
+private:
+    BrowserFilterTiles mFilterTiles;
+
+public:
+    // The eight filter categories, by the names their callers use.
+    PacksController& mBanksFilter = mFilterTiles.mBanks;
+    FilterTypesController& mTypesFilter = mFilterTiles.mTypes;
+    FilterSubtypesController& mSubtypesFilter = mFilterTiles.mSubtypes;
+    FilterCharacteristicsController& mCharacteristicsFilter = mFilterTiles.mCharacteristics;
+    FilterVariationsController& mVariationsFilter = mFilterTiles.mVariations;
+    SmartFilledController& mArtistsFilter = mFilterTiles.mArtists;
+    FilterDesignersController& mDesignersFilter = mFilterTiles.mDesigners;
+    PacksController& mSoundBanksFilter = mFilterTiles.mSoundBanks;
 
     //--- Lists and counts; any thread, each on its own connection.
     static constexpr int kBrowserInstruments = 60; // an instrument key meaning the browser's own scope
@@ -839,9 +841,6 @@ private:
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Once per library: the favourite flags the database holds are written into the product's preset
-    // files, then a marker file records that it was done.
-    void MigrateFavoritesToFiles();
 
     // The completion's refresh numbered inStep; false after the last.
     bool RefreshAfterCompletion(size_t inStep);
@@ -885,7 +884,7 @@ private:
     SqlClause mLastWhereClause;
     bool mGuiOpen = false;
     bool mGuiOpenedOnce = false;
-    IPresetBrowserView* mPresetBrowserView = nullptr;
+    BrowserViewSide mViewSide;
 
 private:
     BrowserHardwarePanel mHardwarePanel;
@@ -912,6 +911,8 @@ private:
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
+    // The current preset and the selected row; it shares the hardware session's step accumulator.
+    BrowserSelection mSelection{*this, mHardwareSession.GetAccumulator(), mPlaylistStepping};
     // Last, so it goes first: a step still posted then finds its token expired.
     BrowserLibraryWatch mLibraryWatch;
 };

@@ -22,7 +22,7 @@ constexpr int32_t kPlayerInstrumentKey = 60;
 
 bool PresetBrowserController::IsMultipleSelection() const
 {
-    return mPresetBrowserView != nullptr && GetSelectedResultRows().size() >= 2;
+    return mViewSide.HasView() && GetSelectedResultRows().size() >= 2;
 }
 
 bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,

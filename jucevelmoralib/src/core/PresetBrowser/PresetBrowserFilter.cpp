@@ -377,7 +377,7 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     }
 
     mLastWhereClause = ioQuery.mWhere;
-    BindLoadedPresetIfNoneCurrent();
+    mSelection.BindLoadedPresetIfNoneCurrent();
     const BrowserQueries::Replay replay = mQueries->Replaying(inPrefetched);
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
@@ -385,57 +385,16 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     OnResultInstrumentsListed(found);
 }
 
-void PresetBrowserController::BindLoadedPresetIfNoneCurrent()
-{
-    // The preset an instance starts with is loaded before the database has listed a row, and from
-    // its name rather than a file, so its report found none; once a list holds it, it is current,
-    // and stepping goes to its neighbours. Without a path it is found as stepping finds presets.
-    PresetBrowserModel& model = *mModel;
-    if (!model.mCurrentPreset.mName.empty() || mPresetManager == nullptr)
-        return;
-    const PresetDataId& loaded = mPresetManager->mCurrentPresetId;
-    if (loaded.mName.empty() || loaded.GetPlaylistPreset() != 0)
-        return;
-    const std::string path = GetCanonicalPath(mPresetManager->mCurrentPresetFilePath, false);
-    const auto& rows = model.mResultRows;
-    for (size_t row = 0; row < rows.size(); ++row)
-    {
-        const ResultRow& result = rows[row];
-        const bool same = path.empty() ? result.mId.mName == loaded.mName && result.mId.mBank == loaded.mBank &&
-                                             result.mId.mFactory == loaded.mFactory
-                                       : result.mFilePath == path;
-        if (same && !result.mFilePath.empty())
-        {
-            model.SetCurrentPreset(loaded, result.mFilePath, static_cast<int32_t>(row));
-            return;
-        }
-    }
-}
-
 bool PresetBrowserController::SelectResultByPath(const std::string& inPath)
 {
-    if (mModel)
-    {
-        const auto& rows = mModel->mResultRows;
-        for (size_t row = 0; row < rows.size(); ++row)
-        {
-            if (rows[row].mFilePath != inPath)
-                continue;
-            mModel->SetCurrentPreset(rows[row].mId, rows[row].mFilePath, static_cast<int32_t>(row));
-            SelectResultRow(static_cast<int32_t>(row));
-            return true;
-        }
-    }
-    ResetCurrentPreset();
-    return false;
+    return mSelection.SelectResultByPath(inPath);
 }
 
 void PresetBrowserController::ResetCurrentPreset()
 {
     if (mModel)
         mModel->SetCurrentPreset(PresetDataId(), std::string(), -1);
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->RefreshResultCounts();
+    mViewSide.RefreshResultCounts();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -1,16 +1,14 @@
-// The browser controller's side of the filter tiles: the eight filter controllers' settings, the
-// binding of the browser view's tile rows, and the two passes that recompute the controllers' items
-// and matching names.
+// The browser controller's side of the filter tiles: the forwards to the eight filter controllers'
+// settings and bindings (BrowserFilterTiles), the chip row's binding, and the two passes that
+// recompute the controllers' items and matching names.
 
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
-#include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
-#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
@@ -20,7 +18,6 @@
 #include <functional>
 #include <future>
 #include <iterator>
-#include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -28,138 +25,37 @@ namespace {
 
 constexpr const char* kTimingCategory = "timing";
 
-SmartFilledControllerSettings BankSettings()
-{
-    SmartFilledControllerSettings settings("Packs", "pack", "Banks", "p");
-    settings.mSorted = false;
-    return settings;
-}
-
 } // namespace
 
 void PresetBrowserController::ConfigureFilterControllers()
 {
-    mBanksFilter.Configure(BankSettings(), this);
-    mTypesFilter.Configure({"Types_V2", "type_v2", "Types", "t"}, this);
-    mSubtypesFilter.Configure({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
-    mSubtypesFilter.mEmptyNameActive = false;
-    mVariationsFilter.Configure({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
-    mVariationsFilter.mUseDisplayName = true;
-    const InstrumentVariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
-    mVariationsFilter.mEnabled = variations != nullptr && variations->mSeparateEntries;
-    mArtistsFilter.Configure({"Artists", "artist", "Artists", "a"}, this);
-    SmartFilledControllerSettings characteristics("Characteristics", "", "Styles", "c");
-    characteristics.mMultiSelect = true;
-    mCharacteristicsFilter.Configure(characteristics, this);
-    SmartFilledControllerSettings designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
-    designers.mSorted = false;
-    mDesignersFilter.Configure(designers, this);
-    mSoundBanksFilter.Configure(BankSettings(), this);
+    mFilterTiles.Configure(this);
 }
 
 void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserView)
 {
-    if (inBrowserView == nullptr)
-        throw std::runtime_error("Failed to load preset browser");
-    mPresetBrowserView = inBrowserView;
+    mViewSide.Set(inBrowserView);
 
-    // Every tile row's look-up comes before its first binding, so a throw leaves no tile row bound;
-    // the chip row is bound first and stays.
-    const auto find = [&](const char* inName) { return inBrowserView->FindFilterView(inName); };
-    if (ISmartFilledView* chips = find("Active Filters"))
+    // The chip row is bound first and stays when the tile rows' binding throws.
+    if (ISmartFilledView* chips = inBrowserView->FindFilterView("Active Filters"))
     {
         PresetBrowserController* holder =
             mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
         mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(holder), chips);
     }
-    ISmartFilledView* listPacks = find("List Packs Filter");
-    ISmartFilledView* gridPacks = find("Grid Packs Filter");
-    if (listPacks == nullptr && gridPacks == nullptr)
-        throw CException("SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found",
-                         "setBrowserComponent", __LINE__);
-    ISmartFilledView* listTypes = find("List Types Filter");
-    ISmartFilledView* gridTypes = find("Grid Types Filter");
-    if (listTypes == nullptr && gridTypes == nullptr)
-        throw CException("SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found",
-                         "setBrowserComponent", __LINE__);
-    struct Binding
-    {
-        ISmartFilledView* mView;
-        SmartFilledController* mController;
-        const char* mGroup; // characteristics: the group view's group
-        bool mHome;
-    };
-    const Binding bindings[] = {
-        {listPacks, &mBanksFilter, nullptr, false},
-        {gridPacks, &mBanksFilter, nullptr, false},
-        {listTypes, &mTypesFilter, nullptr, false},
-        {gridTypes, &mTypesFilter, nullptr, false},
-        {find("List Subtypes Filter"), &mSubtypesFilter, nullptr, false},
-        {find("List Designers Filter"), &mDesignersFilter, nullptr, false},
-        {find("Grid Designers Filter"), &mDesignersFilter, nullptr, false},
-        {find("List Artists Filter"), &mArtistsFilter, nullptr, false},
-        {find("List Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
-        {find("Grid Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
-        {find("List Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
-        {find("Grid Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
-        {find("List Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
-        {find("Grid Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
-        {find("Browser Sound Banks Filter"), &mSoundBanksFilter, nullptr, false},
-        {find("Home Instruments Filter"), &mVariationsFilter, nullptr, true},
-        {find("Home Types Filter"), &mTypesFilter, nullptr, true},
-        {find("Home Designers Filter"), &mDesignersFilter, nullptr, true},
-        {find("Home Banks Filter"), &mBanksFilter, nullptr, true},
-    };
-    for (const Binding& binding : bindings)
-    {
-        ISmartFilledView* view = binding.mView;
-        if (view == nullptr)
-            continue;
-        if (binding.mGroup == nullptr)
-        {
-            view->SetOnlyActiveTiles(true);
-            for (int tile = 0, count = view->GetTileCount(); tile < count; ++tile)
-                view->UpdateTile(tile);
-            view->ResizeToPreferredSize();
-        }
-        view->SetController(binding.mController);
-        if (binding.mGroup != nullptr)
-        {
-            mCharacteristicsFilter.AddGroupView({binding.mGroup, view});
-        }
-        else if (!binding.mHome)
-        {
-            binding.mController->AddView(view);
-        }
-        else
-        {
-            binding.mController->SetHomeView(view);
-            if (binding.mController == &mBanksFilter)
-                mBanksFilter.RefreshHomeView();
-            else
-                view->SetItems(binding.mController->GetItems(), false, true);
-        }
-    }
+    mFilterTiles.Bind(*inBrowserView);
     BuildBrowseTree();
     RefreshActiveFilters();
 }
 
 std::array<SmartFilledController*, 8> PresetBrowserController::AllFilterControllers()
 {
-    return {&mCharacteristicsFilter, &mTypesFilter, &mSubtypesFilter, &mVariationsFilter,
-            &mDesignersFilter,       &mBanksFilter, &mArtistsFilter,  &mSoundBanksFilter};
+    return mFilterTiles.All();
 }
 
 void PresetBrowserController::RefreshFilterViews()
 {
-    for (SmartFilledController* controller : AllFilterControllers())
-        controller->SetExpanded(controller->IsExpanded());
-}
-
-void PresetBrowserController::ForgetFilterViews()
-{
-    for (SmartFilledController* controller : AllFilterControllers())
-        controller->ClearViews();
+    mFilterTiles.RefreshViews();
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
@@ -311,7 +207,7 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
 
 void PresetBrowserController::ApplyResultListPreferences()
 {
-    if (mPresetBrowserView == nullptr || mPresetManager == nullptr)
+    if (!mViewSide.HasView() || mPresetManager == nullptr)
         return;
     const auto stored = [&](std::string_view inKey, float& outValue)
     { return mPresetManager->GetBrowserPreference(inKey, outValue, 0); };
@@ -325,7 +221,7 @@ void PresetBrowserController::ApplyResultListPreferences()
         favoritesOn = favorites > 0.0f;
     if (!stored("Pref_presetbrowserresultlist_featured", featured))
         featured = 1.0f;
-    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
+    mViewSide.ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
 }
 
 void PresetBrowserController::SetGuiOpen(bool inOpen)
@@ -343,22 +239,12 @@ void PresetBrowserController::SetGuiOpen(bool inOpen)
 
 void PresetBrowserController::MarkFiltersForUpdate()
 {
-    for (SmartFilledController* filter :
-         {static_cast<SmartFilledController*>(&mCharacteristicsFilter),
-          static_cast<SmartFilledController*>(&mVariationsFilter), static_cast<SmartFilledController*>(&mArtistsFilter),
-          static_cast<SmartFilledController*>(&mTypesFilter), static_cast<SmartFilledController*>(&mBanksFilter),
-          static_cast<SmartFilledController*>(&mDesignersFilter)})
-        filter->mMatchingEnabled = true;
+    mFilterTiles.MarkForUpdate();
 }
 
 PresetDataId PresetBrowserController::SwitchToFilterMode(bool inShowPage)
 {
-    if (mPresetBrowserView != nullptr)
-    {
-        mPresetBrowserView->CloseFilterPanel();
-        if (inShowPage)
-            mPresetBrowserView->ShowExplorePage();
-    }
+    mViewSide.CloseFilterPanel(inShowPage);
     return GetCurrentPresetId();
 }
 

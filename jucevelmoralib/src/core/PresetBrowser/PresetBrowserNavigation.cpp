@@ -75,12 +75,12 @@ bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
 
 bool PresetBrowserController::HasFilterBesidesType() const
 {
-    for (const SmartFilledController* filter :
-         {static_cast<const SmartFilledController*>(&mSubtypesFilter),
-          static_cast<const SmartFilledController*>(&mBanksFilter),
-          static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
-          static_cast<const SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
-          static_cast<const SmartFilledController*>(&mDesignersFilter)})
+    for (const SmartFilledController* filter : {static_cast<const SmartFilledController*>(&mSubtypesFilter),
+                                                static_cast<const SmartFilledController*>(&mBanksFilter),
+                                                static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
+                                                static_cast<const SmartFilledController*>(&mVariationsFilter),
+                                                static_cast<const SmartFilledController*>(&mArtistsFilter),
+                                                static_cast<const SmartFilledController*>(&mDesignersFilter)})
         if (!filter->GetSelection().empty())
             return true;
     return mModel && !mModel->mSearchText.empty();
@@ -154,7 +154,7 @@ void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
 void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
     mHardwarePanel.SetControllerName(std::move(inName));
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.mShowControllerName);
 }
 
@@ -169,13 +169,13 @@ void PresetBrowserController::SetSearchText(const std::string& inText)
 void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)
 {
     mHardwarePanel.SetIndicator(inIndicator);
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         ShowHardwareIndicatorView(inIndicator);
 }
 
 void PresetBrowserController::FlashMidiLed(int32_t inValue)
 {
-    if (mPresetBrowserView != nullptr)
+    if (mViewSide.HasView())
         EmitFlashMidiLed(inValue);
 }
 

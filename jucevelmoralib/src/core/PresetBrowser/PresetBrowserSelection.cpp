@@ -1,13 +1,12 @@
-// The current preset, the selected row and the browse scope: how a row or a path becomes a load
-// request, how the loaded preset comes back as current, and the relative selection step of the
-// hardware and the keyboard. Message thread, except UpdateTimeLastOpen.
+// The browse scope, the variation, clearing the filters and the last opening's time; the current
+// preset and the selected row are BrowserSelection's, which the operations here forward to. Message
+// thread, except UpdateTimeLastOpen.
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 
 #include "basictools/CLog.h"
-#include "basictools/CTiming.h"
 #include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -22,9 +21,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-// An encoder half-way between two detents must not move; 0.55 leaves a margin either side.
-constexpr float kStepThreshold = 0.55f;
-
 int ReadSelectionKey(void* ioKey, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns > 0 && inTexts[0] != nullptr)
@@ -34,28 +30,9 @@ int ReadSelectionKey(void* ioKey, int inColumns, char** inTexts, char** /*inName
 
 } // namespace
 
-int32_t PresetBrowserController::AccumulateStep(const BrowseStep& inStep, float& ioAccumulator)
-{
-    int32_t steps = inStep.mSteps;
-    ioAccumulator += inStep.mFraction;
-    if (ioAccumulator >= kStepThreshold)
-    {
-        ++steps;
-        ioAccumulator -= 1.0f;
-    }
-    else if (ioAccumulator <= -kStepThreshold)
-    {
-        --steps;
-        ioAccumulator += 1.0f;
-    }
-    return steps;
-}
-
 int32_t PresetBrowserController::WrapIndex(int64_t inPosition, int32_t inCount)
 {
-    if (inCount <= 0)
-        return 0;
-    return static_cast<int32_t>(((inPosition % inCount) + inCount) % inCount);
+    return BrowserSelection::WrapIndex(inPosition, inCount);
 }
 
 int32_t PresetBrowserController::GetBrowsingMode() const
@@ -65,7 +42,7 @@ int32_t PresetBrowserController::GetBrowsingMode() const
 
 int32_t PresetBrowserController::GetPendingRow() const
 {
-    return mModel ? mModel->mPendingRow : -1;
+    return mSelection.GetPendingRow();
 }
 
 bool PresetBrowserController::IsPlaylistActive() const
@@ -105,55 +82,17 @@ void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFilte
 
 bool PresetBrowserController::LoadResult(int32_t inRow)
 {
-    if (!mModel || inRow < 0 || inRow >= GetResultCount())
-        return false;
-    const ResultRow row = mModel->mResultRows[static_cast<size_t>(inRow)];
-    if (row.mFilePath.empty())
-        return false;
-    mModel->SetCurrentPreset(row.mId, row.mFilePath, inRow);
-    if (mPresetManager == nullptr)
-        return false;
-    mPresetManager->BeginBrowserLoad(0);
-    // The path's request leaves no playlist entry current and calls the load hook first.
-    const bool requested = LoadPresetFromPath(true, 0, row.mFilePath, 3, 0);
-    if (GetPlaylistController())
-        GetPlaylistController()->SelectEntryAt(-1, true);
-    return requested;
+    return mSelection.LoadResult(inRow);
 }
 
 void PresetBrowserController::SelectFirstResultAndLoad()
 {
-    if (IsPlaylistActive())
-    {
-        LoadSelectedResult();
-        return;
-    }
-    if (GetResultCount() == 0)
-        return;
-    SelectResultRow(0);
-    LoadResult(0);
+    mSelection.SelectFirstResultAndLoad();
 }
 
 void PresetBrowserController::NotifyPresetLoaded(int32_t inSlot)
 {
-    CTiming timing("NotifyPresetLoaded", "timing", CLog::kNotice, true);
-    if (inSlot == 0 && mModel && mPresetManager != nullptr)
-    {
-        const std::string path = GetCanonicalPath(mPresetManager->mCurrentPresetFilePath, false);
-        const PresetDataId& loaded = mPresetManager->mCurrentPresetId;
-        const auto& rows = mModel->mResultRows;
-        std::optional<size_t> found;
-        if (loaded.GetPlaylistPreset() == 0)
-            for (size_t row = 0; row < rows.size() && !found; ++row)
-                if (!path.empty() && rows[row].mFilePath == path)
-                    found = row;
-        if (found)
-            mModel->SetCurrentPreset(loaded, path, static_cast<int32_t>(*found));
-        else
-            ResetCurrentPreset();
-    }
-    RefreshBrowserView();
-    RefreshToolbar();
+    mSelection.NotifyPresetLoaded(inSlot);
 }
 
 PresetDataId PresetBrowserController::GetCurrentPresetId() const
@@ -163,158 +102,32 @@ PresetDataId PresetBrowserController::GetCurrentPresetId() const
 
 PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
 {
-    PresetDataId result;
-    if (IsPlaylistActive())
-    {
-        PlaylistController& playlist = *GetPlaylistController();
-        const int count = playlist.GetEntryCount();
-        const int current = playlist.GetCurrentEntryIndex();
-        const int steps = AccumulateStep(inStep, mHardwareSession.GetAccumulator());
-        if (steps == 0)
-            playlist.EnsureCurrentEntry();
-        else
-        {
-            const int direction = steps > 0 ? 1 : -1;
-            for (int index = current + direction; index >= 0 && index < count; index += direction)
-                if (!playlist.IsSongHeader(index))
-                {
-                    playlist.SelectEntryAt(index, true);
-                    Announce(playlist.GetEntryText(index));
-                    break;
-                }
-        }
-        return GetSelectedPresetId();
-    }
-    if (!mModel)
-        return result;
-    PresetBrowserModel& model = *mModel;
-    const int32_t steps = AccumulateStep(inStep, mHardwareSession.GetAccumulator());
-    int32_t start = model.mPendingRow;
-    if (start < 0)
-        start = std::max(0, model.FindPresetRow(model.mCurrentPreset, model.mCurrentRow));
-    const auto count = static_cast<int32_t>(model.mResultRows.size());
-    if (count > 0)
-    {
-        int64_t candidate = start;
-        for (int32_t tries = 0; tries < count; ++tries)
-        {
-            candidate = WrapIndex(candidate + steps, count);
-            model.mPendingRow = static_cast<int32_t>(candidate);
-            result = model.mResultRows[static_cast<size_t>(candidate)].mId;
-            if (result.mInstrumentKey != 0)
-                break;
-        }
-        // A step taken while the browser shows its home page brings the library page, with the
-        // row the step selected.
-        if (IsViewHomePageShown())
-        {
-            OpenLibraryPage();
-            RefreshVisibilityFlag();
-        }
-        SelectResultRow(model.mPendingRow);
-        if (mPresetManager != nullptr)
-            mPresetManager->SetBrowsingSwitch(1.0f);
-        RefreshToolbar();
-    }
-    if (model.mPendingRow != start)
-        OnResultSelectionMoved();
-    return result;
+    return mSelection.MoveSelection(inStep);
 }
 
 PresetDataId PresetBrowserController::GetSelectedPresetId()
 {
-    if (IsPlaylistActive())
-    {
-        const int index = GetPlaylistController()->GetCurrentEntryIndex();
-        return index >= 1 && index < GetPlaylistController()->GetEntryCount()
-                   ? GetPlaylistController()->GetEntryId(index)
-                   : PresetDataId();
-    }
-    if (!mModel)
-        return {};
-    int32_t row = mModel->mPendingRow;
-    if (row < 0)
-        row = std::max(0, mModel->FindPresetRow(mModel->mCurrentPreset, mModel->mCurrentRow));
-    return row < GetResultCount() ? mModel->mResultRows[static_cast<size_t>(row)].mId : PresetDataId();
+    return mSelection.GetSelectedPresetId();
 }
 
 void PresetBrowserController::LoadSelectedResult()
 {
-    if (IsPlaylistActive())
-    {
-        const int index = GetPlaylistController()->GetCurrentEntryIndex();
-        if (index >= 0 && index < GetPlaylistController()->GetEntryCount() &&
-            !GetPlaylistController()->IsSongHeader(index))
-            GetPlaylistController()->SelectEntryAt(index, false);
-        return;
-    }
-    if (!mModel)
-        return;
-    try
-    {
-        PresetBrowserModel& model = *mModel;
-        const int32_t pending = model.mPendingRow;
-        if (pending == -1)
-        {
-            const int32_t row = model.mCurrentRow;
-            if (row != -1)
-                LoadResult(row);
-        }
-        else if (pending < 0 || pending >= GetResultCount())
-            model.mPendingRow = -1;
-        else
-        {
-            const ResultRow& row = model.mResultRows[static_cast<size_t>(pending)];
-            model.SetCurrentPreset(row.mId, row.mFilePath, pending);
-            model.mPendingRow = -1;
-            LoadResult(pending);
-        }
-        if (!mKeepEditorPage)
-            OpenInstrumentPage();
-    }
-    catch (const std::exception& error)
-    {
-        VLOG("preset", CLog::kError, "Error during preset loading ! ", error.what());
-        if (mPresetManager != nullptr)
-            mPresetManager->SetPresetLoading(false, 0);
-    }
-    catch (...)
-    {
-        VLOG("preset", CLog::kError, "Error during preset loading !");
-        if (mPresetManager != nullptr)
-            mPresetManager->SetPresetLoading(false, 0);
-    }
+    mSelection.LoadSelectedResult();
 }
 
 void PresetBrowserController::MoveSelectionAndLoad(const BrowseStep& inStep)
 {
-    mHardwareSession.GetAccumulator() = 0.0f;
-    MoveSelection(inStep);
-    LoadSelectedResult();
+    mSelection.MoveSelectionAndLoad(inStep);
 }
 
 void PresetBrowserController::SelectFirstResultIfNoneCurrent()
 {
-    if (IsPlaylistActive())
-    {
-        GetPlaylistController()->EnsureCurrentEntry();
-        return;
-    }
-    if (mModel && mModel->mCurrentRow < 0 && !mModel->mResultRows.empty())
-    {
-        mModel->mPendingRow = 0;
-        MoveSelection(BrowseStep{});
-    }
+    mSelection.SelectFirstResultIfNoneCurrent();
 }
 
 void PresetBrowserController::LoadFirstResult()
 {
-    if (!mModel || mModel->mResultRows.empty())
-        return;
-    mKeepEditorPage = true;
-    mModel->mPendingRow = 0;
-    LoadSelectedResult();
-    mKeepEditorPage = false;
+    mSelection.LoadFirstResult();
 }
 
 void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo)

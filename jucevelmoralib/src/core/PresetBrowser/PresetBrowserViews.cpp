@@ -1,6 +1,6 @@
-// What the browser controller's steps ask of the attached browser panel and preset toolbar, and of
-// the hardware-controller manager (each step does nothing while its party is missing), and the
-// hardware's preset stepping.
+// What the browser controller's steps ask of the attached browser panel (BrowserViewSide) and preset
+// toolbar (BrowserToolbarSide), and of the hardware-controller manager (each step does nothing while
+// its party is missing), and the hardware's preset stepping.
 
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -10,27 +10,19 @@ namespace Velmora::JuceVelmoraLib {
 
 std::vector<int32_t> PresetBrowserController::GetSelectedResultRows() const
 {
-    std::vector<int32_t> rows;
-    // A panel that went leaves its last selection in the model: it is no selection any more.
-    if (mPresetBrowserView == nullptr || !mPresetBrowserView->HasResultList() || !mModel)
-        return rows;
-    const auto count = static_cast<int32_t>(mModel->mResultRows.size());
-    for (const int32_t row : mModel->mSelectedRows)
-        if (row >= 0 && row < count)
-            rows.push_back(row);
-    return rows;
+    if (!mModel)
+        return {};
+    return mViewSide.GetSelectedRows(mModel->mSelectedRows, mModel->mResultRows.size());
 }
 
 void PresetBrowserController::SelectResultRow(int32_t inRow)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->SelectResultRow(inRow);
+    mViewSide.SelectResultRow(inRow);
 }
 
 void PresetBrowserController::MarkResultRowsLiked(const PresetDataId& inId, bool inLiked)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->MarkResultRowsLiked(inId.mName, inId.mType, inId.mSubtype, inLiked);
+    mViewSide.MarkResultRowsLiked(inId, inLiked);
 }
 
 void PresetBrowserController::SetToolbarLiked(bool inLiked)
@@ -40,46 +32,41 @@ void PresetBrowserController::SetToolbarLiked(bool inLiked)
 
 bool PresetBrowserController::PressButtonIfOff(const std::string& inButton)
 {
-    if (mPresetBrowserView != nullptr && mPresetBrowserView->PressButtonIfOff(inButton))
+    if (mViewSide.PressButtonIfOff(inButton))
         return true;
     return mToolbarSide.PressButtonIfOff(inButton);
 }
 
 bool PresetBrowserController::HasTagsList() const
 {
-    return mPresetBrowserView != nullptr && mPresetBrowserView->HasTagsList();
+    return mViewSide.HasTagsList();
 }
 
 void PresetBrowserController::ClearTagsSelection()
 {
     if (GetTagsSide() != nullptr)
         GetTagsSide()->SetCurrentTag(std::string());
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->ClearTagsListSelection();
+    mViewSide.ClearTagsListSelection();
 }
 
 void PresetBrowserController::ScrollResultsToTop()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->ScrollResultsToTop();
+    mViewSide.ScrollResultsToTop();
 }
 
 void PresetBrowserController::ClearSearchAndActiveFilters()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->ClearSearchAndActiveFilters();
+    mViewSide.ClearSearchAndActiveFilters();
 }
 
 void PresetBrowserController::OpenLibraryPage()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->OpenLibraryPage();
+    mViewSide.OpenLibraryPage();
 }
 
 void PresetBrowserController::OpenInstrumentPage()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->OpenInstrumentPage();
+    mViewSide.OpenInstrumentPage();
 }
 
 void PresetBrowserController::RequestSave(bool inSaveAs, int32_t inPart)
@@ -94,48 +81,42 @@ void PresetBrowserController::RefreshToolbar()
 
 void PresetBrowserController::HoverBrowseView(const std::string& inButton, bool inHovered)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->HoverButton(inButton, inHovered);
+    mViewSide.HoverButton(inButton, inHovered);
 }
 
 bool PresetBrowserController::IsViewButtonShownAndOn(const std::string& inButton) const
 {
-    return mPresetBrowserView != nullptr && mPresetBrowserView->IsButtonShownAndOn(inButton);
+    return mViewSide.IsButtonShownAndOn(inButton);
 }
 
 bool PresetBrowserController::IsViewHomePageShown() const
 {
-    return mPresetBrowserView != nullptr && mPresetBrowserView->IsHomePageShown();
+    return mViewSide.IsHomePageShown();
 }
 
 void PresetBrowserController::RefreshVisibilityFlag()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->RefreshVisibilityFlag();
+    mViewSide.RefreshVisibilityFlag();
 }
 
 void PresetBrowserController::RefreshBrowsingState()
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->RefreshBrowsingState();
+    mViewSide.RefreshBrowsingState();
 }
 
 void PresetBrowserController::ShowControllerNameLabel(const std::string& inName, bool inVisible)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->ShowControllerName(inVisible ? inName : std::string());
+    mViewSide.ShowControllerName(inName, inVisible);
 }
 
 void PresetBrowserController::ShowHardwareIndicatorView(int32_t inIndicator)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->ShowHardwareIndicator(inIndicator);
+    mViewSide.ShowHardwareIndicator(inIndicator);
 }
 
 void PresetBrowserController::EmitFlashMidiLed(int32_t /*inValue*/)
 {
-    if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->FlashMidiLed();
+    mViewSide.FlashMidiLed();
 }
 
 void PresetBrowserController::ForgetCachedImages(const std::string& inPath)
@@ -163,13 +144,7 @@ void PresetBrowserController::UpdateBrowseLabel(const FilterInfo& inDisplay)
 
 void PresetBrowserController::SelectResult(const PresetDataId& inId)
 {
-    if (!mModel)
-        return;
-    const int32_t row = mModel->FindPresetRow(inId, mModel->mPendingRow);
-    if (row < 0)
-        return;
-    mModel->mPendingRow = row;
-    SelectResultRow(row);
+    mSelection.SelectResult(inId);
 }
 
 void PresetBrowserController::StepSelection(int32_t inSteps, int32_t /*inPosition*/)

@@ -305,7 +305,7 @@ protected:
     std::set<std::string> mMatchingNames;
     std::map<std::string, std::string> mDescriptions;
 
-    friend class PresetBrowserController;
+    friend class BrowserFilterTiles;
 };
 
 //--- Row readers of the filter controllers: (context, columns, texts, names), 0 to go on.

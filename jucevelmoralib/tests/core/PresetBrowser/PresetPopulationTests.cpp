@@ -648,6 +648,25 @@ TEST_F(PresetPopulation, FavouritesMoveIntoTheFilesOnceAndOnlyWhenEveryFlagWasWr
     EXPECT_FALSE(liked("Plain"));
 }
 
+// A favourite whose file went before the migration has no flag to keep: the others are written and
+// the marker is made, or the migration would run again at every start.
+TEST_F(PresetPopulation, AFavouriteWhoseFileIsGoneDoesNotHoldTheMigrationBack)
+{
+    WritePreset(Product("User/Mine/Gone"), MakeId("Gone", "Mine", false, "Ann"));
+    WritePreset(Product("User/Mine/Liked"), MakeId("Liked", "Mine", false, "Ann"));
+    Populate();
+    Select("UPDATE Preset_Id SET favorite = 1");
+    fs::remove(Product("User/Mine/Gone"));
+
+    PopulatingController controller(DatabasePath(), &mReader, Now());
+    controller.Initialize(false, false, true);
+    EXPECT_TRUE(fs::exists(mFolder / "FactoryEdit" / kProductFolder / "info.txt"));
+    PresetDataId id;
+    EXPECT_TRUE(IPresetManager().ReadPresetId(Product("User/Mine/Liked").string(), id, 3));
+    EXPECT_TRUE(id.mLiked);
+    EXPECT_FALSE(fs::exists(Product("User/Mine/Gone"))) << "nothing is written in the gone file's place";
+}
+
 // Run only as the child of the test below, which names the folder in the environment.
 TEST_F(PresetPopulation, DISABLED_ChildPopulationForTheKillTest)
 {
