@@ -46,6 +46,14 @@ function(velmora_juce_library name)
   cmake_parse_arguments(ARG "RUNTIME_JPEG;RUNTIME_GL;RUNTIME_FREETYPE_PNG_ZLIB" ""
     "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
   add_library(${name} STATIC)
+  # JUCE's child process closes the pipe of the child's output twice, once through the stream fdopen
+  # made of it: every fdopen of a binary over this library gives the stream a descriptor of its own
+  # (basictools/platform/StreamDescriptor.cpp).
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/basictools/platform/StreamDescriptor.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/basictools/platform/StreamDescriptor.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  # The wrapper is named too, so that the linker takes it from the archive (lld does not for --wrap).
+  target_link_options(${name} INTERFACE "LINKER:--wrap=fdopen" "LINKER:--undefined=__wrap_fdopen")
   if(ARG_RUNTIME_FREETYPE_PNG_ZLIB)
     target_link_libraries(${name} PRIVATE basictools)
   endif()

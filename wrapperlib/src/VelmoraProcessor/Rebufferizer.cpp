@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -76,35 +77,6 @@ VELMORA_ALWAYS_INLINE void CopySamples(float* const* inFrom, uint32_t inFromOffs
         if (from != nullptr && to != nullptr)
             std::memcpy(to + inToOffset, from + inFromOffset, bytes);
     }
-}
-
-// A chunk's copies between the host's channels and the storage's, whose counts were checked: the
-// storage has each channel the host's count reaches, the host may leave out a channel or the list.
-VELMORA_ALWAYS_INLINE void CopyIntoStorage(float* const* inHost, uint32_t inHostOffset, float* const* ioStorage,
-                                           uint32_t inAt, uint32_t inChannels, size_t inBytes) noexcept
-{
-    if (inHost == nullptr)
-        return;
-        // Rolled up: a channel or two, whose copies an unrolled loop's set-up would cost as much as.
-#if defined(__clang__)
-#pragma clang loop unroll(disable)
-#endif
-    for (uint32_t channel = 0; channel < inChannels; ++channel)
-        if (const float* from = inHost[channel]; from != nullptr)
-            std::memcpy(ioStorage[channel] + inAt, from + inHostOffset, inBytes);
-}
-
-VELMORA_ALWAYS_INLINE void CopyFromStorage(float* const* inStorage, uint32_t inFrom, float* const* ioHost,
-                                           uint32_t inHostOffset, uint32_t inChannels, size_t inBytes) noexcept
-{
-    if (ioHost == nullptr)
-        return;
-#if defined(__clang__)
-#pragma clang loop unroll(disable)
-#endif
-    for (uint32_t channel = 0; channel < inChannels; ++channel)
-        if (float* to = ioHost[channel]; to != nullptr)
-            std::memcpy(to + inHostOffset, inStorage[channel] + inFrom, inBytes);
 }
 
 // Keeps the list's note-offs, in order, at offset 0.
@@ -187,6 +159,8 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
 
     mChannelCount = channels;
     mWindowPointers.assign(kTabledWindows * channels, nullptr);
+    mPlannedCopies.assign(channels, PlannedCopy{});
+    mCopiesPlanned = false;
     mStorageInputs = mChannelStorage.Channels().data();
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
@@ -262,6 +236,7 @@ void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
     mPlacedWindow = kNoWindow;
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
+    mCopiesPlanned = false;
     PlaceRows();
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -359,15 +334,18 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    mWindowInputs = groups->mInputs;
-    mWindowSideChains = groups->mSideChains;
-    mWindowOutputs = groups->mOutputs;
-    mWindowFeedback = groups->mFeedback;
-    mBlockIn.mInputs = mWindowInputs;
-    mBlockIn.mAuxInputs = mWindowSideChains;
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
-    mPlacedWindow = window;
+    PlaceRow(*groups);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
+{
+    mWindowOutputs = inRow.mOutputs;
+    mWindowFeedback = inRow.mFeedback;
+    mBlockIn.mInputs = inRow.mInputs;
+    mBlockIn.mAuxInputs = inRow.mSideChains;
+    mBlockIn.mOutputs = inRow.mOutputs;
+    mBlockIn.mFeedbackStreams = inRow.mFeedback;
+    mPlacedWindow = mWindow;
 }
 
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
@@ -389,11 +367,11 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 }
 
 // The host block's channel counts, transport and further-output count into the engine's record, and
-// into the lag's store unless the block has no lag.
+// into the lag's store unless inLeaveLagStore (a block without lag never reads it).
 VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const ProcessDataWithBuffers& inHost,
                                                                            uint32_t inSideChains,
                                                                            uint32_t inSlotMidiOuts,
-                                                                           bool inNoLag) noexcept
+                                                                           bool inLeaveLagStore) noexcept
 {
     const uint32_t blockSize = mInfo.mBlockSize;
     const auto takeHeader = [&](ProcessDataWithBuffers& ioRecord)
@@ -405,8 +383,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
         ioRecord.mNumSamples = blockSize;
     };
     takeHeader(mBlockIn);
-    // The lag's store is read only in blocks with lag: a block without leaves it alone.
-    if (!inNoLag)
+    if (!inLeaveLagStore)
         takeHeader(mBlockOut);
     mBlockIn.mNumInputs = inHost.mNumInputs;
     mBlockIn.mNumAuxChannels = inSideChains;
@@ -493,8 +470,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::CarriesOnlyAudio(const ProcessDataWithB
 // engine reads its record's header only when it runs, and the call that fills the block gives it one,
 // so this one skips its own; of the lag's store's header only its count of further outputs is ever
 // read, by the events' play-out.
-VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffers& ioHost, uint32_t inNumSamples,
-                                                            uint32_t inSideChains)
+VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffers& ioHost, uint32_t inNumSamples)
 {
     if (inNumSamples >= mInfo.mBlockSize - mFill)
         return false;
@@ -502,7 +478,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffe
     if (mFill == 0)
         NoteBlockStart(ReadTransport(ioHost), 0);
     ++mSequence;
-    GatherInPlace(ioHost, 0, inNumSamples, inSideChains);
+    GatherInPlace(ioHost, 0, inNumSamples);
     mFill += inNumSamples;
     StartCountersOverWhenDue();
     return true;
@@ -523,15 +499,123 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
     return mInfo.mVersion >= 4 ? std::min(inHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
 }
 
-// A block of audio alone that stays within one engine block, from the host's first sample: its
-// inputs into the storage at inAt, the outputs heard from the storage at inFrom.
-VELMORA_ALWAYS_INLINE void Rebufferizer::CopyWholeBlock(const ProcessDataWithBuffers& inHost, uint32_t inAt,
-                                                        uint32_t inFrom, uint32_t inSideChains, size_t inBytes)
+// A host keeps its channel lists from block to block: one test of them all stands for BlockFits
+// and the copies' set-up.
+VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
 {
-    CopyIntoStorage(inHost.mInputs, 0, mStorageInputs, inAt, inHost.mNumInputs, inBytes);
-    CopyIntoStorage(inHost.mAuxInputs, 0, mStorageSideChains, inAt, inSideChains, inBytes);
-    CopyFromStorage(mStorageOutputs, inFrom, inHost.mOutputs, 0, inHost.mNumOutputs, inBytes);
-    CopyFromStorage(mStorageFeedback, inFrom, inHost.mFeedbackStreams, 0, inHost.mNumFeedbackStreams, inBytes);
+    const HostLayout& planned = mPlannedLayout;
+    if (inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
+        inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
+        inHost.mFeedbackStreams == planned.mFeedbackStreams &&
+        inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
+        inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned) [[likely]]
+        return true;
+    return PlanCopies(inHost);
+}
+
+bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
+{
+    mCopiesPlanned = false;
+    if (!BlockFits(inHost))
+        return false;
+    const uint32_t sideChains = SideChainsOf(inHost);
+    PlannedCopy* const copies = mPlannedCopies.data();
+    uint32_t count = 0;
+    const auto plan = [&](float* const* inHostChannels, uint32_t inChannels, float* const* inStorage)
+    {
+        if (inHostChannels != nullptr)
+            for (uint32_t channel = 0; channel < inChannels; ++channel)
+                copies[count++] = PlannedCopy{inHostChannels + channel, inStorage[channel]};
+    };
+    plan(inHost.mInputs, inHost.mNumInputs, mStorageInputs);
+    plan(inHost.mAuxInputs, sideChains, mStorageSideChains);
+    mPlannedIns = count;
+    plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
+    plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
+    mPlannedCount = count;
+    mChunkCopies = ChunkCopiesFor(mPlannedIns, count - mPlannedIns);
+    mPlannedSideChains = sideChains;
+    mPlannedLayout =
+        HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
+                   inHost.mNumInputs, inHost.mNumAuxChannels, inHost.mNumOutputs, inHost.mNumFeedbackStreams};
+    mCopiesPlanned = true;
+    return true;
+}
+
+// The host's input read before its output is written (one buffer may hold both). In a short block a
+// loop over the copies costs about as much as the copies: the plan's counts pick them written out.
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept
+{
+    mChunkCopies(mPlannedCopies.data(), mPlannedIns, mPlannedCount, inAt, inFrom, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt,
+                                                size_t inBytes) noexcept
+{
+    if (const float* from = *inCopy.mHost; from != nullptr)
+        std::memcpy(inCopy.mStorage + inAt, from + inHostOffset, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset,
+                                                 size_t inBytes) noexcept
+{
+    if (float* to = *inCopy.mHost; to != nullptr)
+        std::memcpy(to + inHostOffset, inCopy.mStorage + inFrom, inBytes);
+}
+
+template <uint32_t kIns, uint32_t kOuts>
+void Rebufferizer::CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
+                               size_t inBytes) noexcept
+{
+    [&]<size_t... kIn>(std::index_sequence<kIn...>)
+    {
+        (CopyIn(inCopies[kIn], 0, inAt, inBytes), ...);
+    }
+    (std::make_index_sequence<kIns>{});
+    [&]<size_t... kOut>(std::index_sequence<kOut...>)
+    {
+        (CopyOut(inCopies[kIns + kOut], inFrom, 0, inBytes), ...);
+    }
+    (std::make_index_sequence<kOuts>{});
+}
+
+void Rebufferizer::CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
+                                   uint32_t inFrom, size_t inBytes) noexcept
+{
+    for (uint32_t copy = 0; copy < inIns; ++copy)
+        CopyIn(inCopies[copy], 0, inAt, inBytes);
+    for (uint32_t copy = inIns; copy < inCount; ++copy)
+        CopyOut(inCopies[copy], inFrom, 0, inBytes);
+}
+
+Rebufferizer::ChunkCopies Rebufferizer::ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept
+{
+    // Up to kWrittenOut copies each way, the usual layouts' (stereo, side chains, a feedback stream).
+    constexpr auto table = []<size_t... kShape>(std::index_sequence<kShape...>)
+    {
+        return std::array<ChunkCopies, sizeof...(kShape)>{
+            &CopyChunkOf<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>...};
+    }
+    (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
+    if (inIns > kWrittenOut || inOuts > kWrittenOut)
+        return &CopyChunkLooped;
+    return table[inIns * (kWrittenOut + 1) + inOuts];
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept
+{
+    const PlannedCopy* copy = mPlannedCopies.data();
+    const PlannedCopy* const end = copy + mPlannedIns;
+    for (; copy != end; ++copy)
+        CopyIn(*copy, inHostOffset, inAt, inBytes);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept
+{
+    const PlannedCopy* copy = mPlannedCopies.data() + mPlannedIns;
+    const PlannedCopy* const end = mPlannedCopies.data() + mPlannedCount;
+    for (; copy != end; ++copy)
+        CopyOut(*copy, inFrom, inHostOffset, inBytes);
 }
 
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
@@ -541,17 +625,20 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyWholeBlock(const ProcessDataWithBuf
 bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                 ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // Only a call's first engine block moves the delivered count, and the chunks before it leave it.
     RedeliverPending<false>(ioHost, numSamples);
-    if (GatherShortOfBlock(ioHost, numSamples, sideChains))
+    if (GatherShortOfBlock(ioHost, numSamples))
         return true;
-    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, false);
+    // Of the lag's store's header only its count of further outputs is ever read, and a block of
+    // audio alone gives none: its header is left as it is.
+    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
+    mBlockOut.mNumSlotMidiOuts = 0;
     mBlockIn.mOutputs = mWindowOutputs;
     mBlockIn.mFeedbackStreams = mWindowFeedback;
 
@@ -596,8 +683,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         const uint32_t length = std::min(remaining, end - mWindow - mFill);
         const uint32_t stretchStart = hostOffset;
         const uint32_t stretchPrevious = mPrevious + mFill;
-        CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, mWindow + mFill, ioHost.mNumInputs, length);
-        CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, mWindow + mFill, sideChains, length);
+        CopyPlannedIn(hostOffset, mWindow + mFill, static_cast<size_t>(length) * sizeof(float));
         uint32_t left = length;
         // A block partly gathered by an earlier call is the stretch's first.
         if (mFill != 0)
@@ -611,12 +697,8 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             hostOffset += count;
             left -= count;
         }
-        for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
-        {
-            NoteBlockStart(transport, hostOffset);
-            PlayOutDueEvents(ioHost, hostOffset, blockSize);
-            RunAudioBlock(blocks, false, false, true);
-        }
+        if (left >= blockSize)
+            RunWholeBlocks(blocks, hostOffset, left);
         if (left > 0)
         {
             NoteBlockStart(transport, hostOffset);
@@ -625,7 +707,11 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             hostOffset += left;
         }
         remaining -= length;
-        PlayOutStretch(ioHost, stretchPrevious, stretchStart, length);
+        // A stretch that starts near the ring's end goes on at its start.
+        const uint32_t first = std::min(length, mRing - stretchPrevious);
+        CopyPlannedOut(stretchPrevious, stretchStart, static_cast<size_t>(first) * sizeof(float));
+        if (first != length)
+            CopyPlannedOut(0, stretchStart + first, static_cast<size_t>(length - first) * sizeof(float));
     }
     StartCountersOverWhenDue();
     return true;
@@ -637,12 +723,12 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
 bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     const uint32_t fill = mFill;
     const bool fills = numSamples == blockSize - fill;
     const bool small = numSamples < blockSize;
@@ -656,17 +742,20 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
     const uint32_t at = mWindow + fill;
     const uint32_t from = mPrevious + fill;
     const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
+    CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, numSamples);
-    const HostTransport transport = ReadTransport(ioHost);
-    if (fill == 0)
-        NoteBlockStart(transport, 0);
+    // The host's transport is read where a block starts or runs, not in the chunks between.
     if (!fills)
     {
+        if (fill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
         mFill = fill + numSamples;
         StartCountersOverWhenDue();
         return true;
     }
+    const HostTransport transport = ReadTransport(ioHost);
+    if (fill == 0)
+        NoteBlockStart(transport, 0);
 
     mBlockIn.mTransport = ioHost.mTransport;
     if (version >= 3)
@@ -683,11 +772,11 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
 bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                        ProcessBlockFunction inProcessBlock)
 {
-    if (!BlockFits(ioHost))
+    if (!CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = SideChainsOf(ioHost);
+    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // RedeliverPending's step for a host block as long as the engine block (a look-back of two
     // blocks), without its cached look-back: there is nothing to work out.
@@ -697,22 +786,24 @@ bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inE
     const uint32_t at = mWindow;
     const uint32_t from = mPrevious;
     const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyWholeBlock(ioHost, at, from, sideChains, bytes);
+    CopyPlanned(at, from, bytes);
     PlayOutDueEvents(ioHost, 0, blockSize);
 
-    NoteBlockStart(ReadTransport(ioHost), 0);
+    // The engine block is over when the call ends (or leaves by an exception before it gathered
+    // anything more), so its start's transport goes straight into the record: the transport the
+    // engine reads is the host's own, the block's position the host's at its first sample.
+    const HostTransport transport = ReadTransport(ioHost);
+    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
     mBlockIn.mTransport = ioHost.mTransport;
-    mBlockIn.mTransport.mTempo = mBlockTempo;
-    mBlockIn.mTransport.mPlaying = mBlockPlaying;
     if (version >= 3)
     {
+        mBlockIn.mTransport.mTempo = transport.mTempo;
+        mBlockIn.mTransport.mPlaying = transport.mPlaying;
         mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mTransportV3.mTempo = mBlockTempo;
-        mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
-        mBlockIn.mPosition = mBlockPosition;
+        mBlockIn.mPosition = position;
     }
     mBlockIn.mPositionOffset = 0;
-    mBlockIn.mPositionAtOffset = mBlockPosition;
+    mBlockIn.mPositionAtOffset = position;
     RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, false);
     return true;
 }
@@ -756,7 +847,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithB
 VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset,
                                                            uint32_t inCount, bool inFirstChunk, bool inSmall)
 {
-    GatherInPlace(inBlocks.mHost, inHostOffset, inCount, inBlocks.mSideChains);
+    GatherInPlace(inBlocks.mHost, inHostOffset, inCount);
     if (inCount == mInfo.mBlockSize - mFill)
         RunAudioBlock(inBlocks, inFirstChunk, inSmall, false);
     else
@@ -764,17 +855,13 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& in
 }
 
 // A chunk's input into the engine block in place and the previous block's output and due events at
-// the same positions out, before the engine writes them.
+// the same positions out, before the engine writes them; by the copies planned for the host's lists.
 VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
-                                                       uint32_t inCount, uint32_t inSideChains)
+                                                       uint32_t inCount)
 {
-    const uint32_t at = mWindow + mFill;
-    const uint32_t from = mPrevious + mFill;
     const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
-    CopyIntoStorage(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, bytes);
-    CopyIntoStorage(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, bytes);
-    CopyFromStorage(mStorageOutputs, from, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, bytes);
-    CopyFromStorage(mStorageFeedback, from, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams, bytes);
+    CopyPlannedIn(inHostOffset, mWindow + mFill, bytes);
+    CopyPlannedOut(mPrevious + mFill, inHostOffset, bytes);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
 
@@ -808,6 +895,54 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBloc
     mBlockIn.mMidiIn.mCount = 0;
     KeepEngineOutputs();
     mFill = 0;
+}
+
+// The whole engine blocks of a stretch of a block that CarriesOnlyAudio, from ioHostOffset on, each
+// in the window after the previous one's. What they all take the same (the tempo, whether the host
+// plays, no position offset) goes into the engine's record once, each block's position before its
+// run. The counters and windows move after each run, so that an engine block that throws leaves
+// them as the blocks before it took them.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset,
+                                                        uint32_t& ioLeft)
+{
+    const HostTransport& transport = inBlocks.mTransport;
+    const bool v3 = mInfo.mVersion >= 3;
+    const uint32_t blockSize = mInfo.mBlockSize;
+    mBlockIn.mTransport.mTempo = transport.mTempo;
+    mBlockIn.mTransport.mPlaying = transport.mPlaying;
+    if (v3)
+    {
+        mBlockIn.mTransportV3.mTempo = transport.mTempo;
+        mBlockIn.mTransportV3.mPlaying = transport.mPlaying;
+    }
+    mBlockIn.mPositionOffset = 0;
+    uint32_t hostOffset = ioHostOffset;
+    uint32_t left = ioLeft;
+    for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
+    {
+        const float position = transport.mPlaying
+                                   ? transport.mPosition + static_cast<float>(hostOffset) * transport.mBeatsPerSample
+                                   : 0.0f;
+        if (v3)
+            mBlockIn.mPosition = position;
+        mBlockIn.mPositionAtOffset = position;
+        PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
+        // The engine's output lists start empty: what it gave last time was taken already.
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockIn.mParamsOut.mCount = 0;
+        if (mPlacedWindow != mWindow)
+            PlaceWindow();
+        inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
+        mPrevious = mWindow;
+        mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+        ++mBlocksThisCall;
+        ++mSequence;
+        mBlockIn.mParamsIn.mCount = 0;
+        mBlockIn.mMidiIn.mCount = 0;
+        KeepEngineOutputs();
+    }
+    ioHostOffset = hostOffset;
+    ioLeft = left;
 }
 
 // With kValues false, for a host block without points while the table holds no entry (none comes

@@ -178,7 +178,7 @@ private:
         bool mPlaying = false;
     };
     HostTransport TakeHeader(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains,
-                             uint32_t inSlotMidiOuts, bool inNoLag) noexcept;
+                             uint32_t inSlotMidiOuts, bool inLeaveLagStore) noexcept;
     HostTransport ReadTransport(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // The block-start transport of an engine block that starts at inHostOffset.
     void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
@@ -201,21 +201,46 @@ private:
     bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                              ProcessBlockFunction inProcessBlock);
     bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
+    // BlockFits for a block of audio alone, with the copies of its host's channel lists and counts
+    // worked out (PlanCopies) once for as long as they stay.
+    bool CopiesPlanned(const Processor::ProcessDataWithBuffers& inHost);
+    [[gnu::noinline]] bool PlanCopies(const Processor::ProcessDataWithBuffers& inHost);
+    // The planned copies of a chunk from the host's first sample: into the storage at inAt, out of
+    // it from inFrom.
+    void CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept;
+    // Into the storage at inAt from the host's inHostOffset on; out of it from inFrom to there.
+    void CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
+    void CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
+    struct PlannedCopy;
+    static void CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
+    static void CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
+    // A chunk's planned copies from the host's first sample (the copies, how many go in, how many in
+    // all, inAt, inFrom, the bytes): written out for the counts of a layout up to kWrittenOut each
+    // way, a loop for the others.
+    using ChunkCopies = void (*)(const PlannedCopy*, uint32_t, uint32_t, uint32_t, uint32_t, size_t) noexcept;
+    static constexpr uint32_t kWrittenOut = 4;
+    template <uint32_t kIns, uint32_t kOuts>
+    static void CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
+                            size_t inBytes) noexcept;
+    static void CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
+                                uint32_t inFrom, size_t inBytes) noexcept;
+    static ChunkCopies ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
-    void CopyWholeBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inAt, uint32_t inFrom,
-                        uint32_t inSideChains, size_t inBytes);
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
                           ProcessBlockFunction inProcessBlock, bool inSmall);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
-    bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples, uint32_t inSideChains);
-    void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
-                       uint32_t inSideChains);
+    bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
+    void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
+    void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft);
+    // Out of Process's line: taken in, its frame and saved registers would cost every block of audio
+    // alone, which Process hands on without one.
     template <bool kValues>
-    bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
-                     CurrentValueFunction inCurrentValue, void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    [[gnu::noinline]] bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                       CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                       ProcessBlockFunction inProcessBlock);
     // Process's rare paths, out of its line: false with a line in the log for channels that do not
     // fit; the end of a fixed host block size.
     bool RefuseChannels(const Processor::ProcessDataWithBuffers& inHost) const;
@@ -237,6 +262,7 @@ private:
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
     struct WindowGroups;
+    void PlaceRow(const WindowGroups& inRow) noexcept;
     WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;
@@ -263,8 +289,6 @@ private:
         float** mFeedback = nullptr;
     };
     std::array<WindowGroups, kTabledWindows> mWindowGroups{};
-    float** mWindowInputs = nullptr;
-    float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;
     float** mWindowFeedback = nullptr;
     // The storage's channels of each group from their start.
@@ -272,6 +296,32 @@ private:
     float* const* mStorageSideChains = nullptr;
     float* const* mStorageOutputs = nullptr;
     float* const* mStorageFeedback = nullptr;
+    // The copies planned for one host layout: the host's slot of each channel and the storage's
+    // channel, the copies into the storage (inputs, then side chains) before those out of it
+    // (outputs, then feedback streams); room for every channel of the engine's, made by Init.
+    struct PlannedCopy
+    {
+        float* const* mHost = nullptr;
+        float* mStorage = nullptr;
+    };
+    struct HostLayout
+    {
+        float* const* mInputs = nullptr;
+        float* const* mAuxInputs = nullptr;
+        float* const* mOutputs = nullptr;
+        float* const* mFeedbackStreams = nullptr;
+        uint32_t mNumInputs = 0;
+        uint32_t mNumAuxChannels = 0;
+        uint32_t mNumOutputs = 0;
+        uint32_t mNumFeedbackStreams = 0;
+    };
+    std::vector<PlannedCopy> mPlannedCopies;
+    HostLayout mPlannedLayout;
+    uint32_t mPlannedIns = 0;
+    uint32_t mPlannedCount = 0;
+    uint32_t mPlannedSideChains = 0;
+    ChunkCopies mChunkCopies = &CopyChunkLooped;
+    bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;

@@ -1343,6 +1343,104 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
         }
 }
 
+// A host may change its channel lists between blocks of audio alone: another list, a channel moved
+// or left out, fewer channels, none, a count the engine refuses, then the first lists again. Each
+// block is copied as its own lists say, as the general loop copies it.
+TEST(Rebufferizer, BlocksOfAudioAloneFollowTheHostsChannelLists)
+{
+    struct Layout
+    {
+        const char* mName;
+        void (*mApply)(ProcessDataWithBuffers& ioData, std::array<float*, 2>& ioOther, float* inSpare);
+    };
+    const Layout layouts[] = {
+        {"as made", [](ProcessDataWithBuffers&, std::array<float*, 2>&, float*) {}},
+        {"inputs swapped in another list",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>& ioOther, float*)
+         {
+             ioOther = {ioData.mInputs[1], ioData.mInputs[0]};
+             ioData.mInputs = ioOther.data();
+         }},
+        {"input 0 in another buffer",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>& ioOther, float* inSpare)
+         {
+             ioOther = {inSpare, ioData.mInputs[1]};
+             ioData.mInputs = ioOther.data();
+         }},
+        {"input 0 left out",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>& ioOther, float*)
+         {
+             ioOther = {nullptr, ioData.mInputs[1]};
+             ioData.mInputs = ioOther.data();
+         }},
+        {"output 0 left out",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>& ioOther, float*)
+         {
+             ioOther = {nullptr, ioData.mOutputs[1]};
+             ioData.mOutputs = ioOther.data();
+         }},
+        {"one input", [](ProcessDataWithBuffers& ioData, std::array<float*, 2>&, float*) { ioData.mNumInputs = 1; }},
+        {"no input list",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>&, float*) { ioData.mInputs = nullptr; }},
+        {"no side chain",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>&, float*) { ioData.mNumAuxChannels = 0; }},
+        {"refused feedback count",
+         [](ProcessDataWithBuffers& ioData, std::array<float*, 2>&, float*) { ioData.mNumFeedbackStreams = 2; }},
+    };
+    for (const uint32_t engineBlock : {64u, 256u})
+    {
+        SCOPED_TRACE("engine block " + std::to_string(engineBlock));
+        Twins twins(engineBlock, 9);
+        std::array<std::array<float*, 2>, 2> others{};
+        std::array<std::vector<float>, 2> spares;
+        for (std::vector<float>& spare : spares)
+            spare.assign(HostRecord::kMaxSamples, 7.0f);
+        // Each side's lists and counts as its host record made them.
+        struct Made
+        {
+            float** mInputs;
+            float** mOutputs;
+            float** mAuxInputs;
+            float** mFeedbackStreams;
+            uint32_t mNumInputs, mNumOutputs, mNumAuxChannels, mNumFeedbackStreams;
+            void Restore(ProcessDataWithBuffers& ioData) const
+            {
+                ioData.mInputs = mInputs;
+                ioData.mOutputs = mOutputs;
+                ioData.mAuxInputs = mAuxInputs;
+                ioData.mFeedbackStreams = mFeedbackStreams;
+                ioData.mNumInputs = mNumInputs;
+                ioData.mNumOutputs = mNumOutputs;
+                ioData.mNumAuxChannels = mNumAuxChannels;
+                ioData.mNumFeedbackStreams = mNumFeedbackStreams;
+            }
+        };
+        std::array<Made, 2> made{};
+        for (size_t side = 0; side < made.size(); ++side)
+        {
+            const ProcessDataWithBuffers& data = twins.mSides[side].mHost.Data();
+            made[side] = Made{data.mInputs,    data.mOutputs,    data.mAuxInputs,      data.mFeedbackStreams,
+                              data.mNumInputs, data.mNumOutputs, data.mNumAuxChannels, data.mNumFeedbackStreams};
+        }
+        // Lined-up blocks, blocks within one engine block, blocks that reach into the next and blocks
+        // of several, each layout twice and then the first again.
+        for (const uint32_t hostBlock : {engineBlock, 20u, engineBlock + 10, 3 * engineBlock + 5})
+            for (const Layout* layout = std::begin(layouts); layout != std::end(layouts); ++layout)
+                for (const Layout* now : {layout, layout, std::begin(layouts)})
+                {
+                    SCOPED_TRACE(std::string(now->mName) + ", host block " + std::to_string(hostBlock));
+                    size_t side = 0;
+                    ASSERT_NO_FATAL_FAILURE(twins.Run(hostBlock,
+                                                      [&](ProcessDataWithBuffers& ioData)
+                                                      {
+                                                          made[side].Restore(ioData);
+                                                          now->mApply(ioData, others[side], spares[side].data());
+                                                          ++side;
+                                                      }));
+                }
+    }
+}
+
 // Blocks of audio alone while the host plays: each engine block gets the tempo, play state and
 // position of its first sample, wherever in the host's blocks that lies; a block finished after the
 // host jumped says where the host's position holds, from the sample it jumped at.
