@@ -918,11 +918,14 @@ TEST(ValuePathRefusedEdit, IsLoggedExceptDuringTheMappingReload)
 // on recording and nothing is left open.
 TEST(PresetChangeWithoutBrowser, BothEndsThrowAndTheHistoryGoesOnRecording)
 {
+    // A key of its own: a key keeps the parameters it was first defined with, and the fixture's
+    // tests, which may run after this one in the same process, need theirs.
+    constexpr uint32_t kNoBrowserInstrument = 9175;
     ScopedTestMessageThread messageThread;
-    DefineInstrument(kInstrument, {TestParam::Host("Cutoff").Default(0.5f)});
+    DefineInstrument(kNoBrowserInstrument, {TestParam::Host("Cutoff").Default(0.5f)});
     Steinberg::IPtr<ValuePathController> controller = MakeController<ValuePathController>();
     SlotData data = controller->MakeSlotData(0, 0);
-    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kNoBrowserInstrument);
     controller->mInitialized = 1;
     JuceVelmoraLib::IPresetManager presets;
     controller->SetPresetManager(&presets);
