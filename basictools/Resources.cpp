@@ -240,17 +240,25 @@ std::vector<std::string> Resources::SharedFolderCandidates(const SharedSearch& i
     return candidates;
 }
 
-std::string Resources::FindSharedFolder(const SharedSearch& inSearch)
+std::optional<std::string> Resources::TryFindSharedFolder(const SharedSearch& inSearch)
 {
     SharedSearch search = inSearch;
     search.mWithWorkingFolder = false;
-    for (const auto& candidate : SharedFolderCandidates(search))
+    for (auto& candidate : SharedFolderCandidates(search))
     {
         std::error_code error;
         if (fs::is_directory(candidate, error))
-            return candidate;
+            return std::move(candidate);
     }
-    throw std::runtime_error("ERROR : unable to find Shared folder");
+    return std::nullopt;
+}
+
+std::string Resources::FindSharedFolder(const SharedSearch& inSearch)
+{
+    std::optional<std::string> folder = TryFindSharedFolder(inSearch);
+    if (!folder)
+        throw std::runtime_error("ERROR : unable to find Shared folder");
+    return std::move(*folder);
 }
 
 std::string Resources::FindSharedDylibPath(std::string_view inName, const SharedSearch& inSearch)
@@ -281,6 +289,11 @@ Resources::SharedSearch Resources::MakeSharedSearch() const
 std::string Resources::GetSharedFolder() const
 {
     return FindSharedFolder(MakeSharedSearch());
+}
+
+std::optional<std::string> Resources::TryGetSharedFolder() const
+{
+    return TryFindSharedFolder(MakeSharedSearch());
 }
 
 std::string Resources::GetPackImagesFolder() const

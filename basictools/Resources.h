@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ public:
 
     // The shared-data folder, without a trailing "/"; throws std::runtime_error when there is none.
     std::string GetSharedFolder() const;
+    // The same, or none: for callers to whom a missing folder is an ordinary answer.
+    std::optional<std::string> TryGetSharedFolder() const;
     // The shared folder + "/images/kr8_images/packs"; throws as GetSharedFolder.
     std::string GetPackImagesFolder() const;
     // The path of a shared library (name without suffix) in the first shared folder holding it;
@@ -87,6 +90,7 @@ public:
     // Candidate folders in search order, lexically normalised, without trailing "/".
     static std::vector<std::string> SharedFolderCandidates(const SharedSearch& inSearch);
     static std::string FindSharedFolder(const SharedSearch& inSearch);
+    static std::optional<std::string> TryFindSharedFolder(const SharedSearch& inSearch);
     static std::string FindSharedDylibPath(std::string_view inName, const SharedSearch& inSearch);
 
 private:

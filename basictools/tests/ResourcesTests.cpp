@@ -265,8 +265,10 @@ TEST(Resources, SharedLibraryAndFolderAreTakenFromTheFirstCandidateHoldingThem)
     {
         EXPECT_EQ(Resources::FindSharedDylibPath("libfixture", search), folder + "/libfixture.so");
         EXPECT_EQ(Resources::FindSharedFolder(search), folder);
+        EXPECT_EQ(Resources::TryFindSharedFolder(search), folder);
         fs::remove_all(folder);
     }
+    EXPECT_EQ(Resources::TryFindSharedFolder(search), std::nullopt);
     try
     {
         Resources::FindSharedDylibPath("libfixture", search);
@@ -301,6 +303,7 @@ TEST(Resources, WorkingFolderLibraryIsOnlyFoundByTestPrograms)
     // The shared folder itself is never the working folder.
     search.mWithWorkingFolder = true;
     EXPECT_THROW(Resources::FindSharedFolder(search), std::runtime_error);
+    EXPECT_EQ(Resources::TryFindSharedFolder(search), std::nullopt);
 
     // This program is neither of the libraries' test programs: a planted library is not picked up.
     EXPECT_THROW(Resources::GetInstance().GetSharedDylibPath(name), std::runtime_error);

@@ -586,10 +586,14 @@ std::string OutputMidiManager::GetProductFile() const
 
 std::string OutputMidiManager::DefaultProductFile()
 {
+    // A missing shared folder is an ordinary answer, asked by every instance: no exception for it.
+    const std::optional<std::string> shared = Resources::GetInstance().TryGetSharedFolder();
+    if (!shared)
+        return {};
     try
     {
-        return Resources::GetInstance().GetSharedFolder() + "/controllers/" +
-               JuceVelmoraLib::GetInstrumentNameFromKey(kProductInstrumentKey, true) + ".xml";
+        return *shared + "/controllers/" + JuceVelmoraLib::GetInstrumentNameFromKey(kProductInstrumentKey, true) +
+               ".xml";
     }
     catch (const std::exception&)
     {

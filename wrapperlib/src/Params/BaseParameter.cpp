@@ -8,18 +8,23 @@
 
 namespace Velmora::WrapperLib {
 
-BaseParameter::BaseParameter(ParamId inId, std::string_view inDisplayName, bool inHasItems, const ItemList* inItems,
-                             std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry,
+BaseParameter::BaseParameter(ParamId inId, ParamName inDisplayName, bool inHasItems, const ItemList* inItems,
+                             ParamUnit inUnit, float inDefault, ParamListenerRegistry& ioRegistry,
                              const ParamValue& inInitialValue)
     : mId(inId),
       mDefault(inDefault),
-      mName(inDisplayName),
-      mUnit(inUnit),
+      mDisplayName(inDisplayName.GetLasting()),
+      mUnit(inUnit.Share()),
       mItems(inItems),
       mRegistry(ioRegistry),
       mValue(inInitialValue),
       mDiscrete(inHasItems)
 {
+    if (mDisplayName == nullptr)
+    {
+        mOwnNames = std::make_unique<OwnNames>(OwnNames{std::string(inDisplayName.GetText()), {}});
+        mDisplayName = &mOwnNames->mGiven;
+    }
 }
 
 int32_t BaseParameter::GetNbItems() const noexcept
@@ -89,9 +94,9 @@ void BaseParameter::OnValueSet(const ParamValue& /*inValue*/, ParamChangeSource 
 
 void BaseParameter::SetName(std::string_view inName)
 {
-    if (mDisplayName == nullptr)
-        mDisplayName = std::make_unique<const std::string>(mName);
-    mName = inName;
+    if (mOwnNames == nullptr)
+        mOwnNames = std::make_unique<OwnNames>();
+    mOwnNames->mRenamed = std::string(inName);
 }
 
 void BaseParameter::SetDefault(float inDefault)

@@ -1,15 +1,59 @@
 #pragma once
 
 #include "Params/ItemList.h"
+#include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace Velmora::WrapperLib {
 
 class ParamListenerRegistry;
+
+// The name a parameter is made with: a text it copies, or, through Lasting, a text that outlives
+// it (a descriptor's: descriptors never move nor die, nor are they renamed), which it points to
+// instead. An instance makes thousands of parameters, and a copy of each name is an allocation.
+class ParamName
+{
+public:
+    ParamName(std::string_view inText) noexcept : mText(inText) {}   // NOLINT: reads as the text
+    ParamName(const char* inText) noexcept : mText(inText) {}        // NOLINT: reads as the text
+    ParamName(const std::string& inText) noexcept : mText(inText) {} // NOLINT: reads as the text
+    static ParamName Lasting(const std::string& inText) noexcept
+    {
+        ParamName name(inText);
+        name.mLasting = &inText;
+        return name;
+    }
+
+    std::string_view GetText() const noexcept { return mText; }
+    // The text to point to, or null when it must be copied.
+    const std::string* GetLasting() const noexcept { return mLasting; }
+
+private:
+    std::string_view mText;
+    const std::string* mLasting = nullptr;
+};
+
+// The unit a parameter is made with: a text, or a descriptor's unit, already kept once per process.
+class ParamUnit
+{
+public:
+    ParamUnit(std::string_view inText) noexcept : mText(inText) {}   // NOLINT: reads as the text
+    ParamUnit(const char* inText) noexcept : mText(inText) {}        // NOLINT: reads as the text
+    ParamUnit(const std::string& inText) noexcept : mText(inText) {} // NOLINT: reads as the text
+    ParamUnit(const SharedText& inShared) noexcept : mText(inShared.Get()), mShared(&inShared) {} // NOLINT
+
+    std::string_view GetText() const noexcept { return mText; }
+    SharedText Share() const { return mShared != nullptr ? *mShared : SharedText(mText); }
+
+private:
+    std::string_view mText;
+    const SharedText* mShared = nullptr;
+};
 
 // What the internal and the host-visible parameter objects share: names, unit, items, default,
 // the value with its two marks, and the registry that tells the parameter's listeners.
@@ -51,11 +95,15 @@ public:
     // path call it themselves; calling it again has no further effect.
     virtual void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource);
 
-    const std::string& GetName() const noexcept { return mName; }
+    const std::string& GetName() const noexcept
+    {
+        return mOwnNames != nullptr && mOwnNames->mRenamed ? *mOwnNames->mRenamed : *mDisplayName;
+    }
     virtual void SetName(std::string_view inName);
     // The name given at construction.
-    const std::string& GetDisplayName() const noexcept { return mDisplayName ? *mDisplayName : mName; }
-    const std::string& GetUnit() const noexcept { return mUnit; }
+    const std::string& GetDisplayName() const noexcept { return *mDisplayName; }
+    // Kept once per process, as a descriptor's unit is: thousands of parameters share a few.
+    const std::string& GetUnit() const noexcept { return mUnit.Get(); }
     // Our own unit text only: the units the host was shown stay as they were.
     virtual void SetUnit(std::string_view inUnit) { mUnit = inUnit; }
     // The item texts, or null for a parameter without items.
@@ -68,22 +116,29 @@ public:
 
 protected:
     // inItems is owned by the instrument's descriptor set and outlives the parameter.
-    BaseParameter(ParamId inId, std::string_view inDisplayName, bool inHasItems, const ItemList* inItems,
-                  std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry,
-                  const ParamValue& inInitialValue);
+    BaseParameter(ParamId inId, ParamName inDisplayName, bool inHasItems, const ItemList* inItems, ParamUnit inUnit,
+                  float inDefault, ParamListenerRegistry& ioRegistry, const ParamValue& inInitialValue);
 
 private:
     void Store(ParamValue&& ioValue, ParamChangeSource inSource, bool inNotify);
 
     // Laid out without padding: an instance makes thousands of parameters, and the pages they take
     // are most of what making them costs.
+    // The names the parameter holds itself: a copy of the name given at construction when it was not
+    // a lasting one, and the name SetName gave.
+    struct OwnNames
+    {
+        std::string mGiven;
+        std::optional<std::string> mRenamed;
+    };
+
     ParamId mId;
     float mDefault;
-    std::string mName;
-    // The name given at construction, kept apart only once SetName replaced it: most names are too
-    // long to be held within the string, and a second copy of each would double their allocations.
-    std::unique_ptr<const std::string> mDisplayName;
-    std::string mUnit;
+    // The name given at construction: the lasting text, or mOwnNames->mGiven.
+    const std::string* mDisplayName;
+    // None while the parameter goes by a lasting name it was given: most do.
+    std::unique_ptr<OwnNames> mOwnNames;
+    SharedText mUnit;
     const ItemList* mItems;
     ParamListenerRegistry& mRegistry;
     ParamValue mValue;

@@ -14,8 +14,8 @@ uint64_t AudioWordOf(const ParamValue& inValue) noexcept
 
 } // namespace
 
-InternalParam::InternalParam(ParamId inId, std::string_view inDisplayName, bool inHasItems, const ItemList* inItems,
-                             std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry)
+InternalParam::InternalParam(ParamId inId, ParamName inDisplayName, bool inHasItems, const ItemList* inItems,
+                             ParamUnit inUnit, float inDefault, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(0.0f)),
       mAudioValue(AudioWordOf(ParamValue(0.0f)))
 {

@@ -13,8 +13,8 @@ namespace Velmora::WrapperLib {
 class InternalParam final : public BaseParameter
 {
 public:
-    InternalParam(ParamId inId, std::string_view inDisplayName, bool inHasItems, const ItemList* inItems,
-                  std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry);
+    InternalParam(ParamId inId, ParamName inDisplayName, bool inHasItems, const ItemList* inItems, ParamUnit inUnit,
+                  float inDefault, ParamListenerRegistry& ioRegistry);
 
     // The value for the audio thread, which reads it while the message thread may store another: a
     // copy kept in one atomic word. None for a data value.

@@ -778,6 +778,7 @@ public:
     std::vector<uint32_t> GetParamIds(uint32_t inSlot) const override;
     // Slot k's names carry "_Slot" + k + "_", the key presets store them under.
     std::optional<JuceVelmoraLib::PresetParamInfo> GetParamInfo(uint32_t inId) const override;
+    bool GetParamPresetKey(uint32_t inId, std::string& ioKey, bool& outIsData, float& outDefault) const override;
     int32_t GetParamItemCount(uint32_t inId) const override;
     std::optional<float> GetParamFloat(uint32_t inId) const override;
     std::optional<std::string> GetParamBytes(uint32_t inId) const override;
@@ -1040,6 +1041,8 @@ protected:
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
+    // The descriptor of a parameter in a slot that holds an instrument, or null.
+    const ParamDescriptor* FindPresetDescriptor(uint32_t inId) const;
     // The same for the preset side's look-ups, whose keys are signed: null also where the default
     // descriptor would answer.
     const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;

@@ -40,8 +40,8 @@ void BuildInternalParameters(SlotData& ioSlotData, const ParameterDescriptors& i
         const ParamDescriptor& descriptor = descriptors[index];
         const float defaultValue = descriptor.mDefaultValue.TryGetFloat().value_or(0.0f);
         InternalParam& parameter = parameters.emplace_back(
-            MakeParamId(ioSlotData.mSlotId, index, true), descriptor.GetDisplayName(), descriptor.mHasItems,
-            descriptor.mItemList, descriptor.mUnit.Get(), defaultValue, *ioSlotData.mRegistry);
+            MakeParamId(ioSlotData.mSlotId, index, true), ParamName::Lasting(descriptor.GetDisplayName()),
+            descriptor.mHasItems, descriptor.mItemList, descriptor.mUnit, defaultValue, *ioSlotData.mRegistry);
         // The descriptor's default is the first value, not a change: no mark stays set.
         parameter.SetValue(descriptor.mDefaultValue, ChangeSource::kController, false);
         parameter.SetChanged(false);
@@ -61,10 +61,10 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
     for (uint32_t index = 0; index < descriptors.size(); ++index)
     {
         const ParamDescriptor& descriptor = descriptors[index];
-        auto* parameter =
-            new VstParam(MakeParamId(ioSlotData.mSlotId, index), descriptor.mHasItems, descriptor.GetDisplayName(),
-                         descriptor.mUnit.Get(), descriptor.mHostFlags, HostDefaultOf(descriptor), descriptor.mItemList,
-                         Vst::kRootUnitId, descriptor.mMapping, *ioSlotData.mRegistry);
+        auto* parameter = new VstParam(MakeParamId(ioSlotData.mSlotId, index), descriptor.mHasItems,
+                                       ParamName::Lasting(descriptor.GetDisplayName()), descriptor.mUnit,
+                                       descriptor.mHostFlags, HostDefaultOf(descriptor), descriptor.mItemList,
+                                       Vst::kRootUnitId, descriptor.mMapping, *ioSlotData.mRegistry);
         if (intoContainer)
             ioSlotData.mVstParameters->Add(parameter); // takes the reference
         else
@@ -123,10 +123,12 @@ bool BaseController::CreateSlotParameters(SlotData& ioSlotData, ReservedParamIds
 
 int32_t BaseController::GetCurrentRecordSet() const
 {
-    const JuceVelmoraLib::PresetLoadState* state = GetPresetLoadState();
-    if (state == nullptr || !JuceVelmoraLib::IsPresetLoaderThread())
+    // Only the preset loader's thread can be in the loading set: every parameter look-up asks, and
+    // the others need not find the load's state.
+    if (!JuceVelmoraLib::IsPresetLoaderThread())
         return 0;
-    return state->mState.load(std::memory_order_acquire);
+    const JuceVelmoraLib::PresetLoadState* state = GetPresetLoadState();
+    return state != nullptr ? state->mState.load(std::memory_order_acquire) : 0;
 }
 
 namespace {

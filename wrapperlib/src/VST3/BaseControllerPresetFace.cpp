@@ -53,17 +53,51 @@ std::vector<uint32_t> BaseController::GetParamIds(uint32_t inSlot) const
     return ids;
 }
 
-std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint32_t inId) const
+const ParamDescriptor* BaseController::FindPresetDescriptor(uint32_t inId) const
 {
     const uint32_t slot = SlotOf(inId);
     if (slot >= mSlotNb || GetSlotInstrumentId(slot) == 0)
-        return std::nullopt;
+        return nullptr;
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(slot));
-    const ParamDescriptor* descriptor = descriptors != nullptr ? descriptors->FindDescriptor(LocalIdOf(inId)) : nullptr;
+    return descriptors != nullptr ? descriptors->FindDescriptor(LocalIdOf(inId)) : nullptr;
+}
+
+namespace {
+
+// The key a slot's parameter is stored under in presets.
+void WritePresetKey(uint32_t inSlot, const std::string& inName, std::string& outKey)
+{
+    if (inSlot == 0)
+    {
+        outKey.assign(inName);
+        return;
+    }
+    outKey.assign("_Slot");
+    outKey.append(std::to_string(inSlot));
+    outKey.append("_");
+    outKey.append(inName);
+}
+
+} // namespace
+
+bool BaseController::GetParamPresetKey(uint32_t inId, std::string& ioKey, bool& outIsData, float& outDefault) const
+{
+    const ParamDescriptor* descriptor = FindPresetDescriptor(inId);
+    if (descriptor == nullptr)
+        return false;
+    WritePresetKey(SlotOf(inId), descriptor->mName, ioKey);
+    outIsData = descriptor->IsDataParameter();
+    outDefault = descriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
+    return true;
+}
+
+std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint32_t inId) const
+{
+    const ParamDescriptor* descriptor = FindPresetDescriptor(inId);
     if (descriptor == nullptr)
         return std::nullopt;
     JuceVelmoraLib::PresetParamInfo info;
-    info.mName = slot == 0 ? descriptor->mName : "_Slot" + std::to_string(slot) + "_" + descriptor->mName;
+    WritePresetKey(SlotOf(inId), descriptor->mName, info.mName);
     info.mDisplayName = descriptor->GetDisplayName();
     info.mBehaviourFlags = descriptor->mBehaviourFlags;
     info.mInternal = IsInternal(inId);

@@ -6,20 +6,67 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
-VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName, std::string_view inUnit,
-                   int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
+VstParam::VstParam(ParamId inId, bool inHasItems, ParamName inDisplayName, ParamUnit inUnit, int32_t inHostFlags,
+                   float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
-      mMapping(inMapping),
-      mHostUnits(HostUnits(inUnit, GetNbItems() > 0)),
+      mMapping(KeepMapping(inMapping)),
+      mHostUnits(HostUnitsOf(inUnit, GetNbItems() > 0)),
       mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)),
       mHostFlags(inHostFlags),
       mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0),
       mUnitId(inUnitId)
 {
+}
+
+namespace {
+
+const MappingTools::PotardMappingVariant& SharedDefaultMapping() noexcept
+{
+    // The module's parameters are all gone before it is unloaded, which destroys this.
+    static const MappingTools::PotardMappingVariant sDefault;
+    return sDefault;
+}
+
+// The default mapping's whole state: a linear curve has no parameters of its own.
+bool IsDefaultMapping(const MappingTools::PotardMappingVariant& inMapping) noexcept
+{
+    return inMapping.Kind() == MappingTools::PotardMappingVariant::kLinear && !inMapping.HasOwnRange() &&
+           inMapping.GetRange() == MappingTools::MappingRange{} && inMapping.GetPrecision() == -1 &&
+           inMapping.GetFinePrecision() == -1 && !inMapping.IsFlipped();
+}
+
+} // namespace
+
+VstParam::~VstParam()
+{
+    DropMapping(mMapping);
+}
+
+const MappingTools::PotardMappingVariant* VstParam::KeepMapping(const MappingTools::PotardMappingVariant& inMapping)
+{
+    if (IsDefaultMapping(inMapping))
+        return &SharedDefaultMapping();
+    return new MappingTools::PotardMappingVariant(inMapping);
+}
+
+void VstParam::DropMapping(const MappingTools::PotardMappingVariant* inMapping) noexcept
+{
+    if (inMapping != &SharedDefaultMapping())
+        delete inMapping;
+}
+
+// The unit shown is mostly the unit itself, already kept once per process: no second look-up.
+SharedText VstParam::HostUnitsOf(const ParamUnit& inUnit, bool inHasItemTexts)
+{
+    const std::string_view units = HostUnits(inUnit.GetText(), inHasItemTexts);
+    if (units.data() == inUnit.GetText().data() && units.size() == inUnit.GetText().size())
+        return inUnit.Share();
+    return SharedText(units);
 }
 
 std::string_view VstParam::HostUnits(std::string_view inUnit, bool inHasItemTexts) noexcept
@@ -59,7 +106,7 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
 HostValueText VstParam::GetHostText(double inNormalized) const
 {
     const std::lock_guard lock(mTextLock);
-    return FormatHostValue(GetItemList(), mMapping, GetUnit(), static_cast<float>(inNormalized));
+    return FormatHostValue(GetItemList(), *mMapping, GetUnit(), static_cast<float>(inNormalized));
 }
 
 void VstParam::WriteHostText(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const
@@ -73,7 +120,7 @@ bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst:
     std::optional<float> value;
     {
         const std::lock_guard lock(mTextLock);
-        value = ParseHostValue(GetItemList(), mMapping, GetUnit(), text);
+        value = ParseHostValue(GetItemList(), *mMapping, GetUnit(), text);
     }
     if (!value)
         return false;
@@ -116,8 +163,12 @@ void VstParam::SetDefault(float inDefault)
 
 void VstParam::SetMapping(const MappingTools::PotardMappingVariant& inMapping)
 {
-    const std::lock_guard lock(mTextLock);
-    mMapping = inMapping;
+    const MappingTools::PotardMappingVariant* kept = KeepMapping(inMapping);
+    {
+        const std::lock_guard lock(mTextLock);
+        std::swap(kept, mMapping);
+    }
+    DropMapping(kept);
 }
 
 void VstParam::OnValueSet(const ParamValue& inValue, ParamChangeSource /*inSource*/)

@@ -48,8 +48,8 @@ class VstParam : public Steinberg::FObject, public BaseParameter
 public:
     static constexpr std::string_view kUndefinedName = "Undefined";
 
-    VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName, std::string_view inUnit,
-             int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
+    VstParam(ParamId inId, bool inHasItems, ParamName inDisplayName, ParamUnit inUnit, int32_t inHostFlags,
+             float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
              const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry);
 
     // Also the host's title and short title; an empty name becomes "Undefined".
@@ -61,8 +61,9 @@ public:
     void SetDefault(float inDefault) override;
     void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource) override;
 
-    // Message thread (the host's side reads the mapping through the host-text calls).
-    const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return mMapping; }
+    // Message thread (the host's side reads the mapping through the host-text calls). The mapping
+    // given before is gone once SetMapping gave another.
+    const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return *mMapping; }
     void SetMapping(const MappingTools::PotardMappingVariant& inMapping);
 
     // What the host is told of the parameter.
@@ -84,11 +85,12 @@ public:
 
     // The units the host is shown for a unit text.
     static std::string_view HostUnits(std::string_view inUnit, bool inHasItemTexts) noexcept;
+    static SharedText HostUnitsOf(const ParamUnit& inUnit, bool inHasItemTexts);
 
     OBJ_METHODS(VstParam, FObject)
 
 protected:
-    ~VstParam() override = default;
+    ~VstParam() override;
 
 private:
     // Held for one read or change of what the host's side reads besides the atomics.
@@ -110,7 +112,12 @@ private:
     // The host's title: the name unless one was given apart.
     std::string_view HostTitle() const noexcept { return mTitle ? std::string_view(*mTitle) : GetName(); }
 
-    MappingTools::PotardMappingVariant mMapping;
+    // The default mapping, which most parameters have (the MIDI CC helpers are most of an
+    // instance's), is one object for the process; any other is the parameter's own copy.
+    static const MappingTools::PotardMappingVariant* KeepMapping(const MappingTools::PotardMappingVariant& inMapping);
+    static void DropMapping(const MappingTools::PotardMappingVariant* inMapping) noexcept;
+
+    const MappingTools::PotardMappingVariant* mMapping;
     // Rare: none while the title is the name.
     std::unique_ptr<const std::string> mTitle;
     // One of a few texts, kept once per process.

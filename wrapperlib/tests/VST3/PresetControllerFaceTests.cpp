@@ -137,6 +137,41 @@ TEST_F(PresetControllerFace, CaptureAndApplyGoThroughTheLiveParameters)
         << "a parameter the preset does not name takes its default";
     EXPECT_EQ(mController->GetParamBytes(*mController->FindParamIdByName("Blob", 0)), std::string("\x05\x06", 2));
     EXPECT_EQ(mController->GetParamValue(partCutoff), 0.2f) << "slot 1 is not slot 0's business";
+
+    JuceVelmoraLib::PresetData part;
+    part.mFloatValues = {{"_Slot1_Cutoff", 0.55f}, {"Cutoff", 0.1f}};
+    EXPECT_TRUE(mManager->GetPresetParamWrapper()->ApplyPreset(part, 1, false));
+    EXPECT_EQ(mController->GetParamValue(partCutoff), 0.55f) << "slot 1's values carry its prefix";
+    EXPECT_EQ(mController->GetParamValue(cutoff), 0.9f);
+}
+
+// A preset load reads each parameter's key, kind and default without the whole information: the
+// same answers, into a string whose earlier text is replaced, for every slot.
+TEST_F(PresetControllerFace, PresetKeysAnswerAsTheParameterInformation)
+{
+    Build(1, kPartInstrument);
+    const JuceVelmoraLib::IPresetController& face = *mController;
+    std::string key(40, '#');
+    for (const auto& [name, slot] : std::vector<std::pair<std::string, uint32_t>>{
+             {"Cutoff", 0}, {"Gain", 0}, {"Blob", 0}, {"Macro Memory", 0}, {"Cutoff", 1}})
+    {
+        SCOPED_TRACE(name + " in slot " + std::to_string(slot));
+        const uint32_t id = *mController->FindParamIdByName(name, slot);
+        const std::optional<JuceVelmoraLib::PresetParamInfo> info = face.GetParamInfo(id);
+        ASSERT_TRUE(info);
+        bool isData = !info->mIsData;
+        float fallback = -5.0f;
+        ASSERT_TRUE(face.GetParamPresetKey(id, key, isData, fallback));
+        EXPECT_EQ(key, info->mName);
+        EXPECT_EQ(key, slot == 0 ? name : "_Slot1_" + name);
+        EXPECT_EQ(isData, info->mIsData);
+        EXPECT_EQ(fallback, info->mDefaultValue);
+    }
+    bool isData = false;
+    float fallback = 0.0f;
+    EXPECT_FALSE(face.GetParamPresetKey(MakeParamId(0, 999), key, isData, fallback));
+    EXPECT_FALSE(face.GetParamPresetKey(MakeParamId(2, 0), key, isData, fallback)) << "an empty slot";
+    EXPECT_FALSE(face.GetParamPresetKey(MakeParamId(60, 0), key, isData, fallback)) << "beyond the slots";
 }
 
 TEST_F(PresetControllerFace, EveryPreferenceNameReachesTheSlotsPreferences)

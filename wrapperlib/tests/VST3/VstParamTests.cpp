@@ -1,3 +1,4 @@
+#include "Params/InternalParam.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/Vst3Text.h"
 #include "VST3/VstParam.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace Velmora::WrapperLib;
@@ -168,6 +170,62 @@ TEST(VstParam, EmptyNameBecomesUndefined)
     EXPECT_EQ(holder.mParam->GetDisplayName(), "Cutoff");
 }
 
+// A parameter made from a descriptor points to the descriptor's name and unit instead of copying
+// them; one made from any other text copies it. Either way a rename is the parameter's own: the
+// text it was made with is never written, and the host sees the same.
+TEST(VstParam, NamesAndUnitsGivenAsLastingAreNotCopiedAndRenamesStayTheParametersOwn)
+{
+    for (const bool lasting : {true, false})
+    {
+        SCOPED_TRACE(lasting ? "lasting" : "copied");
+        // Longer than a string holds within itself.
+        std::string name = "Filter Cutoff Frequency " + kEmoji;
+        const SharedText unit("gain-dB");
+        ParamListenerRegistry registry;
+        const ParamName given = lasting ? ParamName::Lasting(name) : ParamName(name);
+        auto* param = lasting ? new VstParam(kCutoff, false, given, unit, 0, 0.5f, nullptr, 0, {}, registry)
+                              : new VstParam(kCutoff, false, given, "gain-dB", 0, 0.5f, nullptr, 0, {}, registry);
+        const std::string original = name;
+        if (lasting)
+        {
+            EXPECT_EQ(param->GetName().data(), name.data());
+            EXPECT_EQ(&param->GetUnit(), &unit.Get());
+        }
+        else
+        {
+            name.assign("overwritten after the parameter was made");
+        }
+        EXPECT_EQ(param->GetName(), original);
+        EXPECT_EQ(param->GetDisplayName(), original);
+        EXPECT_EQ(param->GetUnit(), "gain-dB");
+        EXPECT_EQ(std::u16string(param->GetHostInfo().title), u"Filter Cutoff Frequency " + kEmoji16);
+        EXPECT_EQ(std::u16string(param->GetHostInfo().units), u"dB");
+
+        param->SetName("Renamed");
+        param->SetName("Renamed again, past the length held within a string");
+        EXPECT_EQ(param->GetName(), "Renamed again, past the length held within a string");
+        EXPECT_EQ(param->GetDisplayName(), original);
+        EXPECT_EQ(std::u16string(param->GetHostInfo().title), u"Renamed again, past the length held within a string");
+        param->SetUnit("%");
+        EXPECT_EQ(param->GetUnit(), "%");
+        EXPECT_EQ(std::u16string(param->GetHostInfo().units), u"dB") << "the host's units stay";
+        if (lasting)
+        {
+            EXPECT_EQ(name, original) << "the descriptor's name is never written";
+            EXPECT_EQ(unit.Get(), "gain-dB");
+        }
+        param->release();
+
+        InternalParam internal(MakeParamId(0, 3, true), lasting ? ParamName::Lasting(name) : ParamName(name), false,
+                               nullptr, unit, 0.0f, registry);
+        EXPECT_EQ(internal.GetName(), name);
+        EXPECT_EQ(internal.GetUnit(), "gain-dB");
+        internal.SetName("Internal");
+        EXPECT_EQ(internal.GetName(), "Internal");
+        EXPECT_EQ(internal.GetDisplayName(), name);
+    }
+}
+
 // Compared as the host sees it: a title that differs only past the field's end is no change.
 TEST(VstParam, ATitleGivenApartLastsUntilTheNameChanges)
 {
@@ -290,6 +348,58 @@ TEST(VstParam, ParameterListFindsTheLastAddedWithAnIdentifier)
 }
 
 // The host's text calls reach the host text: UTF-16 both ways, and a refused text leaves the value.
+// Parameters with the default mapping share one; any other mapping is a copy of the parameter's
+// own, whole (curve, range, precisions, flip), which SetMapping replaces.
+TEST(VstParam, MappingsAreKeptWholeAndSetMappingReplacesThem)
+{
+    using Velmora::MappingTools::PotardMappingVariant;
+    const auto text = [](const VstParam& inParam, double inNormalized)
+    {
+        Steinberg::Vst::String128 written{};
+        inParam.WriteHostText(inNormalized, written);
+        return std::u16string(written);
+    };
+    PotardMappingVariant ranged;
+    ranged.SetRange(-24.0f, 24.0f);
+    PotardMappingVariant flipped;
+    flipped.SetFlipped(true);
+    PotardMappingVariant precise;
+    precise.SetPrecision(4, 4);
+    const std::pair<const char*, PotardMappingVariant> cases[] = {
+        {"default", PotardMappingVariant()},
+        {"range", ranged},
+        {"flipped", flipped},
+        {"precision", precise},
+        {"curve", Velmora::MappingTools::CreatePotardMappingFromTag("exp(6.9)", -1, 20.0f, 20000.0f)},
+    };
+    ParamHolder reference("Reference");
+    const std::u16string defaultText = text(*reference.mParam, 0.25);
+    for (const auto& [name, mapping] : cases)
+    {
+        SCOPED_TRACE(name);
+        std::optional<ParamHolder> holder;
+        {
+            const PotardMappingVariant given = mapping; // gone before the parameter is read
+            holder.emplace("Level", "", nullptr, 0.5f, ParameterInfo::kCanAutomate, given);
+        }
+        const VstParam& param = *holder->mParam;
+        const std::u16string expected =
+            Utf8ToUtf16(FormatHostValue(nullptr, mapping, "", 0.25f).Joined(), kString128Units);
+        EXPECT_EQ(text(param, 0.25), expected);
+        EXPECT_EQ(std::string(name) == "default", expected == defaultText);
+        EXPECT_EQ(param.GetMapping().GetMax(), mapping.GetMax());
+        EXPECT_EQ(std::string(name) == "default", &param.GetMapping() == &reference.mParam->GetMapping());
+
+        holder->mParam->SetMapping(ranged);
+        EXPECT_EQ(holder->mParam->GetMapping().GetMax(), 24.0f);
+        EXPECT_EQ(text(param, 0.25),
+                  Utf8ToUtf16(FormatHostValue(nullptr, ranged, "", 0.25f).Joined(), kString128Units));
+        holder->mParam->SetMapping(PotardMappingVariant());
+        EXPECT_EQ(text(param, 0.25), defaultText);
+        EXPECT_EQ(&param.GetMapping(), &reference.mParam->GetMapping());
+    }
+}
+
 TEST(VstParam, ValuesAsHostTexts)
 {
     const auto frequency = Velmora::MappingTools::CreatePotardMappingFromTag("exp(6.9)", -1, 20.0f, 20000.0f);

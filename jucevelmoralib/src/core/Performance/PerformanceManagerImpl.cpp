@@ -153,6 +153,9 @@ void PriorityInheritingMutex::unlock()
 
 PerformanceManagerImpl::PerformanceManagerImpl() : mDateSource(LocalDate)
 {
+    // The audio path pushes from its first block. The editor's frames come on the render path,
+    // where a first touch of a page is no harm, and only once an editor opens.
+    mAudioQueue.Prefault();
     for (size_t index = 0; index < kMeasureSlots; ++index)
         mMeasures[index].mSequence.store(index, std::memory_order_relaxed);
     PerformanceManagersThread::Register(this);

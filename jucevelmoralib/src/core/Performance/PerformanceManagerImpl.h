@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/IPerformanceManager.h"
+#include "basictools/PrefaultMemory.h"
 
 #include <pthread.h>
 
@@ -10,12 +11,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -38,16 +41,23 @@ private:
 };
 
 // A bounded ring with one producer and one consumer; one slot always stays free.
+//
+// A slot is read only after a push wrote it, so the slots start unwritten: a ring takes no memory
+// until it is used, or until Prefault makes its pages present for a producer that must take no
+// page fault (the audio path).
 template <typename T, size_t kSlots> class SpscRing
 {
+    static_assert(std::is_trivially_copyable_v<T>);
+
 public:
+    void Prefault() noexcept { PrefaultMemory(mSlots, sizeof(mSlots)); }
     bool TryPush(const T& inRecord) noexcept
     {
         const size_t write = mWrite.load(std::memory_order_relaxed);
         const size_t next = (write + 1) % kSlots;
         if (next == mRead.load(std::memory_order_acquire))
             return false;
-        mSlots[write] = inRecord;
+        std::memcpy(mSlots + write * sizeof(T), &inRecord, sizeof(T));
         mWrite.store(next, std::memory_order_release);
         return true;
     }
@@ -62,7 +72,11 @@ public:
         const size_t write = mWrite.load(std::memory_order_acquire);
         size_t taken = 0;
         for (; read != write; read = (read + 1) % kSlots, ++taken)
-            inVisitor(mSlots[read]);
+        {
+            T record;
+            std::memcpy(&record, mSlots + read * sizeof(T), sizeof(T));
+            inVisitor(record);
+        }
         mRead.store(read, std::memory_order_release);
         return taken;
     }
@@ -70,7 +84,7 @@ public:
 private:
     alignas(64) std::atomic<size_t> mWrite{0};
     alignas(64) std::atomic<size_t> mRead{0};
-    std::array<T, kSlots> mSlots{};
+    alignas(T) std::byte mSlots[kSlots * sizeof(T)];
 };
 
 // A fixed-capacity history that overwrites its oldest record.

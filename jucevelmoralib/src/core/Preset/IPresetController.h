@@ -117,6 +117,19 @@ public:
     // The identifiers of the slot's parameters, in table order; none for an empty slot.
     virtual std::vector<uint32_t> GetParamIds(uint32_t /*inSlot*/) const { return {}; }
     virtual std::optional<PresetParamInfo> GetParamInfo(uint32_t /*inId*/) const { return std::nullopt; }
+    // What a preset load reads of each parameter: the key its value is stored under, written into
+    // ioKey (a load reuses one string's room for every parameter), whether it holds bytes, and its
+    // default; false for a missing parameter. Controllers answer it without making the whole info.
+    virtual bool GetParamPresetKey(uint32_t inId, std::string& ioKey, bool& outIsData, float& outDefault) const
+    {
+        const std::optional<PresetParamInfo> info = GetParamInfo(inId);
+        if (!info)
+            return false;
+        ioKey = info->mName;
+        outIsData = info->mIsData;
+        outDefault = info->mDefaultValue;
+        return true;
+    }
     // The item count of a discrete parameter; 0 for a continuous or missing one.
     virtual int32_t GetParamItemCount(uint32_t /*inId*/) const { return 0; }
     virtual std::optional<float> GetParamFloat(uint32_t /*inId*/) const { return std::nullopt; }

@@ -3,6 +3,8 @@
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
+#include <optional>
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -19,18 +21,33 @@ PresetParamWrapper::PresetParamWrapper(IPresetManager& inManager, IPresetControl
 
 void PresetParamWrapper::ApplyParamFromPreset(const PresetData& inPreset, uint32_t inId)
 {
-    const std::optional<PresetParamInfo> info = mController.GetParamInfo(inId);
-    if (!info)
-        return;
-    if (info->mIsData)
+    bool isData = false;
+    float fallback = 0.0f;
+    const std::string* bytes = nullptr;
+    std::optional<float> value;
     {
-        if (const auto found = inPreset.mStringValues.find(info->mName); found != inPreset.mStringValues.end())
-            mController.SetParamBytes(inId, found->second, mChangeSource);
-        return;
+        // The room is given back before the value is set, which may start another look-up.
+        const bool ownRoom = !mKeyRoomTaken.exchange(true, std::memory_order_acquire);
+        std::string spare;
+        std::string& key = ownRoom ? mKeyRoom : spare;
+        const bool found = mController.GetParamPresetKey(inId, key, isData, fallback);
+        if (found && isData)
+        {
+            if (const auto text = inPreset.mStringValues.find(key); text != inPreset.mStringValues.end())
+                bytes = &text->second;
+        }
+        else if (found)
+        {
+            const auto number = inPreset.mFloatValues.find(key);
+            value = number != inPreset.mFloatValues.end() ? number->second : fallback;
+        }
+        if (ownRoom)
+            mKeyRoomTaken.store(false, std::memory_order_release);
     }
-    const auto found = inPreset.mFloatValues.find(info->mName);
-    mController.SetParamFloat(inId, found != inPreset.mFloatValues.end() ? found->second : info->mDefaultValue,
-                              mChangeSource);
+    if (bytes != nullptr)
+        mController.SetParamBytes(inId, *bytes, mChangeSource);
+    else if (value)
+        mController.SetParamFloat(inId, *value, mChangeSource);
 }
 
 void PresetParamWrapper::StoreParamInPreset(PresetData& ioPreset, uint32_t inId)

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ private:
     IPresetManager& mManager;
     IPresetController& mController;
     int32_t mChangeSource = kPresetLoadSource;
+    // One room for the keys a load looks up (thousands, most longer than a string holds within
+    // itself); a look-up that finds it taken, by another thread's load at the same time, uses its own.
+    std::string mKeyRoom;
+    std::atomic<bool> mKeyRoomTaken{false};
     int32_t mCaptureSelection = kCaptureSlot0;
 };
 

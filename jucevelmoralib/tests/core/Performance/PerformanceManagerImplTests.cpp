@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -31,6 +33,13 @@ using Velmora::JuceVelmoraLib::Performance::PerformanceManagersThread;
 
 constexpr uint64_t kAll =
     IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpRender | IPerformanceManager::kDumpNamed;
+
+long ThreadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 std::unique_ptr<PerformanceManagerImpl> MakeManager()
 {
@@ -223,6 +232,27 @@ TEST(PerformanceManagerHistory, CapacityFollowsOneSecondOfBlocksKeepingTheNewest
     EXPECT_EQ(frames[0].mColumns[1], 50.0f);
     EXPECT_EQ(manager->CopyRenderHistory(frames.data(), 3), 3u); // the room bounds the copy
     EXPECT_EQ(frames[2].mColumns[1], 149.0f);
+}
+
+// The audio path pushes into a fresh manager's ring from its first block: no push takes a first
+// page fault, and every record comes out as it went in.
+TEST(PerformanceManagerHistory, AudioPushesTakeNoFirstPageFaultAndRecordsComeOutWhole)
+{
+    auto manager = MakeManager();
+    const long before = ThreadMinorFaults();
+    size_t pushed = 0;
+    for (size_t index = 0; index + 1 < PerformanceManagerImpl::kRingSlots; ++index)
+        pushed += manager->PushAudioStatistics(Block(static_cast<float>(index), 512)) ? 1 : 0;
+    EXPECT_EQ(ThreadMinorFaults() - before, 0);
+    EXPECT_GT(pushed, 0u);
+    manager->Flush();
+    AudioStatistics newest;
+    ASSERT_GT(manager->CopyAudioHistory(&newest, 1), 0u);
+    const AudioStatistics expected = Block(static_cast<float>(PerformanceManagerImpl::kRingSlots - 2), 512);
+    EXPECT_EQ(newest.mProcessMs, expected.mProcessMs);
+    EXPECT_EQ(newest.mJobCosts[0], expected.mJobCosts[0]);
+    EXPECT_EQ(newest.mSamples, 512);
+    EXPECT_EQ(newest.mSampleRate, 48000.0f);
 }
 
 TEST(PerformanceManagerHistory, SummariesOnlyWhenSwitchedOn)
