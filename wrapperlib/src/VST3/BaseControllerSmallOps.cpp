@@ -81,11 +81,12 @@ ParamDescriptor* BaseController::GetEditableDescriptor(ParamId inId)
 
 void BaseController::SetParamMapping(ParamId inId, const MappingTools::PotardMappingVariant& inMapping)
 {
+    // The descriptor first: the record may be the parameter's own, which its SetMapping lets go.
+    if (ParamDescriptor* descriptor = GetEditableDescriptor(inId))
+        descriptor->mMapping = inMapping;
     if (inId != kNoParamId)
         if (auto* parameter = dynamic_cast<VstParam*>(FindParamInCallerSet(inId)))
             parameter->SetMapping(inMapping);
-    if (ParamDescriptor* descriptor = GetEditableDescriptor(inId))
-        descriptor->mMapping = inMapping;
 }
 
 void BaseController::SetParamUnit(ParamId inId, const std::string& inUnit)

@@ -268,6 +268,16 @@ TEST_F(ControllerSmallOps, MappingAndUnitEditsReachTheParameterAndItsDescriptor)
     EXPECT_EQ(Cutoff().GetMapping().GetMax(), 20000.0f);
     EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mMapping.GetMax(), 20000.0f);
 
+    // The parameter's own record handed back: the parameter lets its old record go, and the
+    // descriptor must still get the values, not what is left of the record.
+    MappingTools::PotardMappingVariant narrower;
+    narrower.SetRange(30.0f, 3000.0f);
+    mController->SetParamMapping(kCutoff, narrower);
+    mController->SetParamMapping(kCutoff, Cutoff().GetMapping());
+    EXPECT_EQ(Cutoff().GetMapping().GetMax(), 3000.0f);
+    EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mMapping.GetMin(), 30.0f);
+    EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mMapping.GetMax(), 3000.0f);
+
     // An internal parameter has no mapping of its own; its descriptor still takes the record.
     mController->SetParamMapping(kZoom, mapping);
     EXPECT_EQ(mController->GetParamDescriptor(kZoom).mMapping.GetMin(), 20.0f);
