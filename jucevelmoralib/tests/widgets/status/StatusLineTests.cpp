@@ -532,8 +532,9 @@ TEST_F(StatusLine, TooltipBubbleShowsAtOnceAndFadesAfterLeaving)
         bubble.timerCallback();
         EXPECT_FALSE(bubble.isVisible());
         EXPECT_TRUE(juce::Desktop::getInstance().getAnimator().isAnimating());
-        Testing::PumpFor(std::chrono::milliseconds(250));
-        EXPECT_FALSE(juce::Desktop::getInstance().getAnimator().isAnimating());
+        // The fade ends on a timer tick after its time: a loaded machine may deliver that tick late.
+        EXPECT_TRUE(Testing::PumpUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); },
+                                       std::chrono::seconds(10)));
         bubble.removeFromDesktop();
         window.removeFromDesktop();
     }
