@@ -20,6 +20,9 @@ constexpr auto kPastTheShortGap = std::chrono::milliseconds(40);
 TEST(HostBlockClock, BlocksComeOnlyAfterABlockAndWhileTheHostProcesses)
 {
     HostBlockClock clock;
+    // A 30 s gap (three blocks of 1000 samples at 100 Hz): a loaded machine may keep this thread off a
+    // processor longer than the default 20 ms between the block and the question.
+    clock.SetUp(100.0, 1000);
     std::atomic<bool>& processing = clock.Processing();
     EXPECT_FALSE(clock.AreBlocksComing()) << "nothing processes";
     processing = true;
