@@ -30,4 +30,27 @@ bool PrefaultMemory(const void* inBegin, size_t inSize) noexcept
 #endif
 }
 
+void WritePagesInPlace(void* ioBegin, size_t inSize) noexcept
+{
+    if (ioBegin == nullptr || inSize == 0)
+        return;
+#if defined(__linux__)
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#else
+    const size_t pageSize = 4096;
+#endif
+    volatile unsigned char* const bytes = static_cast<unsigned char*>(ioBegin);
+    // The first byte, then the first byte of each later page the memory reaches into.
+    const size_t intoFirstPage = reinterpret_cast<uintptr_t>(ioBegin) % pageSize;
+    bytes[0] = bytes[0];
+    for (size_t at = pageSize - intoFirstPage; at < inSize; at += pageSize)
+        bytes[at] = bytes[at];
+}
+
+void PrefaultOwnedMemory(void* ioBegin, size_t inSize) noexcept
+{
+    if (!PrefaultMemory(ioBegin, inSize))
+        WritePagesInPlace(ioBegin, inSize);
+}
+
 } // namespace Velmora

@@ -9,6 +9,7 @@
 #include <memory>
 
 using Velmora::PrefaultMemory;
+using Velmora::WritePagesInPlace;
 
 namespace {
 
@@ -65,6 +66,29 @@ TEST(PrefaultMemory, LaterWritesTakeNoFirstFaultAndNothingChanges)
             GTEST_SKIP() << "this kernel maps no pages ahead of their first write";
 
         EXPECT_EQ(begin[0], std::byte{0x5a});
+        EXPECT_EQ(begin[size - 1], std::byte{0xa5});
+        EXPECT_EQ(FaultsWritingEveryPage(begin, size), 0);
+    }
+}
+
+// Where the system maps nothing ahead, owned memory is written in place: every page then present,
+// every byte as it was.
+TEST(PrefaultMemory, PagesWrittenInPlaceKeepWhatTheyHeldAndTakeNoLaterFault)
+{
+    for (const size_t offset : {size_t{0}, size_t{100}})
+    {
+        SCOPED_TRACE(offset);
+        const size_t size = 64 * PageSize() + 40;
+        const auto allocation = std::make_unique_for_overwrite<std::byte[]>(size + 2 * PageSize());
+        std::byte* const begin = allocation.get() + offset;
+        begin[0] = std::byte{0x5a};
+        begin[PageSize() * 3 - offset] = std::byte{0x3c};
+        begin[size - 1] = std::byte{0xa5};
+
+        WritePagesInPlace(begin, size);
+
+        EXPECT_EQ(begin[0], std::byte{0x5a});
+        EXPECT_EQ(begin[PageSize() * 3 - offset], std::byte{0x3c});
         EXPECT_EQ(begin[size - 1], std::byte{0xa5});
         EXPECT_EQ(FaultsWritingEveryPage(begin, size), 0);
     }

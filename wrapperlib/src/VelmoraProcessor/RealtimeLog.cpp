@@ -129,7 +129,7 @@ void PrepareRealtimeLog() noexcept
 {
     static std::atomic<bool> prepared{false};
     if (!prepared.exchange(true, std::memory_order_relaxed))
-        PrefaultMemory(&gRing, sizeof(gRing));
+        PrefaultOwnedMemory(&gRing, sizeof(gRing));
 }
 
 uint64_t GetRealtimeLogDrops() noexcept

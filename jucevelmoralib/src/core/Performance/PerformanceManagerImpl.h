@@ -50,12 +50,7 @@ template <typename T, size_t kSlots> class SpscRing
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    // Where the system cannot make the pages present (an older kernel), writing them does it.
-    void Prefault() noexcept
-    {
-        if (!PrefaultMemory(mSlots, sizeof(mSlots)))
-            std::memset(mSlots, 0, sizeof(mSlots));
-    }
+    void Prefault() noexcept { PrefaultOwnedMemory(mSlots, sizeof(mSlots)); }
     bool TryPush(const T& inRecord) noexcept
     {
         const size_t write = mWrite.load(std::memory_order_relaxed);
