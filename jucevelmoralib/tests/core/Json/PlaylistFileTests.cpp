@@ -3,8 +3,8 @@
 // playlist's folder.
 
 #include "basictools/CException.h"
+#include "basictools/testing/FailingReads.h"
 #include "jucevelmoralib/src/core/Json/PlaylistFile.h"
-#include "jucevelmoralib/tests/FailedReads.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // on opening, and the tag's rows in the database.
 
 #include "basictools/CException.h"
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
-#include "jucevelmoralib/tests/FailedReads.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The tags controller: which tags it lists, when it reloads, how it edits tag files, what reaches its
 // view (only later, and never once the view or the controller has gone), and the tag icons.
 
+#include "basictools/testing/FailingReads.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
-#include "jucevelmoralib/tests/FailedReads.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"

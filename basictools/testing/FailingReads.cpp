@@ -1,4 +1,4 @@
-#include "jucevelmoralib/tests/FailedReads.h"
+#include "basictools/testing/FailingReads.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -20,8 +20,9 @@ thread_local Target tTarget;
 
 } // namespace
 
-// The executable is linked with --wrap=read (tests/CMakeLists.txt).
-extern "C" ssize_t __real_read(int inDescriptor, void* outBuffer, size_t inCount);
+// With --wrap=read this is the system's read; weak, so that an executable linked without the option
+// (which never calls the wrapper) links too.
+extern "C" ssize_t __real_read(int inDescriptor, void* outBuffer, size_t inCount) __attribute__((weak));
 
 extern "C" ssize_t __wrap_read(int inDescriptor, void* outBuffer, size_t inCount)
 {
@@ -45,6 +46,8 @@ namespace Velmora::Testing {
 
 FailingReads::FailingReads(const std::string& inPath, int inCount)
 {
+    if (&__real_read == nullptr)
+        throw std::logic_error("this test executable is not linked with --wrap=read");
     struct stat status
     {
     };

@@ -5,8 +5,9 @@
 namespace Velmora::Testing {
 
 // Makes the next reads of one file on this thread fail with EIO, as a disk or a network folder does
-// for a moment; the executable's reads go through a wrapper that asks (FailedReads.cpp). The file is
-// known by its identity, so every descriptor open on it fails while the object lives.
+// for a moment. Only in a test executable linked with --wrap=read, whose reads then go through a
+// wrapper that asks (FailingReads.cpp); elsewhere the constructor throws. The file is known by its
+// identity, so every descriptor open on it fails while the object lives.
 class FailingReads
 {
 public:
