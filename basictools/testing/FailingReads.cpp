@@ -31,8 +31,7 @@ extern "C" ssize_t __wrap_read(int inDescriptor, void* outBuffer, size_t inCount
         struct stat status
         {
         };
-        if (::fstat(inDescriptor, &status) == 0 && status.st_dev == tTarget.mDevice &&
-            status.st_ino == tTarget.mInode)
+        if (::fstat(inDescriptor, &status) == 0 && status.st_dev == tTarget.mDevice && status.st_ino == tTarget.mInode)
         {
             --tTarget.mRemaining;
             errno = EIO;

@@ -433,7 +433,8 @@ TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
     EXPECT_THAT(manager.GetMidiConfigNames(false), IsEmpty());
     EXPECT_FALSE(manager.SaveMIDIConfigs(path, false));
     EXPECT_FALSE(manager.SaveAllMIDIConfigs());
-    EXPECT_TRUE(log.Contains(" Not saved: " + path + " could not be read, and is left as it is until it is read again"));
+    EXPECT_TRUE(
+        log.Contains(" Not saved: " + path + " could not be read, and is left as it is until it is read again"));
     EXPECT_EQ(ReadText(path), before);
 
     // Saving one configuration reads the file first: this time it comes whole.

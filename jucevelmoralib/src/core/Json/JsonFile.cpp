@@ -320,8 +320,9 @@ template <class T> bool JsonFile<T>::RefuseAfterFailedRead() const
 {
     if (mReadState != JsonReadState::kReadFailed)
         return false;
-    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile", "Not saved: ",
-                              mPath, " could not be read, so what it holds is not known; it is left as it is");
+    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                              "Not saved: ", mPath,
+                              " could not be read, so what it holds is not known; it is left as it is");
     return true;
 }
 

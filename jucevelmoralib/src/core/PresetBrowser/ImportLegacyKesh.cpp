@@ -114,8 +114,7 @@ std::optional<std::set<std::string>> ReadRecord(const fs::path& inFile)
     std::set<std::string> recorded;
     std::string text;
     int error = 0;
-    if (ReadWholeFile(inFile.string(), text, &error) == FileReadResult::kFailed && error != ENOENT &&
-        error != ENOTDIR)
+    if (ReadWholeFile(inFile.string(), text, &error) == FileReadResult::kFailed && error != ENOENT && error != ENOTDIR)
         return std::nullopt;
     if (text.empty())
         return recorded;

@@ -502,8 +502,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     mDocumentText.clear();
     mReadFailed = ReadWholeFile(inPath, mDocumentText) == FileReadResult::kFailed;
     if (mReadFailed)
-        VLOG("gui", CLog::kError, "[LoadTutoFromPath] Could not read the tutorial ", inPath,
-             "; it is left as it is");
+        VLOG("gui", CLog::kError, "[LoadTutoFromPath] Could not read the tutorial ", inPath, "; it is left as it is");
     try
     {
         if (!mDocumentText.empty())

@@ -169,8 +169,8 @@ TEST_F(JsonFileTest, AFileWhoseReadFailsIsNeitherSetAsideNorWrittenOver)
         EXPECT_EQ(failing.Remaining(), 0) << "the read went through the failing one";
         EXPECT_EQ(file.GetReadState(), JsonReadState::kReadFailed);
         EXPECT_EQ(file.mData, JsonData::Tag{});
-        EXPECT_TRUE(mLog.Contains("Could not read " + file.GetPath() +
-                                  ": Input/output error; the file is left as it is"));
+        EXPECT_TRUE(
+            mLog.Contains("Could not read " + file.GetPath() + ": Input/output error; the file is left as it is"));
         EXPECT_FALSE(mLog.Contains("[INVALID JSON]")) << "not reported as an invalid file";
         file.mData = kDefaultTags[5];
         EXPECT_FALSE(file.Save(false));
