@@ -271,8 +271,9 @@ TEST(BrowserLibraryStart, ATaskGivesWayWhileAnotherInstanceOfTheProcessIsBeingMa
                 start.TakeResult();
             EXPECT_GE(passedAt, way == Way::kLimit ? madeAt + InstanceInTheMaking::kLimit
                                                    : std::min(actedAt, madeAt + InstanceInTheMaking::kLimit));
+            // Without the stop, only the limit lets it go on.
             if (way == Way::kStop)
-                EXPECT_TRUE(sawStop.load() || !beforeTheLimit);
+                EXPECT_TRUE(sawStop.load() || passedAt >= madeAt + InstanceInTheMaking::kLimit);
             making.reset();
         }
 }
