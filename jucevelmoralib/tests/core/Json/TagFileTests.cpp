@@ -362,6 +362,33 @@ TEST_F(TagFileTest, AFailedReadKeepsTheTagsFileAndRows)
     EXPECT_EQ(blue.mData.display_name, "Bass");
 }
 
+// After a failed read the record holds no preset, which says nothing of the file's: the first preset
+// added does not show a tag the user hid, since the file keeps it hidden.
+TEST_F(TagFileTest, AFailedReadShowsNoHiddenTag)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    {
+        TagFile gray("Gray", &mController);
+        ASSERT_TRUE(gray.AddPreset(pad));
+        gray.mData.show_in_menu = false;
+        ASSERT_TRUE(gray.Save(true));
+    }
+    TagFile(std::string("Gray"), &mController); // the row takes the switch from the file
+    ASSERT_EQ(TagRow("Gray")[0][3], "0");
+    {
+        Velmora::Testing::FailingReads failing(TagPath("Gray"));
+        TagFile gray("Gray", &mController);
+        ASSERT_EQ(gray.GetReadState(), JsonReadState::kReadFailed);
+        ASSERT_TRUE(gray.AddPreset(lead));
+        EXPECT_EQ(TagRow("Gray")[0][3], "0") << "the row keeps the file's switch";
+        EXPECT_FALSE(gray.Save(true));
+    }
+    TagFile gray("Gray", &mController);
+    EXPECT_FALSE(gray.mData.show_in_menu);
+    EXPECT_EQ(TagRow("Gray")[0][3], "0");
+}
+
 TEST_F(TagFileTest, APopulationWritesTheSevenTagFilesAndDropsOtherTagRows)
 {
     const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
