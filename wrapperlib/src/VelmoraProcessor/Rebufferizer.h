@@ -194,8 +194,10 @@ private:
         void* mEngineContext;
         ProcessBlockFunction mProcessBlock;
     };
-    bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                      ProcessBlockFunction inProcessBlock);
+    // Out of Process's line, as ProcessWith is: taken in, its frame would cost the blocks that
+    // Process hands to a path of their layout.
+    [[gnu::noinline]] bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                        ProcessBlockFunction inProcessBlock);
     // The paths of a block of audio alone within one engine block, each picked by the plan for its
     // layout's counts of copies (written out up to kWrittenOut each way), so that a block takes one
     // call with its copies in line: ProcessAudioChunk for a part of the engine block,
