@@ -50,31 +50,51 @@ private:
 
 } // namespace
 
-std::string ReadFileToString(const std::string& inPath)
+FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, int* outError)
 {
+    outText.clear();
+    const auto fail = [&](int inError)
+    {
+        outText.clear();
+        if (outError != nullptr)
+            *outError = inError;
+        return FileReadResult::kFailed;
+    };
+    if (outError != nullptr)
+        *outError = 0;
     FileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0)
-        return {};
+        return fail(errno);
     struct stat status
     {
     };
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    std::string text(static_cast<size_t>(status.st_size), '\0');
+    if (::fstat(file.Get(), &status) != 0)
+        return fail(errno);
+    if (!S_ISREG(status.st_mode))
+        return FileReadResult::kNotAFile;
+    outText.assign(static_cast<size_t>(status.st_size), '\0');
     size_t done = 0;
-    while (done < text.size())
+    while (done < outText.size())
     {
-        const ssize_t count = ::read(file.Get(), text.data() + done, text.size() - done);
+        const ssize_t count = ::read(file.Get(), outText.data() + done, outText.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
         {
+            const int error = count == 0 ? 0 : errno;
             VLOG(kCategory, CLog::kError,
                  count == 0 ? "Unexpected end of file while reading: " : "Error reading: ", inPath);
-            return {};
+            return fail(error);
         }
         done += static_cast<size_t>(count);
     }
+    return FileReadResult::kRead;
+}
+
+std::string ReadFileToString(const std::string& inPath)
+{
+    std::string text;
+    ReadWholeFile(inPath, text);
     return text;
 }
 

@@ -20,6 +20,20 @@ namespace Velmora {
 // stops early logs the path and also gives "", so that no truncated text reaches a parser.
 std::string ReadFileToString(const std::string& inPath);
 
+// What reading a whole file gave, for a reader that writes back and so must tell a file it read
+// (an empty one too) from a read that failed, which says nothing of what the file holds.
+enum class FileReadResult
+{
+    kRead,
+    kNotAFile, // opened, but a folder or a device
+    kFailed,   // not opened, or the read failed or stopped early
+};
+
+// Reads the whole file into outText as ReadFileToString does, with the same log lines; outText is
+// empty unless the result is kRead. outError, when given, receives the errno of a failed step (0 for
+// a read that stopped early or for kNotAFile).
+FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, int* outError = nullptr);
+
 // Replaces a file's content without ever leaving it half written: the text goes to a new temporary
 // file in the same folder, which is flushed to disk, then handed to inCheckTemporary (when given) to
 // be read back, and renamed over the target only when the check agrees. On failure the temporary is

@@ -176,6 +176,45 @@ TEST(XmlTools, ReadFileToStringGivesNothingRatherThanPartOfAFile)
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{"Unexpected end of file while reading: " + shortFile});
 }
 
+// ReadFileToString gives "" for all of these; a reader that writes back must tell them apart.
+TEST(XmlTools, ReadWholeFileTellsAnEmptyFileFromAFailedRead)
+{
+    TempFolder folder("xmltools-whole");
+    WriteFile(folder / "empty", "");
+    WriteFile(folder / "text", "rows");
+    const std::string shortFile = "/sys/devices/system/cpu/online";
+    struct stat status
+    {
+    };
+    const bool haveShortFile = ::stat(shortFile.c_str(), &status) == 0 && status.st_size >= 64;
+    struct Case
+    {
+        std::string mPath;
+        FileReadResult mResult;
+        std::string mText;
+        int mError;
+    };
+    std::vector<Case> cases = {
+        {(folder / "empty").string(), FileReadResult::kRead, "", 0},
+        {(folder / "text").string(), FileReadResult::kRead, "rows", 0},
+        {(folder / "missing").string(), FileReadResult::kFailed, "", ENOENT},
+        {(folder / "text" / "below").string(), FileReadResult::kFailed, "", ENOTDIR},
+        {folder.Path().string(), FileReadResult::kNotAFile, "", 0},
+    };
+    if (haveShortFile)
+        cases.push_back({shortFile, FileReadResult::kFailed, "", 0}); // stops before its announced size
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mPath);
+        std::string text = "left over";
+        int error = -1;
+        EXPECT_EQ(ReadWholeFile(c.mPath, text, &error), c.mResult);
+        EXPECT_EQ(text, c.mText);
+        EXPECT_EQ(error, c.mError);
+        EXPECT_EQ(ReadFileToString(c.mPath), c.mText) << "the plain reader's answer stays";
+    }
+}
+
 TEST(XmlTools, RequiredNodeWithAndWithoutContext)
 {
     rapidxml::xml_node<> node(rapidxml::node_element);

@@ -9,7 +9,12 @@
 // the calling thread and the whole process spent meanwhile ("thread_cpu process_cpu"): on one core
 // the threads the first instance started take their share of the later one's wall time.
 //
-// Usage: tessary_first_instance [bundle [later]]
+// With "threads" after "later", what every thread of the process did while the later instance was
+// made goes to the standard error, one line each: its id, niceness, the processor time it ran and
+// the time it waited to run (ms, from the scheduler's own account), its switches and its name,
+// then the window's start and end on the monotonic clock (ns), to set beside a scheduler trace.
+//
+// Usage: tessary_first_instance [bundle [later [threads]]]
 
 #include "basictools/DynamicLibrary.h"
 
@@ -21,8 +26,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <dirent.h>
 
 using namespace Steinberg;
 using Clock = std::chrono::steady_clock;
@@ -105,12 +116,74 @@ void Destroy(Made& ioMade)
     }
 }
 
+// What the scheduler says of one thread so far.
+struct ThreadRecord
+{
+    std::string mName;
+    long mNice = 0;
+    double mRunMs = 0.0;
+    double mWaitMs = 0.0;
+    unsigned long long mSwitches = 0;
+};
+
+std::map<long, ThreadRecord> ThreadsOfThisProcess()
+{
+    std::map<long, ThreadRecord> threads;
+    DIR* folder = opendir("/proc/self/task");
+    if (folder == nullptr)
+        return threads;
+    while (const dirent* entry = readdir(folder))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name;
+        ThreadRecord record;
+        std::getline(std::ifstream(path + "/comm"), record.mName);
+        unsigned long long runNs = 0;
+        unsigned long long waitNs = 0;
+        std::ifstream(path + "/schedstat") >> runNs >> waitNs >> record.mSwitches;
+        record.mRunMs = static_cast<double>(runNs) / 1e6;
+        record.mWaitMs = static_cast<double>(waitNs) / 1e6;
+        std::string stat;
+        std::getline(std::ifstream(path + "/stat"), stat);
+        // After the name in parentheses: the state is the 3rd field, the niceness the 19th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int index = 3; index <= 19 && fields >> field; ++index)
+            if (index == 19)
+                record.mNice = std::stol(field);
+        threads[std::stol(entry->d_name)] = record;
+    }
+    closedir(folder);
+    return threads;
+}
+
+long long MonotonicNanoseconds(Clock::time_point inTime)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(inTime.time_since_epoch()).count();
+}
+
+void ReportThreads(const std::map<long, ThreadRecord>& inBefore, const std::map<long, ThreadRecord>& inAfter,
+                   Clock::time_point inStart, Clock::time_point inEnd)
+{
+    for (const auto& [id, after] : inAfter)
+    {
+        const auto found = inBefore.find(id);
+        const ThreadRecord before = found != inBefore.end() ? found->second : ThreadRecord();
+        std::fprintf(stderr, "thread %ld nice %ld run_ms %.3f wait_ms %.3f switches %llu %s%s\n", id, after.mNice,
+                     after.mRunMs - before.mRunMs, after.mWaitMs - before.mWaitMs, after.mSwitches - before.mSwitches,
+                     after.mName.c_str(), found != inBefore.end() ? "" : " (new)");
+    }
+    std::fprintf(stderr, "window %lld %lld\n", MonotonicNanoseconds(inStart), MonotonicNanoseconds(inEnd));
+}
+
 } // namespace
 
 int main(int inCount, char** inArguments)
 {
     const char* bundle = inCount > 1 ? inArguments[1] : VELMORA_TESSARY_BUNDLE;
     const bool later = inCount > 2 && std::string_view(inArguments[2]) == "later";
+    const bool threads = later && inCount > 3 && std::string_view(inArguments[3]) == "threads";
     const Clock::time_point start = Clock::now();
     Velmora::DynamicLibrary library;
     if (!library.Load(bundle, true))
@@ -136,6 +209,8 @@ int main(int inCount, char** inArguments)
                 Milliseconds(start, first.mPlayed));
     if (later)
     {
+        const std::map<long, ThreadRecord> threadsBefore =
+            threads ? ThreadsOfThisProcess() : std::map<long, ThreadRecord>();
         const double threadStart = ProcessorMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         const double processStart = ProcessorMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
         const Clock::time_point laterStart = Clock::now();
@@ -144,6 +219,8 @@ int main(int inCount, char** inArguments)
             return 1;
         const double threadTime = ProcessorMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
         const double processTime = ProcessorMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        if (threads)
+            ReportThreads(threadsBefore, ThreadsOfThisProcess(), laterStart, second.mPlayed);
         std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", Milliseconds(laterStart, second.mCreated),
                     Milliseconds(second.mCreated, second.mInitialised),
                     Milliseconds(second.mInitialised, second.mPlayed), Milliseconds(laterStart, second.mPlayed),

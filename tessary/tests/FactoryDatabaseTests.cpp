@@ -14,6 +14,7 @@
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstanceInTheMaking.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
@@ -31,6 +32,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -394,6 +396,39 @@ TEST_F(FactoryDatabase, AFirstStartPlaysTheBundlesDefaultWhileTheLibraryWaitsAnd
     Open();
     EXPECT_EQ(AutomatableValues(*mController), first) << "the installed default plays the same";
     EXPECT_FALSE(first.empty());
+}
+
+// While the host makes a later instance (made, not played yet), the first instance's library task
+// copies nothing: on one core, its steps would take the host's thread's time. Once the later one
+// has gone past its limit without playing, the task installs and lists everything all the same.
+TEST_F(FactoryDatabase, AFirstStartsLibraryWaitsWhileTheHostMakesALaterInstanceAndCompletesAfter)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::vector<PresetDataId> factory = FactoryIds();
+    const fs::path presets = JuceVelmoraLib::GetPresetsFolder();
+    fs::create_directories(presets);
+    // The lock keeps the first task from starting before the later instance exists.
+    JuceVelmoraLib::DatabaseFileLock other;
+    const std::atomic<bool> never{false};
+    ASSERT_EQ(other.Acquire((presets / "db.db3").string(), never), JuceVelmoraLib::DatabaseFileLock::Result::kLocked);
+    PresetBrowserController& browser = Open();
+
+    const Clock::time_point made = Clock::now();
+    IPtr<FUnknown> later(Tessary::TessaryController::CreateInstance(nullptr), false);
+    ASSERT_TRUE(later);
+    other.Release();
+    // Time for the task to take the lock (asked every 10 ms) and, were it not waiting, copy a file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // A loaded machine may have let the later instance's limit pass already.
+    const bool underWay = Clock::now() < made + JuceVelmoraLib::InstanceInTheMaking::kLimit;
+    const bool copied = fs::exists(presets / "Tessary V2");
+    if (underWay)
+        EXPECT_FALSE(copied) << "a factory file was copied while the host was making an instance";
+
+    ASSERT_TRUE(WaitForPopulation(browser));
+    for (const PresetDataId& id : factory)
+        EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Factory" / id.mBank / id.mName)) << id.mName;
+    EXPECT_EQ(Names(browser.GetPresets(2, PresetBrowserController::kAllInstruments)), Names(factory));
 }
 
 // An instance that ends at once, while its task may still be installing or filling: the task stops

@@ -505,17 +505,32 @@ TEST_F(Actions, NotifierSignalsOncePerBurst)
     SignalInfo info;
     ASSERT_TRUE(notifier->GetSignal("oneParamChanged", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { signalled.push_back(elapsed()); });
-    const auto pumpUntil = [&](int inMs)
-    { Testing::PumpUntil([&] { return elapsed() >= inMs; }, std::chrono::milliseconds(inMs + 1000)); };
-    for (const int at : {0, 1000, 2000, 3600})
+    std::vector<int> changedAt;
+    const auto change = [&]
     {
-        pumpUntil(at);
+        changedAt.push_back(elapsed());
         notifier->OnParamChanged(3);
+    };
+    // The first change of a burst signals at once, inside the call.
+    change();
+    ASSERT_EQ(signalled.size(), 1u);
+    // Changes within the interval (1.5 s) of the one before belong to the same burst.
+    for (int i = 0; i < 2; ++i)
+    {
+        const int next = changedAt.back() + 500;
+        Testing::PumpUntil([&] { return elapsed() >= next; }, std::chrono::seconds(10));
+        change();
     }
-    pumpUntil(3700);
+    EXPECT_EQ(signalled.size(), 1u);
+    EXPECT_TRUE(notifier->IsPending());
+    // The burst ends an interval after its last change, not its first; the end itself signals nothing.
+    ASSERT_TRUE(Testing::PumpUntil([&] { return !notifier->IsPending(); }, std::chrono::seconds(10)));
+    EXPECT_GE(elapsed() - changedAt.back(), 1400);
+    EXPECT_EQ(signalled.size(), 1u);
+    // The next change starts a new burst.
+    change();
     ASSERT_EQ(signalled.size(), 2u);
-    EXPECT_LT(signalled[0], 100);
-    EXPECT_GE(signalled[1], 3600);
+    EXPECT_GE(signalled[1], changedAt.back());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -413,4 +414,32 @@ TEST(MidiConfigFiles, SavingAConfigurationStoresSelectsAndWritesIt)
     EXPECT_EQ(ParamOf(next.GetMidiConfig({"Solo", false}), 51, 0), 102u);
     // Takeover is not written: a reloaded configuration answers the global mode.
     EXPECT_EQ(next.FindAssignmentByCC(40, 0, false).mTakeover, kTakeoverNone);
+}
+
+// A user file whose read fails for a moment is not written over by the lists, which lack its
+// configurations; the next load reads them and the save goes through.
+TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string before = ReadText(path);
+    FakeMidiAssignmentManager manager;
+    {
+        Velmora::Testing::FailingReads failing(path);
+        EXPECT_FALSE(manager.LoadUserMIDIConfigs(true));
+    }
+    EXPECT_THAT(manager.GetMidiConfigNames(false), IsEmpty());
+    EXPECT_FALSE(manager.SaveMIDIConfigs(path, false));
+    EXPECT_FALSE(manager.SaveAllMIDIConfigs());
+    EXPECT_TRUE(
+        log.Contains(" Not saved: " + path + " could not be read, and is left as it is until it is read again"));
+    EXPECT_EQ(ReadText(path), before);
+
+    // Saving one configuration reads the file first: this time it comes whole.
+    EXPECT_FALSE(manager.SaveMidiConfigToFile(MakeConfig("Solo", false, {{51, 0, 102}}), path, false));
+    FakeMidiAssignmentManager next;
+    ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+    EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Live", "Generic", "Solo"));
 }

@@ -82,6 +82,7 @@ void Preferences::SetPreferencesFolder(std::string_view inFolder)
 {
     const std::string_view folder = RemoveTrailingSeparators(inFolder);
     mFile = folder.empty() ? std::string() : std::string(folder).append(kFileSuffix);
+    mReadFailed = false;
 }
 
 void Preferences::Clear()
@@ -94,6 +95,7 @@ void Preferences::Clear()
 bool Preferences::Load()
 {
     Clear();
+    mReadFailed = false;
     if (mFile.empty())
     {
         VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not read");
@@ -107,10 +109,15 @@ bool Preferences::Load()
     }
     try
     {
+        std::string text;
+        mReadFailed = ReadWholeFile(mFile, text) == FileReadResult::kFailed;
         xml_tools::XmlDocumentHolder holder;
         const rapidxml::xml_node<>* root = nullptr;
-        if (xml_tools::LoadXmlFile(mFile, holder))
+        if (!text.empty())
+        {
+            holder.Parse(text, mFile);
             root = xml_tools::ChildElements(holder.GetDocument(), kRootName).front();
+        }
         if (root == nullptr)
         {
             VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile);
@@ -165,6 +172,12 @@ bool Preferences::Save() const
     if (mFile.empty())
     {
         VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not saved");
+        return false;
+    }
+    if (mReadFailed)
+    {
+        VLOG(kCategory, CLog::kError, "Preferences not saved: ", mFile,
+             " could not be read, and is left as it is until it is read again");
         return false;
     }
     try

@@ -44,7 +44,9 @@ public:
     // an unreadable or malformed one " Error on opening preferences XML file : " + path; the store
     // then stays empty. True when the file was read.
     bool Load();
-    // Writes the store to the file (creating its folder); failures are logged and give false.
+    // Writes the store to the file (creating its folder); failures are logged and give false. After a
+    // load whose read failed (not a malformed file), nothing is written until a later load reads
+    // it: the store holds none of the user's values.
     bool Save() const;
 
     // True and the text when the key exists.
@@ -69,6 +71,7 @@ private:
     DataValues mDataValues;
     std::map<std::string, std::string, std::less<>> mStrings;
     std::string mFile;
+    bool mReadFailed = false;
 };
 
 } // namespace Velmora::WrapperLib

@@ -62,6 +62,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstanceInTheMaking.h"
 #include "jucevelmoralib/src/core/Standalone/StandaloneHostNotifier.h"
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -1140,6 +1141,8 @@ protected:
     // Raised by the first block and never lowered: the preset library's task waits for it
     // (CreatePresetBrowser). Declared before the preset manager, which outlives no reader of it.
     std::atomic<bool> mHasPlayed{false};
+    // Until then, the library's tasks of the other instances of the process give way too.
+    JuceVelmoraLib::InstanceInTheMaking mInTheMaking{mHasPlayed};
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};

@@ -253,9 +253,8 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
     mMacroTargets = macros != nullptr ? macros : &mNoMacros;
     // The queues the audio thread fills, for the slots the engine host plays (all without one);
     // not again once the audio thread may use them.
-    const size_t playedSlots =
-        inEngineHost != nullptr ? std::min<size_t>(inEngineHost->GetSlotCount(), kSlotCount) : kSlotCount;
-    for (size_t slot = 0; slot < playedSlots && !again; ++slot)
+    const uint32_t playedSlots = PlayedSlotCount();
+    for (uint32_t slot = 0; slot < playedSlots && !again; ++slot)
         mQueues[slot].PrepareForAudioThread();
     mIsSetUp.store(true, std::memory_order_release);
 
@@ -456,6 +455,12 @@ PayloadRing& ProcessDataManager::GetPayloadRing(uint32_t inSlot) noexcept
 const ParameterDescriptors* ProcessDataManager::SlotDescriptors(uint32_t inSlot) const noexcept
 {
     return inSlot < kSlotCount ? mSlotDescriptors[inSlot].load(std::memory_order_acquire) : nullptr;
+}
+
+uint32_t ProcessDataManager::PlayedSlotCount() const noexcept
+{
+    return mPlugInsManager != nullptr ? std::min(static_cast<uint32_t>(mPlugInsManager->GetSlotCount()), kSlotCount)
+                                      : kSlotCount;
 }
 
 } // namespace Velmora::WrapperLib

@@ -309,6 +309,9 @@ private:
     // The descriptor set of a slot's instrument on the audio path: the handler's for its own
     // slot, else the set taken by SyncSlotWithController. Null when none is known.
     const ParameterDescriptors* SlotDescriptors(uint32_t inSlot) const noexcept;
+    // The slots the engine host plays (all without one): only their queues are ready for the
+    // audio thread.
+    uint32_t PlayedSlotCount() const noexcept;
     // The descriptor of a full identifier read through the descriptor set of its slot (the
     // handler's for inCurrentSlot); the default descriptor when unknown.
     const ParamDescriptor& DescriptorOf(ParamId inId, uint32_t inCurrentSlot, const PlugInHandler& inHandler) const;

@@ -112,8 +112,7 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 
     if (queues.mParamInput.IsEmpty())
     {
-        const uint32_t slotCount =
-            mPlugInsManager != nullptr ? static_cast<uint32_t>(mPlugInsManager->GetSlotCount()) : kSlotCount;
+        const uint32_t slotCount = PlayedSlotCount();
         SlotParamEntry forwarded;
         while (RoomIn(params) > 1 && queues.mSlotParam.Pop(forwarded))
         {
@@ -184,6 +183,10 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
         mapped = true;
     }
 
+    // A slot the engine host does not play has no parameters a host was shown (a stale id, or a
+    // faulty host): unknown, and dropped before its queue, whose pages were never written ahead.
+    if (SlotOf(id) >= PlayedSlotCount() && SlotOf(id) < kSlotCount)
+        return false;
     const ParamDescriptor& desc = DescriptorOf(id, inSlot, inHandler);
     if (desc.mName.empty())
     {
@@ -372,8 +375,8 @@ void ProcessDataManager::AddParameterPacket(float inValue, ProcessDataWithBuffer
 
     if (slot != inSlot)
     {
-        // The other slot's next set-up sends it.
-        if (slot < kSlotCount)
+        // The other slot's next set-up sends it; a slot the engine host does not play has none.
+        if (slot < PlayedSlotCount())
             mQueues[slot].mSlotParam.Push(SlotParamEntry{id, value, inSampleOffset});
         return;
     }

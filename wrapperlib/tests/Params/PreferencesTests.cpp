@@ -1,5 +1,6 @@
 #include "Params/Preferences.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
@@ -189,6 +190,35 @@ TEST_F(PreferencesFile, MissingAndUnreadableFilesLogTheirTextsAndLeaveTheStoreEm
         EXPECT_TRUE(mPrefs.GetFloatValues().empty());
         EXPECT_TRUE(mPrefs.GetStringValues().empty());
     }
+}
+
+// A read that fails for a moment is not a malformed file: the empty store it leaves is not saved
+// over the user's values, and the next load reads them all.
+TEST_F(PreferencesFile, AFailedReadIsNotSavedOver)
+{
+    mPrefs.SetFloatPref("GUI Size", 0.5f);
+    mPrefs.SetStringPref("MidiController", "Mine");
+    ASSERT_TRUE(mPrefs.Save());
+    const std::string before = ReadAll(File());
+    LogCapture capture;
+    {
+        Velmora::Testing::FailingReads failing(File().string());
+        EXPECT_FALSE(mPrefs.Load());
+    }
+    EXPECT_TRUE(capture.Contains(" Error on opening preferences XML file : " + File().string()));
+    EXPECT_TRUE(mPrefs.GetFloatValues().empty());
+    mPrefs.SetFloatPref("Volume", 0.25f);
+    EXPECT_FALSE(mPrefs.Save());
+    EXPECT_TRUE(capture.Contains("Preferences not saved: " + File().string() + " could not be read"));
+    EXPECT_EQ(ReadAll(File()), before);
+
+    ASSERT_TRUE(mPrefs.Load());
+    float size = 0.0f;
+    EXPECT_TRUE(mPrefs.GetFloatPref("GUI Size", size));
+    EXPECT_EQ(size, 0.5f);
+    mPrefs.SetFloatPref("Volume", 0.25f);
+    EXPECT_TRUE(mPrefs.Save());
+    EXPECT_NE(ReadAll(File()).find("Volume"), std::string::npos);
 }
 
 TEST_F(PreferencesFile, BadEntriesAreSkippedAndLoggedTheRestIsRead)

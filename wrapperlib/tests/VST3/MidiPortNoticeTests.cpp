@@ -213,7 +213,11 @@ TEST_F(MidiPortNotice, RetryTriesTheSamePortAgainLaterAndNoticesAgainOnFailure)
 TEST_F(MidiPortNotice, ReleaseLetsGoOfTheOpenPortLater)
 {
     mController->ReleaseMidiController();
-    Pump(std::chrono::milliseconds(150));
+    // A later call runs after the release's: until then the release may still be pending (a loaded
+    // machine fires timers late) and would let go of the port opened below.
+    bool releaseRan = false;
+    mController->CallLater(150, [&](BaseController&) { releaseRan = true; });
+    ASSERT_TRUE(PumpMessagesUntil([&] { return releaseRan; }, std::chrono::seconds(10)));
     EXPECT_EQ(mLog->mReleases, 0) << "no port open";
 
     mLog->mOpenable = {"Port A"};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Velmora::TestEngine;
@@ -103,6 +104,59 @@ TEST(ProcessDataManagerParams, AnotherSlotsChangeIsForwardedWithinTheBlock)
     float volume = 0.0f;
     ASSERT_TRUE(host.Handler(1).GetParameterValue(kVolume, volume));
     EXPECT_EQ(volume, 0.25f);
+}
+
+// The controller keeps three slots with the instrument while the engine host plays one: a change a
+// stale or faulty host addresses to slot 1 or 2 names no parameter it was shown. It is dropped as an
+// unknown one before the queue of that slot, whose pages were never written ahead, so the block
+// takes no page's first fault; the present slot's changes arrive on their samples.
+TEST(ProcessDataManagerParams, AChangeToASlotTheEngineHostDoesNotPlayTouchesNoQueue)
+{
+    BridgeHost host;
+    ASSERT_EQ(host.Manager().GetSlotCount(), 1u);
+    for (uint32_t slot = 1; slot < 3; ++slot)
+    {
+        host.mController.AddSlot(slot, Velmora::Testing::kMainKey);
+        host.Bridge().SyncSlotWithController(slot);
+    }
+    host.mController.mSlotCount = 3;
+    const auto block = [&](bool inAbsentSlots)
+    {
+        host.Host().Start(64);
+        auto& changes = host.Host().Changes();
+        changes.Add(host.Id(0, "Cutoff"), 5, 0.25);
+        for (int32_t point = 0; inAbsentSlots && point < 64; ++point)
+        {
+            changes.Add(host.Id(1, "Volume"), point, 0.25);
+            changes.Add(host.Id(2, "Cutoff"), point, 0.75);
+        }
+        changes.Add(host.Id(0, "Cutoff"), 40, 0.5);
+    };
+    block(false);
+    ASSERT_TRUE(host.SetUp(0)); // what any block touches is present after the first
+
+    // Blocks enough to fill the queues of the absent slots, which nothing empties, past their first
+    // page, which their positions share.
+    long faults = 0;
+    int accepted = 0;
+    std::vector<Packet> present;
+    for (int count = 0; count < 32; ++count)
+    {
+        block(true);
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        const bool result = host.SetUp(0);
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        faults += after.ru_minflt - before.ru_minflt;
+        accepted += result ? 1 : 0;
+        present = ParamsIn(host.Record(0).mData);
+    }
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(accepted, 0) << "unknown ids make the set-up's answer false";
+    EXPECT_THAT(present, ElementsAre(Packet{kCutoff, 5, 0.25f}, Packet{kCutoff, 40, 0.5f}));
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParam, 0u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(2).mSlotParam, 0u);
 }
 
 // A forwarded value is all there is for the slot when its set-up brings no host change of its own.

@@ -271,13 +271,29 @@ template <class T> JsonReadState JsonFile<T>::ReadDocument(json& outJson) const
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(mPath, error);
-    if (!fs::exists(status))
+    if (status.type() == fs::file_type::not_found)
         return JsonReadState::kNoFile;
+    // A folder the system cannot look into says nothing of the file: it may well be there.
+    if (error)
+        return ReadFailed(error.message());
+    const fs::file_status target = fs::status(mPath, error);
+    if (target.type() == fs::file_type::not_found)
+    {
+        LogInvalid("the link leads to no file");
+        return JsonReadState::kUnreadable;
+    }
+    const uintmax_t size = !error && fs::is_regular_file(target) ? fs::file_size(mPath, error) : 0;
+    if (error)
+        return ReadFailed(error.message());
+    std::string text;
+    int readError = 0;
+    if (size <= kMaxJsonFileBytes && ReadWholeFile(mPath, text, &readError) == FileReadResult::kFailed)
+        return ReadFailed(readError != 0 ? std::strerror(readError) : "the read stopped early");
     try
     {
-        if (fs::is_regular_file(fs::status(mPath)) && fs::file_size(mPath) > kMaxJsonFileBytes)
+        if (size > kMaxJsonFileBytes)
             throw std::runtime_error("the file is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes");
-        outJson = ParseJsonText(ReadFileToString(mPath));
+        outJson = ParseJsonText(text);
         return JsonReadState::kRead;
     }
     catch (const std::exception& inError)
@@ -291,6 +307,23 @@ template <class T> void JsonFile<T>::LogInvalid(std::string_view inWhy) const
 {
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile",
                               "[INVALID JSON] The json file is not valid ", mPath, ": ", inWhy);
+}
+
+template <class T> JsonReadState JsonFile<T>::ReadFailed(std::string_view inWhy) const
+{
+    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile", "Could not read ",
+                              mPath, ": ", inWhy, "; the file is left as it is");
+    return JsonReadState::kReadFailed;
+}
+
+template <class T> bool JsonFile<T>::RefuseAfterFailedRead() const
+{
+    if (mReadState != JsonReadState::kReadFailed)
+        return false;
+    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                              "Not saved: ", mPath,
+                              " could not be read, so what it holds is not known; it is left as it is");
+    return true;
 }
 
 template <class T> bool JsonFile<T>::PreserveInvalidFile()

@@ -111,7 +111,9 @@ nlohmann::json ParseJsonText(std::string_view inText);
 enum class JsonReadState
 {
     kNoFile,     // nothing at the path
-    kUnreadable, // not read or not parsed: no document
+    kUnreadable, // read, but not parsed: no document
+    kReadFailed, // the system did not give the file's bytes: nothing is known of it, so it is
+                 // neither set aside nor written over, and the next object reads it again
     kInvalid,    // parsed, but not a valid record
     kRead,
 };
@@ -167,10 +169,11 @@ public:
     }
 
     // Writes the record to the path. A file this object found invalid is first moved aside to
-    // "<file>.invalid", so that what the user had is never overwritten unseen.
+    // "<file>.invalid", so that what the user had is never overwritten unseen; one it could not read
+    // is not written at all.
     bool SerializeJsonFile(const std::string& inPath, const T& inData)
     {
-        if (inPath == mPath && !PreserveInvalidFile())
+        if (inPath == mPath && (RefuseAfterFailedRead() || !PreserveInvalidFile()))
             return false;
         return WriteJsonFile(inPath, JsonData::ToJson(inData));
     }
@@ -189,9 +192,14 @@ protected:
     std::string mLibraryFolder; // canonical, no trailing separator
     JsonReadState mReadState = JsonReadState::kNoFile;
 
+    // True (and logged) when the file could not be read: the record holds none of its rows, so
+    // neither the file nor the rows that mirror it may be rebuilt from the record.
+    bool RefuseAfterFailedRead() const;
+
 private:
     JsonReadState ReadDocument(nlohmann::json& outJson) const;
     void LogInvalid(std::string_view inWhy) const;
+    JsonReadState ReadFailed(std::string_view inWhy) const;
     bool PreserveInvalidFile();
     static std::string StemOf(const std::string& inPath);
     static std::string CanonicalOf(const std::string& inPath);

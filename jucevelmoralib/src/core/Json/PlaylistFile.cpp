@@ -81,7 +81,8 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
 
 void PlaylistFile::Open()
 {
-    const bool noDocument = mReadState == JsonReadState::kNoFile || mReadState == JsonReadState::kUnreadable;
+    const bool noDocument = mReadState == JsonReadState::kNoFile || mReadState == JsonReadState::kUnreadable ||
+                            mReadState == JsonReadState::kReadFailed;
     if (noDocument)
         mData = JsonData::Playlist{2, mName, mInstrument, 0, {}};
     const int readVersion = mData.version;
@@ -180,7 +181,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
 
 bool PlaylistFile::UpdateDatabase()
 {
-    if (mModel == nullptr)
+    if (mModel == nullptr || RefuseAfterFailedRead())
         return false;
     const auto keys = CheckPresets();
     const auto playlistKey = ParseDatabaseKey(mPlaylistKey);
@@ -426,6 +427,9 @@ PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
 void PlaylistFile::Rename(const std::string& inNewName)
 {
     RequireSafeName(inNewName, "playlist");
+    // The file's paths name the old folder and could not be rewritten: the folder stays where it is.
+    if (RefuseAfterFailedRead())
+        return;
     const std::string oldFolder = GetPlaylistFolder();
     const std::string newFolder = GetPlaylistsFolder() + "/" + inNewName;
     if (fs::exists(fs::symlink_status(oldFolder)))

@@ -86,7 +86,7 @@ void TagFile::Init()
         mModel->InsertTag(mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
         mTagKey = mModel->GetTagKey(mData.name);
     }
-    else
+    else if (mReadState != JsonReadState::kReadFailed) // the row keeps what the file last gave
     {
         mModel->UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
     }
@@ -148,7 +148,7 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
 
 bool TagFile::UpdateDatabase()
 {
-    if (mModel == nullptr)
+    if (mModel == nullptr || RefuseAfterFailedRead())
         return false;
     const auto keys = CheckPresets();
     const auto tagKey = ParseDatabaseKey(mTagKey);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,6 +205,8 @@ private:
     std::unique_ptr<AtomicTakeoverState[]> mTakeoverStates;
     std::vector<IListener*> mListeners;
     std::string mProductLayoutsPath;
+    // The files whose last load could not read them: saving the lists over them would lose them.
+    std::set<std::string> mUnreadFiles;
 
     std::atomic<const LookupTables*> mLookup{nullptr};
     mutable std::atomic<int> mLookupReaders{0};

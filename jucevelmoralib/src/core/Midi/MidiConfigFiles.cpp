@@ -11,6 +11,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -103,13 +104,37 @@ std::string FormatUnit(double inValue)
     return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
 }
 
-// The first top-level "rootnode" of the file, or null when the file is missing, empty or has none.
-// A malformed file throws.
+// The file's text ("" for a missing file); nothing when the file is there but could not be read.
+std::optional<std::string> ReadConfigText(const std::string& inPath)
+{
+    std::string text;
+    int error = 0;
+    if (ReadWholeFile(inPath, text, &error) == FileReadResult::kFailed && error != ENOENT && error != ENOTDIR)
+        return std::nullopt;
+    return text;
+}
+
+// The first top-level "rootnode" of the text, or null when it is empty or has none. A malformed
+// text throws.
+const XmlNode* ParseRootNode(const std::string& inText, const std::string& inPath,
+                             xml_tools::XmlDocumentHolder& ioHolder)
+{
+    if (inText.empty())
+        return nullptr;
+    ioHolder.Parse(inText, inPath);
+    return xml_tools::ChildElements(ioHolder.GetDocument(), kRootName).front();
+}
+
+// The same for a file, or null when it is missing or could not be read.
 const XmlNode* ReadRootNode(const std::string& inPath, xml_tools::XmlDocumentHolder& ioHolder)
 {
-    if (!xml_tools::LoadXmlFile(inPath, ioHolder))
-        return nullptr;
-    return xml_tools::ChildElements(ioHolder.GetDocument(), kRootName).front();
+    const std::optional<std::string> text = ReadConfigText(inPath);
+    return text ? ParseRootNode(*text, inPath, ioHolder) : nullptr;
+}
+
+std::string FileKey(const std::string& inPath)
+{
+    return std::filesystem::path(inPath).lexically_normal().string();
 }
 
 // One "assignment" element into the configuration; a refused element is logged and skipped.
@@ -368,7 +393,12 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
     try
     {
         xml_tools::XmlDocumentHolder holder;
-        const XmlNode* root = ReadRootNode(inPath, holder);
+        const std::optional<std::string> text = ReadConfigText(inPath);
+        if (text)
+            mUnreadFiles.erase(FileKey(inPath));
+        else
+            mUnreadFiles.insert(FileKey(inPath));
+        const XmlNode* root = text ? ParseRootNode(*text, inPath, holder) : nullptr;
         if (root == nullptr)
         {
             LogError(kFunction, __LINE__, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
@@ -609,6 +639,13 @@ void MidiConfigManager::WriteMidiConfigNode(XmlDocument& ioDocument, XmlNode& io
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallback)
 {
+    // The lists hold none of what a file that could not be read holds: it is not written over.
+    if (mUnreadFiles.contains(FileKey(inPath)))
+    {
+        LogError("SaveMIDIConfigs", __LINE__, " Not saved: ", inPath,
+                 " could not be read, and is left as it is until it is read again");
+        return false;
+    }
     if (inFallback)
         CommitCurrentConfig(true);
     // The user files live in a folder of their own that may not exist yet.

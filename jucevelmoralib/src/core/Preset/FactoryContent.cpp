@@ -203,7 +203,8 @@ std::string GetFactoryContentFolder()
     return fs::is_directory(folder, error) ? folder : std::string();
 }
 
-FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder)
+FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                                           const std::function<void()>& inBetweenFiles)
 {
     FactoryInstallResult result;
     if (inFactoryFolder.empty() || inPresetsFolder.empty())
@@ -229,6 +230,8 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
         fail(factory, error);
     for (const fs::recursive_directory_iterator end; !error && entry != end; entry.increment(error))
     {
+        if (inBetweenFiles)
+            inBetweenFiles();
         const fs::path& source = entry->path();
         std::error_code fileError;
         if (!entry->is_regular_file(fileError) || source.filename().string().starts_with('.'))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
@@ -26,7 +27,9 @@ struct FactoryInstallResult
 // folder and renamed over the target, so another instance never reads half a file; it keeps the
 // factory file's modification time, so a later run with nothing new only compares sizes and times.
 // Failures do not stop the run; the first one is logged once, with its path, at the end.
-FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder);
+// inBetweenFiles, when given, is called before each file is looked at.
+FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                                           const std::function<void()>& inBetweenFiles = {});
 
 // The file whose bytes inPresetsFolder/inRelative holds once InstallFactoryContent has run: that
 // copy when the install keeps it (a tag or playlist file in place, a factory bank file as recent

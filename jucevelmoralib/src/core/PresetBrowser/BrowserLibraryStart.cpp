@@ -5,6 +5,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryWatch.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstanceInTheMaking.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <filesystem>
@@ -26,6 +27,9 @@ constexpr const char* kDatabaseUpdate = BrowserLibraryWatch::kDatabaseUpdateRow;
 constexpr const char* kUpdateCounter = BrowserLibraryWatch::kUpdateCounterRow;
 // Another instance that finished this recently has just filled the database.
 constexpr int64_t kJustFinishedSeconds = 10;
+
+// The task whose thread this is; none elsewhere.
+thread_local BrowserLibraryStart* tTask = nullptr;
 
 bool IsReadOnlyError(const std::error_code& inError)
 {
@@ -99,6 +103,11 @@ void LogControllerException(const char* inFunction, const std::exception_ptr& in
 
 void BrowserLibraryStart::Launch(std::function<void()> inBody)
 {
+    {
+        // A release was for the task before.
+        const std::lock_guard lock(mHoldMutex);
+        mReleased = false;
+    }
     mTask = std::async(std::launch::async,
                        [this, body = std::move(inBody)]
                        {
@@ -106,15 +115,24 @@ void BrowserLibraryStart::Launch(std::function<void()> inBody)
                            // meanwhile: on a busy or single core, the host's thread making the
                            // instance goes first.
                            LowerCurrentThreadPriority();
+                           tTask = this;
                            WaitUntilReleased();
                            body();
+                           tTask = nullptr;
                        });
+}
+
+void BrowserLibraryStart::GiveWay()
+{
+    if (tTask != nullptr)
+        tTask->WaitUntilReleased();
 }
 
 void BrowserLibraryStart::Hold(const std::atomic<bool>& inPlayed)
 {
     const std::lock_guard lock(mHoldMutex);
     mPlayed = &inPlayed;
+    mReleased = false;
 }
 
 void BrowserLibraryStart::Release()
@@ -122,17 +140,26 @@ void BrowserLibraryStart::Release()
     {
         const std::lock_guard lock(mHoldMutex);
         mPlayed = nullptr;
+        mReleased = true;
     }
-    mReleased.notify_all();
+    mReleasedSignal.notify_all();
 }
 
 void BrowserLibraryStart::WaitUntilReleased()
 {
-    // The audio thread raises the flag and takes no lock: it is looked at every millisecond.
-    const auto limit = std::chrono::steady_clock::now() + kHoldLimit;
+    // The audio thread raises the flags and takes no lock: they are looked at every millisecond.
+    // Each instance counts for its own limit, so a host that keeps making them delays the task no
+    // longer than it keeps doing so.
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + kHoldLimit;
     std::unique_lock lock(mHoldMutex);
-    while (mPlayed != nullptr && !mPlayed->load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < limit)
-        mReleased.wait_for(lock, std::chrono::milliseconds(1));
+    for (auto now = Clock::now(); !mReleased && !mStop.load(); now = Clock::now())
+    {
+        const bool held = mPlayed != nullptr && !mPlayed->load(std::memory_order_relaxed) && now < limit;
+        if (!held && !InstanceInTheMaking::IsAnyUnderWay(now))
+            break;
+        mReleasedSignal.wait_for(lock, std::chrono::milliseconds(1));
+    }
     mPlayed = nullptr;
 }
 
@@ -249,9 +276,11 @@ bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground,
     }
     // Before the population reads the folder; other instances wait for the lock meanwhile, and
     // each copy lands in one rename, so a reader never meets half a file.
+    GiveWay();
     if (mOwner.mInstallFactoryContent() && status.ClaimNoSpaceNotice())
         status.Report(NoSpaceNotice(folder));
 
+    GiveWay();
     if (!OpenFile(model, locked, lock.GetError(), folder, status))
     {
         mOwner.mSetUpdating(false);
@@ -271,9 +300,11 @@ bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground,
         mOwner.mMigrateFavorites();
     if (!inStartDatabaseUpdate)
         return false;
+    GiveWay();
     const bool populate = RunHandshake(inInBackground, inMigrateFavorites);
     if (populate)
     {
+        GiveWay();
         status.SetFilledTheDatabase(true);
         mOwner.mPopulate();
     }

@@ -76,12 +76,15 @@ public:
     // Runs the body on a thread of its own, at the background niceness. A task before it must have
     // ended (WaitForEnd).
     void Launch(std::function<void()> inBody);
+    // On a task's thread, between two steps of its work: waits while an instance of the process is
+    // being made (InstanceInTheMaking), until the task is released or stopped. Nothing elsewhere.
+    static void GiveWay();
     // Until the instance has played (inPlayed, raised by its first block): a task launched meanwhile
     // begins its body once the flag is raised or Release is called, kHoldLimit after its launch at
     // the latest. A lower niceness alone still let a first start's copying take a fifth to a third
     // of a single core from the host's thread making the instance. The flag outlives the holder.
     void Hold(const std::atomic<bool>& inPlayed);
-    // Lets a held task begin now, and any launched later at once.
+    // Lets a held task begin now, and any launched later at once; the task gives way no more.
     void Release();
     // A plain host makes an instance and plays its first block in 10 to 20 ms; one that does not
     // play soon delays the library by no more than this.
@@ -126,15 +129,17 @@ public:
     void Populate();
 
 private:
-    // Until Release or the limit: the task's thread waits here before its body.
+    // Until Release or the limit: the task's thread waits here before its body, and at GiveWay while
+    // instances are being made.
     void WaitUntilReleased();
 
     std::atomic<bool>& mStop;
     std::optional<Library> mLibrary;
     Owner mOwner;
     std::mutex mHoldMutex;
-    std::condition_variable mReleased;
+    std::condition_variable mReleasedSignal;
     const std::atomic<bool>* mPlayed = nullptr; // held while set
+    bool mReleased = false;                     // gives way no more
     std::future<void> mTask;
     std::exception_ptr mError;
 };

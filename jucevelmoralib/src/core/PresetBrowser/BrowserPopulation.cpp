@@ -360,8 +360,11 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
         std::error_code listError;
         for (fs::directory_iterator entry(inBank.mCanonical, listError), end;
              !listError && entry != end && !mStop.load(); entry.increment(listError))
+        {
+            BrowserLibraryStart::GiveWay();
             if (std::optional<std::string> accepted = classify(*entry, inPlaylist); accepted && outCopies != nullptr)
                 outCopies->emplace_back(inBank.mPath.filename().string(), std::move(*accepted));
+        }
     };
     std::vector<PlaylistController::FoundPlaylist> playlists;
 
@@ -756,6 +759,7 @@ void BrowserPopulation::RunSteps()
         playlists->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();
     StopIfOutOfSpace(database);
+    BrowserLibraryStart::GiveWay();
 
     {
         ScopedTransaction transaction(database);
@@ -772,6 +776,7 @@ void BrowserPopulation::RunSteps()
     }
     StopIfOutOfSpace(database);
 
+    BrowserLibraryStart::GiveWay();
     KnownPresets known;
     LoadKnownPresets(known, kAllInstruments);
 
@@ -819,10 +824,13 @@ void BrowserPopulation::RunSteps()
     }
 
     StopIfOutOfSpace(database);
+    BrowserLibraryStart::GiveWay();
     MarkRenamedInstruments();
     RepairRowsWithoutType();
+    BrowserLibraryStart::GiveWay();
     ImportFeaturedPresets();
     UpdateVariationsAndModes();
+    BrowserLibraryStart::GiveWay();
     if (const std::string resources = Resources::GetInstance().GetResourcesFolder(); !resources.empty())
         ImportDescriptions(GetCanonicalPath(resources, false) + "/descriptions.xml");
 
@@ -832,6 +840,7 @@ void BrowserPopulation::RunSteps()
     std::vector<SqlValue> tagNames;
     for (const JsonData::Tag& builtIn : kDefaultTags)
     {
+        BrowserLibraryStart::GiveWay();
         TagFile tag(builtIn.name, &mBrowser);
         if (tag.UpdateDatabase())
             tag.SerializeJsonFile(tag.GetPath(), tag.mData);

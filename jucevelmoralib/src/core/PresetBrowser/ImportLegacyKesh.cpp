@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <iomanip>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -105,11 +107,15 @@ std::string ProductPlaylistsFolder(const fs::path& inPresetsFolder)
            std::string(names::kPlaylistsFolder);
 }
 
-// The names recorded as converted; an unreadable record counts as none.
-std::set<std::string> ReadRecord(const fs::path& inFile)
+// The names recorded as converted; a missing, empty or malformed record counts as none. Nothing when
+// the record is there but could not be read: it says nothing of what was converted.
+std::optional<std::set<std::string>> ReadRecord(const fs::path& inFile)
 {
     std::set<std::string> recorded;
-    const std::string text = ReadFileToString(inFile.string());
+    std::string text;
+    int error = 0;
+    if (ReadWholeFile(inFile.string(), text, &error) == FileReadResult::kFailed && error != ENOENT && error != ENOTDIR)
+        return std::nullopt;
     if (text.empty())
         return recorded;
     try
@@ -231,7 +237,15 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         return false;
     }
     const fs::path recordFile = inPlaces.userData / kRecordFile;
-    std::set<std::string> recorded = ReadRecord(recordFile);
+    std::optional<std::set<std::string>> read = ReadRecord(recordFile);
+    if (!read)
+    {
+        // Converting again would make a second playlist of every project: the next population tries.
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Could not read the record of ",
+                "the converted projects ", recordFile.string(), ": nothing is converted");
+        return false;
+    }
+    std::set<std::string> recorded = std::move(*read);
     if (std::all_of(listed.begin(), listed.end(),
                     [&](const std::string& inName) { return recorded.count(inName) != 0; }))
         return true;

@@ -61,7 +61,8 @@ BrowserLibraryStart::Owner PresetBrowserController::LibraryStartOwner()
     owner.mInstallFactoryContent = [this]
     {
         return mInstallsFactoryContent &&
-               InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot()).mOutOfSpace;
+               InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot(), BrowserLibraryStart::GiveWay)
+                   .mOutOfSpace;
     };
     owner.mSetUpdating = [this](bool inUpdating) { SetUpdatingDatabase(inUpdating); };
     owner.mAnnounce = [this] { mLibraryWatch.Announce(); };

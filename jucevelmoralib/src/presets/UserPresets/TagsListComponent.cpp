@@ -256,9 +256,11 @@ void TagsListComponent::OnItemClicked(int inIndex)
         {
             TagFile file(tag.name, browser);
             file.mData.show_in_menu = !file.mData.show_in_menu;
+            // A file that was not written (logged) keeps the switch as the list shows it.
+            if (!file.Save(false))
+                return;
             if (browser != nullptr && browser->GetModel() != nullptr)
                 browser->GetModel()->SetTagShownInMenu(file.GetTagKey(), file.mData.show_in_menu);
-            file.Save(false);
             mController.SetListedTagShownInMenu(tag.name, file.mData.show_in_menu);
             if (static_cast<size_t>(inIndex) < mItems.size())
                 if (auto* item = dynamic_cast<TagDetailComponent*>(mItems[static_cast<size_t>(inIndex)].get()))
@@ -343,9 +345,11 @@ void TagsListComponent::OpenRenamePopup(const std::string& inName, const std::st
         try
         {
             TagFile file(name, browser);
-            model->SetTagDisplayName(file.GetTagKey(), inText);
             file.mData.display_name = inText;
-            file.Save(false);
+            // A file that was not written (logged) keeps the tag's name.
+            if (!file.Save(false))
+                return true;
+            model->SetTagDisplayName(file.GetTagKey(), inText);
         }
         catch (const std::exception& inError)
         {

@@ -500,10 +500,16 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     mRootNode = nullptr;
     mDocument = std::make_unique<rapidxml::xml_document<>>();
     mDocumentText.clear();
+    mReadFailed = ReadWholeFile(inPath, mDocumentText) == FileReadResult::kFailed;
+    if (mReadFailed)
+        VLOG("gui", CLog::kError, "[LoadTutoFromPath] Could not read the tutorial ", inPath, "; it is left as it is");
     try
     {
-        if (xml_tools::ParseFile(inPath, *mDocument, mDocumentText))
+        if (!mDocumentText.empty())
+        {
+            xml_tools::ParseInPlace(*mDocument, mDocumentText.data(), mDocumentText.size(), inPath);
             mRootNode = mDocument->first_node("rootnode");
+        }
     }
     catch (const std::exception& exception)
     {

@@ -317,6 +317,12 @@ bool TutoEditorController::WriteTutoFile()
     const auto status = std::filesystem::status(mTutoPath, error);
     if (mTutoPath.empty() || error || !std::filesystem::exists(status) || mDocument == nullptr)
         return false;
+    if (mReadFailed)
+    {
+        VLOG("gui", CLog::kError, "[WriteTutoFile] Not saved: the tutorial ", mTutoPath,
+             " could not be read, and is left as it is");
+        return false;
+    }
     ResolveZoneParents();
     const float scale = mZoneSelection != nullptr ? mZoneSelection->GetScale() : mScale;
     for (const auto& step : mSteps)

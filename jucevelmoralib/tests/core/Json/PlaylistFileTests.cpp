@@ -3,6 +3,7 @@
 // playlist's folder.
 
 #include "basictools/CException.h"
+#include "basictools/testing/FailingReads.h"
 #include "jucevelmoralib/src/core/Json/PlaylistFile.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
 
@@ -273,6 +274,37 @@ TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
     EXPECT_EQ(PlaylistRows()[2],
               (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad", "Encore",
                                 "0", "aaaa-bbbb-cccc-dddd"}));
+}
+
+// A playlist whose read fails for a moment opens empty, but neither its file, its rows nor its folder
+// are rebuilt from that: the next opening shows every song.
+TEST_F(PlaylistFileTest, AFailedReadKeepsThePlaylistsFileRowsAndFolder)
+{
+    MakeGig();
+    const std::string before = ReadText(JsonPath("Gig"));
+    const Rows rows = PlaylistRows();
+    ASSERT_EQ(rows.size(), 3u);
+    {
+        Velmora::Testing::FailingReads failing(JsonPath("Gig"));
+        PlaylistFile gig = Open("Gig");
+        EXPECT_EQ(gig.GetReadState(), JsonReadState::kReadFailed);
+        EXPECT_TRUE(gig.mData.songs.empty());
+        gig.AddSong("C", -1);
+        EXPECT_FALSE(gig.Save(true));
+        EXPECT_FALSE(gig.Save(false));
+        gig.Rename("Tour");
+    }
+    EXPECT_TRUE(fs::exists(PlaylistFolder("Gig") + "/A"));
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Tour")));
+    EXPECT_EQ(ReadText(JsonPath("Gig")), before);
+    EXPECT_FALSE(fs::exists(JsonPath("Gig") + ".invalid"));
+    EXPECT_EQ(PlaylistRows(), rows);
+
+    PlaylistFile gig = Open("Gig");
+    ASSERT_EQ(gig.mData.songs.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[0].presets.size(), 2u);
+    EXPECT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows(), rows);
 }
 
 TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)

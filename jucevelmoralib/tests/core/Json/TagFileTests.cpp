@@ -2,6 +2,7 @@
 // on opening, and the tag's rows in the database.
 
 #include "basictools/CException.h"
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
@@ -156,6 +157,35 @@ TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
     EXPECT_EQ(ReadText(path), kRedJson);
 }
 
+// A read that fails says nothing of the file: unlike an empty or malformed one, it is neither set
+// aside nor written over, and the next object reads it whole.
+TEST_F(JsonFileTest, AFileWhoseReadFailsIsNeitherSetAsideNorWrittenOver)
+{
+    const std::string path = PathOf("Purple.json");
+    WriteText(path, TagText("", ""));
+    {
+        Velmora::Testing::FailingReads failing(path);
+        PlainTagFile file(path);
+        EXPECT_EQ(failing.Remaining(), 0) << "the read went through the failing one";
+        EXPECT_EQ(file.GetReadState(), JsonReadState::kReadFailed);
+        EXPECT_EQ(file.mData, JsonData::Tag{});
+        EXPECT_TRUE(
+            mLog.Contains("Could not read " + file.GetPath() + ": Input/output error; the file is left as it is"));
+        EXPECT_FALSE(mLog.Contains("[INVALID JSON]")) << "not reported as an invalid file";
+        file.mData = kDefaultTags[5];
+        EXPECT_FALSE(file.Save(false));
+        EXPECT_TRUE(mLog.Contains("Not saved: " + file.GetPath() + " could not be read"));
+    }
+    EXPECT_EQ(ReadText(path), TagText("", ""));
+    EXPECT_FALSE(fs::exists(path + ".invalid"));
+
+    PlainTagFile again(path);
+    EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
+    ASSERT_EQ(again.mData.presets.size(), 1u);
+    EXPECT_EQ(again.mData.presets[0].name, "Pad");
+    EXPECT_EQ(again.mData.display_name, "Mine");
+}
+
 class TagFileTest : public LibraryFixture
 {
 protected:
@@ -294,6 +324,42 @@ TEST_F(TagFileTest, AFailedRebuildRollsBackAndWritesNothing)
     EXPECT_FALSE(red.Save(true));
     EXPECT_EQ(ReadText(TagPath("Red")), before);
     EXPECT_EQ(Select("SELECT count(*) FROM Preset_Tags_V2"), (Rows{{"1"}})) << "the deletion was rolled back";
+}
+
+// The rows mirror the file: after a failed read neither is rebuilt from the empty record, and the
+// tag keeps the name the user gave it.
+TEST_F(TagFileTest, AFailedReadKeepsTheTagsFileAndRows)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    {
+        TagFile blue("Blue", &mController);
+        blue.mData.display_name = "Bass";
+        ASSERT_TRUE(blue.AddPreset(pad));
+        ASSERT_TRUE(blue.Save(true));
+    }
+    TagFile(std::string("Blue"), &mController); // the row takes the name from the file
+    ASSERT_EQ(TagRow("Blue"), (Rows{{"Blue", "Bass", "4", "1", "0087CC"}}));
+    const std::string before = ReadText(TagPath("Blue"));
+    const Rows rows = Select("SELECT preset_key, tag_key, date_added FROM Preset_Tags_V2");
+    ASSERT_EQ(rows.size(), 1u);
+    {
+        Velmora::Testing::FailingReads failing(TagPath("Blue"));
+        TagFile blue("Blue", &mController);
+        EXPECT_EQ(blue.GetReadState(), JsonReadState::kReadFailed);
+        EXPECT_EQ(TagRow("Blue"), (Rows{{"Blue", "Bass", "4", "1", "0087CC"}})) << "the row keeps the user's name";
+        ASSERT_TRUE(blue.AddPreset(lead));
+        EXPECT_FALSE(blue.Save(true));
+        EXPECT_FALSE(blue.UpdateDatabase());
+    }
+    EXPECT_EQ(ReadText(TagPath("Blue")), before);
+    EXPECT_FALSE(fs::exists(TagPath("Blue") + ".invalid"));
+    EXPECT_EQ(Select("SELECT preset_key, tag_key, date_added FROM Preset_Tags_V2"), rows);
+
+    TagFile blue("Blue", &mController);
+    ASSERT_EQ(blue.mData.presets.size(), 1u);
+    EXPECT_EQ(blue.mData.presets[0].name, "Pad");
+    EXPECT_EQ(blue.mData.display_name, "Bass");
 }
 
 TEST_F(TagFileTest, APopulationWritesTheSevenTagFilesAndDropsOtherTagRows)

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -109,6 +110,32 @@ TEST_F(FactoryContentInstall, FillsAFreshFolderKeepsTheUsersFilesAndCopiesNothin
     EXPECT_EQ(second.mCopied, 0u);
     EXPECT_EQ(second.mFailed, 0u);
     EXPECT_EQ(Inode(Installed("Synth V2/Factory/Basses/Sub")), sub) << "the copy was not written again";
+}
+
+// The caller's pause comes before each file, so a run can be held between two copies: at each call
+// every earlier file is in place and no later one is.
+TEST_F(FactoryContentInstall, TheCallersPauseComesBetweenTwoFiles)
+{
+    std::vector<size_t> installedAtEachPause;
+    const auto countInstalled = [&]
+    {
+        size_t files = 0;
+        if (fs::exists(mPresets))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mPresets))
+                files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    };
+    const FactoryInstallResult result = InstallFactoryContent(
+        mFactory.string(), mPresets.string(), [&] { installedAtEachPause.push_back(countInstalled()); });
+    ASSERT_EQ(result.mCopied, 4u);
+    ASSERT_GE(installedAtEachPause.size(), 4u) << "at least one pause per file";
+    EXPECT_EQ(installedAtEachPause.front(), 0u);
+    EXPECT_EQ(installedAtEachPause.back(), 3u) << "the last pause is before the last copy";
+    EXPECT_TRUE(std::is_sorted(installedAtEachPause.begin(), installedAtEachPause.end()));
+    EXPECT_EQ(std::adjacent_find(installedAtEachPause.begin(), installedAtEachPause.end(),
+                                 [](size_t inBefore, size_t inAfter) { return inAfter > inBefore + 1; }),
+              installedAtEachPause.end())
+        << "never two copies without a pause between them";
 }
 
 // After a first install, how each installed file compares with the bundle's decides whether it is

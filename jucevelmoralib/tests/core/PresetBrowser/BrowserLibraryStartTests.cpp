@@ -1,8 +1,10 @@
-// The library's start-up task alone: its waits, the error it lets escape, its stop, and how the
-// opening of the file under the lock (or without it) sets the library's status and notice.
+// The library's start-up task alone: its waits, the way it gives to instances being made, the error
+// it lets escape, its stop, and how the opening of the file under the lock (or without it) sets the
+// library's status and notice.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstanceInTheMaking.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
@@ -183,6 +185,128 @@ TEST(BrowserLibraryStart, AHeldTaskBeginsOnceTheInstanceHasPlayedOrItIsReleasedO
         EXPECT_LT(Clock::now() - actedAt, BrowserLibraryStart::kHoldLimit + std::chrono::seconds(10));
         start.TakeResult();
     }
+}
+
+// While the host makes another instance of the process, a task waits before its body and at each
+// GiveWay between its steps, until that instance plays its first block, is destroyed, reaches its
+// limit, or the task is released or stopped. On one core a background step let in for a scheduler
+// tick took up to 5 ms from a later instance that is made in 4.
+TEST(BrowserLibraryStart, ATaskGivesWayWhileAnotherInstanceOfTheProcessIsBeingMade)
+{
+    using Clock = std::chrono::steady_clock;
+    enum class Way
+    {
+        kPlayed,
+        kDestroyed,
+        kReleased,
+        kStop,
+        kLimit
+    };
+    for (const bool beforeTheBody : {true, false})
+        for (const Way way : {Way::kPlayed, Way::kDestroyed, Way::kReleased, Way::kStop, Way::kLimit})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (beforeTheBody ? "before the body, way " : "at a step, way ") << static_cast<int>(way));
+            std::atomic<bool> stop{false};
+            BrowserLibraryStart start(stop);
+            std::atomic<bool> played{false};
+            std::optional<InstanceInTheMaking> making;
+            std::atomic<bool> made{false};
+            std::atomic<bool> atTheStep{false};
+            std::atomic<bool> passed{false};
+            std::atomic<bool> sawStop{false};
+            Clock::time_point passedAt;
+            Clock::time_point madeAt;
+            if (beforeTheBody)
+            {
+                madeAt = Clock::now();
+                making.emplace(played);
+                made.store(true);
+            }
+            start.Launch(
+                [&]
+                {
+                    atTheStep.store(true);
+                    // The instance comes while the body runs: the next step waits for it.
+                    if (!beforeTheBody)
+                        while (!made.load() && !stop.load())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    BrowserLibraryStart::GiveWay();
+                    passedAt = Clock::now();
+                    sawStop.store(stop.load());
+                    passed.store(true);
+                });
+            if (!beforeTheBody)
+            {
+                ASSERT_TRUE(WaitUntil(atTheStep));
+                madeAt = Clock::now();
+                making.emplace(played);
+                made.store(true);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const Clock::time_point actedAt = Clock::now();
+            // On a loaded machine the limit may have come first: the task then went on already.
+            const bool beforeTheLimit = actedAt < madeAt + InstanceInTheMaking::kLimit;
+            if (beforeTheLimit)
+                EXPECT_FALSE(passed.load()) << "went on while the instance was being made";
+            switch (way)
+            {
+            case Way::kPlayed:
+                played.store(true);
+                break;
+            case Way::kDestroyed:
+                making.reset();
+                break;
+            case Way::kReleased:
+                start.Release();
+                break;
+            case Way::kStop:
+                start.Stop();
+                break;
+            case Way::kLimit:
+                break;
+            }
+            ASSERT_TRUE(WaitUntil(passed));
+            if (start.HasTask())
+                start.TakeResult();
+            EXPECT_GE(passedAt, way == Way::kLimit ? madeAt + InstanceInTheMaking::kLimit
+                                                   : std::min(actedAt, madeAt + InstanceInTheMaking::kLimit));
+            // Without the stop, only the limit lets it go on.
+            if (way == Way::kStop)
+                EXPECT_TRUE(sawStop.load() || passedAt >= madeAt + InstanceInTheMaking::kLimit);
+            making.reset();
+        }
+}
+
+// Only a task's own thread gives way; a played instance, or one past its limit, holds nothing up.
+TEST(BrowserLibraryStart, GiveWayWaitsOnlyOnATasksThreadAndOnlyForInstancesStillBeingMade)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> notYet{false};
+    {
+        const InstanceInTheMaking making(notYet);
+        const Clock::time_point before = Clock::now();
+        EXPECT_TRUE(InstanceInTheMaking::IsAnyUnderWay(before));
+        BrowserLibraryStart::GiveWay();
+        EXPECT_LT(Clock::now() - before, InstanceInTheMaking::kLimit) << "the test's thread is no task";
+        EXPECT_FALSE(InstanceInTheMaking::IsAnyUnderWay(before + InstanceInTheMaking::kLimit));
+    }
+    EXPECT_FALSE(InstanceInTheMaking::IsAnyUnderWay(Clock::now())) << "a destroyed instance is no longer made";
+    const std::atomic<bool> played{true};
+    const InstanceInTheMaking done(played);
+    EXPECT_FALSE(InstanceInTheMaking::IsAnyUnderWay(Clock::now()));
+
+    std::atomic<bool> stop{false};
+    BrowserLibraryStart start(stop);
+    std::atomic<bool> passed{false};
+    start.Launch(
+        [&]
+        {
+            BrowserLibraryStart::GiveWay();
+            passed.store(true);
+        });
+    EXPECT_TRUE(WaitUntil(passed));
+    start.TakeResult();
 }
 
 class BrowserLibraryOpening : public DatabaseFixture

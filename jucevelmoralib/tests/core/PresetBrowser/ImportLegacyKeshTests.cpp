@@ -1,6 +1,7 @@
 // The legacy importer's path helpers: emptying a folder only inside the presets folder, and whether a
 // preset path exists.
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
@@ -397,6 +398,33 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceAndTheResourcesAreNeverCha
     ASSERT_TRUE(ImportLegacyKesh::ImportProjects(projects, mPlaces, nullptr));
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(projects.begin()->first, "Encore");
+}
+
+// A record whose read fails says nothing of what was converted: nothing is converted again (which
+// would make a second playlist of each project) until it is read.
+TEST_F(LegacyProjectsTest, ARecordWhoseReadFailedConvertsNothingAgain)
+{
+    WriteText(Projects() / "project_info.xml", "<info/>");
+    AddProject("Gig", GigArchive("Gig.zplst"));
+    LegacyProjects projects;
+    ASSERT_TRUE(ImportLegacyKesh::ImportProjects(projects, mPlaces, nullptr));
+    ASSERT_EQ(projects.size(), 1u);
+    const fs::path record = mPlaces.userData / "ConvertedProjects.json";
+    const std::string recorded = ReadText(record);
+    const std::vector<std::string> library = TreeListing(mPlaces.presets);
+    {
+        Velmora::Testing::FailingReads failing(record.string());
+        EXPECT_FALSE(ImportLegacyKesh::ImportProjects(projects, mPlaces, nullptr));
+    }
+    EXPECT_TRUE(projects.empty());
+    EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh] Could not read the record of the converted projects " +
+                              record.string() + ": nothing is converted"));
+    EXPECT_EQ(TreeListing(mPlaces.presets), library) << "no second playlist";
+    EXPECT_EQ(ReadText(record), recorded);
+
+    ASSERT_TRUE(ImportLegacyKesh::ImportProjects(projects, mPlaces, nullptr));
+    EXPECT_TRUE(projects.empty());
+    EXPECT_EQ(TreeListing(mPlaces.presets), library);
 }
 
 TEST_F(LegacyProjectsTest, WithoutARecordNothingIsLeftConverted)

@@ -1,6 +1,7 @@
 // The tags controller: which tags it lists, when it reloads, how it edits tag files, what reaches its
 // view (only later, and never once the view or the controller has gone), and the tag icons.
 
+#include "basictools/testing/FailingReads.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,4 +183,31 @@ TEST(TagIcon, ARingOrADiscOfTheColour)
     EXPECT_EQ(disc.getPixelAt(50, 1).getAlpha(), 255);
     EXPECT_EQ(disc.getPixelAt(2, 2).getAlpha(), 0);
     EXPECT_THROW(TagsController::CreateTagIcon("not a colour", true), std::exception);
+}
+
+// A tag file whose read fails for a moment: tagging is refused, the user's file and the tag's rows
+// stay, and the next tagging reads the file whole.
+TEST_F(TagsControllerTest, TaggingAfterAFailedReadLosesNoTaggedPreset)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    mTags.AddPresetsToTag({pad}, "Red");
+    const std::string path = TagFile("Red", &mController).GetPath();
+    const std::string before = ReadText(path);
+    const std::string rowsOfRed = "SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                                  "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' "
+                                  "ORDER BY pi.name";
+    {
+        Velmora::Testing::FailingReads failing(path);
+        mTags.AddPresetsToTag({lead}, "Red");
+    }
+    RunPostedMessages();
+    EXPECT_TRUE(mLog.Contains("Not saved: " + path + " could not be read"));
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".invalid"));
+    EXPECT_EQ(Select(rowsOfRed), (Rows{{"Pad"}}));
+
+    mTags.AddPresetsToTag({lead}, "Red");
+    EXPECT_EQ(TagFile("Red", &mController).mData.presets.size(), 2u);
+    EXPECT_EQ(Select(rowsOfRed), (Rows{{"Lead"}, {"Pad"}}));
 }

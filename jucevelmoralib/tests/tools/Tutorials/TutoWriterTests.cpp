@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_print.h"
@@ -243,6 +244,28 @@ TEST_F(TutoWriterTest, NothingIsWrittenWithoutAFileOrWhenThePrintFails)
     EXPECT_FALSE(controller.WriteTutoFile());
     EXPECT_EQ(Saved(), original);
     EXPECT_TRUE(log.Contains("[WriteTutoFile] Could not write the tutorial "));
+}
+
+// A read that fails for a moment leaves an empty document, which a save would print over the
+// tutorial: it is refused, and the next load finds every step.
+TEST_F(TutoWriterTest, ATutorialWhoseReadFailedIsNotWrittenOver)
+{
+    const std::string original = R"(<rootnode><screen cond="next" title="A"/><screen title="B"/></rootnode>)";
+    path = Write(original);
+    Testing::LogCapture log;
+    {
+        Testing::FailingReads failing(path);
+        controller.LoadTutoFromPath(path);
+    }
+    EXPECT_TRUE(controller.GetSteps().empty());
+    EXPECT_TRUE(log.Contains("[LoadTutoFromPath] Could not read the tutorial " + path + "; it is left as it is"));
+    EXPECT_FALSE(controller.WriteTutoFile());
+    EXPECT_TRUE(log.Contains("[WriteTutoFile] Not saved: the tutorial " + path + " could not be read"));
+    EXPECT_EQ(Saved(), original);
+
+    controller.LoadTutoFromPath(path);
+    EXPECT_EQ(controller.GetSteps().size(), 2u);
+    EXPECT_TRUE(controller.WriteTutoFile());
 }
 
 TEST(TutoMigration, RewritesOnlyTheEmptyZoneElementsOfParentedZones)

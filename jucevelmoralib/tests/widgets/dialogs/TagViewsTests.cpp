@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/widgets/UserPresetsViewSupport.h"
@@ -107,6 +108,37 @@ TEST_F(TagListTest, RenamingChecksTheNameAndShowsErrorsInTheMessagePopup)
     EXPECT_FALSE(TagFile("Red", &mController).mData.show_in_menu);
     EXPECT_FALSE(Item(0).mTag.show_in_menu);
     EXPECT_EQ(List().GetItems().size(), 7u) << "the tag stays listed while editing";
+}
+
+// A tag file whose read fails for a moment is not renamed or switched: the list, the rows and the
+// file keep the tag as it was.
+TEST_F(TagListTest, ATagWhoseFileCouldNotBeReadKeepsItsNameAndSwitch)
+{
+    const std::string path = TagFile("Red", &mController).GetPath();
+    const std::string before = ReadText(path);
+    mMenuAnswer = 1;
+    Click(Item(0), juce::ModifierKeys::rightButtonModifier);
+    TextInputPopup& popup = TextInput();
+    ASSERT_TRUE(popup.mValidateCallback);
+    {
+        Velmora::Testing::FailingReads failing(path);
+        EXPECT_TRUE(popup.mValidateCallback("Warm"));
+    }
+    RunPostedMessages();
+    EXPECT_EQ(Model().GetTagNameFromDisplayName("Red"), "Red");
+    EXPECT_EQ(Item(0).GetText(), "Red");
+    EXPECT_EQ(ReadText(path), before);
+
+    CallVoidSlot(List(), "ToggleEditMode");
+    RunPostedMessages();
+    {
+        Velmora::Testing::FailingReads failing(path);
+        Click(Item(0));
+    }
+    EXPECT_TRUE(Item(0).mTag.show_in_menu);
+    EXPECT_EQ(Select("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Red'"), (Rows{{"1"}}));
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_TRUE(mLog.Contains("Not saved: " + path + " could not be read"));
 }
 
 TEST_F(TagListTest, PresetsDroppedOnATagAreAddedOnceAndOnlyPresetDragsCount)
