@@ -774,7 +774,8 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithB
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
 // chunk, out of that function's loops, in a body small enough that its values stay in registers.
-// The host's counts are read once: the channel checks, the copies and the engine's header take them.
+// The host's channel lists were checked against the plan in Process (LayoutPlanned); its counts are
+// read once here, for the copies and the engine's header.
 template <uint32_t kIns, uint32_t kOuts>
 bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
