@@ -355,13 +355,16 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
     if (CarriesOnlyAudio(ioHost))
     {
-        // Mostly a host block that stays within one engine block (the engine block or a part of it).
+        // Mostly a host block that stays within one engine block (the engine block or a part of it),
+        // through its layout's path.
         const uint32_t numSamples = ioHost.mNumSamples;
-        if (((numSamples ^ mInfo.mBlockSize) | mFill) == 0 && numSamples != 0)
-            return ProcessLinedUpBlock(ioHost, inEngineContext, inProcessBlock);
-        if (numSamples != 0 && numSamples <= mInfo.mBlockSize - mFill)
-            return ProcessAudioChunk(ioHost, inEngineContext, inProcessBlock);
-        return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+        if (numSamples == 0 || numSamples > mInfo.mBlockSize - mFill)
+            return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+        if (!LayoutPlanned(ioHost)) [[unlikely]]
+            return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
+        if (((numSamples ^ mInfo.mBlockSize) | mFill) == 0)
+            return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
+        return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
     }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
@@ -501,16 +504,31 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
 
 // A host keeps its channel lists from block to block: one test of them all stands for BlockFits
 // and the copies' set-up.
-VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutPlanned(const ProcessDataWithBuffers& inHost) const noexcept
 {
     const HostLayout& planned = mPlannedLayout;
-    if (inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
-        inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
-        inHost.mFeedbackStreams == planned.mFeedbackStreams &&
-        inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
-        inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned) [[likely]]
+    return inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
+           inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
+           inHost.mFeedbackStreams == planned.mFeedbackStreams &&
+           inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
+           inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned;
+}
+
+VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
+{
+    if (LayoutPlanned(inHost)) [[likely]]
         return true;
     return PlanCopies(inHost);
+}
+
+bool Rebufferizer::PlanAndProcessChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                       ProcessBlockFunction inProcessBlock)
+{
+    if (!PlanCopies(ioHost))
+        return false;
+    if (((ioHost.mNumSamples ^ mInfo.mBlockSize) | mFill) == 0)
+        return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
+    return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
 }
 
 bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
@@ -533,20 +551,15 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
     plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
     mPlannedCount = count;
-    mChunkCopies = ChunkCopiesFor(mPlannedIns, count - mPlannedIns);
+    const PathsOfLayout paths = PathsFor(mPlannedIns, count - mPlannedIns);
+    mChunkPath = paths.mChunk;
+    mLinedUpPath = paths.mLinedUp;
     mPlannedSideChains = sideChains;
     mPlannedLayout =
         HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
                    inHost.mNumInputs, inHost.mNumAuxChannels, inHost.mNumOutputs, inHost.mNumFeedbackStreams};
     mCopiesPlanned = true;
     return true;
-}
-
-// The host's input read before its output is written (one buffer may hold both). In a short block a
-// loop over the copies costs about as much as the copies: the plan's counts pick them written out.
-VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept
-{
-    mChunkCopies(mPlannedCopies.data(), mPlannedIns, mPlannedCount, inAt, inFrom, inBytes);
 }
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt,
@@ -563,42 +576,47 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyOut(const PlannedCopy& inCopy, uint
         std::memcpy(to + inHostOffset, inCopy.mStorage + inFrom, inBytes);
 }
 
+// The host's input read before its output is written (one buffer may hold both).
 template <uint32_t kIns, uint32_t kOuts>
-void Rebufferizer::CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
-                               size_t inBytes) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::CopyChunkOf(uint32_t inAt, uint32_t inFrom, size_t inBytes) const noexcept
 {
-    [&]<size_t... kIn>(std::index_sequence<kIn...>)
+    const PlannedCopy* const copies = mPlannedCopies.data();
+    if constexpr (kIns > kWrittenOut)
     {
-        (CopyIn(inCopies[kIn], 0, inAt, inBytes), ...);
+        for (uint32_t copy = 0; copy < mPlannedIns; ++copy)
+            CopyIn(copies[copy], 0, inAt, inBytes);
+        for (uint32_t copy = mPlannedIns; copy < mPlannedCount; ++copy)
+            CopyOut(copies[copy], inFrom, 0, inBytes);
     }
-    (std::make_index_sequence<kIns>{});
-    [&]<size_t... kOut>(std::index_sequence<kOut...>)
+    else
     {
-        (CopyOut(inCopies[kIns + kOut], inFrom, 0, inBytes), ...);
+        [&]<size_t... kIn>(std::index_sequence<kIn...>)
+        {
+            (CopyIn(copies[kIn], 0, inAt, inBytes), ...);
+        }
+        (std::make_index_sequence<kIns>{});
+        [&]<size_t... kOut>(std::index_sequence<kOut...>)
+        {
+            (CopyOut(copies[kIns + kOut], inFrom, 0, inBytes), ...);
+        }
+        (std::make_index_sequence<kOuts>{});
     }
-    (std::make_index_sequence<kOuts>{});
 }
 
-void Rebufferizer::CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
-                                   uint32_t inFrom, size_t inBytes) noexcept
-{
-    for (uint32_t copy = 0; copy < inIns; ++copy)
-        CopyIn(inCopies[copy], 0, inAt, inBytes);
-    for (uint32_t copy = inIns; copy < inCount; ++copy)
-        CopyOut(inCopies[copy], inFrom, 0, inBytes);
-}
-
-Rebufferizer::ChunkCopies Rebufferizer::ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept
+Rebufferizer::PathsOfLayout Rebufferizer::PathsFor(uint32_t inIns, uint32_t inOuts) noexcept
 {
     // Up to kWrittenOut copies each way, the usual layouts' (stereo, side chains, a feedback stream).
     constexpr auto table = []<size_t... kShape>(std::index_sequence<kShape...>)
     {
-        return std::array<ChunkCopies, sizeof...(kShape)>{
-            &CopyChunkOf<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>...};
+        constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>() {
+            return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts>, &ProcessLinedUpBlock<kIns, kOuts>};
+        };
+        return std::array<PathsOfLayout, sizeof...(kShape)>{
+            paths.template operator()<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>()...};
     }
     (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
     if (inIns > kWrittenOut || inOuts > kWrittenOut)
-        return &CopyChunkLooped;
+        return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
     return table[inIns * (kWrittenOut + 1) + inOuts];
 }
 
@@ -717,102 +735,13 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     return true;
 }
 
-// A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
-// chunk, out of that function's loops, in a body small enough that its values stay in registers.
-// The host's counts are read once: the channel checks, the copies and the engine's header take them.
-bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                     ProcessBlockFunction inProcessBlock)
-{
-    if (!CopiesPlanned(ioHost))
-        return false;
-    const uint32_t blockSize = mInfo.mBlockSize;
-    const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
-    const uint32_t fill = mFill;
-    const bool fills = numSamples == blockSize - fill;
-    const bool small = numSamples < blockSize;
-    mBlocksThisCall = 0;
-    RedeliverPending<false>(ioHost, numSamples);
-    // Of the lag's store's header only its count of further outputs is ever read, and an engine block
-    // of this path gives none. The engine reads its record's header only when it runs.
-    mBlockOut.mNumSlotMidiOuts = 0;
-    if (small)
-        ++mSequence;
-    const uint32_t at = mWindow + fill;
-    const uint32_t from = mPrevious + fill;
-    const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyPlanned(at, from, bytes);
-    PlayOutDueEvents(ioHost, 0, numSamples);
-    // The host's transport is read where a block starts or runs, not in the chunks between.
-    if (!fills)
-    {
-        if (fill == 0)
-            NoteBlockStart(ReadTransport(ioHost), 0);
-        mFill = fill + numSamples;
-        StartCountersOverWhenDue();
-        return true;
-    }
-    const HostTransport transport = ReadTransport(ioHost);
-    if (fill == 0)
-        NoteBlockStart(transport, 0);
-
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-    SetBlockTransport(transport, true);
-    RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, small);
-    return true;
-}
-
-// A block that CarriesOnlyAudio and is one whole engine block from its start, the host's block and
-// the engine's lined up: ProcessAudioChunk's steps without those of a part of a block. The block
-// starts the engine block (its transport is the host's at the first sample, no position offset) and
-// fills it (one engine call, the sequence moved on once after it).
-bool Rebufferizer::ProcessLinedUpBlock(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                       ProcessBlockFunction inProcessBlock)
-{
-    if (!CopiesPlanned(ioHost))
-        return false;
-    const uint32_t blockSize = mInfo.mBlockSize;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
-    mBlocksThisCall = 0;
-    // RedeliverPending's step for a host block as long as the engine block (a look-back of two
-    // blocks), without its cached look-back: there is nothing to work out.
-    if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
-        mDeliveredSequence = sequence - 2;
-    mBlockOut.mNumSlotMidiOuts = 0;
-    const uint32_t at = mWindow;
-    const uint32_t from = mPrevious;
-    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyPlanned(at, from, bytes);
-    PlayOutDueEvents(ioHost, 0, blockSize);
-
-    // The engine block is over when the call ends (or leaves by an exception before it gathered
-    // anything more), so its start's transport goes straight into the record: the transport the
-    // engine reads is the host's own, the block's position the host's at its first sample.
-    const HostTransport transport = ReadTransport(ioHost);
-    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-    {
-        mBlockIn.mTransport.mTempo = transport.mTempo;
-        mBlockIn.mTransport.mPlaying = transport.mPlaying;
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mPosition = position;
-    }
-    mBlockIn.mPositionOffset = 0;
-    mBlockIn.mPositionAtOffset = position;
-    RunGatheredBlock(ioHost, sideChains, inEngineContext, inProcessBlock, false);
-    return true;
-}
-
 // The engine on the block that a call of audio alone filled and gathered in place, its transport
-// set: the rest of the header, the engine's window, the run and what follows it.
+// set: the rest of the header, the engine's window, the run and what follows it. A block shorter
+// than the engine block (kSmall) has moved the sequence on already; the other, lined up, started
+// the engine block with nothing gathered.
+template <bool kSmall>
 VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithBuffers& inHost, uint32_t inSideChains,
-                                                          void* inEngineContext, ProcessBlockFunction inProcessBlock,
-                                                          bool inSmall)
+                                                          void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     mBlockIn.mNumInputs = inHost.mNumInputs;
     mBlockIn.mNumOutputs = inHost.mNumOutputs;
@@ -833,13 +762,117 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithB
     inProcessBlock(inEngineContext, mBlockIn);
     mPrevious = mWindow;
     mBlocksThisCall = 1;
-    if (!inSmall)
+    if constexpr (!kSmall)
         ++mSequence;
     mBlockIn.mParamsIn.mCount = 0;
     mBlockIn.mMidiIn.mCount = 0;
     KeepEngineOutputs();
-    mFill = 0;
+    if constexpr (kSmall)
+        mFill = 0;
     StartCountersOverWhenDue();
+}
+
+// A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
+// chunk, out of that function's loops, in a body small enough that its values stay in registers.
+// The host's counts are read once: the channel checks, the copies and the engine's header take them.
+template <uint32_t kIns, uint32_t kOuts>
+bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                     ProcessBlockFunction inProcessBlock)
+{
+    return ioSelf.AudioChunkOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+}
+
+template <uint32_t kIns, uint32_t kOuts>
+VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioChunkOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                                      ProcessBlockFunction inProcessBlock)
+{
+    const uint32_t blockSize = mInfo.mBlockSize;
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t version = mInfo.mVersion;
+    const uint32_t sideChains = mPlannedSideChains;
+    const uint32_t fill = mFill;
+    const bool fills = numSamples == blockSize - fill;
+    // Shorter than the engine block: one as long as it, from its start, is lined up.
+    constexpr bool small = true;
+    mBlocksThisCall = 0;
+    RedeliverPending<false>(ioHost, numSamples);
+    // Of the lag's store's header only its count of further outputs is ever read, and an engine block
+    // of this path gives none. The engine reads its record's header only when it runs.
+    mBlockOut.mNumSlotMidiOuts = 0;
+    ++mSequence;
+    const uint32_t at = mWindow + fill;
+    const uint32_t from = mPrevious + fill;
+    const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
+    CopyChunkOf<kIns, kOuts>(at, from, bytes);
+    PlayOutDueEvents(ioHost, 0, numSamples);
+    // The host's transport is read where a block starts or runs, not in the chunks between.
+    if (!fills)
+    {
+        if (fill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
+        mFill = fill + numSamples;
+        StartCountersOverWhenDue();
+        return true;
+    }
+    const HostTransport transport = ReadTransport(ioHost);
+    if (fill == 0)
+        NoteBlockStart(transport, 0);
+
+    mBlockIn.mTransport = ioHost.mTransport;
+    if (version >= 3)
+        mBlockIn.mTransportV3 = ioHost.mTransportV3;
+    SetBlockTransport(transport, true);
+    RunGatheredBlock<small>(ioHost, sideChains, inEngineContext, inProcessBlock);
+    return true;
+}
+
+// A block that CarriesOnlyAudio and is one whole engine block from its start, the host's block and
+// the engine's lined up: ProcessAudioChunk's steps without those of a part of a block. The block
+// starts the engine block (its transport is the host's at the first sample, no position offset) and
+// fills it (one engine call, the sequence moved on once after it).
+template <uint32_t kIns, uint32_t kOuts>
+bool Rebufferizer::ProcessLinedUpBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                       ProcessBlockFunction inProcessBlock)
+{
+    return ioSelf.LinedUpBlockOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+}
+
+template <uint32_t kIns, uint32_t kOuts>
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                                        ProcessBlockFunction inProcessBlock)
+{
+    const uint32_t blockSize = mInfo.mBlockSize;
+    const uint32_t version = mInfo.mVersion;
+    const uint32_t sideChains = mPlannedSideChains;
+    mBlocksThisCall = 0;
+    // RedeliverPending's step for a host block as long as the engine block (a look-back of two
+    // blocks), without its cached look-back: there is nothing to work out.
+    if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
+        mDeliveredSequence = sequence - 2;
+    mBlockOut.mNumSlotMidiOuts = 0;
+    const uint32_t at = mWindow;
+    const uint32_t from = mPrevious;
+    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
+    CopyChunkOf<kIns, kOuts>(at, from, bytes);
+    PlayOutDueEvents(ioHost, 0, blockSize);
+
+    // The engine block is over when the call ends (or leaves by an exception before it gathered
+    // anything more), so its start's transport goes straight into the record: the transport the
+    // engine reads is the host's own, the block's position the host's at its first sample.
+    const HostTransport transport = ReadTransport(ioHost);
+    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
+    mBlockIn.mTransport = ioHost.mTransport;
+    if (version >= 3)
+    {
+        mBlockIn.mTransport.mTempo = transport.mTempo;
+        mBlockIn.mTransport.mPlaying = transport.mPlaying;
+        mBlockIn.mTransportV3 = ioHost.mTransportV3;
+        mBlockIn.mPosition = position;
+    }
+    mBlockIn.mPositionOffset = 0;
+    mBlockIn.mPositionAtOffset = position;
+    RunGatheredBlock<false>(ioHost, sideChains, inEngineContext, inProcessBlock);
+    return true;
 }
 
 // One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at

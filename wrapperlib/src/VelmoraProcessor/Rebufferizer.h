@@ -194,40 +194,60 @@ private:
         void* mEngineContext;
         ProcessBlockFunction mProcessBlock;
     };
-    bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+    // Out of Process's line, as ProcessWith is: taken in, its frame would cost the blocks that
+    // Process hands to a path of their layout.
+    [[gnu::noinline]] bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                        ProcessBlockFunction inProcessBlock);
+    // The paths of a block of audio alone within one engine block, each picked by the plan for its
+    // layout's counts of copies (written out up to kWrittenOut each way), so that a block takes one
+    // call with its copies in line: ProcessAudioChunk for a part of the engine block,
+    // ProcessLinedUpBlock for the whole of it from its start.
+    using BlockPath = bool (*)(Rebufferizer&, Processor::ProcessDataWithBuffers&, void*, ProcessBlockFunction);
+    template <uint32_t kIns, uint32_t kOuts>
+    static bool ProcessAudioChunk(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
+                                  void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns, uint32_t kOuts>
+    static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
+                                    void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns, uint32_t kOuts>
+    bool AudioChunkOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                       ProcessBlockFunction inProcessBlock);
-    bool ProcessAudioChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                           ProcessBlockFunction inProcessBlock);
-    bool ProcessLinedUpBlock(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                             ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns, uint32_t kOuts>
+    bool LinedUpBlockOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                        ProcessBlockFunction inProcessBlock);
+    // The copies' plan for a new layout, then the block's path (false when the channels do not fit).
+    [[gnu::noinline]] bool PlanAndProcessChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                               ProcessBlockFunction inProcessBlock);
+    // Whether the host's lists and counts are those the copies were planned for.
+    bool LayoutPlanned(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
     // BlockFits for a block of audio alone, with the copies of its host's channel lists and counts
     // worked out (PlanCopies) once for as long as they stay.
     bool CopiesPlanned(const Processor::ProcessDataWithBuffers& inHost);
     [[gnu::noinline]] bool PlanCopies(const Processor::ProcessDataWithBuffers& inHost);
-    // The planned copies of a chunk from the host's first sample: into the storage at inAt, out of
-    // it from inFrom.
-    void CopyPlanned(uint32_t inAt, uint32_t inFrom, size_t inBytes) noexcept;
     // Into the storage at inAt from the host's inHostOffset on; out of it from inFrom to there.
     void CopyPlannedIn(uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
     void CopyPlannedOut(uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
     struct PlannedCopy;
     static void CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt, size_t inBytes) noexcept;
     static void CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset, size_t inBytes) noexcept;
-    // A chunk's planned copies from the host's first sample (the copies, how many go in, how many in
-    // all, inAt, inFrom, the bytes): written out for the counts of a layout up to kWrittenOut each
-    // way, a loop for the others.
-    using ChunkCopies = void (*)(const PlannedCopy*, uint32_t, uint32_t, uint32_t, uint32_t, size_t) noexcept;
+    // A chunk's planned copies from the host's first sample, into the storage at inAt and out of it
+    // from inFrom: written out for the counts of a layout up to kWrittenOut each way (kIns, kOuts),
+    // a loop for the others (kIns past kWrittenOut). In a short block a loop over the copies costs
+    // about as much as the copies.
     static constexpr uint32_t kWrittenOut = 4;
     template <uint32_t kIns, uint32_t kOuts>
-    static void CopyChunkOf(const PlannedCopy* inCopies, uint32_t, uint32_t, uint32_t inAt, uint32_t inFrom,
-                            size_t inBytes) noexcept;
-    static void CopyChunkLooped(const PlannedCopy* inCopies, uint32_t inIns, uint32_t inCount, uint32_t inAt,
-                                uint32_t inFrom, size_t inBytes) noexcept;
-    static ChunkCopies ChunkCopiesFor(uint32_t inIns, uint32_t inOuts) noexcept;
+    void CopyChunkOf(uint32_t inAt, uint32_t inFrom, size_t inBytes) const noexcept;
+    struct PathsOfLayout
+    {
+        BlockPath mChunk;
+        BlockPath mLinedUp;
+    };
+    static PathsOfLayout PathsFor(uint32_t inIns, uint32_t inOuts) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
+    template <bool kSmall>
     void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
-                          ProcessBlockFunction inProcessBlock, bool inSmall);
+                          ProcessBlockFunction inProcessBlock);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
@@ -322,7 +342,8 @@ private:
     uint32_t mPlannedIns = 0;
     uint32_t mPlannedCount = 0;
     uint32_t mPlannedSideChains = 0;
-    ChunkCopies mChunkCopies = &CopyChunkLooped;
+    BlockPath mChunkPath = nullptr;
+    BlockPath mLinedUpPath = nullptr;
     bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;

@@ -1657,3 +1657,120 @@ TEST(Rebufferizer, RandomHostBlocksMatchTheTimeline)
         EXPECT_NEAR(engine.mValues.at(kSparseId), sparse.back().mValue, tolerance);
     }
 }
+
+// Blocks of audio alone copy by a path picked for the counts of the host's channels: written out up to
+// four copies each way, a loop past that. Layouts on either side of the limit, one channel of each
+// kind left out among them: for blocks within one engine block, lined up with it and longer, every
+// channel the engine hears and every channel the host gets back is the general loop's.
+TEST(Rebufferizer, BlocksOfAudioAloneCopyEveryChannelOfWideLayouts)
+{
+    struct Layout
+    {
+        uint32_t mInputs, mSideChains, mOutputs, mFeedback;
+    };
+    // Each engine channel's samples, all its blocks joined: its inputs and side chains as it heard
+    // them; it writes each output and feedback stream from an input of its own and the channel's number.
+    struct WideEngine
+    {
+        std::vector<std::vector<float>> mHeard;
+        static int32_t Run(void* inEngine, ProcessDataWithBuffers& ioBlock)
+        {
+            auto& engine = *static_cast<WideEngine*>(inEngine);
+            const uint32_t channels = ioBlock.mNumInputs + ioBlock.mNumAuxChannels;
+            engine.mHeard.resize(std::max<size_t>(engine.mHeard.size(), channels));
+            for (uint32_t c = 0; c < channels; ++c)
+            {
+                const float* in =
+                    c < ioBlock.mNumInputs ? ioBlock.mInputs[c] : ioBlock.mAuxInputs[c - ioBlock.mNumInputs];
+                engine.mHeard[c].insert(engine.mHeard[c].end(), in, in + ioBlock.mNumSamples);
+            }
+            const auto write = [&](float* const* inTo, uint32_t inCount, float inKind)
+            {
+                for (uint32_t c = 0; c < inCount; ++c)
+                    for (uint32_t i = 0; i < ioBlock.mNumSamples; ++i)
+                        inTo[c][i] = inKind * 1000.0f * static_cast<float>(c + 1) +
+                                     (ioBlock.mNumInputs > 0 ? ioBlock.mInputs[c % ioBlock.mNumInputs][i] : 0.0f);
+            };
+            write(ioBlock.mOutputs, ioBlock.mNumOutputs, 1.0f);
+            write(ioBlock.mFeedbackStreams, ioBlock.mNumFeedbackStreams, -1.0f);
+            return 1;
+        }
+    };
+    const Layout layouts[] = {{4, 0, 2, 2}, {2, 2, 3, 1}, {3, 2, 2, 1}, {2, 1, 4, 1}, {6, 2, 6, 2}, {1, 0, 5, 0}};
+    constexpr uint32_t kEngineBlock = 64;
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE("inputs " + std::to_string(layout.mInputs) + ", side chains " +
+                     std::to_string(layout.mSideChains) + ", outputs " + std::to_string(layout.mOutputs) +
+                     ", feedback streams " + std::to_string(layout.mFeedback));
+        Info_V6 info = EngineInfo(kEngineBlock);
+        info.mInputChannelNumber = layout.mInputs;
+        info.mSideChainChannelNumber = layout.mSideChains;
+        info.mOutputChannelNumber = layout.mOutputs;
+        info.mFeedbackStreamNumber = layout.mFeedback;
+        struct Side
+        {
+            Side(const Layout& inLayout)
+                : mHost(inLayout.mInputs, inLayout.mOutputs, inLayout.mFeedback, inLayout.mSideChains)
+            {
+            }
+            Rebufferizer mRebufferizer;
+            WideEngine mEngine;
+            HostRecord mHost;
+            std::array<std::vector<float*>, 4> mGapped; // the host's lists with channel 1 left out
+        };
+        std::array<Side, 2> sides{Side(layout), Side(layout)};
+        for (Side& side : sides)
+            side.mRebufferizer.Init(info, 0);
+        Velmora::WrapperLib::RebufferizerTestAccess::GeneralPathOnly(sides[1].mRebufferizer);
+        uint64_t position = 0;
+        // Lined up, within one engine block, then with channel 1 of every kind left out, longer.
+        const uint32_t hostBlocks[] = {64, 64, 20, 20, 24, 64, 20, 44, 64, 200, 64, 64};
+        for (size_t block = 0; block < std::size(hostBlocks); ++block)
+        {
+            const uint32_t samples = hostBlocks[block];
+            SCOPED_TRACE("host block " + std::to_string(block));
+            for (Side& side : sides)
+            {
+                ProcessDataWithBuffers& data = side.mHost.Data();
+                side.mHost.StartBlock(samples);
+                for (uint32_t c = 0; c < layout.mInputs; ++c)
+                    for (uint32_t i = 0; i < samples; ++i)
+                        side.mHost.Input(c)[i] = static_cast<float>(c + 1) * 0.001f + static_cast<float>(position + i);
+                for (uint32_t c = 0; c < layout.mSideChains; ++c)
+                    for (uint32_t i = 0; i < samples; ++i)
+                        side.mHost.SideChain(c)[i] = -static_cast<float>(c + 1) - static_cast<float>(position + i);
+                if (block == 6)
+                {
+                    const std::array<std::pair<float***, uint32_t>, 4> lists{
+                        {{&data.mInputs, layout.mInputs},
+                         {&data.mAuxInputs, layout.mSideChains},
+                         {&data.mOutputs, layout.mOutputs},
+                         {&data.mFeedbackStreams, layout.mFeedback}}};
+                    for (size_t list = 0; list < lists.size(); ++list)
+                        if (const auto [pointers, count] = lists[list]; count >= 2)
+                        {
+                            side.mGapped[list].assign(*pointers, *pointers + count);
+                            side.mGapped[list][1] = nullptr;
+                            *pointers = side.mGapped[list].data();
+                        }
+                }
+                ASSERT_TRUE(side.mRebufferizer.Process(data, nullptr, &RecordingEngine::CurrentValue, &side.mEngine,
+                                                       &WideEngine::Run));
+            }
+            position += samples;
+            for (uint32_t c = 0; c < layout.mOutputs; ++c)
+                for (uint32_t i = 0; i < samples; ++i)
+                    ASSERT_EQ(sides[0].mHost.Output(c)[i], sides[1].mHost.Output(c)[i]) << "output " << c << ", " << i;
+            for (uint32_t c = 0; c < layout.mFeedback; ++c)
+                for (uint32_t i = 0; i < samples; ++i)
+                    ASSERT_EQ(sides[0].mHost.Feedback(c)[i], sides[1].mHost.Feedback(c)[i])
+                        << "stream " << c << ", " << i;
+            ASSERT_EQ(sides[0].mEngine.mHeard, sides[1].mEngine.mHeard);
+        }
+        // Every input the engine has, in every engine block it ran.
+        ASSERT_EQ(sides[0].mEngine.mHeard.size(), layout.mInputs + layout.mSideChains);
+        for (const std::vector<float>& heard : sides[0].mEngine.mHeard)
+            EXPECT_EQ(heard.size(), position / kEngineBlock * kEngineBlock);
+    }
+}

@@ -311,6 +311,9 @@ template <class T> void JsonFile<T>::LogInvalid(std::string_view inWhy) const
 
 template <class T> JsonReadState JsonFile<T>::ReadFailed(std::string_view inWhy) const
 {
+    // The invalid file's line, as for any stream that cannot be read; the next says why it is not
+    // set aside.
+    LogInvalid(inWhy);
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile", "Could not read ",
                               mPath, ": ", inWhy, "; the file is left as it is");
     return JsonReadState::kReadFailed;

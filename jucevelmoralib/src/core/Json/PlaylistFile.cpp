@@ -459,6 +459,9 @@ void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& i
 {
     RequireSafeName(inOldName, "song");
     RequireSafeName(inNewName, "song");
+    // As for the playlist's own folder: the file names the song's folder and could not be rewritten.
+    if (RefuseAfterFailedRead())
+        return;
     const std::string oldFolder = GetSongFolder(inOldName);
     const std::string newFolder = GetSongFolder(inNewName);
     if (fs::exists(fs::symlink_status(oldFolder)))
@@ -609,6 +612,9 @@ void PlaylistFile::RemovePresets(const std::vector<PlaylistPresetEntry>& inEntri
 
 void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
 {
+    // The copies it moves are named by the file, which could not be rewritten to follow them.
+    if (RefuseAfterFailedRead())
+        return;
     std::vector<JsonData::Song> songs;
     // The song folders copies were moved out of: one the playlist has no song of is removed when
     // empty, or the next population would find it and add that song.

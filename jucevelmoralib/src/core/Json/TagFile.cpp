@@ -104,7 +104,8 @@ bool TagFile::AddPreset(const std::string& inFullPath)
     if (std::any_of(presets.begin(), presets.end(),
                     [&](const JsonData::TagPreset& inEntry) { return inEntry.path == relative; }))
         return true;
-    const bool wasEmpty = presets.empty();
+    // After a failed read the list is empty whatever the file holds: the row keeps the file's switch.
+    const bool wasEmpty = presets.empty() && mReadState != JsonReadState::kReadFailed;
     presets.push_back({fs::path(inFullPath).filename().string(), relative, static_cast<uint64_t>(NowSeconds())});
     if (wasEmpty && !mData.show_in_menu)
     {

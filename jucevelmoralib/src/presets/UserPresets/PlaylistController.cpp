@@ -455,11 +455,13 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
     if (inOldName != inNewName)
         file.Rename(inNewName);
     file.Save(false);
+    // The name it has now: a file that could not be read kept its folder, and so its old name.
+    const std::string name = file.GetName();
     if (mModel != nullptr)
-        mModel->TouchPlaylist(inNewName);
+        mModel->TouchPlaylist(name);
     ReloadPlaylists();
     if (mCurrentPlaylist == inOldName)
-        SetPlaylist(inNewName);
+        SetPlaylist(name);
     return true;
 }
 

@@ -307,6 +307,42 @@ TEST_F(PlaylistFileTest, AFailedReadKeepsThePlaylistsFileRowsAndFolder)
     EXPECT_EQ(PlaylistRows(), rows);
 }
 
+// Renaming a song or moving copies between songs moves folders that the file names: after a failed
+// read the file cannot be rewritten to follow, so nothing moves, and the next read finds every copy.
+TEST_F(PlaylistFileTest, AFailedReadMovesNoSongFolderAndNoCopy)
+{
+    const std::vector<PlaylistRow> rows = RowsOf(MakeGig());
+    const std::string before = ReadText(JsonPath("Gig"));
+    const Rows presetRows = PlaylistRows();
+    const Rows songRows = Select("SELECT name, idx FROM Playlist_Songs ORDER BY idx");
+    // Lead dragged from A to the end of B.
+    std::vector<PlaylistRow> moved = rows;
+    const PlaylistRow lead = moved[2];
+    moved.erase(moved.begin() + 2);
+    moved.push_back(lead);
+    {
+        Velmora::Testing::FailingReads failing(JsonPath("Gig"));
+        PlaylistFile gig = Open("Gig");
+        ASSERT_EQ(gig.GetReadState(), JsonReadState::kReadFailed);
+        gig.RenameSong("B", "Encore");
+        gig.SetSongsFromRows(moved);
+        EXPECT_FALSE(gig.Save(true));
+    }
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Gig") + "/Encore"));
+    EXPECT_TRUE(fs::exists(lead.entry.path));
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Gig") + "/B/" + lead.entry.uuid));
+    EXPECT_EQ(ReadText(JsonPath("Gig")), before);
+    EXPECT_EQ(PlaylistRows(), presetRows);
+    EXPECT_EQ(Select("SELECT name, idx FROM Playlist_Songs ORDER BY idx"), songRows);
+
+    PlaylistFile gig = Open("Gig");
+    ASSERT_EQ(gig.mData.songs.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[0].presets.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[1].name, "B");
+    EXPECT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows(), presetRows);
+}
+
 TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)
 {
     PlaylistFile gig = MakeGig();

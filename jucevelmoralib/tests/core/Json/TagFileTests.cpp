@@ -171,7 +171,8 @@ TEST_F(JsonFileTest, AFileWhoseReadFailsIsNeitherSetAsideNorWrittenOver)
         EXPECT_EQ(file.mData, JsonData::Tag{});
         EXPECT_TRUE(
             mLog.Contains("Could not read " + file.GetPath() + ": Input/output error; the file is left as it is"));
-        EXPECT_FALSE(mLog.Contains("[INVALID JSON]")) << "not reported as an invalid file";
+        // Logged as any stream that cannot be read, though not set aside as an invalid file is.
+        EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json file is not valid " + file.GetPath()));
         file.mData = kDefaultTags[5];
         EXPECT_FALSE(file.Save(false));
         EXPECT_TRUE(mLog.Contains("Not saved: " + file.GetPath() + " could not be read"));
@@ -360,6 +361,33 @@ TEST_F(TagFileTest, AFailedReadKeepsTheTagsFileAndRows)
     ASSERT_EQ(blue.mData.presets.size(), 1u);
     EXPECT_EQ(blue.mData.presets[0].name, "Pad");
     EXPECT_EQ(blue.mData.display_name, "Bass");
+}
+
+// After a failed read the record holds no preset, which says nothing of the file's: the first preset
+// added does not show a tag the user hid, since the file keeps it hidden.
+TEST_F(TagFileTest, AFailedReadShowsNoHiddenTag)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    {
+        TagFile gray("Gray", &mController);
+        ASSERT_TRUE(gray.AddPreset(pad));
+        gray.mData.show_in_menu = false;
+        ASSERT_TRUE(gray.Save(true));
+    }
+    TagFile(std::string("Gray"), &mController); // the row takes the switch from the file
+    ASSERT_EQ(TagRow("Gray")[0][3], "0");
+    {
+        Velmora::Testing::FailingReads failing(TagPath("Gray"));
+        TagFile gray("Gray", &mController);
+        ASSERT_EQ(gray.GetReadState(), JsonReadState::kReadFailed);
+        ASSERT_TRUE(gray.AddPreset(lead));
+        EXPECT_EQ(TagRow("Gray")[0][3], "0") << "the row keeps the file's switch";
+        EXPECT_FALSE(gray.Save(true));
+    }
+    TagFile gray("Gray", &mController);
+    EXPECT_FALSE(gray.mData.show_in_menu);
+    EXPECT_EQ(TagRow("Gray")[0][3], "0");
 }
 
 TEST_F(TagFileTest, APopulationWritesTheSevenTagFilesAndDropsOtherTagRows)

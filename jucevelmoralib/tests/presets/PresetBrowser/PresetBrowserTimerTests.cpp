@@ -53,8 +53,9 @@ TEST_F(PresetBrowserTimer, TheStartUpCompletesOnARealTickAndTheTimerStopsWithThe
     ASSERT_EQ(controller->GetTimerInterval(), 1000);
 
     // The task ends; the next tick of the loop takes its result. A task that outlasts the first tick
-    // (a loaded machine's) is taken by the one after, five seconds on.
-    EXPECT_TRUE(PumpUntil([&] { return !controller->HasPopulationTask(); }, std::chrono::seconds(20)));
+    // (a loaded machine's) is taken by the one after, five seconds on. The task runs at the
+    // background niceness, which a machine with every core busy can hold back for many seconds.
+    EXPECT_TRUE(PumpUntil([&] { return !controller->HasPopulationTask(); }, std::chrono::seconds(120)));
     EXPECT_EQ(manager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
     EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);

@@ -2,6 +2,7 @@
 // song and preset editing told to the views, the clipboard, and the selection of rows with the preset
 // load, the hardware texts and the re-entry guard.
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -281,6 +282,28 @@ TEST_F(PlaylistControllerTest, DeletingRenamingAndDuplicatingKeepTheCurrentPlayl
     fs::remove_all(Folder("A"));
     mPlaylists->RemovePlaylistsWithoutFile();
     EXPECT_EQ(Select("SELECT name FROM Playlists_V2 ORDER BY name"), (Rows{{"Copy"}, {"Encore"}}));
+}
+
+// A playlist whose file cannot be read for a moment keeps its name: the current playlist follows the
+// name it has, not one that names no playlist.
+TEST_F(PlaylistControllerTest, ARenameAfterAFailedReadKeepsTheCurrentPlaylist)
+{
+    ASSERT_TRUE(Create("Gig", {mPad}));
+    mPlaylists->SetPlaylist("Gig");
+    std::string error;
+    {
+        Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json");
+        EXPECT_TRUE(mPlaylists->RenamePlaylist("Gig", "Tour", error)) << error;
+        EXPECT_EQ(failing.Remaining(), 0);
+    }
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Gig");
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Gig 0"}));
+    EXPECT_FALSE(fs::exists(Folder("Tour")));
+
+    ASSERT_TRUE(mPlaylists->RenamePlaylist("Gig", "Tour", error)) << error;
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Tour");
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad"}));
 }
 
 TEST_F(PlaylistControllerTest, TheCurrentPlaylistIsReadIntoRowsAndTheMenuToldLater)
