@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -135,6 +136,42 @@ bool BrowserPlaylistStepping::SetCurrentSong(int32_t inIndex)
         return false;
     Playlist().SetCurrentSongIndex(inIndex);
     return true;
+}
+
+void BrowserPlaylistStepping::SelectFromMidi(MidiSelection inKind, int32_t inIndex)
+{
+    if (!mHolding)
+    {
+        Apply(inKind, inIndex);
+        return;
+    }
+    if (mHeld.size() == kMostHeldSelections)
+        mHeld.pop_front();
+    mHeld.push_back({inKind, inIndex});
+}
+
+void BrowserPlaylistStepping::ApplyHeldMidiSelections()
+{
+    mHolding = false;
+    std::deque<HeldSelection> held = std::exchange(mHeld, {});
+    for (const HeldSelection& selection : held)
+        Apply(selection.mKind, selection.mIndex);
+}
+
+void BrowserPlaylistStepping::Apply(MidiSelection inKind, int32_t inIndex)
+{
+    switch (inKind)
+    {
+    case MidiSelection::kPlaylist:
+        OpenPlaylistAt(inIndex);
+        return;
+    case MidiSelection::kSong:
+        SetCurrentSong(inIndex);
+        return;
+    case MidiSelection::kPreset:
+        SelectPresetOfCurrentSong(inIndex);
+        return;
+    }
 }
 
 int32_t BrowserPlaylistStepping::StepPastSkipped(int32_t inDirection)

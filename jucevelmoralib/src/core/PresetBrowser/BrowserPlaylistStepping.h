@@ -3,12 +3,15 @@
 // Stepping through the played playlist: the next or previous preset entry (song headers passed
 // over, or the skipped entries), what the hardware's screen shows of where it stands, play mode's
 // end, the arrow keys, and the MIDI selections of a playlist, a song and a preset of the current
-// song. It works on the current playlist side of the browser's sides. Message thread.
+// song, kept in their order while the library cannot answer them yet. It works on the current
+// playlist side of the browser's sides. Message thread.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -48,13 +51,40 @@ public:
     // False outside the songs.
     bool SetCurrentSong(int32_t inIndex);
 
+    //--- MIDI's selections: bank select MSB a playlist, LSB a song, program change a preset.
+    enum class MidiSelection
+    {
+        kPlaylist,
+        kSong,
+        kPreset,
+    };
+    // Applied at once, or kept while held.
+    void SelectFromMidi(MidiSelection inKind, int32_t inIndex);
+    // The library opens on a task and the playlist side knows no playlist until it has: what a
+    // project sends as it opens is kept, in order, rather than refused.
+    void HoldMidiSelections() noexcept { mHolding = true; }
+    // The kept selections are applied in their order, and later ones at once.
+    void ApplyHeldMidiSelections();
+    bool IsHoldingMidiSelections() const noexcept { return mHolding; }
+    // A controller that keeps sending while a slow library opens: only the latest are kept.
+    static constexpr size_t kMostHeldSelections = 64;
+
     static constexpr int kUpArrowKey = 0xF700;
     static constexpr int kDownArrowKey = 0xF701;
 
 private:
     BrowserPlaylistSide& Playlist() const { return *mSides.GetPlaylists(); }
+    void Apply(MidiSelection inKind, int32_t inIndex);
+
+    struct HeldSelection
+    {
+        MidiSelection mKind;
+        int32_t mIndex;
+    };
 
     const BrowserSides& mSides;
+    bool mHolding = false;
+    std::deque<HeldSelection> mHeld;
 };
 
 } // namespace Velmora::JuceVelmoraLib

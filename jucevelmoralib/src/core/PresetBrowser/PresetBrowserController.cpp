@@ -158,6 +158,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             SetUpdatingDatabase(false);
             mLibraryStatus.SetState(LibraryState::kUnavailable);
             mSides.SetPlaylists(CreatePlaylistController(), false);
+            mPlaylistStepping.ApplyHeldMidiSelections();
             return;
         }
     }
@@ -169,6 +170,8 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         // none of it, nor for another instance that holds the file.
         mSides.BeginTask();
         mLibraryStatus.SetState(LibraryState::kPreparing);
+        // Until the completion has read the playlists the task opened.
+        mPlaylistStepping.HoldMidiSelections();
         mLibraryStart.Launch(
             [this, inStartDatabaseUpdate, inMigrateFavorites]
             {
@@ -187,6 +190,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     {
         const bool populated = mLibraryStart.Start(inStartDatabaseUpdate, false, inMigrateFavorites);
         mLibraryWatch.ReportOpening();
+        mPlaylistStepping.ApplyHeldMidiSelections();
         // Without a database there is nothing to watch.
         if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
             StartTimer(kIdleIntervalMs);
@@ -357,6 +361,8 @@ bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
     case 1:
         if (GetPlaylistController() != nullptr)
             GetPlaylistController()->ReloadPlaylists();
+        // The playlists can answer now: what MIDI selected meanwhile is applied.
+        mPlaylistStepping.ApplyHeldMidiSelections();
         return true;
     case 2:
         if (mPresetManager != nullptr)
@@ -528,17 +534,17 @@ void PresetBrowserController::ReloadResultView(bool /*inReselectCurrent*/, bool 
 
 void PresetBrowserController::SelectPlaylistAt(int32_t inIndex)
 {
-    OpenPlaylistAt(inIndex);
+    mPlaylistStepping.SelectFromMidi(BrowserPlaylistStepping::MidiSelection::kPlaylist, inIndex);
 }
 
 void PresetBrowserController::SelectSongAt(int32_t inIndex)
 {
-    SetCurrentPlaylistSong(inIndex);
+    mPlaylistStepping.SelectFromMidi(BrowserPlaylistStepping::MidiSelection::kSong, inIndex);
 }
 
 void PresetBrowserController::SelectPresetAt(int32_t inIndex)
 {
-    SelectPresetOfCurrentSong(inIndex);
+    mPlaylistStepping.SelectFromMidi(BrowserPlaylistStepping::MidiSelection::kPreset, inIndex);
 }
 
 void PresetBrowserController::AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)

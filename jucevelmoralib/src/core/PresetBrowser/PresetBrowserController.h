@@ -137,7 +137,8 @@ public:
     virtual void NotifyPresetLoaded(int32_t inSlot);
 
     // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
-    // program change a preset of the current song.
+    // program change a preset of the current song. While the library opens on its task they are
+    // kept, in order, and applied once its playlists are read.
     virtual void SelectPlaylistAt(int32_t inIndex);
     virtual void SelectSongAt(int32_t inIndex);
     virtual void SelectPresetAt(int32_t inIndex);

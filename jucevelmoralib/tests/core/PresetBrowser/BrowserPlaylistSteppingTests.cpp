@@ -195,3 +195,46 @@ TEST_F(BrowserPlaylistSteppingOnASide, MidiSelectsAPlaylistASongAndAPresetOfTheC
     playlist.mSong = 7;
     EXPECT_FALSE(mStepping.SelectPresetOfCurrentSong(0)) << "a song past the headers";
 }
+
+// While the library opens, MIDI's selections are kept and applied in the order they came: a program
+// change before a bank select picks from the song current then.
+TEST_F(BrowserPlaylistSteppingOnASide, HeldMidiSelectionsAreAppliedInTheirOrderOnceReleased)
+{
+    using Kind = BrowserPlaylistStepping::MidiSelection;
+    ScriptedPlaylist& playlist = Give({"#A", "a1", "a2", "#B", "b1", "#C"});
+    mStepping.HoldMidiSelections();
+    mStepping.SelectFromMidi(Kind::kPreset, 1);
+    mStepping.SelectFromMidi(Kind::kPlaylist, 1);
+    mStepping.SelectFromMidi(Kind::kSong, 1);
+    mStepping.SelectFromMidi(Kind::kPreset, 0);
+    mStepping.SelectFromMidi(Kind::kPreset, 9); // past the entries: refused when applied
+    EXPECT_TRUE(playlist.mLoads.empty());
+    EXPECT_EQ(playlist.mOpened, "");
+    EXPECT_EQ(playlist.mSong, -1);
+
+    mStepping.ApplyHeldMidiSelections();
+    EXPECT_FALSE(mStepping.IsHoldingMidiSelections());
+    EXPECT_EQ(playlist.mLoads, (std::vector<int>{2, 4})) << "a2 of the first song, then b1";
+    EXPECT_EQ(playlist.mOpened, "Rehearsal");
+    EXPECT_EQ(playlist.mSong, 1);
+
+    mStepping.SelectFromMidi(Kind::kSong, 2);
+    EXPECT_EQ(playlist.mSong, 2) << "once released, at once";
+    mStepping.HoldMidiSelections();
+    mStepping.ApplyHeldMidiSelections();
+    EXPECT_EQ(playlist.mLoads.size(), 2u) << "what was applied is not kept";
+}
+
+TEST_F(BrowserPlaylistSteppingOnASide, AFloodOfHeldMidiSelectionsKeepsTheLatest)
+{
+    using Kind = BrowserPlaylistStepping::MidiSelection;
+    ScriptedPlaylist& playlist = Give({"#A", "a1", "#B", "b1", "#C", "c1"});
+    mStepping.HoldMidiSelections();
+    mStepping.SelectFromMidi(Kind::kPlaylist, 1);
+    for (size_t i = 1; i < BrowserPlaylistStepping::kMostHeldSelections; ++i)
+        mStepping.SelectFromMidi(Kind::kSong, 0);
+    mStepping.SelectFromMidi(Kind::kSong, 2);
+    mStepping.ApplyHeldMidiSelections();
+    EXPECT_EQ(playlist.mOpened, "") << "the oldest went";
+    EXPECT_EQ(playlist.mSong, 2);
+}

@@ -718,3 +718,73 @@ TEST_F(PresetBrowserStartup, ThePurgeTakesEveryRowOfAGonePresetAndNamesOnlyItUse
 }
 
 } // namespace
+
+// A project opens while the library is still opening on its task: the bank selects and the program
+// change it sends come before the playlist side has read a playlist. They are kept and applied, in
+// order, once the completion has read the playlists; then MIDI selects at once again.
+TEST_F(PresetBrowserStartup, ThreadMidiSelectionsBeforeTheLibraryOpenedAreAppliedOnceItHas)
+{
+    // Knows the playlists only once it has read them from the opened library.
+    struct LibraryPlaylists : PresetBrowserController::PlaylistController
+    {
+        void ReloadPlaylists() override { mRead = true; }
+        std::vector<std::string> GetPlaylistNames() const override
+        {
+            return mRead ? std::vector<std::string>{"Factory", "Gig"} : std::vector<std::string>{};
+        }
+        int GetEntryCount() const override { return mRead ? static_cast<int>(mEntries.size()) : 0; }
+        bool IsSongHeader(int inIndex) const override { return mEntries[static_cast<size_t>(inIndex)][0] == '#'; }
+        void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+        int GetCurrentSongIndex() const override { return mSong; }
+        void SetCurrentSongIndex(int inIndex) override { mSong = inIndex; }
+        void SelectEntryAt(int inIndex, bool inSelectOnly) override
+        {
+            if (!inSelectOnly)
+                mLoads.emplace_back(mEntries[static_cast<size_t>(inIndex)]);
+        }
+
+        const std::vector<std::string> mEntries{"#Intro", "Init", "#Verse", "Pad", "Keys", "Big Lead"};
+        bool mRead = false;
+        std::string mOpened;
+        int mSong = -1;
+        std::vector<std::string> mLoads;
+    };
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    auto controller = Make();
+    LibraryPlaylists* side = nullptr;
+    controller->SetPlaylistControllerMaker(
+        [&](PresetBrowserController&)
+        {
+            auto made = std::make_unique<LibraryPlaylists>();
+            side = made.get();
+            return made;
+        });
+    controller->mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    controller->Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(side, nullptr);
+
+    controller->SelectPlaylistAt(0);
+    controller->SelectSongAt(1);
+    controller->SelectPresetAt(2);
+    controller->timerCallback(0);
+    EXPECT_TRUE(side->mLoads.empty()) << "nothing to select from yet";
+    EXPECT_EQ(side->mOpened, "");
+
+    release.store(true);
+    ASSERT_TRUE(controller->TickUntilTheResultIsTaken());
+    EXPECT_EQ(side->mOpened, "Factory");
+    EXPECT_EQ(side->mSong, 1);
+    EXPECT_EQ(side->mLoads, std::vector<std::string>{"Big Lead"}) << "the third preset of the second song";
+
+    controller->SelectPlaylistAt(1);
+    EXPECT_EQ(side->mOpened, "Gig") << "once open, at once";
+    EXPECT_EQ(side->mLoads.size(), 1u);
+}
