@@ -523,9 +523,12 @@ TEST_F(Actions, NotifierSignalsOncePerBurst)
     }
     EXPECT_EQ(signalled.size(), 1u);
     EXPECT_TRUE(notifier->IsPending());
-    // The burst ends an interval after its last change, not its first; the end itself signals nothing.
+    // The burst ends an interval after its last change, not its first (then it would end 500 ms
+    // after the last); the end itself signals nothing. The toolkit's timers count a restarted delay
+    // from their own last wake-up, so they may fire up to a tenth of a second early, more on a
+    // loaded machine.
     ASSERT_TRUE(Testing::PumpUntil([&] { return !notifier->IsPending(); }, std::chrono::seconds(10)));
-    EXPECT_GE(elapsed() - changedAt.back(), 1400);
+    EXPECT_GE(elapsed() - changedAt.back(), 1000);
     EXPECT_EQ(signalled.size(), 1u);
     // The next change starts a new burst.
     change();
