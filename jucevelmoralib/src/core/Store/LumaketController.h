@@ -198,7 +198,6 @@ private:
     std::filesystem::path mTemporaryFolder;
     std::filesystem::path mIconsRoot;
     bool mShortInfoReloading = false;
-    bool mStoreControllersConfigured = false;
     std::unordered_map<int, int> mStoreTimerIntervals;
 };
 
