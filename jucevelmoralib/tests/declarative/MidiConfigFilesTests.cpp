@@ -466,3 +466,24 @@ TEST(MidiConfigFiles, AFailedCheckForAUserFileIsAFailedRead)
     EXPECT_FALSE(manager.SaveAllMIDIConfigs());
     EXPECT_EQ(ReadText(path), before);
 }
+
+// A user file deleted after its read failed is clearly gone: nothing of it can be lost, and the lists
+// are saved as a new file.
+TEST(MidiConfigFiles, AUserFileGoneAfterItsFailedReadIsWritten)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    FakeMidiAssignmentManager manager;
+    {
+        Velmora::Testing::FailingReads failing(path);
+        EXPECT_FALSE(manager.LoadUserMIDIConfigs(false));
+    }
+    std::filesystem::remove(path);
+    manager.StoreMidiConfig({"Solo", false}, MakeConfig("Solo", false, {{51, 0, 102}}), false);
+    EXPECT_TRUE(manager.SaveMIDIConfigs(path, false));
+    FakeMidiAssignmentManager next;
+    ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+    EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Solo"));
+}

@@ -647,7 +647,10 @@ void MidiConfigManager::WriteMidiConfigNode(XmlDocument& ioDocument, XmlNode& io
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallback)
 {
-    // The lists hold none of what a file that could not be read holds: it is not written over.
+    // The lists hold none of what a file that could not be read holds: it is not written over. One
+    // that has clearly gone since holds nothing that could be lost.
+    if (mUnreadFiles.contains(FileKey(inPath)) && IsClearlyAbsent(inPath))
+        mUnreadFiles.erase(FileKey(inPath));
     if (mUnreadFiles.contains(FileKey(inPath)))
     {
         LogError("SaveMIDIConfigs", __LINE__, " Not saved: ", inPath,
