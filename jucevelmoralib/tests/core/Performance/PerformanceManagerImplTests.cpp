@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -235,15 +236,25 @@ TEST(PerformanceManagerHistory, CapacityFollowsOneSecondOfBlocksKeepingTheNewest
 }
 
 // The audio path pushes into a fresh manager's ring from its first block: no push takes a first
-// page fault, and every record comes out as it went in.
+// page fault, and every record comes out as it went in. A ring left unmapped faults on every
+// fresh manager; the kernel may fault a page it moved while memory is short on any of them, so
+// the fewest faults of a few fresh managers counts.
 TEST(PerformanceManagerHistory, AudioPushesTakeNoFirstPageFaultAndRecordsComeOutWhole)
 {
-    auto manager = MakeManager();
-    const long before = ThreadMinorFaults();
+    std::unique_ptr<PerformanceManagerImpl> manager;
+    long fewest = 0;
     size_t pushed = 0;
-    for (size_t index = 0; index + 1 < PerformanceManagerImpl::kRingSlots; ++index)
-        pushed += manager->PushAudioStatistics(Block(static_cast<float>(index), 512)) ? 1 : 0;
-    EXPECT_EQ(ThreadMinorFaults() - before, 0);
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || fewest > 0); ++attempt)
+    {
+        manager = MakeManager();
+        pushed = 0;
+        const long before = ThreadMinorFaults();
+        for (size_t index = 0; index + 1 < PerformanceManagerImpl::kRingSlots; ++index)
+            pushed += manager->PushAudioStatistics(Block(static_cast<float>(index), 512)) ? 1 : 0;
+        const long faults = ThreadMinorFaults() - before;
+        fewest = attempt == 0 ? faults : std::min(fewest, faults);
+    }
+    EXPECT_EQ(fewest, 0);
     EXPECT_GT(pushed, 0u);
     manager->Flush();
     AudioStatistics newest;
