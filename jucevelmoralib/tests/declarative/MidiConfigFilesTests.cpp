@@ -5,6 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -442,4 +443,47 @@ TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
     FakeMidiAssignmentManager next;
     ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
     EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Live", "Generic", "Solo"));
+}
+
+// A user folder that cannot be looked into at the start says nothing of the files in it: they count
+// as not read, and the lists, which lack their configurations, are not saved over them once the
+// folder is back.
+TEST(MidiConfigFiles, AFailedCheckForAUserFileIsAFailedRead)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string before = ReadText(path);
+    FakeMidiAssignmentManager manager;
+    std::filesystem::permissions(folder, std::filesystem::perms::none);
+    bool loaded = true;
+    Velmora::Testing::RunWithoutPermissionOverride([&] { loaded = manager.LoadUserMIDIConfigs(false); });
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(loaded);
+    EXPECT_THAT(manager.GetMidiConfigNames(false), IsEmpty());
+    EXPECT_FALSE(manager.SaveAllMIDIConfigs());
+    EXPECT_EQ(ReadText(path), before);
+}
+
+// A user file deleted after its read failed is clearly gone: nothing of it can be lost, and the lists
+// are saved as a new file.
+TEST(MidiConfigFiles, AUserFileGoneAfterItsFailedReadIsWritten)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    FakeMidiAssignmentManager manager;
+    {
+        Velmora::Testing::FailingReads failing(path);
+        EXPECT_FALSE(manager.LoadUserMIDIConfigs(false));
+    }
+    std::filesystem::remove(path);
+    manager.StoreMidiConfig({"Solo", false}, MakeConfig("Solo", false, {{51, 0, 102}}), false);
+    EXPECT_TRUE(manager.SaveMIDIConfigs(path, false));
+    FakeMidiAssignmentManager next;
+    ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+    EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Solo"));
 }

@@ -101,10 +101,19 @@ bool Preferences::Load()
         VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not read");
         return false;
     }
+    // Only a clear "not found" is no file: a check that failed (a folder that cannot be looked into,
+    // a failing disk) says nothing of a file that may well be there, so it counts as a failed read.
     std::error_code error;
-    if (!std::filesystem::exists(mFile, error))
+    const std::filesystem::file_status status = std::filesystem::status(mFile, error);
+    if (status.type() == std::filesystem::file_type::not_found)
     {
         VLOG(kCategory, CLog::kNotice, " xml pref file not found : ", mFile);
+        return false;
+    }
+    if (error)
+    {
+        mReadFailed = true;
+        VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile, "\n", error.message());
         return false;
     }
     try

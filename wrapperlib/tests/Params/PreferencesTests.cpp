@@ -221,6 +221,35 @@ TEST_F(PreferencesFile, AFailedReadIsNotSavedOver)
     EXPECT_NE(ReadAll(File()).find("Volume"), std::string::npos);
 }
 
+// A folder that cannot be looked into for a moment (a network folder, rights changed while the host
+// runs) says nothing of the file in it: the empty store is not saved over it once the folder is back.
+TEST_F(PreferencesFile, AFailedCheckForTheFileIsAFailedRead)
+{
+    mPrefs.SetFloatPref("GUI Size", 0.5f);
+    ASSERT_TRUE(mPrefs.Save());
+    const std::string before = ReadAll(File());
+    LogCapture capture;
+    CLog::GetInstance().SetCategoryLevel("common", CLog::kNotice); // a missing file is a notice
+    fs::permissions(File().parent_path(), fs::perms::none);
+    bool loaded = true;
+    RunWithoutPermissionOverride([&] { loaded = mPrefs.Load(); });
+    fs::permissions(File().parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(capture.Contains(" xml pref file not found : "));
+    EXPECT_TRUE(capture.Contains(" Error on opening preferences XML file : " + File().string()));
+    mPrefs.SetFloatPref("Volume", 0.25f);
+    EXPECT_FALSE(mPrefs.Save());
+    EXPECT_EQ(ReadAll(File()), before);
+
+    // A file that is clearly not there is no file: the next save writes one.
+    fs::remove(File());
+    EXPECT_FALSE(mPrefs.Load());
+    EXPECT_TRUE(capture.Contains(" xml pref file not found : " + File().string()));
+    mPrefs.SetFloatPref("Volume", 0.25f);
+    EXPECT_TRUE(mPrefs.Save());
+    EXPECT_NE(ReadAll(File()).find("Volume"), std::string::npos);
+}
+
 TEST_F(PreferencesFile, BadEntriesAreSkippedAndLoggedTheRestIsRead)
 {
     WriteAll(File(), R"(<?xml version="1.0"?>

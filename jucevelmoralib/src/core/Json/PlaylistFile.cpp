@@ -290,6 +290,10 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIdx)
     RequireSafeName(inName, "song");
     const int idx = inIdx < 0 ? static_cast<int>(mData.songs.size()) : inIdx;
     mData.songs.push_back({inName, idx, {}});
+    // Only in the record, which is never written: the file's own songs are not known, so a folder or
+    // a row would name a song it does not list, at an index one of its songs may hold.
+    if (RefuseAfterFailedRead())
+        return mData.songs.back();
     fs::create_directories(GetSongFolder(inName));
     if (mModel != nullptr)
         mModel->InsertPlaylistSong(mPlaylistKey, inName, idx);
@@ -309,6 +313,9 @@ std::string PlaylistFile::NextFreeSongName() const
 
 std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx)
 {
+    // A copy the file could not be rewritten to list.
+    if (RefuseAfterFailedRead())
+        return {};
     const std::string name = FileNameOf(inPresetPath);
     if (!IsSafePathComponent(name))
     {
@@ -341,6 +348,8 @@ std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData
 
 void PlaylistFile::AddPresetToSong(const std::string& inPresetPath, const std::string& inSongName, int inIdx)
 {
+    if (RefuseAfterFailedRead())
+        return;
     if (JsonData::Song* song = FindSong(inSongName))
         InsertPreset(inPresetPath, *song, inIdx);
     else
@@ -349,6 +358,8 @@ void PlaylistFile::AddPresetToSong(const std::string& inPresetPath, const std::s
 
 std::string PlaylistFile::AddPresetToLastSong(const std::string& inPresetPath)
 {
+    if (RefuseAfterFailedRead())
+        return {};
     if (mData.songs.empty())
         AddSong(NextFreeSongName(), -1);
     return InsertPreset(inPresetPath, mData.songs.back(), -1);
@@ -357,6 +368,8 @@ std::string PlaylistFile::AddPresetToLastSong(const std::string& inPresetPath)
 void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
                                          const std::vector<std::pair<std::string, std::string>>& inFiles)
 {
+    if (RefuseAfterFailedRead())
+        return;
     if (FindSong(inSongName) == nullptr)
         AddSong(inSongName, -1);
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
@@ -483,6 +496,8 @@ void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& i
 
 void PlaylistFile::RemoveSong(const std::string& inName)
 {
+    if (RefuseAfterFailedRead())
+        return;
     JsonData::Song* song = IsSafePathComponent(inName) ? FindSong(inName) : nullptr;
     if (song == nullptr)
         return;
@@ -521,7 +536,7 @@ void PlaylistFile::RemovePresetFile(const std::string& inFullPath)
 
 bool PlaylistFile::RenamePreset(const std::string& inUuid, const std::string& inNewName)
 {
-    if (!IsSafePathComponent(inNewName))
+    if (!IsSafePathComponent(inNewName) || RefuseAfterFailedRead())
         return false;
     for (JsonData::Song& song : mData.songs)
         for (JsonData::SongPreset& entry : song.presets)
@@ -557,6 +572,8 @@ bool PlaylistFile::HasPresetEntry(const std::string& inUuid) const
 
 bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid)
 {
+    if (RefuseAfterFailedRead())
+        return false;
     for (JsonData::Song& song : mData.songs)
         for (JsonData::SongPreset& entry : song.presets)
         {
@@ -592,6 +609,9 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
 
 void PlaylistFile::RemovePresets(const std::vector<PlaylistPresetEntry>& inEntries)
 {
+    // The copies the file still lists would be gone.
+    if (RefuseAfterFailedRead())
+        return;
     for (JsonData::Song& song : mData.songs)
     {
         std::erase_if(song.presets,
@@ -681,6 +701,9 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
 
 void PlaylistFile::RemoveAll()
 {
+    // The copies and rows it would drop are those of the file, which are not known.
+    if (RefuseAfterFailedRead())
+        return;
     for (const JsonData::Song& song : mData.songs)
         for (const JsonData::SongPreset& entry : song.presets)
             RemovePresetFile(GetFullPath(entry.path));

@@ -67,7 +67,8 @@ public:
 
     //--- Editing. The JSON file changes only with Save; copies and rows change at once. A name that is
     // not one path element throws CException (false where the operation answers a bool). File-system
-    // failures throw std::filesystem::filesystem_error with the steps already done kept.
+    // failures throw std::filesystem::filesystem_error with the steps already done kept. After a read
+    // that failed, nothing on disk or in the rows changes (see RefuseAfterFailedRead).
     JsonData::Song* FindSong(const std::string& inName);
     JsonData::Song& AddSong(const std::string& inName, int inIdx);
     void AddPresetToSong(const std::string& inPresetPath, const std::string& inSongName, int inIdx);
@@ -92,6 +93,10 @@ public:
     void RemovePresetFile(const std::string& inFullPath);
     void SetSongsFromRows(const std::vector<PlaylistRow>& inRows);
     void RemoveAll();
+
+    // True (and logged) when the file could not be read: an edit would leave copies, folders or rows
+    // the file never lists, so the caller changes nothing.
+    using JsonFile::RefuseAfterFailedRead;
 
     const std::string& GetPlaylistKey() const noexcept { return mPlaylistKey; }
     bool IsLocal() const noexcept { return mIsLocal; }

@@ -53,6 +53,14 @@ bool FileExists(const std::string& inPath)
     return !inPath.empty() && std::filesystem::is_regular_file(inPath, error);
 }
 
+// Only a clear "not found": a check that failed (a folder that cannot be looked into, a failing
+// disk) says nothing of a file that may well be there, and its load marks it as not read.
+bool IsClearlyAbsent(const std::string& inPath)
+{
+    std::error_code error;
+    return inPath.empty() || std::filesystem::status(inPath, error).type() == std::filesystem::file_type::not_found;
+}
+
 const XmlAttribute* Attribute(const XmlNode& inNode, std::string_view inName)
 {
     return XMLUtils::GetAttribute(inName, &inNode);
@@ -514,11 +522,11 @@ bool MidiConfigManager::LoadUserMIDIConfigs(bool inWithFactoryFile)
     if (inWithFactoryFile)
     {
         const std::string factoryPath = GetFactoryMidiConfigsPath();
-        if (FileExists(factoryPath))
+        if (!IsClearlyAbsent(factoryPath))
             loaded = LoadMIDIConfigs(factoryPath, true) && loaded;
     }
     const std::string userPath = GetUserMidiConfigsPath();
-    if (FileExists(userPath))
+    if (!IsClearlyAbsent(userPath))
         loaded = LoadMIDIConfigs(userPath, false) && loaded;
     return loaded;
 }
@@ -639,7 +647,10 @@ void MidiConfigManager::WriteMidiConfigNode(XmlDocument& ioDocument, XmlNode& io
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallback)
 {
-    // The lists hold none of what a file that could not be read holds: it is not written over.
+    // The lists hold none of what a file that could not be read holds: it is not written over. One
+    // that has clearly gone since holds nothing that could be lost.
+    if (mUnreadFiles.contains(FileKey(inPath)) && IsClearlyAbsent(inPath))
+        mUnreadFiles.erase(FileKey(inPath));
     if (mUnreadFiles.contains(FileKey(inPath)))
     {
         LogError("SaveMIDIConfigs", __LINE__, " Not saved: ", inPath,
@@ -687,7 +698,7 @@ bool MidiConfigManager::SaveAllMIDIConfigs()
 
 bool MidiConfigManager::SaveMidiConfigToFile(MidiConfig inConfig, const std::string& inPath, bool)
 {
-    if (FileExists(inPath))
+    if (!IsClearlyAbsent(inPath))
         LoadMIDIConfigs(inPath, inConfig.mFactory);
     const MidiConfigId id{inConfig.mName, inConfig.mFactory};
     const bool present = HasMidiConfig(id);

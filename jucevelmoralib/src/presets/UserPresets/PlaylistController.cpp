@@ -480,8 +480,23 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
         VLOG_AT(kLogCategory, CLog::kWarning, "Error: ", "The playlist ", inName, " does not exist");
         return false;
     }
+    // Every file the deletion changes is read first: one that could not be read refuses it, or the
+    // playlists behind it would take indexes its file does not get.
+    std::vector<PlaylistFile> renumbered;
+    for (const PlaylistInfo& info : mPlaylists)
+        if (info.idx > deleted.idx && info.name != deleted.name)
+        {
+            renumbered.push_back(OpenPlaylistFile(info.name, false));
+            if (renumbered.back().RefuseAfterFailedRead())
+                return false;
+        }
     if (!deleted.name.empty())
-        OpenPlaylistFile(deleted.name).RemoveAll();
+    {
+        PlaylistFile file = OpenPlaylistFile(deleted.name);
+        if (file.RefuseAfterFailedRead())
+            return false;
+        file.RemoveAll();
+    }
     else if (mModel != nullptr)
     {
         // A row without a name has no folder of its own: only its rows and a stray ".json" go.
@@ -500,7 +515,9 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
         if (info.idx <= deleted.idx)
             continue;
         --info.idx;
-        PlaylistFile file = OpenPlaylistFile(info.name, false);
+        const auto opened = std::find_if(renumbered.begin(), renumbered.end(),
+                                         [&](const PlaylistFile& inFile) { return inFile.GetName() == info.name; });
+        PlaylistFile file = opened != renumbered.end() ? *opened : OpenPlaylistFile(info.name, false);
         file.mData.idx = info.idx;
         if (mModel != nullptr)
             mModel->SetPlaylistIndex(file.GetPlaylistKey(), info.idx);
@@ -517,10 +534,27 @@ void IPlaylistController::MovePlaylist(int inIdx, int inAfterPosition)
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move playlist to invalid index ", inAfterPosition);
         return;
     }
-    MoveBehind(mPlaylists, inAfterPosition, [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
+    std::vector<PlaylistInfo> order = mPlaylists;
+    MoveBehind(order, inAfterPosition, [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
+    // Read before anything is renumbered: a file that could not be read cannot take a new index, so
+    // the move is refused when it would need one; one that keeps its index is left as it is.
+    std::vector<PlaylistFile> files;
+    files.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        files.push_back(OpenPlaylistFile(order[i].name));
+        if (files.back().GetReadState() == JsonReadState::kReadFailed && order[i].idx != static_cast<int32_t>(i))
+        {
+            files.back().RefuseAfterFailedRead();
+            return;
+        }
+    }
+    mPlaylists = std::move(order);
     for (size_t i = 0; i < mPlaylists.size(); ++i)
     {
-        PlaylistFile file = OpenPlaylistFile(mPlaylists[i].name);
+        PlaylistFile& file = files[i];
+        if (file.GetReadState() == JsonReadState::kReadFailed)
+            continue;
         file.mData.idx = static_cast<int>(i);
         if (mModel != nullptr)
             mModel->SetPlaylistIndex(file.GetPlaylistKey(), static_cast<int32_t>(i));
@@ -539,6 +573,9 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move presets to invalid index ", inAfterRow);
         return;
     }
+    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     MoveBehind(ioRows, inAfterRow,
                [&](const PlaylistRow& inRow)
                {
@@ -546,7 +583,6 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
                                                        [&](const PlaylistPresetEntry& inEntry)
                                                        { return inEntry.uuid == inRow.entry.uuid; });
                });
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
     file.SetSongsFromRows(ioRows);
     file.Save(true);
 }
@@ -559,6 +595,9 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move songs to invalid index ", inAfterSong);
         return;
     }
+    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     MoveBehind(ioSongs, inAfterSong,
                [&](const PlaylistSong& inSong)
                {
@@ -566,7 +605,6 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
                                       [&](const PlaylistSong& inOther)
                                       { return inOther.idx == inSong.idx && inOther.key == inSong.key; });
                });
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
     for (size_t i = 0; i < ioSongs.size(); ++i)
     {
         ioSongs[i].idx = static_cast<int>(i);
@@ -599,6 +637,9 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
         name = MakeUnique(inSong, inPlaylist);
     }
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    // Answered as a save that failed: nothing is made, what is shown stays.
+    if (file.RefuseAfterFailedRead())
+        return true;
     file.AddSong(name, -1);
     file.Save(false);
     NotifyPlaylistChanged(inPlaylist);
@@ -638,6 +679,8 @@ bool IPlaylistController::RenamePreset(const std::string& inPlaylist, const std:
         return false;
     }
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return true;
     if (!file.RenamePreset(inUuid, inNewName))
     {
         outError = "This preset does not exist.";
@@ -651,6 +694,8 @@ bool IPlaylistController::RenamePreset(const std::string& inPlaylist, const std:
 void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongs)
 {
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     for (const std::string& song : inSongs)
         file.RemoveSong(song);
     file.Save(true);
@@ -662,6 +707,8 @@ std::vector<std::string> IPlaylistController::AppendPresets(const std::vector<Dr
 {
     std::vector<std::string> added;
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return added;
     for (const DraggedPreset& preset : inPresets)
         if (std::string uuid = file.AddPresetToLastSong(preset.path); !uuid.empty())
             added.push_back(std::move(uuid));
@@ -684,6 +731,8 @@ void IPlaylistController::RemovePresetRows(const std::set<int>& inRows)
     if (mCurrentPlaylist.empty())
         return;
     PlaylistFile file = OpenPlaylistFile(mCurrentPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     file.RemovePresets(entries);
     file.Save(true);
 }
@@ -955,6 +1004,9 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
     const size_t position = inAfterRow == -2 ? rows.size() : static_cast<size_t>(std::max(inAfterRow, 0) + 1);
     if (position > rows.size())
         return false;
+    // Copies the file could not be rewritten to list are never made.
+    if (OpenPlaylistFile(target).RefuseAfterFailedRead())
+        return false;
 
     const std::string playlistFolder =
         GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" + std::string(kPlaylistsFolderName) + "/" + target;
@@ -1062,6 +1114,8 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& in
                                               const std::string& inPlaylist)
 {
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     for (const std::string& path : inPresetPaths)
         file.AddPresetToLastSong(path);
     file.Save(true);
@@ -1078,6 +1132,8 @@ void PlaylistController::AddPresetsToSong(const std::vector<PresetAt>& inPresets
                                           const std::string& inSong)
 {
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     for (const PresetAt& preset : inPresets)
         file.AddPresetToSong(preset.path, inSong, preset.idx);
     file.Save(true);
@@ -1088,6 +1144,8 @@ void PlaylistController::RemovePresetEntries(const std::string& inPlaylist,
                                              const std::vector<PlaylistPresetEntry>& inEntries)
 {
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
+    if (file.RefuseAfterFailedRead())
+        return;
     file.RemovePresets(inEntries);
     file.Save(true);
 }

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -341,6 +343,68 @@ TEST_F(PlaylistFileTest, AFailedReadMovesNoSongFolderAndNoCopy)
     EXPECT_EQ(gig.mData.songs[1].name, "B");
     EXPECT_TRUE(gig.Save(true));
     EXPECT_EQ(PlaylistRows(), presetRows);
+}
+
+// The edits an import or a population makes: after a failed read each would leave a folder, a copy
+// or a row the file never lists (a song's row at an index one of its songs holds), or drop copies it
+// still lists; none touches disk or rows.
+TEST_F(PlaylistFileTest, AFailedReadAddsAndRemovesNothing)
+{
+    const PlaylistFile made = MakeGig();
+    const std::string leadCopy = made.GetFullPath(made.mData.songs[0].presets[1].path);
+    // A copy lying in the folder of a song the file may or may not list.
+    const std::string found = PlaylistFolder("Gig") + "/C/abcd-0001-0002-0003/Pad";
+    fs::create_directories(fs::path(found).parent_path());
+    fs::copy_file(mPad, found);
+    const auto state = [&]
+    {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::recursive_directory_iterator(PlaylistFolder("Gig")))
+            lines.push_back(entry.path().string() + " " + ReadText(entry.path()));
+        std::sort(lines.begin(), lines.end());
+        for (const Rows& rows : {PlaylistRows(), Select("SELECT name, idx FROM Playlist_Songs ORDER BY name"),
+                                 Select("SELECT name, idx FROM Playlists_V2")})
+            for (const auto& row : rows)
+            {
+                std::string line = "row";
+                for (const auto& field : row)
+                    line += " | " + field;
+                lines.push_back(line);
+            }
+        return lines;
+    };
+    const std::vector<std::string> before = state();
+
+    PlaylistPresetEntry lead;
+    lead.path = leadCopy;
+    lead.uuid = made.mData.songs[0].presets[1].uuid;
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistFile&)> edit;
+    } cases[] = {
+        {"add a song", [](auto& gig) { gig.AddSong("C", -1); }},
+        {"add a copy to a song", [&](auto& gig) { gig.AddPresetToSong(mLead, "B", -1); }},
+        {"add a copy at the end", [&](auto& gig) { EXPECT_EQ(gig.AddPresetToLastSong(mLead), ""); }},
+        {"take found copies",
+         [&](auto& gig) {
+             gig.AddFoundPresetsToSong("C", {{"abcd-0001-0002-0003", found}});
+         }},
+        {"remove copies", [&](auto& gig) { gig.RemovePresets({lead}); }},
+        {"remove everything", [](auto& gig) { gig.RemoveAll(); }},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        {
+            Velmora::Testing::FailingReads failing(JsonPath("Gig"));
+            PlaylistFile gig = Open("Gig");
+            ASSERT_EQ(gig.GetReadState(), JsonReadState::kReadFailed);
+            entry.edit(gig);
+            EXPECT_FALSE(gig.Save(true));
+        }
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)

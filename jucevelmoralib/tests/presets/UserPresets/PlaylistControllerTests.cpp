@@ -306,6 +306,103 @@ TEST_F(PlaylistControllerTest, ARenameAfterAFailedReadKeepsTheCurrentPlaylist)
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad"}));
 }
 
+// While a playlist's file cannot be read, nothing of its own is known: every edit of it, and every
+// move or deletion that would renumber it, leaves the folders, the copies, the rows in the database
+// and the rows shown as they were, so nothing is made that the file never lists.
+TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere)
+{
+    // Set 0, Tour 1, Gig 2 (current; copies of Pad and Lead in song A, Bass in B).
+    ASSERT_TRUE(Create("Set", {mPad}));
+    ASSERT_TRUE(Create("Tour"));
+    MakeGig();
+    const auto state = [&]
+    {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::recursive_directory_iterator(mLibrary + "/Tessary V2/Playlists"))
+        {
+            const std::string path = entry.path().string().substr(mLibrary.size());
+            lines.push_back(entry.path().extension() == ".json" ? path + " " + ReadText(entry.path()) : path);
+        }
+        std::sort(lines.begin(), lines.end());
+        for (const char* sql : {"SELECT name, idx FROM Playlists_V2 ORDER BY name",
+                                "SELECT playlist_key, name, idx FROM Playlist_Songs ORDER BY playlist_key, name",
+                                "SELECT * FROM Playlist_Presets ORDER BY 1, 2", "SELECT count(*) FROM Preset_Id"})
+            for (const auto& row : Select(sql))
+            {
+                std::string line = sql;
+                for (const auto& field : row)
+                    line += " | " + field;
+                lines.push_back(line);
+            }
+        mPlaylists->ReloadPlaylists();
+        mPlaylists->SetPlaylist("Gig");
+        for (const auto& name : Names())
+            lines.push_back("shown playlist " + name);
+        for (const auto& row : RowTexts())
+            lines.push_back("shown row " + row);
+        return lines;
+    };
+    mPlaylists->CopyRowsToClipboard({1});
+    const std::vector<std::string> before = state();
+    ASSERT_NE(std::find(before.begin(), before.end(), "shown row Bass"), before.end());
+    const std::string uuid = mPlaylists->GetRows()[1].entry.uuid;
+    const std::vector<PlaylistPresetEntry> lead = {mPlaylists->GetRows()[2].entry};
+
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistController&)> edit;
+    } cases[] = {
+        {"add a song",
+         [](auto& c)
+         {
+             std::string e;
+             EXPECT_TRUE(c.AddSong("Gig", "C", e, false)) << e;
+         }},
+        {"add a preset to a song", [&](auto& c) { c.AddPresetToSong(mBass, "Gig", "A"); }},
+        {"add presets at the end", [&](auto& c) { c.AddPresetsToPlaylist({mBass}, "Gig"); }},
+        {"append dragged presets",
+         [&](auto& c) {
+             EXPECT_TRUE(c.AppendPresets({{mBass, {}}}, "Gig", -1).empty());
+         }},
+        {"rename a copy",
+         [&](auto& c)
+         {
+             std::string e;
+             EXPECT_TRUE(c.RenamePreset("Gig", "Pad", uuid, "Warm", e)) << e;
+         }},
+        {"remove preset rows", [](auto& c) { c.RemovePresetRows({2}); }},
+        {"remove entries", [&](auto& c) { c.RemovePresetEntries("Gig", lead); }},
+        {"remove a song", [](auto& c) { c.RemoveSongs("Gig", {"B"}); }},
+        {"paste copied rows", [](auto& c) { EXPECT_FALSE(c.PasteCopiedElements(-2, "Gig")); }},
+        {"delete it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Gig")); }},
+        {"delete one before it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Set")); }},
+        {"move one past it", [](auto& c) { c.MovePlaylist(0, 2); }},
+        {"move it to the front", [](auto& c) { c.MovePlaylist(2, -1); }},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        {
+            Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json", 100);
+            entry.edit(*mPlaylists);
+            EXPECT_LT(failing.Remaining(), 100);
+        }
+        EXPECT_EQ(state(), before);
+    }
+
+    // A move that leaves it where it is renumbers the others only.
+    {
+        Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json", 100);
+        mPlaylists->MovePlaylist(0, 1);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Tour 0", "Set 1", "Gig 2"}));
+    EXPECT_EQ(Select("SELECT name, idx FROM Playlists_V2 ORDER BY idx"),
+              (Rows{{"Tour", "0"}, {"Set", "1"}, {"Gig", "2"}}));
+    EXPECT_EQ(Json("Set")["idx"], 1);
+    EXPECT_EQ(Json("Gig")["idx"], 2);
+}
+
 TEST_F(PlaylistControllerTest, TheCurrentPlaylistIsReadIntoRowsAndTheMenuToldLater)
 {
     RecordingMenu menu;
