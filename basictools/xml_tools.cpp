@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,6 +91,12 @@ FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, in
         done += static_cast<size_t>(count);
     }
     return FileReadResult::kRead;
+}
+
+bool IsClearlyAbsent(const std::string& inPath)
+{
+    std::error_code error;
+    return inPath.empty() || std::filesystem::status(inPath, error).type() == std::filesystem::file_type::not_found;
 }
 
 std::string ReadFileToString(const std::string& inPath)

@@ -34,6 +34,11 @@ enum class FileReadResult
 // a read that stopped early or for kNotAFile).
 FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, int* outError = nullptr);
 
+// Whether nothing is at the path (or the path is empty), by a clear "not found" only: a check that
+// failed (a folder that cannot be looked into, a failing disk) says nothing of a file that may well
+// be there, so a reader that writes back treats it as there and its load as failed.
+bool IsClearlyAbsent(const std::string& inPath);
+
 // Replaces a file's content without ever leaving it half written: the text goes to a new temporary
 // file in the same folder, which is flushed to disk, then handed to inCheckTemporary (when given) to
 // be read back, and renamed over the target only when the check agrees. On failure the temporary is

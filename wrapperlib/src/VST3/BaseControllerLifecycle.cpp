@@ -67,14 +67,6 @@ bool FileExists(const fs::path& inPath)
     return fs::exists(inPath, error) && !error;
 }
 
-// A check that failed is no "not found": the file may be there, and its load marks it as not read
-// so that it is not saved over.
-bool MayExist(const fs::path& inPath)
-{
-    std::error_code error;
-    return fs::status(inPath, error).type() != fs::file_type::not_found;
-}
-
 std::string TrimLeft(std::string_view inText)
 {
     const size_t first = inText.find_first_not_of(" \t\r\n");
@@ -495,7 +487,8 @@ void BaseController::ConnectMidiConfiguration()
         return;
     LoadFallbackMIDIConfigs(mMidiAssignmentsXML, GetFunParamNameToId(0), false);
     const std::string userControllers = GetUserControllerConfigsPath();
-    if (!userControllers.empty() && MayExist(userControllers))
+    // A failed check is no "not found": the load then marks the file as not read, so it is not saved over.
+    if (!IsClearlyAbsent(userControllers))
         LoadFallbackMIDIConfigs(userControllers, GetFunParamNameToId(0), true);
     LoadMidiControllerDescriptions();
     mChosenMidiController = ChooseMidiController().value_or(std::string());

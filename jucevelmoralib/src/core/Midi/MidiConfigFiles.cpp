@@ -53,14 +53,6 @@ bool FileExists(const std::string& inPath)
     return !inPath.empty() && std::filesystem::is_regular_file(inPath, error);
 }
 
-// Only a clear "not found": a check that failed (a folder that cannot be looked into, a failing
-// disk) says nothing of a file that may well be there, and its load marks it as not read.
-bool IsClearlyAbsent(const std::string& inPath)
-{
-    std::error_code error;
-    return inPath.empty() || std::filesystem::status(inPath, error).type() == std::filesystem::file_type::not_found;
-}
-
 const XmlAttribute* Attribute(const XmlNode& inNode, std::string_view inName)
 {
     return XMLUtils::GetAttribute(inName, &inNode);
