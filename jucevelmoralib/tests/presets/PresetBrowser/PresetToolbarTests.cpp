@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
@@ -27,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -562,6 +564,68 @@ TEST_F(PresetToolbarTest, FiveQuickNextClicksShowEachNameAndLoadOnlyTheFifth)
     toolbar->mSavePopup.mIsShown = [] { return true; };
     toolbar->LoadNextPreset();
     EXPECT_EQ(toolbar->GetPresetButton()->GetText(), "P5");
+}
+
+TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFromATypeSection)
+{
+    Model().UpsertInstrument(13);
+    for (const auto& [name, type] : {std::pair{"Deep", "Bass"}, std::pair{"Warm", "Pad"}})
+    {
+        PresetDataId id(name, "Mine", 0);
+        id.mInstrumentKey = 13;
+        id.mType = type;
+        id.mSoundDesigner = "Jo";
+        ASSERT_GT(Model().AddOrUpdatePreset(id, (mManager.mFolder.Path() / name).string(), 0), 0) << name;
+    }
+    mManager.mCurrentPresetId.mInstrumentKey = 13;
+    std::optional<juce::PopupMenu> shown;
+    std::function<void(int)> pick;
+    const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
+        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+        {
+            shown = std::move(inMenu);
+            pick = std::move(inDone);
+        });
+    // The id of a preset under a section of the shown list.
+    const auto idOf = [&](const std::string& inSection, const std::string& inPreset)
+    {
+        for (juce::PopupMenu::MenuItemIterator section(*shown); section.next();)
+            if (section.getItem().text.toStdString() == inSection && section.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator item(*section.getItem().subMenu); item.next();)
+                    if (item.getItem().text.toStdString() == inPreset)
+                        return item.getItem().itemID;
+        return 0;
+    };
+    auto toolbar = Make();
+    int selected = 0;
+    SignalOf<void()>(*toolbar, "PresetSelectedInToolbar")->connect([&] { ++selected; });
+    PresetBrowserController& controller = *mManager.mController;
+
+    struct Case
+    {
+        std::string mSection;
+        std::set<std::string> mTypes;
+    };
+    // "Warm" twice: from "All Presets" the browser shows everything, from "Pad" only that type.
+    const Case cases[] = {{"All Presets", {}}, {"Pad", {"Pad"}}};
+    for (const Case& c : cases)
+    {
+        controller.mTypesFilter.SetSelectedItems({"Bass"}, false);
+        static_cast<Button*>(toolbar->GetPresetButton())->SimulateClick();
+        ASSERT_TRUE(pick) << "the preset button opens the list";
+        if (&c == &cases[0])
+            EXPECT_EQ(ScriptedMenus::Texts(*shown), (std::vector<std::string>{">All Presets", "  Deep", "  Warm", "--",
+                                                                              ">Bass", "  Deep", ">Pad", "  Warm"}))
+                << "one flat list, no level of banks";
+        const int item = idOf(c.mSection, "Warm");
+        ASSERT_GT(item, 0) << c.mSection;
+        std::exchange(pick, {})(item);
+        EXPECT_EQ(controller.mTypesFilter.GetSelection(), c.mTypes) << c.mSection;
+        EXPECT_EQ(std::filesystem::path(toolbar->GetPendingPresetPath()).filename(), "Warm") << c.mSection;
+        EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kLoadTimer));
+    }
+    EXPECT_EQ(selected, 2);
+    DeclarativeUI::ModulationManager::SetMenuShower(previous);
 }
 
 TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
