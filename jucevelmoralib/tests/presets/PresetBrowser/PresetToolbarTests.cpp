@@ -15,8 +15,10 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 
 #include "basictools/CException.h"
@@ -1005,6 +1007,66 @@ TEST_F(PresetToolbarTest, DeleteCurrentRefusesFactoryPresetsAndTargetsTheToolbar
     part->mMessagePopup = mPopup;
     part->DeleteCurrent();
     EXPECT_EQ(PopupMessage(), "Are you sure you want to delete preset Bass?");
+}
+
+TEST_F(PresetToolbarTest, DeleteCurrentSaysWhenThePresetCannotBeDeleted)
+{
+    auto toolbar = Make<SimpleBrowserToolbarPreset>();
+    // A message popup with its buttons, as the GUI builds it.
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    Velmora::Testing::RootedGui gui(mManager, midi, 100, 100);
+    gui.Build(Velmora::Testing::MessagePopupXml());
+    auto* popup = dynamic_cast<MessagePopup*>(gui.mBuilder.GetComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    toolbar->mMessagePopup = popup;
+    const auto message = [popup] { return popup->mMessage->GetText(); };
+    Model().UpsertInstrument(13);
+    const std::filesystem::path file = mManager.mFolder.Path() / "Kept.tpr";
+    std::ofstream(file) << "x";
+    PresetDataId stored("Kept", "Mine", 0);
+    stored.mInstrumentKey = 13;
+    stored.mSoundDesigner = "Jo";
+    ASSERT_GT(Model().AddOrUpdatePreset(stored, file.string(), 0), 0);
+
+    struct Case
+    {
+        std::string mName;
+        std::string mError; // empty: deleted
+    };
+    // "Gone" is no preset of the library any more (deleted from the browser meanwhile).
+    const Case cases[] = {{"Gone", "The preset Gone could not be deleted."}, {"Kept", {}}};
+    for (const Case& c : cases)
+    {
+        SetCurrentPreset(c.mName, false);
+        toolbar->DeleteCurrent();
+        ASSERT_EQ(message(), "Are you sure you want to delete preset " + c.mName + "?");
+        ASSERT_TRUE(popup->mButtons[0].mCallback);
+        EXPECT_TRUE(popup->mButtons[0].mCallback()) << "the question closes";
+        Velmora::Testing::RunPostedMessages();
+        if (c.mError.empty())
+        {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(message(), "Are you sure you want to delete preset Kept?") << "no error follows";
+        }
+        else
+            EXPECT_EQ(message(), c.mError);
+    }
+
+    // A library without a folder refuses before asking, with the library's own words.
+    ToolbarManager noFolder(false);
+    noFolder.SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>(std::string(), &noFolder, std::vector<std::string>{"Tessary V2"}));
+    std::vector<std::string> told;
+    noFolder.GetPresetBrowserController()->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                                                         { told.push_back(inNotice.mText); });
+    SetCurrentPreset("Kept", false);
+    noFolder.mCurrentPresetId = mManager.mCurrentPresetId;
+    SimpleBrowserToolbarPreset refusing("Refusing", noFolder, false, 0, 0);
+    refusing.mMessagePopup = popup;
+    popup->SetMessage({});
+    refusing.DeleteCurrent();
+    EXPECT_EQ(told, (std::vector<std::string>{"The preset cannot be deleted: there is no folder for your presets."}));
+    EXPECT_EQ(message(), "") << "no question";
 }
 
 } // namespace
