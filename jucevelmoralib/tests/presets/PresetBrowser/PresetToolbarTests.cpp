@@ -80,6 +80,11 @@ public:
         mSaved.push_back(inPreset.mId.mName + " " + std::to_string(inSlot));
         return mSaveSucceeds;
     }
+    bool WritePresetFile(const std::string& inPath, const PresetData&) override
+    {
+        mWritten.push_back(inPath);
+        return mWriteSucceeds;
+    }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
     bool GetProductInformation(nlohmann::json& outInfo, int32_t) override
@@ -97,6 +102,8 @@ public:
     nlohmann::json mProductInfo;
     std::vector<std::string> mSaved;
     bool mSaveSucceeds = true;
+    std::vector<std::string> mWritten;
+    bool mWriteSucceeds = true;
 };
 
 // Answers every menu by remembering it; the test then picks items by text.
@@ -1067,6 +1074,34 @@ TEST_F(PresetToolbarTest, DeleteCurrentSaysWhenThePresetCannotBeDeleted)
     refusing.DeleteCurrent();
     EXPECT_EQ(told, (std::vector<std::string>{"The preset cannot be deleted: there is no folder for your presets."}));
     EXPECT_EQ(message(), "") << "no question";
+}
+
+TEST_F(PresetToolbarTest, AnOpeningPresetThatCannotBeWrittenIsSaid)
+{
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    Velmora::Testing::RootedGui gui(mManager, midi, 100, 100);
+    gui.Build(Velmora::Testing::MessagePopupXml());
+    auto* popup = dynamic_cast<MessagePopup*>(gui.mBuilder.GetComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    toolbar->mMessagePopup = popup;
+    const auto message = [popup] { return popup->mMessage->GetText(); };
+
+    for (const bool succeeds : {true, false})
+    {
+        mManager.mWriteSucceeds = succeeds;
+        toolbar->ShowSettingsMenu();
+        menus.Choose("Save as Opening Preset");
+        ASSERT_EQ(message(), "Are you sure you want to change the opening preset?");
+        ASSERT_TRUE(popup->mButtons[0].mCallback);
+        EXPECT_EQ(popup->mButtons[0].mCallback(), succeeds) << "\"Overwrite\" answers the write";
+        Velmora::Testing::RunPostedMessages();
+        EXPECT_EQ(message(), succeeds ? "Are you sure you want to change the opening preset?"
+                                      : "The opening preset could not be saved.");
+    }
+    ASSERT_EQ(mManager.mWritten.size(), 2u);
+    EXPECT_TRUE(mManager.mWritten[0].ends_with("tmp/defaultpreset.pref")) << mManager.mWritten[0];
 }
 
 } // namespace
