@@ -698,7 +698,10 @@ bool MidiConfigManager::SaveMidiConfigToFile(MidiConfig inConfig, const std::str
     StoreMidiConfig(id, inConfig, false);
     SetCurrentMidiConfigName(id);
     CommitCurrentConfig(false);
-    SaveMIDIConfigs(inPath, false);
+    // A file that was not written does not hold the configuration: it stays marked as unsaved, as the
+    // toolbar shows it, and the save stays on offer.
+    if (!SaveMIDIConfigs(inPath, false) && !mCurrentConfig.mFactory)
+        mCurrentConfig.mModified = true;
     return present;
 }
 

@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -252,6 +253,48 @@ TEST_F(MidiToolbarWithPopups, SaveAsCutsTheNameAndSelectsTheCopy)
     mToolbar.SaveCurrentConfig_Ok();
     ASSERT_NE(mPopup->mMessage, nullptr);
     EXPECT_EQ(mPopup->mMessage->GetText(), "This config name is already in use. Overwrite ?");
+}
+
+// A save the user's file refuses (its read failed a moment ago) keeps the name's "*": nothing of
+// the configuration is on disk. Once the file reads again, saving clears it.
+TEST_F(MidiToolbarWithPopups, ASaveThatDidNotReachTheFileKeepsTheMark)
+{
+    Testing::LogCapture log;
+    const std::filesystem::path path = JuceVelmoraLib::MidiConfigManager::GetUserMidiConfigsPath();
+    std::filesystem::create_directories(path.parent_path());
+    const std::string kept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+                             "\t<midiconfig name=\"Kept\" factory=\"0\"/>\n</rootnode>\n";
+    const juce::File file(juce::String(path.string()));
+    ASSERT_TRUE(file.replaceWithData(kept.data(), kept.size()));
+    mManager.SetMIDICCAssigned(100, 7, 0, false, true);
+    ASSERT_EQ(mLabel->GetText(), "Live*");
+
+    for (const bool saveAs : {false, true})
+    {
+        SCOPED_TRACE(saveAs ? "Save Current Config As..." : "Save Current Config");
+        {
+            Velmora::Testing::FailingReads failing(path.string());
+            if (saveAs)
+            {
+                mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveAsItem);
+                mNameEditor->GetEditor().setText("Live");
+                mToolbar.SaveCurrentConfig_Ok();
+                ASSERT_TRUE(mPopup->mButtons[0].mCallback);
+                mPopup->mButtons[0].mCallback(); // "Overwrite"
+            }
+            else
+                mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveItem);
+        }
+        EXPECT_EQ(mLabel->GetText(), "Live*");
+        EXPECT_EQ(file.loadFileAsString().toStdString(), kept);
+    }
+
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveItem);
+    EXPECT_EQ(mLabel->GetText(), "Live");
+    const std::string text = file.loadFileAsString().toStdString();
+    EXPECT_NE(text.find("name=\"Kept\""), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"Live\""), std::string::npos) << text;
+    std::filesystem::remove(path);
 }
 
 } // namespace
