@@ -132,7 +132,7 @@ protected:
     PresetBrowserResultList& List() { return *As<PresetBrowser>("Browser").GetResultList(); }
 
     // A user preset's file and row; the result query lists it.
-    std::string Store(const std::string& inName)
+    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {})
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, "Mine", 0);
@@ -140,6 +140,8 @@ protected:
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
         preset.mId.mSoundDesigner = "Jo";
+        preset.mId.mComment = inComment;
+        preset.mId.mArtist = inArtist;
         const std::string path = mController->GetPresetFilePath(preset.mId);
         EXPECT_TRUE(WritePresetFile(path, preset)) << path;
         Model().UpsertInstrument(13);
@@ -213,6 +215,39 @@ TEST_F(ViewsWiring, ThreeShiftClickedRowsShowAsSeveralInTheInfoPanelAndAreDelete
               (std::vector<std::string>{"Alpha", "Echo"}));
     EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Echo"}));
     EXPECT_EQ(List().GetNumRows(), 2);
+}
+
+// Two presets show the comment and the artist that only one of them has (an empty text counts as
+// not known); an edit of another field leaves each preset's own comment and artist in its file.
+TEST_F(ViewsWiring, AnEditOfSeveralPresetsWritesNoOtherPresetsCommentOrArtist)
+{
+    const std::string plain = Store("Alpha");
+    const std::string noted = Store("Bravo", "Bright and wide", "Mia");
+    Build();
+    mController->filterPresetList(true, true);
+    Release(0);
+    Release(1, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(As<TextBox>("Preset Comments Editor").GetText(), "Bright and wide");
+    ASSERT_EQ(As<TextBox>("Preset Artist Editor").GetText(), "Mia");
+
+    As<TextBox>("Preset Sound Designer Editor").SetTextBoxText("Kim");
+    ASSERT_TRUE(As<PresetInfoViewer>("Info").CommitEdits());
+
+    const auto identityIn = [](const std::string& inPath)
+    {
+        PresetData preset;
+        EXPECT_TRUE(ReadPresetFile(inPath, preset, 1)) << inPath;
+        return preset.mId;
+    };
+    const PresetDataId alpha = identityIn(plain);
+    EXPECT_EQ(alpha.mSoundDesigner, "Kim");
+    EXPECT_EQ(alpha.mComment, "") << "the other preset's comment";
+    EXPECT_EQ(alpha.mArtist, "") << "the other preset's artist";
+    const PresetDataId bravo = identityIn(noted);
+    EXPECT_EQ(bravo.mSoundDesigner, "Kim");
+    EXPECT_EQ(bravo.mComment, "Bright and wide");
+    EXPECT_EQ(bravo.mArtist, "Mia");
 }
 
 TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
