@@ -258,9 +258,9 @@ TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
 
 TEST_F(UtilityOperationsTest, SetInstrumentIdWithoutAnInstrumentChangesNoPreset)
 {
-    // The tab's box starts with nothing chosen (its text is empty); a text may also name no entry.
+    // The tab's untouched box (its empty text) is tried through the tab itself.
     for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
-             {"", "Choose an instrument first"}, {"No Such Instrument", "Unknown instrument No Such Instrument"}})
+             {"No Such Instrument", "Unknown instrument No Such Instrument"}})
     {
         const std::string path = Write(Clean("Pad One"));
         const auto before = fs::last_write_time(path);
