@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -60,8 +61,9 @@ std::string SuggestingSearchXml()
 }
 
 // The browser panel with its list, search bar and page buttons; the information panel; the toolbar.
-// The search bar is a plain text box unless the suggesting one is asked for.
-std::string GuiXml(bool inSuggestingSearch = false)
+// The search bar is a plain text box unless the suggesting one is asked for; the side panel's tag list
+// only when asked for.
+std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false)
 {
     std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="400" h="300">
         <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
@@ -87,7 +89,9 @@ std::string GuiXml(bool inSuggestingSearch = false)
     toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
     toolbar += "</browser_toolbar_preset>";
     // The toolbar's save popup; the information panel brings the message popup.
-    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar +
+    const std::string tags =
+        inTagList ? R"(<tagslistcomponent title="Tags List" x="0" y="0" w="200" h="10" item-h="20"/>)" : "";
+    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar + tags +
            JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
@@ -117,10 +121,10 @@ protected:
     }
 
     PresetBrowserModel& Model() { return *mController->GetModel(); }
-    void Build(bool inSuggestingSearch = false)
+    void Build(bool inSuggestingSearch = false, bool inTagList = false)
     {
         mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
-        mGui->Build(GuiXml(inSuggestingSearch));
+        mGui->Build(GuiXml(inSuggestingSearch, inTagList));
         // The editor's description joins the list's selection to the information panel.
         mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
             R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
@@ -387,4 +391,57 @@ TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
     EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
     EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Charlie"}));
     EXPECT_EQ(List().GetNumRows(), 2);
+}
+
+// The tag view shows a tag's presets: presets dropped on that tag join the list at once, and a preset
+// taken off it leaves.
+TEST_F(ViewsWiring, PresetsDroppedOnOrTakenOffTheShownTagJoinOrLeaveTheList)
+{
+    const std::string alpha = Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    Store("Charlie");
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->AddPresetsToTag({alpha}, "Orange");
+    tags->Reload();
+    Build(false, true);
+    Velmora::Testing::RunPostedMessages();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames().size(), 3u);
+
+    // The browser's tag view, showing "Orange".
+    tags->SetCurrentTag("Orange", false);
+    Velmora::Testing::SlotOf<void()>(As<PresetBrowser>("Browser"), "SetTagsMode")();
+    ASSERT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Alpha"});
+
+    // Bravo, dragged from the list, dropped on the "Orange" entry of the tag list.
+    auto& tagList = As<TagsListComponent>("Tags List");
+    const auto& items = tagList.GetItems();
+    const auto orange = std::find_if(items.begin(), items.end(),
+                                     [](const auto& inItem)
+                                     { return dynamic_cast<TagDetailComponent&>(*inItem).mTag.name == "Orange"; });
+    ASSERT_NE(orange, items.end());
+    List().SetExplicitPresets({DraggedPreset{bravo, {}}});
+    const juce::DragAndDropTarget::SourceDetails drop(juce::var(juce::String(kRowPresetDrag.data())), &List(),
+                                                      (*orange)->getBounds().getCentre());
+    ASSERT_TRUE(tagList.isInterestedInDragSource(drop));
+    tagList.itemDragEnter(drop);
+    tagList.itemDragMove(drop);
+    tagList.itemDropped(drop);
+
+    EXPECT_EQ(Model().GetTagsOfPreset(bravo), std::vector<std::string>{"Orange"});
+    EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(List().GetNumRows(), 2);
+
+    // The list's own tag menu takes Alpha off the tag: it leaves the list as well.
+    const std::vector<PresetBrowserModel::TagInfo> menuTags = Model().GetTagInfos(false);
+    const auto ticked = std::find_if(menuTags.begin(), menuTags.end(),
+                                     [](const PresetBrowserModel::TagInfo& inTag) { return inTag.mName == "Orange"; });
+    ASSERT_NE(ticked, menuTags.end());
+    mMenuAnswer = 2 + static_cast<int>(ticked - menuTags.begin()); // the tags follow "Tags..."
+    Release(0, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(Model().GetTagsOfPreset(alpha).empty());
+    EXPECT_EQ(ResultNames(), std::vector<std::string>{"Bravo"});
+    EXPECT_EQ(List().GetNumRows(), 1);
 }
