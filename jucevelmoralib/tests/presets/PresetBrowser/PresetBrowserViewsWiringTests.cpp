@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "basictools/testing/PermissionOverride.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -100,13 +102,7 @@ class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
 protected:
     ViewsWiring()
     {
-        auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
-                                                                    std::vector<std::string>{"Tessary V2"});
-        mController = controller.get();
-        mManager.SetPresetBrowserController(std::move(controller));
-        // The product's sides: its tags controller and its playlist controller.
-        InstallBrowserSides(*mController, mManager);
-        mController->Initialize(true, false, false);
+        OpenLibrary();
         mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
@@ -121,6 +117,36 @@ protected:
     }
 
     PresetBrowserModel& Model() { return *mController->GetModel(); }
+    void OpenLibrary()
+    {
+        mController = nullptr;
+        mManager.SetPresetBrowserController(nullptr);
+        auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                                    std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        // The product's sides: its tags controller and its playlist controller.
+        InstallBrowserSides(*mController, mManager);
+        mController->Initialize(true, false, false);
+    }
+    // The library opened again by a user who may not write its folder: it is browsed as it is.
+    void ReopenLibraryReadOnly()
+    {
+        namespace fs = std::filesystem;
+        // The user's rights keep root's group: the group's bits count for them.
+        const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        for (const auto& entry : fs::directory_iterator(mFolder.Path()))
+            if (entry.is_regular_file())
+                fs::permissions(entry.path(), readable, fs::perm_options::add);
+        fs::permissions(mFolder.Path(),
+                        readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+        {
+            Velmora::Testing::ScopedUserFileRights user;
+            OpenLibrary();
+        }
+        fs::permissions(mFolder.Path(), fs::perms::owner_all);
+        ASSERT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kReadOnly);
+    }
     void Build(bool inSuggestingSearch = false, bool inTagList = false)
     {
         mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
@@ -136,10 +162,11 @@ protected:
     PresetBrowserResultList& List() { return *As<PresetBrowser>("Browser").GetResultList(); }
 
     // A user preset's file and row; the result query lists it.
-    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {})
+    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {},
+                      const std::string& inBank = "Mine")
     {
         PresetData preset;
-        preset.mId = PresetDataId(inName, "Mine", 0);
+        preset.mId = PresetDataId(inName, inBank, 0);
         preset.mId.mInstrumentKey = 13;
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
@@ -444,4 +471,156 @@ TEST_F(ViewsWiring, PresetsDroppedOnOrTakenOffTheShownTagJoinOrLeaveTheList)
     EXPECT_TRUE(Model().GetTagsOfPreset(alpha).empty());
     EXPECT_EQ(ResultNames(), std::vector<std::string>{"Bravo"});
     EXPECT_EQ(List().GetNumRows(), 1);
+}
+
+namespace {
+
+// The library's folders as an ordinary user meets them (see ScopedUserFileRights, which keeps root's
+// group): open to them, but for the preset folders they may only read; everything as it was afterwards.
+class UserRightsOnLibrary
+{
+public:
+    UserRightsOnLibrary(const std::filesystem::path& inRoot, const std::vector<std::filesystem::path>& inReadOnly)
+    {
+        namespace fs = std::filesystem;
+        const auto open = [&](const fs::path& inPath, fs::perms inPerms)
+        {
+            mKept.emplace_back(inPath, fs::status(inPath).permissions());
+            fs::permissions(inPath, inPerms);
+        };
+        const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+        open(inRoot, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(inRoot))
+            open(entry.path(), entry.is_directory() ? fs::perms::all : readWrite);
+        for (const fs::path& folder : inReadOnly)
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~UserRightsOnLibrary()
+    {
+        std::error_code ignored;
+        for (auto it = mKept.rbegin(); it != mKept.rend(); ++it)
+            std::filesystem::permissions(it->first, it->second, ignored);
+    }
+    UserRightsOnLibrary(const UserRightsOnLibrary&) = delete;
+    UserRightsOnLibrary& operator=(const UserRightsOnLibrary&) = delete;
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> mKept;
+};
+
+} // namespace
+
+// Presets whose folder the user may not write stay, and the list says which once its question has
+// closed; the others go as before.
+TEST_F(ViewsWiring, TheListsDeletionSaysWhichPresetsCouldNotBeDeleted)
+{
+    const std::string gone = Store("Gone");
+    const std::string kept = Store("Kept", {}, {}, "Locked");
+    const std::string other = Store("Other", {}, {}, "Locked");
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Gone", "Kept", "Other"}));
+    auto& popup = As<MessagePopup>("MessagePopup");
+    const auto message = [&] { return Component("MessagePopup Message").GetText(); };
+
+    Release(0);
+    Release(2, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    mMenuAnswer = 100000; // "Delete Preset"
+    Release(1, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(message(), "Are you sure you want to delete 3 presets?");
+    {
+        UserRightsOnLibrary rights(mFolder.Path(), {std::filesystem::path(kept).parent_path()});
+        Velmora::Testing::ScopedUserFileRights user;
+        Click(Component("MessagePopup Buttons 1"));
+    }
+    EXPECT_FALSE(popup.isVisible()) << "the question closed";
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(message(), "The presets Kept and Other could not be deleted.");
+    EXPECT_EQ(Component("MessagePopup Title").GetText(), "Error");
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(other));
+
+    // A deletion that went through is followed by nothing.
+    popup.Hide();
+    Store("Next");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Next"});
+    Release(0, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(message(), "Are you sure you want to delete 1 preset?");
+    Click(Component("MessagePopup Buttons 1"));
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(ResultNames().empty());
+}
+
+// The information panel's deletion says the same of a preset it could not delete.
+TEST_F(ViewsWiring, ThePanelsDeletionSaysWhenThePresetCouldNotBeDeleted)
+{
+    const std::string kept = Store("Kept", {}, {}, "Locked");
+    Build();
+    mController->filterPresetList(true, true);
+    Release(0);
+    ASSERT_EQ(Model().mCurrentPreset.mName, "Kept");
+    // The preset manager's load of the row, which the panel shows.
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    As<PresetInfoViewer>("Info").RefreshFromCurrentPreset();
+    As<PresetInfoViewer>("Info").DeletePreset();
+    ASSERT_EQ(Component("MessagePopup Message").GetText(), "Are you sure you want to delete 1 preset?");
+    {
+        UserRightsOnLibrary rights(mFolder.Path(), {std::filesystem::path(kept).parent_path()});
+        Velmora::Testing::ScopedUserFileRights user;
+        Click(Component("MessagePopup Buttons 1"));
+    }
+    EXPECT_FALSE(Component("MessagePopup").isVisible());
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_TRUE(Component("MessagePopup").isVisible());
+    EXPECT_EQ(Component("MessagePopup Message").GetText(), "The preset Kept could not be deleted.");
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+// A library that cannot be written refuses in its own words before either deletion asks anything.
+TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
+{
+    const std::string kept = Store("Kept");
+    ReopenLibraryReadOnly();
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Kept"});
+    std::vector<std::string> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice.mText); });
+    Velmora::Testing::RunPostedMessages();
+    told.clear();
+    Release(0);
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    As<PresetInfoViewer>("Info").RefreshFromCurrentPreset();
+    const std::string refusal =
+        "The preset cannot be deleted: the preset folder " + mController->GetLibraryFolder() + " cannot be written.";
+
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mDelete;
+    };
+    const Case cases[] = {{"the list's menu",
+                           [&]
+                           {
+                               mMenuAnswer = 100000;
+                               Release(0, juce::ModifierKeys::rightButtonModifier);
+                           }},
+                          {"the information panel", [&] { As<PresetInfoViewer>("Info").DeletePreset(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        told.clear();
+        Component("MessagePopup Message").SetText("");
+        c.mDelete();
+        EXPECT_EQ(told, std::vector<std::string>{refusal});
+        EXPECT_EQ(Component("MessagePopup Message").GetText(), "") << "no question";
+        EXPECT_FALSE(Component("MessagePopup").isVisible());
+        EXPECT_TRUE(std::filesystem::exists(kept));
+    }
 }
