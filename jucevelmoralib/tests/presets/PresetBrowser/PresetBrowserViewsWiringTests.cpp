@@ -420,6 +420,53 @@ TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
     EXPECT_EQ(List().GetNumRows(), 2);
 }
 
+// A tag clicked in the tag list shows its presets; another tag clicked then shows its own.
+TEST_F(ViewsWiring, ATagClickedInTheTagListShowsItsPresets)
+{
+    const std::string alpha = Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    const std::string charlie = Store("Charlie");
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->AddPresetsToTag({alpha, charlie}, "Orange");
+    tags->AddPresetsToTag({bravo}, "Red");
+    tags->Reload();
+    Build(false, true);
+    Velmora::Testing::RunPostedMessages();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames().size(), 3u);
+
+    auto& tagList = As<TagsListComponent>("Tags List");
+    const auto item = [&](const std::string& inTag) -> DeclarativeUI::SmartComponent&
+    {
+        for (const auto& entry : tagList.GetItems())
+            if (dynamic_cast<TagDetailComponent&>(*entry).mTag.name == inTag)
+                return *entry;
+        ADD_FAILURE() << "no item for " << inTag;
+        return *tagList.GetItems().front();
+    };
+    const struct
+    {
+        const char* mTag;
+        std::vector<std::string> mRows;
+    } cases[] = {{"Orange", {"Alpha", "Charlie"}}, {"Red", {"Bravo"}}, {"Orange", {"Alpha", "Charlie"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTag);
+        DeclarativeUI::SmartComponent& entry = item(c.mTag);
+        const juce::Point<float> middle = entry.getLocalBounds().getCentre().toFloat();
+        entry.SimulateHover(true);
+        entry.mouseDown(Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        entry.mouseUp(Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        entry.SimulateHover(false);
+        EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
+        EXPECT_EQ(tags->GetCurrentTag(), c.mTag);
+        EXPECT_EQ(ResultNames(), c.mRows);
+        EXPECT_EQ(List().GetNumRows(), static_cast<int>(c.mRows.size()));
+        Velmora::Testing::RunPostedMessages();
+    }
+}
+
 // The tag view shows a tag's presets: presets dropped on that tag join the list at once, and a preset
 // taken off it leaves.
 TEST_F(ViewsWiring, PresetsDroppedOnOrTakenOffTheShownTagJoinOrLeaveTheList)
