@@ -123,6 +123,9 @@ public:
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
+    // The playlist entry in use, if any, is so no more: the playlist views show none current and a
+    // state saved later holds no playlist position. The highlighted entry stays.
+    void ClearPlaylistSelection();
 
     // None until a tags side is given; it goes before the playlist side.
     TagsSide* GetTagsSide() const { return mSides.GetTags(); }
