@@ -145,6 +145,8 @@ public:
     virtual void SelectPlaylistAt(int32_t inIndex);
     virtual void SelectSongAt(int32_t inIndex);
     virtual void SelectPresetAt(int32_t inIndex);
+    // A host's state was restored: the preset selections kept until now give way to it.
+    void DropHeldPresetSelections() { mPlaylistStepping.DropHeldPresetSelections(); }
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);
