@@ -481,6 +481,40 @@ TEST_F(MCBFileBrowserOnScreen, SaveAsWithoutAUserFolderIsRefusedAndSaid)
     EXPECT_TRUE(seen.empty());
 }
 
+// Without a samples folder to stand on, the browser's folders would be relative paths, that is
+// folders of whatever folder the host runs in: none is made or listed there, and save-as is refused.
+TEST_F(MCBFileBrowserOnScreen, WithoutASamplesFolderNothingIsMadeOrShownInTheHostsWorkingFolder)
+{
+    const fs::path work = folder / "host-working-folder";
+    fs::create_directories(work / "Factory" / "Loops");
+    std::ofstream(work / "Factory" / "Loops" / "Stray.wav") << "x";
+    const fs::path mine = folder / "Mine";
+    fs::create_directories(mine);
+    std::ofstream(mine / "Take.wav") << "x";
+    struct WorkingFolder
+    {
+        fs::path mBefore = fs::current_path();
+        ~WorkingFolder() { fs::current_path(mBefore); }
+    } restore;
+    fs::current_path(work);
+
+    Build(Popups() + FileBrowserXml(R"(uses-sample-folder="1" uses-factory-user-path="1" )"
+                                    R"(create-user-directory="1" extensions=".wav")"));
+    auto& files = Files();
+    EXPECT_FALSE(fs::exists(work / "User"));
+    EXPECT_TRUE(files.mSaveFolder.empty());
+
+    Velmora::Testing::SlotOf<void(const std::string&)>(files, "AddUserFolder")(mine.string());
+    ASSERT_NE(files.GetTree(), nullptr);
+    EXPECT_EQ(TreeSupport::Describe(*files.GetTree()), fs::canonical(mine).string() + "{Take.wav}");
+
+    Record(files, "SaveFile");
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    EXPECT_TRUE(Get<MessagePopup>("MessagePopup").isVisible());
+    EXPECT_FALSE(Get<TextInputPopup>("TextInputPopup").isVisible());
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(MCBFileBrowserOnScreen, UserFolderSlotsAddAndForgetFoldersAndSayWhatCannotBeAdded)
 {
     const fs::path mine = folder / "Mine";
