@@ -377,6 +377,7 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     mBrowser.SetTemplates(std::move(list), std::move(item));
     mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
     AddDeclaredColumns();
+    mBrowser.BuildFirstTree();
 }
 
 void MCBBrowserWidgetBase::AddDeclaredColumns()
