@@ -456,7 +456,8 @@ TEST_F(ViewsWiring, ATagClickedInTheTagListShowsItsPresets)
         DeclarativeUI::SmartComponent& entry = item(c.mTag);
         const juce::Point<float> middle = entry.getLocalBounds().getCentre().toFloat();
         entry.SimulateHover(true);
-        entry.mouseDown(Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        entry.mouseDown(
+            Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
         entry.mouseUp(Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
         entry.SimulateHover(false);
         EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
@@ -638,7 +639,8 @@ TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
     mController->filterPresetList(true, true);
     ASSERT_EQ(ResultNames(), std::vector<std::string>{"Kept"});
     std::vector<std::string> told;
-    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice.mText); });
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                               { told.push_back(inNotice.mText); });
     Velmora::Testing::RunPostedMessages();
     told.clear();
     Release(0);
