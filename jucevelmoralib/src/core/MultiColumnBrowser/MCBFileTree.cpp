@@ -191,7 +191,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     root->mIsRelocated = true;
     root->mDepth = MCBTreeNode::kRootDepth;
     std::vector<MCBFileBrowserTreeNode*> level;
-    for (const auto& entry : inRootFolders)
+    // Without a base folder the root folders would be relative to the host's working folder.
+    for (const auto& entry : inBaseFolder.empty() ? std::vector<std::string>{} : inRootFolders)
     {
         const std::string folder = JoinPath(inBaseFolder, entry);
         if (!fs::is_directory(folder, error))
