@@ -300,8 +300,7 @@ TEST(APlaylistPositionRestoredWhileTheLibraryOpens, IsAppliedOnceItHasAndNeverWr
         StateGround ground;
         StateInstance instance(ground.mFolder);
         const std::string database =
-            (opens ? ground.mFolder / "Library" / "db.db3" : ground.mFolder / "missing" / "deeper" / "db.db3")
-                .string();
+            (opens ? ground.mFolder / "Library" / "db.db3" : ground.mFolder / "missing" / "deeper" / "db.db3").string();
         // A playlist of one song with two presets, made in an earlier session.
         std::vector<std::string> uuids;
         if (opens)
@@ -337,8 +336,8 @@ TEST(APlaylistPositionRestoredWhileTheLibraryOpens, IsAppliedOnceItHasAndNeverWr
         const std::atomic<bool> never{false};
         if (opens)
             ASSERT_EQ(other.Acquire(database, never), Lib::DatabaseFileLock::Result::kLocked);
-        auto owned = std::make_unique<OpeningLibrary>(database, instance.mPresets.get(),
-                                                      std::vector<std::string>{"Tessary V2"});
+        auto owned =
+            std::make_unique<OpeningLibrary>(database, instance.mPresets.get(), std::vector<std::string>{"Tessary V2"});
         OpeningLibrary& library = *owned;
         library.SetPlaylistControllerMaker(
             [&](Lib::PresetBrowserController& ioOwner)

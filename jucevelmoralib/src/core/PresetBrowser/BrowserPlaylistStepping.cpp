@@ -148,7 +148,8 @@ void BrowserPlaylistStepping::SelectFromMidi(MidiSelection inKind, int32_t inInd
     }
     // The restored position is no selection of the controller's: it never makes way for one.
     if (mHeld.size() - (HoldsPosition() ? 1 : 0) >= kMostHeldSelections)
-        mHeld.erase(std::find_if(mHeld.begin(), mHeld.end(), [](const HeldSelection& inHeld) { return !inHeld.mPosition; }));
+        mHeld.erase(
+            std::find_if(mHeld.begin(), mHeld.end(), [](const HeldSelection& inHeld) { return !inHeld.mPosition; }));
     mHeld.push_back({inKind, inIndex});
 }
 

@@ -851,15 +851,31 @@ TEST_F(PresetBrowserStartup, ThreadAPlaylistPositionRestoredBeforeTheLibraryOpen
         std::optional<Position> mPendingAfter;
     } cases[] = {
         {"a restored position", true, {restore(gig)}, gig, {"open Gig", "entry e2"}, std::nullopt},
-        {"an entry gone: the first", true, {restore(Position{"Gig", "gone"})}, Position{"Gig", "gone"},
-         {"open Gig", "entry gone", "first entry"}, std::nullopt},
-        {"a later restore replaces it", true, {restore(gig), restore(Position{"Factory", "f1"})},
-         Position{"Factory", "f1"}, {"open Factory", "entry f1"}, std::nullopt},
+        {"an entry gone: the first",
+         true,
+         {restore(Position{"Gig", "gone"})},
+         Position{"Gig", "gone"},
+         {"open Gig", "entry gone", "first entry"},
+         std::nullopt},
+        {"a later restore replaces it",
+         true,
+         {restore(gig), restore(Position{"Factory", "f1"})},
+         Position{"Factory", "f1"},
+         {"open Factory", "entry f1"},
+         std::nullopt},
         {"a later restore without one", true, {restore(gig), restore(std::nullopt)}, std::nullopt, {}, std::nullopt},
-        {"around bank selects and program changes", true, {bankSelect, restore(gig), programChange}, gig,
-         {"open Factory", "open Gig", "entry e2", "load Pad"}, std::nullopt},
+        {"around bank selects and program changes",
+         true,
+         {bankSelect, restore(gig), programChange},
+         gig,
+         {"open Factory", "open Gig", "entry e2", "load Pad"},
+         std::nullopt},
         {"the user loads a preset after it", true, {restore(gig), userLoad}, std::nullopt, {}, std::nullopt},
-        {"the user loads a preset before it", true, {userLoad, restore(gig)}, gig, {"open Gig", "entry e2"},
+        {"the user loads a preset before it",
+         true,
+         {userLoad, restore(gig)},
+         gig,
+         {"open Gig", "entry e2"},
          std::nullopt},
         {"another MIDI controller", true, {restore(gig), otherController}, std::nullopt, {}, std::nullopt},
         {"a library that cannot open", false, {restore(gig)}, gig, {}, gig},
@@ -869,8 +885,7 @@ TEST_F(PresetBrowserStartup, ThreadAPlaylistPositionRestoredBeforeTheLibraryOpen
         SCOPED_TRACE(c.mCase);
         std::atomic<bool> started{false};
         std::atomic<bool> release{false};
-        const std::string path =
-            c.mOpens ? DatabasePath() : (mFolder / "missing" / "deeper" / "db.db3").string();
+        const std::string path = c.mOpens ? DatabasePath() : (mFolder / "missing" / "deeper" / "db.db3").string();
         StartupController controller(path, &mManager);
         LibraryPlaylists* side = nullptr;
         controller.SetPlaylistControllerMaker(
