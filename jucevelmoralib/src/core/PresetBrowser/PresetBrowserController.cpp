@@ -442,10 +442,10 @@ void PresetBrowserController::SetMode(int32_t inMode, bool /*inFlag*/)
         mMode = inMode;
 }
 
-void PresetBrowserController::RefreshBrowserView()
+void PresetBrowserController::ReloadBrowserPanel(bool inReselectCurrent, bool inReportSelection)
 {
     if (mBrowserPanelRefresh)
-        mBrowserPanelRefresh();
+        mBrowserPanelRefresh(inReselectCurrent, inReportSelection);
 }
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
@@ -536,9 +536,9 @@ void PresetBrowserController::SaveFromHardware(int32_t /*inMode*/)
     SaveFromKeyboard(false);
 }
 
-void PresetBrowserController::ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/)
+void PresetBrowserController::ReloadResultView(bool inReselectCurrent, bool inSelectionChanged)
 {
-    RefreshBrowserView();
+    ReloadBrowserPanel(inReselectCurrent, inSelectionChanged);
 }
 
 void PresetBrowserController::SelectPlaylistAt(int32_t inIndex)
