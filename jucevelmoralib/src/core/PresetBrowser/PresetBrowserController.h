@@ -123,8 +123,9 @@ public:
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
-    // The playlist entry in use, if any, is so no more: the playlist views show none current and a
-    // state saved later holds no playlist position. The highlighted entry stays.
+    // The playlist entry in use, if any, is so no more, nor is a restored position still pending:
+    // the playlist views show none current and a state saved later holds no playlist position. The
+    // highlighted entry stays.
     void ClearPlaylistSelection();
 
     // None until a tags side is given; it goes before the playlist side.
@@ -147,6 +148,19 @@ public:
     virtual void SelectPresetAt(int32_t inIndex);
     // A host's state was restored: the preset selections kept until now give way to it.
     void DropHeldPresetSelections() { mPlaylistStepping.DropHeldPresetSelections(); }
+    // A host state's playlist position (none: the state had none). While the library opens it is
+    // kept in its place among the MIDI selections and applied once the playlists are read; a library
+    // that could not open keeps it. True when applied now or to be once the playlists are read.
+    using PlaylistPosition = BrowserPlaylistStepping::Position;
+    bool RestorePlaylistPosition(std::optional<PlaylistPosition> inPosition)
+    {
+        return mPlaylistStepping.RestorePosition(std::move(inPosition));
+    }
+    // The restored position not applied yet, which a state saved meanwhile holds.
+    const std::optional<PlaylistPosition>& GetPendingPlaylistPosition() const noexcept
+    {
+        return mPlaylistStepping.GetPendingPosition();
+    }
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);
