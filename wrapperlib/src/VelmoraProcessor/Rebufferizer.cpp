@@ -735,30 +735,20 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     return true;
 }
 
-// The engine on the block that a call of audio alone filled and gathered in place, its transport
-// set: the rest of the header, the engine's window, the run and what follows it. A block shorter
-// than the engine block (kSmall) has moved the sequence on already; the other, lined up, started
-// the engine block with nothing gathered.
+// The engine on the block that a call of audio alone filled and gathered in place, its header and
+// transport set: the engine's window, the run and what follows it. A block shorter than the engine
+// block (kSmall) has moved the sequence on already; the other, lined up, started the engine block
+// with nothing gathered.
 template <bool kSmall>
-VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithBuffers& inHost, uint32_t inSideChains,
-                                                          void* inEngineContext, ProcessBlockFunction inProcessBlock)
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
-    mBlockIn.mNumInputs = inHost.mNumInputs;
-    mBlockIn.mNumOutputs = inHost.mNumOutputs;
-    mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
-    mBlockIn.mNumAuxChannels = inSideChains;
-    mBlockIn.mNumSlotMidiOuts = 0;
-    mBlockIn.mNumSamples = mInfo.mBlockSize;
     // The engine's output lists start empty: what it gave last time was taken already.
     mBlockIn.mMidiOut.mCount = 0;
     mBlockIn.mParamsOut.mCount = 0;
+    // A window that points the record at the host's channels (blocks without lag) is never taken
+    // for placed.
     if (mPlacedWindow != mWindow)
         PlaceWindow();
-    else
-    {
-        mBlockIn.mOutputs = mWindowOutputs;
-        mBlockIn.mFeedbackStreams = mWindowFeedback;
-    }
     inProcessBlock(inEngineContext, mBlockIn);
     mPrevious = mWindow;
     mBlocksThisCall = 1;
@@ -787,44 +777,69 @@ template <uint32_t kIns, uint32_t kOuts>
 VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioChunkOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                                       ProcessBlockFunction inProcessBlock)
 {
-    const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
     const uint32_t fill = mFill;
-    const bool fills = numSamples == blockSize - fill;
-    // Shorter than the engine block: one as long as it, from its start, is lined up.
-    constexpr bool small = true;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
     // of this path gives none. The engine reads its record's header only when it runs.
     mBlockOut.mNumSlotMidiOuts = 0;
     ++mSequence;
-    const uint32_t at = mWindow + fill;
-    const uint32_t from = mPrevious + fill;
-    const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyChunkOf<kIns, kOuts>(at, from, bytes);
-    PlayOutDueEvents(ioHost, 0, numSamples);
+    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
+    // What the copies' calls would keep (in saved registers or on the stack) is read after them.
+    PlayOutDueEvents(ioHost, 0, ioHost.mNumSamples);
+    const uint32_t filled = mFill + ioHost.mNumSamples;
     // The host's transport is read where a block starts or runs, not in the chunks between.
-    if (!fills)
+    if (filled != mInfo.mBlockSize)
     {
-        if (fill == 0)
+        if (mFill == 0)
             NoteBlockStart(ReadTransport(ioHost), 0);
-        mFill = fill + numSamples;
+        mFill = filled;
         StartCountersOverWhenDue();
         return true;
     }
-    const HostTransport transport = ReadTransport(ioHost);
-    if (fill == 0)
-        NoteBlockStart(transport, 0);
-
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-    SetBlockTransport(transport, true);
-    RunGatheredBlock<small>(ioHost, sideChains, inEngineContext, inProcessBlock);
+    // Shorter than the engine block: one as long as it, from its start, is lined up.
+    if (mFill == 0)
+        NoteBlockStart(ReadTransport(ioHost), 0);
+    const BlockPosition position = TakeBlockStartTransport(ioHost);
+    TakeLayoutHeader(ioHost, position.mOffset, position.mAtOffset);
+    RunGatheredBlock<true>(inEngineContext, inProcessBlock);
     return true;
+}
+
+// SetBlockTransport for the host block's first chunk, the host's transport taken whole into the
+// engine's record but for the tempo and playing state, which are the block start's; the position
+// within the block returned.
+VELMORA_ALWAYS_INLINE Rebufferizer::BlockPosition Rebufferizer::TakeBlockStartTransport(
+    const ProcessDataWithBuffers& inHost) noexcept
+{
+    using Words = uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Words) == sizeof(TransportInfo) && std::endian::native == std::endian::little);
+    static_assert(offsetof(TransportInfo, mTempo) == 8 && offsetof(TransportInfo, mPlaying) == 12);
+    constexpr Words kTempoAndPlaying{0, 0, UINT32_MAX, 0xFF};
+    const Words start{0, 0, std::bit_cast<uint32_t>(mBlockTempo), static_cast<uint32_t>(mBlockPlaying)};
+    Words transport;
+    std::memcpy(&transport, &inHost.mTransport, sizeof(Words));
+    transport = (transport & ~kTempoAndPlaying) | start;
+    std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
+    bool playing = inHost.mTransport.mPlaying;
+    if (mInfo.mVersion >= 3)
+    {
+        Words later;
+        std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
+        later = (later & ~kTempoAndPlaying) | start;
+        std::memcpy(&mBlockIn.mTransportV3, &later, sizeof(Words));
+        mBlockIn.mPosition = mBlockPosition;
+        playing = inHost.mTransportV3.mPlaying;
+    }
+    // A playing host's position at its first sample, when it does not follow from the block's start.
+    if (playing && mFill != 0)
+    {
+        const HostTransport host = ReadTransport(inHost);
+        if (std::fabs(static_cast<float>(mFill) * host.mBeatsPerSample - host.mPosition + mBlockPosition) >= 0.00001f)
+            return BlockPosition{mFill, host.mPosition};
+    }
+    return BlockPosition{0, mBlockPosition};
 }
 
 // A block that CarriesOnlyAudio and is one whole engine block from its start, the host's block and
@@ -842,38 +857,74 @@ template <uint32_t kIns, uint32_t kOuts>
 VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                                         ProcessBlockFunction inProcessBlock)
 {
-    const uint32_t blockSize = mInfo.mBlockSize;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // RedeliverPending's step for a host block as long as the engine block (a look-back of two
     // blocks), without its cached look-back: there is nothing to work out.
     if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
         mDeliveredSequence = sequence - 2;
     mBlockOut.mNumSlotMidiOuts = 0;
-    const uint32_t at = mWindow;
-    const uint32_t from = mPrevious;
-    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyChunkOf<kIns, kOuts>(at, from, bytes);
+    // What the copies' calls would keep (in saved registers or on the stack) is read after them.
+    CopyChunkOf<kIns, kOuts>(mWindow, mPrevious, static_cast<size_t>(ioHost.mNumSamples) * sizeof(float));
+    const uint32_t blockSize = mInfo.mBlockSize;
     PlayOutDueEvents(ioHost, 0, blockSize);
 
     // The engine block is over when the call ends (or leaves by an exception before it gathered
     // anything more), so its start's transport goes straight into the record: the transport the
     // engine reads is the host's own, the block's position the host's at its first sample.
-    const HostTransport transport = ReadTransport(ioHost);
-    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-    {
-        mBlockIn.mTransport.mTempo = transport.mTempo;
-        mBlockIn.mTransport.mPlaying = transport.mPlaying;
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mPosition = position;
-    }
-    mBlockIn.mPositionOffset = 0;
-    mBlockIn.mPositionAtOffset = position;
-    RunGatheredBlock<false>(ioHost, sideChains, inEngineContext, inProcessBlock);
+    const float position = TakeHostTransport(ioHost);
+    TakeLayoutHeader(ioHost, 0, position);
+    RunGatheredBlock<false>(inEngineContext, inProcessBlock);
     return true;
+}
+
+// The host's transport into the engine's record as the engine block's start transport, for an engine
+// block that starts at the host block's first sample; the block's position returned. From version 3
+// on the tempo and playing state of the earlier transport are those of the later one: both
+// transports go over whole, the one with those two fields taken from the other.
+VELMORA_ALWAYS_INLINE float Rebufferizer::TakeHostTransport(const ProcessDataWithBuffers& inHost) noexcept
+{
+    if (mInfo.mVersion < 3)
+    {
+        mBlockIn.mTransport = inHost.mTransport;
+        return 0.0f;
+    }
+    using Words = uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Words) == sizeof(TransportInfo) && std::endian::native == std::endian::little);
+    static_assert(offsetof(TransportInfo, mTempo) == 8 && offsetof(TransportInfo, mPlaying) == 12);
+    constexpr Words kTempoAndPlaying{0, 0, UINT32_MAX, 0xFF};
+    Words transport;
+    Words later;
+    std::memcpy(&transport, &inHost.mTransport, sizeof(Words));
+    std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
+    transport = (transport & ~kTempoAndPlaying) | (later & kTempoAndPlaying);
+    std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
+    std::memcpy(&mBlockIn.mTransportV3, &later, sizeof(Words));
+    float position = 0.0f;
+    if (inHost.mTransportV3.mPlaying)
+    {
+        const HostTransport read = ReadTransport(inHost);
+        position = read.mPosition + 0.0f * read.mBeatsPerSample;
+    }
+    mBlockIn.mPosition = position;
+    return position;
+}
+
+// The rest of the engine's header for a block of the planned layout: its counts (those of the plan's,
+// which the host's are), no further MIDI outputs, and the position within the block.
+VELMORA_ALWAYS_INLINE void Rebufferizer::TakeLayoutHeader(const ProcessDataWithBuffers& inHost,
+                                                          uint32_t inPositionOffset, float inPositionAtOffset) noexcept
+{
+    // Neighbours in the record, each pair in one move.
+    static_assert(offsetof(ProcessDataWithBuffers, mNumOutputs) == offsetof(ProcessDataWithBuffers, mNumInputs) + 4);
+    static_assert(offsetof(ProcessDataWithBuffers, mPositionOffset) ==
+                  offsetof(ProcessDataWithBuffers, mNumSlotMidiOuts) + 4);
+    std::memcpy(&mBlockIn.mNumInputs, &inHost.mNumInputs, 2 * sizeof(uint32_t));
+    mBlockIn.mNumSamples = mInfo.mBlockSize;
+    mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
+    mBlockIn.mNumAuxChannels = mPlannedSideChains;
+    const uint64_t slotsAndOffset = uint64_t{inPositionOffset} << 32;
+    std::memcpy(&mBlockIn.mNumSlotMidiOuts, &slotsAndOffset, sizeof(slotsAndOffset));
+    mBlockIn.mPositionAtOffset = inPositionAtOffset;
 }
 
 // One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at
@@ -1145,6 +1196,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 PlaceWindow();
             if (direct)
             {
+                // The record no longer points at a window, even if the engine leaves by throwing.
+                mPlacedWindow = kNoWindow;
                 mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset, mWindow);
                 mBlockIn.mFeedbackStreams =
                     mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset, mWindow);

@@ -245,9 +245,20 @@ private:
     };
     static PathsOfLayout PathsFor(uint32_t inIns, uint32_t inOuts) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
-    template <bool kSmall>
-    void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
-                          ProcessBlockFunction inProcessBlock);
+    template <bool kSmall> void RunGatheredBlock(void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    // The parts of the engine's header that paths of a planned layout write in fewer moves: the host's
+    // transport for a block that starts at its first sample (the position returned), the block
+    // start's with the host's position in the block for one that fills a block started earlier,
+    // and the counts.
+    struct BlockPosition
+    {
+        uint32_t mOffset;
+        float mAtOffset;
+    };
+    float TakeHostTransport(const Processor::ProcessDataWithBuffers& inHost) noexcept;
+    BlockPosition TakeBlockStartTransport(const Processor::ProcessDataWithBuffers& inHost) noexcept;
+    void TakeLayoutHeader(const Processor::ProcessDataWithBuffers& inHost, uint32_t inPositionOffset,
+                          float inPositionAtOffset) noexcept;
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
