@@ -362,9 +362,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
         if (!LayoutPlanned(ioHost)) [[unlikely]]
             return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
-        if (((numSamples ^ mInfo.mBlockSize) | mFill) == 0)
-            return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
-        return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
+        return PlannedPathFor(numSamples)(*this, ioHost, inEngineContext, inProcessBlock);
     }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
@@ -452,8 +450,13 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 // engine block and stay.
 VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
 {
-    if (static_cast<int32_t>(mDeliveredSequence) >= 0)
-        return;
+    if (static_cast<int32_t>(mDeliveredSequence) < 0) [[unlikely]]
+        StartCountersOver();
+}
+
+// Once in some 2^31 engine blocks: out of the callers' lines, whose registers its loop would take.
+VELMORA_COLD void Rebufferizer::StartCountersOver() noexcept
+{
     const uint32_t magnitude = 0u - mDeliveredSequence;
     for (uint32_t i = 0; i < mPendingCount; ++i)
         mPending[i].mSequence += magnitude;
@@ -526,9 +529,15 @@ bool Rebufferizer::PlanAndProcessChunk(ProcessDataWithBuffers& ioHost, void* inE
 {
     if (!PlanCopies(ioHost))
         return false;
-    if (((ioHost.mNumSamples ^ mInfo.mBlockSize) | mFill) == 0)
-        return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
-    return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
+    return PlannedPathFor(ioHost.mNumSamples)(*this, ioHost, inEngineContext, inProcessBlock);
+}
+
+// A block that fills the engine block from its start is lined up.
+VELMORA_ALWAYS_INLINE Rebufferizer::BlockPath Rebufferizer::PlannedPathFor(uint32_t inNumSamples) const noexcept
+{
+    if (inNumSamples != mInfo.mBlockSize - mFill)
+        return mPartPath;
+    return mFill == 0 ? mLinedUpPath : mFillPath;
 }
 
 bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
@@ -552,7 +561,8 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
     mPlannedCount = count;
     const PathsOfLayout paths = PathsFor(mPlannedIns, count - mPlannedIns);
-    mChunkPath = paths.mChunk;
+    mPartPath = paths.mPart;
+    mFillPath = paths.mFill;
     mLinedUpPath = paths.mLinedUp;
     mPlannedSideChains = sideChains;
     mPlannedLayout =
@@ -608,15 +618,18 @@ Rebufferizer::PathsOfLayout Rebufferizer::PathsFor(uint32_t inIns, uint32_t inOu
     // Up to kWrittenOut copies each way, the usual layouts' (stereo, side chains, a feedback stream).
     constexpr auto table = []<size_t... kShape>(std::index_sequence<kShape...>)
     {
-        constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>() {
-            return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts>, &ProcessLinedUpBlock<kIns, kOuts>};
+        constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>()
+        {
+            return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts, false>, &ProcessAudioChunk<kIns, kOuts, true>,
+                                 &ProcessLinedUpBlock<kIns, kOuts>};
         };
         return std::array<PathsOfLayout, sizeof...(kShape)>{
             paths.template operator()<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>()...};
     }
     (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
     if (inIns > kWrittenOut || inOuts > kWrittenOut)
-        return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
+        return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0, false>,
+                             &ProcessAudioChunk<kWrittenOut + 1, 0, true>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
     return table[inIns * (kWrittenOut + 1) + inOuts];
 }
 
@@ -764,45 +777,59 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext,
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
 // chunk, out of that function's loops, in a body small enough that its values stay in registers.
-// The host's channel lists were checked against the plan in Process (LayoutPlanned); its counts are
-// read once here, for the copies and the engine's header.
-template <uint32_t kIns, uint32_t kOuts>
+// The host's channel lists were checked against the plan in Process (LayoutPlanned). The audio
+// path is bound by loads and stores: every step goes before the copies, whose calls would otherwise
+// make the body keep its values on the stack, and what is rare (events to play out, the counters
+// starting over) is out of its line.
+template <uint32_t kIns, uint32_t kOuts, bool kFills>
 bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                      ProcessBlockFunction inProcessBlock)
 {
-    return ioSelf.AudioChunkOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+    if constexpr (kFills)
+        return ioSelf.AudioFillOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+    else
+        return ioSelf.AudioPartOf<kIns, kOuts>(ioHost);
 }
 
+// A part that leaves the engine block short: nothing in it reads the counters or can throw, so they
+// start over (when due) where they move, and its copies come last.
 template <uint32_t kIns, uint32_t kOuts>
-VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioChunkOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                                      ProcessBlockFunction inProcessBlock)
+VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioPartOf(ProcessDataWithBuffers& ioHost)
 {
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t fill = mFill;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
+    StartCountersOverWhenDue();
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
     // of this path gives none. The engine reads its record's header only when it runs.
     mBlockOut.mNumSlotMidiOuts = 0;
     ++mSequence;
-    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
-    // What the copies' calls would keep (in saved registers or on the stack) is read after them.
-    PlayOutDueEvents(ioHost, 0, ioHost.mNumSamples);
-    const uint32_t filled = mFill + ioHost.mNumSamples;
+    PlayOutDueEventsApart(ioHost, numSamples);
     // The host's transport is read where a block starts or runs, not in the chunks between.
-    if (filled != mInfo.mBlockSize)
-    {
-        if (mFill == 0)
-            NoteBlockStart(ReadTransport(ioHost), 0);
-        mFill = filled;
-        StartCountersOverWhenDue();
-        return true;
-    }
-    // Shorter than the engine block: one as long as it, from its start, is lined up.
-    if (mFill == 0)
+    if (fill == 0)
         NoteBlockStart(ReadTransport(ioHost), 0);
+    mFill = fill + numSamples;
+    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
+    return true;
+}
+
+// A part that fills an engine block started by an earlier call.
+template <uint32_t kIns, uint32_t kOuts>
+VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioFillOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                                     ProcessBlockFunction inProcessBlock)
+{
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t fill = mFill;
+    mBlocksThisCall = 0;
+    RedeliverPending<false>(ioHost, numSamples);
+    mBlockOut.mNumSlotMidiOuts = 0;
+    // Shorter than the engine block.
+    ++mSequence;
+    PlayOutDueEventsApart(ioHost, numSamples);
     const BlockPosition position = TakeBlockStartTransport(ioHost);
     TakeLayoutHeader(ioHost, position.mOffset, position.mAtOffset);
+    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
     RunGatheredBlock<true>(inEngineContext, inProcessBlock);
     return true;
 }
@@ -863,16 +890,15 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& 
     if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
         mDeliveredSequence = sequence - 2;
     mBlockOut.mNumSlotMidiOuts = 0;
-    // What the copies' calls would keep (in saved registers or on the stack) is read after them.
-    CopyChunkOf<kIns, kOuts>(mWindow, mPrevious, static_cast<size_t>(ioHost.mNumSamples) * sizeof(float));
-    const uint32_t blockSize = mInfo.mBlockSize;
-    PlayOutDueEvents(ioHost, 0, blockSize);
+    const uint32_t blockSize = ioHost.mNumSamples;
+    PlayOutDueEventsApart(ioHost, blockSize);
 
     // The engine block is over when the call ends (or leaves by an exception before it gathered
     // anything more), so its start's transport goes straight into the record: the transport the
     // engine reads is the host's own, the block's position the host's at its first sample.
     const float position = TakeHostTransport(ioHost);
     TakeLayoutHeader(ioHost, 0, position);
+    CopyChunkOf<kIns, kOuts>(mWindow, mPrevious, static_cast<size_t>(blockSize) * sizeof(float));
     RunGatheredBlock<false>(inEngineContext, inProcessBlock);
     return true;
 }
@@ -948,6 +974,18 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
     CopyPlannedIn(inHostOffset, mWindow + mFill, bytes);
     CopyPlannedOut(mPrevious + mFill, inHostOffset, bytes);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
+}
+
+// PlayOutDueEvents for the paths of a planned layout, whose few registers its loops would take.
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
+{
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+        PlayOutEventsApart(ioHost, inCount);
+}
+
+[[gnu::noinline]] void Rebufferizer::PlayOutEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
+{
+    PlayOutEvents(mBlockOut, true, ioHost, 0, inCount);
 }
 
 // The previous block's events that fall due in the inCount samples from inHostOffset on.

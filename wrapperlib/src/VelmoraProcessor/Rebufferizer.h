@@ -184,6 +184,7 @@ private:
     void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
     void SetBlockTransport(const HostTransport& inTransport, bool inFirstChunk) noexcept;
     void StartCountersOverWhenDue() noexcept;
+    void StartCountersOver() noexcept;
     bool CarriesOnlyAudio(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // What the engine blocks of a block that CarriesOnlyAudio work with.
     struct AudioBlocks
@@ -200,21 +201,25 @@ private:
                                         ProcessBlockFunction inProcessBlock);
     // The paths of a block of audio alone within one engine block, each picked by the plan for its
     // layout's counts of copies (written out up to kWrittenOut each way), so that a block takes one
-    // call with its copies in line: ProcessAudioChunk for a part of the engine block,
-    // ProcessLinedUpBlock for the whole of it from its start.
+    // call with its copies in line: ProcessAudioChunk for a part of the engine block that leaves it
+    // short (kFills false) or fills one started earlier, ProcessLinedUpBlock for the whole of it from
+    // its start. Each does its steps before its copies, so that little is kept across their calls.
     using BlockPath = bool (*)(Rebufferizer&, Processor::ProcessDataWithBuffers&, void*, ProcessBlockFunction);
-    template <uint32_t kIns, uint32_t kOuts>
+    template <uint32_t kIns, uint32_t kOuts, bool kFills>
     static bool ProcessAudioChunk(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
                                   void* inEngineContext, ProcessBlockFunction inProcessBlock);
     template <uint32_t kIns, uint32_t kOuts>
     static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
                                     void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns, uint32_t kOuts> bool AudioPartOf(Processor::ProcessDataWithBuffers& ioHost);
     template <uint32_t kIns, uint32_t kOuts>
-    bool AudioChunkOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                      ProcessBlockFunction inProcessBlock);
+    bool AudioFillOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                     ProcessBlockFunction inProcessBlock);
     template <uint32_t kIns, uint32_t kOuts>
     bool LinedUpBlockOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                         ProcessBlockFunction inProcessBlock);
+    // The planned path of a block within the engine block's room.
+    BlockPath PlannedPathFor(uint32_t inNumSamples) const noexcept;
     // The copies' plan for a new layout, then the block's path (false when the channels do not fit).
     [[gnu::noinline]] bool PlanAndProcessChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                                ProcessBlockFunction inProcessBlock);
@@ -240,7 +245,8 @@ private:
     void CopyChunkOf(uint32_t inAt, uint32_t inFrom, size_t inBytes) const noexcept;
     struct PathsOfLayout
     {
-        BlockPath mChunk;
+        BlockPath mPart;
+        BlockPath mFill;
         BlockPath mLinedUp;
     };
     static PathsOfLayout PathsFor(uint32_t inIns, uint32_t inOuts) noexcept;
@@ -264,6 +270,8 @@ private:
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
+    void PlayOutDueEventsApart(Processor::ProcessDataWithBuffers& ioHost, uint32_t inCount);
+    void PlayOutEventsApart(Processor::ProcessDataWithBuffers& ioHost, uint32_t inCount);
     void CallEngineOnWindow(const AudioBlocks& inBlocks);
     void EndEngineBlock(bool inCountSequence);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
@@ -353,7 +361,8 @@ private:
     uint32_t mPlannedIns = 0;
     uint32_t mPlannedCount = 0;
     uint32_t mPlannedSideChains = 0;
-    BlockPath mChunkPath = nullptr;
+    BlockPath mPartPath = nullptr;
+    BlockPath mFillPath = nullptr;
     BlockPath mLinedUpPath = nullptr;
     bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
