@@ -94,6 +94,30 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
     ioList.mCount = kept;
 }
 
+// Where the host record's fields lie, as its declaration pins them: the runs of channel lists and
+// counts a planned layout compares (HostLayout mirrors them), and the neighbouring counts the
+// engine's header takes in pairs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct MainRun
+{
+    size_t mInputs;
+    size_t mNumInputs;
+    size_t mBytes;
+};
+constexpr MainRun kMainRun{offsetof(ProcessDataWithBuffers, mInputs) - offsetof(ProcessDataWithBuffers, mOutputs),
+                           offsetof(ProcessDataWithBuffers, mNumInputs) - offsetof(ProcessDataWithBuffers, mOutputs),
+                           offsetof(ProcessDataWithBuffers, mNumOutputs) + sizeof(uint32_t) -
+                               offsetof(ProcessDataWithBuffers, mOutputs)};
+constexpr size_t kFeedbackRunBytes = offsetof(ProcessDataWithBuffers, mNumFeedbackStreams) + sizeof(uint32_t) -
+                                     offsetof(ProcessDataWithBuffers, mFeedbackStreams);
+constexpr size_t kAuxRunBytes =
+    offsetof(ProcessDataWithBuffers, mNumAuxChannels) + sizeof(uint32_t) - offsetof(ProcessDataWithBuffers, mAuxInputs);
+constexpr bool kCountsPaired =
+    offsetof(ProcessDataWithBuffers, mNumOutputs) == offsetof(ProcessDataWithBuffers, mNumInputs) + 4 &&
+    offsetof(ProcessDataWithBuffers, mPositionOffset) == offsetof(ProcessDataWithBuffers, mNumSlotMidiOuts) + 4;
+#pragma GCC diagnostic pop
+
 } // namespace
 
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
@@ -161,6 +185,7 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mWindowPointers.assign(kTabledWindows * channels, nullptr);
     mPlannedCopies.assign(channels, PlannedCopy{});
     mCopiesPlanned = false;
+    OpenOrBarPaths();
     mStorageInputs = mChannelStorage.Channels().data();
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
@@ -237,6 +262,7 @@ void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
     mCopiesPlanned = false;
+    OpenOrBarPaths();
     PlaceRows();
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -250,12 +276,14 @@ bool Rebufferizer::SetHostBlockSize(uint32_t inSize, bool inFixed)
     {
         mHostBlockSize = inSize;
         mHostBlockFixed = inFixed;
+        OpenOrBarPaths();
         if (inFixed)
             RestartEngineBlock();
         return true;
     }
     mHostBlockSize = 0;
     mHostBlockFixed = false;
+    OpenOrBarPaths();
     return false;
 }
 
@@ -348,23 +376,61 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noe
     mPlacedWindow = mWindow;
 }
 
+// The usual block (audio alone, within the engine block, in the layout the copies were planned for,
+// while nothing bars the planned paths) goes straight to its layout's path; every other through
+// ProcessOther, out of this line.
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
+{
+    // The layout first: the few registers a tail call leaves free are then free for the rest.
+    if ((ioHost.mParamsIn.mCount | ioHost.mMidiIn.mCount) == 0 &&
+        (ioHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6) && LayoutMatches(ioHost))
+    {
+        // A path each way, rather than one picked: picking takes registers.
+        const uint32_t numSamples = ioHost.mNumSamples;
+        const uint32_t room = mInfo.mBlockSize - mFill;
+        if (numSamples < room && numSamples != 0) [[likely]]
+            return mPaths.mPart(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+        if (numSamples == room && room != 0)
+        {
+            if (mFill == 0)
+                return mPaths.mLinedUp(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+            return mPaths.mFill(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+        }
+    }
+    return ProcessOther(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+bool Rebufferizer::ProcessBarred(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                 CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                 ProcessBlockFunction inProcessBlock)
+{
+    return ioSelf.ProcessOther(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+bool Rebufferizer::ProcessOther(ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                ProcessBlockFunction inProcessBlock)
 {
     if (ioHost.mParamsIn.mCount != 0 || mPendingCount != 0)
         return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
     if (CarriesOnlyAudio(ioHost))
     {
-        // Mostly a host block that stays within one engine block (the engine block or a part of it),
-        // through its layout's path.
+        // Mostly a block longer than the engine block's room, or in a new layout.
         const uint32_t numSamples = ioHost.mNumSamples;
         if (numSamples == 0 || numSamples > mInfo.mBlockSize - mFill)
             return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
-        if (!LayoutPlanned(ioHost)) [[unlikely]]
+        if (!LayoutPlanned(ioHost))
             return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
-        return PlannedPathFor(numSamples)(*this, ioHost, inEngineContext, inProcessBlock);
+        return PathFor(mPlannedPaths, numSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
     }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+void Rebufferizer::OpenOrBarPaths() noexcept
+{
+    const bool open = mPendingCount == 0 && !mHostBlockFixed && !mGeneralPathOnly && mCopiesPlanned;
+    mPaths = open ? mPlannedPaths : kBarredPaths;
 }
 
 // The host block's channel counts, transport and further-output count into the engine's record, and
@@ -507,14 +573,23 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
 
 // A host keeps its channel lists from block to block: one test of them all stands for BlockFits
 // and the copies' set-up.
-VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutPlanned(const ProcessDataWithBuffers& inHost) const noexcept
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutMatches(const ProcessDataWithBuffers& inHost) const noexcept
 {
     const HostLayout& planned = mPlannedLayout;
-    return inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
-           inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
-           inHost.mFeedbackStreams == planned.mFeedbackStreams &&
-           inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
-           inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned;
+    static_assert(kMainRun.mInputs == offsetof(HostLayout, mMain.mInputs) &&
+                  kMainRun.mNumInputs == offsetof(HostLayout, mMain.mNumInputs) &&
+                  kMainRun.mBytes == offsetof(HostLayout, mMain.mNumOutputs) + sizeof(uint32_t));
+    static_assert(kFeedbackRunBytes ==
+                  offsetof(HostLayout, mFeedback.mCount) + sizeof(uint32_t) - offsetof(HostLayout, mFeedback));
+    static_assert(kAuxRunBytes == offsetof(HostLayout, mAux.mCount) + sizeof(uint32_t) - offsetof(HostLayout, mAux));
+    return std::memcmp(&inHost.mOutputs, &planned.mMain, kMainRun.mBytes) == 0 &&
+           std::memcmp(&inHost.mFeedbackStreams, &planned.mFeedback, kFeedbackRunBytes) == 0 &&
+           std::memcmp(&inHost.mAuxInputs, &planned.mAux, kAuxRunBytes) == 0;
+}
+
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutPlanned(const ProcessDataWithBuffers& inHost) const noexcept
+{
+    return LayoutMatches(inHost) && mCopiesPlanned;
 }
 
 VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
@@ -529,20 +604,22 @@ bool Rebufferizer::PlanAndProcessChunk(ProcessDataWithBuffers& ioHost, void* inE
 {
     if (!PlanCopies(ioHost))
         return false;
-    return PlannedPathFor(ioHost.mNumSamples)(*this, ioHost, inEngineContext, inProcessBlock);
+    return PathFor(mPlannedPaths, ioHost.mNumSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
 }
 
 // A block that fills the engine block from its start is lined up.
-VELMORA_ALWAYS_INLINE Rebufferizer::BlockPath Rebufferizer::PlannedPathFor(uint32_t inNumSamples) const noexcept
+VELMORA_ALWAYS_INLINE Rebufferizer::BlockPath Rebufferizer::PathFor(const PathsOfLayout& inPaths,
+                                                                    uint32_t inNumSamples) const noexcept
 {
     if (inNumSamples != mInfo.mBlockSize - mFill)
-        return mPartPath;
-    return mFill == 0 ? mLinedUpPath : mFillPath;
+        return inPaths.mPart;
+    return mFill == 0 ? inPaths.mLinedUp : inPaths.mFill;
 }
 
 bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
 {
     mCopiesPlanned = false;
+    mPaths = kBarredPaths;
     if (!BlockFits(inHost))
         return false;
     const uint32_t sideChains = SideChainsOf(inHost);
@@ -560,15 +637,13 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
     plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
     mPlannedCount = count;
-    const PathsOfLayout paths = PathsFor(mPlannedIns, count - mPlannedIns);
-    mPartPath = paths.mPart;
-    mFillPath = paths.mFill;
-    mLinedUpPath = paths.mLinedUp;
+    mPlannedPaths = PathsFor(mPlannedIns, count - mPlannedIns);
     mPlannedSideChains = sideChains;
-    mPlannedLayout =
-        HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
-                   inHost.mNumInputs, inHost.mNumAuxChannels, inHost.mNumOutputs, inHost.mNumFeedbackStreams};
+    mPlannedLayout.mMain = {inHost.mOutputs, inHost.mInputs, inHost.mNumInputs, inHost.mNumOutputs};
+    mPlannedLayout.mFeedback = {inHost.mFeedbackStreams, inHost.mNumFeedbackStreams};
+    mPlannedLayout.mAux = {inHost.mAuxInputs, inHost.mNumAuxChannels};
     mCopiesPlanned = true;
+    OpenOrBarPaths();
     return true;
 }
 
@@ -782,8 +857,8 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext,
 // make the body keep its values on the stack, and what is rare (events to play out, the counters
 // starting over) is out of its line.
 template <uint32_t kIns, uint32_t kOuts, bool kFills>
-bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                     ProcessBlockFunction inProcessBlock)
+bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void*, CurrentValueFunction,
+                                     void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     if constexpr (kFills)
         return ioSelf.AudioFillOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
@@ -874,8 +949,8 @@ VELMORA_ALWAYS_INLINE Rebufferizer::BlockPosition Rebufferizer::TakeBlockStartTr
 // starts the engine block (its transport is the host's at the first sample, no position offset) and
 // fills it (one engine call, the sequence moved on once after it).
 template <uint32_t kIns, uint32_t kOuts>
-bool Rebufferizer::ProcessLinedUpBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                       ProcessBlockFunction inProcessBlock)
+bool Rebufferizer::ProcessLinedUpBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void*,
+                                       CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     return ioSelf.LinedUpBlockOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
 }
@@ -941,9 +1016,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::TakeLayoutHeader(const ProcessDataWithB
                                                           uint32_t inPositionOffset, float inPositionAtOffset) noexcept
 {
     // Neighbours in the record, each pair in one move.
-    static_assert(offsetof(ProcessDataWithBuffers, mNumOutputs) == offsetof(ProcessDataWithBuffers, mNumInputs) + 4);
-    static_assert(offsetof(ProcessDataWithBuffers, mPositionOffset) ==
-                  offsetof(ProcessDataWithBuffers, mNumSlotMidiOuts) + 4);
+    static_assert(kCountsPaired);
     std::memcpy(&mBlockIn.mNumInputs, &inHost.mNumInputs, 2 * sizeof(uint32_t));
     mBlockIn.mNumSamples = mInfo.mBlockSize;
     mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
@@ -1305,6 +1378,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         for (uint32_t i = kept; i < mPendingCount; ++i)
             mPending[i] = PendingEntry();
         mPendingCount = kept;
+        OpenOrBarPaths();
         if (moved || !mPendingIndexed)
             RebuildPendingIndex();
     }
@@ -1351,6 +1425,7 @@ VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
                             " samples differs from the fixed size ", mHostBlockSize,
                             ": processing with one engine block of lag from now on");
     mHostBlockFixed = false;
+    OpenOrBarPaths();
     mOutputs.Zero();
     mFeedback.Zero();
 }
@@ -1682,6 +1757,7 @@ void Rebufferizer::AddPending(const PendingEntry& inEntry) noexcept
         return;
     const uint32_t position = mPendingCount++;
     mPending[position] = inEntry;
+    mPaths = kBarredPaths;
     if (!mPendingIndexed)
         return;
     if (position >= kIndexedEntries)
