@@ -516,18 +516,26 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 // engine block and stay.
 VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
 {
-    if (static_cast<int32_t>(mDeliveredSequence) < 0) [[unlikely]]
-        StartCountersOver();
-}
-
-// Once in some 2^31 engine blocks: out of the callers' lines, whose registers its loop would take.
-VELMORA_COLD void Rebufferizer::StartCountersOver() noexcept
-{
+    if (static_cast<int32_t>(mDeliveredSequence) >= 0)
+        return;
     const uint32_t magnitude = 0u - mDeliveredSequence;
     for (uint32_t i = 0; i < mPendingCount; ++i)
         mPending[i].mSequence += magnitude;
     mSequence += magnitude;
     mDeliveredSequence = 0;
+}
+
+// StartCountersOverWhenDue for the paths of a planned layout, out of their lines: its loop would take
+// their few registers. (Taken out of the other callers' lines, it changes how their loops keep theirs.)
+VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverApartWhenDue() noexcept
+{
+    if (static_cast<int32_t>(mDeliveredSequence) < 0) [[unlikely]]
+        StartCountersOver();
+}
+
+VELMORA_COLD void Rebufferizer::StartCountersOver() noexcept
+{
+    StartCountersOverWhenDue();
 }
 
 // A block with lag that brings no MIDI and gives no further MIDI outputs, while the host brings no
@@ -847,7 +855,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext,
     KeepEngineOutputs();
     if constexpr (kSmall)
         mFill = 0;
-    StartCountersOverWhenDue();
+    StartCountersOverApartWhenDue();
 }
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
@@ -875,7 +883,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioPartOf(ProcessDataWithBuffers& ioH
     const uint32_t fill = mFill;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
-    StartCountersOverWhenDue();
+    StartCountersOverApartWhenDue();
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
     // of this path gives none. The engine reads its record's header only when it runs.
     mBlockOut.mNumSlotMidiOuts = 0;

@@ -184,6 +184,7 @@ private:
     void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
     void SetBlockTransport(const HostTransport& inTransport, bool inFirstChunk) noexcept;
     void StartCountersOverWhenDue() noexcept;
+    void StartCountersOverApartWhenDue() noexcept;
     void StartCountersOver() noexcept;
     bool CarriesOnlyAudio(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // What the engine blocks of a block that CarriesOnlyAudio work with.
