@@ -397,6 +397,9 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                 return mPaths.mLinedUp(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
             return mPaths.mFill(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
         }
+        // Longer than the room, in the planned layout while nothing bars its paths.
+        if (numSamples != 0 && mPaths.mPart != &ProcessBarred)
+            return ProcessAudio(ioHost, inEngineContext, inProcessBlock, true);
     }
     return ProcessOther(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
@@ -419,7 +422,7 @@ bool Rebufferizer::ProcessOther(ProcessDataWithBuffers& ioHost, void* inValueCon
         // Mostly a block longer than the engine block's room, or in a new layout.
         const uint32_t numSamples = ioHost.mNumSamples;
         if (numSamples == 0 || numSamples > mInfo.mBlockSize - mFill)
-            return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+            return ProcessAudio(ioHost, inEngineContext, inProcessBlock, false);
         if (!LayoutPlanned(ioHost))
             return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
         return PathFor(mPlannedPaths, numSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
@@ -737,9 +740,9 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_
 // two engine blocks it goes a chunk at a time in place; longer, in stretches, their whole engine
 // blocks one after the other.
 bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                ProcessBlockFunction inProcessBlock)
+                                ProcessBlockFunction inProcessBlock, bool inPlanned)
 {
-    if (!CopiesPlanned(ioHost))
+    if (!inPlanned && !CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;

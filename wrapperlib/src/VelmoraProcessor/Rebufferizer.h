@@ -198,8 +198,9 @@ private:
     };
     // Out of Process's line, as ProcessWith is: taken in, its frame would cost the blocks that
     // Process hands to a path of their layout.
+    // With inPlanned, for a block already found in the planned layout while nothing bars its paths.
     [[gnu::noinline]] bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                        ProcessBlockFunction inProcessBlock);
+                                        ProcessBlockFunction inProcessBlock, bool inPlanned);
     // The paths of a block of audio alone within one engine block, each picked by the plan for its
     // layout's counts of copies (written out up to kWrittenOut each way), so that a block takes one
     // call with its copies in line: ProcessAudioChunk for a part of the engine block that leaves it
