@@ -196,11 +196,12 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     PlaceWindow();
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
     mBlockIn.mNumAuxChannels = mInfo.mSideChainChannelNumber;
+    // The lag's store points at the first window, where PlaceWindow has pointed the engine's record.
+    mBlockOut.mOutputs = mBlockIn.mOutputs;
+    mBlockOut.mFeedbackStreams = mBlockIn.mFeedbackStreams;
     for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
     {
-        record->mOutputs = mWindowOutputs;
         record->mNumOutputs = mInfo.mOutputChannelNumber;
-        record->mFeedbackStreams = mWindowFeedback;
         record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
     }
     mBlockOut.mInputs = nullptr;
@@ -367,8 +368,6 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
 {
-    mWindowOutputs = inRow.mOutputs;
-    mWindowFeedback = inRow.mFeedback;
     mBlockIn.mInputs = inRow.mInputs;
     mBlockIn.mAuxInputs = inRow.mSideChains;
     mBlockIn.mOutputs = inRow.mOutputs;
@@ -756,8 +755,6 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     // audio alone gives none: its header is left as it is.
     const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
     mBlockOut.mNumSlotMidiOuts = 0;
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
 
     const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
     uint32_t hostOffset = 0;
@@ -1186,9 +1183,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
     // be what another job or a later block hears.
     const bool direct = noLag && mFill == 0;
-    // The storage's windows again after blocks without lag, and after one an engine left by throwing.
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
+    // Every engine call places its window first unless the record points at it: a block without lag
+    // that points it at the host's channels leaves it unplaced, even if its engine throws.
     // A host block of two engine blocks or more goes through the storage a stretch at a time, the
     // whole block unless the ring runs out first: the input in one copy a channel, the engine blocks in
     // windows of their own after the previous block's output, then the output in one copy a channel.

@@ -348,8 +348,6 @@ private:
         float** mFeedback = nullptr;
     };
     std::array<WindowGroups, kTabledWindows> mWindowGroups{};
-    float** mWindowOutputs = nullptr;
-    float** mWindowFeedback = nullptr;
     // The storage's channels of each group from their start.
     float* const* mStorageInputs = nullptr;
     float* const* mStorageSideChains = nullptr;
