@@ -197,8 +197,8 @@ private:
         ProcessBlockFunction mProcessBlock;
     };
     // Out of Process's line, as ProcessWith is: taken in, its frame would cost the blocks that
-    // Process hands to a path of their layout.
-    // With inPlanned, for a block already found in the planned layout while nothing bars its paths.
+    // Process hands to a path of their layout. With inPlanned, for a block that Process found in the
+    // planned layout while nothing barred its paths: the layout is not tested again.
     [[gnu::noinline]] bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                         ProcessBlockFunction inProcessBlock, bool inPlanned);
     // The paths of a block of audio alone within one engine block, each picked by the plan for its
@@ -215,7 +215,7 @@ private:
     template <uint32_t kIns, uint32_t kOuts>
     static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void*,
                                     CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock);
-    // Every path while something bars the planned ones (PathsOpen): ProcessOther.
+    // Every path while something bars the planned ones (OpenOrBarPaths): ProcessOther.
     static bool ProcessBarred(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
                               CurrentValueFunction inCurrentValue, void* inEngineContext,
                               ProcessBlockFunction inProcessBlock);
