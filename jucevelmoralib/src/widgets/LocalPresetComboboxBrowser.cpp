@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kGlobalName = "Global";
 constexpr const char* kDeleteGlyphFont = "Velmora.ttf";
+// Names the widget in the errors of a GUI that lacks its shared popups.
+constexpr const char* kRequester = "localpresetcombobrowser";
 
 bool IsColourSet(juce::Colour inColour)
 {
@@ -212,8 +214,8 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& i
     ComboboxView::InitAfterAllGUILoaded(ioShared);
     if (mLocalPresetManager == nullptr)
         VELMORA_THROW_FILE(kNoManager);
-    mTextInputPopup = &DeclarativeUI::GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
-    mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
+    mTextInputPopup = &DeclarativeUI::GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup", kRequester);
+    mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup", kRequester);
     UpdateDisplayedName(false);
 }
 

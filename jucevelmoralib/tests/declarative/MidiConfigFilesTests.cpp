@@ -487,3 +487,31 @@ TEST(MidiConfigFiles, AUserFileGoneAfterItsFailedReadIsWritten)
     ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
     EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Solo"));
 }
+
+// A save that does not reach the file leaves the configuration marked as unsaved: the toolbar shows
+// its "*" and offers the save again, which goes through once the file reads.
+TEST(MidiConfigFiles, AConfigurationWhoseSaveFailedStaysMarkedUnsaved)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string before = ReadText(path);
+    FakeMidiAssignmentManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path, false));
+    manager.SetMIDICCAssigned(101, 50, 0, false, false);
+    {
+        Velmora::Testing::FailingReads failing(path);
+        manager.SaveMidiConfigToFile(manager.GetCurrentMidiConfig(false), path, false);
+    }
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Live");
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).mModified);
+    EXPECT_EQ(ParamOf(manager.GetCurrentMidiConfig(false), 50, 0), 101u);
+
+    manager.SaveMidiConfigToFile(manager.GetCurrentMidiConfig(false), path, false);
+    EXPECT_FALSE(manager.GetCurrentMidiConfig(false).mModified);
+    FakeMidiAssignmentManager next;
+    ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+    EXPECT_EQ(ParamOf(next.GetMidiConfig({"Live", false}), 50, 0), 101u);
+}

@@ -122,6 +122,30 @@ TEST_F(LocalPresetCombo, WithoutAManagerTheBuildFails)
     EXPECT_EQ(error, LocalPresetComboboxBrowser::kNoManager);
 }
 
+TEST_F(LocalPresetCombo, ASharedPopupOfAnotherKindFailsTheBuildNamingTheCombobox)
+{
+    documents.push_back(xml_tools::ParseString(
+        R"(<components><localpresetcombobrowser title="Combo" x="0" y="0" w="80" h="12"/>)" + MessagePopupXml() +
+        R"(<label title="TextInputPopup" x="0" y="0" w="50" h="8"/></components>)"));
+    builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
+    BuildAction<LocalPresetManager>(
+        R"(<localpresetmanager title="L" extension="lp" path="env" handler="Combo">
+             <controlled-block preset-name-param="20"><controlled param="10"/></controlled-block>
+           </localpresetmanager>)");
+    auto* combo = dynamic_cast<LocalPresetComboboxBrowser*>(builder.GetComponent("Combo"));
+    ASSERT_NE(combo, nullptr);
+    std::string error;
+    try
+    {
+        combo->InitAfterAllGUILoaded(builder.GetShared());
+    }
+    catch (const CException& inError)
+    {
+        error = inError.GetText();
+    }
+    EXPECT_EQ(error, "[localpresetcombobrowser] Mandatory component TextInputPopup has wrong type.");
+}
+
 TEST_F(LocalPresetCombo, SubFoldersBecomeHeadersAndGlobalHasNoDeleteGlyph)
 {
     WriteFile(Factory() / "Default.lp", Preset());

@@ -520,7 +520,8 @@ void OutputMidiManager::SendMidiNotesOutputQueue()
             const juce::MidiMessage message(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0x7F),
                                             static_cast<int>((packed >> 16) & 0x7F), 0.0);
             VLOG("midi", CLog::kDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
-            mPort->SendMessageNow(message);
+            // The bytes are logged as every message to the controller's port is.
+            LogHardwareMessage(*mPort, message);
         }
         else
             VLOG("midi", CLog::kError, "Cannot send midi message. Output port seems closed.");

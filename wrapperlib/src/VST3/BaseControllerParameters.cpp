@@ -394,6 +394,9 @@ void BaseController::SetPresetBrowserMode(uint32_t inMode)
 void BaseController::OnMidiControllerChanged(const std::string& inName)
 {
     mSlotTables.Live()[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
+    // Another controller starts from the browser's preset, not from a playlist's position.
+    if (mPresetManager != nullptr)
+        mPresetManager->GetPresetBrowserController()->ClearPlaylistSelection();
     // The controller's screen tree, when its description names one.
     if (OutputHWManager* hardware = mHardware.GetManager())
         hardware->Guarded("BuildSysexBrowser",

@@ -7,7 +7,9 @@
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/FlagScope.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <cstring>
 #include <optional>
@@ -62,7 +64,12 @@ void HostStateRestore::Apply(JuceVelmoraLib::PresetData& ioRecord)
         const MappingStateScope applying(mController.GetParamMappingMgr());
         {
             const FlagScope stateRecord(mApplyingRecord);
-            mController.setStateFromPresetData(ioRecord, true);
+            // A program change kept while the library opens came before this state, which is the
+            // sound the project plays: it must not replace it once the library has opened.
+            if (mController.setStateFromPresetData(ioRecord, true) != 0)
+                if (JuceVelmoraLib::IPresetManager* presets = mController.GetPresetManager();
+                    presets != nullptr && presets->HasPresetBrowserController())
+                    presets->GetPresetBrowserController()->DropHeldPresetSelections();
         }
 
         const std::string& hostName = mController.GetHostApplicationName();

@@ -398,6 +398,24 @@ TEST(OutputMidiManager, SenderThreadDropsNotesWhileNoPortIsOpen)
                           std::chrono::seconds(2)));
 }
 
+// At the debug level a forwarded note is logged twice, as text and as the bytes sent, like every
+// other message to the controller's port.
+TEST(OutputMidiManager, SenderThreadLogsTheBytesOfWhatItSends)
+{
+    System system({"Keys"});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    std::string input;
+    std::string output;
+    ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
+    manager->AddMidiNoteOnAudioMidiOutputQueue(60, 100, true, 1, 3);
+    manager->WakeSender();
+    EXPECT_EQ(system.WaitForSent(1), (std::vector<Bytes>{{0x93, 0x3C, 0x64}}));
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains("93 3c 64 "); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(log.Contains("[MIDIForward] Send Note on"));
+}
+
 TEST(OutputMidiManager, LockChangesReachTheControllerOnTheMessageThreadWhileItLives)
 {
     ScopedTestMessageThread messageThread;

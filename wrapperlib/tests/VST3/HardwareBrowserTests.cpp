@@ -6,19 +6,25 @@
 
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
+#include "VST3/StateStream.h"
 
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 
 #include "wrapperlib/src/Midi/Controllers/Sorvik3/SV3Browser.h"
 
+#include <public.sdk/source/common/memorystream.h>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 using namespace Velmora;
@@ -247,4 +253,65 @@ TEST_F(HardwareBrowser, ALikeFromTheHardwareMarksTheHighlightedPreset)
     Browser().SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
     mController->GetHardwareHost()->ToggleLikedFromHardware(false);
     EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
+}
+
+// A playlist preset is current, shown by the playlist's editor; another MIDI controller is chosen: the
+// playlist keeps its rows but no entry is current any more, on screen or in the state saved next.
+TEST_F(HardwareBrowser, AnotherMidiControllerLeavesNoPlaylistEntryCurrent)
+{
+    auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(Browser().GetPlaylistController());
+    ASSERT_NE(playlists, nullptr);
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists->CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_TRUE(playlists->AddSong("Gig", "Opening", error, false)) << error;
+    ASSERT_EQ(playlists->AppendPresets({{mPaths[0], {}}, {mPaths[1], {}}}, "Gig", -1).size(), 2u);
+    playlists->SetPlaylist("Gig");
+    ASSERT_EQ(playlists->GetRows().size(), 3u);
+    JuceVelmoraLib::PlaylistComponent editor("PL", playlists);
+    editor.RebuildItems();
+    const auto shownCurrent = [&]
+    {
+        std::vector<int> rows;
+        for (size_t i = 0; i < editor.GetItems().size(); ++i)
+            if (dynamic_cast<JuceVelmoraLib::Button&>(*editor.GetItems()[i]).IsToggled())
+                rows.push_back(static_cast<int>(i));
+        return rows;
+    };
+    // The host's state is captured through the wrapper of the preset manager.
+    mPresets->SetPresetParamWrapper(std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mPresets, *mController));
+    const auto saved = [&]
+    {
+        Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
+        EXPECT_EQ(mController->componentFace()->getState(stream), Steinberg::kResultOk);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        JuceVelmoraLib::PresetData record;
+        EXPECT_EQ(readState(stream, record, std::nullopt), Steinberg::kResultOk);
+        return record.mStringValues;
+    };
+
+    ASSERT_TRUE(playlists->SelectRow(2, false));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mPresets->Loaded().empty(); }));
+    EXPECT_TRUE(
+        mPresets->Loaded().back().starts_with("Bravo " + (mFolder / "Tessary V2" / "Playlists" / "Gig").string()))
+        << mPresets->Loaded().back();
+    EXPECT_EQ(shownCurrent(), std::vector<int>{2});
+    const std::string entry = playlists->GetCurrentPresetUuid();
+    ASSERT_FALSE(entry.empty());
+    std::map<std::string, std::string> texts = saved();
+    EXPECT_EQ(texts["__STATE__RESERVED__PL"], "Gig");
+    EXPECT_EQ(texts["__STATE__RESERVED__PL__UUID"], entry);
+
+    mController->OnMidiControllerChanged("Keys 49");
+    EXPECT_EQ(playlists->GetCurrentRow(), -1);
+    EXPECT_TRUE(playlists->GetCurrentPresetUuid().empty());
+    EXPECT_TRUE(shownCurrent().empty());
+    EXPECT_EQ(editor.GetItems().size(), 3u) << "the playlist stays open";
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "Gig");
+    EXPECT_EQ(playlists->GetSelectedRow(), 2) << "the highlight stays";
+    texts = saved();
+    EXPECT_EQ(texts.count("__STATE__RESERVED__PL"), 0u);
+    EXPECT_EQ(texts.count("__STATE__RESERVED__PL__UUID"), 0u);
+    EXPECT_EQ(Browser().GetHardwareControllerName(), "Keys 49");
+    EXPECT_EQ(mPresets->Loaded().size(), 1u) << "nothing is loaded";
 }

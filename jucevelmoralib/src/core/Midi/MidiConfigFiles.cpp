@@ -518,8 +518,18 @@ bool MidiConfigManager::LoadUserMIDIConfigs(bool inWithFactoryFile)
             loaded = LoadMIDIConfigs(factoryPath, true) && loaded;
     }
     const std::string userPath = GetUserMidiConfigsPath();
-    if (!IsClearlyAbsent(userPath))
-        loaded = LoadMIDIConfigs(userPath, false) && loaded;
+    if (IsClearlyAbsent(userPath))
+        return loaded;
+    if (inWithFactoryFile)
+        return LoadMIDIConfigs(userPath, false) && loaded;
+    // A re-read for what other instances saved meanwhile: the file's default configuration is selected
+    // at the start only, so the configuration the user works on, with its unsaved edits, stays current.
+    const std::string currentName = mCurrentConfigName;
+    const MidiConfig current = mCurrentConfig;
+    loaded = LoadMIDIConfigs(userPath, false) && loaded;
+    mCurrentConfigName = currentName;
+    mCurrentConfig = current;
+    PublishLookup();
     return loaded;
 }
 
@@ -698,7 +708,10 @@ bool MidiConfigManager::SaveMidiConfigToFile(MidiConfig inConfig, const std::str
     StoreMidiConfig(id, inConfig, false);
     SetCurrentMidiConfigName(id);
     CommitCurrentConfig(false);
-    SaveMIDIConfigs(inPath, false);
+    // A file that was not written does not hold the configuration: it stays marked as unsaved, as the
+    // toolbar shows it, and the save stays on offer.
+    if (!SaveMIDIConfigs(inPath, false) && !mCurrentConfig.mFactory)
+        mCurrentConfig.mModified = true;
     return present;
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <system_error>
 
@@ -192,7 +191,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     root->mIsRelocated = true;
     root->mDepth = MCBTreeNode::kRootDepth;
     std::vector<MCBFileBrowserTreeNode*> level;
-    for (const auto& entry : inRootFolders)
+    // Without a base folder the root folders would be relative to the host's working folder.
+    for (const auto& entry : inBaseFolder.empty() ? std::vector<std::string>{} : inRootFolders)
     {
         const std::string folder = JoinPath(inBaseFolder, entry);
         if (!fs::is_directory(folder, error))
@@ -295,16 +295,29 @@ std::list<std::string> ParseUserFolders(std::string_view inText)
     return folders;
 }
 
-std::list<std::string> ReadUserFolders(const std::string& inPath)
+std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed)
 {
-    std::error_code error;
-    if (inPath.empty() || !fs::is_regular_file(inPath, error))
+    if (outFailed != nullptr)
+        *outFailed = false;
+    if (inPath.empty() || IsClearlyAbsent(inPath))
         return {};
-    std::ifstream file(inPath, std::ios::binary);
-    std::string text(kMaxJsonFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    return ParseUserFolders(text); // a text over the limit is refused there
+    std::error_code error;
+    const auto size = fs::file_size(inPath, error);
+    if (!error && size > kMaxJsonFileBytes)
+        return {}; // refused as the parser refuses it, without reading it whole
+    std::string text;
+    switch (ReadWholeFile(inPath, text))
+    {
+    case FileReadResult::kRead:
+        return ParseUserFolders(text);
+    case FileReadResult::kNotAFile:
+        return {};
+    case FileReadResult::kFailed:
+        break;
+    }
+    if (outFailed != nullptr)
+        *outFailed = true;
+    return {};
 }
 
 bool SaveUserFolders(const std::string& inPath, const std::list<std::string>& inFolders)

@@ -64,7 +64,9 @@ void SortTree(MCBTreeNode& ioRoot);
 
 // The user-folders file: JSON {"user-folders": [paths]}. Anything unreadable gives no folder.
 std::list<std::string> ParseUserFolders(std::string_view inText);
-std::list<std::string> ReadUserFolders(const std::string& inPath);
+// outFailed, when given, tells a read that failed (the file may hold folders nobody saw) from a file
+// that is missing, empty or malformed, which holds none.
+std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed = nullptr);
 bool SaveUserFolders(const std::string& inPath, const std::list<std::string>& inFolders);
 // The file of that name in the per-user folder (the resources may be read-only); "" without a name
 // or one that is not a single plain file name.

@@ -113,27 +113,33 @@ void ActiveFilterList::SyncCategory(ISmartFilledView* inView, int64_t inCategory
         return;
     std::vector<std::string> chosen = source->GetChosenLabels();
     const std::vector<std::string> all = source->GetAllLabels();
-    std::vector<size_t> stale;
+    std::vector<std::string> stale;
     // Deselecting refreshes the list again and may change it under the loop: take the chips first.
-    std::vector<std::pair<size_t, ActiveFilter>> toDeselect;
-    for (size_t i = 0; i < mFilters.size(); ++i)
+    std::vector<ActiveFilter> toDeselect;
+    for (const ActiveFilter& filter : mFilters)
     {
-        const ActiveFilter& filter = mFilters[i];
         if (filter.category != inCategory)
             continue;
         if (std::find(all.begin(), all.end(), filter.label) == all.end() || !source->IsLabelChosen(filter.label))
-            stale.push_back(i);
+            stale.push_back(filter.label);
         else if (source->IsLabelDisabled(filter.label))
-            toDeselect.emplace_back(i, filter);
+            toDeselect.push_back(filter);
     }
-    for (const auto& [index, filter] : toDeselect)
+    for (const ActiveFilter& filter : toDeselect)
         if (filter.deselect)
             filter.deselect(filter.label, filter.controller, filter.storeController);
     // A value deselected just now is no longer chosen: it must not come back as a new chip.
     if (!toDeselect.empty())
         chosen = source->GetChosenLabels();
-    std::sort(stale.rbegin(), stale.rend());
-    for (size_t index : stale)
+    // Found again by label: the refresh a deselection ran may have removed or moved chips, and an
+    // index taken before it would now name a chip of another filter.
+    std::vector<size_t> indices;
+    for (size_t i = 0; i < mFilters.size(); ++i)
+        if (mFilters[i].category == inCategory &&
+            std::find(stale.begin(), stale.end(), mFilters[i].label) != stale.end())
+            indices.push_back(i);
+    std::sort(indices.rbegin(), indices.rend());
+    for (size_t index : indices)
         RemoveAt(index, false);
     for (const std::string& label : chosen)
     {

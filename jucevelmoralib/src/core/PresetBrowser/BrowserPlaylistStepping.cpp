@@ -158,6 +158,11 @@ void BrowserPlaylistStepping::ApplyHeldMidiSelections()
         Apply(selection.mKind, selection.mIndex);
 }
 
+void BrowserPlaylistStepping::DropHeldPresetSelections()
+{
+    std::erase_if(mHeld, [](const HeldSelection& inHeld) { return inHeld.mKind == MidiSelection::kPreset; });
+}
+
 void BrowserPlaylistStepping::Apply(MidiSelection inKind, int32_t inIndex)
 {
     switch (inKind)

@@ -65,6 +65,9 @@ public:
     void HoldMidiSelections() noexcept { mHolding = true; }
     // The kept selections are applied in their order, and later ones at once.
     void ApplyHeldMidiSelections();
+    // A host's state restore has the later word on the sound: the preset selections kept before it
+    // go, the playlist and song choices (which load nothing) stay, and holding goes on.
+    void DropHeldPresetSelections();
     bool IsHoldingMidiSelections() const noexcept { return mHolding; }
     // A controller that keeps sending while a slow library opens: only the latest are kept.
     static constexpr size_t kMostHeldSelections = 64;

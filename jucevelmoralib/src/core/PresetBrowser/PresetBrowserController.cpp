@@ -453,6 +453,15 @@ void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistCont
     mSides.SetPlaylists(std::move(inController), mLibraryStart.HasTask());
 }
 
+void PresetBrowserController::ClearPlaylistSelection()
+{
+    PlaylistController* playlist = GetPlaylistController();
+    if (playlist == nullptr || (playlist->GetLoadedEntryIndex() < 0 && playlist->GetCurrentEntryUuid().empty()))
+        return;
+    playlist->SelectEntryAt(-1, true);
+    playlist->NotifyCurrentEntryChanged();
+}
+
 void PresetBrowserController::RefreshTagViews()
 {
     if (GetTagsSide() != nullptr)

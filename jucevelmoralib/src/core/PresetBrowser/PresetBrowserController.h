@@ -123,6 +123,9 @@ public:
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
+    // The playlist entry in use, if any, is so no more: the playlist views show none current and a
+    // state saved later holds no playlist position. The highlighted entry stays.
+    void ClearPlaylistSelection();
 
     // None until a tags side is given; it goes before the playlist side.
     TagsSide* GetTagsSide() const { return mSides.GetTags(); }
@@ -142,6 +145,8 @@ public:
     virtual void SelectPlaylistAt(int32_t inIndex);
     virtual void SelectSongAt(int32_t inIndex);
     virtual void SelectPresetAt(int32_t inIndex);
+    // A host's state was restored: the preset selections kept until now give way to it.
+    void DropHeldPresetSelections() { mPlaylistStepping.DropHeldPresetSelections(); }
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);

@@ -41,7 +41,8 @@ bool IsSampleBasedInstrument(uint32_t inKey) noexcept
 
 std::optional<SamplesParameters> ReadSamplesParameters(std::string inText, uint32_t inKey, std::string* outError)
 {
-    const std::string_view display = inKey < kInstrumentCount ? GetInstrumentDisplayName(inKey) : std::string_view();
+    // The table's own name, as the diagnostic below names the instrument: not the browser's short name.
+    const std::string_view display = inKey < kInstrumentCount ? GetInstrumentBaseName(inKey) : std::string_view();
     try
     {
         xml_tools::XmlDocumentHolder document;

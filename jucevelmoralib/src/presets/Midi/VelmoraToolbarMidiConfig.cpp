@@ -539,7 +539,11 @@ void VelmoraToolbarMidiConfig::SaveCurrentConfigAs()
     manager.SetCurrentMidiConfigName({name, false});
     manager.SetCurrentFallbackMidiConfigName(controller);
     if (!manager.SaveAllMIDIConfigs())
+    {
         VLOG(kCategoryGui, CLog::kError, "Cannot save MIDI configs");
+        // Not on disk: the name keeps its mark, and "Save Current Config" stays on offer.
+        manager.SetCurrentConfigModified(false);
+    }
     UpdateConfigNameDisplay();
 }
 

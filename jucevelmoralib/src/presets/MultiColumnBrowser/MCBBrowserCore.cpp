@@ -137,6 +137,21 @@ void MCBBrowserCore::RefreshData()
     SetVisibleColumnCount(1);
 }
 
+void MCBBrowserCore::BuildFirstTree()
+{
+    SetSelection(nullptr, nullptr);
+    mTreeRoot.reset();
+    if (!RebuildTree())
+        return;
+    MCBTreeNode* item = GetDefaultItem();
+    SetSelection(item, mPreSelection ? item : nullptr);
+    if (item != nullptr && item->mIndex.has_value())
+    {
+        const size_t depth = IndexPath(item).size() - 1;
+        SetVisibleColumnCount(item->IsLeaf() ? depth + 1 : depth + 2);
+    }
+}
+
 void MCBBrowserCore::ShowSelection()
 {
     if (mTreeRoot == nullptr || mSelectedNode == nullptr)

@@ -83,6 +83,9 @@ public:
     // Drops the tree, rebuilds it from the browser's source and shows the default item, without
     // choosing it: no signal is emitted and no parameter written. Without a new tree nothing shows.
     void RefreshData();
+    // The first tree, once the columns exist: its default item is known (to the commands of a
+    // browser not yet opened, a dispatcher's look-ups, a stored item's reaction) but not shown.
+    void BuildFirstTree();
     // Fills the columns along the selected node (none: no column in use).
     void ShowSelection();
     // Removes, bottom up, every node the item filter rejects.

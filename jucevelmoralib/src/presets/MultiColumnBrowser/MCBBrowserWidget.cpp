@@ -377,6 +377,7 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     mBrowser.SetTemplates(std::move(list), std::move(item));
     mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
     AddDeclaredColumns();
+    mBrowser.BuildFirstTree();
 }
 
 void MCBBrowserWidgetBase::AddDeclaredColumns()
@@ -473,7 +474,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
     }
     else
         base = Resources::GetInstance().GetResourcesFolder();
-    if (!base.empty() && base.back() != '/')
+    if (base.empty())
+        // The root folders would be relative: folders of whatever folder the host runs in.
+        VLOG("gui", CLog::kError, inName, " : no ", usesSamples ? "samples" : "resources",
+             " folder, so its folders are not shown and nothing is saved");
+    else if (base.back() != '/')
         base += '/';
     const std::string root(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("root-folder", &inNode, reader.GetStyle(), inName)));
@@ -490,7 +495,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
     browser->Configure(base, MCBFileTree::RootFolders(root, factoryAndUser, usesSamples), std::move(filter),
                        MCBFileTree::UserFoldersFilePath(reader.Text("user-folders-file")));
     browser->mDefaultItem = browser->mAttributes.mDefaultItem;
-    if (reader.Flag("create-user-directory", false) && factoryAndUser)
+    if (reader.Flag("create-user-directory", false) && factoryAndUser && !base.empty())
     {
         browser->mSaveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
         std::error_code error;

@@ -15,7 +15,8 @@ void MCBFileBrowser::Configure(std::string inBaseFolder, std::vector<std::string
     mRootFolders = std::move(inRootFolders);
     mFilter = std::move(inFilter);
     mUserFoldersFile = std::move(inUserFoldersFile);
-    mUserFolders = mUserFoldersFile.empty() ? std::list<std::string>{} : MCBFileTree::ReadUserFolders(mUserFoldersFile);
+    mUserFolders.clear();
+    ReadUserFolders();
     // Folders left without an accepted file are not shown.
     mItemFilter = [](const MCBTreeNode& inNode) { return inNode.IsLeaf() || inNode.HasChildren(); };
 }
@@ -32,9 +33,26 @@ std::unique_ptr<MCBTreeNode> MCBFileBrowser::CreateDataTree()
 {
     // The file is the authority: edits made to it elsewhere count at the next rebuild. Without a
     // file the folders added since the start are all there is, and they stay.
-    if (!mUserFoldersFile.empty())
-        mUserFolders = MCBFileTree::ReadUserFolders(mUserFoldersFile);
+    ReadUserFolders();
     return MCBFileTree::BuildTree(mBaseFolder, mRootFolders, mUserFolders, mFilter);
+}
+
+void MCBFileBrowser::ReadUserFolders()
+{
+    if (mUserFoldersFile.empty())
+        return;
+    mUserFolders = MCBFileTree::ReadUserFolders(mUserFoldersFile, &mUserFoldersUnread);
+}
+
+bool MCBFileBrowser::UserFoldersKnown()
+{
+    if (mUserFoldersUnread)
+        ReadUserFolders();
+    if (!mUserFoldersUnread)
+        return true;
+    VLOG("gui", CLog::kError, "Not saved: ", mUserFoldersFile,
+         " could not be read, so what it holds is not known; it is left as it is");
+    return false;
 }
 
 void MCBFileBrowser::OnTreeRebuilt()
@@ -94,6 +112,8 @@ void MCBFileBrowser::OnSelectedItemParameterChanged()
 
 bool MCBFileBrowser::AddUserPath(const std::string& inPath)
 {
+    if (!UserFoldersKnown())
+        return false;
     bool added = false;
     if (!MCBFileTree::AddUserFolder(mUserFolders, inPath, added))
     {
@@ -119,6 +139,8 @@ bool MCBFileBrowser::AddUserPath(const std::string& inPath)
 
 bool MCBFileBrowser::RemoveUserPath(const std::string& inPath, bool inRefresh)
 {
+    if (!UserFoldersKnown())
+        return false;
     if (!MCBFileTree::RemoveUserFolder(mUserFolders, inPath))
     {
         VLOG("filesystem", CLog::kError, "Tried to delete unsupported user path to MCB : ", GetName(),

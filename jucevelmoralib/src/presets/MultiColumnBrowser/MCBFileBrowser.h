@@ -60,12 +60,18 @@ protected:
 
 private:
     std::vector<std::string> AbsoluteRootFolders() const;
+    // The user-folders file read again; a read that failed is remembered.
+    void ReadUserFolders();
+    // Before the list changes: after a failed read the file is read again, since a save of the list
+    // that read left empty would write over the user's folders; false (logged) while it still fails.
+    bool UserFoldersKnown();
 
     std::string mBaseFolder;
     std::vector<std::string> mRootFolders;
     MCBFileTree::Filter mFilter;
     std::string mUserFoldersFile;
     std::list<std::string> mUserFolders;
+    bool mUserFoldersUnread = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -197,8 +197,10 @@ void PresetPopupMenu::BuildMenu(const std::string& inPack, int inFactoryFilter, 
     PresetBrowserController* controller = mPresetManager.GetPresetBrowserController();
     std::vector<std::string> types = controller->GetTypeNames(mQueryMode, inPack, inFactoryFilter, mInstrumentKey);
     const bool typesEmpty = controller->mTypesFilter.GetSelection().empty();
-    const int source = controller->GetMode();
-    const bool complex = controller->IsFilterSelectionComplex() || source == 1 || source == 2;
+    // What the browser's rows are: the liked presets and a tag's presets are more than a type.
+    const int32_t source = controller->GetBrowsingMode();
+    const bool complex = controller->IsFilterSelectionComplex() || source == PresetBrowserController::kBrowseLiked ||
+                         source == PresetBrowserController::kBrowseTag;
 
     juce::PopupMenu menu;
     juce::PopupMenu allPresets;

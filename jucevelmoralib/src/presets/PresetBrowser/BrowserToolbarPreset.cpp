@@ -755,13 +755,14 @@ void BrowserToolbarPreset::OpenPresetList()
         RunLoggingErrors("the preset list",
                          [&]
                          {
-                             list.ShowPopupMenu(0, true,
+                             // Flat: "All Presets", the browser's rows, then one section per type.
+                             list.ShowPopupMenu(1, true,
                                                 [self, done](int inItem)
                                                 {
                                                     if (self == nullptr || self->mPresetPopupMenu == nullptr)
                                                         return;
                                                     const PresetPopupMenu& menu = *self->mPresetPopupMenu;
-                                                    done({inItem, menu.mSelectedPresetId, menu.mFilterRowCount});
+                                                    done({inItem, menu.mSelectedPresetId, menu.mAllPresetsRowCount});
                                                 });
                          });
     if (!shown)

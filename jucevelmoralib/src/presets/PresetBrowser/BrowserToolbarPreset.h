@@ -83,7 +83,8 @@ public:
         // Below 1: dismissed.
         int mItemId = 0;
         PresetDataId mId;
-        // How many entries the list's first block holds.
+        // How many ids the list's first block ("All Presets") holds: a pick past them came from a
+        // type section and narrows the browser to that type.
         int mFirstBlockCount = 0;
     };
     using PresetListRunner = std::function<void(BrowserToolbarPreset&, const PresetListRequest&,

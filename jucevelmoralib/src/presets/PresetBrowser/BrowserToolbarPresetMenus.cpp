@@ -287,9 +287,10 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
         mMessagePopup->mMessage->setVisible(true);
     mMessagePopup->SetMessage("Are you sure you want to change the opening preset?");
     IPresetManager* manager = &mPresetManager;
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     mMessagePopup->SetButton(
         0, "Overwrite",
-        [manager]
+        [manager, self]
         {
             const PresetData preset = manager->GetCurrentPresetData();
             std::string variation;
@@ -297,7 +298,16 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
             if (const InstrumentVariationInfo* info = FindInstrumentVariations(kProductInstrumentKey);
                 info != nullptr && index >= 0 && static_cast<size_t>(index) < info->mVariationNames.size())
                 variation = std::string(info->mVariationNames[static_cast<size_t>(index)]);
-            return manager->WritePresetFile(GetDefaultPresetFilePath(variation), preset);
+            const bool written = manager->WritePresetFile(GetDefaultPresetFilePath(variation), preset);
+            if (!written)
+                // The question's button is still running: the error takes the popup over after it.
+                juce::MessageManager::callAsync(
+                    [self]
+                    {
+                        if (self != nullptr)
+                            self->OpenMessage(IMessagePopup::kErrorKind, "The opening preset could not be saved.");
+                    });
+            return written;
         },
         true, true);
     mMessagePopup->SetButton(

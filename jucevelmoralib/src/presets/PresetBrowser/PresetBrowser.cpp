@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -565,6 +566,9 @@ void PresetBrowser::OnRowClicked(int inRow, int inCommand)
     mPresetManager.RecordUsageEvent(
         "Preset", "Clicked", mPresetManager.GetPresetInfoAsJson(model ? model->mCurrentPreset : PresetDataId(), false),
         1);
+    // Suggestions a typing pause opened after the focus had left the field would stay over the list.
+    if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
+        bar->HideDialog();
 }
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& inRows)

@@ -457,6 +457,14 @@ bool PresetInfoViewer::CommitEdits()
     edit.mRemoveArtist = mArtistCleared;
     mArtistCleared = false;
     edit.mFavorite = mPresetManager.mCurrentPresetId.mLiked ? "1" : "0";
+    // Several presets show the text they share, or the one text that only some of them have: left
+    // as shown, it stays as each preset has it instead of going onto the presets that had none.
+    if (mRecord.mPresetKeys.size() >= 2)
+        for (const auto& [edited, shown] :
+             {std::pair{&edit.mSoundDesigner, &mRecord.mSoundDesigner}, std::pair{&edit.mArtist, &mRecord.mArtist},
+              std::pair{&edit.mComment, &mRecord.mComment}})
+            if (*edited == *shown)
+                edited->clear();
     // A differing field stays as each preset has it only while the edit leaves it empty.
     const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::kName, &edit.mName},
                                                              {PresetInfoRecord::kTypeKey, &edit.mTypeKey},

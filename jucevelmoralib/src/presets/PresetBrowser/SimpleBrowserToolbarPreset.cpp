@@ -130,8 +130,11 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
         mMessagePopup->Show();
         return;
     }
+    // A library that cannot be written says so in the popup, as every deletion does, and asks nothing.
+    if (GetController().RefuseWrite("The preset cannot be deleted"))
+        return;
     mMessagePopup->SetMessage("Are you sure you want to delete preset " + identity.mName + "?");
-    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    juce::Component::SafePointer<SimpleBrowserToolbarPreset> self(this);
     mMessagePopup->SetButton(
         0, "Ok",
         [self, identity]
@@ -140,9 +143,17 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
                 return true;
             PresetBrowserController& controller = self->GetController();
             const std::string path = controller.GetPresetFilePath(identity, true);
-            if (!path.empty() && controller.GetModel() != nullptr)
-                controller.DeletePreset(controller.GetModel()->GetPresetKeyFromPath(path), path);
+            const bool deleted = !path.empty() && controller.GetModel() != nullptr &&
+                                 controller.DeletePreset(controller.GetModel()->GetPresetKeyFromPath(path), path);
             controller.filterPresetList(true, true);
+            if (!deleted)
+                // The confirmation closes when this returns; the error opens after it.
+                juce::MessageManager::callAsync(
+                    [self, message = "The preset " + identity.mName + " could not be deleted."]
+                    {
+                        if (self != nullptr && self->mMessagePopup != nullptr)
+                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, message);
+                    });
             return true;
         },
         true, true);

@@ -48,6 +48,8 @@ public:
     void ApplySuggestion(SearchResultComponent& ioItem);
     // The browser's result list selects its first row and takes the keyboard focus.
     void FocusFirstResult();
+    // The suggestions close (a preset chosen in the list closes them too); the highlight stays.
+    void HideDialog();
     // "Currently no active filters." or "Currently N Active filters : " and the names.
     std::string DescribeFilters() const;
 
@@ -58,7 +60,6 @@ public:
     bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
-    void HideDialog();
     // The dialog, under the field's bottom-left corner in the dialog parent's coordinates.
     void ShowResultsUnderField(const std::string& inText);
     // The strip focuses its last (Left) or first tile; "No active filter" is spoken when it holds none.

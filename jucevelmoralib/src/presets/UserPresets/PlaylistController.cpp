@@ -424,7 +424,12 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
         outError = GetNameValidityMessage(GetPlaylistLabel(false), validity);
     else
     {
-        PlaylistFile copy = OpenPlaylistFile(inSource).Duplicate(inNewName);
+        PlaylistFile source = OpenPlaylistFile(inSource);
+        // Its songs are not known, so the copy would be an empty playlist: answered as a save that
+        // failed, nothing is made.
+        if (source.RefuseAfterFailedRead())
+            return true;
+        PlaylistFile copy = source.Duplicate(inNewName);
         copy.Save(true);
         ReloadPlaylists();
         SetPlaylist(inNewName);

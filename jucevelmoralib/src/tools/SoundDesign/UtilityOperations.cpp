@@ -302,6 +302,15 @@ void RunSetInstrumentId(SoundDesignerModeController& ioController, const std::st
             key = k;
             break;
         }
+    // Key 0 is no instrument: presets given it belong to none and leave the browser's lists. The box shows
+    // no item for it, so an empty or unknown text means nothing was chosen.
+    if (key == 0)
+    {
+        ioController.SetStatus(inInstrument.empty() ? std::string("Choose an instrument first")
+                                                    : "Unknown instrument " + inInstrument,
+                               kStatusError);
+        return;
+    }
     const std::string text =
         "Instrument ID changed to " + std::string(InstrumentTable[key].mName) + " - Please reload the bank";
     const WalkResult result = WalkPresets(ioController, {},

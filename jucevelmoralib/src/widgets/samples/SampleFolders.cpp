@@ -297,7 +297,9 @@ bool IsAcceptableUserFolder(std::string_view inPath) noexcept
 UserFolderList::UserFolderList(const std::string& inSampleRoot)
     : mPath(inSampleRoot + "/" + std::string(kUserFolderListName))
 {
-    if (!Exists(mPath))
+    // Only a clear "not found" is no list: a check that failed (a folder closed for a moment) says
+    // nothing of the folders the file holds, and a list started afresh would be saved over them.
+    if (IsClearlyAbsent(mPath))
         return;
     std::error_code error;
     const auto size = fs::file_size(mPath, error);

@@ -225,6 +225,28 @@ TEST_F(BrowserPlaylistSteppingOnASide, HeldMidiSelectionsAreAppliedInTheirOrderO
     EXPECT_EQ(playlist.mLoads.size(), 2u) << "what was applied is not kept";
 }
 
+// A restored state drops the held program changes only: the bank selects kept around them still
+// move the playlist position, in their order, and holding goes on until the release.
+TEST_F(BrowserPlaylistSteppingOnASide, DroppingHeldPresetSelectionsKeepsThePlaylistAndSongChoices)
+{
+    using Kind = BrowserPlaylistStepping::MidiSelection;
+    ScriptedPlaylist& playlist = Give({"#A", "a1", "a2", "#B", "b1", "b2"});
+    mStepping.HoldMidiSelections();
+    mStepping.SelectFromMidi(Kind::kPreset, 0);
+    mStepping.SelectFromMidi(Kind::kPlaylist, 1);
+    mStepping.SelectFromMidi(Kind::kPreset, 1);
+    mStepping.SelectFromMidi(Kind::kSong, 1);
+    mStepping.DropHeldPresetSelections();
+    EXPECT_TRUE(mStepping.IsHoldingMidiSelections());
+    mStepping.SelectFromMidi(Kind::kPreset, 1);
+    EXPECT_TRUE(playlist.mLoads.empty()) << "still held";
+
+    mStepping.ApplyHeldMidiSelections();
+    EXPECT_EQ(playlist.mOpened, "Rehearsal");
+    EXPECT_EQ(playlist.mSong, 1);
+    EXPECT_EQ(playlist.mLoads, std::vector<int>{5}) << "only the later program change: b2";
+}
+
 TEST_F(BrowserPlaylistSteppingOnASide, AFloodOfHeldMidiSelectionsKeepsTheLatest)
 {
     using Kind = BrowserPlaylistStepping::MidiSelection;

@@ -481,6 +481,77 @@ TEST_F(MCBFileBrowserOnScreen, SaveAsWithoutAUserFolderIsRefusedAndSaid)
     EXPECT_TRUE(seen.empty());
 }
 
+// Built with the GUI, a browser knows its tree and its default item before it is first opened: a
+// toolbar's next button selects at once, and a stored item makes active the browser that holds it.
+TEST_F(MCBFileBrowserOnScreen, ABrowserNotYetOpenedKnowsItsTreeAndDefaultItem)
+{
+    for (const char* file : {"Pads/Warm.wav", "Pads/Wide.wav"})
+    {
+        fs::create_directories((folder / "More" / file).parent_path());
+        std::ofstream(folder / "More" / file) << "x";
+    }
+    Param(22) = Velmora::Testing::FakeParameter("Text", {}, 0.0f, 0.0f, 128);
+    std::string more = FileBrowserXml(R"(root-folder="More" extensions=".wav")");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"Files\"", "\"More\""},
+                                   {"\"FileColumn\"", "\"MoreColumn\""},
+                                   {"\"FileRow\"", "\"MoreRow\""}})
+        for (size_t at = more.find(from); at != std::string::npos; at = more.find(from, at + to.size()))
+            more.replace(at, from.size(), to);
+    Build(Popups() +
+          R"(<MCBDispatcher title="Browsers" x="0" y="0" w="200" h="80" default-browser="Files">)"
+          R"(<multiple_params param="22" title="selected-item"/>)" +
+          FileBrowserXml(R"(extensions=".wav")") + more + "</MCBDispatcher>");
+    auto& others = Get<MCBBrowserWidget<MCBFileBrowser>>("More");
+    auto& dispatcher = Get<MCBDispatcher>("Browsers");
+    ASSERT_EQ(dispatcher.GetActiveIndex(), std::optional<size_t>(0));
+    ASSERT_FALSE(others.IsOpen());
+
+    ASSERT_NE(others.GetSelectedNode(), nullptr);
+    EXPECT_EQ(others.GetSelectedNode()->mName, "Warm.wav");
+    Velmora::Testing::SlotOf<void()>(others, "Next")();
+    ASSERT_NE(others.GetSelectedNode(), nullptr);
+    EXPECT_EQ(others.GetSelectedNode()->mName, "Wide.wav");
+
+    const std::string warm = (folder / "More" / "Pads" / "Warm.wav").string();
+    Param(22).mData.assign(warm.begin(), warm.end());
+    dispatcher.UpdateFromParam(22);
+    EXPECT_EQ(dispatcher.GetActiveIndex(), std::optional<size_t>(1));
+}
+
+// Without a samples folder to stand on, the browser's folders would be relative paths, that is
+// folders of whatever folder the host runs in: none is made or listed there, and save-as is refused.
+TEST_F(MCBFileBrowserOnScreen, WithoutASamplesFolderNothingIsMadeOrShownInTheHostsWorkingFolder)
+{
+    const fs::path work = folder / "host-working-folder";
+    fs::create_directories(work / "Factory" / "Loops");
+    std::ofstream(work / "Factory" / "Loops" / "Stray.wav") << "x";
+    const fs::path mine = folder / "Mine";
+    fs::create_directories(mine);
+    std::ofstream(mine / "Take.wav") << "x";
+    struct WorkingFolder
+    {
+        fs::path mBefore = fs::current_path();
+        ~WorkingFolder() { fs::current_path(mBefore); }
+    } restore;
+    fs::current_path(work);
+
+    Build(Popups() + FileBrowserXml(R"(uses-sample-folder="1" uses-factory-user-path="1" )"
+                                    R"(create-user-directory="1" extensions=".wav")"));
+    auto& files = Files();
+    EXPECT_FALSE(fs::exists(work / "User"));
+    EXPECT_TRUE(files.mSaveFolder.empty());
+
+    Velmora::Testing::SlotOf<void(const std::string&)>(files, "AddUserFolder")(mine.string());
+    ASSERT_NE(files.GetTree(), nullptr);
+    EXPECT_EQ(TreeSupport::Describe(*files.GetTree()), fs::canonical(mine).string() + "{Take.wav}");
+
+    Record(files, "SaveFile");
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    EXPECT_TRUE(Get<MessagePopup>("MessagePopup").isVisible());
+    EXPECT_FALSE(Get<TextInputPopup>("TextInputPopup").isVisible());
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(MCBFileBrowserOnScreen, UserFolderSlotsAddAndForgetFoldersAndSayWhatCannotBeAdded)
 {
     const fs::path mine = folder / "Mine";

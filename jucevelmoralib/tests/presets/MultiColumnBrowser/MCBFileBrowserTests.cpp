@@ -7,12 +7,14 @@
 #include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -114,6 +116,45 @@ TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
     EXPECT_TRUE(browser.DeleteConfirmed(path));
     EXPECT_FALSE(fs::exists(Base() / "Loops/User/Mine.wav"));
     EXPECT_EQ(MCBFileTree::FindAgain(*browser.GetTree(), path), nullptr);
+}
+
+// A read of the user-folders file that fails for a moment shows no user folder; the next change of the
+// list reads the file again instead of writing the list that read left empty over the user's folders,
+// and while the file cannot be read no change is written.
+TEST_F(MCBFiles, AFailedReadOfTheUserFoldersIsNeverSavedOver)
+{
+    const std::string file = (Base() / "folders.json").string();
+    const auto text = [&]
+    {
+        std::ostringstream content;
+        content << std::ifstream(file).rdbuf();
+        return content.str();
+    };
+    fs::create_directories(Base() / "Other");
+    std::ofstream(Base() / "Other/b.wav") << "x";
+    ASSERT_TRUE(browser.AddUserPath((Base() / "Mine").string()));
+    const std::string mine = fs::canonical(Base() / "Mine").string();
+    {
+        Velmora::Testing::FailingReads failing(file);
+        browser.RefreshData();
+    }
+    EXPECT_TRUE(browser.GetUserFolders().empty()) << "nothing could be read";
+    ASSERT_TRUE(browser.AddUserPath((Base() / "Other").string()));
+    EXPECT_EQ(MCBFileTree::ReadUserFolders(file),
+              (std::list<std::string>{mine, fs::canonical(Base() / "Other").string()}));
+    EXPECT_EQ(browser.GetUserFolders().size(), 2u);
+
+    const std::string kept = text();
+    {
+        Velmora::Testing::FailingReads failing(file, 100);
+        browser.RefreshData();
+        EXPECT_FALSE(browser.AddUserPath((Base() / "Loops").string()));
+        EXPECT_FALSE(browser.RemoveUserPath(mine));
+    }
+    EXPECT_EQ(text(), kept);
+    EXPECT_TRUE(mLog.Contains("Not saved: " + file + " could not be read"));
+    browser.RefreshData();
+    EXPECT_EQ(browser.GetUserFolders().size(), 2u) << "the next read shows them all";
 }
 
 TEST_F(MCBFiles, TheDeclaredCustomisationReshapesTheRebuiltTree)

@@ -170,6 +170,32 @@ TEST_F(PresetPopupMenuTest, TheFilterSectionOffersTheBrowserResultsWithPartMinus
     EXPECT_EQ(menu.mSelectedPart, -1);
 }
 
+TEST_F(PresetPopupMenuTest, WhileTheBrowserShowsLikedOrTaggedPresetsTheFilterSectionIsTheTickedOne)
+{
+    PresetPopupMenu menu(mManager, 2, true);
+    struct Case
+    {
+        int32_t mScope;
+        std::string mStart;
+    };
+    const Case cases[] = {
+        {PresetBrowserController::kBrowseLiked, "All Presets{"},
+        {PresetBrowserController::kBrowseTag, "All Presets{"},
+        {PresetBrowserController::kBrowseAll, "All Presets*{"},
+    };
+    for (const Case& c : cases)
+    {
+        mController->SetBrowsingMode(c.mScope, true);
+        Model().mResultRows.assign(1, {PresetDataId("Deep", "Alpha", 0), 2, "", true});
+        menu.ShowPopupMenu(1, false);
+        const std::string text = Describe(menu.GetMenu());
+        EXPECT_TRUE(text.starts_with(c.mStart)) << c.mScope << ": " << text;
+        const bool shown = c.mScope != PresetBrowserController::kBrowseAll;
+        EXPECT_NE(text.find(shown ? " - Filter*{6:Deep} - " : " - Filter{6:Deep} - "), std::string::npos)
+            << c.mScope << ": " << text;
+    }
+}
+
 TEST_F(PresetPopupMenuTest, AShownMenuHandsThePickToTheCallbackWithoutBlocking)
 {
     std::vector<int> results;

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -42,8 +44,24 @@ std::string ButtonXml(const std::string& inName, int inX)
     return R"(<button title=")" + inName + R"(" x=")" + std::to_string(inX) + R"(" y="0" w="8" h="8"/>)";
 }
 
+// The search field that suggests filters as the user types, with its suggestion dialog.
+std::string SuggestingSearchXml()
+{
+    std::string dialog = R"(<search-result-dialog title="SearchResultDialog" x="0" y="0" w="300" h="240">)";
+    int y = 0;
+    for (const char* name : {"Instrument", "Type", "Subtype", "Style", "Banks", "Lumaket", "Designer", "Artist"})
+    {
+        dialog += std::string(R"(<smartcomponent title=")") + name + R"( Filter Zone" x="0" y=")" + std::to_string(y) +
+                  R"(" w="300" h="30"><smartcomponent title=")" + name +
+                  R"( Filter Result" x="0" y="0" w="300" h="28"/></smartcomponent>)";
+        y += 30;
+    }
+    return dialog + "</search-result-dialog>";
+}
+
 // The browser panel with its list, search bar and page buttons; the information panel; the toolbar.
-std::string GuiXml()
+// The search bar is a plain text box unless the suggesting one is asked for.
+std::string GuiXml(bool inSuggestingSearch = false)
 {
     std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="400" h="300">
         <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
@@ -54,8 +72,9 @@ std::string GuiXml()
           <button title="PRL Header Featured Button" x="10" y="0" w="5" h="5"/>
         </presetbrowserresultlistheader>
         <presetbrowserresultlist title="PRL Body" x="0" y="10" w="400" h="200" )" +
-                          Velmora::Testing::ListLookAttributes() + R"(/>
-        <textbox title="searchbar" x="0" y="210" w="50" h="10" editable="1"/>)";
+                          Velmora::Testing::ListLookAttributes() + "/>";
+    browser += inSuggestingSearch ? R"(<smartsearchbarpresetbrowser title="searchbar" x="0" y="210" w="200" h="20"/>)"
+                                  : R"(<textbox title="searchbar" x="0" y="210" w="50" h="10" editable="1"/>)";
     int x = 0;
     for (const char* name : {"Liked Sounds Button", "All Sounds Button", "Types Filter Button"})
         browser += ButtonXml(name, x += 10);
@@ -68,7 +87,8 @@ std::string GuiXml()
     toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
     toolbar += "</browser_toolbar_preset>";
     // The toolbar's save popup; the information panel brings the message popup.
-    return InfoViewerXml() + browser + toolbar + JuceVelmoraLib::Testing::SavePopupXml("", false);
+    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar +
+           JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -97,10 +117,10 @@ protected:
     }
 
     PresetBrowserModel& Model() { return *mController->GetModel(); }
-    void Build()
+    void Build(bool inSuggestingSearch = false)
     {
         mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
-        mGui->Build(GuiXml());
+        mGui->Build(GuiXml(inSuggestingSearch));
         // The editor's description joins the list's selection to the information panel.
         mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
             R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
@@ -112,7 +132,7 @@ protected:
     PresetBrowserResultList& List() { return *As<PresetBrowser>("Browser").GetResultList(); }
 
     // A user preset's file and row; the result query lists it.
-    std::string Store(const std::string& inName)
+    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {})
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, "Mine", 0);
@@ -120,6 +140,8 @@ protected:
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
         preset.mId.mSoundDesigner = "Jo";
+        preset.mId.mComment = inComment;
+        preset.mId.mArtist = inArtist;
         const std::string path = mController->GetPresetFilePath(preset.mId);
         EXPECT_TRUE(WritePresetFile(path, preset)) << path;
         Model().UpsertInstrument(13);
@@ -195,6 +217,39 @@ TEST_F(ViewsWiring, ThreeShiftClickedRowsShowAsSeveralInTheInfoPanelAndAreDelete
     EXPECT_EQ(List().GetNumRows(), 2);
 }
 
+// Two presets show the comment and the artist that only one of them has (an empty text counts as
+// not known); an edit of another field leaves each preset's own comment and artist in its file.
+TEST_F(ViewsWiring, AnEditOfSeveralPresetsWritesNoOtherPresetsCommentOrArtist)
+{
+    const std::string plain = Store("Alpha");
+    const std::string noted = Store("Bravo", "Bright and wide", "Mia");
+    Build();
+    mController->filterPresetList(true, true);
+    Release(0);
+    Release(1, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(As<TextBox>("Preset Comments Editor").GetText(), "Bright and wide");
+    ASSERT_EQ(As<TextBox>("Preset Artist Editor").GetText(), "Mia");
+
+    As<TextBox>("Preset Sound Designer Editor").SetTextBoxText("Kim");
+    ASSERT_TRUE(As<PresetInfoViewer>("Info").CommitEdits());
+
+    const auto identityIn = [](const std::string& inPath)
+    {
+        PresetData preset;
+        EXPECT_TRUE(ReadPresetFile(inPath, preset, 1)) << inPath;
+        return preset.mId;
+    };
+    const PresetDataId alpha = identityIn(plain);
+    EXPECT_EQ(alpha.mSoundDesigner, "Kim");
+    EXPECT_EQ(alpha.mComment, "") << "the other preset's comment";
+    EXPECT_EQ(alpha.mArtist, "") << "the other preset's artist";
+    const PresetDataId bravo = identityIn(noted);
+    EXPECT_EQ(bravo.mSoundDesigner, "Kim");
+    EXPECT_EQ(bravo.mComment, "Bright and wide");
+    EXPECT_EQ(bravo.mArtist, "Mia");
+}
+
 TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
 {
     for (const char* name : {"Alpha", "Bravo", "Charlie"})
@@ -250,6 +305,30 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     EXPECT_FALSE(mController->IsMultipleSelection());
     EXPECT_NO_THROW(mController->SelectResultRow(1));
     EXPECT_FALSE(mController->PressButtonIfOff("Liked Sounds Button"));
+}
+
+// A typing pause that ends once the focus has left the field still opens the suggestions; a
+// preset chosen in the list closes them, so that they do not stay over the list.
+TEST_F(ViewsWiring, ChoosingAPresetInTheListClosesTheSearchSuggestions)
+{
+    for (const char* name : {"Alpha", "Bravo"})
+        Store(name);
+    Build(true);
+    mController->filterPresetList(true, true);
+    auto& bar = As<SmartSearchBarPresetBrowser>("searchbar");
+    auto& dialog = As<SearchResultDialog>("SearchResultDialog");
+    bar.GetEditor().setText("pa", true);
+    Velmora::Testing::RunPostedMessages();
+    bar.timerCallback(SmartSearchBar::kRefreshTimer);
+    ASSERT_TRUE(dialog.IsShown());
+    ASSERT_FALSE(dialog.GetResultItems().empty());
+    EXPECT_EQ(dialog.GetResultItems().front()->GetText(), "Pad");
+
+    Release(1);
+    EXPECT_EQ(Model().mCurrentPreset.mName, "Bravo") << "the row was loaded";
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_FALSE(dialog.isVisible());
+    bar.stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
 TEST_F(ViewsWiring, TheNamedButtonsArePressedOnceWhenOffAndSeenOnScreen)

@@ -9,13 +9,16 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 
 #include "basictools/CException.h"
@@ -27,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -76,6 +80,11 @@ public:
         mSaved.push_back(inPreset.mId.mName + " " + std::to_string(inSlot));
         return mSaveSucceeds;
     }
+    bool WritePresetFile(const std::string& inPath, const PresetData&) override
+    {
+        mWritten.push_back(inPath);
+        return mWriteSucceeds;
+    }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
     bool GetProductInformation(nlohmann::json& outInfo, int32_t) override
@@ -93,6 +102,8 @@ public:
     nlohmann::json mProductInfo;
     std::vector<std::string> mSaved;
     bool mSaveSucceeds = true;
+    std::vector<std::string> mWritten;
+    bool mWriteSucceeds = true;
 };
 
 // Answers every menu by remembering it; the test then picks items by text.
@@ -564,6 +575,68 @@ TEST_F(PresetToolbarTest, FiveQuickNextClicksShowEachNameAndLoadOnlyTheFifth)
     EXPECT_EQ(toolbar->GetPresetButton()->GetText(), "P5");
 }
 
+TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFromATypeSection)
+{
+    Model().UpsertInstrument(13);
+    for (const auto& [name, type] : {std::pair{"Deep", "Bass"}, std::pair{"Warm", "Pad"}})
+    {
+        PresetDataId id(name, "Mine", 0);
+        id.mInstrumentKey = 13;
+        id.mType = type;
+        id.mSoundDesigner = "Jo";
+        ASSERT_GT(Model().AddOrUpdatePreset(id, (mManager.mFolder.Path() / name).string(), 0), 0) << name;
+    }
+    mManager.mCurrentPresetId.mInstrumentKey = 13;
+    std::optional<juce::PopupMenu> shown;
+    std::function<void(int)> pick;
+    const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
+        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+        {
+            shown = std::move(inMenu);
+            pick = std::move(inDone);
+        });
+    // The id of a preset under a section of the shown list.
+    const auto idOf = [&](const std::string& inSection, const std::string& inPreset)
+    {
+        for (juce::PopupMenu::MenuItemIterator section(*shown); section.next();)
+            if (section.getItem().text.toStdString() == inSection && section.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator item(*section.getItem().subMenu); item.next();)
+                    if (item.getItem().text.toStdString() == inPreset)
+                        return item.getItem().itemID;
+        return 0;
+    };
+    auto toolbar = Make();
+    int selected = 0;
+    SignalOf<void()>(*toolbar, "PresetSelectedInToolbar")->connect([&] { ++selected; });
+    PresetBrowserController& controller = *mManager.mController;
+
+    struct Case
+    {
+        std::string mSection;
+        std::set<std::string> mTypes;
+    };
+    // "Warm" twice: from "All Presets" the browser shows everything, from "Pad" only that type.
+    const Case cases[] = {{"All Presets", {}}, {"Pad", {"Pad"}}};
+    for (const Case& c : cases)
+    {
+        controller.mTypesFilter.SetSelectedItems({"Bass"}, false);
+        static_cast<Button*>(toolbar->GetPresetButton())->SimulateClick();
+        ASSERT_TRUE(pick) << "the preset button opens the list";
+        if (&c == &cases[0])
+            EXPECT_EQ(ScriptedMenus::Texts(*shown), (std::vector<std::string>{">All Presets", "  Deep", "  Warm", "--",
+                                                                              ">Bass", "  Deep", ">Pad", "  Warm"}))
+                << "one flat list, no level of banks";
+        const int item = idOf(c.mSection, "Warm");
+        ASSERT_GT(item, 0) << c.mSection;
+        std::exchange(pick, {})(item);
+        EXPECT_EQ(controller.mTypesFilter.GetSelection(), c.mTypes) << c.mSection;
+        EXPECT_EQ(std::filesystem::path(toolbar->GetPendingPresetPath()).filename(), "Warm") << c.mSection;
+        EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kLoadTimer));
+    }
+    EXPECT_EQ(selected, 2);
+    DeclarativeUI::ModulationManager::SetMenuShower(previous);
+}
+
 TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
 {
     struct Case
@@ -941,6 +1014,94 @@ TEST_F(PresetToolbarTest, DeleteCurrentRefusesFactoryPresetsAndTargetsTheToolbar
     part->mMessagePopup = mPopup;
     part->DeleteCurrent();
     EXPECT_EQ(PopupMessage(), "Are you sure you want to delete preset Bass?");
+}
+
+TEST_F(PresetToolbarTest, DeleteCurrentSaysWhenThePresetCannotBeDeleted)
+{
+    auto toolbar = Make<SimpleBrowserToolbarPreset>();
+    // A message popup with its buttons, as the GUI builds it.
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    Velmora::Testing::RootedGui gui(mManager, midi, 100, 100);
+    gui.Build(Velmora::Testing::MessagePopupXml());
+    auto* popup = dynamic_cast<MessagePopup*>(gui.mBuilder.GetComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    toolbar->mMessagePopup = popup;
+    const auto message = [popup] { return popup->mMessage->GetText(); };
+    Model().UpsertInstrument(13);
+    const std::filesystem::path file = mManager.mFolder.Path() / "Kept.tpr";
+    std::ofstream(file) << "x";
+    PresetDataId stored("Kept", "Mine", 0);
+    stored.mInstrumentKey = 13;
+    stored.mSoundDesigner = "Jo";
+    ASSERT_GT(Model().AddOrUpdatePreset(stored, file.string(), 0), 0);
+
+    struct Case
+    {
+        std::string mName;
+        std::string mError; // empty: deleted
+    };
+    // "Gone" is no preset of the library any more (deleted from the browser meanwhile).
+    const Case cases[] = {{"Gone", "The preset Gone could not be deleted."}, {"Kept", {}}};
+    for (const Case& c : cases)
+    {
+        SetCurrentPreset(c.mName, false);
+        toolbar->DeleteCurrent();
+        ASSERT_EQ(message(), "Are you sure you want to delete preset " + c.mName + "?");
+        ASSERT_TRUE(popup->mButtons[0].mCallback);
+        EXPECT_TRUE(popup->mButtons[0].mCallback()) << "the question closes";
+        Velmora::Testing::RunPostedMessages();
+        if (c.mError.empty())
+        {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(message(), "Are you sure you want to delete preset Kept?") << "no error follows";
+        }
+        else
+            EXPECT_EQ(message(), c.mError);
+    }
+
+    // A library without a folder refuses before asking, with the library's own words.
+    ToolbarManager noFolder(false);
+    noFolder.SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>(std::string(), &noFolder, std::vector<std::string>{"Tessary V2"}));
+    std::vector<std::string> told;
+    noFolder.GetPresetBrowserController()->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                                                         { told.push_back(inNotice.mText); });
+    SetCurrentPreset("Kept", false);
+    noFolder.mCurrentPresetId = mManager.mCurrentPresetId;
+    SimpleBrowserToolbarPreset refusing("Refusing", noFolder, false, 0, 0);
+    refusing.mMessagePopup = popup;
+    popup->SetMessage({});
+    refusing.DeleteCurrent();
+    EXPECT_EQ(told, (std::vector<std::string>{"The preset cannot be deleted: there is no folder for your presets."}));
+    EXPECT_EQ(message(), "") << "no question";
+}
+
+TEST_F(PresetToolbarTest, AnOpeningPresetThatCannotBeWrittenIsSaid)
+{
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    Velmora::Testing::RootedGui gui(mManager, midi, 100, 100);
+    gui.Build(Velmora::Testing::MessagePopupXml());
+    auto* popup = dynamic_cast<MessagePopup*>(gui.mBuilder.GetComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    toolbar->mMessagePopup = popup;
+    const auto message = [popup] { return popup->mMessage->GetText(); };
+
+    for (const bool succeeds : {true, false})
+    {
+        mManager.mWriteSucceeds = succeeds;
+        toolbar->ShowSettingsMenu();
+        menus.Choose("Save as Opening Preset");
+        ASSERT_EQ(message(), "Are you sure you want to change the opening preset?");
+        ASSERT_TRUE(popup->mButtons[0].mCallback);
+        EXPECT_EQ(popup->mButtons[0].mCallback(), succeeds) << "\"Overwrite\" answers the write";
+        Velmora::Testing::RunPostedMessages();
+        EXPECT_EQ(message(), succeeds ? "Are you sure you want to change the opening preset?"
+                                      : "The opening preset could not be saved.");
+    }
+    ASSERT_EQ(mManager.mWritten.size(), 2u);
+    EXPECT_TRUE(mManager.mWritten[0].ends_with("tmp/defaultpreset.pref")) << mManager.mWritten[0];
 }
 
 } // namespace

@@ -306,7 +306,7 @@ TEST_F(PlaylistControllerTest, ARenameAfterAFailedReadKeepsTheCurrentPlaylist)
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad"}));
 }
 
-// While a playlist's file cannot be read, nothing of its own is known: every edit of it, and every
+// While a playlist's file cannot be read, nothing of its own is known: every edit or copy of it, and every
 // move or deletion that would renumber it, leaves the folders, the copies, the rows in the database
 // and the rows shown as they were, so nothing is made that the file never lists.
 TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere)
@@ -375,6 +375,12 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
         {"remove entries", [&](auto& c) { c.RemovePresetEntries("Gig", lead); }},
         {"remove a song", [](auto& c) { c.RemoveSongs("Gig", {"B"}); }},
         {"paste copied rows", [](auto& c) { EXPECT_FALSE(c.PasteCopiedElements(-2, "Gig")); }},
+        {"duplicate it",
+         [](auto& c)
+         {
+             std::string e;
+             EXPECT_TRUE(c.DuplicatePlaylist("Gig", "Copy", e)) << e;
+         }},
         {"delete it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Gig")); }},
         {"delete one before it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Set")); }},
         {"move one past it", [](auto& c) { c.MovePlaylist(0, 2); }},

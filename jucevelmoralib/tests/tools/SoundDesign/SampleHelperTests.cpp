@@ -235,6 +235,28 @@ TEST_F(SampleHelperTest, DescriptionProblemsLeaveThePresetAlone)
     EXPECT_EQ(mPreset.mStringValues, before.mStringValues);
 }
 
+TEST_F(SampleHelperTest, AnInstrumentWithAShortNameIsFoundByItsTableName)
+{
+    // Key 69 is sample-based and the browser shows it under a short name of its own.
+    constexpr uint32_t kShortNamed = 69;
+    ASSERT_TRUE(IsSampleBasedInstrument(kShortNamed));
+    const std::string tableName(GetInstrumentInfo(kShortNamed).mName);
+    const std::string shortName(GetInstrumentDisplayName(kShortNamed));
+    ASSERT_NE(tableName, shortName);
+    const auto element = [](const std::string& inName)
+    { return "<samplesmanager value=\"" + inName + "\"><sample param=\"" + inName + "_Slot\"/></samplesmanager>"; };
+
+    WriteDescription("<rootnode>" + element(shortName) + element(tableName) + "</rootnode>");
+    auto parameters = SampleHelper(mFolders).GetSamplesParameters(kShortNamed);
+    ASSERT_TRUE(parameters.has_value());
+    EXPECT_EQ(parameters->mSlots, (std::vector<SampleHelper::SampleSlot>{{tableName + "_Slot", 0}}));
+
+    // Only the short name: the instrument has no element, and the diagnostic names it by its table name.
+    WriteDescription("<rootnode>" + element(shortName) + "</rootnode>");
+    EXPECT_FALSE(SampleHelper(mFolders).GetSamplesParameters(kShortNamed).has_value());
+    EXPECT_TRUE(mLog.Contains("The instrument " + tableName + " has samples but no samplesmanager node"));
+}
+
 TEST_F(SampleHelperTest, AWorkingCopyWithoutTheInstrumentsFolderChecksNothing)
 {
     fs::remove_all(mFactory);

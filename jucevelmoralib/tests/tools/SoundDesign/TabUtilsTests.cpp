@@ -302,6 +302,24 @@ TEST_F(TabUtilsTest, MacroResetRunsAtOnceOnlyWhileIdle)
     Controller().RemoveObserver(&ends);
 }
 
+// The instrument box starts with nothing chosen: SET then leaves every preset with its instrument.
+TEST_F(TabUtilsTest, SetWithoutAChosenInstrumentChangesNoPreset)
+{
+    TabUtils& tab = Tab(false);
+    const std::string path = WriteAt("Kept Pad", 13);
+    Controller().SetScope(false, false, mPack);
+    ASSERT_EQ(tab.mInstrument.getSelectedId(), 0);
+    tab.buttonClicked(&tab.mInstrumentButton);
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return Controller().mTaskState.load() == Finished; },
+                                            std::chrono::seconds(10)));
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Choose an instrument first", 0}));
+    PresetData stored;
+    ASSERT_TRUE(ReadPresetFile(path, stored, 0));
+    EXPECT_EQ(stored.mId.mInstrumentKey, 13);
+    EXPECT_TRUE(HasRow(path));
+    Controller().mTaskState.store(Idle);
+}
+
 TEST_F(TabUtilsTest, HandlerFailuresBecomeTheStatus)
 {
     Testing::SoundDesignPresetManager bare;

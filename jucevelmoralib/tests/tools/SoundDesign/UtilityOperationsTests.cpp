@@ -231,7 +231,7 @@ TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
 {
     Write(Clean("Pad One"));
     const std::string name(GetInstrumentInfo(20).mName);
-    for (const auto& [text, key] : std::vector<std::pair<std::string, int32_t>>{{name, 20}, {"No Such Instrument", 0}})
+    for (const auto& [text, key] : std::vector<std::pair<std::string, int32_t>>{{name, 20}})
     {
         UtilityOperation instrument = Operation(UtilityOperationKind::SetInstrumentId);
         instrument.mInstrumentText = text;
@@ -253,6 +253,30 @@ TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
         EXPECT_EQ(stored.mId.mInstrumentKey, key);
         std::error_code error;
         fs::remove_all(fs::path(path).parent_path(), error);
+    }
+}
+
+TEST_F(UtilityOperationsTest, SetInstrumentIdWithoutAnInstrumentChangesNoPreset)
+{
+    // The tab's untouched box (its empty text) is tried through the tab itself.
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {"No Such Instrument", "Unknown instrument No Such Instrument"}})
+    {
+        const std::string path = Write(Clean("Pad One"));
+        const auto before = fs::last_write_time(path);
+        UtilityOperation instrument = Operation(UtilityOperationKind::SetInstrumentId);
+        instrument.mInstrumentText = text;
+        Controller().SetScope(false, false, mPack);
+        RunUtilityOperation(Controller(), instrument);
+        EXPECT_EQ(Controller().GetStatus(), (Status{message, 0})) << text;
+        PresetData stored;
+        ASSERT_TRUE(ReadPresetFile(path, stored, 0)) << text;
+        EXPECT_EQ(stored.mId.mInstrumentKey, Clean("Pad One").mId.mInstrumentKey) << text;
+        EXPECT_EQ(fs::last_write_time(path), before) << text;
+        EXPECT_TRUE(HasRow(path)) << text;
+        PresetDataId none = Clean("Pad One").mId;
+        none.mInstrumentKey = 0;
+        EXPECT_FALSE(fs::exists(mManager.GetPresetFilePathOfId(none))) << text;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "basictools/testing/FailingReads.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -252,6 +253,91 @@ TEST_F(MidiToolbarWithPopups, SaveAsCutsTheNameAndSelectsTheCopy)
     mToolbar.SaveCurrentConfig_Ok();
     ASSERT_NE(mPopup->mMessage, nullptr);
     EXPECT_EQ(mPopup->mMessage->GetText(), "This config name is already in use. Overwrite ?");
+}
+
+// A save the user's file refuses (its read failed a moment ago) keeps the name's "*": nothing of
+// the configuration is on disk. Once the file reads again, saving clears it.
+TEST_F(MidiToolbarWithPopups, ASaveThatDidNotReachTheFileKeepsTheMark)
+{
+    Testing::LogCapture log;
+    const std::filesystem::path path = JuceVelmoraLib::MidiConfigManager::GetUserMidiConfigsPath();
+    std::filesystem::create_directories(path.parent_path());
+    const std::string kept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+                             "\t<midiconfig name=\"Kept\" factory=\"0\"/>\n</rootnode>\n";
+    const juce::File file(juce::String(path.string()));
+    ASSERT_TRUE(file.replaceWithData(kept.data(), kept.size()));
+    mManager.SetMIDICCAssigned(100, 7, 0, false, true);
+    ASSERT_EQ(mLabel->GetText(), "Live*");
+
+    for (const bool saveAs : {false, true})
+    {
+        SCOPED_TRACE(saveAs ? "Save Current Config As..." : "Save Current Config");
+        {
+            Velmora::Testing::FailingReads failing(path.string());
+            if (saveAs)
+            {
+                mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveAsItem);
+                mNameEditor->GetEditor().setText("Live");
+                mToolbar.SaveCurrentConfig_Ok();
+                ASSERT_TRUE(mPopup->mButtons[0].mCallback);
+                mPopup->mButtons[0].mCallback(); // "Overwrite"
+            }
+            else
+                mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveItem);
+        }
+        EXPECT_EQ(mLabel->GetText(), "Live*");
+        EXPECT_EQ(file.loadFileAsString().toStdString(), kept);
+    }
+
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveItem);
+    EXPECT_EQ(mLabel->GetText(), "Live");
+    const std::string text = file.loadFileAsString().toStdString();
+    EXPECT_NE(text.find("name=\"Kept\""), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"Live\""), std::string::npos) << text;
+    std::filesystem::remove(path);
+}
+
+// "Import Config" re-reads the user's file for what other instances saved; the file names its own
+// default configuration, which must not replace the one the user works on: a cancelled import leaves
+// "Live" shown and in force, and an import clears Live's overlays before it sends the new ones.
+TEST_F(MidiToolbarWithPopups, TheReReadBeforeAnImportKeepsTheCurrentConfiguration)
+{
+    Testing::LogCapture log;
+    const std::filesystem::path path = JuceVelmoraLib::MidiConfigManager::GetUserMidiConfigsPath();
+    std::filesystem::create_directories(path.parent_path());
+    const std::string user = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+                             "\t<defaultmidiconfig deprecated=\"1\" name=\"Studio\" factory=\"0\"/>\n"
+                             "\t<midiconfig name=\"Studio\" factory=\"0\">\n"
+                             "\t\t<assignment controller=\"20\" paramid=\"102\" channel=\"0\"/>\n"
+                             "\t</midiconfig>\n</rootnode>\n";
+    ASSERT_TRUE(juce::File(juce::String(path.string())).replaceWithData(user.data(), user.size()));
+    const juce::File imported(juce::String((mFolder.Path() / "Solo.prefmidi").string()));
+    const std::string solo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+                             "\t<midiconfig name=\"Solo\" factory=\"0\">\n"
+                             "\t\t<assignment controller=\"30\" paramid=\"103\" channel=\"0\"/>\n"
+                             "\t</midiconfig>\n</rootnode>\n";
+    ASSERT_TRUE(imported.replaceWithData(solo.data(), solo.size()));
+    mManager.UseAssignments({{74, 0, 100}});
+    mToolbar.UpdateConfigNameDisplay();
+
+    mChoice = {};
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kImportItem);
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Live");
+    EXPECT_EQ(mLabel->GetText(), "Live");
+    EXPECT_EQ(mManager.FindAssignmentByCC(74, 0, false).mParamId, 100u);
+    EXPECT_FALSE(mManager.FindAssignmentByCC(20, 0, false).mFound);
+    EXPECT_TRUE(mManager.HasMidiConfig({"Studio", false})) << "what the file holds is listed";
+
+    mParams.mWrites.clear();
+    mChoice = {imported};
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kImportItem);
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Solo");
+    const std::vector<std::string> notices = Notices();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].substr(0, 24), "64000000ffffffffffffffff") << "Live's CC 74 overlay is cleared";
+    EXPECT_EQ(notices[1].substr(0, 8), "ffffffff") << "the closing notice";
+    EXPECT_EQ(notices[2].substr(0, 24), "670000001e00000000000000") << "Solo's CC 30";
+    std::filesystem::remove(path);
 }
 
 } // namespace

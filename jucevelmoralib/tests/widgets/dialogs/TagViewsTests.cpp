@@ -314,6 +314,23 @@ TEST_F(ChipsTest, ARefreshDropsVanishedChipsWithoutDeselectingAndDeselectsDisabl
     }
 }
 
+TEST_F(ChipsTest, AVanishedChipBesideADisabledOneLeavesTheOtherFiltersChipsInTheirOrder)
+{
+    Choose(mController.mTypesFilter, "Pad");
+    Choose(mController.mTypesFilter, "Lead");
+    Choose(mController.mBanksFilter, "Mine");
+    Choose(mController.mBanksFilter, "Factory");
+    ASSERT_EQ(Labels(), (std::vector<std::string>{"1 Pad", "1 Lead", "4 Mine", "4 Factory"}));
+
+    // In one refresh: Pad's tile is gone, and deselecting the disabled Lead refreshes the chips again.
+    mTypes.mAll = {"Bass", "Lead"};
+    mTypes.mDisabled = "Lead";
+    mController.RefreshActiveFilters();
+    EXPECT_FALSE(mController.mTypesFilter.GetSelection().contains("Lead"));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"4 Mine", "4 Factory"}));
+    EXPECT_EQ(mChips.mItems, (std::vector<std::string>{"Mine", "Factory"}));
+}
+
 //--- The look of the tag list
 
 namespace {

@@ -6,6 +6,8 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
+#include <optional>
+
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 using Velmora::Testing::LogCapture;
@@ -347,6 +349,25 @@ TEST_F(SecondBrowser, AListWhoseEntryHoldsANulKeepsItsFileWhole)
     EXPECT_FALSE(list.Add("/b"));
     EXPECT_EQ(Read(ListFile()), text);
     EXPECT_EQ(SampleFolders::UserFolderList(Root()).GetFolders(), std::vector<std::string>{"/a"});
+}
+
+// A list whose check failed (its folder closed for a moment) is not taken for a missing one: a folder
+// added then is refused, and the file keeps the folders it holds.
+TEST_F(SecondBrowser, AUserFolderListWhoseCheckFailedIsNotStartedAfresh)
+{
+    const std::string text = "<rootnode><folderpath path=\"/a\"/></rootnode>";
+    File("folder_explorer_path.xml", text);
+    std::optional<SampleFolders::UserFolderList> list;
+    {
+        const Testing::UnlistableFolder unlistable(Root());
+        const Testing::ScopedUserFileRights user;
+        if (!unlistable.Denied())
+            GTEST_SKIP() << "a folder with mode 000 can be looked into with these file rights";
+        list.emplace(Root());
+    }
+    EXPECT_NE(list->GetState(), SampleFolders::UserFolderList::State::kMissing);
+    EXPECT_FALSE(list->Add("/b"));
+    EXPECT_EQ(Read(ListFile()), text);
 }
 
 TEST(UserFolderListReader, EntriesAreAbsolutePathsFromTheFirstFolderPathOn)
