@@ -266,15 +266,14 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
     }
     if (PresetBrowserController::PlaylistController* playlists = browser->GetPlaylistController())
     {
-        const std::optional<std::string> playlist = take(kStatePlaylistKey);
-        const std::optional<std::string> entry = take(kStatePlaylistEntryKey);
-        if (playlist && playlists->HasPlaylist(*playlist))
-        {
-            playlists->SelectPlaylist(*playlist);
-            if (!entry || !playlists->SelectEntry(*entry))
-                playlists->SelectFirstEntry();
+        std::optional<std::string> playlist = take(kStatePlaylistKey);
+        std::optional<std::string> entry = take(kStatePlaylistEntryKey);
+        std::optional<PresetBrowserController::PlaylistPosition> position;
+        if (playlist)
+            position = PresetBrowserController::PlaylistPosition{std::move(*playlist), entry.value_or("")};
+        // While the library opens the playlists are not known yet: the position waits for them.
+        if (browser->RestorePlaylistPosition(std::move(position)))
             contextRestored = true;
-        }
     }
     if (const std::optional<std::string> stageView = take(kStateStageViewKey))
     {

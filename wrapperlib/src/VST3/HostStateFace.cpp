@@ -56,7 +56,14 @@ tresult HostStateFace::Save(IBStream* ioStream)
                 const PresetBrowserController& browser = *presets->GetPresetBrowserController();
                 if (browser.GetMode() == 1 && record.mId.mLiked)
                     texts[std::string(kStateLikedKey)] = "1";
-                if (const auto* playlists = browser.GetPlaylistController())
+                // A restored position the library has not applied yet is still the project's.
+                if (const auto& pending = browser.GetPendingPlaylistPosition())
+                {
+                    texts[std::string(kStatePlaylistKey)] = pending->mPlaylist;
+                    if (!pending->mEntry.empty())
+                        texts[std::string(kStatePlaylistEntryKey)] = pending->mEntry;
+                }
+                else if (const auto* playlists = browser.GetPlaylistController())
                     if (std::string entry = playlists->GetCurrentEntryUuid(); !entry.empty())
                     {
                         texts[std::string(kStatePlaylistKey)] = playlists->GetCurrentPlaylistName();

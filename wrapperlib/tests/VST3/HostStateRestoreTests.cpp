@@ -1,14 +1,19 @@
 // The message thread's side of a restore on its own, over a controller as initialisation leaves it:
 // the record loads under its flag, then the saved controller and the record's MIDI configuration
 // follow, each by the host the instance runs in. A program change kept while the library opens
-// gives way to a state restored after it.
+// gives way to a state restored after it, and the state's playlist position waits for the library.
 
 #include "StateFixture.h"
 
 #include "VST3/HostStateRestore.h"
+#include "VST3/StateStream.h"
 
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 
 #include <public.sdk/source/common/memorystream.h>
 
@@ -16,7 +21,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,5 +266,138 @@ TEST(HeldMidiSelectionsAndAStateRestore, TheRestoredSoundStaysUnlessAProgramChan
         PumpMessagesUntil([&] { return instance.mPresets->mCurrentPresetId.mName == c.mSound; });
         EXPECT_EQ(instance.mPresets->mCurrentPresetId.mName, c.mSound);
         EXPECT_FLOAT_EQ(instance.Value(StateInstance::kCutoff), c.mCutoff);
+    }
+}
+
+namespace {
+
+// The product's browser; the last step of the library's opening, on the message thread, is seen.
+class OpeningLibrary : public JuceVelmoraLib::PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void RebuildFavoritesBrowsing() override
+    {
+        ++mCompletions;
+        PresetBrowserController::RebuildFavoritesBrowsing();
+    }
+    int mCompletions = 0;
+};
+
+} // namespace
+
+// A project is reopened as the host starts: its state comes while the library is still opening, and
+// the playlists are not known yet. The playlist position waits for them, a state saved meanwhile
+// still holds it, and once the library has opened the entry is current, and marked so in the
+// playlist's editor, with the restored sound kept. A library that cannot open applies nothing and
+// keeps the position for every state saved later.
+TEST(APlaylistPositionRestoredWhileTheLibraryOpens, IsAppliedOnceItHasAndNeverWrittenAway)
+{
+    namespace Lib = JuceVelmoraLib;
+    for (const bool opens : {true, false})
+    {
+        SCOPED_TRACE(opens ? "the library opens" : "the library cannot open");
+        StateGround ground;
+        StateInstance instance(ground.mFolder);
+        const std::string database =
+            (opens ? ground.mFolder / "Library" / "db.db3" : ground.mFolder / "missing" / "deeper" / "db.db3").string();
+        // A playlist of one song with two presets, made in an earlier session.
+        std::vector<std::string> uuids;
+        if (opens)
+        {
+            std::filesystem::create_directories(ground.mFolder / "Library");
+            Lib::PresetBrowserController earlier(database, instance.mPresets.get(), {"Tessary V2"});
+            earlier.Initialize(false, false, false);
+            Lib::PlaylistController playlists(instance.mPresets.get(), &earlier, true);
+            std::vector<Lib::DraggedPreset> presets;
+            for (const char* name : {"Alpha", "Bravo"})
+            {
+                Lib::PresetData preset;
+                preset.mId = Lib::PresetDataId(name, "Mine", 0);
+                preset.mId.mInstrumentKey = 13;
+                const std::string path = earlier.GetPresetFilePath(preset.mId);
+                ASSERT_TRUE(Lib::WritePresetFile(path, preset)) << path;
+                earlier.GetModel()->UpsertInstrument(13);
+                ASSERT_GT(earlier.GetModel()->AddOrUpdatePreset(preset.mId, path, 0), 0);
+                presets.push_back({path, {}});
+            }
+            std::string name = "Gig";
+            std::string error;
+            ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+            ASSERT_TRUE(playlists.AddSong("Gig", "Opening", error, false)) << error;
+            uuids = playlists.AppendPresets(presets, "Gig", -1);
+            ASSERT_EQ(uuids.size(), 2u);
+        }
+        else
+            uuids = {"a1", "b2"};
+
+        // Another instance fills the library: this one's opening waits for it.
+        Lib::DatabaseFileLock other;
+        const std::atomic<bool> never{false};
+        if (opens)
+            ASSERT_EQ(other.Acquire(database, never), Lib::DatabaseFileLock::Result::kLocked);
+        auto owned =
+            std::make_unique<OpeningLibrary>(database, instance.mPresets.get(), std::vector<std::string>{"Tessary V2"});
+        OpeningLibrary& library = *owned;
+        library.SetPlaylistControllerMaker(
+            [&](Lib::PresetBrowserController& ioOwner)
+            { return std::make_unique<Lib::PlaylistController>(instance.mPresets.get(), &ioOwner, true); });
+        instance.mPresets->SetPresetBrowserController(std::move(owned));
+        instance.mBrowser = &library;
+        library.Initialize(true, true, false);
+        auto* playlists = dynamic_cast<Lib::PlaylistController*>(library.GetPlaylistController());
+        ASSERT_NE(playlists, nullptr);
+        Lib::PlaylistComponent editor("PL", playlists);
+        const auto marked = [&]
+        {
+            std::vector<int> rows;
+            for (size_t i = 0; i < editor.GetItems().size(); ++i)
+                if (dynamic_cast<Lib::Button&>(*editor.GetItems()[i]).IsToggled())
+                    rows.push_back(static_cast<int>(i));
+            return rows;
+        };
+        const auto saved = [&]
+        {
+            Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
+            EXPECT_EQ(instance.mController->componentFace()->getState(stream), Steinberg::kResultOk);
+            stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            Lib::PresetData record;
+            EXPECT_EQ(readState(stream, record, std::nullopt), Steinberg::kResultOk);
+            std::map<std::string, std::string> keys;
+            for (const char* key : {"__STATE__RESERVED__PL", "__STATE__RESERVED__PL__UUID"})
+                if (const auto found = record.mStringValues.find(key); found != record.mStringValues.end())
+                    keys.insert(*found);
+            return keys;
+        };
+        const std::map<std::string, std::string> position{{"__STATE__RESERVED__PL", "Gig"},
+                                                          {"__STATE__RESERVED__PL__UUID", uuids[1]}};
+
+        Lib::PresetData state = Record("Dusk");
+        state.mStringValues.insert(position.begin(), position.end());
+        const std::string bytes = Lib::WritePresetArchive(state);
+        Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
+        stream->write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), nullptr);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(instance.mController->componentFace()->setState(stream), Steinberg::kResultOk);
+        EXPECT_EQ(saved(), position) << "a project saved before the library has opened keeps its position";
+        EXPECT_TRUE(playlists->GetCurrentPlaylist().empty());
+
+        other.Release();
+        ASSERT_TRUE(PumpMessagesUntil([&] { return library.mCompletions > 0; }, std::chrono::seconds(30)));
+        if (opens)
+        {
+            EXPECT_EQ(playlists->GetCurrentPlaylist(), "Gig");
+            EXPECT_EQ(playlists->GetCurrentPresetUuid(), uuids[1]);
+            EXPECT_EQ(playlists->GetCurrentRow(), 2) << "the song's header, then its two presets";
+            EXPECT_EQ(marked(), std::vector<int>{2});
+        }
+        else
+        {
+            EXPECT_EQ(library.GetLibraryState(), Lib::PresetBrowserController::LibraryState::kUnavailable);
+            EXPECT_TRUE(playlists->GetCurrentPlaylist().empty());
+            EXPECT_TRUE(playlists->GetCurrentPresetUuid().empty());
+        }
+        EXPECT_EQ(instance.mPresets->mCurrentPresetId.mName, "Dusk") << "the position loads nothing";
+        EXPECT_EQ(saved(), position);
     }
 }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,22 +146,84 @@ void BrowserPlaylistStepping::SelectFromMidi(MidiSelection inKind, int32_t inInd
         Apply(inKind, inIndex);
         return;
     }
-    if (mHeld.size() == kMostHeldSelections)
-        mHeld.pop_front();
+    // The restored position is no selection of the controller's: it never makes way for one.
+    if (mHeld.size() - (HoldsPosition() ? 1 : 0) >= kMostHeldSelections)
+        mHeld.erase(
+            std::find_if(mHeld.begin(), mHeld.end(), [](const HeldSelection& inHeld) { return !inHeld.mPosition; }));
     mHeld.push_back({inKind, inIndex});
 }
 
-void BrowserPlaylistStepping::ApplyHeldMidiSelections()
+void BrowserPlaylistStepping::HoldMidiSelections()
+{
+    mHolding = true;
+    // A position kept while the library could not open is applied once this opening has read the
+    // playlists, before anything sent meanwhile.
+    if (mPendingPosition && !HoldsPosition())
+        mHeld.push_front({MidiSelection::kPlaylist, 0, true});
+}
+
+void BrowserPlaylistStepping::ApplyHeldMidiSelections(bool inPlaylistsRead)
 {
     mHolding = false;
+    mPlaylistsUnread = !inPlaylistsRead;
     std::deque<HeldSelection> held = std::exchange(mHeld, {});
     for (const HeldSelection& selection : held)
-        Apply(selection.mKind, selection.mIndex);
+    {
+        if (!selection.mPosition)
+            Apply(selection.mKind, selection.mIndex);
+        // Taken first: what applying it calls back may not find it pending.
+        else if (inPlaylistsRead && mPendingPosition)
+            ApplyPosition(*std::exchange(mPendingPosition, std::nullopt));
+    }
 }
 
 void BrowserPlaylistStepping::DropHeldPresetSelections()
 {
-    std::erase_if(mHeld, [](const HeldSelection& inHeld) { return inHeld.mKind == MidiSelection::kPreset; });
+    std::erase_if(mHeld, [](const HeldSelection& inHeld)
+                  { return !inHeld.mPosition && inHeld.mKind == MidiSelection::kPreset; });
+}
+
+bool BrowserPlaylistStepping::RestorePosition(std::optional<Position> inPosition)
+{
+    if (mHolding)
+    {
+        // A later restore has the later word: the earlier position goes, wherever it was kept.
+        std::erase_if(mHeld, [](const HeldSelection& inHeld) { return inHeld.mPosition; });
+        mPendingPosition = std::move(inPosition);
+        if (mPendingPosition)
+            mHeld.push_back({MidiSelection::kPlaylist, 0, true});
+        return mPendingPosition.has_value();
+    }
+    // Without the playlists nothing can be applied; the position stays for the states saved.
+    if (mPlaylistsUnread)
+    {
+        mPendingPosition = std::move(inPosition);
+        return false;
+    }
+    mPendingPosition.reset();
+    return inPosition && ApplyPosition(*inPosition);
+}
+
+void BrowserPlaylistStepping::DropPendingPosition()
+{
+    mPendingPosition.reset();
+    std::erase_if(mHeld, [](const HeldSelection& inHeld) { return inHeld.mPosition; });
+}
+
+bool BrowserPlaylistStepping::HoldsPosition() const
+{
+    return std::any_of(mHeld.begin(), mHeld.end(), [](const HeldSelection& inHeld) { return inHeld.mPosition; });
+}
+
+bool BrowserPlaylistStepping::ApplyPosition(const Position& inPosition)
+{
+    BrowserPlaylistSide* playlist = mSides.GetPlaylists();
+    if (playlist == nullptr || !playlist->HasPlaylist(inPosition.mPlaylist))
+        return false;
+    playlist->SelectPlaylist(inPosition.mPlaylist);
+    if (inPosition.mEntry.empty() || !playlist->SelectEntry(inPosition.mEntry))
+        playlist->SelectFirstEntry();
+    return true;
 }
 
 void BrowserPlaylistStepping::Apply(MidiSelection inKind, int32_t inIndex)

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -62,13 +64,31 @@ public:
     void SelectFromMidi(MidiSelection inKind, int32_t inIndex);
     // The library opens on a task and the playlist side knows no playlist until it has: what a
     // project sends as it opens is kept, in order, rather than refused.
-    void HoldMidiSelections() noexcept { mHolding = true; }
-    // The kept selections are applied in their order, and later ones at once.
-    void ApplyHeldMidiSelections();
+    void HoldMidiSelections();
+    // The kept selections are applied in their order, and later ones at once. Without the playlists
+    // read (a library that could not open) a restored position is kept, not applied.
+    void ApplyHeldMidiSelections(bool inPlaylistsRead = true);
     // A host's state restore has the later word on the sound: the preset selections kept before it
     // go, the playlist and song choices (which load nothing) stay, and holding goes on.
     void DropHeldPresetSelections();
     bool IsHoldingMidiSelections() const noexcept { return mHolding; }
+
+    //--- A host state's playlist position: the playlist's name and its entry's UUID ("": the
+    // playlist's first entry).
+    struct Position
+    {
+        std::string mPlaylist;
+        std::string mEntry;
+        bool operator==(const Position&) const = default;
+    };
+    // Applied at once when the playlists can answer; while held it takes its place among the kept
+    // selections, in place of a position restored before it. None: the state had no position, and
+    // one pending goes. True when applied now or once the playlists are read.
+    bool RestorePosition(std::optional<Position> inPosition);
+    // The restored position not applied yet; a state saved meanwhile holds it.
+    const std::optional<Position>& GetPendingPosition() const noexcept { return mPendingPosition; }
+    // A choice of the user's since the restore: the pending position goes.
+    void DropPendingPosition();
     // A controller that keeps sending while a slow library opens: only the latest are kept.
     static constexpr size_t kMostHeldSelections = 64;
 
@@ -78,16 +98,23 @@ public:
 private:
     BrowserPlaylistSide& Playlist() const { return *mSides.GetPlaylists(); }
     void Apply(MidiSelection inKind, int32_t inIndex);
+    bool ApplyPosition(const Position& inPosition);
+    bool HoldsPosition() const;
 
     struct HeldSelection
     {
         MidiSelection mKind;
         int32_t mIndex;
+        // The pending restored position's place among the selections instead.
+        bool mPosition = false;
     };
 
     const BrowserSides& mSides;
     bool mHolding = false;
+    // The library could not open: restored positions are kept until it has.
+    bool mPlaylistsUnread = false;
     std::deque<HeldSelection> mHeld;
+    std::optional<Position> mPendingPosition;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -158,7 +158,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             SetUpdatingDatabase(false);
             mLibraryStatus.SetState(LibraryState::kUnavailable);
             mSides.SetPlaylists(CreatePlaylistController(), false);
-            mPlaylistStepping.ApplyHeldMidiSelections();
+            mPlaylistStepping.ApplyHeldMidiSelections(false);
             return;
         }
     }
@@ -190,7 +190,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     {
         const bool populated = mLibraryStart.Start(inStartDatabaseUpdate, false, inMigrateFavorites);
         mLibraryWatch.ReportOpening();
-        mPlaylistStepping.ApplyHeldMidiSelections();
+        mPlaylistStepping.ApplyHeldMidiSelections(mLibraryStatus.GetState() != LibraryState::kUnavailable);
         // Without a database there is nothing to watch.
         if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
             StartTimer(kIdleIntervalMs);
@@ -241,7 +241,9 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     request.mInstrumentKey = mProductInstrumentKey;
     request.mReadOptions = inReadOptions & ~2;
     request.mAsync = inAsync;
-    // A whole preset is no playlist entry.
+    // A whole preset is no playlist entry, nor the one a restored state named.
+    if (inSlot == 0)
+        mPlaylistStepping.DropPendingPosition();
     if (inSlot == 0 && GetPlaylistController())
         GetPlaylistController()->SelectEntryAt(-1, true);
     // The hook sees the path as the caller named it (a result row's own path).
@@ -361,8 +363,8 @@ bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
     case 1:
         if (GetPlaylistController() != nullptr)
             GetPlaylistController()->ReloadPlaylists();
-        // The playlists can answer now: what MIDI selected meanwhile is applied.
-        mPlaylistStepping.ApplyHeldMidiSelections();
+        // The playlists can answer now: what MIDI selected and the host restored meanwhile is applied.
+        mPlaylistStepping.ApplyHeldMidiSelections(GetLibraryState() != LibraryState::kUnavailable);
         return true;
     case 2:
         if (mPresetManager != nullptr)
@@ -442,10 +444,10 @@ void PresetBrowserController::SetMode(int32_t inMode, bool /*inFlag*/)
         mMode = inMode;
 }
 
-void PresetBrowserController::RefreshBrowserView()
+void PresetBrowserController::ReloadBrowserPanel(bool inReselectCurrent, bool inReportSelection)
 {
     if (mBrowserPanelRefresh)
-        mBrowserPanelRefresh();
+        mBrowserPanelRefresh(inReselectCurrent, inReportSelection);
 }
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
@@ -455,6 +457,7 @@ void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistCont
 
 void PresetBrowserController::ClearPlaylistSelection()
 {
+    mPlaylistStepping.DropPendingPosition();
     PlaylistController* playlist = GetPlaylistController();
     if (playlist == nullptr || (playlist->GetLoadedEntryIndex() < 0 && playlist->GetCurrentEntryUuid().empty()))
         return;
@@ -536,9 +539,9 @@ void PresetBrowserController::SaveFromHardware(int32_t /*inMode*/)
     SaveFromKeyboard(false);
 }
 
-void PresetBrowserController::ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/)
+void PresetBrowserController::ReloadResultView(bool inReselectCurrent, bool inSelectionChanged)
 {
-    RefreshBrowserView();
+    ReloadBrowserPanel(inReselectCurrent, inSelectionChanged);
 }
 
 void PresetBrowserController::SelectPlaylistAt(int32_t inIndex)

@@ -123,8 +123,9 @@ public:
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
-    // The playlist entry in use, if any, is so no more: the playlist views show none current and a
-    // state saved later holds no playlist position. The highlighted entry stays.
+    // The playlist entry in use, if any, is so no more, nor is a restored position still pending:
+    // the playlist views show none current and a state saved later holds no playlist position. The
+    // highlighted entry stays.
     void ClearPlaylistSelection();
 
     // None until a tags side is given; it goes before the playlist side.
@@ -147,6 +148,19 @@ public:
     virtual void SelectPresetAt(int32_t inIndex);
     // A host's state was restored: the preset selections kept until now give way to it.
     void DropHeldPresetSelections() { mPlaylistStepping.DropHeldPresetSelections(); }
+    // A host state's playlist position (none: the state had none). While the library opens it is
+    // kept in its place among the MIDI selections and applied once the playlists are read; a library
+    // that could not open keeps it. True when applied now or to be once the playlists are read.
+    using PlaylistPosition = BrowserPlaylistStepping::Position;
+    bool RestorePlaylistPosition(std::optional<PlaylistPosition> inPosition)
+    {
+        return mPlaylistStepping.RestorePosition(std::move(inPosition));
+    }
+    // The restored position not applied yet, which a state saved meanwhile holds.
+    const std::optional<PlaylistPosition>& GetPendingPlaylistPosition() const noexcept
+    {
+        return mPlaylistStepping.GetPendingPosition();
+    }
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);
@@ -162,8 +176,12 @@ public:
     virtual bool SelectPartFromHardware(int32_t /*inPart*/, int32_t /*inValue*/) { return false; }
     virtual bool SelectPart(int32_t /*inPart*/) { return true; }
     virtual int32_t OnPartReloaded(int32_t /*inPart*/) { return 0; }
-    // Fires the registered browser panel's refresh; nothing without a panel.
-    virtual void RefreshBrowserView();
+    // Fires the registered browser panel's refresh: its rows again, then the current preset's row
+    // selected (inReselectCurrent) or the selected presets found again in the new rows, the selection
+    // reported to its listeners when inReportSelection asks; nothing without a panel.
+    virtual void ReloadBrowserPanel(bool inReselectCurrent, bool inReportSelection);
+    // The panel's refresh that selects the current preset's row again.
+    void RefreshBrowserView() { ReloadBrowserPanel(true, false); }
     virtual void OnDatabasePopulated() {}
     virtual bool IsInfoRefreshAllowed() const { return true; }
     virtual bool IsUserPresetAllowed(const PresetDataId& /*inId*/) const { return true; }
@@ -181,8 +199,10 @@ public:
     // refused. Message thread.
     virtual void OnPresetLoadStatus(int32_t inStatus);
 
-    // The browser panel registers its refresh signal here while it exists; empty removes it.
-    void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
+    // The browser panel registers its refresh here while it exists; empty removes it. Its arguments
+    // are those of ReloadBrowserPanel.
+    using BrowserPanelRefresh = std::function<void(bool inReselectCurrent, bool inReportSelection)>;
+    void SetBrowserPanelRefresh(BrowserPanelRefresh inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
 
     //--- The preset library as the user meets it: where it stands, and what they are told of it.
     using LibraryState = BrowserLibraryStatus::State;
@@ -438,9 +458,9 @@ public:
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
     virtual std::string GetCurrentTagName() const;
-    // The view reloads its list (reselecting the current preset when asked), then hears of a changed
-    // selection when it held several rows. Without a view this fires the panel's refresh.
-    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/);
+    // The view reloads its list (reselecting the current preset when asked, else keeping the selected
+    // presets selected), then hears of a changed selection when it held several rows.
+    virtual void ReloadResultView(bool inReselectCurrent, bool inSelectionChanged);
     // The view's result list selects that row alone (-1: none).
     virtual void SelectResultRow(int32_t inRow);
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
@@ -899,7 +919,7 @@ private:
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
     bool mPopulationStarted = false;
-    std::function<void()> mBrowserPanelRefresh;
+    BrowserPanelRefresh mBrowserPanelRefresh;
     ImageForgetter mImageForgetter;
     PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;

@@ -191,7 +191,7 @@ void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectC
     if (inRunQuery && mModel && !RunFilterQuery(inReselectCurrent, severalSelected))
     {
         // The view shows the list emptied; it reloads once the rows are all in.
-        RefreshBrowserView();
+        ReloadBrowserPanel(inReselectCurrent, false);
         return;
     }
     ReloadResultView(inReselectCurrent, severalSelected);
@@ -227,7 +227,7 @@ void PresetBrowserController::OnQueryResultsTimer()
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
-            RefreshBrowserView();
+            ReloadBrowserPanel(pendingList->mReselectCurrent, false);
     }
     if (std::shared_ptr<PendingItems>& pendingPass = mQueries->PendingPass();
         pendingPass != nullptr && pendingPass->mJob->IsDone())

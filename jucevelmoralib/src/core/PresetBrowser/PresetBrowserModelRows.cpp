@@ -74,9 +74,22 @@ static RowKeys ResolveRowKeys(PresetBrowserModel& ioModel, const PresetDataId& i
     keys.mArtist = ioModel.GetOrAddArtist(inId.mArtist);
     keys.mType = ioModel.GetOrAddType(inId.mType);
     keys.mSubtype = ioModel.GetOrAddSubtype(inId.mSubtype, inId.mType);
-    keys.mVariation = ioModel.GetOrUpdateVariation(inId.mVariation, static_cast<uint32_t>(inId.mInstrumentKey), false);
-    keys.mPart1Variation = ioModel.GetOrUpdateVariation(inId.mPart1Variation, part1, false);
-    keys.mPart2Variation = ioModel.GetOrUpdateVariation(inId.mPart2Variation, part2, false);
+    // The population writes the variation rows of the instruments it meets; the first preset saved for
+    // another instrument (in an empty library, say) writes its own, or the browser's inner join on the
+    // variation would never list it.
+    const auto variationKey = [&](int32_t inIndex, uint32_t inInstrument)
+    {
+        int32_t key = ioModel.GetOrUpdateVariation(inIndex, inInstrument, false);
+        if (key == 0 && inInstrument != 0)
+        {
+            ioModel.GetOrUpdateVariation(inIndex, inInstrument, true);
+            key = ioModel.GetOrUpdateVariation(inIndex, inInstrument, false);
+        }
+        return key;
+    };
+    keys.mVariation = variationKey(inId.mVariation, static_cast<uint32_t>(inId.mInstrumentKey));
+    keys.mPart1Variation = variationKey(inId.mPart1Variation, part1);
+    keys.mPart2Variation = variationKey(inId.mPart2Variation, part2);
     return keys;
 }
 

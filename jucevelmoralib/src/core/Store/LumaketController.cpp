@@ -533,9 +533,9 @@ void LumaketController::SetAllPacksNewFlag(int inValue)
         mStoreView->UpdateNewPacksBadges();
 }
 
-void LumaketController::RefreshBrowserView()
+void LumaketController::ReloadBrowserPanel(bool inReselectCurrent, bool inReportSelection)
 {
-    PresetBrowserController::RefreshBrowserView();
+    PresetBrowserController::ReloadBrowserPanel(inReselectCurrent, inReportSelection);
     ReloadPackLists(false);
 }
 

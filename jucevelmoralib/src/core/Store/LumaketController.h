@@ -117,7 +117,7 @@ public:
     std::string GetVisibilityCondition(bool inPlain) override;
     bool IsStorePageOpen() const override { return mStoreView != nullptr && mStoreShown; }
     // The browser view refreshes, then the pack lists follow the presets that changed.
-    void RefreshBrowserView() override;
+    void ReloadBrowserPanel(bool inReselectCurrent, bool inReportSelection) override;
 
     //--- Pack selection and the pack page.
     void OnFilterSelectionChanged(SmartFilledController& inController);

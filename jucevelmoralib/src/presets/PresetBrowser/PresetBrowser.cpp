@@ -17,7 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -338,7 +341,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mFilterButtons.insert(mArtistsFilterButton);
 
     mController->setBrowserComponent(this);
-    mController->SetBrowserPanelRefresh([this] { RefreshResultList(true); });
+    mController->SetBrowserPanelRefresh([this](bool inReselectCurrent, bool inReportSelection)
+                                        { ReloadResultList(inReselectCurrent, inReportSelection); });
     mBound = true;
     mController->ApplyResultListPreferences();
     // The start-up completion (the first listing of every filter and of the results) waits for a view.
@@ -409,11 +413,47 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
 
 void PresetBrowser::RefreshResultList(bool inSync)
 {
+    ReloadResultList(inSync, false);
+}
+
+void PresetBrowser::ReloadResultList(bool inReselectCurrent, bool inReportSelection)
+{
     if (mResultList == nullptr)
         return;
     mResultList->SetRows(BuildResultRows());
-    if (inSync)
+    if (inReselectCurrent)
         SyncToCurrentPreset();
+    else if (!RestoreSelectedPresets() && inReportSelection)
+        OnSelectionChanged(mResultList->GetSelection());
+}
+
+bool PresetBrowser::RestoreSelectedPresets()
+{
+    const PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr)
+        return false;
+    std::unordered_map<int32_t, size_t> order;
+    for (size_t i = 0; i < mSelectedPresetKeys.size(); ++i)
+        order.emplace(mSelectedPresetKeys[i], i);
+    std::vector<std::pair<size_t, int>> found;
+    const std::vector<ResultRow>& results = model->mResultRows;
+    for (size_t row = 0; row < results.size() && !order.empty(); ++row)
+        if (const auto key = order.find(results[row].mPresetKey); key != order.end())
+        {
+            found.emplace_back(key->second, static_cast<int>(row));
+            order.erase(key);
+        }
+    std::sort(found.begin(), found.end());
+    std::vector<int> rows;
+    rows.reserve(found.size());
+    for (const auto& [place, row] : found)
+        rows.push_back(row);
+    if (rows == mResultList->GetSelection())
+        return false;
+    mRestoringSelection = true;
+    mResultList->SetSelectedRows(rows, false);
+    mRestoringSelection = false;
+    return true;
 }
 
 void PresetBrowser::SyncToCurrentPreset()
@@ -574,7 +614,16 @@ void PresetBrowser::OnRowClicked(int inRow, int inCommand)
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& inRows)
 {
     if (PresetBrowserModel* model = mController->GetModel())
+    {
         model->mSelectedRows.assign(inRows.begin(), inRows.end());
+        if (!mRestoringSelection)
+        {
+            mSelectedPresetKeys.clear();
+            for (const int row : inRows)
+                if (row >= 0 && static_cast<size_t>(row) < model->mResultRows.size())
+                    mSelectedPresetKeys.push_back(model->mResultRows[static_cast<size_t>(row)].mPresetKey);
+        }
+    }
     if (mHeader != nullptr)
         mHeader->SetCounts(static_cast<int>(inRows.size()), mController->GetResultCount());
     FireStringInt("NewPresetToDisplay", {}, 0);

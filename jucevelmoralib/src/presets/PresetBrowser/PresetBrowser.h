@@ -46,6 +46,8 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
     //--- The controller's and the toolbar's calls.
+    // The rows again from the controller's results; then the current preset's row selected (inSync),
+    // or the presets of the selection found again among the new rows, by identity.
     void RefreshResultList(bool inSync);
     void SyncToCurrentPreset();
     void SelectPresetRow(int inRow, bool inScroll);
@@ -117,6 +119,12 @@ public:
 
 private:
     std::vector<SBrowserRow> BuildResultRows() const;
+    // The controller's refresh: RefreshResultList, then the selection reported to the listeners when
+    // asked, unless selecting it already did.
+    void ReloadResultList(bool inReselectCurrent, bool inReportSelection);
+    // Selects the rows of the presets last selected, in their selection order; false when that
+    // changes nothing.
+    bool RestoreSelectedPresets();
     // The first two columns back to their first choice, titled by it.
     static void ResetHeaderChoices(PresetBrowserResultListHeader* ioHeader);
     bool mRefreshFilterNamesOnBuild = true;
@@ -159,6 +167,10 @@ private:
     DeclarativeUI::SmartComponent* mHomePanel = nullptr;
     std::unordered_set<Button*> mFilterButtons;
     bool mSelectionInProgress = false;
+    // The database keys of the selected presets, as last chosen (not as restored): a preset still
+    // to stream in, or gone from the results for a while, stays wanted.
+    std::vector<int32_t> mSelectedPresetKeys;
+    bool mRestoringSelection = false;
     bool mHomeFocusHold = false;
     bool mBound = false;
     UrlOpener mUrlOpener;

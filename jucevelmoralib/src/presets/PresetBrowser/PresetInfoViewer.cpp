@@ -495,9 +495,13 @@ bool PresetInfoViewer::CommitEdits()
     for (const std::string& key : mRecord.mPresetKeys)
         mController->ApplyPresetInfo(edit, key, characteristicsWritten);
     mController->PurgeUnusedEntries(false);
-    mController->UpdateSmartFilledControllers(true);
-    if ((edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0)
-        mController->filterPresetList(true, mController->GetSelectedResultRows().size() <= 1);
+    // Presets of differing names stay selected wherever the list moves them: the tiles' refresh does
+    // not run the list's query, which reselects the current preset, before the one that keeps them.
+    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0;
+    const bool keepSelection = namesDiffer && mController->GetSelectedResultRows().size() > 1;
+    mController->UpdateSmartFilledControllers(!keepSelection);
+    if (namesDiffer)
+        mController->filterPresetList(true, !keepSelection);
     else
     {
         mPresetManager.mRefreshAfterEdit = true;

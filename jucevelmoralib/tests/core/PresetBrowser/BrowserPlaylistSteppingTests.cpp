@@ -48,7 +48,19 @@ public:
     void SetCurrentSongIndex(int inIndex) override { mSong = inIndex; }
     std::string GetCurrentSongName() const override { return "song " + std::to_string(mSong); }
     std::vector<std::string> GetPlaylistNames() const override { return {"Gig", "Rehearsal"}; }
+    bool HasPlaylist(const std::string& inName) const override { return inName == "Gig" || inName == "Rehearsal"; }
     void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    // An entry's UUID is its text here.
+    bool SelectEntry(const std::string& inUuid) override
+    {
+        for (size_t index = 0; index < mEntries.size(); ++index)
+            if (mEntries[index] == inUuid)
+            {
+                mCurrent = static_cast<int>(index);
+                return true;
+            }
+        return false;
+    }
     void StopPlaying() override { mPlaying = false; }
     void HighlightMenuRow(int inRow) override { mHighlighted = inRow; }
 
@@ -259,4 +271,30 @@ TEST_F(BrowserPlaylistSteppingOnASide, AFloodOfHeldMidiSelectionsKeepsTheLatest)
     mStepping.ApplyHeldMidiSelections();
     EXPECT_EQ(playlist.mOpened, "") << "the oldest went";
     EXPECT_EQ(playlist.mSong, 2);
+}
+
+// A restored position held among the MIDI selections is no selection of the controller's: a flood
+// never pushes it out. A library that could not open applies it not, and keeps it for the next
+// opening, which applies it before what was sent meanwhile.
+TEST_F(BrowserPlaylistSteppingOnASide, AHeldRestoredPositionOutlivesAFloodAndALibraryThatCouldNotOpen)
+{
+    using Kind = BrowserPlaylistStepping::MidiSelection;
+    ScriptedPlaylist& playlist = Give({"#A", "a1", "a2", "#B", "b1"});
+    const BrowserPlaylistStepping::Position position{"Rehearsal", "a2"};
+    mStepping.HoldMidiSelections();
+    mStepping.SelectFromMidi(Kind::kPlaylist, 0);
+    EXPECT_TRUE(mStepping.RestorePosition(position));
+    for (size_t i = 0; i < BrowserPlaylistStepping::kMostHeldSelections; ++i)
+        mStepping.SelectFromMidi(Kind::kSong, 1);
+    mStepping.ApplyHeldMidiSelections(false);
+    EXPECT_EQ(playlist.mOpened, "") << "the bank select went in the flood; the position is not applied";
+    EXPECT_EQ(playlist.mCurrent, -1);
+    EXPECT_EQ(mStepping.GetPendingPosition(), position);
+
+    mStepping.HoldMidiSelections();
+    mStepping.SelectFromMidi(Kind::kPlaylist, 0);
+    mStepping.ApplyHeldMidiSelections(true);
+    EXPECT_EQ(playlist.mOpened, "Gig") << "the bank select sent meanwhile comes after it";
+    EXPECT_EQ(playlist.mCurrent, 2) << "a2";
+    EXPECT_FALSE(mStepping.GetPendingPosition().has_value());
 }

@@ -55,15 +55,20 @@ TEST(PresetBrowserControllerTest, HooksGiveTheirDefaults)
         EXPECT_TRUE(holds()) << name;
 }
 
-TEST(PresetBrowserControllerTest, RefreshFiresTheRegisteredPanelOnly)
+// The plain refresh reselects the current preset; the result view's reload hands its two flags on.
+TEST(PresetBrowserControllerTest, RefreshFiresTheRegisteredPanelOnlyWithItsFlags)
 {
     PresetBrowserController controller("", nullptr, {});
-    int refreshed = 0;
-    controller.SetBrowserPanelRefresh([&] { ++refreshed; });
+    std::vector<std::pair<bool, bool>> refreshed;
+    controller.SetBrowserPanelRefresh([&](bool inReselect, bool inReport)
+                                      { refreshed.emplace_back(inReselect, inReport); });
     controller.RefreshBrowserView();
+    controller.ReloadResultView(false, true);
+    controller.ReloadResultView(true, false);
     controller.SetBrowserPanelRefresh({});
     controller.RefreshBrowserView();
-    EXPECT_EQ(refreshed, 1);
+    controller.ReloadResultView(false, false);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, false}}));
 }
 
 TEST(PresetBrowserControllerTest, KeepsItsModeFlagsAndMidiControllerName)

@@ -788,3 +788,142 @@ TEST_F(PresetBrowserStartup, ThreadMidiSelectionsBeforeTheLibraryOpenedAreApplie
     EXPECT_EQ(side->mOpened, "Gig") << "once open, at once";
     EXPECT_EQ(side->mLoads.size(), 1u);
 }
+
+// A host restores a state while the library is still opening: its playlist position waits for the
+// playlists with the bank selects and program changes, in the order they all came. A later restore
+// replaces it, a program change after it applies after it, and a preset the user loads meanwhile (a
+// playlist's row or a result), or another MIDI controller, leaves it no say. A library that cannot
+// open applies nothing and keeps the position for the states saved later.
+TEST_F(PresetBrowserStartup, ThreadAPlaylistPositionRestoredBeforeTheLibraryOpenedIsAppliedInItsTurn)
+{
+    using Position = PresetBrowserController::PlaylistPosition;
+    // Knows the playlists only once it has read them; records what is asked of it.
+    struct LibraryPlaylists : PresetBrowserController::PlaylistController
+    {
+        void ReloadPlaylists() override { mRead = true; }
+        std::vector<std::string> GetPlaylistNames() const override
+        {
+            return mRead ? std::vector<std::string>{"Factory", "Gig"} : std::vector<std::string>{};
+        }
+        bool HasPlaylist(const std::string& inName) const override
+        {
+            const std::vector<std::string> names = GetPlaylistNames();
+            return std::find(names.begin(), names.end(), inName) != names.end();
+        }
+        void SelectPlaylist(const std::string& inName) override { mCalls.push_back("open " + inName); }
+        bool SelectEntry(const std::string& inUuid) override
+        {
+            mCalls.push_back("entry " + inUuid);
+            return inUuid != "gone";
+        }
+        void SelectFirstEntry() override { mCalls.push_back("first entry"); }
+        int GetEntryCount() const override { return mRead ? static_cast<int>(mEntries.size()) : 0; }
+        bool IsSongHeader(int inIndex) const override { return mEntries[static_cast<size_t>(inIndex)][0] == '#'; }
+        int GetCurrentSongIndex() const override { return mSong; }
+        void SetCurrentSongIndex(int inIndex) override { mSong = inIndex; }
+        void SelectEntryAt(int inIndex, bool inSelectOnly) override
+        {
+            if (!inSelectOnly)
+                mCalls.push_back("load " + mEntries[static_cast<size_t>(inIndex)]);
+        }
+
+        const std::vector<std::string> mEntries{"#Intro", "Init", "#Verse", "Pad", "Keys"};
+        bool mRead = false;
+        int mSong = -1;
+        std::vector<std::string> mCalls;
+    };
+    using Step = std::function<void(PresetBrowserController&)>;
+    const auto restore = [](std::optional<Position> inPosition)
+    { return Step([=](PresetBrowserController& ioController) { ioController.RestorePlaylistPosition(inPosition); }); };
+    const Step bankSelect = [](PresetBrowserController& ioController) { ioController.SelectPlaylistAt(0); };
+    const Step programChange = [](PresetBrowserController& ioController) { ioController.SelectPresetAt(1); };
+    const Step userLoad = [](PresetBrowserController& ioController)
+    { ioController.LoadPresetFromPath(true, 0, "/nowhere/Lead", 2, 0); };
+    const Step otherController = [](PresetBrowserController& ioController) { ioController.ClearPlaylistSelection(); };
+    const Position gig{"Gig", "e2"};
+    const struct
+    {
+        const char* mCase;
+        bool mOpens;
+        std::vector<Step> mSteps;
+        std::optional<Position> mPendingBefore;
+        std::vector<std::string> mCalls;
+        std::optional<Position> mPendingAfter;
+    } cases[] = {
+        {"a restored position", true, {restore(gig)}, gig, {"open Gig", "entry e2"}, std::nullopt},
+        {"an entry gone: the first",
+         true,
+         {restore(Position{"Gig", "gone"})},
+         Position{"Gig", "gone"},
+         {"open Gig", "entry gone", "first entry"},
+         std::nullopt},
+        {"a later restore replaces it",
+         true,
+         {restore(gig), restore(Position{"Factory", "f1"})},
+         Position{"Factory", "f1"},
+         {"open Factory", "entry f1"},
+         std::nullopt},
+        {"a later restore without one", true, {restore(gig), restore(std::nullopt)}, std::nullopt, {}, std::nullopt},
+        {"around bank selects and program changes",
+         true,
+         {bankSelect, restore(gig), programChange},
+         gig,
+         {"open Factory", "open Gig", "entry e2", "load Pad"},
+         std::nullopt},
+        {"the user loads a preset after it", true, {restore(gig), userLoad}, std::nullopt, {}, std::nullopt},
+        {"the user loads a preset before it",
+         true,
+         {userLoad, restore(gig)},
+         gig,
+         {"open Gig", "entry e2"},
+         std::nullopt},
+        {"another MIDI controller", true, {restore(gig), otherController}, std::nullopt, {}, std::nullopt},
+        {"a library that cannot open", false, {restore(gig)}, gig, {}, gig},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        std::atomic<bool> started{false};
+        std::atomic<bool> release{false};
+        const std::string path = c.mOpens ? DatabasePath() : (mFolder / "missing" / "deeper" / "db.db3").string();
+        StartupController controller(path, &mManager);
+        LibraryPlaylists* side = nullptr;
+        controller.SetPlaylistControllerMaker(
+            [&](PresetBrowserController&)
+            {
+                auto made = std::make_unique<LibraryPlaylists>();
+                side = made.get();
+                return made;
+            });
+        controller.mBody = [&](StartupController&)
+        {
+            started.store(true);
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        controller.Initialize(true, true, false);
+        // A library that cannot open ends its task at once; its completion waits for the timer.
+        if (c.mOpens)
+            while (!started.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(side, nullptr);
+
+        for (const Step& step : c.mSteps)
+            step(controller);
+        EXPECT_EQ(controller.GetPendingPlaylistPosition(), c.mPendingBefore);
+        EXPECT_TRUE(side->mCalls.empty()) << "nothing to select from yet";
+
+        release.store(true);
+        ASSERT_TRUE(controller.TickUntilTheResultIsTaken());
+        EXPECT_EQ(side->mCalls, c.mCalls);
+        EXPECT_EQ(controller.GetPendingPlaylistPosition(), c.mPendingAfter);
+
+        // Once open, at once; without a library it is kept in place of the one before.
+        side->mCalls.clear();
+        const Position later{"Factory", "f9"};
+        EXPECT_EQ(controller.RestorePlaylistPosition(later), c.mOpens);
+        const std::vector<std::string> applied{"open Factory", "entry f9"};
+        EXPECT_EQ(side->mCalls, c.mOpens ? applied : std::vector<std::string>());
+        EXPECT_EQ(controller.GetPendingPlaylistPosition(), c.mOpens ? std::nullopt : std::optional<Position>(later));
+    }
+}

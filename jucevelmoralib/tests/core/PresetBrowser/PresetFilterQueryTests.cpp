@@ -818,3 +818,37 @@ TEST_F(PresetFilterQuery, PresetsWithoutASubtypeAreListedAndOnlyVisiblePresetsEx
     std::ifstream kept(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
+
+// A library whose population met no preset of an instrument has no variation row for it: the first
+// preset saved for that instrument (here the product's, in an empty library, and an effect's with its
+// variation) is listed all the same, and its row points at the variation it was saved with.
+TEST(PresetFirstSave, TheFirstPresetOfAnInstrumentIsListed)
+{
+    Velmora::Testing::TempFolder folder{"firstsave"};
+    FilterController controller((folder.Path() / "db.db3").string());
+    controller.Initialize(false, false, false);
+    PresetBrowserModel& model = *controller.GetModel();
+    model.mInstrumentKeys = {"13", "30"};
+    ASSERT_EQ(Column(model.GetDatabase(), "SELECT count(*) FROM Variations"), std::vector<std::string>{"0"});
+
+    PresetDataId product("First", "Mine", 0);
+    product.mInstrumentKey = 13;
+    product.mType = "Lead";
+    product.mSoundDesigner = "Ann";
+    PresetDataId effect("Wide", "Mine", 0);
+    effect.mInstrumentKey = 30;
+    effect.mVariation = 1;
+    effect.mType = "Delay";
+    effect.mSoundDesigner = "Ann";
+    for (const PresetDataId* id : {&product, &effect})
+        ASSERT_GT(controller.StorePresetInDatabase(*id, (folder.Path() / id->mName).string(), 1, true), 0u);
+
+    controller.filterPresetList(true, false);
+    std::vector<std::pair<std::string, int32_t>> listed;
+    for (const ResultRow& row : model.mResultRows)
+        listed.emplace_back(row.mId.mName, row.mId.mVariation);
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"First", 0}, {"Wide", 1}}));
+    EXPECT_EQ(Query(model.GetDatabase(), "SELECT pi.name, v.name FROM Preset_Id pi INNER JOIN Variations v ON "
+                                         "v.key_id = pi.instrument_variation_key_id ORDER BY pi.name"),
+              (Rows{{"First", "Tessary"}, {"Wide", "Mono"}}));
+}

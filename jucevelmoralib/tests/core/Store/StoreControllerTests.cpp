@@ -240,7 +240,7 @@ TEST_F(StoreController, ABrowserRefreshReachesThePanelFirstAndThenReloadsThePack
 {
     Open();
     Names seenByThePanel;
-    mStore.SetBrowserPanelRefresh([this, &seenByThePanel] { seenByThePanel = Items("Sound Banks List"); });
+    mStore.SetBrowserPanelRefresh([this, &seenByThePanel](bool, bool) { seenByThePanel = Items("Sound Banks List"); });
     ASSERT_EQ(Db().execute("DELETE FROM `Purchasable_Packs` WHERE name='Gamma'"), 0);
     mStore.RefreshBrowserView();
     EXPECT_EQ(seenByThePanel, (Names{"Alpha", "Beta", "Gamma", "Delta", "O'Neil Keys"}));

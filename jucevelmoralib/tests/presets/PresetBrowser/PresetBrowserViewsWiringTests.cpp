@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/SyntheticPresets.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
@@ -30,7 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -91,13 +96,25 @@ std::string GuiXml(bool inSuggestingSearch = false)
            JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
+// The product's browser controller; a test may have every list stream in a batch a tick.
+class WiringController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void StreamABatchATick()
+    {
+        mQueryWait = {};
+        mQueryTickBudget = {};
+    }
+};
+
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
 {
 protected:
     ViewsWiring()
     {
-        auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
-                                                                    std::vector<std::string>{"Tessary V2"});
+        auto controller =
+            std::make_unique<WiringController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         // The product's sides: its tags controller and its playlist controller.
@@ -155,6 +172,15 @@ protected:
             names.push_back(row.mId.mName);
         return names;
     }
+    // The names of the list's selected rows, in the list's selection order.
+    std::vector<std::string> SelectedNames()
+    {
+        std::vector<std::string> names;
+        for (const int row : List().GetSelection())
+            names.push_back(row >= 0 && row < List().GetNumRows() ? List().GetRows()[static_cast<size_t>(row)].name
+                                                                  : "row " + std::to_string(row));
+        return names;
+    }
     // A release on the row's middle: the list selects on releases.
     void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -171,7 +197,7 @@ protected:
     }
 
     JuceVelmoraLib::Testing::PreferenceKeeper mManager;
-    PresetBrowserController* mController = nullptr;
+    WiringController* mController = nullptr;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
     std::unique_ptr<Velmora::Testing::RootedGui> mGui;
     DeclarativeUI::ModulationManager::MenuShower mPrevious;
@@ -248,6 +274,158 @@ TEST_F(ViewsWiring, AnEditOfSeveralPresetsWritesNoOtherPresetsCommentOrArtist)
     EXPECT_EQ(bravo.mSoundDesigner, "Kim");
     EXPECT_EQ(bravo.mComment, "Bright and wide");
     EXPECT_EQ(bravo.mArtist, "Mia");
+}
+
+// Sorted by designer, the three selected presets move up when the information panel gives them
+// another designer; their names differ, so the list keeps them selected where they now are (the
+// current preset's row alone would be left), and the panel still shows the three.
+TEST_F(ViewsWiring, AnEditOfSeveralPresetsKeepsThemSelectedWhereTheyMove)
+{
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+        Store(name);
+    Build();
+    Model().mBrowsing.mPrimarySort = kSortSoundDesigner;
+    Model().mBrowsing.mSecondarySort = kSortPresetName;
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+    Release(1);
+    Release(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Bravo", "Charlie", "Delta"}));
+    ASSERT_EQ(Model().mCurrentPreset.mName, "Bravo");
+
+    As<TextBox>("Preset Sound Designer Editor").SetTextBoxText("Al");
+    ASSERT_TRUE(As<PresetInfoViewer>("Info").CommitEdits());
+
+    EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Bravo", "Charlie", "Delta", "Alpha", "Echo"}));
+    EXPECT_EQ(List().GetSelection(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Bravo", "Charlie", "Delta"}));
+    EXPECT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{0, 1, 2})) << "the controller's copy";
+    EXPECT_EQ(As<TextBox>("Preset Name Editor").GetEmptyText(), "Multiple Selection (3)");
+    EXPECT_EQ(As<TextBox>("Preset Sound Designer Editor").GetText(), "Al");
+}
+
+// A query asked to keep the selection finds the selected presets again in the new rows, and those no
+// longer among them leave the selection; one asked to reselect selects the current preset's row.
+TEST_F(ViewsWiring, AQueryKeepsTheSelectionByPresetOrSelectsTheCurrentOne)
+{
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+        Store(name);
+    Build();
+    const struct
+    {
+        bool mReselect;
+        std::vector<std::string> mSelected;
+    } cases[] = {{false, {"Bravo", "Charlie"}}, {true, {"Charlie"}}};
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(As<PresetBrowser>("Browser"), "ResultListSelectionChanged");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mReselect ? "reselecting" : "keeping");
+        Model().mSearchText.clear();
+        mController->filterPresetList(true, true);
+        // Charlie is current; Charlie, Delta and Bravo are selected, in that order.
+        Release(2);
+        Release(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
+        Release(1, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
+        ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Charlie", "Delta", "Bravo"}));
+        ASSERT_EQ(Model().mCurrentPreset.mName, "Charlie");
+
+        // Only Bravo and Charlie hold an "r".
+        Model().mSearchText = "r";
+        mController->filterPresetList(true, c.mReselect);
+        ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Bravo", "Charlie"}));
+        auto selected = SelectedNames();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.mSelected);
+        EXPECT_EQ(mController->GetSelectedResultRows().size(), c.mSelected.size());
+
+        // The same rows again: the selection stays, and the information panel hears of it once.
+        const std::vector<int> before = List().GetSelection();
+        signals.mSeen.clear();
+        mController->filterPresetList(true, c.mReselect);
+        EXPECT_EQ(List().GetSelection(), before);
+        EXPECT_EQ(signals.mSeen.size(), 1u);
+    }
+}
+
+// In a library whose lists stream in from the query thread, a query that keeps the selection selects
+// each selected preset as its row comes in, in the selection's order, and never the current preset
+// instead; a selected preset the new list leaves out never comes back. One that reselects selects
+// the current preset's row once it is in.
+TEST_F(ViewsWiring, StreamedRowsKeepTheSelectedPresetsOrSelectTheCurrentOne)
+{
+    // The generated tags take the first keys, which the product's own tags hold.
+    ASSERT_EQ(Model().GetDatabase().execute("UPDATE Tags_V2 SET key_id = key_id + 100"), 0);
+    ASSERT_EQ(
+        JuceVelmoraLib::Testing::FillSyntheticPresets(Model(), PresetBrowserController::kWorkerLibrarySize + 1000), 0);
+    Build();
+    mController->StreamABatchATick();
+    const auto complete = [this](const std::function<void()>& inAfterTick)
+    {
+        for (int tick = 0; tick < 4000 && mController->HasPendingQueries(); ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mController->timerCallback(PresetBrowserController::kQueryResultsTimer);
+            inAfterTick();
+        }
+        ASSERT_FALSE(mController->HasPendingQueries());
+    };
+    const auto rowOf = [this](int32_t inKey)
+    {
+        const std::vector<ResultRow>& rows = Model().mResultRows;
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (rows[row].mPresetKey == inKey)
+                return static_cast<int>(row);
+        return -1;
+    };
+    mController->filterPresetList(true, true);
+    ASSERT_NO_FATAL_FAILURE(complete([] {}));
+    ASSERT_GT(Model().mResultRows.size(), 5000u);
+
+    // Sorted by name: "Preset 1..." first, "Preset 9..." last. Preset 50 is current; 5, 3000, 7 and
+    // 800 are selected, in that order; 3000 is then hidden.
+    ASSERT_TRUE(mController->SelectResultByPath("/gen/50"));
+    const std::vector<int32_t> chosen = {5, 3000, 7, 800};
+    std::vector<int> rows;
+    for (const int32_t key : chosen)
+        rows.push_back(rowOf(key));
+    List().SetSelectedRows(rows, false);
+    ASSERT_EQ(mController->GetSelectedResultRows().size(), 4u);
+    ASSERT_EQ(Model().GetDatabase().execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id = 3000"), 0);
+    const std::vector<int32_t> kept = {5, 7, 800};
+
+    size_t partial = 0;
+    const auto expectKept = [&]
+    {
+        if (List().GetNumRows() != static_cast<int>(Model().mResultRows.size()))
+            return;
+        std::vector<int> want;
+        for (const int32_t key : kept)
+            if (const int row = rowOf(key); row >= 0)
+                want.push_back(row);
+        partial += want.size() < kept.size() ? 1 : 0;
+        ASSERT_EQ(List().GetSelection(), want) << Model().mResultRows.size() << " rows in";
+    };
+    mController->filterPresetList(true, false);
+    ASSERT_TRUE(mController->HasPendingQueries());
+    ASSERT_NO_FATAL_FAILURE(complete(expectKept));
+    EXPECT_GT(partial, 0u) << "some ticks showed a part of the selection";
+    EXPECT_EQ(rowOf(3000), -1);
+    std::vector<int> want;
+    for (const int32_t key : kept)
+        want.push_back(rowOf(key));
+    EXPECT_EQ(List().GetSelection(), want);
+    EXPECT_EQ(mController->GetSelectedResultRows(), std::vector<int32_t>(want.begin(), want.end()));
+
+    mController->filterPresetList(true, true);
+    ASSERT_NO_FATAL_FAILURE(complete(
+        [&]
+        {
+            const int current = rowOf(50);
+            if (List().GetNumRows() == static_cast<int>(Model().mResultRows.size()))
+                EXPECT_EQ(List().GetSelection(), current < 0 ? std::vector<int>{} : std::vector<int>{current});
+        }));
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{rowOf(50)});
 }
 
 TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
