@@ -342,8 +342,11 @@ public:
     bool IsMultipleSelection() const;
     void DeleteSelectedPresets();
     // Deletes the presets of exactly these paths (as a confirmation named them), then re-queries and
-    // loads the row that took the current one's place.
-    void DeletePresetPaths(const std::vector<std::string>& inPaths);
+    // loads the row that took the current one's place. Returns the paths of the presets it could not
+    // delete: all of them when the library refuses writes (which is told).
+    std::vector<std::string> DeletePresetPaths(const std::vector<std::string>& inPaths);
+    // What the user is told of the presets a deletion left, named by their files ("" for none).
+    static std::string DescribeUndeletedPresets(const std::vector<std::string>& inPaths);
     // A click (0 double, 1 single, 2 right) on a result row that cannot be loaded.
     virtual void OnUnloadableRowCommand(int32_t /*inCommand*/, int32_t /*inRow*/) {}
     PresetDataId GetSaveIdentity(SaveRequest& ioRequest);

@@ -12,6 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -44,15 +47,17 @@ void PresetBrowserController::DeleteSelectedPresets()
     DeletePresetPaths(mModel->GetPresetPaths(GetSelectedResultRows()));
 }
 
-void PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& inPaths)
+std::vector<std::string> PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& inPaths)
 {
-    if (!mModel || inPaths.empty() || RefuseWrite("The preset cannot be deleted"))
-        return;
+    if (!mModel || inPaths.empty())
+        return inPaths;
+    if (RefuseWrite("The preset cannot be deleted"))
+        return inPaths;
     int32_t row = mModel->mCurrentRow;
+    std::vector<std::string> left;
     for (const std::string& path : inPaths)
-        DeletePreset(mModel->GetPresetKeyFromPath(path), path);
-    if (inPaths.empty())
-        return;
+        if (!DeletePreset(mModel->GetPresetKeyFromPath(path), path))
+            left.push_back(path);
     filterPresetList(true, true);
     const int32_t count = GetResultCount();
     if (row == count)
@@ -62,6 +67,26 @@ void PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& 
         SelectResultRow(row);
         LoadResult(row);
     }
+    return left;
+}
+
+std::string PresetBrowserController::DescribeUndeletedPresets(const std::vector<std::string>& inPaths)
+{
+    // A preset's file is named as the preset, with no extension.
+    const auto name = [](const std::string& inPath) { return std::filesystem::path(inPath).filename().string(); };
+    if (inPaths.empty())
+        return {};
+    if (inPaths.size() == 1)
+        return "The preset " + name(inPaths.front()) + " could not be deleted.";
+    // A bank's worth of names would run past the popup.
+    constexpr size_t kMostNamed = 5;
+    const size_t named = std::min(inPaths.size(), kMostNamed);
+    std::string names;
+    for (size_t i = 0; i < named; ++i)
+        names += (i == 0 ? "" : i + 1 == inPaths.size() ? " and " : ", ") + name(inPaths[i]);
+    if (named < inPaths.size())
+        names += " and " + std::to_string(inPaths.size() - named) + " more";
+    return "The presets " + names + " could not be deleted.";
 }
 
 PresetDataId PresetBrowserController::GetSaveIdentity(SaveRequest& ioRequest)

@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/PopupsHelper.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include <algorithm>
@@ -697,6 +698,9 @@ void PresetInfoViewer::DeletePreset()
     }
     if (count == 0)
         return;
+    // A library that cannot be written says so in the popup, and nothing is asked.
+    if (mController->RefuseWrite("The preset cannot be deleted"))
+        return;
     // The question names these presets: a selection changed while it is open deletes nothing else.
     std::vector<std::string> paths;
     for (const std::string& key : mRecord.mPresetKeys)
@@ -706,9 +710,18 @@ void PresetInfoViewer::DeletePreset()
                               (count >= 2 ? "s" : "") + "?");
     mMessagePopup->SetButton(
         0, "Ok",
-        [controller = mController, paths]
+        [self = SafePointer<PresetInfoViewer>(this), controller = mController, paths]
         {
-            controller->DeletePresetPaths(paths);
+            const std::string left =
+                PresetBrowserController::DescribeUndeletedPresets(controller->DeletePresetPaths(paths));
+            if (!left.empty())
+                // The question closes when this returns; the error opens after it.
+                juce::MessageManager::callAsync(
+                    [self, left]
+                    {
+                        if (self != nullptr && self->mMessagePopup != nullptr)
+                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, left);
+                    });
             return true;
         },
         true, true);

@@ -630,6 +630,10 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
 {
     if (mMessagePopup == nullptr || inPaths.empty())
         return;
+    // A library that cannot be written says so in the popup, and nothing is asked.
+    if (PresetBrowserController* browser = BrowserController();
+        browser != nullptr && browser->RefuseWrite("The preset cannot be deleted"))
+        return;
     const size_t n = inPaths.size();
     const std::string plural = n > 1 ? "s" : "";
     mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
@@ -642,9 +646,19 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
         0, "Ok",
         [self, inPaths]
         {
-            if (self != nullptr)
-                if (PresetBrowserController* browser = self->BrowserController())
-                    browser->DeletePresetPaths(inPaths);
+            PresetBrowserController* browser = self != nullptr ? self->BrowserController() : nullptr;
+            if (browser == nullptr)
+                return true;
+            const std::string left =
+                PresetBrowserController::DescribeUndeletedPresets(browser->DeletePresetPaths(inPaths));
+            if (!left.empty())
+                // The question closes when this returns; the error opens after it.
+                juce::MessageManager::callAsync(
+                    [self, left]
+                    {
+                        if (self != nullptr && self->mMessagePopup != nullptr)
+                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, left);
+                    });
             return true;
         },
         true, true);

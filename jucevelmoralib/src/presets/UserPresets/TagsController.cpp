@@ -175,7 +175,8 @@ void TagsController::DropPresetsOnTag(const std::vector<std::string>& inPresetPa
 
 void TagsController::RefilterWhenBrowsingTags()
 {
-    if (mBrowserController != nullptr && mBrowserController->GetMode() == kBrowseByTag)
+    // The scope the result query shows, which the browser's tag view sets.
+    if (mBrowserController != nullptr && mBrowserController->GetBrowsingMode() == kBrowseByTag)
         mBrowserController->filterPresetList(true, true);
 }
 

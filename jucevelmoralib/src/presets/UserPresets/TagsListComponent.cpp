@@ -275,11 +275,16 @@ void TagsListComponent::OnItemClicked(int inIndex)
         }
         return;
     }
-    if (browser != nullptr)
-        browser->SetMode(kBrowseByTag, true);
     if (static_cast<size_t>(inIndex) < mItems.size())
         GrabFocus(mItems[static_cast<size_t>(inIndex)].get());
+    // The tag first: the query that the change of scope runs reads it.
     mController.SetCurrentTag(tag.name, true);
+    if (browser == nullptr)
+        return;
+    if (browser->GetBrowsingMode() == kBrowseByTag)
+        browser->filterPresetList(true, true); // the same scope runs no query of its own
+    else
+        browser->SetBrowsingMode(kBrowseByTag, true);
 }
 
 void TagsListComponent::OnItemRightClicked(const SmartComponent* inItem)

@@ -451,6 +451,30 @@ TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "1");
 }
 
+TEST(UndeletedPresets, TheMessageNamesThePresetsByTheirFilesAndStopsAtFive)
+{
+    const auto paths = [](std::initializer_list<const char*> inNames)
+    {
+        std::vector<std::string> result;
+        for (const char* name : inNames)
+            result.push_back(std::string("/p/Tessary V2/User/Mine/") + name);
+        return result;
+    };
+    const struct
+    {
+        std::vector<std::string> mPaths;
+        const char* mMessage;
+    } cases[] = {
+        {{}, ""},
+        {paths({"Pad 1.5"}), "The preset Pad 1.5 could not be deleted."},
+        {paths({"A", "B"}), "The presets A and B could not be deleted."},
+        {paths({"A", "B", "C", "D", "E"}), "The presets A, B, C, D and E could not be deleted."},
+        {paths({"A", "B", "C", "D", "E", "F", "G"}), "The presets A, B, C, D, E and 2 more could not be deleted."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetBrowserController::DescribeUndeletedPresets(c.mPaths), c.mMessage);
+}
+
 TEST_F(PresetEditsTest, SaveIdentityAndImportPattern)
 {
     mManager.mCurrentPresetId = PresetDataId("Pad", "", 0);

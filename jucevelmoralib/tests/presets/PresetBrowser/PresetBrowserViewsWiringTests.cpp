@@ -13,11 +13,13 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "basictools/testing/PermissionOverride.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/core/PresetBrowser/support/SyntheticPresets.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
@@ -65,8 +67,9 @@ std::string SuggestingSearchXml()
 }
 
 // The browser panel with its list, search bar and page buttons; the information panel; the toolbar.
-// The search bar is a plain text box unless the suggesting one is asked for.
-std::string GuiXml(bool inSuggestingSearch = false)
+// The search bar is a plain text box unless the suggesting one is asked for; the side panel's tag list
+// only when asked for.
+std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false)
 {
     std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="400" h="300">
         <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
@@ -92,7 +95,9 @@ std::string GuiXml(bool inSuggestingSearch = false)
     toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
     toolbar += "</browser_toolbar_preset>";
     // The toolbar's save popup; the information panel brings the message popup.
-    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar +
+    const std::string tags =
+        inTagList ? R"(<tagslistcomponent title="Tags List" x="0" y="0" w="200" h="10" item-h="20"/>)" : "";
+    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar + tags +
            JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
@@ -113,13 +118,7 @@ class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
 protected:
     ViewsWiring()
     {
-        auto controller =
-            std::make_unique<WiringController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
-        mController = controller.get();
-        mManager.SetPresetBrowserController(std::move(controller));
-        // The product's sides: its tags controller and its playlist controller.
-        InstallBrowserSides(*mController, mManager);
-        mController->Initialize(true, false, false);
+        OpenLibrary();
         mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
@@ -134,10 +133,40 @@ protected:
     }
 
     PresetBrowserModel& Model() { return *mController->GetModel(); }
-    void Build(bool inSuggestingSearch = false)
+    void OpenLibrary()
+    {
+        mController = nullptr;
+        mManager.SetPresetBrowserController(nullptr);
+        auto controller =
+            std::make_unique<WiringController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        // The product's sides: its tags controller and its playlist controller.
+        InstallBrowserSides(*mController, mManager);
+        mController->Initialize(true, false, false);
+    }
+    // The library opened again by a user who may not write its folder: it is browsed as it is.
+    void ReopenLibraryReadOnly()
+    {
+        namespace fs = std::filesystem;
+        // The user's rights keep root's group: the group's bits count for them.
+        const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        for (const auto& entry : fs::directory_iterator(mFolder.Path()))
+            if (entry.is_regular_file())
+                fs::permissions(entry.path(), readable, fs::perm_options::add);
+        fs::permissions(mFolder.Path(),
+                        readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+        {
+            Velmora::Testing::ScopedUserFileRights user;
+            OpenLibrary();
+        }
+        fs::permissions(mFolder.Path(), fs::perms::owner_all);
+        ASSERT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kReadOnly);
+    }
+    void Build(bool inSuggestingSearch = false, bool inTagList = false)
     {
         mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
-        mGui->Build(GuiXml(inSuggestingSearch));
+        mGui->Build(GuiXml(inSuggestingSearch, inTagList));
         // The editor's description joins the list's selection to the information panel.
         mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
             R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
@@ -149,10 +178,11 @@ protected:
     PresetBrowserResultList& List() { return *As<PresetBrowser>("Browser").GetResultList(); }
 
     // A user preset's file and row; the result query lists it.
-    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {})
+    std::string Store(const std::string& inName, const std::string& inComment = {}, const std::string& inArtist = {},
+                      const std::string& inBank = "Mine")
     {
         PresetData preset;
-        preset.mId = PresetDataId(inName, "Mine", 0);
+        preset.mId = PresetDataId(inName, inBank, 0);
         preset.mId.mInstrumentKey = 13;
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
@@ -565,4 +595,258 @@ TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
     EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
     EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Charlie"}));
     EXPECT_EQ(List().GetNumRows(), 2);
+}
+
+// A tag clicked in the tag list shows its presets; another tag clicked then shows its own.
+TEST_F(ViewsWiring, ATagClickedInTheTagListShowsItsPresets)
+{
+    const std::string alpha = Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    const std::string charlie = Store("Charlie");
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->AddPresetsToTag({alpha, charlie}, "Orange");
+    tags->AddPresetsToTag({bravo}, "Red");
+    tags->Reload();
+    Build(false, true);
+    Velmora::Testing::RunPostedMessages();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames().size(), 3u);
+
+    auto& tagList = As<TagsListComponent>("Tags List");
+    const auto item = [&](const std::string& inTag) -> DeclarativeUI::SmartComponent&
+    {
+        for (const auto& entry : tagList.GetItems())
+            if (dynamic_cast<TagDetailComponent&>(*entry).mTag.name == inTag)
+                return *entry;
+        ADD_FAILURE() << "no item for " << inTag;
+        return *tagList.GetItems().front();
+    };
+    const struct
+    {
+        const char* mTag;
+        std::vector<std::string> mRows;
+    } cases[] = {{"Orange", {"Alpha", "Charlie"}}, {"Red", {"Bravo"}}, {"Orange", {"Alpha", "Charlie"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTag);
+        DeclarativeUI::SmartComponent& entry = item(c.mTag);
+        const juce::Point<float> middle = entry.getLocalBounds().getCentre().toFloat();
+        entry.SimulateHover(true);
+        entry.mouseDown(
+            Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        entry.mouseUp(Velmora::Testing::MakeMouseEvent(entry, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        entry.SimulateHover(false);
+        EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
+        EXPECT_EQ(tags->GetCurrentTag(), c.mTag);
+        EXPECT_EQ(ResultNames(), c.mRows);
+        EXPECT_EQ(List().GetNumRows(), static_cast<int>(c.mRows.size()));
+        Velmora::Testing::RunPostedMessages();
+    }
+}
+
+// The tag view shows a tag's presets: presets dropped on that tag join the list at once, and a preset
+// taken off it leaves.
+TEST_F(ViewsWiring, PresetsDroppedOnOrTakenOffTheShownTagJoinOrLeaveTheList)
+{
+    const std::string alpha = Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    Store("Charlie");
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->AddPresetsToTag({alpha}, "Orange");
+    tags->Reload();
+    Build(false, true);
+    Velmora::Testing::RunPostedMessages();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames().size(), 3u);
+
+    // The browser's tag view, showing "Orange".
+    tags->SetCurrentTag("Orange", false);
+    Velmora::Testing::SlotOf<void()>(As<PresetBrowser>("Browser"), "SetTagsMode")();
+    ASSERT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Alpha"});
+
+    // Bravo, dragged from the list, dropped on the "Orange" entry of the tag list.
+    auto& tagList = As<TagsListComponent>("Tags List");
+    const auto& items = tagList.GetItems();
+    const auto orange = std::find_if(items.begin(), items.end(),
+                                     [](const auto& inItem)
+                                     { return dynamic_cast<TagDetailComponent&>(*inItem).mTag.name == "Orange"; });
+    ASSERT_NE(orange, items.end());
+    List().SetExplicitPresets({DraggedPreset{bravo, {}}});
+    const juce::DragAndDropTarget::SourceDetails drop(juce::var(juce::String(kRowPresetDrag.data())), &List(),
+                                                      (*orange)->getBounds().getCentre());
+    ASSERT_TRUE(tagList.isInterestedInDragSource(drop));
+    tagList.itemDragEnter(drop);
+    tagList.itemDragMove(drop);
+    tagList.itemDropped(drop);
+
+    EXPECT_EQ(Model().GetTagsOfPreset(bravo), std::vector<std::string>{"Orange"});
+    EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(List().GetNumRows(), 2);
+
+    // The list's own tag menu takes Alpha off the tag: it leaves the list as well.
+    const std::vector<PresetBrowserModel::TagInfo> menuTags = Model().GetTagInfos(false);
+    const auto ticked = std::find_if(menuTags.begin(), menuTags.end(),
+                                     [](const PresetBrowserModel::TagInfo& inTag) { return inTag.mName == "Orange"; });
+    ASSERT_NE(ticked, menuTags.end());
+    mMenuAnswer = 2 + static_cast<int>(ticked - menuTags.begin()); // the tags follow "Tags..."
+    Release(0, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(Model().GetTagsOfPreset(alpha).empty());
+    EXPECT_EQ(ResultNames(), std::vector<std::string>{"Bravo"});
+    EXPECT_EQ(List().GetNumRows(), 1);
+}
+
+namespace {
+
+// The library's folders as an ordinary user meets them (see ScopedUserFileRights, which keeps root's
+// group): open to them, but for the preset folders they may only read; everything as it was afterwards.
+class UserRightsOnLibrary
+{
+public:
+    UserRightsOnLibrary(const std::filesystem::path& inRoot, const std::vector<std::filesystem::path>& inReadOnly)
+    {
+        namespace fs = std::filesystem;
+        const auto open = [&](const fs::path& inPath, fs::perms inPerms)
+        {
+            mKept.emplace_back(inPath, fs::status(inPath).permissions());
+            fs::permissions(inPath, inPerms);
+        };
+        const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+        open(inRoot, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(inRoot))
+            open(entry.path(), entry.is_directory() ? fs::perms::all : readWrite);
+        for (const fs::path& folder : inReadOnly)
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~UserRightsOnLibrary()
+    {
+        std::error_code ignored;
+        for (auto it = mKept.rbegin(); it != mKept.rend(); ++it)
+            std::filesystem::permissions(it->first, it->second, ignored);
+    }
+    UserRightsOnLibrary(const UserRightsOnLibrary&) = delete;
+    UserRightsOnLibrary& operator=(const UserRightsOnLibrary&) = delete;
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> mKept;
+};
+
+} // namespace
+
+// Presets whose folder the user may not write stay, and the list says which once its question has
+// closed; the others go as before.
+TEST_F(ViewsWiring, TheListsDeletionSaysWhichPresetsCouldNotBeDeleted)
+{
+    const std::string gone = Store("Gone");
+    const std::string kept = Store("Kept", {}, {}, "Locked");
+    const std::string other = Store("Other", {}, {}, "Locked");
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Gone", "Kept", "Other"}));
+    auto& popup = As<MessagePopup>("MessagePopup");
+    const auto message = [&] { return Component("MessagePopup Message").GetText(); };
+
+    Release(0);
+    Release(2, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    mMenuAnswer = 100000; // "Delete Preset"
+    Release(1, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(message(), "Are you sure you want to delete 3 presets?");
+    {
+        UserRightsOnLibrary rights(mFolder.Path(), {std::filesystem::path(kept).parent_path()});
+        Velmora::Testing::ScopedUserFileRights user;
+        Click(Component("MessagePopup Buttons 1"));
+    }
+    EXPECT_FALSE(popup.isVisible()) << "the question closed";
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(message(), "The presets Kept and Other could not be deleted.");
+    EXPECT_EQ(Component("MessagePopup Title").GetText(), "Error");
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(other));
+
+    // A deletion that went through is followed by nothing.
+    popup.Hide();
+    Store("Next");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Next"});
+    Release(0, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(message(), "Are you sure you want to delete 1 preset?");
+    Click(Component("MessagePopup Buttons 1"));
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(ResultNames().empty());
+}
+
+// The information panel's deletion says the same of a preset it could not delete.
+TEST_F(ViewsWiring, ThePanelsDeletionSaysWhenThePresetCouldNotBeDeleted)
+{
+    const std::string kept = Store("Kept", {}, {}, "Locked");
+    Build();
+    mController->filterPresetList(true, true);
+    Release(0);
+    ASSERT_EQ(Model().mCurrentPreset.mName, "Kept");
+    // The preset manager's load of the row, which the panel shows.
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    As<PresetInfoViewer>("Info").RefreshFromCurrentPreset();
+    As<PresetInfoViewer>("Info").DeletePreset();
+    ASSERT_EQ(Component("MessagePopup Message").GetText(), "Are you sure you want to delete 1 preset?");
+    {
+        UserRightsOnLibrary rights(mFolder.Path(), {std::filesystem::path(kept).parent_path()});
+        Velmora::Testing::ScopedUserFileRights user;
+        Click(Component("MessagePopup Buttons 1"));
+    }
+    EXPECT_FALSE(Component("MessagePopup").isVisible());
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_TRUE(Component("MessagePopup").isVisible());
+    EXPECT_EQ(Component("MessagePopup Message").GetText(), "The preset Kept could not be deleted.");
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+// A library that cannot be written refuses in its own words before either deletion asks anything.
+TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
+{
+    const std::string kept = Store("Kept");
+    ReopenLibraryReadOnly();
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Kept"});
+    std::vector<std::string> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                               { told.push_back(inNotice.mText); });
+    Velmora::Testing::RunPostedMessages();
+    told.clear();
+    Release(0);
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    As<PresetInfoViewer>("Info").RefreshFromCurrentPreset();
+    const std::string refusal =
+        "The preset cannot be deleted: the preset folder " + mController->GetLibraryFolder() + " cannot be written.";
+
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mDelete;
+    };
+    const Case cases[] = {{"the list's menu",
+                           [&]
+                           {
+                               mMenuAnswer = 100000;
+                               Release(0, juce::ModifierKeys::rightButtonModifier);
+                           }},
+                          {"the information panel", [&] { As<PresetInfoViewer>("Info").DeletePreset(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        told.clear();
+        Component("MessagePopup Message").SetText("");
+        c.mDelete();
+        EXPECT_EQ(told, std::vector<std::string>{refusal});
+        EXPECT_EQ(Component("MessagePopup Message").GetText(), "") << "no question";
+        EXPECT_FALSE(Component("MessagePopup").isVisible());
+        EXPECT_TRUE(std::filesystem::exists(kept));
+    }
 }

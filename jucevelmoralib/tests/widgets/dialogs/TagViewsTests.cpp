@@ -65,7 +65,7 @@ TEST_F(TagListTest, ListsTheMenuTagsStackedWithSpacingAndTheLikedButtonSelectsLi
     Click(Item(1));
     RunPostedMessages();
     EXPECT_EQ(mSignals, (std::vector<std::string>{"OpenTagsView", "SelectTag Orange"}));
-    EXPECT_EQ(mController.GetMode(), PresetBrowserController::kBrowseTag);
+    EXPECT_EQ(mController.GetBrowsingMode(), PresetBrowserController::kBrowseTag);
     EXPECT_EQ(mController.GetCurrentTagName(), "Orange") << "the browser's tag query reads the list's tag";
     EXPECT_TRUE(Item(1).IsToggled());
     EXPECT_TRUE(Item(1).mIsCurrent);
