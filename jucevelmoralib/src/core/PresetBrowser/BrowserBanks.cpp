@@ -126,10 +126,17 @@ bool BrowserBanks::Delete(const std::string& inName)
     const auto logFailure = [&](const char* inWhat)
     { VLOG("preset", CLog::kError, "Failed to delete pack:`", inName, "` with error:`", inWhat, "`"); };
     std::vector<std::string> instrumentFolders;
+    // A user bank may carry the name of a factory bank, and the browser shows the two as one: deleting
+    // the user's bank must not take the shipped presets from the disk. In the sound-design mode the
+    // factory banks are the designer's own, and both go.
+    IPresetManager* const manager = mBrowser.GetPresetManager();
+    const bool designer = manager != nullptr && manager->IsSoundDesignMode();
+    const bool userBankOnly = !designer && mBrowser.IsExistingBank(inName);
     try
     {
-        const std::vector<PresetDataId> presets = mBrowser.GetPresetsByTypesAndPacks(
-            kAnyMode, inName, kAllBanks, "", PresetBrowserController::kAllInstruments, "", {}, true);
+        const std::vector<PresetDataId> presets =
+            mBrowser.GetPresetsByTypesAndPacks(kAnyMode, inName, userBankOnly ? kUserBanks : kAllBanks, "",
+                                               PresetBrowserController::kAllInstruments, "", {}, true);
         for (const PresetDataId& id : presets)
         {
             // Presets of other instruments stay, and so does the row they use.
@@ -157,11 +164,14 @@ bool BrowserBanks::Delete(const std::string& inName)
         if (!root.empty())
             for (const std::string& folder : instrumentFolders)
             {
-                RemoveFileLogged(root / folder / "Factory" / inName);
+                if (!userBankOnly)
+                    RemoveFileLogged(root / folder / "Factory" / inName);
                 RemoveFileLogged(root / folder / "User" / inName);
             }
-        model.GetDatabase().execute("DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)",
-                                    {SqlValue(inName)});
+        model.GetDatabase().execute(
+            std::string("DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)") +
+                (userBankOnly ? " AND factory = 0" : ""),
+            {SqlValue(inName)});
     }
     catch (const std::exception& error)
     {

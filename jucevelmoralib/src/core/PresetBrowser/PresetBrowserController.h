@@ -361,8 +361,9 @@ public:
     // old or a taken new name.
     bool RenameBank(const std::string& inOldName, const std::string& inNewName);
     // Deletes the product's presets of the bank and what this system made for it (its folders, its
-    // ".json", its image, its row once unused); presets of other instruments stay. False only for
-    // "Factory", a name that is not one path component or not a bank.
+    // ".json", its image, its row once unused); presets of other instruments stay. When the name is a
+    // user bank, a factory bank of the same name keeps its presets, folder and row, except in the
+    // sound-design mode. False only for "Factory", a name that is not one path component or not a bank.
     virtual bool DeleteBank(const std::string& inName);
     // The image of a bank: the shared folder's pack images + "/<name>.png".
     static std::string GetBankImagePath(const std::string& inName);

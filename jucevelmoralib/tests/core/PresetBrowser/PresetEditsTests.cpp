@@ -106,10 +106,11 @@ protected:
         PresetDataId mId;
     };
     Stored Store(const std::string& inName, const std::string& inBank, int32_t inKey = 13,
-                 const std::string& inComment = "kept")
+                 const std::string& inComment = "kept", bool inFactory = false)
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, inBank, 0);
+        preset.mId.mFactory = inFactory;
         preset.mId.mInstrumentKey = inKey;
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
@@ -600,6 +601,63 @@ TEST_F(PresetEditsTest, DeletingABankKeepsWhatItDidNotMake)
     EXPECT_TRUE(fs::exists(shared / "keep.wav"));
     EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name FROM Preset_Id"), std::vector<std::string>{"B"});
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Mixed'"), "1");
+}
+
+// The browser shows a user bank and a factory bank of the same name as one bank. Deleting it as the
+// user's bank leaves the shipped presets on disk and listed; the sound designer deletes both, and a
+// factory bank alone goes as before.
+TEST_F(PresetEditsTest, DeletingAUserBankKeepsTheFactoryBankOfItsName)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mDesigner;
+        bool mUserBank;
+        std::vector<std::string> mLeftPresets;
+        std::vector<std::string> mLeftPacks;
+    };
+    const std::vector<Case> cases{
+        {"a user bank", false, true, {"Shipped"}, {"Mine:1"}},
+        {"in the sound-design mode", true, true, {}, {}},
+        {"a factory bank alone", false, false, {}, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        mManager.mDesigner = test.mDesigner;
+        const Stored shipped = Store("Shipped", "Mine", 13, "kept", true);
+        const Stored own = test.mUserBank ? Store("Own", "Mine") : Stored{};
+        ASSERT_EQ(fs::path(shipped.mPath).parent_path(), Library() / "Tessary V2" / "Factory" / "Mine");
+        ASSERT_EQ(mController->IsExistingBank("Mine"), test.mUserBank);
+
+        ASSERT_TRUE(mController->DeleteBank("Mine"));
+        if (test.mUserBank)
+        {
+            EXPECT_FALSE(fs::exists(own.mPath));
+            EXPECT_FALSE(fs::exists(UserFolder("Mine")));
+        }
+        const bool kept = !test.mLeftPresets.empty();
+        EXPECT_EQ(fs::exists(shipped.mPath), kept);
+        EXPECT_EQ(fs::exists(fs::path(shipped.mPath).parent_path()), kept);
+        EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name FROM Preset_Id WHERE pack IN (SELECT key_id FROM "
+                                                "Packs WHERE name = 'Mine')"),
+                  test.mLeftPresets);
+        EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name || ':' || factory FROM Packs WHERE name = 'Mine'"),
+                  test.mLeftPacks);
+        std::vector<std::string> listed;
+        for (const PresetDataId& id : mController->GetPresetsByTypesAndPacks(
+                 2, "Mine", 2, "", PresetBrowserController::kAllInstruments, "", {}, true))
+            listed.push_back(id.mName);
+        EXPECT_EQ(listed, test.mLeftPresets);
+        const std::vector<std::string> banks = mController->GetBankNames(2);
+        EXPECT_EQ(std::count(banks.begin(), banks.end(), "Mine"), kept ? 1 : 0);
+        EXPECT_FALSE(mController->IsExistingBank("Mine"));
+
+        // The next case starts from no bank "Mine".
+        std::error_code ignored;
+        fs::remove_all(fs::path(shipped.mPath).parent_path(), ignored);
+        Model().GetDatabase().execute("DELETE FROM Preset_Id; DELETE FROM Packs WHERE name = 'Mine'");
+    }
 }
 
 // The sound designer works on the built-in vocabulary alone: neither what the library uses nor what
