@@ -467,7 +467,8 @@ void HighlightContainer::InitAfterBuild()
         {
             mComp->SetBorder(true);
             if (!mComp->GetBorderPart().HasThickness() || mComp->GetBorderPart().GetThickness() == 0.0f)
-                mComp->GetBorderPart().SetThickness(2.0f / std::max(mComp->GetScale(), 0.0001f));
+                // Two pixels on screen: the setter takes pixels and keeps them in the scale of the moment.
+                mComp->GetBorderPart().SetThickness(2.0f);
             mComp->GetBorderPart().SetColour(juce::Colour(0x00FFFFFFu));
             mCompNormalColour = juce::Colour(0x00FFFFFFu);
         }

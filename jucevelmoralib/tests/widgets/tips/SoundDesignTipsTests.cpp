@@ -3,6 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/SoundDesignTips.h"
 
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
 
@@ -168,6 +170,31 @@ TEST_F(SoundDesignTips, HasHighlightIsToldOnChangesOnly)
     Set(3, 0.0f, &cut);
     EXPECT_EQ(cut.GetComp()->GetBorderPart().GetColour(), juce::Colour(0x00FFFFFFu));
 }
+
+// A GUI built at the scale of its resolution, as a rebuild at another resolution is.
+class SoundDesignTipsAtScale : public SoundDesignTips, public ::testing::WithParamInterface<float>
+{
+protected:
+    SoundDesignTipsAtScale()
+    {
+        context.mUIScale = GetParam();
+        root.SetContext(&context);
+    }
+    ~SoundDesignTipsAtScale() override { root.SetContext(nullptr); }
+
+    VelmoraContext context;
+};
+
+TEST_P(SoundDesignTipsAtScale, TheBorderOfATipIsTwoPixelsOnScreen)
+{
+    Build(Gui(Container("Cut bg", 10, R"(highlight-method="border")")));
+    const auto& border = Get<HighlightContainer>("Cut bg").GetComp()->GetBorderPart();
+    EXPECT_TRUE(border.HasThickness());
+    // The thickness reads in screen pixels.
+    EXPECT_FLOAT_EQ(border.GetThickness(), 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SoundDesignTipsAtScale, ::testing::Values(1.0f, 2.0f, 0.5f));
 
 TEST_F(SoundDesignTips, AButtonLabelShowsTheTipInItsNormalState)
 {
