@@ -94,6 +94,30 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
     ioList.mCount = kept;
 }
 
+// Where the host record's fields lie, as its declaration pins them: the runs of channel lists and
+// counts a planned layout compares (HostLayout mirrors them), and the neighbouring counts the
+// engine's header takes in pairs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct MainRun
+{
+    size_t mInputs;
+    size_t mNumInputs;
+    size_t mBytes;
+};
+constexpr MainRun kMainRun{offsetof(ProcessDataWithBuffers, mInputs) - offsetof(ProcessDataWithBuffers, mOutputs),
+                           offsetof(ProcessDataWithBuffers, mNumInputs) - offsetof(ProcessDataWithBuffers, mOutputs),
+                           offsetof(ProcessDataWithBuffers, mNumOutputs) + sizeof(uint32_t) -
+                               offsetof(ProcessDataWithBuffers, mOutputs)};
+constexpr size_t kFeedbackRunBytes = offsetof(ProcessDataWithBuffers, mNumFeedbackStreams) + sizeof(uint32_t) -
+                                     offsetof(ProcessDataWithBuffers, mFeedbackStreams);
+constexpr size_t kAuxRunBytes =
+    offsetof(ProcessDataWithBuffers, mNumAuxChannels) + sizeof(uint32_t) - offsetof(ProcessDataWithBuffers, mAuxInputs);
+constexpr bool kCountsPaired =
+    offsetof(ProcessDataWithBuffers, mNumOutputs) == offsetof(ProcessDataWithBuffers, mNumInputs) + 4 &&
+    offsetof(ProcessDataWithBuffers, mPositionOffset) == offsetof(ProcessDataWithBuffers, mNumSlotMidiOuts) + 4;
+#pragma GCC diagnostic pop
+
 } // namespace
 
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
@@ -161,6 +185,7 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mWindowPointers.assign(kTabledWindows * channels, nullptr);
     mPlannedCopies.assign(channels, PlannedCopy{});
     mCopiesPlanned = false;
+    OpenOrBarPaths();
     mStorageInputs = mChannelStorage.Channels().data();
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
@@ -171,11 +196,12 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     PlaceWindow();
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
     mBlockIn.mNumAuxChannels = mInfo.mSideChainChannelNumber;
+    // The lag's store points at the first window, where PlaceWindow has pointed the engine's record.
+    mBlockOut.mOutputs = mBlockIn.mOutputs;
+    mBlockOut.mFeedbackStreams = mBlockIn.mFeedbackStreams;
     for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
     {
-        record->mOutputs = mWindowOutputs;
         record->mNumOutputs = mInfo.mOutputChannelNumber;
-        record->mFeedbackStreams = mWindowFeedback;
         record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
     }
     mBlockOut.mInputs = nullptr;
@@ -237,6 +263,7 @@ void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
     mCopiesPlanned = false;
+    OpenOrBarPaths();
     PlaceRows();
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -250,12 +277,14 @@ bool Rebufferizer::SetHostBlockSize(uint32_t inSize, bool inFixed)
     {
         mHostBlockSize = inSize;
         mHostBlockFixed = inFixed;
+        OpenOrBarPaths();
         if (inFixed)
             RestartEngineBlock();
         return true;
     }
     mHostBlockSize = 0;
     mHostBlockFixed = false;
+    OpenOrBarPaths();
     return false;
 }
 
@@ -339,8 +368,6 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
 {
-    mWindowOutputs = inRow.mOutputs;
-    mWindowFeedback = inRow.mFeedback;
     mBlockIn.mInputs = inRow.mInputs;
     mBlockIn.mAuxInputs = inRow.mSideChains;
     mBlockIn.mOutputs = inRow.mOutputs;
@@ -348,25 +375,64 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noe
     mPlacedWindow = mWindow;
 }
 
+// The usual block (audio alone, within the engine block, in the layout the copies were planned for,
+// while nothing bars the planned paths) goes straight to its layout's path; every other through
+// ProcessOther, out of this line.
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
+{
+    // The layout first: the few registers a tail call leaves free are then free for the rest.
+    if ((ioHost.mParamsIn.mCount | ioHost.mMidiIn.mCount) == 0 &&
+        (ioHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6) && LayoutMatches(ioHost))
+    {
+        // A path each way, rather than one picked: picking takes registers.
+        const uint32_t numSamples = ioHost.mNumSamples;
+        const uint32_t room = mInfo.mBlockSize - mFill;
+        if (numSamples < room && numSamples != 0) [[likely]]
+            return mPaths.mPart(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+        if (numSamples == room && room != 0)
+        {
+            if (mFill == 0)
+                return mPaths.mLinedUp(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+            return mPaths.mFill(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+        }
+        // Longer than the room, in the planned layout while nothing bars its paths.
+        if (numSamples != 0 && mPaths.mPart != &ProcessBarred)
+            return ProcessAudio(ioHost, inEngineContext, inProcessBlock, true);
+    }
+    return ProcessOther(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+bool Rebufferizer::ProcessBarred(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                 CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                 ProcessBlockFunction inProcessBlock)
+{
+    return ioSelf.ProcessOther(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+bool Rebufferizer::ProcessOther(ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                ProcessBlockFunction inProcessBlock)
 {
     if (ioHost.mParamsIn.mCount != 0 || mPendingCount != 0)
         return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
     if (CarriesOnlyAudio(ioHost))
     {
-        // Mostly a host block that stays within one engine block (the engine block or a part of it),
-        // through its layout's path.
+        // Mostly a block longer than the engine block's room, or in a new layout.
         const uint32_t numSamples = ioHost.mNumSamples;
         if (numSamples == 0 || numSamples > mInfo.mBlockSize - mFill)
-            return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
-        if (!LayoutPlanned(ioHost)) [[unlikely]]
+            return ProcessAudio(ioHost, inEngineContext, inProcessBlock, false);
+        if (!LayoutPlanned(ioHost))
             return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
-        if (((numSamples ^ mInfo.mBlockSize) | mFill) == 0)
-            return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
-        return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
+        return PathFor(mPlannedPaths, numSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
     }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+void Rebufferizer::OpenOrBarPaths() noexcept
+{
+    const bool open = mPendingCount == 0 && !mHostBlockFixed && !mGeneralPathOnly && mCopiesPlanned;
+    mPaths = open ? mPlannedPaths : kBarredPaths;
 }
 
 // The host block's channel counts, transport and further-output count into the engine's record, and
@@ -461,6 +527,19 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
     mDeliveredSequence = 0;
 }
 
+// StartCountersOverWhenDue for the paths of a planned layout, out of their lines: its loop would take
+// their few registers. (Taken out of the other callers' lines, it changes how their loops keep theirs.)
+VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverApartWhenDue() noexcept
+{
+    if (static_cast<int32_t>(mDeliveredSequence) < 0) [[unlikely]]
+        StartCountersOver();
+}
+
+VELMORA_COLD void Rebufferizer::StartCountersOver() noexcept
+{
+    StartCountersOverWhenDue();
+}
+
 // A block with lag that brings no MIDI and gives no further MIDI outputs, while the host brings no
 // points and the table holds no entry: the engine's own events are all it can carry.
 VELMORA_ALWAYS_INLINE bool Rebufferizer::CarriesOnlyAudio(const ProcessDataWithBuffers& inHost) const noexcept
@@ -504,14 +583,23 @@ VELMORA_ALWAYS_INLINE uint32_t Rebufferizer::SideChainsOf(const ProcessDataWithB
 
 // A host keeps its channel lists from block to block: one test of them all stands for BlockFits
 // and the copies' set-up.
-VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutPlanned(const ProcessDataWithBuffers& inHost) const noexcept
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutMatches(const ProcessDataWithBuffers& inHost) const noexcept
 {
     const HostLayout& planned = mPlannedLayout;
-    return inHost.mInputs == planned.mInputs && inHost.mOutputs == planned.mOutputs &&
-           inHost.mNumInputs == planned.mNumInputs && inHost.mNumOutputs == planned.mNumOutputs &&
-           inHost.mFeedbackStreams == planned.mFeedbackStreams &&
-           inHost.mNumFeedbackStreams == planned.mNumFeedbackStreams && inHost.mAuxInputs == planned.mAuxInputs &&
-           inHost.mNumAuxChannels == planned.mNumAuxChannels && mCopiesPlanned;
+    static_assert(kMainRun.mInputs == offsetof(HostLayout, mMain.mInputs) &&
+                  kMainRun.mNumInputs == offsetof(HostLayout, mMain.mNumInputs) &&
+                  kMainRun.mBytes == offsetof(HostLayout, mMain.mNumOutputs) + sizeof(uint32_t));
+    static_assert(kFeedbackRunBytes ==
+                  offsetof(HostLayout, mFeedback.mCount) + sizeof(uint32_t) - offsetof(HostLayout, mFeedback));
+    static_assert(kAuxRunBytes == offsetof(HostLayout, mAux.mCount) + sizeof(uint32_t) - offsetof(HostLayout, mAux));
+    return std::memcmp(&inHost.mOutputs, &planned.mMain, kMainRun.mBytes) == 0 &&
+           std::memcmp(&inHost.mFeedbackStreams, &planned.mFeedback, kFeedbackRunBytes) == 0 &&
+           std::memcmp(&inHost.mAuxInputs, &planned.mAux, kAuxRunBytes) == 0;
+}
+
+VELMORA_ALWAYS_INLINE bool Rebufferizer::LayoutPlanned(const ProcessDataWithBuffers& inHost) const noexcept
+{
+    return LayoutMatches(inHost) && mCopiesPlanned;
 }
 
 VELMORA_ALWAYS_INLINE bool Rebufferizer::CopiesPlanned(const ProcessDataWithBuffers& inHost)
@@ -526,14 +614,22 @@ bool Rebufferizer::PlanAndProcessChunk(ProcessDataWithBuffers& ioHost, void* inE
 {
     if (!PlanCopies(ioHost))
         return false;
-    if (((ioHost.mNumSamples ^ mInfo.mBlockSize) | mFill) == 0)
-        return mLinedUpPath(*this, ioHost, inEngineContext, inProcessBlock);
-    return mChunkPath(*this, ioHost, inEngineContext, inProcessBlock);
+    return PathFor(mPlannedPaths, ioHost.mNumSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
+}
+
+// A block that fills the engine block from its start is lined up.
+VELMORA_ALWAYS_INLINE Rebufferizer::BlockPath Rebufferizer::PathFor(const PathsOfLayout& inPaths,
+                                                                    uint32_t inNumSamples) const noexcept
+{
+    if (inNumSamples != mInfo.mBlockSize - mFill)
+        return inPaths.mPart;
+    return mFill == 0 ? inPaths.mLinedUp : inPaths.mFill;
 }
 
 bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
 {
     mCopiesPlanned = false;
+    mPaths = kBarredPaths;
     if (!BlockFits(inHost))
         return false;
     const uint32_t sideChains = SideChainsOf(inHost);
@@ -551,14 +647,13 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
     plan(inHost.mOutputs, inHost.mNumOutputs, mStorageOutputs);
     plan(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams, mStorageFeedback);
     mPlannedCount = count;
-    const PathsOfLayout paths = PathsFor(mPlannedIns, count - mPlannedIns);
-    mChunkPath = paths.mChunk;
-    mLinedUpPath = paths.mLinedUp;
+    mPlannedPaths = PathsFor(mPlannedIns, count - mPlannedIns);
     mPlannedSideChains = sideChains;
-    mPlannedLayout =
-        HostLayout{inHost.mInputs,    inHost.mAuxInputs,      inHost.mOutputs,    inHost.mFeedbackStreams,
-                   inHost.mNumInputs, inHost.mNumAuxChannels, inHost.mNumOutputs, inHost.mNumFeedbackStreams};
+    mPlannedLayout.mMain = {inHost.mOutputs, inHost.mInputs, inHost.mNumInputs, inHost.mNumOutputs};
+    mPlannedLayout.mFeedback = {inHost.mFeedbackStreams, inHost.mNumFeedbackStreams};
+    mPlannedLayout.mAux = {inHost.mAuxInputs, inHost.mNumAuxChannels};
     mCopiesPlanned = true;
+    OpenOrBarPaths();
     return true;
 }
 
@@ -608,15 +703,18 @@ Rebufferizer::PathsOfLayout Rebufferizer::PathsFor(uint32_t inIns, uint32_t inOu
     // Up to kWrittenOut copies each way, the usual layouts' (stereo, side chains, a feedback stream).
     constexpr auto table = []<size_t... kShape>(std::index_sequence<kShape...>)
     {
-        constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>() {
-            return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts>, &ProcessLinedUpBlock<kIns, kOuts>};
+        constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>()
+        {
+            return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts, false>, &ProcessAudioChunk<kIns, kOuts, true>,
+                                 &ProcessLinedUpBlock<kIns, kOuts>};
         };
         return std::array<PathsOfLayout, sizeof...(kShape)>{
             paths.template operator()<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>()...};
     }
     (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
     if (inIns > kWrittenOut || inOuts > kWrittenOut)
-        return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
+        return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0, false>,
+                             &ProcessAudioChunk<kWrittenOut + 1, 0, true>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
     return table[inIns * (kWrittenOut + 1) + inOuts];
 }
 
@@ -641,9 +739,9 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::CopyPlannedOut(uint32_t inFrom, uint32_
 // two engine blocks it goes a chunk at a time in place; longer, in stretches, their whole engine
 // blocks one after the other.
 bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                ProcessBlockFunction inProcessBlock)
+                                ProcessBlockFunction inProcessBlock, bool inPlanned)
 {
-    if (!CopiesPlanned(ioHost))
+    if (!inPlanned && !CopiesPlanned(ioHost))
         return false;
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
@@ -657,8 +755,6 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     // audio alone gives none: its header is left as it is.
     const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
     mBlockOut.mNumSlotMidiOuts = 0;
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
 
     const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
     uint32_t hostOffset = 0;
@@ -735,30 +831,20 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     return true;
 }
 
-// The engine on the block that a call of audio alone filled and gathered in place, its transport
-// set: the rest of the header, the engine's window, the run and what follows it. A block shorter
-// than the engine block (kSmall) has moved the sequence on already; the other, lined up, started
-// the engine block with nothing gathered.
+// The engine on the block that a call of audio alone filled and gathered in place, its header and
+// transport set: the engine's window, the run and what follows it. A block shorter than the engine
+// block (kSmall) has moved the sequence on already; the other, lined up, started the engine block
+// with nothing gathered.
 template <bool kSmall>
-VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithBuffers& inHost, uint32_t inSideChains,
-                                                          void* inEngineContext, ProcessBlockFunction inProcessBlock)
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
-    mBlockIn.mNumInputs = inHost.mNumInputs;
-    mBlockIn.mNumOutputs = inHost.mNumOutputs;
-    mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
-    mBlockIn.mNumAuxChannels = inSideChains;
-    mBlockIn.mNumSlotMidiOuts = 0;
-    mBlockIn.mNumSamples = mInfo.mBlockSize;
     // The engine's output lists start empty: what it gave last time was taken already.
     mBlockIn.mMidiOut.mCount = 0;
     mBlockIn.mParamsOut.mCount = 0;
+    // A window that points the record at the host's channels (blocks without lag) is never taken
+    // for placed.
     if (mPlacedWindow != mWindow)
         PlaceWindow();
-    else
-    {
-        mBlockIn.mOutputs = mWindowOutputs;
-        mBlockIn.mFeedbackStreams = mWindowFeedback;
-    }
     inProcessBlock(inEngineContext, mBlockIn);
     mPrevious = mWindow;
     mBlocksThisCall = 1;
@@ -769,62 +855,101 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(const ProcessDataWithB
     KeepEngineOutputs();
     if constexpr (kSmall)
         mFill = 0;
-    StartCountersOverWhenDue();
+    StartCountersOverApartWhenDue();
 }
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
 // chunk, out of that function's loops, in a body small enough that its values stay in registers.
-// The host's channel lists were checked against the plan in Process (LayoutPlanned); its counts are
-// read once here, for the copies and the engine's header.
-template <uint32_t kIns, uint32_t kOuts>
-bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                     ProcessBlockFunction inProcessBlock)
+// The host's channel lists were checked against the plan in Process (LayoutPlanned). The audio
+// path is bound by loads and stores: every step goes before the copies, whose calls would otherwise
+// make the body keep its values on the stack, and what is rare (events to play out, the counters
+// starting over) is out of its line.
+template <uint32_t kIns, uint32_t kOuts, bool kFills>
+bool Rebufferizer::ProcessAudioChunk(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void*, CurrentValueFunction,
+                                     void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
-    return ioSelf.AudioChunkOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+    if constexpr (kFills)
+        return ioSelf.AudioFillOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
+    else
+        return ioSelf.AudioPartOf<kIns, kOuts>(ioHost);
 }
 
+// A part that leaves the engine block short: nothing in it reads the counters or can throw, so they
+// start over (when due) where they move, and its copies come last.
 template <uint32_t kIns, uint32_t kOuts>
-VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioChunkOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                                      ProcessBlockFunction inProcessBlock)
+VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioPartOf(ProcessDataWithBuffers& ioHost)
 {
-    const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t numSamples = ioHost.mNumSamples;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
     const uint32_t fill = mFill;
-    const bool fills = numSamples == blockSize - fill;
-    // Shorter than the engine block: one as long as it, from its start, is lined up.
-    constexpr bool small = true;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
+    StartCountersOverApartWhenDue();
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
     // of this path gives none. The engine reads its record's header only when it runs.
     mBlockOut.mNumSlotMidiOuts = 0;
     ++mSequence;
-    const uint32_t at = mWindow + fill;
-    const uint32_t from = mPrevious + fill;
-    const size_t bytes = static_cast<size_t>(numSamples) * sizeof(float);
-    CopyChunkOf<kIns, kOuts>(at, from, bytes);
-    PlayOutDueEvents(ioHost, 0, numSamples);
+    PlayOutDueEventsApart(ioHost, numSamples);
     // The host's transport is read where a block starts or runs, not in the chunks between.
-    if (!fills)
-    {
-        if (fill == 0)
-            NoteBlockStart(ReadTransport(ioHost), 0);
-        mFill = fill + numSamples;
-        StartCountersOverWhenDue();
-        return true;
-    }
-    const HostTransport transport = ReadTransport(ioHost);
     if (fill == 0)
-        NoteBlockStart(transport, 0);
-
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-    SetBlockTransport(transport, true);
-    RunGatheredBlock<small>(ioHost, sideChains, inEngineContext, inProcessBlock);
+        NoteBlockStart(ReadTransport(ioHost), 0);
+    mFill = fill + numSamples;
+    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
     return true;
+}
+
+// A part that fills an engine block started by an earlier call.
+template <uint32_t kIns, uint32_t kOuts>
+VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioFillOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                                     ProcessBlockFunction inProcessBlock)
+{
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t fill = mFill;
+    mBlocksThisCall = 0;
+    RedeliverPending<false>(ioHost, numSamples);
+    mBlockOut.mNumSlotMidiOuts = 0;
+    // Shorter than the engine block.
+    ++mSequence;
+    PlayOutDueEventsApart(ioHost, numSamples);
+    const BlockPosition position = TakeBlockStartTransport(ioHost);
+    TakeLayoutHeader(ioHost, position.mOffset, position.mAtOffset);
+    CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
+    RunGatheredBlock<true>(inEngineContext, inProcessBlock);
+    return true;
+}
+
+// SetBlockTransport for the host block's first chunk, the host's transport taken whole into the
+// engine's record but for the tempo and playing state, which are the block start's; the position
+// within the block returned.
+VELMORA_ALWAYS_INLINE Rebufferizer::BlockPosition Rebufferizer::TakeBlockStartTransport(
+    const ProcessDataWithBuffers& inHost) noexcept
+{
+    using Words = uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Words) == sizeof(TransportInfo) && std::endian::native == std::endian::little);
+    static_assert(offsetof(TransportInfo, mTempo) == 8 && offsetof(TransportInfo, mPlaying) == 12);
+    constexpr Words kTempoAndPlaying{0, 0, UINT32_MAX, 0xFF};
+    const Words start{0, 0, std::bit_cast<uint32_t>(mBlockTempo), static_cast<uint32_t>(mBlockPlaying)};
+    Words transport;
+    std::memcpy(&transport, &inHost.mTransport, sizeof(Words));
+    transport = (transport & ~kTempoAndPlaying) | start;
+    std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
+    bool playing = inHost.mTransport.mPlaying;
+    if (mInfo.mVersion >= 3)
+    {
+        Words later;
+        std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
+        later = (later & ~kTempoAndPlaying) | start;
+        std::memcpy(&mBlockIn.mTransportV3, &later, sizeof(Words));
+        mBlockIn.mPosition = mBlockPosition;
+        playing = inHost.mTransportV3.mPlaying;
+    }
+    // A playing host's position at its first sample, when it does not follow from the block's start.
+    if (playing && mFill != 0)
+    {
+        const HostTransport host = ReadTransport(inHost);
+        if (std::fabs(static_cast<float>(mFill) * host.mBeatsPerSample - host.mPosition + mBlockPosition) >= 0.00001f)
+            return BlockPosition{mFill, host.mPosition};
+    }
+    return BlockPosition{0, mBlockPosition};
 }
 
 // A block that CarriesOnlyAudio and is one whole engine block from its start, the host's block and
@@ -832,8 +957,8 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioChunkOf(ProcessDataWithBuffers& io
 // starts the engine block (its transport is the host's at the first sample, no position offset) and
 // fills it (one engine call, the sequence moved on once after it).
 template <uint32_t kIns, uint32_t kOuts>
-bool Rebufferizer::ProcessLinedUpBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                       ProcessBlockFunction inProcessBlock)
+bool Rebufferizer::ProcessLinedUpBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void*,
+                                       CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     return ioSelf.LinedUpBlockOf<kIns, kOuts>(ioHost, inEngineContext, inProcessBlock);
 }
@@ -842,38 +967,71 @@ template <uint32_t kIns, uint32_t kOuts>
 VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                                         ProcessBlockFunction inProcessBlock)
 {
-    const uint32_t blockSize = mInfo.mBlockSize;
-    const uint32_t version = mInfo.mVersion;
-    const uint32_t sideChains = mPlannedSideChains;
     mBlocksThisCall = 0;
     // RedeliverPending's step for a host block as long as the engine block (a look-back of two
     // blocks), without its cached look-back: there is nothing to work out.
     if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
         mDeliveredSequence = sequence - 2;
     mBlockOut.mNumSlotMidiOuts = 0;
-    const uint32_t at = mWindow;
-    const uint32_t from = mPrevious;
-    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
-    CopyChunkOf<kIns, kOuts>(at, from, bytes);
-    PlayOutDueEvents(ioHost, 0, blockSize);
+    const uint32_t blockSize = ioHost.mNumSamples;
+    PlayOutDueEventsApart(ioHost, blockSize);
 
     // The engine block is over when the call ends (or leaves by an exception before it gathered
     // anything more), so its start's transport goes straight into the record: the transport the
     // engine reads is the host's own, the block's position the host's at its first sample.
-    const HostTransport transport = ReadTransport(ioHost);
-    const float position = transport.mPlaying ? transport.mPosition + 0.0f * transport.mBeatsPerSample : 0.0f;
-    mBlockIn.mTransport = ioHost.mTransport;
-    if (version >= 3)
-    {
-        mBlockIn.mTransport.mTempo = transport.mTempo;
-        mBlockIn.mTransport.mPlaying = transport.mPlaying;
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mPosition = position;
-    }
-    mBlockIn.mPositionOffset = 0;
-    mBlockIn.mPositionAtOffset = position;
-    RunGatheredBlock<false>(ioHost, sideChains, inEngineContext, inProcessBlock);
+    const float position = TakeHostTransport(ioHost);
+    TakeLayoutHeader(ioHost, 0, position);
+    CopyChunkOf<kIns, kOuts>(mWindow, mPrevious, static_cast<size_t>(blockSize) * sizeof(float));
+    RunGatheredBlock<false>(inEngineContext, inProcessBlock);
     return true;
+}
+
+// The host's transport into the engine's record as the engine block's start transport, for an engine
+// block that starts at the host block's first sample; the block's position returned. From version 3
+// on the tempo and playing state of the earlier transport are those of the later one: both
+// transports go over whole, the one with those two fields taken from the other.
+VELMORA_ALWAYS_INLINE float Rebufferizer::TakeHostTransport(const ProcessDataWithBuffers& inHost) noexcept
+{
+    if (mInfo.mVersion < 3)
+    {
+        mBlockIn.mTransport = inHost.mTransport;
+        return 0.0f;
+    }
+    using Words = uint32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Words) == sizeof(TransportInfo) && std::endian::native == std::endian::little);
+    static_assert(offsetof(TransportInfo, mTempo) == 8 && offsetof(TransportInfo, mPlaying) == 12);
+    constexpr Words kTempoAndPlaying{0, 0, UINT32_MAX, 0xFF};
+    Words transport;
+    Words later;
+    std::memcpy(&transport, &inHost.mTransport, sizeof(Words));
+    std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
+    transport = (transport & ~kTempoAndPlaying) | (later & kTempoAndPlaying);
+    std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
+    std::memcpy(&mBlockIn.mTransportV3, &later, sizeof(Words));
+    float position = 0.0f;
+    if (inHost.mTransportV3.mPlaying)
+    {
+        const HostTransport read = ReadTransport(inHost);
+        position = read.mPosition + 0.0f * read.mBeatsPerSample;
+    }
+    mBlockIn.mPosition = position;
+    return position;
+}
+
+// The rest of the engine's header for a block of the planned layout: its counts (those of the plan's,
+// which the host's are), no further MIDI outputs, and the position within the block.
+VELMORA_ALWAYS_INLINE void Rebufferizer::TakeLayoutHeader(const ProcessDataWithBuffers& inHost,
+                                                          uint32_t inPositionOffset, float inPositionAtOffset) noexcept
+{
+    // Neighbours in the record, each pair in one move.
+    static_assert(kCountsPaired);
+    std::memcpy(&mBlockIn.mNumInputs, &inHost.mNumInputs, 2 * sizeof(uint32_t));
+    mBlockIn.mNumSamples = mInfo.mBlockSize;
+    mBlockIn.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
+    mBlockIn.mNumAuxChannels = mPlannedSideChains;
+    const uint64_t slotsAndOffset = uint64_t{inPositionOffset} << 32;
+    std::memcpy(&mBlockIn.mNumSlotMidiOuts, &slotsAndOffset, sizeof(slotsAndOffset));
+    mBlockIn.mPositionAtOffset = inPositionAtOffset;
 }
 
 // One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at
@@ -897,6 +1055,18 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
     CopyPlannedIn(inHostOffset, mWindow + mFill, bytes);
     CopyPlannedOut(mPrevious + mFill, inHostOffset, bytes);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
+}
+
+// PlayOutDueEvents for the paths of a planned layout, whose few registers its loops would take.
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
+{
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+        PlayOutEventsApart(ioHost, inCount);
+}
+
+[[gnu::noinline]] void Rebufferizer::PlayOutEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
+{
+    PlayOutEvents(mBlockOut, true, ioHost, 0, inCount);
 }
 
 // The previous block's events that fall due in the inCount samples from inHostOffset on.
@@ -1013,9 +1183,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
     // be what another job or a later block hears.
     const bool direct = noLag && mFill == 0;
-    // The storage's windows again after blocks without lag, and after one an engine left by throwing.
-    mBlockIn.mOutputs = mWindowOutputs;
-    mBlockIn.mFeedbackStreams = mWindowFeedback;
+    // Every engine call places its window first unless the record points at it: a block without lag
+    // that points it at the host's channels leaves it unplaced, even if its engine throws.
     // A host block of two engine blocks or more goes through the storage a stretch at a time, the
     // whole block unless the ring runs out first: the input in one copy a channel, the engine blocks in
     // windows of their own after the previous block's output, then the output in one copy a channel.
@@ -1145,6 +1314,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 PlaceWindow();
             if (direct)
             {
+                // The record no longer points at a window, even if the engine leaves by throwing.
+                mPlacedWindow = kNoWindow;
                 mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset, mWindow);
                 mBlockIn.mFeedbackStreams =
                     mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset, mWindow);
@@ -1214,6 +1385,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         for (uint32_t i = kept; i < mPendingCount; ++i)
             mPending[i] = PendingEntry();
         mPendingCount = kept;
+        OpenOrBarPaths();
         if (moved || !mPendingIndexed)
             RebuildPendingIndex();
     }
@@ -1260,6 +1432,7 @@ VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
                             " samples differs from the fixed size ", mHostBlockSize,
                             ": processing with one engine block of lag from now on");
     mHostBlockFixed = false;
+    OpenOrBarPaths();
     mOutputs.Zero();
     mFeedback.Zero();
 }
@@ -1591,6 +1764,7 @@ void Rebufferizer::AddPending(const PendingEntry& inEntry) noexcept
         return;
     const uint32_t position = mPendingCount++;
     mPending[position] = inEntry;
+    mPaths = kBarredPaths;
     if (!mPendingIndexed)
         return;
     if (position >= kIndexedEntries)

@@ -184,6 +184,8 @@ private:
     void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
     void SetBlockTransport(const HostTransport& inTransport, bool inFirstChunk) noexcept;
     void StartCountersOverWhenDue() noexcept;
+    void StartCountersOverApartWhenDue() noexcept;
+    void StartCountersOver() noexcept;
     bool CarriesOnlyAudio(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // What the engine blocks of a block that CarriesOnlyAudio work with.
     struct AudioBlocks
@@ -195,31 +197,58 @@ private:
         ProcessBlockFunction mProcessBlock;
     };
     // Out of Process's line, as ProcessWith is: taken in, its frame would cost the blocks that
-    // Process hands to a path of their layout.
+    // Process hands to a path of their layout. With inPlanned, for a block that Process found in the
+    // planned layout while nothing barred its paths: the layout is not tested again.
     [[gnu::noinline]] bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                                        ProcessBlockFunction inProcessBlock);
+                                        ProcessBlockFunction inProcessBlock, bool inPlanned);
     // The paths of a block of audio alone within one engine block, each picked by the plan for its
     // layout's counts of copies (written out up to kWrittenOut each way), so that a block takes one
-    // call with its copies in line: ProcessAudioChunk for a part of the engine block,
-    // ProcessLinedUpBlock for the whole of it from its start.
-    using BlockPath = bool (*)(Rebufferizer&, Processor::ProcessDataWithBuffers&, void*, ProcessBlockFunction);
+    // call with its copies in line: ProcessAudioChunk for a part of the engine block that leaves it
+    // short (kFills false) or fills one started earlier, ProcessLinedUpBlock for the whole of it from
+    // its start. Each does its steps before its copies, so that little is kept across their calls.
+    // A path takes Process's arguments as they come, so that Process hands the block on without a move.
+    using BlockPath = bool (*)(Rebufferizer&, Processor::ProcessDataWithBuffers&, void*, CurrentValueFunction, void*,
+                               ProcessBlockFunction);
+    template <uint32_t kIns, uint32_t kOuts, bool kFills>
+    static bool ProcessAudioChunk(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void*,
+                                  CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock);
     template <uint32_t kIns, uint32_t kOuts>
-    static bool ProcessAudioChunk(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
-                                  void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void*,
+                                    CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    // Every path while something bars the planned ones (OpenOrBarPaths): ProcessOther.
+    static bool ProcessBarred(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
+                              CurrentValueFunction inCurrentValue, void* inEngineContext,
+                              ProcessBlockFunction inProcessBlock);
+    // Every block but the usual one, out of Process's line.
+    [[gnu::noinline]] bool ProcessOther(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
+                                        CurrentValueFunction inCurrentValue, void* inEngineContext,
+                                        ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns, uint32_t kOuts> bool AudioPartOf(Processor::ProcessDataWithBuffers& ioHost);
     template <uint32_t kIns, uint32_t kOuts>
-    static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost,
-                                    void* inEngineContext, ProcessBlockFunction inProcessBlock);
-    template <uint32_t kIns, uint32_t kOuts>
-    bool AudioChunkOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
-                      ProcessBlockFunction inProcessBlock);
+    bool AudioFillOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                     ProcessBlockFunction inProcessBlock);
     template <uint32_t kIns, uint32_t kOuts>
     bool LinedUpBlockOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                         ProcessBlockFunction inProcessBlock);
+    struct PathsOfLayout
+    {
+        BlockPath mPart;
+        BlockPath mFill;
+        BlockPath mLinedUp;
+    };
+    // The path among inPaths of a block within the engine block's room.
+    BlockPath PathFor(const PathsOfLayout& inPaths, uint32_t inNumSamples) const noexcept;
+    // The paths Process takes: the plan's while no entry is in the table, no host block size is
+    // fixed, no test's detour is on and the copies are planned; else ProcessBarred. Called wherever
+    // one of these changes.
+    void OpenOrBarPaths() noexcept;
     // The copies' plan for a new layout, then the block's path (false when the channels do not fit).
     [[gnu::noinline]] bool PlanAndProcessChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                                                ProcessBlockFunction inProcessBlock);
     // Whether the host's lists and counts are those the copies were planned for.
     bool LayoutPlanned(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
+    // The same but for whether the copies are planned, which bars the planned paths where it does not hold.
+    bool LayoutMatches(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     bool BlockFits(const Processor::ProcessDataWithBuffers& inHost) const;
     // BlockFits for a block of audio alone, with the copies of its host's channel lists and counts
     // worked out (PlanCopies) once for as long as they stay.
@@ -238,21 +267,29 @@ private:
     static constexpr uint32_t kWrittenOut = 4;
     template <uint32_t kIns, uint32_t kOuts>
     void CopyChunkOf(uint32_t inAt, uint32_t inFrom, size_t inBytes) const noexcept;
-    struct PathsOfLayout
-    {
-        BlockPath mChunk;
-        BlockPath mLinedUp;
-    };
     static PathsOfLayout PathsFor(uint32_t inIns, uint32_t inOuts) noexcept;
     uint32_t SideChainsOf(const Processor::ProcessDataWithBuffers& inHost) const;
-    template <bool kSmall>
-    void RunGatheredBlock(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains, void* inEngineContext,
-                          ProcessBlockFunction inProcessBlock);
+    template <bool kSmall> void RunGatheredBlock(void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    // The parts of the engine's header that paths of a planned layout write in fewer moves: the host's
+    // transport for a block that starts at its first sample (the position returned), the block
+    // start's with the host's position in the block for one that fills a block started earlier,
+    // and the counts.
+    struct BlockPosition
+    {
+        uint32_t mOffset;
+        float mAtOffset;
+    };
+    float TakeHostTransport(const Processor::ProcessDataWithBuffers& inHost) noexcept;
+    BlockPosition TakeBlockStartTransport(const Processor::ProcessDataWithBuffers& inHost) noexcept;
+    void TakeLayoutHeader(const Processor::ProcessDataWithBuffers& inHost, uint32_t inPositionOffset,
+                          float inPositionAtOffset) noexcept;
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
+    void PlayOutDueEventsApart(Processor::ProcessDataWithBuffers& ioHost, uint32_t inCount);
+    void PlayOutEventsApart(Processor::ProcessDataWithBuffers& ioHost, uint32_t inCount);
     void CallEngineOnWindow(const AudioBlocks& inBlocks);
     void EndEngineBlock(bool inCountSequence);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
@@ -311,8 +348,6 @@ private:
         float** mFeedback = nullptr;
     };
     std::array<WindowGroups, kTabledWindows> mWindowGroups{};
-    float** mWindowOutputs = nullptr;
-    float** mWindowFeedback = nullptr;
     // The storage's channels of each group from their start.
     float* const* mStorageInputs = nullptr;
     float* const* mStorageSideChains = nullptr;
@@ -326,24 +361,36 @@ private:
         float* const* mHost = nullptr;
         float* mStorage = nullptr;
     };
+    // The host record's channel lists and counts, in three runs laid out as in the record, so that
+    // each compares in a few wide loads.
     struct HostLayout
     {
-        float* const* mInputs = nullptr;
-        float* const* mAuxInputs = nullptr;
-        float* const* mOutputs = nullptr;
-        float* const* mFeedbackStreams = nullptr;
-        uint32_t mNumInputs = 0;
-        uint32_t mNumAuxChannels = 0;
-        uint32_t mNumOutputs = 0;
-        uint32_t mNumFeedbackStreams = 0;
+        struct
+        {
+            float* const* mOutputs = nullptr;
+            float* const* mInputs = nullptr;
+            uint32_t mNumInputs = 0;
+            uint32_t mNumOutputs = 0;
+        } mMain;
+        struct
+        {
+            float* const* mStreams = nullptr;
+            uint32_t mCount = 0;
+        } mFeedback;
+        struct
+        {
+            float* const* mChannels = nullptr;
+            uint32_t mCount = 0;
+        } mAux;
     };
     std::vector<PlannedCopy> mPlannedCopies;
     HostLayout mPlannedLayout;
     uint32_t mPlannedIns = 0;
     uint32_t mPlannedCount = 0;
     uint32_t mPlannedSideChains = 0;
-    BlockPath mChunkPath = nullptr;
-    BlockPath mLinedUpPath = nullptr;
+    static constexpr PathsOfLayout kBarredPaths{&ProcessBarred, &ProcessBarred, &ProcessBarred};
+    PathsOfLayout mPlannedPaths = kBarredPaths;
+    PathsOfLayout mPaths = kBarredPaths;
     bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;

@@ -1,6 +1,6 @@
-// The slot mixer: three-slot renders with and without "Slot B", slots emptied and filled between
-// blocks, block limits, engine failures, transitions, set-up, the read-back tick, the published load
-// and the worker's life.
+// The slot mixer: three-slot renders with and without "Slot B", output channels the host changes
+// between blocks, slots emptied and filled between blocks, block limits, engine failures,
+// transitions, set-up, the read-back tick, the published load and the worker's life.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -88,6 +88,75 @@ TEST(PlugInsMixer, ThreeSlotsRenderTheSameWithAndWithoutSlotB)
     host.ReplaceEngines();
     const std::vector<float> missing = Render(host, true);
     EXPECT_EQ(missing, inline_);
+}
+
+namespace {
+
+// How the host hands its output channels from block to block.
+enum class Channels
+{
+    kKept,          // the same buffers every block
+    kNewInTheArray, // other buffers every other block, in the same pointer array
+    kAnotherArray,  // another pointer array, with other buffers, every other block
+};
+
+// Render's blocks, each played into the output channels the host gives for it as inChannels says;
+// the buffers it did not give must keep what they held (a sentinel).
+std::vector<float> RenderInto(MixerHost& ioHost, Channels inChannels)
+{
+    constexpr float kSentinel = 7.0f;
+    Steinberg::Vst::AudioBusBuffers& bus = ioHost.Host().Data().outputs[0];
+    float** const hostArray = bus.channelBuffers32;
+    const std::array<float*, 2> hostChannels{hostArray[0], hostArray[1]};
+    std::array<std::vector<float>, 2> spare{std::vector<float>(4096), std::vector<float>(4096)};
+    std::array<float*, 2> spareArray{spare[0].data(), spare[1].data()};
+    std::vector<float> output;
+    for (int block = 0; block < 40; ++block)
+    {
+        const bool other = inChannels != Channels::kKept && block % 2 == 1;
+        bus.channelBuffers32 = other && inChannels == Channels::kAnotherArray ? spareArray.data() : hostArray;
+        for (size_t channel = 0; channel < 2; ++channel)
+            hostArray[channel] =
+                other && inChannels == Channels::kNewInTheArray ? spare[channel].data() : hostChannels[channel];
+        const std::array<float*, 2> unused = other ? hostChannels : spareArray;
+        for (float* channel : unused)
+            std::fill_n(channel, 100, kSentinel);
+        ioHost.Host().Start(100);
+        if (block % 5 == 0)
+            ioHost.Host().Input().AddNoteOn(0, static_cast<int16_t>(48 + block), 0.8f, block % 100);
+        if (block % 5 == 3)
+            ioHost.Host().Input().AddNoteOff(0, static_cast<int16_t>(48 + block - 3), 0.0f, 50);
+        EXPECT_TRUE(ioHost.Block(100));
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const float* given = bus.channelBuffers32[channel];
+            output.insert(output.end(), given, given + 100);
+            EXPECT_TRUE(std::all_of(unused[channel], unused[channel] + 100,
+                                    [](float inSample) { return inSample == kSentinel; }))
+                << "block " << block << ", channel " << channel << ": the engine wrote into channels not given";
+        }
+    }
+    bus.channelBuffers32 = hostArray;
+    for (size_t channel = 0; channel < 2; ++channel)
+        hostArray[channel] = hostChannels[channel];
+    return output;
+}
+
+} // namespace
+
+// A host may give other output buffers from one block to the next, in the same pointer array or in
+// another one: each block plays into the buffers of its own block, the same to the bit as into
+// buffers that stay.
+TEST(PlugInsMixer, EachBlockPlaysIntoTheChannelsItsHostGives)
+{
+    MixerHost host(ThreeSlotOptions());
+    const std::vector<float> kept = RenderInto(host, Channels::kKept);
+    EXPECT_GT(*std::max_element(kept.begin(), kept.end()), 0.1f);
+    for (const Channels channels : {Channels::kNewInTheArray, Channels::kAnotherArray})
+    {
+        host.ReplaceEngines();
+        EXPECT_EQ(RenderInto(host, channels), kept) << static_cast<int>(channels);
+    }
 }
 
 // Slot 0's engine hears slots 1 and 2 through the routing: a probe impulse of slot 1 reaches the host.

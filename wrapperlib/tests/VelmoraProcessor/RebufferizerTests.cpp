@@ -832,7 +832,11 @@ public:
     // Evaluates every host block's points as blocks that need the pending table are.
     static void AlwaysEvaluateAll(Rebufferizer& ioRebufferizer) { ioRebufferizer.mAlwaysEvaluateAll = true; }
     // Runs blocks that carry only audio through the general loop too.
-    static void GeneralPathOnly(Rebufferizer& ioRebufferizer) { ioRebufferizer.mGeneralPathOnly = true; }
+    static void GeneralPathOnly(Rebufferizer& ioRebufferizer)
+    {
+        ioRebufferizer.mGeneralPathOnly = true;
+        ioRebufferizer.OpenOrBarPaths();
+    }
 };
 
 } // namespace Velmora::WrapperLib
