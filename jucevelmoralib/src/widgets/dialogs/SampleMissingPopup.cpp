@@ -365,6 +365,9 @@ void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* inManager)
     mManagers.erase(found);
     for (int id : ids)
         RemoveRow(id);
+    // As when a slot loads again: no popup without a row is left over the editor.
+    if (mRows.empty() && isVisible())
+        Hide();
 }
 
 void SampleMissingPopup::ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement)

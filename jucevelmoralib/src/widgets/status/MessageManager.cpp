@@ -73,14 +73,12 @@ std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<
 void MessageManager::ReadAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     // These three are the node's own; the colours and the root may come from its style.
-    const AttributeReader own(&inNode, ioShared, false);
+    AttributeReader own(&inNode, ioShared, false);
+    own.WithLabel(getName().toStdString());
     mDescriptionMode = own.PlainNumber<int>("show-description", mDescriptionMode);
-    // Any other text switches the popups off.
-    const auto on = [](const std::string& inText) { return inText == "true" || inText == "1"; };
-    if (own.Has("popup-active"))
-        mPopupActive = on(own.Raw("popup-active"));
-    if (own.Has("text-popup-active"))
-        mTextPopupActive = on(own.Raw("text-popup-active"));
+    // Booleans as everywhere in a description, named constants included; a bad value is an error.
+    mPopupActive = own.Flag("popup-active", mPopupActive);
+    mTextPopupActive = own.Flag("text-popup-active", mTextPopupActive);
     const WidgetAttributeReader reader(inNode, ioShared);
     static const AttributeTable<MessageManager> table{
         {"popup-bg-color", &MessageManager::mPopupBgColour, AttributeParse::Colour, juce::Colours::black,

@@ -231,6 +231,26 @@ TEST_F(SampleMissingPopups, ARemovedManagersRowsGoAndALateLocateDoesNothing)
     replacement.RemoveListener(&popup);
 }
 
+TEST_F(SampleMissingPopups, AManagerTakingTheLastRowsAwayHidesThePopup)
+{
+    SampleMissingPopup& popup = BuildPopup();
+    mFirst.Tell(3, ISamplesManager::kFileNotFound, "/s/kick.wav");
+    mSecond.Tell(10, ISamplesManager::kFileNotFound, "/s/pad.wav");
+    popup.RemoveSamplesManager(&mFirst);
+    EXPECT_TRUE(popup.isVisible()) << "a row of another manager is left";
+
+    // A replaced manager leaves no row behind: no empty popup stays over the editor.
+    FakeSamplesManager replacement({10});
+    popup.ReplaceSamplesManager(&mSecond, &replacement);
+    EXPECT_TRUE(popup.GetRows().empty());
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(popup.getHeight(), 20 + 20);
+    replacement.Tell(10, ISamplesManager::kFileNotFound, "/s/pad.wav");
+    EXPECT_TRUE(popup.isVisible()) << "the replacement's failures show it again";
+    popup.RemoveSamplesManager(&replacement);
+    EXPECT_FALSE(popup.isVisible());
+}
+
 class Reimports : public SampleMissingPopups
 {
 protected:

@@ -241,6 +241,35 @@ TEST_F(StatusLine, AManagerWithoutASmartParentIsABuildError)
     plain.removeChildComponent(&manager);
 }
 
+TEST_F(StatusLine, ThePopupSwitchesAreBooleansOfTheDescription)
+{
+    shared.GetDoubleConstants()["ON"] = 1.0;
+    shared.GetDoubleConstants()["OFF"] = 0.0;
+    struct Case
+    {
+        const char* mValue;
+        bool mOn;
+    };
+    const Case cases[] = {{"1", true},  {"true", true},   {"${ON}", true},
+                          {"0", false}, {"false", false}, {"${OFF}", false}};
+    for (const Case& c : cases)
+        for (const char* attribute : {"popup-active", "text-popup-active"})
+        {
+            MessageManager manager("Message Manager", false);
+            const bool parameters = std::string_view(attribute) == "popup-active";
+            const auto doc =
+                xml_tools::ParseString(std::string("<messagemanager ") + attribute + "=\"" + c.mValue + "\"/>");
+            manager.ReadAttributes(*doc.GetFirstElement(), shared);
+            const bool read = parameters ? manager.IsPopupActive() : manager.IsTextPopupActive();
+            EXPECT_EQ(read, c.mOn) << attribute << "=" << c.mValue;
+        }
+    // A value that is no boolean stops the build instead of switching the popups off unseen.
+    MessageManager manager("Message Manager", false);
+    const auto doc = xml_tools::ParseString(R"(<messagemanager popup-active="yes"/>)");
+    EXPECT_NE(Testing::ThrownText([&] { manager.ReadAttributes(*doc.GetFirstElement(), shared); }).find("popup-active"),
+              std::string::npos);
+}
+
 TEST_F(StatusLine, TheEngineAnswersTheHoveredParameter)
 {
     generator.mParams[100] = {"Request"};
