@@ -442,6 +442,40 @@ TEST_F(SecondBrowser, KeysStepTheCueAndEscapeHides)
     EXPECT_FALSE(browser.isVisible());
 }
 
+// Without cueing, the row the user clicked or that a preset loaded is where the arrows start, in the
+// sample list and in the browser: Down after a click on the third row loads the fourth, not the first.
+TEST_F(SecondBrowser, WithoutCueingTheArrowsStepFromTheLoadedRow)
+{
+    File("Factory/B/a1.wav");
+    const std::string a2 = File("Factory/B/a2.wav");
+    const std::string a3 = File("Factory/B/a3.wav");
+    const std::string a4 = File("Factory/B/a4.wav");
+    auto& browser = Make(a2);
+    browser.Show();
+    auto& list = *browser.GetSampleList();
+    Click(*Row(list, "a3.wav"));
+    ASSERT_EQ(DataOf(kPath), a3);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::downKey)));
+    EXPECT_EQ(DataOf(kPath), a4);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+
+    Click(*Row(list, "a2.wav"));
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::downKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    // Right loads the same row again; Up goes to the row above, not to another bank.
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::rightKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a2);
+
+    // A path written from outside (a preset) moves the keyboard's row as well.
+    browser.GetParamController(kPath).SetDataValue(a4.data(), a4.size(), true);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    EXPECT_EQ(list.GetSelectedIndex(true), 2);
+}
+
 TEST_F(SecondBrowser, Picture)
 {
     File("Factory/Bass/Air.wav");
