@@ -287,6 +287,47 @@ TEST_F(SecondBrowser, TheUserFolderListKeepsEachFolderOnce)
     std::filesystem::remove_all(mine);
 }
 
+// Going back from the user folders to the banks shows the bank chosen there last (or the default
+// bank), not the user folder's path as a bank: that left the sample list empty and no bank marked.
+TEST_F(SecondBrowser, BackFromTheUserFoldersTheBanksShowABankAgain)
+{
+    const std::string mine = Folder(Root() + "-mine");
+    const std::string mine1 = File(mine + "/m1.wav");
+    File("Factory/Pads/p1.wav");
+    File("Factory/Strings/s1.wav");
+    Folder("User/Main");
+    auto& browser = Make();
+    browser.Show();
+    auto& banks = *browser.GetFactoryBankList();
+    auto& list = *browser.GetSampleList();
+    Click(*Row(banks, "Strings"));
+    ASSERT_EQ(Names(list), std::vector<std::string>{"s1.wav"});
+
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    Testing::CallSlot<void(const std::string&)>(browser, "AddFolder", mine);
+    Click(*Row(list, "m1.wav"));
+    ASSERT_EQ(DataOf(kPath), mine1);
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    EXPECT_EQ(browser.GetCurrentBankList(), &banks);
+    EXPECT_EQ(browser.GetShownBank(), "Strings");
+    EXPECT_EQ(banks.GetLoadedName(), "Strings");
+    EXPECT_EQ(Names(list), std::vector<std::string>{"s1.wav"});
+
+    // The user folder chosen last comes back with its samples.
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    EXPECT_EQ(browser.GetShownBank(), mine);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"m1.wav"});
+
+    // A user bank chosen last is no factory bank: the banks come back with the default one.
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    Click(*Row(banks, "Main"));
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    EXPECT_EQ(browser.GetShownBank(), "Pads");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Init", "p1.wav"}));
+    std::filesystem::remove_all(mine);
+}
+
 TEST_F(SecondBrowser, ACorruptUserFolderListIsLoggedAndKept)
 {
     File("folder_explorer_path.xml", "<rootnode><folderpath path=\"/a\"");
