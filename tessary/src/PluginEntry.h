@@ -17,8 +17,9 @@ inline constexpr std::string_view kVendorEmail = "mailto:feedback@velmora.io";
 inline constexpr std::string_view kPluginName = "Tessary V2";
 inline constexpr std::string_view kSubCategories = "Instrument|Synth";
 inline constexpr std::string_view kPluginVersion = "2.13.4.6366";
-// The SDK the classes are built with, as its headers name it.
-inline constexpr std::string_view kSdkVersion = kVstVersionString;
+// The SDK generation the module speaks to hosts (its own factory, compatibility class and module
+// information), not the older copy of the headers it is compiled against.
+inline constexpr std::string_view kSdkVersion = "VST 3.7.5";
 inline constexpr std::string_view kAudioModuleCategory = "Audio Module Class";
 inline constexpr std::string_view kCompatibilityCategory = "Plugin Compatibility Class";
 

@@ -96,8 +96,7 @@ template <class Record> Record ExpectedInfo(const ClassCase& inCase)
     Put(info.name, "Tessary V2");
     Put(info.subCategories, "Instrument|Synth");
     Put(info.version, "2.13.4.6366");
-    // The SDK the plug-in is built with.
-    Put(info.sdkVersion, kVstVersionString);
+    Put(info.sdkVersion, "VST 3.7.5");
     return info;
 }
 

@@ -46,11 +46,18 @@ void BaseController::SetGuiVisible(bool inVisible)
     mEditorVisibility.Show(0, inVisible);
     if (!IsInitialized())
         return;
+    const ParamValue value(inVisible ? 1.0f : 0.0f);
     if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kGuiVisible, 0))
-    {
-        ParamValue value(inVisible ? 1.0f : 0.0f);
         SetParamValue(ChangeSource::kController, *id, value);
-    }
+    // The part shown inside the editor is on screen or hidden with it.
+    const int part = mPresetManager != nullptr ? mPresetManager->GetCurrentPart() : 0;
+    if (part <= 0 || part >= static_cast<int>(mSlotNb) || GetUIBuilder(static_cast<uint32_t>(part)) == nullptr)
+        return;
+    const auto slot = static_cast<uint32_t>(part);
+    mEditorVisibility.Show(slot, inVisible);
+    if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kGuiVisible, slot))
+        if (FindParameter(*id, MakeSlotData(slot)) != nullptr)
+            SetParamValue(ChangeSource::kController, *id, value);
 }
 
 } // namespace Velmora::WrapperLib

@@ -283,6 +283,42 @@ TEST_F(PartGui, OpeningAPartBuildsOnceAndRaisesTheSignalsInOrder)
     EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
 }
 
+// The host showing or hiding the editor shows or hides the part being edited inside it, and only
+// that part.
+TEST_F(PartGui, TheHostHidingTheEditorHidesTheCurrentPartWithIt)
+{
+    Open();
+    const std::string name = GetInstrumentNameFromKey(kPartKey, true);
+    PreparePart(name);
+    mController->OpenPartGUI(1);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPartGuiOpening(); }));
+    ASSERT_NE(mController->GetUIBuilder(1), nullptr);
+    ASSERT_FLOAT_EQ(GuiVisible(), 1.0f);
+
+    mController->mInitialized = 1;
+    struct Case
+    {
+        int mCurrentPart;
+        bool mVisible;
+        float mPartVisible;
+    };
+    for (const Case& entry : {Case{0, false, 1.0f}, Case{1, false, 0.0f}, Case{1, true, 1.0f}, Case{2, false, 1.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << "part " << entry.mCurrentPart << ", shown " << entry.mVisible);
+        mPresets->SetCurrentPart(entry.mCurrentPart);
+        if (entry.mVisible)
+            mController->editorAttached(mView.get());
+        else
+            mController->editorRemoved(mView.get());
+        EXPECT_EQ(mController->IsGuiVisible(0), entry.mVisible);
+        EXPECT_EQ(mController->IsGuiVisible(1), entry.mPartVisible != 0.0f);
+        EXPECT_FLOAT_EQ(GuiVisible(), entry.mPartVisible);
+        mPresets->SetCurrentPart(1);
+        mController->editorAttached(mView.get());
+    }
+    mController->mInitialized = 0;
+}
+
 TEST_F(PartGui, APartAskedForWhileARebuildWaitsIsShownAfterIt)
 {
     Open();

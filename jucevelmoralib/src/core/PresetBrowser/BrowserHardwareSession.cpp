@@ -72,8 +72,12 @@ void BrowserHardwareSession::BuildPlaylistsBranch()
     const std::vector<std::string> names = mBrowser.GetPlaylistController()
                                                ? mBrowser.GetPlaylistController()->GetPlaylistNames()
                                                : std::vector<std::string>();
+    // Without playlists the branch goes, as at a start without any: it would list deleted ones.
     if (names.empty())
+    {
+        mTree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
         return;
+    }
     BrowseNode& playlists = mTree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
     for (const std::string& name : names)
         Tree::AddNode(playlists, name, Tree::kNodePlaylist, nullptr, std::string());

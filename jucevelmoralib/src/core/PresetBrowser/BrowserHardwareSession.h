@@ -45,7 +45,7 @@ public:
     //--- The tree, from the browser's enabled filters (see PresetBrowserController::BuildBrowseTree).
     void BuildTree();
     void BuildFavoritesBranch();
-    // Nothing without playlists.
+    // No branch without playlists.
     void BuildPlaylistsBranch();
 
     //--- The hardware's steps (see the controller's operations of the same names).

@@ -56,6 +56,26 @@ BrowserMenuTree::Node& BrowserMenuTree::ClearBranch(const std::string& inName, i
     return *branch;
 }
 
+void BrowserMenuTree::RemoveBranch(const std::string& inName, int32_t inKind)
+{
+    auto& children = mRoot.mChildren;
+    const auto found = std::find_if(children.begin(), children.end(),
+                                    [&](const std::unique_ptr<Node>& inChild)
+                                    { return inChild->mName == inName && inChild->mKind == inKind; });
+    if (found == children.end())
+        return;
+    const auto index = static_cast<int32_t>(found - children.begin());
+    if (mCurrent != nullptr && IsInside(mCurrent, **found))
+    {
+        mCurrent = &mRoot;
+        mRoot.mPosition = 0;
+    }
+    else if (mRoot.mPosition > index)
+        --mRoot.mPosition;
+    children.erase(found);
+    mRoot.mPosition = std::clamp(mRoot.mPosition, -1, std::max(0, static_cast<int32_t>(children.size()) - 1));
+}
+
 void BrowserMenuTree::ClampPositionIfCurrent(Node& ioBranch)
 {
     if (mCurrent == &ioBranch)

@@ -74,6 +74,9 @@ public:
     // The root's child of that name and kind (added when missing), emptied of its children; a
     // position inside them goes back to the root.
     Node& ClearBranch(const std::string& inName, int32_t inKind);
+    // The root's child of that name and kind goes, when there is one; a position inside it goes back
+    // to the root, and the root keeps its highlighted child.
+    void RemoveBranch(const std::string& inName, int32_t inKind);
     // A rebuilt branch being browsed keeps its position among its items.
     void ClampPositionIfCurrent(Node& ioBranch);
 

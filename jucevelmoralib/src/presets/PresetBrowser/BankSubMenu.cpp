@@ -71,7 +71,9 @@ bool OnNewBankName(PresetBrowserController& ioController, const std::vector<std:
         const fs::file_status status = fs::status(folder, error);
         if (fs::exists(status) && !fs::is_directory(status))
             throw std::runtime_error("Cannot create pack: Path already exists and is not a directory");
-        if (!fs::exists(status))
+        // A folder kept after its bank's row was purged (all its presets deleted) is made a user
+        // bank again: without the row, its copies would become factory presets.
+        if (!fs::exists(status) || !ioController.IsExistingBank(inName))
         {
             fs::create_directories(folder);
             model->GetOrAddPack(inName, false);

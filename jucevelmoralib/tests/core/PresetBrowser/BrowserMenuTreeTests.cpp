@@ -95,6 +95,44 @@ TEST(BrowserMenuTree, ABranchRebuiltWhileBrowsedKeepsThePositionValid)
     EXPECT_EQ(tree.GetRoot().mName, "Root");
 }
 
+TEST(BrowserMenuTree, ARemovedBranchTakesAPositionInsideItBackToTheRoot)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mCurrent; // the root, "branch" or "inside"
+        int32_t mRootPosition;
+        int32_t mRootPositionAfter;
+    };
+    const Case cases[] = {
+        {"the root on a later branch keeps it", "root", 2, 1},
+        {"the root on an earlier branch keeps it", "root", 0, 0},
+        {"the root on the removed branch stays in its place", "root", 1, 1},
+        {"the branch browsed", "branch", 1, 0},
+        {"a level below it", "inside", 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Tree tree;
+        tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+        Tree::Node& playlists = tree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
+        Tree::Node& live = Tree::AddNode(playlists, "Live", Tree::kNodePlaylist, nullptr, std::string());
+        Tree::AddNode(tree.GetRoot(), "Sound Banks", Tree::kNodeSoundBanks, nullptr, std::string());
+        tree.GetRoot().mPosition = c.mRootPosition;
+        const std::string current = c.mCurrent;
+        tree.SetCurrent(current == "root" ? &tree.GetRoot() : current == "branch" ? &playlists : &live);
+
+        tree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
+        EXPECT_EQ(Tree::CountItems(tree.GetRoot()), 2);
+        EXPECT_EQ(Tree::ItemName(tree.GetRoot(), 1), "Sound Banks");
+        EXPECT_EQ(tree.GetCurrent(), &tree.GetRoot());
+        EXPECT_EQ(tree.GetRoot().mPosition, c.mRootPositionAfter);
+        tree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
+        EXPECT_EQ(Tree::CountItems(tree.GetRoot()), 2) << "removing a missing branch changes nothing";
+    }
+}
+
 TEST(BrowserMenuTree, AFilterLevelListsTheFiltersActiveItemsThroughOneTemplateChild)
 {
     ListedFilter filter;

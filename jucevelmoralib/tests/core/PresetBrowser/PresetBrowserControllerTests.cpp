@@ -5,6 +5,9 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,57 @@ TEST(PresetBrowserControllerTest, LoadRequestsTakePathsBelowThePresetsFolderAndW
     manager.SetChangingPresetInfo(false);
     EXPECT_TRUE(loader.mRequests.empty());
     EXPECT_TRUE(controller.LoadPresetFromPath(true, 0, pad, 3, 0));
+}
+
+// The hardware's "My Playlists" follows the playlists: with the last one deleted it goes, and a level
+// browsed inside it goes back to the root.
+TEST(PresetBrowserControllerTest, TheHardwarePlaylistsBranchGoesWithTheLastPlaylist)
+{
+    juce::MessageManager::getInstance();
+    Velmora::Testing::TempFolder folder;
+    IPresetManager manager;
+    auto owned = std::make_unique<PresetBrowserController>((folder.Path() / "db.db3").string(), &manager,
+                                                           std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& controller = *owned;
+    manager.SetPresetBrowserController(std::move(owned));
+    // The plug-in's playlists and tags, as the edit controller installs them.
+    InstallBrowserSides(controller, manager);
+    controller.Initialize(false, false, false);
+    auto* made = dynamic_cast<JuceVelmoraLib::PlaylistController*>(controller.GetPlaylistController());
+    ASSERT_NE(made, nullptr);
+    JuceVelmoraLib::PlaylistController& playlists = *made;
+    const auto branch = [&]() -> const PresetBrowserController::BrowseNode*
+    {
+        for (const auto& child : controller.GetBrowseRoot().mChildren)
+            if (child->mName == "My Playlists")
+                return child.get();
+        return nullptr;
+    };
+    const auto childNames = [](const PresetBrowserController::BrowseNode& inNode)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : inNode.mChildren)
+            names.push_back(child->mName);
+        return names;
+    };
+
+    std::string error;
+    for (std::string name : {"Gig", "Rehearsal"})
+        ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_NE(branch(), nullptr);
+    EXPECT_EQ(childNames(*branch()), (std::vector<std::string>{"Gig", "Rehearsal"}));
+
+    ASSERT_TRUE(playlists.DeletePlaylist("Gig"));
+    ASSERT_NE(branch(), nullptr);
+    EXPECT_EQ(childNames(*branch()), std::vector<std::string>{"Rehearsal"});
+
+    // The hardware browses the last playlist's level when it is deleted.
+    controller.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
+    ASSERT_EQ(controller.GetCurrentBrowseNode(), branch());
+    ASSERT_TRUE(playlists.DeletePlaylist("Rehearsal"));
+    EXPECT_EQ(branch(), nullptr) << "no deleted playlist is offered";
+    EXPECT_EQ(controller.GetCurrentBrowseNode(), &controller.GetBrowseRoot());
+    Velmora::Testing::RunPostedMessages();
 }
 
 } // namespace

@@ -150,6 +150,28 @@ TEST_F(BankSubMenu, ANewBankGetsItsFolderItsRowAndTheCopies)
         std::vector<std::string>{"2"});
 }
 
+// A user bank whose presets were all deleted keeps its folder but loses its row at the next purge;
+// naming it again makes it a user bank once more, never a factory one.
+TEST_F(BankSubMenu, AFolderLeftWithoutItsRowBecomesAUserBankAgain)
+{
+    Trigger(Menu(), "+ New Bank");
+    Enter("Mine");
+    const std::string copy = (UserFolder() / "Mine" / "Pad").string();
+    ASSERT_TRUE(mController.DeletePreset(Model().GetPresetKeyFromPath(copy), copy));
+    mController.PurgeUnusedEntries(true);
+    ASSERT_TRUE(fs::is_directory(UserFolder() / "Mine"));
+    ASSERT_EQ(ItemTexts(Menu()), std::vector<std::string>{"+ New Bank"});
+
+    Trigger(Menu(), "+ New Bank");
+    Enter("Mine");
+    EXPECT_FALSE(mInput->isVisible());
+    EXPECT_TRUE(fs::exists(UserFolder() / "Mine" / "Pad"));
+    EXPECT_FALSE(fs::exists(fs::path(Model().mPresetsFolder) / "Tessary V2" / "Factory" / "Mine"));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Packs WHERE factory = 0"),
+              std::vector<std::string>{"Mine"});
+    EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{"Mine", "+ New Bank"}));
+}
+
 TEST_F(BankSubMenu, AFileInTheWayIsShownNotThrown)
 {
     fs::create_directories(UserFolder());
