@@ -407,7 +407,14 @@ void NewSampleBrowser::ViewFactoryBankList(int inView)
     // A negative view shows the bank list with the "User" folder and the default user bank.
     const std::string folder = (inView > 0 ? "Factory" : "User") + Suffix();
     NewSampleBankList* list = mUserFolderMode ? mUserBankList : mFactoryBankList;
-    std::string bank = mCurrentBankList != nullptr ? mCurrentBankList->GetLoadedName() : std::string();
+    // The other list's choice (a user folder, or a bank) names nothing in this one: a list shown
+    // again comes back with the entry chosen in it last, when that is on the side asked for.
+    std::string bank;
+    if (list == mCurrentBankList)
+        bank = list != nullptr ? list->GetLoadedName() : std::string();
+    else if (list != nullptr && list->mCurrentItem != nullptr &&
+             (mUserFolderMode || list->mCurrentItem->IsFactory() == (inView > 0)))
+        bank = list->GetLoadedName();
     if (bank.empty())
         bank = inView > 0 ? mSettings.mDefaultBank : mSettings.mDefaultUserBank;
     if (folder == mShownFolder && list == mCurrentBankList && bank == mShownBank)

@@ -317,10 +317,17 @@ void NewSampleList::SelectByName(const std::string& inName, bool inCue)
     if (!inCue)
     {
         NewSampleBrowserList::SelectByName(inName, false);
-        if (mUseCueItem)
-            for (size_t i = 0; i < mItems.size(); ++i)
-                GetItem(i)->SetBorderColour(static_cast<int64_t>(i) == mCuedIndex ? mStyle.mSelectedBorderColour
-                                                                                  : mStyle.mBorderColour);
+        if (!mUseCueItem)
+        {
+            // Without cueing the loaded row is the keyboard's row too: the arrows step from the row
+            // the user clicked or that a preset loaded, not from the first one.
+            mCuedIndex = mLoadedIndex;
+            mCuedName = mLoadedName;
+            return;
+        }
+        for (size_t i = 0; i < mItems.size(); ++i)
+            GetItem(i)->SetBorderColour(static_cast<int64_t>(i) == mCuedIndex ? mStyle.mSelectedBorderColour
+                                                                              : mStyle.mBorderColour);
         return;
     }
     mCuedIndex = FindLastItem(inName);

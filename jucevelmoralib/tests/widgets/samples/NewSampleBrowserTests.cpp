@@ -287,6 +287,47 @@ TEST_F(SecondBrowser, TheUserFolderListKeepsEachFolderOnce)
     std::filesystem::remove_all(mine);
 }
 
+// Going back from the user folders to the banks shows the bank chosen there last (or the default
+// bank), not the user folder's path as a bank: that left the sample list empty and no bank marked.
+TEST_F(SecondBrowser, BackFromTheUserFoldersTheBanksShowABankAgain)
+{
+    const std::string mine = Folder(Root() + "-mine");
+    const std::string mine1 = File(mine + "/m1.wav");
+    File("Factory/Pads/p1.wav");
+    File("Factory/Strings/s1.wav");
+    Folder("User/Main");
+    auto& browser = Make();
+    browser.Show();
+    auto& banks = *browser.GetFactoryBankList();
+    auto& list = *browser.GetSampleList();
+    Click(*Row(banks, "Strings"));
+    ASSERT_EQ(Names(list), std::vector<std::string>{"s1.wav"});
+
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    Testing::CallSlot<void(const std::string&)>(browser, "AddFolder", mine);
+    Click(*Row(list, "m1.wav"));
+    ASSERT_EQ(DataOf(kPath), mine1);
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    EXPECT_EQ(browser.GetCurrentBankList(), &banks);
+    EXPECT_EQ(browser.GetShownBank(), "Strings");
+    EXPECT_EQ(banks.GetLoadedName(), "Strings");
+    EXPECT_EQ(Names(list), std::vector<std::string>{"s1.wav"});
+
+    // The user folder chosen last comes back with its samples.
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    EXPECT_EQ(browser.GetShownBank(), mine);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"m1.wav"});
+
+    // A user bank chosen last is no factory bank: the banks come back with the default one.
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    Click(*Row(banks, "Main"));
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 1);
+    EXPECT_EQ(browser.GetShownBank(), "Pads");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Init", "p1.wav"}));
+    std::filesystem::remove_all(mine);
+}
+
 TEST_F(SecondBrowser, ACorruptUserFolderListIsLoggedAndKept)
 {
     File("folder_explorer_path.xml", "<rootnode><folderpath path=\"/a\"");
@@ -440,6 +481,40 @@ TEST_F(SecondBrowser, KeysStepTheCueAndEscapeHides)
     EXPECT_EQ(DataOf(kCue), a2);
     EXPECT_FALSE(browser.keyPressed(Key(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(browser.isVisible());
+}
+
+// Without cueing, the row the user clicked or that a preset loaded is where the arrows start, in the
+// sample list and in the browser: Down after a click on the third row loads the fourth, not the first.
+TEST_F(SecondBrowser, WithoutCueingTheArrowsStepFromTheLoadedRow)
+{
+    File("Factory/B/a1.wav");
+    const std::string a2 = File("Factory/B/a2.wav");
+    const std::string a3 = File("Factory/B/a3.wav");
+    const std::string a4 = File("Factory/B/a4.wav");
+    auto& browser = Make(a2);
+    browser.Show();
+    auto& list = *browser.GetSampleList();
+    Click(*Row(list, "a3.wav"));
+    ASSERT_EQ(DataOf(kPath), a3);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::downKey)));
+    EXPECT_EQ(DataOf(kPath), a4);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+
+    Click(*Row(list, "a2.wav"));
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::downKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    // Right loads the same row again; Up goes to the row above, not to another bank.
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::rightKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    EXPECT_TRUE(browser.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a2);
+
+    // A path written from outside (a preset) moves the keyboard's row as well.
+    browser.GetParamController(kPath).SetDataValue(a4.data(), a4.size(), true);
+    EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::upKey)));
+    EXPECT_EQ(DataOf(kPath), a3);
+    EXPECT_EQ(list.GetSelectedIndex(true), 2);
 }
 
 TEST_F(SecondBrowser, Picture)
