@@ -58,7 +58,7 @@ public:
         bool mHasBrowserController = false;
         std::string mUserSamplesRoot;
     };
-    virtual PresetSamplesSetup GetPresetSamplesSetup() const { return {}; }
+    virtual PresetSamplesSetup GetPresetSamplesSetup() const = 0;
 
 protected:
     // Sources up to this one are the fixed kinds; actions start counting here.

@@ -60,13 +60,9 @@ public:
     // Reloads every slot and tells each listener each slot's status.
     virtual void RecheckAllSlots() = 0;
     // The record a slot stores (the empty record for an id that is not a slot).
-    virtual AudioSample GetSample(int /*inSlotId*/) const { return EmptyAudioSample(); }
+    virtual AudioSample GetSample(int inSlotId) const = 0;
     // The file a record names, and the status of that look-up.
-    virtual unsigned ResolveSample(const AudioSample& /*inSample*/, std::string& outPath) const
-    {
-        outPath.clear();
-        return kInternalError;
-    }
+    virtual unsigned ResolveSample(const AudioSample& inSample, std::string& outPath) const = 0;
 
     // The fixed text of a status; empty for any other value.
     static std::string GetStatusText(unsigned inStatus);

@@ -19,6 +19,12 @@ public:
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
     void RecheckAllSlots() override {}
+    AudioSample GetSample(int) const override { return EmptyAudioSample(); }
+    unsigned ResolveSample(const AudioSample&, std::string& outPath) const override
+    {
+        outPath.clear();
+        return kInternalError;
+    }
     std::string mFolder = "/S/";
 };
 

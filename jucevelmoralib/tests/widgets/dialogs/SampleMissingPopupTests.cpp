@@ -42,6 +42,12 @@ public:
     std::vector<int> GetSampleSlotIds() const override { return mIds; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav", ".aif"}; }
     void RecheckAllSlots() override {}
+    AudioSample GetSample(int) const override { return EmptyAudioSample(); }
+    unsigned ResolveSample(const AudioSample&, std::string& outPath) const override
+    {
+        outPath.clear();
+        return kInternalError;
+    }
 
     void Tell(int inId, unsigned inStatus, const std::string& inPath)
     {
