@@ -513,6 +513,8 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     }
     catch (const std::exception& exception)
     {
+        // The parser leaves an empty document: a save would print it over the file.
+        mReadFailed = true;
         VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
     }
     // The action's list as it is now: it may have reread its folder since the editor last looked.

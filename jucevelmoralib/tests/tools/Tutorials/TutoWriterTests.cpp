@@ -268,6 +268,28 @@ TEST_F(TutoWriterTest, ATutorialWhoseReadFailedIsNotWrittenOver)
     EXPECT_TRUE(controller.WriteTutoFile());
 }
 
+// A file that does not parse leaves an empty document too: saving it would empty the file the author
+// still has to mend by hand.
+TEST_F(TutoWriterTest, ATutorialThatDoesNotParseIsNotWrittenOver)
+{
+    const std::string original = R"(<rootnode><screen cond="next" title="A"/><screen title="B"></rootnode>)";
+    path = Write(original);
+    Testing::LogCapture log;
+    controller.LoadTutoFromPath(path);
+    EXPECT_TRUE(log.Contains("[LoadTutoFromPath] Failed to load tutorial" + path + " : "));
+    EXPECT_TRUE(controller.GetSteps().empty());
+    EXPECT_FALSE(controller.WriteTutoFile());
+    EXPECT_TRUE(log.Contains("[WriteTutoFile] Not saved: the tutorial " + path + " could not be read"));
+    EXPECT_EQ(Saved(), original);
+
+    const std::string mended = R"(<rootnode><screen cond="next" title="A"/><screen title="B"/></rootnode>)";
+    Write(mended);
+    controller.LoadTutoFromPath(path);
+    EXPECT_EQ(controller.GetSteps().size(), 2u);
+    EXPECT_TRUE(controller.WriteTutoFile());
+    EXPECT_NE(Saved().find("title=\"B\""), std::string::npos);
+}
+
 TEST(TutoMigration, RewritesOnlyTheEmptyZoneElementsOfParentedZones)
 {
     DeclarativeUI::SmartComponent panel("Main \"Panel\"");
