@@ -447,24 +447,32 @@ TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
 
 // A user folder that cannot be looked into at the start says nothing of the files in it: they count
 // as not read, and the lists, which lack their configurations, are not saved over them once the
-// folder is back.
+// folder is back. The same when the folder closed is one above the user data folder, so that the
+// user data folder itself cannot be had at that moment.
 TEST(MidiConfigFiles, AFailedCheckForAUserFileIsAFailedRead)
 {
     LogCapture log;
     Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
     const UserFiles userFiles;
     const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path midiFolder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path aboveUserData =
+        std::filesystem::path(Resources::GetInstance().GetUserDataFolder()).parent_path();
     const std::string before = ReadText(path);
-    FakeMidiAssignmentManager manager;
-    std::filesystem::permissions(folder, std::filesystem::perms::none);
-    bool loaded = true;
-    Velmora::Testing::RunWithoutPermissionOverride([&] { loaded = manager.LoadUserMIDIConfigs(false); });
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_FALSE(loaded);
-    EXPECT_THAT(manager.GetMidiConfigNames(false), IsEmpty());
-    EXPECT_FALSE(manager.SaveAllMIDIConfigs());
-    EXPECT_EQ(ReadText(path), before);
+    for (const std::filesystem::path& folder : {midiFolder, aboveUserData})
+    {
+        SCOPED_TRACE(folder.string());
+        FakeMidiAssignmentManager manager;
+        const auto rights = std::filesystem::status(folder).permissions();
+        std::filesystem::permissions(folder, std::filesystem::perms::none);
+        bool loaded = true;
+        Velmora::Testing::RunWithoutPermissionOverride([&] { loaded = manager.LoadUserMIDIConfigs(false); });
+        std::filesystem::permissions(folder, rights);
+        EXPECT_FALSE(loaded);
+        EXPECT_THAT(manager.GetMidiConfigNames(false), IsEmpty());
+        EXPECT_FALSE(manager.SaveAllMIDIConfigs());
+        EXPECT_EQ(ReadText(path), before);
+    }
 }
 
 // A user file deleted after its read failed is clearly gone: nothing of it can be lost, and the lists

@@ -58,8 +58,9 @@ std::string MidiNoteName(uint8_t inNote)
 uint8_t RemoteController::ParseValueInRange(const std::string& inText, uint8_t inMax)
 {
     const uint8_t max = std::min<uint8_t>(inMax, 127);
-    // The standard errors, which every command turns into its answer.
-    const NumberText<int> read = ReadNumberText<int>(inText);
+    // Read as far as the text is a number ("7x" is 7), with the standard errors, which every
+    // command turns into its answer.
+    const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(inText));
     if (read.mError == NumberTextError::kNotANumber)
         throw std::invalid_argument("\"" + inText + "\" is not a whole number.");
     const int value = read.mValue;

@@ -342,7 +342,8 @@ std::string RemoteController::ShowMacro(const Tokens& inTokens)
     int depth = 1;
     if (!inTokens[2].empty())
     {
-        const auto read = ReadNumber<int>(inTokens[2]);
+        // Leading blanks and trailing text are allowed: "2 levels" is 2.
+        const auto read = ReadNumber<int>(LeadingWholeNumber(inTokens[2]));
         if (!read)
             return "Error: bad 'depth' argument in command 'show_macro'. Integer expected.";
         depth = *read;

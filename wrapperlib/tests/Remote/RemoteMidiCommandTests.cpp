@@ -29,6 +29,7 @@ TEST(RemoteConsoleMidi, CommandsTurnIntoWholeMessages)
     };
     const std::vector<Case> cases = {
         {"cc 0 64 127", "", {"B0 40 7F"}},
+        {"cc 0 64th 127", "", {"B0 40 7F"}},
         {"cc 1 74 64 71 0", "", {"B1 4A 40", "B1 47 00"}},
         {"cc 0 64", CcUsage(), {}},
         {"cc 0 64 127 1", CcUsage(), {}},
@@ -104,9 +105,12 @@ TEST(RemoteConsoleMidi, ALongSysExSpreadOverManyWordsIsSentWhole)
 TEST(RemoteConsoleMidi, ValueInRange)
 {
     EXPECT_EQ(RemoteController::ParseValueInRange("15", 15), 15);
-    EXPECT_EQ(RemoteController::ParseValueInRange(" 7 ", 15), 7);
-    // Trailing text was read as far as it was a number.
-    EXPECT_THROW(RemoteController::ParseValueInRange("7x", 15), std::invalid_argument);
+    // Read as far as the text is a number, after leading blanks.
+    for (const std::string text : {" 7 ", "7x", "\t+7 velo", "07"})
+        EXPECT_EQ(RemoteController::ParseValueInRange(text, 15), 7) << text;
+    EXPECT_THROW(RemoteController::ParseValueInRange("x7", 15), std::invalid_argument);
+    EXPECT_THROW(RemoteController::ParseValueInRange("-", 15), std::invalid_argument);
+    EXPECT_THROW(RemoteController::ParseValueInRange("16x", 15), std::out_of_range);
     EXPECT_EQ(RemoteController::ParseValueInRange("127", 200), 127);
     for (const auto& [text, max, message] : std::vector<std::tuple<std::string, uint8_t, std::string>>{
              {"16", 15, kRange15}, {"-1", 15, kRange15}, {"200", 200, kRange127}})

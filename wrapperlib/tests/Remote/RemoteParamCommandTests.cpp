@@ -118,6 +118,8 @@ TEST(RemoteConsoleParams, ShowMacroPrintsTheMappingTree)
                                                     "        |-> _Slot1_Cutoff (0.000000n)\n");
     EXPECT_EQ(fixture.Run("show_macro __Macro1 abc"),
               "Error: bad 'depth' argument in command 'show_macro'. Integer expected.");
+    // The depth is read as far as it is a number.
+    EXPECT_EQ(fixture.Run("show_macro __Macro1 \" 0levels\""), "__Macro1 (0.500000n)\n");
     EXPECT_EQ(fixture.Run("show_macro Nope"), "Nope [param not found]\n");
     EXPECT_EQ(fixture.Run("show_macro _Slot3_Cutoff"), "");
     EXPECT_EQ(fixture.Run("show_macro _Slot1_X 1"), "_Slot1_X (0.000000n)\n  |-> _Slot1_Cutoff (0.000000n)\n");

@@ -333,15 +333,18 @@ std::string MidiConfigManager::GetFactoryMidiConfigsPath()
     return folder.empty() ? std::string() : JoinPath(RemoveTrailingSeparators(folder), kConfigsFileName);
 }
 
+// The user's files are named in the user data folder even when it cannot be had at the moment (a
+// folder that cannot be looked into): the check for the file then fails and its load counts as a
+// failed read, where an empty path would pass for no file and the next save would write over it.
 std::string MidiConfigManager::GetUserMidiConfigsPath()
 {
-    const std::string folder = Resources::GetInstance().GetUserDataFolder();
+    const std::string folder = Resources::GetInstance().GetIntendedUserDataFolder();
     return folder.empty() ? std::string() : JoinPath(JoinPath(folder, kUserFolderName), kConfigsFileName);
 }
 
 std::string MidiConfigManager::GetUserControllerConfigsPath()
 {
-    const std::string folder = Resources::GetInstance().GetUserDataFolder();
+    const std::string folder = Resources::GetInstance().GetIntendedUserDataFolder();
     return folder.empty() ? std::string() : JoinPath(JoinPath(folder, kUserFolderName), kControllersFileName);
 }
 

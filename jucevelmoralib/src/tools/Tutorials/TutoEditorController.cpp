@@ -464,9 +464,14 @@ bool TutoEditorController::SetCurrentStepTitle(const std::string& inTitle)
         return true;
     auto& step = mSteps[*mCurrentStep];
     step.mTitle = inTitle;
-    if (step.mScreenNode != nullptr)
-        if (auto* title = step.mScreenNode->first_attribute("title"))
-            title->value(mDocument->allocate_string(inTitle.c_str(), inTitle.size() + 1), inTitle.size());
+    if (step.mScreenNode == nullptr)
+        return true;
+    char* value = mDocument->allocate_string(inTitle.c_str(), inTitle.size() + 1);
+    if (auto* title = step.mScreenNode->first_attribute("title"))
+        title->value(value, inTitle.size());
+    else if (!inTitle.empty())
+        // A screen without a title: the typed one would otherwise be lost at the next save.
+        step.mScreenNode->append_attribute(mDocument->allocate_attribute("title", value, 0, inTitle.size()));
     return true;
 }
 
@@ -513,6 +518,8 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     }
     catch (const std::exception& exception)
     {
+        // The parser leaves an empty document: a save would print it over the file.
+        mReadFailed = true;
         VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
     }
     // The action's list as it is now: it may have reread its folder since the editor last looked.

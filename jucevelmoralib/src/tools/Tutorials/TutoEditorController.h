@@ -242,8 +242,8 @@ private:
     int mSelectedSignalRow = 0;
     float mScale = 1.0f;
     bool mIsLoaded = false;
-    // The tutorial's file could not be read: the empty document holds none of it, so it is never
-    // written over it.
+    // The tutorial's file could not be read or parsed: the empty document holds none of it, so it is
+    // never written over it.
     bool mReadFailed = false;
     TutorialAction* mTutoAction = nullptr;
     bool mDebugMode = false;

@@ -268,6 +268,46 @@ TEST_F(TutoWriterTest, ATutorialWhoseReadFailedIsNotWrittenOver)
     EXPECT_TRUE(controller.WriteTutoFile());
 }
 
+// A title typed for a step whose screen has none is saved; an empty title adds nothing.
+TEST_F(TutoWriterTest, ATitleGivenToAStepWithoutOneIsSaved)
+{
+    LoadText(R"(<rootnode><screen cond="next" components="a"/><screen cond="next"/></rootnode>)");
+    ASSERT_EQ(controller.GetSteps().size(), 2u);
+    EXPECT_TRUE(controller.SetCurrentStepTitle(""));
+    controller.SelectStep(1);
+    EXPECT_TRUE(controller.SetCurrentStepTitle("Second & last"));
+    ASSERT_TRUE(controller.WriteTutoFile());
+    EXPECT_EQ(Saved(), "<rootnode>\n"
+                       "\t<screen cond=\"next\" components=\"a\"/>\n"
+                       "\t<screen cond=\"next\" title=\"Second &amp; last\"/>\n"
+                       "</rootnode>\n");
+    controller.LoadTutoFromPath(path);
+    ASSERT_EQ(controller.GetSteps().size(), 2u);
+    EXPECT_EQ(controller.GetSteps()[1].mTitle, "Second & last");
+}
+
+// A file that does not parse leaves an empty document too: saving it would empty the file the author
+// still has to mend by hand.
+TEST_F(TutoWriterTest, ATutorialThatDoesNotParseIsNotWrittenOver)
+{
+    const std::string original = R"(<rootnode><screen cond="next" title="A"/><screen title="B"></rootnode>)";
+    path = Write(original);
+    Testing::LogCapture log;
+    controller.LoadTutoFromPath(path);
+    EXPECT_TRUE(log.Contains("[LoadTutoFromPath] Failed to load tutorial" + path + " : "));
+    EXPECT_TRUE(controller.GetSteps().empty());
+    EXPECT_FALSE(controller.WriteTutoFile());
+    EXPECT_TRUE(log.Contains("[WriteTutoFile] Not saved: the tutorial " + path + " could not be read"));
+    EXPECT_EQ(Saved(), original);
+
+    const std::string mended = R"(<rootnode><screen cond="next" title="A"/><screen title="B"/></rootnode>)";
+    Write(mended);
+    controller.LoadTutoFromPath(path);
+    EXPECT_EQ(controller.GetSteps().size(), 2u);
+    EXPECT_TRUE(controller.WriteTutoFile());
+    EXPECT_NE(Saved().find("title=\"B\""), std::string::npos);
+}
+
 TEST(TutoMigration, RewritesOnlyTheEmptyZoneElementsOfParentedZones)
 {
     DeclarativeUI::SmartComponent panel("Main \"Panel\"");
