@@ -439,6 +439,7 @@ void LumaketController::CloseStore()
     filterPresetList(true, true);
 
     IPresetManager* manager = GetPresetManager();
+    bool handedToLoader = false;
     if (manager != nullptr && !mRememberedPreset.empty())
     {
         const std::string loadedPack = manager->mCurrentPresetId.mBank;
@@ -455,10 +456,12 @@ void LumaketController::CloseStore()
             request.mLoadAsModified = mRememberedIsCopy;
             ResetCurrentPreset();
             RequestRememberedLoad(request);
+            handedToLoader = true;
         }
     }
-    // Only the one file the store wrote, and only inside its own folder.
-    if (mRememberedIsCopy && !mTemporaryFolder.empty() &&
+    // The loader reads a requested copy later, on its own thread: that copy stays, and goes with the
+    // temporary folder. Only the one file the store wrote, and only inside its own folder.
+    if (mRememberedIsCopy && !handedToLoader && !mTemporaryFolder.empty() &&
         std::filesystem::path(mRememberedPreset).parent_path() == mTemporaryFolder)
     {
         std::error_code ignored;

@@ -2,6 +2,7 @@
 // view faked.
 
 #include "basictools/testing/LogCapture.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/Store/LumaketController.h"
 #include "jucevelmoralib/tests/core/StoreTestSupport.h"
@@ -371,7 +372,7 @@ TEST_F(StoreController, HidingAndShowingWithinTheDelayKeepsTheSearchAndClosingCl
     EXPECT_EQ(Column(Db(), "SELECT DISTINCT is_new FROM Purchasable_Packs"), Names{"0"});
 }
 
-TEST_F(StoreController, ClosingReloadsTheRememberedCopyAndRemovesOnlyThatFile)
+TEST_F(StoreController, ClosingReloadsTheRememberedCopyAndKeepsItForTheLoader)
 {
     mManager.SetPresetModified(true);
     Open();
@@ -384,7 +385,10 @@ TEST_F(StoreController, ClosingReloadsTheRememberedCopyAndRemovesOnlyThatFile)
     mStore.SetStoreShown(false);
     mStore.timerCallback(LumaketController::kStoreClosingTimer);
     EXPECT_EQ(mStore.mLoads, Names{"remembered " + remembered + " 2"});
-    EXPECT_FALSE(std::filesystem::exists(remembered));
+    // The loader reads the request on its own thread after the close: the user's unsaved state must
+    // still be there to read.
+    PresetData kept;
+    EXPECT_TRUE(ReadPresetFile(remembered, kept, 0));
     EXPECT_TRUE(std::filesystem::exists(other));
 }
 
