@@ -712,16 +712,9 @@ void PresetInfoViewer::DeletePreset()
         0, "Ok",
         [self = SafePointer<PresetInfoViewer>(this), controller = mController, paths]
         {
-            const std::string left =
-                PresetBrowserController::DescribeUndeletedPresets(controller->DeletePresetPaths(paths));
-            if (!left.empty())
-                // The question closes when this returns; the error opens after it.
-                juce::MessageManager::callAsync(
-                    [self, left]
-                    {
-                        if (self != nullptr && self->mMessagePopup != nullptr)
-                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, left);
-                    });
+            ShowErrorAfterTheQuestion(
+                [self]() -> IMessagePopup* { return self != nullptr ? self->mMessagePopup : nullptr; },
+                PresetBrowserController::DescribeUndeletedPresets(controller->DeletePresetPaths(paths)));
             return true;
         },
         true, true);

@@ -649,16 +649,9 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
             PresetBrowserController* browser = self != nullptr ? self->BrowserController() : nullptr;
             if (browser == nullptr)
                 return true;
-            const std::string left =
-                PresetBrowserController::DescribeUndeletedPresets(browser->DeletePresetPaths(inPaths));
-            if (!left.empty())
-                // The question closes when this returns; the error opens after it.
-                juce::MessageManager::callAsync(
-                    [self, left]
-                    {
-                        if (self != nullptr && self->mMessagePopup != nullptr)
-                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, left);
-                    });
+            ShowErrorAfterTheQuestion(
+                [self]() -> IMessagePopup* { return self != nullptr ? self->mMessagePopup : nullptr; },
+                PresetBrowserController::DescribeUndeletedPresets(browser->DeletePresetPaths(inPaths)));
             return true;
         },
         true, true);

@@ -147,13 +147,9 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
                                  controller.DeletePreset(controller.GetModel()->GetPresetKeyFromPath(path), path);
             controller.filterPresetList(true, true);
             if (!deleted)
-                // The confirmation closes when this returns; the error opens after it.
-                juce::MessageManager::callAsync(
-                    [self, message = "The preset " + identity.mName + " could not be deleted."]
-                    {
-                        if (self != nullptr && self->mMessagePopup != nullptr)
-                            ShowMessagePopup(*self->mMessagePopup, IMessagePopup::kErrorKind, {}, message);
-                    });
+                ShowErrorAfterTheQuestion([self]() -> IMessagePopup*
+                                          { return self != nullptr ? self->mMessagePopup : nullptr; },
+                                          "The preset " + identity.mName + " could not be deleted.");
             return true;
         },
         true, true);

@@ -38,6 +38,18 @@ void ShowMessagePopup(IMessagePopup& ioPopup, int inKind, const std::string& inT
     ioPopup.GetComponent()->Show();
 }
 
+void ShowErrorAfterTheQuestion(std::function<IMessagePopup*()> inPopup, std::string inMessage)
+{
+    if (inMessage.empty())
+        return;
+    juce::MessageManager::callAsync(
+        [popup = std::move(inPopup), message = std::move(inMessage)]
+        {
+            if (IMessagePopup* shown = popup())
+                ShowMessagePopup(*shown, IMessagePopup::kErrorKind, {}, message);
+        });
+}
+
 void PopupsHelper::OpenMessagePopup(const std::string& inTitle, const std::string& inMessage, bool inWait)
 {
     if (mMessagePopup == nullptr)

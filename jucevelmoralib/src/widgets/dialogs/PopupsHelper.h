@@ -4,6 +4,7 @@
 // mProgressBarPrefix + "ProgressBarPopup" among the built components, and opens an information
 // message in one call. Owns none of them. Message thread only.
 
+#include <functional>
 #include <string>
 
 namespace Velmora::DeclarativeUI {
@@ -20,6 +21,10 @@ class IMessagePopup;
 
 // The popup of that kind with the title (none: the kind's own), the message and an "Ok" that closes it.
 void ShowMessagePopup(IMessagePopup& ioPopup, int inKind, const std::string& inTitle, const std::string& inMessage);
+// The error message, opened once the question whose button is answering has closed (it closes when the
+// button's callback returns); inPopup gives the popup then, null when its view has gone. Nothing for an
+// empty message.
+void ShowErrorAfterTheQuestion(std::function<IMessagePopup*()> inPopup, std::string inMessage);
 
 class PopupsHelper
 {
