@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/tools/Debug/DebugEditors.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
@@ -108,7 +109,8 @@ int DebugComponentEditor::GetRowValue(std::string_view inName) const
     const std::string text = const_cast<ComponentAttributeEditor*>(row)->GetTextEditor().getText().toStdString();
     if (text.empty())
         return 0;
-    return static_cast<int>(ArithmeticExpression::Evaluate(text, DoubleConstantTable{}));
+    // A number past the int range keeps its side instead of wrapping to an arbitrary place or size.
+    return XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(text, DoubleConstantTable{}));
 }
 
 void DebugComponentEditor::LayoutHeaderAndRows(SmartComponent& ioHeader)

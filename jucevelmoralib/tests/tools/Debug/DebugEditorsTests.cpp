@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -157,7 +158,9 @@ TEST(DebugComponentEditorRows, ValuesAreTruncatedExpressions)
         const char* mText;
         int mValue;
     };
-    for (const Case& c : {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7}})
+    for (const Case& c : {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7},
+                          Case{"99999999999", std::numeric_limits<int>::max()},
+                          Case{"-99999999999", std::numeric_limits<int>::min()}})
     {
         mover.SetRowText("x", c.mText);
         EXPECT_EQ(mover.GetRowValue("x"), c.mValue) << c.mText;
