@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Velmora::JuceVelmoraLib::Debug {
 
@@ -233,6 +234,14 @@ void SmartComponentMover::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
     try
     {
         const juce::Rectangle<int> bounds(GetRowValue("x"), GetRowValue("y"), GetRowValue("w"), GetRowValue("h"));
+        // The component's geometry adds position and size: an edge past the int range would wrap.
+        const auto edgeFits = [](int inPosition, int inSize)
+        { return int64_t(inPosition) + std::max(inSize, 0) <= std::numeric_limits<int>::max(); };
+        if (!edgeFits(bounds.getX(), bounds.getWidth()) || !edgeFits(bounds.getY(), bounds.getHeight()))
+        {
+            VLOG("gui", CLog::kError, "Component Mover: the bounds reach past the largest coordinate");
+            return;
+        }
         mTarget->setBounds(bounds);
     }
     catch (const CException& inError)

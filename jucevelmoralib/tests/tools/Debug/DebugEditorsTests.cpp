@@ -150,6 +150,27 @@ TEST_F(MoverTest, TypedBoundsApplyAsExpressionsAndBadOnesLog)
     EXPECT_TRUE(log.Contains("Component Mover: ")) << "the evaluator's error is logged, not thrown";
 }
 
+TEST_F(MoverTest, TypedBoundsWhoseEdgeLiesPastTheIntRangeAreRefused)
+{
+    // Each value fits an int; the right or lower edge does not, and the component's own geometry would overflow.
+    Type("x", "2000000000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(2000000000, 20, 100, 50));
+    LogCapture log;
+    Type("w", "2000000000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(2000000000, 20, 100, 50));
+    Type("x", "10");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 20, 2000000000, 50)) << "fits once x is back";
+    Type("w", "99999999999");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 20, 2000000000, 50));
+    Type("w", "2000000000");
+    Type("y", "-1000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, -1000, 2000000000, 50));
+    Type("y", "1");
+    Type("h", "99999999999");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 1, 2000000000, 50));
+    EXPECT_TRUE(log.Contains("Component Mover: ")) << "the refusal is logged";
+}
+
 TEST(DebugComponentEditorRows, ValuesAreTruncatedExpressions)
 {
     SmartComponentMover mover("Component Mover");
