@@ -201,23 +201,24 @@ bool SmartComponentMover::keyPressed(const juce::KeyPress& inKey)
     if (mTarget == nullptr)
         return false;
     const juce::Rectangle<int> area = ParentArea(*mTarget);
-    const int limitX = area.getWidth() - mTarget->getWidth();
-    const int limitY = area.getHeight() - mTarget->getHeight();
-    int x = mTarget->getX();
-    int y = mTarget->getY();
+    // Wide enough for a step from a place typed at the end of the int range; the result lies in [0, limit].
+    const int64_t limitX = int64_t(area.getWidth()) - mTarget->getWidth();
+    const int64_t limitY = int64_t(area.getHeight()) - mTarget->getHeight();
+    int64_t x = mTarget->getX();
+    int64_t y = mTarget->getY();
     const int key = inKey.getKeyCode();
     // Stepping back from beyond the limit lands on the limit first.
     if (key == juce::KeyPress::upKey)
-        y = std::max(y > limitY ? limitY : y - 1, 0);
+        y = std::max<int64_t>(y > limitY ? limitY : y - 1, 0);
     else if (key == juce::KeyPress::downKey)
-        y = std::max(std::min(y + 1, limitY), 0);
+        y = std::max<int64_t>(std::min(y + 1, limitY), 0);
     else if (key == juce::KeyPress::leftKey)
-        x = std::max(x > limitX ? limitX : x - 1, 0);
+        x = std::max<int64_t>(x > limitX ? limitX : x - 1, 0);
     else if (key == juce::KeyPress::rightKey)
-        x = std::max(std::min(x + 1, limitX), 0);
+        x = std::max<int64_t>(std::min(x + 1, limitX), 0);
     else
         return false;
-    mTarget->setBounds(x, y, mTarget->getWidth(), mTarget->getHeight());
+    mTarget->setBounds(static_cast<int>(x), static_cast<int>(y), mTarget->getWidth(), mTarget->getHeight());
     KeepPlacement(*mTarget);
     return true;
 }

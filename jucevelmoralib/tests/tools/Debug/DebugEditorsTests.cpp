@@ -133,6 +133,19 @@ TEST_F(MoverTest, ArrowKeysStepAndJumpBackToTheLimit)
         EXPECT_EQ(mTarget->getPosition(), c.mTo) << c.mKey << " from " << c.mFrom.toString();
     }
     EXPECT_FALSE(mMover.keyPressed(juce::KeyPress('a')));
+
+    // A place typed at the ends of the int range steps back inside without wrapping.
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    for (const Case& c : {Case{juce::KeyPress::leftKey, {kLowest, 20}, {0, 20}},
+                          Case{juce::KeyPress::upKey, {10, kLowest}, {10, 0}},
+                          Case{juce::KeyPress::downKey, {10, kHighest}, {10, 200}},
+                          Case{juce::KeyPress::rightKey, {kHighest, 20}, {300, 20}}})
+    {
+        mTarget->setBounds(c.mFrom.x, c.mFrom.y, 0, 0);
+        EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.mKey)));
+        EXPECT_EQ(mTarget->getPosition(), c.mTo) << c.mKey << " from " << c.mFrom.toString();
+    }
 }
 
 TEST_F(MoverTest, TypedBoundsApplyAsExpressionsAndBadOnesLog)
