@@ -137,10 +137,10 @@ TEST_F(MoverTest, ArrowKeysStepAndJumpBackToTheLimit)
     // A place typed at the ends of the int range steps back inside without wrapping.
     constexpr int kLowest = std::numeric_limits<int>::min();
     constexpr int kHighest = std::numeric_limits<int>::max();
-    for (const Case& c : {Case{juce::KeyPress::leftKey, {kLowest, 20}, {0, 20}},
-                          Case{juce::KeyPress::upKey, {10, kLowest}, {10, 0}},
-                          Case{juce::KeyPress::downKey, {10, kHighest}, {10, 200}},
-                          Case{juce::KeyPress::rightKey, {kHighest, 20}, {300, 20}}})
+    for (const Case& c :
+         {Case{juce::KeyPress::leftKey, {kLowest, 20}, {0, 20}}, Case{juce::KeyPress::upKey, {10, kLowest}, {10, 0}},
+          Case{juce::KeyPress::downKey, {10, kHighest}, {10, 200}},
+          Case{juce::KeyPress::rightKey, {kHighest, 20}, {300, 20}}})
     {
         mTarget->setBounds(c.mFrom.x, c.mFrom.y, 0, 0);
         EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.mKey)));
@@ -192,9 +192,9 @@ TEST(DebugComponentEditorRows, ValuesAreTruncatedExpressions)
         const char* mText;
         int mValue;
     };
-    for (const Case& c : {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7},
-                          Case{"99999999999", std::numeric_limits<int>::max()},
-                          Case{"-99999999999", std::numeric_limits<int>::min()}})
+    for (const Case& c :
+         {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7},
+          Case{"99999999999", std::numeric_limits<int>::max()}, Case{"-99999999999", std::numeric_limits<int>::min()}})
     {
         mover.SetRowText("x", c.mText);
         EXPECT_EQ(mover.GetRowValue("x"), c.mValue) << c.mText;
