@@ -27,9 +27,9 @@ juce::Colour ToolTextColour()
 }
 
 // Keeps the target inside its parent: at most parent − size, then at least 0.
-int Clamp(int inValue, int inParentSize, int inSize)
+int Clamp(int64_t inValue, int inParentSize, int inSize)
 {
-    return std::max(std::min(inValue, inParentSize - inSize), 0);
+    return static_cast<int>(std::max<int64_t>(std::min(inValue, int64_t(inParentSize) - inSize), 0));
 }
 
 juce::Rectangle<int> ParentArea(const juce::Component& inTarget)
@@ -186,9 +186,9 @@ void SmartComponentMover::onSmartComponentMouseDrag(SmartComponent* inComponent,
         if (auto* parent = dynamic_cast<SmartComponent*>(inComponent->getParentComponent()))
         {
             const juce::Point<float> offset = inEvent.position - inEvent.mouseDownPosition;
-            const int x = Clamp(static_cast<int>(std::nearbyint(offset.x)) + mDragOrigin.x, parent->getWidth(),
+            const int x = Clamp(static_cast<int64_t>(std::nearbyint(offset.x)) + mDragOrigin.x, parent->getWidth(),
                                 inComponent->getWidth());
-            const int y = Clamp(static_cast<int>(std::nearbyint(offset.y)) + mDragOrigin.y, parent->getHeight(),
+            const int y = Clamp(static_cast<int64_t>(std::nearbyint(offset.y)) + mDragOrigin.y, parent->getHeight(),
                                 inComponent->getHeight());
             inComponent->setBounds(x, y, inComponent->getWidth(), inComponent->getHeight());
             inComponent->UpdateRelativePosition();

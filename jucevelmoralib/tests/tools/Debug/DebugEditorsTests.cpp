@@ -102,6 +102,10 @@ TEST_F(MoverTest, ShiftDragRoundsHalvesToEvenAndStaysInTheParent)
         EXPECT_EQ(mTarget->getX(), c.mX) << c.mBy;
         EXPECT_EQ(Row(mMover, "x"), std::to_string(c.mX));
     }
+    // From a place typed at the end of the int range the drag lands inside without wrapping.
+    mTarget->setBounds(std::numeric_limits<int>::max(), 20, 0, 0);
+    ShiftDrag(10.0f, 0.0f);
+    EXPECT_EQ(mTarget->getX(), 300);
     // Wider than its parent: always at 0.
     mTarget->setBounds(10, 20, 400, 50);
     ShiftDrag(30.0f, 0.0f);
