@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/tools/Debug/DebugEditors.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Velmora::JuceVelmoraLib::Debug {
 
@@ -25,9 +27,9 @@ juce::Colour ToolTextColour()
 }
 
 // Keeps the target inside its parent: at most parent − size, then at least 0.
-int Clamp(int inValue, int inParentSize, int inSize)
+int Clamp(int64_t inValue, int inParentSize, int inSize)
 {
-    return std::max(std::min(inValue, inParentSize - inSize), 0);
+    return static_cast<int>(std::max<int64_t>(std::min(inValue, int64_t(inParentSize) - inSize), 0));
 }
 
 juce::Rectangle<int> ParentArea(const juce::Component& inTarget)
@@ -108,7 +110,8 @@ int DebugComponentEditor::GetRowValue(std::string_view inName) const
     const std::string text = const_cast<ComponentAttributeEditor*>(row)->GetTextEditor().getText().toStdString();
     if (text.empty())
         return 0;
-    return static_cast<int>(ArithmeticExpression::Evaluate(text, DoubleConstantTable{}));
+    // A number past the int range keeps its side instead of wrapping to an arbitrary place or size.
+    return XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(text, DoubleConstantTable{}));
 }
 
 void DebugComponentEditor::LayoutHeaderAndRows(SmartComponent& ioHeader)
@@ -183,9 +186,9 @@ void SmartComponentMover::onSmartComponentMouseDrag(SmartComponent* inComponent,
         if (auto* parent = dynamic_cast<SmartComponent*>(inComponent->getParentComponent()))
         {
             const juce::Point<float> offset = inEvent.position - inEvent.mouseDownPosition;
-            const int x = Clamp(static_cast<int>(std::nearbyint(offset.x)) + mDragOrigin.x, parent->getWidth(),
+            const int x = Clamp(static_cast<int64_t>(std::nearbyint(offset.x)) + mDragOrigin.x, parent->getWidth(),
                                 inComponent->getWidth());
-            const int y = Clamp(static_cast<int>(std::nearbyint(offset.y)) + mDragOrigin.y, parent->getHeight(),
+            const int y = Clamp(static_cast<int64_t>(std::nearbyint(offset.y)) + mDragOrigin.y, parent->getHeight(),
                                 inComponent->getHeight());
             inComponent->setBounds(x, y, inComponent->getWidth(), inComponent->getHeight());
             inComponent->UpdateRelativePosition();
@@ -198,23 +201,24 @@ bool SmartComponentMover::keyPressed(const juce::KeyPress& inKey)
     if (mTarget == nullptr)
         return false;
     const juce::Rectangle<int> area = ParentArea(*mTarget);
-    const int limitX = area.getWidth() - mTarget->getWidth();
-    const int limitY = area.getHeight() - mTarget->getHeight();
-    int x = mTarget->getX();
-    int y = mTarget->getY();
+    // Wide enough for a step from a place typed at the end of the int range; the result lies in [0, limit].
+    const int64_t limitX = int64_t(area.getWidth()) - mTarget->getWidth();
+    const int64_t limitY = int64_t(area.getHeight()) - mTarget->getHeight();
+    int64_t x = mTarget->getX();
+    int64_t y = mTarget->getY();
     const int key = inKey.getKeyCode();
     // Stepping back from beyond the limit lands on the limit first.
     if (key == juce::KeyPress::upKey)
-        y = std::max(y > limitY ? limitY : y - 1, 0);
+        y = std::max<int64_t>(y > limitY ? limitY : y - 1, 0);
     else if (key == juce::KeyPress::downKey)
-        y = std::max(std::min(y + 1, limitY), 0);
+        y = std::max<int64_t>(std::min(y + 1, limitY), 0);
     else if (key == juce::KeyPress::leftKey)
-        x = std::max(x > limitX ? limitX : x - 1, 0);
+        x = std::max<int64_t>(x > limitX ? limitX : x - 1, 0);
     else if (key == juce::KeyPress::rightKey)
-        x = std::max(std::min(x + 1, limitX), 0);
+        x = std::max<int64_t>(std::min(x + 1, limitX), 0);
     else
         return false;
-    mTarget->setBounds(x, y, mTarget->getWidth(), mTarget->getHeight());
+    mTarget->setBounds(static_cast<int>(x), static_cast<int>(y), mTarget->getWidth(), mTarget->getHeight());
     KeepPlacement(*mTarget);
     return true;
 }
@@ -231,6 +235,14 @@ void SmartComponentMover::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
     try
     {
         const juce::Rectangle<int> bounds(GetRowValue("x"), GetRowValue("y"), GetRowValue("w"), GetRowValue("h"));
+        // The component's geometry adds position and size: an edge past the int range would wrap.
+        const auto edgeFits = [](int inPosition, int inSize)
+        { return int64_t(inPosition) + std::max(inSize, 0) <= std::numeric_limits<int>::max(); };
+        if (!edgeFits(bounds.getX(), bounds.getWidth()) || !edgeFits(bounds.getY(), bounds.getHeight()))
+        {
+            VLOG("gui", CLog::kError, "Component Mover: the bounds reach past the largest coordinate");
+            return;
+        }
         mTarget->setBounds(bounds);
     }
     catch (const CException& inError)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,10 @@ TEST_F(MoverTest, ShiftDragRoundsHalvesToEvenAndStaysInTheParent)
         EXPECT_EQ(mTarget->getX(), c.mX) << c.mBy;
         EXPECT_EQ(Row(mMover, "x"), std::to_string(c.mX));
     }
+    // From a place typed at the end of the int range the drag lands inside without wrapping.
+    mTarget->setBounds(std::numeric_limits<int>::max(), 20, 0, 0);
+    ShiftDrag(10.0f, 0.0f);
+    EXPECT_EQ(mTarget->getX(), 300);
     // Wider than its parent: always at 0.
     mTarget->setBounds(10, 20, 400, 50);
     ShiftDrag(30.0f, 0.0f);
@@ -132,6 +137,19 @@ TEST_F(MoverTest, ArrowKeysStepAndJumpBackToTheLimit)
         EXPECT_EQ(mTarget->getPosition(), c.mTo) << c.mKey << " from " << c.mFrom.toString();
     }
     EXPECT_FALSE(mMover.keyPressed(juce::KeyPress('a')));
+
+    // A place typed at the ends of the int range steps back inside without wrapping.
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    for (const Case& c :
+         {Case{juce::KeyPress::leftKey, {kLowest, 20}, {0, 20}}, Case{juce::KeyPress::upKey, {10, kLowest}, {10, 0}},
+          Case{juce::KeyPress::downKey, {10, kHighest}, {10, 200}},
+          Case{juce::KeyPress::rightKey, {kHighest, 20}, {300, 20}}})
+    {
+        mTarget->setBounds(c.mFrom.x, c.mFrom.y, 0, 0);
+        EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.mKey)));
+        EXPECT_EQ(mTarget->getPosition(), c.mTo) << c.mKey << " from " << c.mFrom.toString();
+    }
 }
 
 TEST_F(MoverTest, TypedBoundsApplyAsExpressionsAndBadOnesLog)
@@ -149,6 +167,27 @@ TEST_F(MoverTest, TypedBoundsApplyAsExpressionsAndBadOnesLog)
     EXPECT_TRUE(log.Contains("Component Mover: ")) << "the evaluator's error is logged, not thrown";
 }
 
+TEST_F(MoverTest, TypedBoundsWhoseEdgeLiesPastTheIntRangeAreRefused)
+{
+    // Each value fits an int; the right or lower edge does not, and the component's own geometry would overflow.
+    Type("x", "2000000000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(2000000000, 20, 100, 50));
+    LogCapture log;
+    Type("w", "2000000000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(2000000000, 20, 100, 50));
+    Type("x", "10");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 20, 2000000000, 50)) << "fits once x is back";
+    Type("w", "99999999999");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 20, 2000000000, 50));
+    Type("w", "2000000000");
+    Type("y", "-1000");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, -1000, 2000000000, 50));
+    Type("y", "1");
+    Type("h", "99999999999");
+    EXPECT_EQ(mTarget->getBounds(), juce::Rectangle<int>(10, 1, 2000000000, 50));
+    EXPECT_TRUE(log.Contains("Component Mover: ")) << "the refusal is logged";
+}
+
 TEST(DebugComponentEditorRows, ValuesAreTruncatedExpressions)
 {
     SmartComponentMover mover("Component Mover");
@@ -157,7 +196,9 @@ TEST(DebugComponentEditorRows, ValuesAreTruncatedExpressions)
         const char* mText;
         int mValue;
     };
-    for (const Case& c : {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7}})
+    for (const Case& c :
+         {Case{"2*(3+4)", 14}, Case{"", 0}, Case{"7.9", 7}, Case{"-7.9", -7},
+          Case{"99999999999", std::numeric_limits<int>::max()}, Case{"-99999999999", std::numeric_limits<int>::min()}})
     {
         mover.SetRowText("x", c.mText);
         EXPECT_EQ(mover.GetRowValue("x"), c.mValue) << c.mText;
