@@ -188,7 +188,7 @@ bool BrowserPlaylistStepping::RestorePosition(std::optional<Position> inPosition
     if (mHolding)
     {
         // A later restore has the later word: the earlier position goes, wherever it was kept.
-        std::erase_if(mHeld, [](const HeldSelection& inHeld) { return inHeld.mPosition; });
+        DropPendingPosition();
         mPendingPosition = std::move(inPosition);
         if (mPendingPosition)
             mHeld.push_back({MidiSelection::kPlaylist, 0, true});

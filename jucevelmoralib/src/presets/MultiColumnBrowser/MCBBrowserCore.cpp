@@ -109,25 +109,38 @@ bool MCBBrowserCore::RebuildTree()
     return true;
 }
 
-void MCBBrowserCore::RefreshData()
+MCBTreeNode* MCBBrowserCore::ReplaceTreeAndSelectDefault()
 {
     // The old tree goes first: a source that gives no new tree leaves the browser empty.
     SetSelection(nullptr, nullptr);
     mTreeRoot.reset();
     if (!RebuildTree())
+        return nullptr;
+    MCBTreeNode* item = GetDefaultItem();
+    // The subclass may have shown a group while looking for the item; the selection is the item.
+    SetSelection(item, mPreSelection ? item : nullptr);
+    return item != nullptr && item->mIndex.has_value() ? item : nullptr;
+}
+
+size_t MCBBrowserCore::ColumnsDownTo(const MCBTreeNode& inItem, size_t inDepth)
+{
+    return inItem.IsLeaf() ? inDepth + 1 : inDepth + 2;
+}
+
+void MCBBrowserCore::RefreshData()
+{
+    MCBTreeNode* item = ReplaceTreeAndSelectDefault();
+    if (mTreeRoot == nullptr)
     {
         ShowSelection();
         return;
     }
-    MCBTreeNode* item = GetDefaultItem();
-    // The subclass may have shown a group while looking for the item; the selection is the item.
-    SetSelection(item, mPreSelection ? item : nullptr);
-    if (item != nullptr && item->mIndex.has_value())
+    if (item != nullptr)
     {
         const size_t depth = IndexPath(item).size() - 1;
         // The columns down to the item exist before the view scrolls to the last of them.
         GetOrCreateList(depth);
-        SetVisibleColumnCount(item->IsLeaf() ? depth + 1 : depth + 2);
+        SetVisibleColumnCount(ColumnsDownTo(*item, depth));
         mCurrentColumn = depth;
         ShowSelection();
         return;
@@ -139,17 +152,8 @@ void MCBBrowserCore::RefreshData()
 
 void MCBBrowserCore::BuildFirstTree()
 {
-    SetSelection(nullptr, nullptr);
-    mTreeRoot.reset();
-    if (!RebuildTree())
-        return;
-    MCBTreeNode* item = GetDefaultItem();
-    SetSelection(item, mPreSelection ? item : nullptr);
-    if (item != nullptr && item->mIndex.has_value())
-    {
-        const size_t depth = IndexPath(item).size() - 1;
-        SetVisibleColumnCount(item->IsLeaf() ? depth + 1 : depth + 2);
-    }
+    if (const MCBTreeNode* item = ReplaceTreeAndSelectDefault())
+        SetVisibleColumnCount(ColumnsDownTo(*item, IndexPath(item).size() - 1));
 }
 
 void MCBBrowserCore::ShowSelection()

@@ -200,6 +200,9 @@ protected:
     virtual MCBTreeNode* GetDefaultItem() = 0;
     // A new tree of the source, installed as RefreshData installs it; false (the tree kept) without one.
     bool RebuildTree();
+    // The old tree and selection give way to a new one of the source with its default item selected:
+    // the item when it has a place in the tree, else null (no tree at all when the source gave none).
+    MCBTreeNode* ReplaceTreeAndSelectDefault();
 
     // The named signals and the text parameters ("selected-item", "selected-item-name", ...).
     virtual void EmitNamedSignal(const std::string& inName, const std::string& inText) = 0;
@@ -231,6 +234,8 @@ protected:
     virtual void OnVisibleColumnsChanged() { HideUnusedColumns(); }
 
     static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
+    // The columns that show an item at that depth: down to it, and its children's for a folder.
+    static size_t ColumnsDownTo(const MCBTreeNode& inItem, size_t inDepth);
     // The named signal, then the listener.
     void Signal(const std::string& inName, const std::string& inText);
     // Called before the group's children are freed: selections inside it are forgotten.

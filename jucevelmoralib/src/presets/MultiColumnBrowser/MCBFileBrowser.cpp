@@ -80,7 +80,7 @@ void MCBFileBrowser::OnSelectedItemParameterChanged()
     if (node == nullptr || !node->mIndex.has_value())
         return;
     const auto path = IndexPath(node);
-    SetVisibleColumnCount(node->IsLeaf() ? path.size() : path.size() + 1);
+    SetVisibleColumnCount(ColumnsDownTo(*node, path.size() - 1));
     mCurrentColumn = path.size() - 1;
     for (size_t column = 0; column < path.size(); ++column)
         GetOrCreateList(column)->SelectItemAt(path[column], true);
