@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -8,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 
 #include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
 
 #include <exception>
 
@@ -15,14 +17,20 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace Files = VelocityCurveFiles;
 
+namespace {
+constexpr const char* kDeleteGlyphFont = "Velmora.ttf";
+} // namespace
+
 // ---- Menu items ----
 
 VelocityCurvePopupItem::VelocityCurvePopupItem(const std::string& inName, bool inUser, bool inSelected,
-                                               juce::Colour inBrowserText, bool& ioDeleteRequested)
+                                               juce::Colour inBrowserText, juce::Font inGlyphFont,
+                                               bool& ioDeleteRequested)
     : SmartComponent(inName),
       mUser(inUser),
       mSelected(inSelected),
       mBrowserText(inBrowserText),
+      mGlyphFont(std::move(inGlyphFont)),
       mDeleteRequested(ioDeleteRequested)
 {
 }
@@ -37,18 +45,18 @@ void VelocityCurvePopupItem::mouseDown(const juce::MouseEvent& inEvent)
 void VelocityCurvePopupItem::PaintBackground(juce::Graphics& ioGraphics)
 {
     const bool highlighted = isMouseOver(true);
-    ioGraphics.fillAll(highlighted ? GetHoverColour() : GetCurrentDrawable()->GetBackground().GetColour());
+    const ADrawable& look = *GetCurrentDrawable();
+    ioGraphics.fillAll(highlighted ? GetHoverColour() : look.GetBackground().GetColour());
     const auto height = static_cast<float>(getHeight());
     const auto width = static_cast<float>(getWidth());
-    const juce::Colour text =
-        highlighted || mSelected ? mBrowserText : GetCurrentDrawable()->GetForeground().GetColour();
+    const juce::Colour text = highlighted || mSelected ? mBrowserText : look.GetTextColour();
     ioGraphics.setColour(text);
-    ioGraphics.setFont(juce::Font(juce::jlimit(0.1f, 10000.0f, 0.55f * height)));
+    ioGraphics.setFont(look.GetTextPart().GetFont().withHeight(juce::jlimit(0.1f, 10000.0f, 0.55f * height)));
     ioGraphics.drawText(getName(), juce::Rectangle<float>(0.09f * width, 0.0f, 0.9f * width, height),
                         juce::Justification::centredLeft, true);
     if (mUser)
     {
-        ioGraphics.setFont(juce::Font(0.7f * height));
+        ioGraphics.setFont(mGlyphFont.withHeight(0.7f * height));
         ioGraphics.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)),
                             juce::Rectangle<float>(0.9f * width, 0.0f, 0.1f * width, height),
                             juce::Justification::centred, false);
@@ -123,11 +131,27 @@ void BrowsableVelocityEditor::ShowCurveMenu()
     RefreshCurveList();
     auto state = std::make_shared<MenuState>();
     state->mItemHeight = static_cast<int>(static_cast<float>(getHeight()) * mItemHeightFactor);
+    // The entries write in the list button's text look; the delete cross is a glyph of the skin's font.
+    const ADrawable& buttonLook = mListButton != nullptr ? mListButton->GetNormalDrawable() : GetNormalDrawable();
+    const juce::Font font = buttonLook.GetTextPart().GetScaledFont();
+    const juce::Colour textColour = buttonLook.GetTextColour();
+    juce::Font glyphFont;
+    try
+    {
+        glyphFont = CSingleton<AFont>::GetInstance().GetFont(kDeleteGlyphFont);
+    }
+    catch (const std::exception& inError)
+    {
+        // The entries still show and delete; the cross keeps the default font.
+        VLOG_AT("gui", CLog::kError, "Velocity curve menu: ", kDeleteGlyphFont, ": ", inError.what());
+    }
     for (size_t i = 0; i < mCurves.size(); ++i)
     {
         const bool selected = !mCurveEditor->IsModified() && static_cast<int>(i) == mCurrentIndex;
         auto item = std::make_unique<VelocityCurvePopupItem>(mCurves[i].mName, mCurves[i].mUser, selected, mBrowserText,
-                                                             state->mDeleteRequested);
+                                                             glyphFont, state->mDeleteRequested);
+        item->GetTextPart().SetFont(font);
+        item->GetTextPart().SetColour(textColour);
         item->GetHoverDrawable().SetBackgroundColour(mBrowserHover);
         if (selected)
         {

@@ -28,16 +28,18 @@ class VelocityCurvePopupItem : public DeclarativeUI::SmartComponent
 {
 public:
     VelocityCurvePopupItem(const std::string& inName, bool inUser, bool inSelected, juce::Colour inBrowserText,
-                           bool& ioDeleteRequested);
+                           juce::Font inGlyphFont, bool& ioDeleteRequested);
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
     bool IsUser() const noexcept { return mUser; }
     bool IsSelected() const noexcept { return mSelected; }
+    const juce::Font& GetGlyphFont() const noexcept { return mGlyphFont; }
 
 private:
     bool mUser;
     bool mSelected;
     juce::Colour mBrowserText;
+    juce::Font mGlyphFont;
     bool& mDeleteRequested;
 };
 

@@ -1,5 +1,6 @@
 // The curve library of the older velocity editor: its menu, loading, deleting and Save As.
 
+#include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
@@ -10,6 +11,8 @@
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -208,4 +211,45 @@ TEST_F(CurveBrowsers, TheMenuTakesItsColoursFromTheElementElseItsStyle)
         for (int x = 0; x < picture.getWidth() && !written; ++x)
             written = picture.getPixelAt(x, y) == juce::Colour(0xFFAA0000u);
     EXPECT_TRUE(written);
+}
+
+// Unchosen entries write their names in the list button's text colour and font; the delete cross of
+// a user entry comes from the skin's glyph font (a stand-in face here).
+TEST_F(CurveBrowsers, EntriesTakeTheListButtonsTextLookAndTheGlyphFont)
+{
+    const std::filesystem::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(std::filesystem::exists(face)) << "fonts-dejavu-core is missing";
+    std::filesystem::create_directories(temp.Path() / "fonts");
+    std::filesystem::copy_file(face, temp.Path() / "fonts" / "Velmora.ttf");
+    CSingleton<JuceVelmoraLib::AFont>::DestroyInstance();
+    Resources::GetInstance().AddNewResourcesPath(temp.Path().string());
+    DeclarativeUI::SmartComponent* button = browser.GetChild("B List Button", false);
+    ASSERT_NE(button, nullptr);
+    button->GetTextPart().SetColour(juce::Colour(0xFF00AA00u));
+    button->GetTextPart().SetFont(juce::Font("Curve Menu Face", 12.0f, juce::Font::plain));
+    browser.ShowCurveMenu();
+    ASSERT_EQ(menus.size(), 1u);
+    VelocityCurvePopupItem* mine = nullptr;
+    juce::PopupMenu::MenuItemIterator it(menus[0].mMenu);
+    while (it.next())
+        if (auto* wrapper = it.getItem().customComponent.get())
+            for (auto* child : wrapper->getChildren())
+                if (auto* item = dynamic_cast<VelocityCurvePopupItem*>(child); item != nullptr && item->IsUser())
+                    mine = item;
+    ASSERT_NE(mine, nullptr);
+    ASSERT_FALSE(mine->IsSelected());
+    EXPECT_EQ(mine->GetTextPart().GetFont().getTypefaceName(), "Curve Menu Face");
+    EXPECT_EQ(mine->GetGlyphFont().getTypefaceName(), "DejaVu Sans Mono");
+    juce::Image picture(juce::Image::ARGB, mine->getWidth(), mine->getHeight(), true);
+    {
+        juce::Graphics graphics(picture);
+        mine->PaintBackground(graphics);
+    }
+    bool written = false;
+    for (int y = 0; y < picture.getHeight() && !written; ++y)
+        for (int x = 0; x < picture.getWidth() && !written; ++x)
+            written = picture.getPixelAt(x, y) == juce::Colour(0xFF00AA00u);
+    EXPECT_TRUE(written) << "the name is written in the list button's text colour";
+    menus[0].mDone(0);
+    CSingleton<JuceVelmoraLib::AFont>::DestroyInstance();
 }
