@@ -364,6 +364,14 @@ std::unique_ptr<MultiComponentListener> MultiComponentListener::Create(const Xml
                                                                        SShared& ioShared)
 {
     auto listener = std::make_unique<MultiComponentListener>(inName);
+    // The copies of the node resolve their names with their own aliases: the description's string
+    // constants are the same afterwards as before.
+    struct RestoreConstants
+    {
+        SShared& mShared;
+        const ConstantTable mSaved;
+        ~RestoreConstants() { mShared.GetStringConstants() = mSaved; }
+    } restore{ioShared, ioShared.GetStringConstants()};
     UIBuilderUtils::ForEachNode(
         inNode, ioShared, {},
         [&](const XmlNode& inChild)

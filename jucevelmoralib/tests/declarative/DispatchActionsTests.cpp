@@ -337,3 +337,18 @@ TEST_F(MouseDispatcherTest, FirstVisiblePanelIsSignalled)
                   .find("[MultiComponentListener] Unknown node x"),
               std::string::npos);
 }
+
+// Each copy of the node names its components through its own aliases; the description's constants
+// are left as they were for what follows.
+TEST_F(MouseDispatcherTest, CopiesOfTheNodeKeepTheirAliasesToThemselves)
+{
+    auto& constants = builder.GetShared().GetStringConstants();
+    constants["PANEL"] = "R1";
+    Build(R"(<multicomponentlistener title="V">
+               <replace from="0" to="0"><item src="PANEL" dest="L1"/><item src="PANEL" dest="L2"/></replace>
+               <smartcomponent title="${PANEL}"/></multicomponentlistener>)");
+    auto* listener = Find<MultiComponentListener>("V");
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->GetWatchedCount(), 2u);
+    EXPECT_EQ(constants["PANEL"], "R1");
+}
