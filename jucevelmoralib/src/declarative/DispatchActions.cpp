@@ -13,9 +13,6 @@
 #include <cstring>
 #include <limits>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/DispatchActions.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 namespace {
@@ -23,6 +20,12 @@ namespace {
 using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
+
+// Three actions share this file; each one's errors name that action's own source.
+constexpr std::string_view kDataDispatcherFile = "jucevelmoralib/src/actions/DataDispatcher.cpp";
+constexpr std::string_view kDataDispatcherSource = "jucevelmoralib/src/actions/DataDispatcher";
+constexpr std::string_view kMouseDispatcherSource = "jucevelmoralib/src/actions/MouseDispatcher";
+constexpr std::string_view kMultiListenerSource = "jucevelmoralib/src/actions/MultiComponentListener";
 
 constexpr int32_t kNoIntMaximum = std::numeric_limits<int32_t>::max();
 
@@ -32,15 +35,19 @@ SmartComponent* FindComponent(const SShared& inShared, const std::string& inName
     return found == inShared.GetComponents().end() ? nullptr : found->second;
 }
 
-std::string RequiredName(const SShared& inShared, const XmlNode& inNode, std::string_view inAttribute)
+// The node's own attribute, required (the missing-attribute error located at inSource), constants resolved.
+std::string RequiredName(const SShared& inShared, const XmlNode& inNode, std::string_view inAttribute,
+                         std::string_view inSource, int inLine)
 {
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, nullptr)));
+    const auto* attribute = inNode.first_attribute(inAttribute.data(), inAttribute.size());
+    xml_tools::CheckRequiredAttribute(attribute, inSource, inLine, inAttribute, {});
+    return inShared.SubstituteConstants(ValueOf(*attribute));
 }
 
 void LogMoreBlocksThanData(std::string_view inOperation)
 {
     // Named after the step that walks the blocks, not this helper.
-    CLog::GetInstance().LogAt("parameters", CLog::kError, VELMORA_FILE, __LINE__, inOperation,
+    CLog::GetInstance().LogAt("parameters", CLog::kError, kDataDispatcherFile, __LINE__, inOperation,
                               "Data Dispatcher : there is more target blocks than available data !");
 }
 
@@ -55,7 +62,7 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const XmlNode& inNode, co
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const uint32_t source = !params.mParamIds.empty() ? params.mParamIds.front() : params.mParamId;
     if (source == kNoParamId)
-        VELMORA_THROW_FILE("No parameter attribute for node " + tag);
+        throw CException("No parameter attribute for node " + tag, kDataDispatcherSource, __LINE__);
 
     std::vector<Block> blocks;
     std::vector<uint8_t> checks;
@@ -73,7 +80,7 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const XmlNode& inNode, co
     if (const auto* rebuild = inNode.first_attribute("build_data_when_children_changed"))
     {
         if (rebuild->value_size() == 0)
-            VELMORA_THROW_FILE("Attribute empty for node " + tag);
+            throw CException("Attribute empty for node " + tag, kDataDispatcherSource, __LINE__);
         dispatcher->SetRebuildOnTargetChange(XMLUtils::GetAttribute<bool>(
             "build_data_when_children_changed", &inNode, nullptr, false, ioShared.GetDoubleConstants()));
     }
@@ -88,11 +95,12 @@ void DataDispatcher::GetDispatchDataBlocks(const XmlNode& inNode, SShared& ioSha
     {
         const std::string_view tag = NameOf(*child);
         if (tag != "data_block")
-            VELMORA_THROW_FILE("[DATA DISPATCHER] Unknown node " + std::string(tag));
+            throw CException("[DATA DISPATCHER] Unknown node " + std::string(tag), kDataDispatcherSource, __LINE__);
         const int32_t skip = XMLUtils::GetAttribute<int32_t>("skip", child, nullptr, constants, 0, kNoIntMaximum);
         // Sizes below one byte would walk the source backwards.
         if (skip < 0)
-            VELMORA_THROW_FILE("[DATA DISPATCHER] skip must not be negative: " + std::to_string(skip));
+            throw CException("[DATA DISPATCHER] skip must not be negative: " + std::to_string(skip),
+                             kDataDispatcherSource, __LINE__);
         if (skip != 0)
         {
             ioBlocks.push_back({kGap, skip});
@@ -103,7 +111,8 @@ void DataDispatcher::GetDispatchDataBlocks(const XmlNode& inNode, SShared& ioSha
             ReadParamAttribute(*child, "data_block", child->first_attribute("forward_to"), ioShared).mId;
         const int32_t size = XMLUtils::GetAttribute<int32_t>("block_size", child, nullptr, constants, 4, kNoIntMaximum);
         if (size <= 0)
-            VELMORA_THROW_FILE("[DATA DISPATCHER] block_size must be positive: " + std::to_string(size));
+            throw CException("[DATA DISPATCHER] block_size must be positive: " + std::to_string(size),
+                             kDataDispatcherSource, __LINE__);
         const int32_t check = XMLUtils::GetAttribute<int32_t>("check_value", child, nullptr, constants, 1, 255);
         ioBlocks.push_back({target, size});
         ioCheckFlags.push_back(static_cast<uint8_t>(check));
@@ -253,20 +262,24 @@ void DataDispatcher::RebuildSource()
 std::unique_ptr<MouseDispatcher> MouseDispatcher::Create(const XmlNode& inNode, const std::string& inName,
                                                          SShared& ioShared)
 {
-    const std::string maskName = RequiredName(ioShared, inNode, "mask-name");
+    const std::string maskName = RequiredName(ioShared, inNode, "mask-name", kMouseDispatcherSource, __LINE__);
     SmartComponent* mask = FindComponent(ioShared, maskName);
     if (mask == nullptr)
-        VELMORA_THROW_FILE("Maskcomponent " + maskName + " not found for MouseDispatcher " + inName);
+        throw CException("Maskcomponent " + maskName + " not found for MouseDispatcher " + inName, "Create", __LINE__);
     auto dispatcher = std::make_unique<MouseDispatcher>(inName, *mask);
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
         if (NameOf(*child) != "smartcomponent")
-            VELMORA_THROW_FILE("[MOUSE DISPATCHER] Unknown node " + std::string(NameOf(*child)));
-        const std::string title = RequiredName(ioShared, *child, "title");
-        const std::string_view type = ValueOf(XMLUtils::RequireAttribute("event_type", child, nullptr));
+            throw CException("[MOUSE DISPATCHER] Unknown node " + std::string(NameOf(*child)), "GetDispatcherTargets",
+                             __LINE__);
+        const std::string title = RequiredName(ioShared, *child, "title", kMouseDispatcherSource, __LINE__);
+        const auto* typeAttribute = child->first_attribute("event_type");
+        xml_tools::CheckRequiredAttribute(typeAttribute, kMouseDispatcherSource, __LINE__, "event_type", {});
+        const std::string_view type = ValueOf(*typeAttribute);
         SmartComponent* target = FindComponent(ioShared, title);
         if (target == nullptr)
-            VELMORA_THROW_FILE("The MouseDispatcher target component " + title + " has not been found.");
+            throw CException("The MouseDispatcher target component " + title + " has not been found.",
+                             kMouseDispatcherSource, __LINE__);
         dispatcher->AddTarget(*target, type == "right_click" ? kRightClick : kLeftButton);
     }
     return dispatcher;
@@ -351,18 +364,27 @@ std::unique_ptr<MultiComponentListener> MultiComponentListener::Create(const Xml
                                                                        SShared& ioShared)
 {
     auto listener = std::make_unique<MultiComponentListener>(inName);
-    UIBuilderUtils::ForEachNode(inNode, ioShared, {},
-                                [&](const XmlNode& inChild)
-                                {
-                                    if (NameOf(inChild) != "smartcomponent")
-                                        VELMORA_THROW_FILE("[MultiComponentListener] Unknown node " +
-                                                           std::string(NameOf(inChild)));
-                                    const std::string title = RequiredName(ioShared, inChild, "title");
-                                    SmartComponent* component = FindComponent(ioShared, title);
-                                    if (component == nullptr)
-                                        VELMORA_THROW_FILE("The component " + title + " has not been found.");
-                                    listener->AddComponent(*component);
-                                });
+    // The copies of the node resolve their names with their own aliases: the description's string
+    // constants are the same afterwards as before.
+    struct RestoreConstants
+    {
+        SShared& mShared;
+        const ConstantTable mSaved;
+        ~RestoreConstants() { mShared.GetStringConstants() = mSaved; }
+    } restore{ioShared, ioShared.GetStringConstants()};
+    UIBuilderUtils::ForEachNode(
+        inNode, ioShared, {},
+        [&](const XmlNode& inChild)
+        {
+            if (NameOf(inChild) != "smartcomponent")
+                throw CException("[MultiComponentListener] Unknown node " + std::string(NameOf(inChild)), "Create",
+                                 __LINE__);
+            const std::string title = RequiredName(ioShared, inChild, "title", kMultiListenerSource, __LINE__);
+            SmartComponent* component = FindComponent(ioShared, title);
+            if (component == nullptr)
+                throw CException("The component " + title + " has not been found.", kMultiListenerSource, __LINE__);
+            listener->AddComponent(*component);
+        });
     return listener;
 }
 

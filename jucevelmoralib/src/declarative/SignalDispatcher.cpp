@@ -14,7 +14,7 @@
 #include <tuple>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/SignalDispatcher.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/actions/SignalDispatcher.cpp"
 
 namespace Velmora::DeclarativeUI {
 

@@ -16,6 +16,7 @@
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
+using Testing::ThrownLocation;
 using Testing::ThrownText;
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(DataDispatcherTest, BlocksBeyondTheSourceAreLoggedAndLeftAlone)
         [](const std::string& inLine)
         {
             return std::regex_search(
-                inLine, std::regex(R"(DispatchActions\.cpp:[0-9]+ \[UpdateViewFromModel\] Data Dispatcher)"));
+                inLine, std::regex(R"(DataDispatcher\.cpp:[0-9]+ \[UpdateViewFromModel\] Data Dispatcher)"));
         }));
 }
 
@@ -182,6 +183,9 @@ TEST_F(DataDispatcherTest, CreationFailures)
         const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
     }
+    // The refusals name the action's own source.
+    EXPECT_EQ(ThrownLocation([&] { Build(R"(<data_dispatcher title="X" param="1"><other/></data_dispatcher>)"); }),
+              "jucevelmoralib/src/actions/DataDispatcher");
 }
 
 // ---- Mouse forwarding ----
@@ -260,23 +264,42 @@ TEST_F(MouseDispatcherTest, DeletedMaskMakesItInert)
     EXPECT_TRUE(dispatcher->IsInert());
 }
 
+// Each refusal with its text and the place it names: the action's source, or the step that refused.
 TEST_F(MouseDispatcherTest, CreationFailures)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {R"(<mouse_dispatcher title="M"/>)", "Attribute (mask-name) required not defined"},
-        {R"(<mouse_dispatcher title="M" mask-name="Ghost"/>)", "Maskcomponent Ghost not found for MouseDispatcher M"},
-        {R"(<mouse_dispatcher title="M" mask-name="Mask"><other/></mouse_dispatcher>)",
-         "[MOUSE DISPATCHER] Unknown node other"},
-        {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="Ghost" event_type="x"/></mouse_dispatcher>)",
-         "The MouseDispatcher target component Ghost has not been found."},
-        {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="L1"/></mouse_dispatcher>)",
-         "Attribute (event_type) required not defined"},
-    };
-    for (const auto& [xml, expected] : cases)
+    const std::string dispatcherSource = "jucevelmoralib/src/actions/MouseDispatcher";
+    const std::string listenerSource = "jucevelmoralib/src/actions/MultiComponentListener";
+    struct Case
     {
-        SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
-        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        std::string mXml;
+        std::string mText;
+        std::string mLocation;
+    };
+    const std::vector<Case> cases = {
+        {R"(<mouse_dispatcher title="M"/>)", "Attribute (mask-name) required not defined", dispatcherSource},
+        {R"(<mouse_dispatcher title="M" mask-name="Ghost"/>)", "Maskcomponent Ghost not found for MouseDispatcher M",
+         "Create"},
+        {R"(<mouse_dispatcher title="M" mask-name="Mask"><other/></mouse_dispatcher>)",
+         "[MOUSE DISPATCHER] Unknown node other", "GetDispatcherTargets"},
+        {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="Ghost" event_type="x"/></mouse_dispatcher>)",
+         "The MouseDispatcher target component Ghost has not been found.", dispatcherSource},
+        {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent event_type="x"/></mouse_dispatcher>)",
+         "Attribute (title) required not defined", dispatcherSource},
+        {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="L1"/></mouse_dispatcher>)",
+         "Attribute (event_type) required not defined", dispatcherSource},
+        {R"(<multicomponentlistener title="W"><smartcomponent/></multicomponentlistener>)",
+         "Attribute (title) required not defined", listenerSource},
+        {R"(<multicomponentlistener title="W"><x/></multicomponentlistener>)",
+         "[MultiComponentListener] Unknown node x", "Create"},
+        {R"(<multicomponentlistener title="W"><smartcomponent title="Ghost"/></multicomponentlistener>)",
+         "The component Ghost has not been found.", listenerSource},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.mXml);
+        const std::string text = ThrownText([&] { Build(entry.mXml); });
+        EXPECT_NE(text.find(entry.mText), std::string::npos) << text;
+        EXPECT_EQ(ThrownLocation([&] { Build(entry.mXml); }), entry.mLocation);
     }
 }
 
@@ -313,4 +336,19 @@ TEST_F(MouseDispatcherTest, FirstVisiblePanelIsSignalled)
     EXPECT_NE(ThrownText([&] { Build(R"(<multicomponentlistener title="W"><x/></multicomponentlistener>)"); })
                   .find("[MultiComponentListener] Unknown node x"),
               std::string::npos);
+}
+
+// Each copy of the node names its components through its own aliases; the description's constants
+// are left as they were for what follows.
+TEST_F(MouseDispatcherTest, CopiesOfTheNodeKeepTheirAliasesToThemselves)
+{
+    auto& constants = builder.GetShared().GetStringConstants();
+    constants["PANEL"] = "R1";
+    Build(R"(<multicomponentlistener title="V">
+               <replace from="0" to="0"><item src="PANEL" dest="L1"/><item src="PANEL" dest="L2"/></replace>
+               <smartcomponent title="${PANEL}"/></multicomponentlistener>)");
+    auto* listener = Find<MultiComponentListener>("V");
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->GetWatchedCount(), 2u);
+    EXPECT_EQ(constants["PANEL"], "R1");
 }

@@ -16,6 +16,7 @@
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::CallSlot;
+using Testing::ThrownLocation;
 using Testing::ThrownText;
 
 namespace {
@@ -357,6 +358,11 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<SignalDispatcher>("D"), nullptr);
     }
+    // The refusals name the action's own source.
+    EXPECT_EQ(ThrownLocation(
+                  [&]
+                  { Build(R"(<signal_dispatcher title="D" slot_transfered="Nope">)" + one + "</signal_dispatcher>"); }),
+              "jucevelmoralib/src/actions/SignalDispatcher");
 }
 
 TEST_F(SignalDispatcherTest, NamedDispatchersAreTargetsOfOthers)
