@@ -279,6 +279,8 @@ TEST_F(ImageTextSliders, CellsOfValues)
         {R"(signed-digits="0")", -7.25f, {Digit(7), Digit(2), Digit(5)}, 1},
         {R"(float-precision="1" nb-digits="4")", 3.14159f, {kBlank, kBlank, Digit(3), Digit(1)}, 3},
         {R"(nb-digits="0")", 5.0f, {}, -1},
+        // One signed cell leaves no digit for a zero: nothing is drawn, not even the zero's minus.
+        {R"(nb-digits="1")", 0.0f, {}, -1},
     };
     for (const auto& test : cases)
     {

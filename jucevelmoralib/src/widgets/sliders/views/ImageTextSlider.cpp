@@ -65,7 +65,8 @@ ImageTextSlider::Cells ImageTextSlider::CellsOfText(const std::string& inText, b
 {
     Cells cells;
     const uint64_t n = mDigitCount;
-    if (n == 0)
+    // No text, no read-out: a zero that leaves no digit to show (one signed cell) stays blank too.
+    if (n == 0 || inText.empty())
         return cells;
     if (inZero && mDisplayZeroWithMinusSign)
     {
@@ -73,8 +74,6 @@ ImageTextSlider::Cells ImageTextSlider::CellsOfText(const std::string& inText, b
         cells.mFrames[n / 2] = kMinusFrame;
         return cells;
     }
-    if (inText.empty())
-        return cells;
     const uint64_t numerals = mSignedDigits ? n - 1 : n;
     const bool negative = mSignedDigits && inText.front() == '-';
     const std::string digits = inText.substr(negative ? 1 : 0, numerals);
