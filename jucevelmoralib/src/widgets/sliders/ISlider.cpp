@@ -628,7 +628,8 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
                         }
                         SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
                     }
-                    if (mHoverAnimation && !IsMouseOverView() && mDragging)
+                    // The pointer itself, not a view's zone: a knob over which a drag ends stays hovered.
+                    if (mHoverAnimation && !isMouseOver(false) && mDragging)
                         RestartHoverTimer(false);
                     mDragging = false;
                     if (blocked)
