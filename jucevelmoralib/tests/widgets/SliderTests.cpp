@@ -4,6 +4,7 @@
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "basictools/testing/ThrownText.h"
 
@@ -436,6 +437,39 @@ TEST_F(Sliders, MovingInTheParentFollowsTheRawValue)
         slider->UpdateFromParam(1);
         EXPECT_EQ(slider->getPosition(), position) << xml;
         parent.removeChildComponent(slider.get());
+    }
+}
+
+TEST_F(Sliders, AMovedSliderKeepsItsPlaceWhenTheParentLaysOutAgain)
+{
+    // element, placement mode, expected top-left in a 200 x 100 parent at UI scale 1.5, from (77, 33)
+    const std::tuple<const char*, int32_t, juce::Point<int>> cases[] = {
+        {R"(<slider param="1" move-in-parent="true" horizontal="true"/>)", kRelative, {45, 33}},
+        {R"(<slider param="1" move-in-parent="true" horizontal="true"/>)", kUIScaled, {45, 33}},
+        {R"(<slider param="1" move-in-parent="true"/>)", kUIScaled, {77, 60}},
+    };
+    for (const auto& [xml, mode, position] : cases)
+    {
+        SCOPED_TRACE(std::string(xml) + (mode == kUIScaled ? " by the UI scale" : " relative"));
+        JuceVelmoraLib::VelmoraContext context;
+        context.mUIScale = 1.5f;
+        SmartComponent parent("parent");
+        parent.SetContext(&context);
+        parent.setSize(200, 100);
+        generator.mParams[1].mValue = 0.9f;
+        auto built = Build(xml, 20, 20);
+        built->setTopLeftPosition(77, 33);
+        built->SetPlacementMode(mode);
+        ISlider* slider = parent.AddSmartChild(std::move(built));
+        parent.addAndMakeVisible(*slider);
+        ChildEntry& entry = parent.GetChildEntries().front();
+        entry.mRelative = {77.0 / 200.0, 33.0 / 100.0, 20.0 / 200.0, 20.0 / 100.0};
+        entry.mUnscaled = {77.0 / 1.5, 33.0 / 1.5, 20.0 / 1.5, 20.0 / 1.5};
+        generator.mParams[1].mValue = 0.25f;
+        slider->UpdateFromParam(1);
+        ASSERT_EQ(slider->getPosition(), position);
+        parent.LayoutChildren();
+        EXPECT_EQ(slider->getPosition(), position) << "after the parent's next layout";
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/modulation/RealPointer.h"
 
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
@@ -663,6 +665,33 @@ TEST_F(SoftKnobs, ASplitKnobSwitchesZoneAtTheMeanRadius)
 
     knob.mouseExit(MakeMouseEvent(knob, {120.0f, 50.0f}, {}));
     EXPECT_EQ(knob.mPointerZone, SoftKnob::PointerZone::None);
+}
+
+TEST_F(SoftKnobs, ADragReleasedOverTheKnobKeepsItsHoverLook)
+{
+    using namespace std::chrono_literals;
+    Testing::DesktopLock lock;
+    if (!Testing::RealPointer::Available())
+        GTEST_SKIP() << "no display with the XTest extension";
+    // The knob has no split: its ring zone never holds the pointer, which is over it all the same.
+    auto knob = Knob(R"(<softknob param="1" hover-animation="1" unbounded-drag="false"/>)", 80, 80);
+    knob->InitAfterBuild();
+    knob->setTopLeftPosition(Testing::TopLeftAwayFromPointerWarps(80, 80));
+    knob->addToDesktop(0);
+    knob->setVisible(true);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return knob->isShowing(); }, 2000ms));
+    const juce::Point<int> centre = knob->getScreenBounds().getCentre();
+    Testing::RealPointer::MoveTo(centre.x, centre.y);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return knob->isMouseOver(false); }, 2000ms));
+    ASSERT_FALSE(knob->IsMouseOverView());
+
+    Press(*knob);
+    DragUp(*knob, 10.0f);
+    Release(*knob, 10.0f);
+    EXPECT_TRUE(knob->isMouseOver(false));
+    EXPECT_FALSE(knob->mHoverTimer.isTimerRunning() && !knob->mHoverTimer.mEntering)
+        << "the hover look fades out under the pointer";
+    knob->removeFromDesktop();
 }
 
 TEST_F(SoftKnobs, TheFactoryBuildsKnobsWithTheirTags)

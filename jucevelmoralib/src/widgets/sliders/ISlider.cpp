@@ -353,15 +353,24 @@ void ISlider::MoveInParent(float inSliderValue)
         bounds.setY(y);
     }
     setBounds(bounds);
-    // The parent's next layout keeps the new place.
+    // The parent's next layout keeps the new place, whichever record its placement mode reads.
     auto* smartParent = dynamic_cast<SmartComponent*>(parent);
-    if (smartParent == nullptr || parent->getWidth() <= 0 || parent->getHeight() <= 0)
+    if (smartParent == nullptr)
         return;
+    const double scale = smartParent->GetScale();
     for (auto& entry : smartParent->GetChildEntries())
         if (entry.mChild.get() == this)
         {
-            entry.mRelative.x = static_cast<double>(bounds.getX()) / parent->getWidth();
-            entry.mRelative.y = static_cast<double>(bounds.getY()) / parent->getHeight();
+            if (parent->getWidth() > 0 && parent->getHeight() > 0)
+            {
+                entry.mRelative.x = static_cast<double>(bounds.getX()) / parent->getWidth();
+                entry.mRelative.y = static_cast<double>(bounds.getY()) / parent->getHeight();
+            }
+            if (scale > 0.0)
+            {
+                entry.mUnscaled.x = static_cast<double>(bounds.getX()) / scale;
+                entry.mUnscaled.y = static_cast<double>(bounds.getY()) / scale;
+            }
         }
 }
 
@@ -619,7 +628,8 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
                         }
                         SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
                     }
-                    if (mHoverAnimation && !IsMouseOverView() && mDragging)
+                    // The pointer itself, not a view's zone: a knob over which a drag ends stays hovered.
+                    if (mHoverAnimation && !isMouseOver(false) && mDragging)
                         RestartHoverTimer(false);
                     mDragging = false;
                     if (blocked)
