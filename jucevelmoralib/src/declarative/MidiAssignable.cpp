@@ -76,6 +76,12 @@ bool MidiAssignable::HasOverlay() const
     return mLearnModeOn || mMapModeOn || mMapModeOnForTarget || mTransferModeOn;
 }
 
+bool MidiAssignable::IsInAssignMode() const noexcept
+{
+    return (mMidiAssignable && mLearnModeOn) || ((mMappable || mMacroMappable) && mMapModeOn) ||
+           (mTransferAssignable && mTransferModeOn);
+}
+
 juce::Colour MidiAssignable::GetOverlayColour() const
 {
     juce::uint32 colour = kTransparentColour;

@@ -63,6 +63,9 @@ public:
     // Whether an overlay may show at all: an enabled owner (or one reacting to the mouse while
     // disabled) with one of the modes on.
     bool HasOverlay() const;
+    // Whether a kind of assignment the parameter accepts (MIDI learn, macro mapping, parameter
+    // transfer) has its mode on: the widget's presses, drags and double-clicks then belong to it.
+    bool IsInAssignMode() const noexcept;
 
     JuceVelmoraLib::IMidiAssignmentManager* GetManager() const noexcept { return mManager; }
     SmartComponent* GetOwner() const noexcept { return mOwner; }

@@ -132,6 +132,13 @@ TEST_F(IButtons, StateValuesAndWhatTheParameterReads)
     EXPECT_FLOAT_EQ(discrete->GetInactiveValue(), 0.0f);
     auto middle = Build(R"(<ibutton param="5" active-discrete-value="2"/>)");
     EXPECT_FLOAT_EQ(middle->GetActiveValue(), 0.5f);
+    // The value reads as the index every view reads it as: 0.6 of 5 values is index 3, not 2.
+    for (const auto& [value, on] : {std::pair{0.5f, true}, std::pair{0.6f, false}, std::pair{0.45f, true}})
+    {
+        SetValue(5, value);
+        middle->OnParamChanged(5);
+        EXPECT_EQ(middle->IsToggled(), on) << value;
+    }
     // Indices beyond the parameter's values are held to its range.
     EXPECT_FLOAT_EQ(Build(R"(<ibutton param="5" active-discrete-value="9"/>)")->GetActiveValue(), 1.0f);
 

@@ -243,6 +243,43 @@ TEST_F(LegacySliders, ClicksJumpToggleAndReset)
     EXPECT_FLOAT_EQ(WritesTo(1).back(), 0.8f);
 }
 
+// While a kind of assignment the parameter accepts has its mode on (MIDI learn, a macro's
+// mapping), the press, the drag and the double-click belong to it: the value stays. A mode of a kind
+// the parameter does not accept (parameter transfer here) leaves the slider to the user.
+TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
+{
+    using Record = DeclarativeUI::MidiAssignable;
+    struct Case
+    {
+        const char* mName;
+        void (Record::*mSwitch)(bool);
+        bool mTaken;
+    };
+    const Case cases[] = {
+        {"learn", &Record::SetLearnModeOn, true},
+        {"map", &Record::SetMapModeOn, true},
+        {"transfer", &Record::SetTransferModeOn, false},
+    };
+    for (const Case& c : cases)
+    {
+        generator.mParams[1].mValue = 0.5f;
+        auto fader = Make(R"(<fader style="kVerticalBar" param="1" fader-cursor-size="20"/>)", 40, 100);
+        Record& record = Testing::Learnable(*fader);
+        (record.*c.mSwitch)(true);
+        generator.mWrites.clear();
+        fader->mouseDown(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
+        fader->mouseDrag(MakeMouseEvent(*fader, {20, 10}, kLeft, {20, 20}));
+        fader->mouseUp(MakeMouseEvent(*fader, {20, 10}, kLeft, {20, 20}));
+        fader->mouseDoubleClick(MakeMouseEvent(*fader, {20, 10}, kLeft, {20, 10}, 0, 2));
+        EXPECT_EQ(WritesTo(1).empty(), c.mTaken) << c.mName;
+        (record.*c.mSwitch)(false);
+        generator.mWrites.clear();
+        fader->mouseDown(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
+        fader->mouseUp(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
+        EXPECT_FALSE(WritesTo(1).empty()) << c.mName;
+    }
+}
+
 TEST_F(LegacySliders, EachGestureIsOneHostGestureWhateverHappensBetween)
 {
     auto slider = Make(R"(<knob image-nb="0" param="1"/>)");

@@ -189,6 +189,30 @@ TEST_F(Joysticks, DragsMoveBothValuesInOneGestureEach)
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "begin 2", "end 1", "end 2"}));
 }
 
+// A macro's mapping mode takes the pad's press, drag and double-click as MIDI learn does.
+TEST_F(Joysticks, AnAssignmentModeLeavesBothValuesAlone)
+{
+    for (void (DeclarativeUI::MidiAssignable::*mode)(bool) :
+         {&DeclarativeUI::MidiAssignable::SetLearnModeOn, &DeclarativeUI::MidiAssignable::SetMapModeOn})
+    {
+        auto pad = MakePad("");
+        DeclarativeUI::MidiAssignable& record = Testing::Learnable(*pad);
+        (record.*mode)(true);
+        generator.mWrites.clear();
+        Drag(*pad, {125, -125});
+        pad->mouseDoubleClick(MakeMouseEvent(*pad, {5, 5}, kLeft, {5, 5}, 0, 2));
+        EXPECT_TRUE(WritesTo(1).empty());
+        EXPECT_TRUE(WritesTo(2).empty());
+        EXPECT_FLOAT_EQ(Value(1), 0.25f);
+        EXPECT_FLOAT_EQ(Value(2), 0.25f);
+        (record.*mode)(false);
+        Drag(*pad, {125, -125});
+        EXPECT_FLOAT_EQ(Value(1), 0.75f);
+        generator.mParams[1].mValue = 0.25f;
+        generator.mParams[2].mValue = 0.25f;
+    }
+}
+
 TEST_F(Joysticks, ADoubleClickCentresThePad)
 {
     auto pad = MakePad("");

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
@@ -733,6 +735,36 @@ TEST_F(ControlledTextBoxes, ADataParameterStoresTextOrFourBytes)
                                                                      : std::string(c.mEntered).substr(0, 8);
         EXPECT_EQ(Shown(*again), expected) << c.mType;
     }
+}
+
+// The error line of a text that is no number is located at the operation that read it: the
+// filter of what was entered, or the write to the parameter.
+TEST_F(ControlledTextBoxes, ATextThatIsNoNumberIsLoggedWhereItWasRead)
+{
+    const auto logged = [](const Testing::LogCapture& inLog, const std::string& inPattern)
+    {
+        const std::vector<std::string> messages = inLog.Messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& inMessage)
+                           { return std::regex_match(inMessage, std::regex(inPattern)); });
+    };
+    auto plain = MakeBox(R"(<textbox data-type="hex"/>)");
+    {
+        Testing::LogCapture log;
+        plain->SetTextBoxText("zz");
+        EXPECT_TRUE(
+            logged(log, R"(TextBox\.cpp:\d+ \[FilterInputText\] the text entered in textbox is non hexadecimal : zz)"))
+            << ::testing::PrintToString(log.Messages());
+    }
+    generator.mParams[1] = Testing::FakeParameter("Number", {}, 0.0f, 0.0f, 4);
+    auto box = MakeBox(R"(<textbox param="1" editable="1" data-type="dec"/>)");
+    box->SetTextBoxText("258");
+    generator.mWrites.clear();
+    Testing::LogCapture log;
+    box->SetTextBoxText("");
+    EXPECT_TRUE(logged(log, R"(TextBox\.cpp:\d+ \[EncodeText\] the text entered in textbox is non decimal : )"))
+        << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(DataWritesTo(1), std::vector<std::string>{"00000000"});
 }
 
 // Built as the builder builds it, with the text attributes of a style: the element's attributes

@@ -70,12 +70,10 @@ bool IButton::GetStateFromParameter(uint32_t inParamId)
 {
     const DeclarativeUI::IParameterController& controller = GetParamController(inParamId);
     const float value = controller.GetValue();
-    // Single precision does not give index × (1 / (n − 1)) back exactly: compare indices.
+    // Single precision does not give index × (1 / (n − 1)) back exactly: compare indices, read as
+    // every view reads a discrete value.
     if (mActiveIndex >= 0 && controller.IsDiscrete() && controller.GetItemCount() > 1)
-    {
-        const float last = static_cast<float>(controller.GetItemCount() - 1);
-        return (std::lround(std::clamp(value, 0.0f, 1.0f) * last) == mActiveIndex) != mInvert;
-    }
+        return (DeclarativeUI::DiscreteIndexOf(value, controller.GetItemCount()) == mActiveIndex) != mInvert;
     return (value == mActiveValue) != mInvert;
 }
 

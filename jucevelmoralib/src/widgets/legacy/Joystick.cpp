@@ -217,7 +217,7 @@ bool Joystick::IsBlocked() const
 bool Joystick::IsInAssignMode()
 {
     const int32_t main = GetMainParamIndex();
-    return GetMidiAssignable(GetParamIdFromIdx(main >= 0 ? main : 0)).IsLearnModeOn();
+    return GetMidiAssignable(GetParamIdFromIdx(main >= 0 ? main : 0)).IsInAssignMode();
 }
 
 void Joystick::mouseDown(const juce::MouseEvent& inEvent)

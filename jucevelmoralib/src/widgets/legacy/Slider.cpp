@@ -400,7 +400,7 @@ bool Slider::IsDisabled() const
 
 bool Slider::IsInAssignMode()
 {
-    return !GetParamSlots().empty() && GetMidiAssignable(GetMainParamId()).IsLearnModeOn();
+    return !GetParamSlots().empty() && GetMidiAssignable(GetMainParamId()).IsInAssignMode();
 }
 
 bool Slider::IsVerticalGroup() const
