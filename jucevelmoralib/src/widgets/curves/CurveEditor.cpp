@@ -99,8 +99,10 @@ int CurveEditor::IndexOf(float inX) const
 void CurveEditor::UpdateFromParam(int inParamId)
 {
     ReadQuantization();
-    // Outside changes replace the working copy; the editor's own refresh keeps its edits.
-    if (inParamId != -1 || mValues.size() != static_cast<size_t>(mPointCount))
+    // A change of the curve from outside replaces the working copy; the editor's own refresh and the
+    // feedback parameters (remanence, quantization) keep its edits, which an eraser stroke sends only
+    // at the release.
+    if (inParamId == mCurveParamId || mValues.size() != static_cast<size_t>(mPointCount))
         ReadCurve();
     if (mCurveParamId != -1)
         RebuildPaths();
