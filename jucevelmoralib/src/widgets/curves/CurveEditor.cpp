@@ -72,6 +72,9 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
 void CurveEditor::InitAfterBuild()
 {
     CurveSmallView::InitAfterBuild();
+    // Opening the editor changes no parameter: the working copy starts as the curve the parameter holds,
+    // so the first layout draws it and the first stroke edits it.
+    ReadCurve();
     mInitialised = true;
 }
 

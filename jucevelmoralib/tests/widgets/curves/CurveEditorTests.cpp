@@ -227,6 +227,20 @@ TEST_F(CurveViews, AttributesAreReadAndPositionsMapToPointIndices)
     EXPECT_EQ(editor->GetUndoHistory().size(), 1u) << "the first refresh records the curve";
 }
 
+TEST_F(CurveViews, AFreshEditorShowsAndTakesItsCurveBeforeAnyParameterChange)
+{
+    // Nothing notifies the parameters when the editor opens: the layout draws the curve it holds and
+    // the first stroke edits it.
+    SetCurve(kCurveId, std::vector<float>(48, 0.5f));
+    auto editor = Make<CurveEditor>("<curve-editor>" + Params({"Curve"}) + "</curve-editor>", 96, 100);
+    editor->LayoutChildren();
+    EXPECT_FALSE(editor->GetCurvePath().isEmpty());
+    EXPECT_FLOAT_EQ(editor->GetCurvePath().getBounds().getY(), 25.0f) << "the curve at 0.5";
+    Stroke(*editor, 0.0f, {24.0f, 48.0f}, 0.0f);
+    EXPECT_FLOAT_EQ(CurveOf(kCurveId)[0], 1.0f);
+    EXPECT_FLOAT_EQ(CurveOf(kCurveId)[30], 0.5f);
+}
+
 TEST_F(CurveViews, APencilStrokeIsOneSnapshotAndEachChangingEraserStepIsOne)
 {
     SetCurve(kCurveId, std::vector<float>(48, 0.5f));
