@@ -72,6 +72,9 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
 void CurveEditor::InitAfterBuild()
 {
     CurveSmallView::InitAfterBuild();
+    // Opening the editor changes no parameter: the working copy starts as the curve the parameter holds,
+    // so the first layout draws it and the first stroke edits it.
+    ReadCurve();
     mInitialised = true;
 }
 
@@ -99,8 +102,10 @@ int CurveEditor::IndexOf(float inX) const
 void CurveEditor::UpdateFromParam(int inParamId)
 {
     ReadQuantization();
-    // Outside changes replace the working copy; the editor's own refresh keeps its edits.
-    if (inParamId != -1 || mValues.size() != static_cast<size_t>(mPointCount))
+    // A change of the curve from outside replaces the working copy; the editor's own refresh and the
+    // feedback parameters (remanence, quantization) keep its edits, which an eraser stroke sends only
+    // at the release.
+    if (inParamId == mCurveParamId || mValues.size() != static_cast<size_t>(mPointCount))
         ReadCurve();
     if (mCurveParamId != -1)
         RebuildPaths();

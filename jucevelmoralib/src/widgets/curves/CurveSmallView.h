@@ -137,7 +137,7 @@ public:
     void InitAfterBuild() override;
     void LayoutChildren() override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
-    // A real parameter change reloads the working copy; the editor's own refresh (-1) keeps it.
+    // A change of the curve parameter reloads the working copy; other refreshes keep it.
     void UpdateFromParam(int inParamId) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;

@@ -227,6 +227,20 @@ TEST_F(CurveViews, AttributesAreReadAndPositionsMapToPointIndices)
     EXPECT_EQ(editor->GetUndoHistory().size(), 1u) << "the first refresh records the curve";
 }
 
+TEST_F(CurveViews, AFreshEditorShowsAndTakesItsCurveBeforeAnyParameterChange)
+{
+    // Nothing notifies the parameters when the editor opens: the layout draws the curve it holds and
+    // the first stroke edits it.
+    SetCurve(kCurveId, std::vector<float>(48, 0.5f));
+    auto editor = Make<CurveEditor>("<curve-editor>" + Params({"Curve"}) + "</curve-editor>", 96, 100);
+    editor->LayoutChildren();
+    EXPECT_FALSE(editor->GetCurvePath().isEmpty());
+    EXPECT_FLOAT_EQ(editor->GetCurvePath().getBounds().getY(), 25.0f) << "the curve at 0.5";
+    Stroke(*editor, 0.0f, {24.0f, 48.0f}, 0.0f);
+    EXPECT_FLOAT_EQ(CurveOf(kCurveId)[0], 1.0f);
+    EXPECT_FLOAT_EQ(CurveOf(kCurveId)[30], 0.5f);
+}
+
 TEST_F(CurveViews, APencilStrokeIsOneSnapshotAndEachChangingEraserStepIsOne)
 {
     SetCurve(kCurveId, std::vector<float>(48, 0.5f));
@@ -256,6 +270,38 @@ TEST_F(CurveViews, APencilStrokeIsOneSnapshotAndEachChangingEraserStepIsOne)
     Stroke(*editor, 10.0f, {});
     EXPECT_EQ(editor->GetUndoHistory().size(), 5u);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 10", "end 10"}));
+}
+
+TEST_F(CurveViews, FeedbackArrivingDuringAnEraserStrokeKeepsWhatTheStrokeErased)
+{
+    // Playing voices move the remanence on every block; the erased values reach the curve only at the
+    // release, so a refresh in between must not put the old curve back.
+    SetCurve(kRemanenceId, std::vector<float>(256, 0.0f), "Remanence");
+    auto editor = Make<CurveEditor>(
+        "<curve-editor>" + Params({"Curve", "Remanence", "Quantization"}) + "</curve-editor>", 96, 100);
+    SetTool(*editor, CurveEditor::Eraser);
+    for (uint32_t feedback : {kRemanenceId, kQuantizationId})
+    {
+        SetCurve(kCurveId, std::vector<float>(48, 0.5f));
+        editor->UpdateFromParam(static_cast<int>(kCurveId));
+        const juce::Point<float> press(10.0f, 25.0f);
+        editor->mouseDown(MakeMouseEvent(*editor, press, juce::ModifierKeys::leftButtonModifier, press));
+        editor->mouseDrag(MakeMouseEvent(*editor, {30.0f, 25.0f}, juce::ModifierKeys::leftButtonModifier, press));
+        editor->UpdateFromParam(static_cast<int>(feedback));
+        EXPECT_FLOAT_EQ(editor->GetCurve()[8], 0.0f) << feedback << ": the erased part stays erased on screen";
+        editor->mouseDrag(MakeMouseEvent(*editor, {50.0f, 25.0f}, juce::ModifierKeys::leftButtonModifier, press));
+        editor->mouseUp(MakeMouseEvent(*editor, {50.0f, 25.0f}, juce::ModifierKeys::leftButtonModifier, press));
+        const std::vector<float> curve = CurveOf(kCurveId);
+        for (size_t i = 5; i <= 24; ++i)
+            EXPECT_FLOAT_EQ(curve[i], 0.0f) << feedback << ": index " << i;
+        EXPECT_FLOAT_EQ(curve[4], 0.5f) << feedback;
+        EXPECT_FLOAT_EQ(curve[30], 0.5f) << feedback;
+    }
+
+    // A change of the curve itself still replaces the working copy.
+    SetCurve(kCurveId, std::vector<float>(48, -0.25f));
+    editor->UpdateFromParam(static_cast<int>(kCurveId));
+    EXPECT_EQ(editor->GetCurve(), std::vector<float>(48, -0.25f));
 }
 
 TEST_F(CurveViews, AfterARedoTwoUndosRestoreTheCurveBeforeTheEdit)
