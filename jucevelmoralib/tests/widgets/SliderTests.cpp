@@ -210,6 +210,42 @@ TEST_F(Sliders, EachDragIsOneHostGesture)
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 }
 
+// While a kind of assignment the parameter accepts has its mode on (MIDI learn, a macro's mapping),
+// the press and the drag belong to it and the value stays; a mode of a kind it does not accept
+// (parameter transfer here) leaves the slider to the user.
+TEST_F(Sliders, AnAssignmentModeTakesThePressAndTheDrag)
+{
+    using Record = MidiAssignable;
+    struct Case
+    {
+        const char* mName;
+        void (Record::*mSwitch)(bool);
+        bool mTaken;
+    };
+    const Case cases[] = {
+        {"learn", &Record::SetLearnModeOn, true},
+        {"map", &Record::SetMapModeOn, true},
+        {"transfer", &Record::SetTransferModeOn, false},
+    };
+    for (const Case& c : cases)
+    {
+        generator.mParams[1].mValue = 0.3f;
+        auto slider = Build(R"(<slider param="1"/>)");
+        Record& record = Testing::Learnable(*slider);
+        (record.*c.mSwitch)(true);
+        Press(*slider);
+        DragUp(*slider, 50);
+        Release(*slider, 50);
+        EXPECT_EQ(Value(1) == 0.3f, c.mTaken) << c.mName;
+        (record.*c.mSwitch)(false);
+        generator.mParams[1].mValue = 0.3f;
+        Press(*slider);
+        DragUp(*slider, 50);
+        Release(*slider, 50);
+        EXPECT_NE(Value(1), 0.3f) << c.mName << " off";
+    }
+}
+
 TEST_F(Sliders, ReleaseWarpsThePointerByTheReleasePosition)
 {
     // A slider 150 high pressed at (50, 100).

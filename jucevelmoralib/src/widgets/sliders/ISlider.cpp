@@ -421,9 +421,11 @@ bool ISlider::IsBlocked() const
     return !isEnabled() && !IsReactingToMouseWhenDisabled();
 }
 
+// Any kind of assignment the parameter accepts (MIDI learn, a macro's mapping, parameter transfer)
+// takes the slider's presses while its mode is on, not MIDI learn alone.
 bool ISlider::IsLearning(uint32_t inParamId)
 {
-    return !GetParamSlots().empty() && GetMidiAssignable(inParamId).IsLearnModeOn();
+    return !GetParamSlots().empty() && GetMidiAssignable(inParamId).IsInAssignMode();
 }
 
 void ISlider::EndOpenGestures()
