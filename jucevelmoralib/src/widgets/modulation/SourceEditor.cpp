@@ -298,8 +298,11 @@ bool SourceEditorBase::HasPerEntryWidgets() const noexcept
 
 bool SourceEditorBase::CanAssignSource(uint8_t inSrc)
 {
-    return std::none_of(mEntries.begin(), mEntries.end(),
-                        [&](const ModulationEntry& inEntry) { return inEntry.mSource == inSrc; });
+    // Asked of the stored modulations, not of the entries: one that no knob can show is still there,
+    // and previewing over it would overwrite it.
+    const auto records = GetDestModulations(mOwnerIndex);
+    return std::none_of(records.begin(), records.end(),
+                        [&](const ModulationRecord& inRecord) { return inRecord.mSource == inSrc; });
 }
 
 std::string SourceEditorBase::GetSourceTooltip(uint8_t inSrc)

@@ -225,6 +225,30 @@ TEST_F(SourceEditor, NothingToShowHidesAndExtraEntriesAreDropped)
     EXPECT_TRUE(editor.isVisible());
 }
 
+TEST_F(SourceEditor, ASourceBeyondTheKnobsIsNotPreviewedOverItsModulation)
+{
+    auto& editor = Matrix(2);
+    for (uint32_t s = 0; s < 3; ++s)
+        Param(1000 + s).mValue = 0.9f;
+    auto& dest = Get<ModulationDragDestComponent>("MD0");
+    // Source 2 modulates the destination but has no knob left: dragging it over and away, or
+    // dropping it, keeps its amount.
+    Testing::FakeDragSource dragged(2);
+    dest.itemDragEnter(Testing::DragOf(dragged));
+    EXPECT_EQ(editor.GetEntries().size(), 2u);
+    EXPECT_FALSE(editor.mPendingModulation);
+    dest.itemDragExit(Testing::DragOf(dragged));
+    EXPECT_EQ(Param(1002).mValue, 0.9f);
+    dest.itemDragEnter(Testing::DragOf(dragged));
+    dest.itemDropped(Testing::DragOf(dragged));
+    EXPECT_EQ(Param(1002).mValue, 0.9f);
+    // A source that modulates nothing there is still previewed.
+    Testing::FakeDragSource other(3);
+    dest.itemDragEnter(Testing::DragOf(other));
+    EXPECT_EQ(editor.mPendingModulation, std::optional<uint32_t>(1003));
+    EXPECT_EQ(Param(1003).mValue, 0.625f);
+}
+
 TEST_F(SourceEditor, SourcesWithoutAColourAreNotShown)
 {
     auto& editor = Slots();
