@@ -269,6 +269,35 @@ TEST_F(Meters, ImageMeterDrawsItsSinglePeakImageAtThePeak)
     EXPECT_EQ(picture.getPixelAt(10, 70).getARGB(), 0xFF20C040u);
 }
 
+// A meter given only its peak image (a peak light over a painted scale): the level part draws
+// nothing, the peak still shows.
+TEST_F(Meters, ImageMeterWithOnlyAPeakImageStillDrawsThePeak)
+{
+    Testing::TempFolder folder;
+    Testing::WriteFile(folder / "vu" / "peak.png", Testing::FlatPng(juce::Colour(0xFFE03020u), 20, 100));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    auto meter = Make<ImageVuMeter>(R"(<imagevumeter param="1" vu-mapping="param" release-time="0"
+        peak-hold-time="400" peak-cursor-size="10" peak-image="vu/peak.png"/>)");
+    meter->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff3060c0u));
+    SetLevel(0.9f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    SetLevel(0.3f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
+    juce::Image picture(juce::Image::ARGB, 20, 100, true);
+    {
+        juce::Graphics graphics(picture);
+        meter->paintEntireComponent(graphics, false);
+    }
+    EXPECT_EQ(picture.getPixelAt(10, 10).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 19).getARGB(), 0xFFE03020u);
+    // No level image: neither the level nor the drawables.
+    EXPECT_EQ(picture.getPixelAt(10, 5).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(10, 80).getAlpha(), 0);
+}
+
 TEST_F(Meters, ImageMeterWithoutItsImageFails)
 {
     const std::string error = BuildError(R"(<imagevumeter param="1" image-nb="20" fg-image="meter.png"/>)");
