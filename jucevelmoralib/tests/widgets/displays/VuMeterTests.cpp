@@ -352,6 +352,21 @@ TEST_F(Meters, LegacyMeterFallsToZeroAfterAJump)
     EXPECT_EQ(Make<VuMeter>(R"(<vumeter param="1" time-to-zero="399"/>)")->GetTimeToZeroTicks(), 9);
 }
 
+// The legacy meter's booleans are literal: a constant's name is refused with the reader's text.
+TEST_F(Meters, LegacyMeterBooleansAreLiteral)
+{
+    shared.GetDoubleConstants()["ON"] = 1.0;
+    for (const char* attribute : {"horizontal", "invert", "go-back-to-zero", "show-peak", "use-param-mapping"})
+    {
+        SCOPED_TRACE(attribute);
+        for (const std::string value : {"ON", "${ON}", "yes"})
+            EXPECT_EQ(BuildError("<vumeter param=\"1\" " + std::string(attribute) + "=\"" + value + "\"/>"),
+                      "Invalid argument for attribute " + std::string(attribute) +
+                          " in node vumeter: required one of 0, false, 1, true instead of : " + value);
+        EXPECT_EQ(BuildError("<vumeter param=\"1\" " + std::string(attribute) + "=\"true\"/>"), "");
+    }
+}
+
 TEST_F(Meters, ClipLightsAtFullScaleAndResets)
 {
     generator.mParams[2] = {"Reset", {"a", "b", "c", "d"}};
