@@ -195,12 +195,14 @@ void ImageVuMeter::PaintBackground(juce::Graphics& ioGraphics)
     const int w = getWidth();
     const int h = getHeight();
     const juce::Image image = mImageCount >= 2 ? GetImageFromStrip("fg-image", mFgFrame) : GetImage("fg-image");
-    if (image.isNull())
-        return;
-    const juce::Rectangle<int> area =
-        mImageCount >= 2 ? juce::Rectangle<int>(0, 0, w, h) : LevelArea(w, h, mDisplayed, mVertical, mInvert);
-    SmartComponent::PaintBackground(ioGraphics);
-    DrawProportionally(ioGraphics, image, area, w, h);
+    // Without a level image the level part draws nothing, not even the drawables; the peak still shows.
+    if (!image.isNull())
+    {
+        const juce::Rectangle<int> area =
+            mImageCount >= 2 ? juce::Rectangle<int>(0, 0, w, h) : LevelArea(w, h, mDisplayed, mVertical, mInvert);
+        SmartComponent::PaintBackground(ioGraphics);
+        DrawProportionally(ioGraphics, image, area, w, h);
+    }
     const float p = std::clamp(mPeak, 0.0f, 1.0f);
     if (!mShowPeak || !(p > mDisplayed))
         return;

@@ -40,11 +40,12 @@ std::unique_ptr<VuMeter> VuMeter::Create(const XmlNode& inNode, const std::strin
                                          DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    const bool horizontal = read.Flag("horizontal", false);
-    const bool invert = read.Flag("invert", false);
-    const bool goBack = read.Flag("go-back-to-zero", true);
+    // This element's booleans are literal: "0", "1", "true" or "false", no constant.
+    const bool horizontal = read.StrictFlag("horizontal", false);
+    const bool invert = read.StrictFlag("invert", false);
+    const bool goBack = read.StrictFlag("go-back-to-zero", true);
     const int timeToZero = read.Integer("time-to-zero", 400);
-    const bool showPeak = read.Flag("show-peak", false);
+    const bool showPeak = read.StrictFlag("show-peak", false);
     int cursor = 3;
     int timeShowPeak = 400;
     if (read.Has("show-peak"))
@@ -53,7 +54,7 @@ std::unique_ptr<VuMeter> VuMeter::Create(const XmlNode& inNode, const std::strin
         timeShowPeak = read.Integer("time-show-peak", 400);
     }
     const int edge = read.Integer("edge-size", 4);
-    const bool useMapping = read.Flag("use-param-mapping", false);
+    const bool useMapping = read.StrictFlag("use-param-mapping", false);
     const std::string foreground = read.Text("fg-image");
     const uint32_t param = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param").mParamId;
     const int count = read.Integer("image-nb", foreground.empty() ? 0 : 1);

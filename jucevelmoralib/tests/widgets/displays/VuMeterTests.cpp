@@ -269,6 +269,35 @@ TEST_F(Meters, ImageMeterDrawsItsSinglePeakImageAtThePeak)
     EXPECT_EQ(picture.getPixelAt(10, 70).getARGB(), 0xFF20C040u);
 }
 
+// A meter given only its peak image (a peak light over a painted scale): the level part draws
+// nothing, the peak still shows.
+TEST_F(Meters, ImageMeterWithOnlyAPeakImageStillDrawsThePeak)
+{
+    Testing::TempFolder folder;
+    Testing::WriteFile(folder / "vu" / "peak.png", Testing::FlatPng(juce::Colour(0xFFE03020u), 20, 100));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    auto meter = Make<ImageVuMeter>(R"(<imagevumeter param="1" vu-mapping="param" release-time="0"
+        peak-hold-time="400" peak-cursor-size="10" peak-image="vu/peak.png"/>)");
+    meter->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff3060c0u));
+    SetLevel(0.9f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    SetLevel(0.3f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
+    juce::Image picture(juce::Image::ARGB, 20, 100, true);
+    {
+        juce::Graphics graphics(picture);
+        meter->paintEntireComponent(graphics, false);
+    }
+    EXPECT_EQ(picture.getPixelAt(10, 10).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 19).getARGB(), 0xFFE03020u);
+    // No level image: neither the level nor the drawables.
+    EXPECT_EQ(picture.getPixelAt(10, 5).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(10, 80).getAlpha(), 0);
+}
+
 TEST_F(Meters, ImageMeterWithoutItsImageFails)
 {
     const std::string error = BuildError(R"(<imagevumeter param="1" image-nb="20" fg-image="meter.png"/>)");
@@ -321,6 +350,21 @@ TEST_F(Meters, LegacyMeterFallsToZeroAfterAJump)
     EXPECT_NEAR(meter->GetDisplayed(), 0.0f, 1e-5f);
     // "time-to-zero" 399 gives 9 ticks.
     EXPECT_EQ(Make<VuMeter>(R"(<vumeter param="1" time-to-zero="399"/>)")->GetTimeToZeroTicks(), 9);
+}
+
+// The legacy meter's booleans are literal: a constant's name is refused with the reader's text.
+TEST_F(Meters, LegacyMeterBooleansAreLiteral)
+{
+    shared.GetDoubleConstants()["ON"] = 1.0;
+    for (const char* attribute : {"horizontal", "invert", "go-back-to-zero", "show-peak", "use-param-mapping"})
+    {
+        SCOPED_TRACE(attribute);
+        for (const std::string value : {"ON", "${ON}", "yes"})
+            EXPECT_EQ(BuildError("<vumeter param=\"1\" " + std::string(attribute) + "=\"" + value + "\"/>"),
+                      "Invalid argument for attribute " + std::string(attribute) +
+                          " in node vumeter: required one of 0, false, 1, true instead of : " + value);
+        EXPECT_EQ(BuildError("<vumeter param=\"1\" " + std::string(attribute) + "=\"true\"/>"), "");
+    }
 }
 
 TEST_F(Meters, ClipLightsAtFullScaleAndResets)
