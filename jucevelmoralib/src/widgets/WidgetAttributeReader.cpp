@@ -33,8 +33,11 @@ bool AChildTakesTheClick(juce::Component& inComponent, int inX, int inY)
     for (int i = inComponent.getNumChildComponents(); --i >= 0;)
     {
         juce::Component* child = inComponent.getChildComponent(i);
-        const juce::Point<int> local(inX - child->getX(), inY - child->getY());
-        if (child->isVisible() && child->getLocalBounds().contains(local) && child->hitTest(local.x, local.y))
+        if (!child->isVisible())
+            continue;
+        // Through the child's transform too, as JUCE converts the point for its own hit test.
+        const auto local = child->getLocalPoint(&inComponent, juce::Point<int>(inX, inY).toFloat()).roundToInt();
+        if (child->getLocalBounds().contains(local) && child->hitTest(local.x, local.y))
             return true;
     }
     return false;

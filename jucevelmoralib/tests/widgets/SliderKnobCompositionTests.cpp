@@ -206,6 +206,12 @@ TEST_F(KnobCompositions, TheHitDiscComesAfterJucesClickRuleAndTheFaderIsAlwaysAs
     EXPECT_FALSE(parent->hitTest(70, 30)) << "beside the child";
     child.setVisible(false);
     EXPECT_FALSE(parent->hitTest(25, 30));
+    // A transformed child is asked where it is drawn: moved over the right half, it lets the right
+    // half through and no longer the left.
+    child.setVisible(true);
+    child.setTransform(juce::AffineTransform::translation(50.0f, 0.0f));
+    EXPECT_TRUE(parent->hitTest(75, 30)) << "on the moved child";
+    EXPECT_FALSE(parent->hitTest(25, 30)) << "where the child was";
     parent->removeChildComponent(&child);
 }
 
