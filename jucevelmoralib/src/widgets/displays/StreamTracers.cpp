@@ -682,7 +682,8 @@ void StreamFeedbackTracer::DrawStreams()
 
 void StreamFeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintBackground(ioGraphics);
+    // Only the grid: the fill colour is the baseline's, drawn in the OpenGL pass, and a filled
+    // background would hide it.
     const auto w = static_cast<float>(getWidth());
     ioGraphics.setColour(mGridLinesColour);
     const int t = static_cast<int>(std::round(mGridLinesThickness * Resolution()));

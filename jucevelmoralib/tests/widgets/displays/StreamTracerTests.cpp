@@ -168,6 +168,22 @@ TEST_F(Tracers, GridLinesStartAtTheirColumnAndRow)
     }
 }
 
+TEST_F(Tracers, TheSoftwarePaintIsTheGridAlone)
+{
+    // The fill colour is the baseline's (drawn in the OpenGL pass): painting it over the whole
+    // component would hide the baseline and everything behind the tracer.
+    auto tracer = Tracer(R"(y-relative-padding="0.1" y-grid-lines="0.5" grid-lines-color="FFFF0000")", 300);
+    tracer->GetBackground().SetColour(juce::Colour(0xFF00FF00u));
+    juce::Image picture(juce::Image::ARGB, 300, 100, true);
+    {
+        juce::Graphics graphics(picture);
+        tracer->paintEntireComponent(graphics, false);
+    }
+    EXPECT_EQ(picture.getPixelAt(150, 50).getARGB(), 0xFFFF0000u) << "the grid row";
+    EXPECT_EQ(picture.getPixelAt(150, 20).getARGB(), 0u) << "no background under the traces";
+    EXPECT_EQ(picture.getPixelAt(150, 99).getARGB(), 0u) << "nor where the OpenGL baseline goes";
+}
+
 TEST(TracerColumns, FractionalGroups)
 {
     const auto ranges = StreamFeedbackTracer::ColumnRanges(10, 4);
