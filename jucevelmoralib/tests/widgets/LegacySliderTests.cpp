@@ -249,18 +249,7 @@ TEST_F(LegacySliders, ClicksJumpToggleAndReset)
 TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
 {
     using Record = DeclarativeUI::MidiAssignable;
-    struct Case
-    {
-        const char* mName;
-        void (Record::*mSwitch)(bool);
-        bool mTaken;
-    };
-    const Case cases[] = {
-        {"learn", &Record::SetLearnModeOn, true},
-        {"map", &Record::SetMapModeOn, true},
-        {"transfer", &Record::SetTransferModeOn, false},
-    };
-    for (const Case& c : cases)
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
     {
         generator.mParams[1].mValue = 0.5f;
         auto fader = Make(R"(<fader style="kVerticalBar" param="1" fader-cursor-size="20"/>)", 40, 100);

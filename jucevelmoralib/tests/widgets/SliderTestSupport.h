@@ -153,6 +153,21 @@ template <class View> DeclarativeUI::MidiAssignable& Learnable(View& ioView, uin
     return record;
 }
 
+// The assignment modes a view hands its presses and drags to: a kind the test parameters accept
+// (MIDI learn, a macro's mapping) takes them, one they do not accept (parameter transfer) leaves the
+// view to the user.
+struct AssignmentModeCase
+{
+    const char* mName;
+    void (DeclarativeUI::MidiAssignable::*mSwitch)(bool);
+    bool mTaken;
+};
+inline constexpr AssignmentModeCase kAssignmentModes[] = {
+    {"learn", &DeclarativeUI::MidiAssignable::SetLearnModeOn, true},
+    {"map", &DeclarativeUI::MidiAssignable::SetMapModeOn, true},
+    {"transfer", &DeclarativeUI::MidiAssignable::SetTransferModeOn, false},
+};
+
 // Writes an image strip into a folder: frame i (from 1) is the file with i after the base name
 // ("knob_64.png": "knob_641.png" to "knob_6464.png"), each pixel given by (frame, x, y).
 inline void WriteImageStrip(const std::filesystem::path& inFolder, const std::string& inName, int inFrames, int inWidth,

@@ -210,28 +210,15 @@ TEST_F(Sliders, EachDragIsOneHostGesture)
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 }
 
-// While a kind of assignment the parameter accepts has its mode on (MIDI learn, a macro's mapping),
-// the press and the drag belong to it and the value stays; a mode of a kind it does not accept
-// (parameter transfer here) leaves the slider to the user.
+// While a kind of assignment the parameter accepts has its mode on, the press and the drag belong
+// to it and the value stays.
 TEST_F(Sliders, AnAssignmentModeTakesThePressAndTheDrag)
 {
-    using Record = MidiAssignable;
-    struct Case
-    {
-        const char* mName;
-        void (Record::*mSwitch)(bool);
-        bool mTaken;
-    };
-    const Case cases[] = {
-        {"learn", &Record::SetLearnModeOn, true},
-        {"map", &Record::SetMapModeOn, true},
-        {"transfer", &Record::SetTransferModeOn, false},
-    };
-    for (const Case& c : cases)
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
     {
         generator.mParams[1].mValue = 0.3f;
         auto slider = Build(R"(<slider param="1"/>)");
-        Record& record = Testing::Learnable(*slider);
+        MidiAssignable& record = Testing::Learnable(*slider);
         (record.*c.mSwitch)(true);
         Press(*slider);
         DragUp(*slider, 50);

@@ -27,6 +27,22 @@ class Meters : public Testing::DisplayFixture
 protected:
     Meters() { generator.mParams[1] = {"Level"}; }
     void SetLevel(float inValue) { generator.mParams[1].mValue = inValue; }
+
+    // The picture of a meter whose level fell from 0.9 to 0.3 while its peak held at 0.9.
+    template <class Meter> juce::Image PaintAfterAPeak(Meter& ioMeter)
+    {
+        SetLevel(0.9f);
+        ioMeter.OnParamChanged(1);
+        ioMeter.Tick();
+        SetLevel(0.3f);
+        ioMeter.OnParamChanged(1);
+        ioMeter.Tick();
+        EXPECT_FLOAT_EQ(ioMeter.GetPeak(), 0.9f);
+        juce::Image picture(juce::Image::ARGB, ioMeter.getWidth(), ioMeter.getHeight(), true);
+        juce::Graphics graphics(picture);
+        ioMeter.paintEntireComponent(graphics, false);
+        return picture;
+    }
 };
 
 TEST(VuScale, LevelToPositionFollowsTheSegments)
@@ -248,18 +264,7 @@ TEST_F(Meters, ImageMeterDrawsItsSinglePeakImageAtThePeak)
     Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
     auto meter = Make<ImageVuMeter>(R"(<imagevumeter param="1" vu-mapping="param" release-time="0"
         peak-hold-time="400" peak-cursor-size="10" fg-image="vu/level.png" peak-image="vu/peak.png"/>)");
-    SetLevel(0.9f);
-    meter->OnParamChanged(1);
-    meter->Tick();
-    SetLevel(0.3f);
-    meter->OnParamChanged(1);
-    meter->Tick();
-    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
-    juce::Image picture(juce::Image::ARGB, 20, 100, true);
-    {
-        juce::Graphics graphics(picture);
-        meter->paintEntireComponent(graphics, false);
-    }
+    const juce::Image picture = PaintAfterAPeak(*meter);
     // A 10-pixel cursor from 1 - 0.9 down, the level's lower 30 pixels, nothing between.
     EXPECT_EQ(picture.getPixelAt(10, 9).getAlpha(), 0);
     EXPECT_EQ(picture.getPixelAt(10, 10).getARGB(), 0xFFE03020u);
@@ -279,18 +284,7 @@ TEST_F(Meters, ImageMeterWithOnlyAPeakImageStillDrawsThePeak)
     auto meter = Make<ImageVuMeter>(R"(<imagevumeter param="1" vu-mapping="param" release-time="0"
         peak-hold-time="400" peak-cursor-size="10" peak-image="vu/peak.png"/>)");
     meter->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff3060c0u));
-    SetLevel(0.9f);
-    meter->OnParamChanged(1);
-    meter->Tick();
-    SetLevel(0.3f);
-    meter->OnParamChanged(1);
-    meter->Tick();
-    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
-    juce::Image picture(juce::Image::ARGB, 20, 100, true);
-    {
-        juce::Graphics graphics(picture);
-        meter->paintEntireComponent(graphics, false);
-    }
+    const juce::Image picture = PaintAfterAPeak(*meter);
     EXPECT_EQ(picture.getPixelAt(10, 10).getARGB(), 0xFFE03020u);
     EXPECT_EQ(picture.getPixelAt(10, 19).getARGB(), 0xFFE03020u);
     // No level image: neither the level nor the drawables.
