@@ -101,6 +101,34 @@ TEST_F(TranceGateSlots, RotationsStayInsideTheStepCount)
     EXPECT_EQ(OnSteps(editor->mStepFlags), (std::vector<int>{0, 4}));
 }
 
+TEST_F(TranceGateSlots, RotationParametersLeftOnDoNotRotateWhenTheEditorOpens)
+{
+    // A rotation parameter left at "on" (a toggle pressed an odd number of times): opening the
+    // editor shows the stored pattern and writes nothing; only a change of it rotates.
+    generator.mParams[14] = {"Rotate left", {"off", "on"}, 1.0f, 0.0f, 0, 1};
+    generator.mParams[15] = {"Rotate right", {"off", "on"}, 0.0f};
+    generator.mParams[12].mValue = 2.0f / 30.0f + 0.001f;
+    std::vector<uint8_t> steps{1, 0, 0, 0};
+    steps.resize(32);
+    generator.mParams[10].mData.assign(steps.begin(), steps.end());
+    generator.mParams[11].mData.assign(32, 0);
+    document = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<trance-gate-sequencer-editor><multiple_params param="10" title="steps"/>)"
+        R"(<multiple_params param="11" title="ties"/><multiple_params param="12" title="nb-steps"/>)"
+        R"(<multiple_params param="14" title="rotate-left"/><multiple_params param="15" title="rotate-right"/>)"
+        R"(</trance-gate-sequencer-editor>)"));
+    auto editor = TranceGateSequencerEditor::Create(*document->GetFirstElement(), "gate", shared);
+    ASSERT_EQ(editor->mStepCount, 4);
+    EXPECT_EQ(OnSteps(editor->mStepFlags), (std::vector<int>{0}));
+    EXPECT_TRUE(generator.mWrites.empty()) << generator.mWrites.front();
+
+    editor->OnParamChanged(14);
+    EXPECT_EQ(OnSteps(editor->mStepFlags), (std::vector<int>{3}));
+    generator.mParams[15].mIndex = 1;
+    editor->OnParamChanged(15);
+    EXPECT_EQ(OnSteps(editor->mStepFlags), (std::vector<int>{0}));
+}
+
 TEST_F(TranceGateSlots, CountsOutsideTheArraysLeaveThePatternAlone)
 {
     // A count outside the arrays: the slots must not reach past the 32 steps.

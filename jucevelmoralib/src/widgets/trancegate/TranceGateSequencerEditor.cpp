@@ -49,10 +49,11 @@ std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(con
     kColours.Read(read, *editor);
     if (!read.Has("step-hover-on-color"))
         editor->mStepHoverOnColour = editor->mStepHoverColour;
-    // The pattern shows at once, not at the parameters' first change.
-    for (const uint32_t id : editor->mParamIds)
-        if (id != kNoParamId)
-            editor->UpdateFromParam(id);
+    // The pattern shows at once, not at the parameters' first change. The rotations are read only
+    // when they change: one left on must not rotate the stored pattern each time the editor opens.
+    for (const ParamRole role : {kStepFlagsParam, kLinkFlagsParam, kStepCountParam, kCurrentStepParam})
+        if (editor->mParamIds[role] != kNoParamId)
+            editor->UpdateFromParam(editor->mParamIds[role]);
     return editor;
 }
 
