@@ -95,6 +95,8 @@ UIBuilder::UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager,
             "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
     if (mRootView != nullptr)
         mShared.GetComponents()[std::string(SShared::kViewComponentName)] = mRootView;
+    // Image names under "__SHARED__" resolve from the first description this builder reads.
+    CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().UpdateSharedFolder();
 }
 
 UIBuilder::~UIBuilder()

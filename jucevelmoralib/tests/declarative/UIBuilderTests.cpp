@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
@@ -16,6 +17,7 @@
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -374,6 +376,23 @@ TEST_F(Builder, RefusesAMidiManagerOfOtherDimensions)
     } other;
     EXPECT_EQ(ThrownText([&] { TestBuilder refused(presets, other, &root, 0); }),
               "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+}
+
+TEST_F(Builder, ANewBuilderPointsSharedImagesAtTheSharedFolder)
+{
+    // Skins name shared pictures "__SHARED__/...": the folder beside the resources folder.
+    std::filesystem::create_directories(folder / "Resources");
+    std::filesystem::create_directories(folder / "Shared");
+    const std::string previous = Resources::GetInstance().GetResourcesFolder();
+    Resources::GetInstance().SetResourcesFolder((folder / "Resources").string());
+    {
+        TestBuilder fresh(presets, midi, &root, 0);
+    }
+    Resources::GetInstance().SetResourcesFolder(previous);
+    const auto& images = CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance();
+    const std::string shared = (folder / "Resources").string() + "/../Shared";
+    EXPECT_EQ(images.GetSharedFolder(), shared);
+    EXPECT_EQ(images.ResolvePathVariables("__SHARED__/images/shot.png"), shared + "/images/shot.png");
 }
 
 } // namespace
