@@ -26,8 +26,8 @@ namespace Velmora::JuceVelmoraLib {
 // the name as the GUI description wrote it. A key may hold the path variables "__SIZE__" (the GUI
 // size) and "__SHARED__" (the shared folder), replaced at every use, and may end with "[n]", frame n
 // (from 1) of a strip. A strip's frames come from its ".astr" file, else from numbered files
-// (knob.png: knob1.png, knob2.png ...). A relative key is only ever found through the resource
-// folders, never in the host's working folder.
+// (knob.png: knob1.png, knob2.png ...). A relative key is looked for in the process's current folder
+// first, then through the resource folders.
 //
 // Message thread only; no lock (the toolkit's image cache guards itself).
 class VelmoraImageManager : public CaseChecker
