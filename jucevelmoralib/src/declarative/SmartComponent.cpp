@@ -8,11 +8,12 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -112,9 +113,18 @@ std::string AttributeNameFromCamelCase(std::string_view inCamel)
 
 juce::Colour ColourFromSlotText(const std::string& inText)
 {
-    // A wider value keeps its low 32 bits, as it always did.
-    const auto value = ReadNumber<unsigned long long>(inText, 16);
-    return juce::Colour(value ? static_cast<uint32_t>(*value & 0xFFFFFFFFull) : 0x00FFFFFFu);
+    // Read as C reads an unsigned hexadecimal number: blanks and "0x" skipped, the digits up to the
+    // first other character; a wider value keeps its low 32 bits. A sign is no colour.
+    constexpr juce::uint32 kNoColour = 0x00FFFFFFu;
+    const size_t start = inText.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string::npos || inText[start] == '-')
+        return juce::Colour(kNoColour);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
+    if (end == inText.c_str() || errno == ERANGE)
+        return juce::Colour(kNoColour);
+    return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFull));
 }
 
 // Listener.

@@ -472,9 +472,20 @@ TEST(SmartComponentNames, PerAttributeSlots)
 TEST(SmartComponentNames, ColourTextsOfTheSlots)
 {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"ff0000", 0x00FF0000u}, {"#ff0000", 0x00FFFFFFu}, {"0xFFFF0000", 0xFFFF0000u}, {"  80112233", 0x80112233u},
-        {"", 0x00FFFFFFu},       {"zz", 0x00FFFFFFu},      {"-1", 0x00FFFFFFu}, // a sign is no colour (an unsigned
-                                                                                // reading once wrapped it to FFFFFFFF)
+        {"ff0000", 0x00FF0000u},
+        {"#ff0000", 0x00FFFFFFu},
+        {"0xFFFF0000", 0xFFFF0000u},
+        {"  80112233", 0x80112233u},
+        {"", 0x00FFFFFFu},
+        {"zz", 0x00FFFFFFu},
+        // A sign is no colour (an unsigned reading once wrapped it to FFFFFFFF).
+        {"-1", 0x00FFFFFFu},
+        // The reading stops at the first character that is no hexadecimal digit; a wider value keeps
+        // its low 32 bits, one beyond 64 bits is no colour.
+        {"ff0000zz", 0x00FF0000u},
+        {"0xFF112233;", 0xFF112233u},
+        {"1FF112233", 0xFF112233u},
+        {"FFFFFFFFFFFFFFFFF", 0x00FFFFFFu},
     };
     for (const auto& [text, argb] : cases)
     {

@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/declarative/graphics/DrawableXml.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -514,7 +513,7 @@ ADrawable::Sides GetSidesFromAttribute(const std::string& inValue, const std::st
                                        size_t inMaxLetters)
 {
     // A number (C's prefixes: "0x1" is 1) sets all sides when it is 1; any other text names sides.
-    if (const auto number = ReadNumber<int32_t>(inValue, 0))
+    if (const auto number = DrawableXml::ReadLeadingFlagNumber(inValue))
         return *number == 1 ? ADrawable::kAllSides : 0;
     if (inValue.empty() || inValue.size() > inMaxLetters)
         ThrowSides("Bad corner flag ", inValue, inDrawableName, kBadCornerFlagLine);

@@ -5,6 +5,8 @@
 
 #include "basictools/expression/ActionConstants.h"
 
+#include <cstdlib>
+
 namespace Velmora::JuceVelmoraLib::DrawableXml {
 
 std::optional<bool> ReadBool(std::string_view inName, const std::string& inPrefix, const XmlNode* inNode,
@@ -48,6 +50,15 @@ std::optional<int32_t> ReadInt(std::string_view inName, const std::string& inPre
     if (XMLUtils::GetAttribute(name, inNode, inStyle) == nullptr)
         return std::nullopt;
     return XMLUtils::GetIntAttribute(name, inNode, inStyle, 0, inShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum);
+}
+
+std::optional<int32_t> ReadLeadingFlagNumber(const std::string& inText)
+{
+    char* end = nullptr;
+    const long number = std::strtol(inText.c_str(), &end, 0);
+    if (end == inText.c_str())
+        return std::nullopt;
+    return static_cast<int32_t>(number);
 }
 
 } // namespace Velmora::JuceVelmoraLib::DrawableXml

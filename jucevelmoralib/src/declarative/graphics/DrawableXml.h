@@ -31,4 +31,8 @@ std::optional<float> ReadFloat(std::string_view inName, const std::string& inPre
 std::optional<int32_t> ReadInt(std::string_view inName, const std::string& inPrefix, const XmlNode* inNode,
                                const XmlNode* inStyle, const DeclarativeUI::BasicShared& inShared);
 
+// The number a flags text starts with, read as C's strtol in base 0 reads it (so "0x" is 0 and
+// "20px" is 20), kept as an int; nothing when the text starts with no number.
+std::optional<int32_t> ReadLeadingFlagNumber(const std::string& inText);
+
 } // namespace Velmora::JuceVelmoraLib::DrawableXml

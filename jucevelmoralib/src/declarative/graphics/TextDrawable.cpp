@@ -6,7 +6,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -404,8 +403,8 @@ int32_t GetJustificationFromAttribute(const std::string& inValue, const std::str
 {
     const auto fail = [&](const std::string& inReason, int inLine)
     { ThrowJustification(inReason, inValue, inDrawableName, inLine); };
-    // A number (C's prefixes: "0x24") is the justification's flags; any other text names them.
-    if (const auto number = ReadNumber<int32_t>(inValue, 0))
+    // A leading number (C's prefixes: "0x24") is the justification's flags; any other text names them.
+    if (const auto number = DrawableXml::ReadLeadingFlagNumber(inValue))
         return *number;
     if (inValue.empty() || inValue.size() > 2)
         fail("Bad justification type ", __LINE__);

@@ -137,6 +137,11 @@ TEST(DrawableAttributes, SidesAndJustificationFromText)
         {corners, "1", int64_t{15}},
         {corners, "0", int64_t{0}},
         {corners, "3", int64_t{0}},
+        // A leading number decides, as C reads it: "0x" is read as the number 0.
+        {corners, "0x", int64_t{0}},
+        {corners, "0x1", int64_t{15}},
+        {corners, "1t", int64_t{15}},
+        {corners, " t", "Unknown Corner flag ' ' for drawable knob: \" t\"."},
         {corners, "tbl", "Bad corner flag for drawable knob: \"tbl\"."},
         {corners, "", "Bad corner flag for drawable knob: \"\"."},
         {corners, "tx", "Unknown Corner flag 'x' for drawable knob: \"tx\"."},
@@ -145,6 +150,10 @@ TEST(DrawableAttributes, SidesAndJustificationFromText)
         {justify, "c", int64_t{36}},
         {justify, "0x11", int64_t{17}},
         {justify, "020", int64_t{16}},
+        // A leading number decides, as C reads it: "0x" is read as the number 0.
+        {justify, "0", int64_t{0}},
+        {justify, "0x", int64_t{0}},
+        {justify, "20px", int64_t{20}},
         {justify, "b", int64_t{20}},
         {justify, "rc", int64_t{34}},
         {justify, "lr", "2 horizontal flags in justification type for drawable knob: \"lr\"."},
