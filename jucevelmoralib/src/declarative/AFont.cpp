@@ -4,12 +4,14 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -98,6 +100,19 @@ std::string AFont::GetRegisteredName(const std::string& inTypefaceName) const
 {
     const auto found = mFontNamesByTypeface.find(inTypefaceName);
     return found != mFontNamesByTypeface.end() ? found->second : inTypefaceName;
+}
+
+juce::Font FontOrDefault(const std::string& inName, std::string_view inUser)
+{
+    try
+    {
+        return CSingleton<AFont>::GetInstance().GetFont(inName);
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, inUser, ": ", inName, ": ", inError.what());
+        return {};
+    }
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -47,4 +47,10 @@ private:
     std::unordered_map<std::string, std::string> mFontNamesByTypeface;
 };
 
+// The product's glyph font, whose private-use characters are the skin's icons (a menu's delete cross).
+inline constexpr const char* kGlyphFontName = "Velmora.ttf";
+// The registry's font of that name, or the default font when it cannot give one: logged in "gui"
+// under inUser, so that what uses it still shows, in a plain face.
+juce::Font FontOrDefault(const std::string& inName, std::string_view inUser);
+
 } // namespace Velmora::JuceVelmoraLib

@@ -11,7 +11,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/CSingleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +23,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kGlobalName = "Global";
-constexpr const char* kDeleteGlyphFont = "Velmora.ttf";
 // Names the widget in the errors of a GUI that lacks its shared popups.
 constexpr const char* kRequester = "localpresetcombobrowser";
 
@@ -271,15 +269,8 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
     menu->mFont = look.getPopupMenuFont();
     menu->mItemHeight = juce::roundToInt(1.4f * menu->mFont.getHeightInPoints());
     menu->mScale = GetScale();
-    try
-    {
-        menu->mDeleteFont = CSingleton<AFont>::GetInstance().GetFont(kDeleteGlyphFont);
-    }
-    catch (const std::exception& inError)
-    {
-        // The entries still show and delete; the glyph keeps the default font.
-        VLOG("gui", CLog::kError, "Local preset menu: ", kDeleteGlyphFont, ": ", inError.what());
-    }
+    // The entries still show and delete when the glyph font is missing.
+    menu->mDeleteFont = FontOrDefault(kGlyphFontName, "Local preset menu");
 
     LocalPresetManager& manager = *mLocalPresetManager;
     manager.RefreshPresetLists();

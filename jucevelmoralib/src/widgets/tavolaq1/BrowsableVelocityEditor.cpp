@@ -9,17 +9,12 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 
 #include "basictools/CLog.h"
-#include "basictools/CSingleton.h"
 
 #include <exception>
 
 namespace Velmora::JuceVelmoraLib {
 
 namespace Files = VelocityCurveFiles;
-
-namespace {
-constexpr const char* kDeleteGlyphFont = "Velmora.ttf";
-} // namespace
 
 // ---- Menu items ----
 
@@ -135,16 +130,7 @@ void BrowsableVelocityEditor::ShowCurveMenu()
     const ADrawable& buttonLook = mListButton != nullptr ? mListButton->GetNormalDrawable() : GetNormalDrawable();
     const juce::Font font = buttonLook.GetTextPart().GetScaledFont();
     const juce::Colour textColour = buttonLook.GetTextColour();
-    juce::Font glyphFont;
-    try
-    {
-        glyphFont = CSingleton<AFont>::GetInstance().GetFont(kDeleteGlyphFont);
-    }
-    catch (const std::exception& inError)
-    {
-        // The entries still show and delete; the cross keeps the default font.
-        VLOG_AT("gui", CLog::kError, "Velocity curve menu: ", kDeleteGlyphFont, ": ", inError.what());
-    }
+    const juce::Font glyphFont = FontOrDefault(kGlyphFontName, "Velocity curve menu");
     for (size_t i = 0; i < mCurves.size(); ++i)
     {
         const bool selected = !mCurveEditor->IsModified() && static_cast<int>(i) == mCurrentIndex;
