@@ -224,6 +224,8 @@ public:
     std::optional<Notice> GetWriteRefusal(const std::string& inAction) const;
     // The same, told to the user: true when the write is refused.
     bool RefuseWrite(const std::string& inAction);
+    // What a refused preset deletion tells, wherever the deletion is asked for.
+    static constexpr const char* kPresetDeletionRefused = "The preset cannot be deleted";
     // A full disk keeps the library from being written: told once per instance.
     void TellNoSpace();
     // The bundle's factory content (laid out as the presets folder), from which a damaged factory

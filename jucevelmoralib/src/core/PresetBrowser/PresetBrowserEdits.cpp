@@ -49,9 +49,7 @@ void PresetBrowserController::DeleteSelectedPresets()
 
 std::vector<std::string> PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& inPaths)
 {
-    if (!mModel || inPaths.empty())
-        return inPaths;
-    if (RefuseWrite("The preset cannot be deleted"))
+    if (!mModel || inPaths.empty() || RefuseWrite(kPresetDeletionRefused))
         return inPaths;
     int32_t row = mModel->mCurrentRow;
     std::vector<std::string> left;

@@ -699,7 +699,7 @@ void PresetInfoViewer::DeletePreset()
     if (count == 0)
         return;
     // A library that cannot be written says so in the popup, and nothing is asked.
-    if (mController->RefuseWrite("The preset cannot be deleted"))
+    if (mController->RefuseWrite(PresetBrowserController::kPresetDeletionRefused))
         return;
     // The question names these presets: a selection changed while it is open deletes nothing else.
     std::vector<std::string> paths;

@@ -632,7 +632,7 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
         return;
     // A library that cannot be written says so in the popup, and nothing is asked.
     if (PresetBrowserController* browser = BrowserController();
-        browser != nullptr && browser->RefuseWrite("The preset cannot be deleted"))
+        browser != nullptr && browser->RefuseWrite(PresetBrowserController::kPresetDeletionRefused))
         return;
     const size_t n = inPaths.size();
     const std::string plural = n > 1 ? "s" : "";

@@ -131,7 +131,7 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
         return;
     }
     // A library that cannot be written says so in the popup, as every deletion does, and asks nothing.
-    if (GetController().RefuseWrite("The preset cannot be deleted"))
+    if (GetController().RefuseWrite(PresetBrowserController::kPresetDeletionRefused))
         return;
     mMessagePopup->SetMessage("Are you sure you want to delete preset " + identity.mName + "?");
     juce::Component::SafePointer<SimpleBrowserToolbarPreset> self(this);
