@@ -11,6 +11,7 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/GLRecorder.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/widgets/modulation/RealPointer.h"
 
 #include "basictools/CException.h"
 
@@ -42,6 +43,11 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
         group.setBounds(juce::Rectangle<int>(100, 100).withPosition(Testing::TopLeftAwayFromPointerWarps(100, 100)));
+        // Tests of real drags leave the display's pointer where they released it, which may be
+        // where this window opens: it would then see the real pointer enter among the synthetic
+        // moves.
+        if (Testing::RealPointer::Available())
+            Testing::RealPointer::MoveTo(group.getX() - 20, group.getY() - 20);
         auto childOwned = std::make_unique<SmartComponent>("child");
         child = childOwned.get();
         child->setBounds(10, 10, 30, 30);

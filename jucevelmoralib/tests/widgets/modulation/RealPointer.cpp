@@ -16,9 +16,11 @@ namespace {
     return sDisplay;
 }
 
+// Waits until the server has acted: a window that the caller maps next, on its own connection, then
+// finds the pointer where it was put.
 void Flush()
 {
-    XFlush(Connection());
+    XSync(Connection(), False);
 }
 
 } // namespace
