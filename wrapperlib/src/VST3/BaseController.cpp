@@ -122,6 +122,19 @@ BaseController::~BaseController()
     if (GetPlugView() != nullptr)
         CLog::GetInstance().LogConditionFailure("internal", "mPlugView == 0", __FILE__, __LINE__,
                                                 "PlugView should have been reset in terminate");
+    // Hosts release an instance whose initialisation failed without terminating it: it leaves the
+    // running list here, or the last instance's termination would never shut the GUI down.
+    if (RunningInstances::Contains(this))
+    {
+        try
+        {
+            ShutdownJuceGUI();
+        }
+        catch (...)
+        {
+            RunningInstances::Remove(this);
+        }
+    }
     mRemoteController.reset();
     mSlotTables.LoadingHostParameters().ReleaseAll();
 }
