@@ -302,7 +302,7 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
          MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inParamId & ~kInternalParamBit),
          MakeLogNamedValue("inSlotData.mSlot->mInternalParameters.size()",
                            slot != nullptr ? slot->mInternalParameters.size() : size_t{0}),
-         MakeLogNamedValue("inSlotData.mVstParameters->GetCount()",
+         MakeLogNamedValue("inSlotData.mVstParameters->getParameterCount()",
                            inSlotData.mVstParameters != nullptr ? inSlotData.mVstParameters->GetCount() : 0),
          MakeLogNamedValue("inSlotData.mSlot->mInstrumentUI",
                            slot != nullptr ? std::string_view(slot->mInstrumentUI) : std::string_view{}),
