@@ -123,12 +123,16 @@ BaseController::~BaseController()
         CLog::GetInstance().LogConditionFailure("internal", "mPlugView == 0", __FILE__, __LINE__,
                                                 "PlugView should have been reset in terminate");
     // Hosts release an instance whose initialisation failed without terminating it: it leaves the
-    // running list here, or the last instance's termination would never shut the GUI down.
+    // running list here, or the last instance's termination would never shut the GUI down. An
+    // editor still built keeps the shared look-and-feel it draws with.
     if (RunningInstances::Contains(this))
     {
         try
         {
-            ShutdownJuceGUI();
+            if (mEditorHost.HasGuiRoot())
+                RunningInstances::Remove(this);
+            else
+                ShutdownJuceGUI();
         }
         catch (...)
         {
