@@ -122,6 +122,23 @@ BaseController::~BaseController()
     if (GetPlugView() != nullptr)
         CLog::GetInstance().LogConditionFailure("internal", "mPlugView == 0", __FILE__, __LINE__,
                                                 "PlugView should have been reset in terminate");
+    // Hosts release an instance whose initialisation failed without terminating it: it leaves the
+    // running list here, or the last instance's termination would never shut the GUI down. An
+    // editor still built keeps the shared look-and-feel it draws with.
+    if (RunningInstances::Contains(this))
+    {
+        try
+        {
+            if (mEditorHost.HasGuiRoot())
+                RunningInstances::Remove(this);
+            else
+                ShutdownJuceGUI();
+        }
+        catch (...)
+        {
+            RunningInstances::Remove(this);
+        }
+    }
     mRemoteController.reset();
     mSlotTables.LoadingHostParameters().ReleaseAll();
 }
@@ -289,7 +306,7 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
          MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inParamId & ~kInternalParamBit),
          MakeLogNamedValue("inSlotData.mSlot->mInternalParameters.size()",
                            slot != nullptr ? slot->mInternalParameters.size() : size_t{0}),
-         MakeLogNamedValue("inSlotData.mVstParameters->GetCount()",
+         MakeLogNamedValue("inSlotData.mVstParameters->getParameterCount()",
                            inSlotData.mVstParameters != nullptr ? inSlotData.mVstParameters->GetCount() : 0),
          MakeLogNamedValue("inSlotData.mSlot->mInstrumentUI",
                            slot != nullptr ? std::string_view(slot->mInstrumentUI) : std::string_view{}),

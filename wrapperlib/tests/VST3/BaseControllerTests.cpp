@@ -385,14 +385,14 @@ TEST_F(BaseControllerFindParameter, AMissLogsTheIdentifierAndTheTables)
                            "\n[LOG] ## inParamId = 2149483651"
                            "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 2000003"
                            "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 3"
-                           "\n[LOG] ## inSlotData.mVstParameters->GetCount() = 2"
+                           "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 2"
                            "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = SlotTwo"
                            "\n[LOG] ## inSlotData.mSlotId = 2");
     EXPECT_EQ(messages[1], "Param not found (wrong id) "
                            "\n[LOG] ## inParamId = 4294967295"
                            "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 2147483647"
                            "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 0"
-                           "\n[LOG] ## inSlotData.mVstParameters->GetCount() = 2"
+                           "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 2"
                            "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = "
                            "\n[LOG] ## inSlotData.mSlotId = 0");
 }

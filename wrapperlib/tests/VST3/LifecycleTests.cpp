@@ -399,6 +399,38 @@ TEST_F(ControllerLifecycle, TwoInstancesShareTheGuiAndLeaveTheRunningListEmptyIn
     }
 }
 
+// A host releases an instance whose initialisation failed without terminating it (the SDK's and
+// JUCE's hosting do): it must not stay on the running list, or the GUI is never shut down again.
+TEST_F(ControllerLifecycle, AnInstanceReleasedAfterAFailedInitialisationLeavesTheRunningList)
+{
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kDebug);
+    auto running = Create();
+    ASSERT_EQ(running->initialize(nullptr), kResultOk);
+    const InstanceSetup saved = mSetup;
+    mSetup.mParamXML = Write("Unreadable.xml", "<processor_description><params");
+    {
+        auto failed = Create();
+        EXPECT_EQ(failed->initialize(nullptr), kResultFalse);
+        EXPECT_EQ(RunningInstances::GetCount(), 2);
+    }
+    EXPECT_EQ(RunningInstances::GetCount(), 1) << "only the running instance is listed";
+    mSetup = saved;
+    EXPECT_EQ(running->terminate(), kResultOk);
+    EXPECT_EQ(RunningInstances::GetCount(), 0);
+    EXPECT_EQ(CountLines(log, "JUCE SHUTDOWN GUI "), 1u) << "the last terminate shuts the GUI down";
+
+    // Released last, it shuts the GUI down itself.
+    mSetup.mParamXML = Write("Unreadable.xml", "<processor_description><params");
+    {
+        auto failed = Create();
+        EXPECT_EQ(failed->initialize(nullptr), kResultFalse);
+    }
+    mSetup = saved;
+    EXPECT_EQ(RunningInstances::GetCount(), 0);
+    EXPECT_EQ(CountLines(log, "JUCE SHUTDOWN GUI "), 2u);
+}
+
 TEST_F(ControllerLifecycle, AWrappersRepeatedCallIsRefusedWithoutASecondRunningEntry)
 {
     auto wrapper = Steinberg::owned(new TestHostApplication(std::string(kVst2WrapperHostName)));
