@@ -102,6 +102,7 @@ public:
     // 8-bit colour and alpha, 16-bit depth, 1-bit stencil; 4 samples when multisampling is on.
     void ApplyPixelFormat();
     void SetMultisampling(bool inOn) noexcept { mMultisampling = inOn; }
+    bool IsMultisampling() const noexcept { return mMultisampling; }
     // 0 is taken as 100000 frames per second.
     void SetMaximumFrameRate(int inFramesPerSecond);
     int GetMaximumFrameRate() const noexcept { return mMaximumFrameRate; }

@@ -137,7 +137,14 @@ bool ReservedReactions::ReactToInternalAndGui(ParamId inId, const ParamValue& in
     }
     if (Is(instrument(ReservedInternal::kAntiAliasing), inId))
     {
-        // The view has no anti-aliasing switch of its own: its drawing follows the toolkit's.
+        // The main view's OpenGL pixel format takes it (multisampling); the view reattaches its context.
+        if (inSource != ChangeSource::kController)
+            return true;
+        if (JucedViewComp* view = mController.GetViewComp())
+        {
+            view->SetMultisampling(inValue.GetFloat() >= 0.5f);
+            view->ApplyPixelFormat();
+        }
         return true;
     }
     if (Is(instrument(ReservedInternal::kFrameLimiter), inId))

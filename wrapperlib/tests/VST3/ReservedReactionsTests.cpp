@@ -2,6 +2,7 @@
 
 #include "HardwareReactionsFixture.h"
 
+#include "GUI/JucedViewComp.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedReactions.h"
@@ -36,6 +37,7 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("MIDITakeOverMode").Items(4).Default(0.0f),
         TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
+        TestParam::Internal("Anti-aliasing").Default(0.0f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
         TestParam::Internal("GUI Size")
             .ItemTexts({"100%", "150%", "200%"})
@@ -228,6 +230,24 @@ TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)
     Change("LatencyUpdated", 0.0f, ChangeSource::kController);
     Change("LatencyUpdated", 1.0f, ChangeSource::kController);
     EXPECT_EQ(mHandler->CountOf("restart 8"), 2u);
+}
+
+// The switch is the main view's multisampling, set by the controller's own writes only.
+TEST_F(ReservedReactions, AntiAliasingSwitchesTheMainViewsMultisampling)
+{
+    // Without a main view there is nothing to switch.
+    Change("Anti-aliasing", 1.0f, ChangeSource::kController);
+    mController->GetEditorHost().CreateViewComp();
+    JucedViewComp* view = mController->GetViewComp();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->IsMultisampling());
+
+    Change("Anti-aliasing", 1.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_FALSE(view->IsMultisampling());
+    Change("Anti-aliasing", 1.0f, ChangeSource::kController);
+    EXPECT_TRUE(view->IsMultisampling());
+    Change("Anti-aliasing", 0.4f, ChangeSource::kController);
+    EXPECT_FALSE(view->IsMultisampling());
 }
 
 TEST_F(ReservedReactions, BrowsingWithoutABrowserControllerFailsClearly)
