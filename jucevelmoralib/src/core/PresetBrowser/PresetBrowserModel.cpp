@@ -257,6 +257,10 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
             return endWith(Opening::Outcome::kDamagedReadOnly, why);
         if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
             return endWith(Opening::Outcome::kNoSpace, why);
+        // A layout that could not be read for want of the file's lock (or of the disk for a moment) is
+        // no verdict on the file: it stays as it is for the next start.
+        if (layout == Layout::kUnreadable && mDatabase.GetTrouble() != DatabaseTrouble::kDamaged)
+            return endWith(Opening::Outcome::kUnavailable, why);
         mDatabase.Close();
         if (attempt > 0 || !setAside(why))
             return endWith(Opening::Outcome::kUnavailable, why);

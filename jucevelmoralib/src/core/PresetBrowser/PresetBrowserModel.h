@@ -281,8 +281,9 @@ public:
     int32_t InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inFilePath,
                          uint64_t inSaveTime);
     void UpdatePreset(const std::string& inKey, const PresetRowUpdate& inUpdate);
-    // Resolves (adding when missing) every characteristic first, then replaces the preset's links in
-    // one transaction; nothing changes when one cannot be resolved.
+    // Replaces the preset's links type by type from the keys in ioKeys; a name without a key (left at 0
+    // there) stops it, and the links written before stay. Adds no names and begins no transaction: the
+    // caller puts the names into the vocabulary first and owns the transaction.
     void LinkPresetToCharacteristics(const CharacteristicLists& inByType, const std::string& inKey,
                                      CharacteristicKeys& ioKeys);
     void SetPresetProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds);

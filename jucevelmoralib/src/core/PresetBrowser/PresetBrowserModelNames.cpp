@@ -378,6 +378,13 @@ static void InsertCharacteristicsOf(PresetBrowserModel& ioModel, Database& ioDat
             ioDatabase.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
             typeKey = ioModel.GetCharacteristicTypeKey(type);
         }
+        if (typeKey.empty())
+        {
+            // Under no type a name would be listed nowhere, and being unique it would keep its real
+            // type from ever getting it.
+            VLOG(kCategory, CLog::kWarning, "Characteristics skipped: their type has no row");
+            continue;
+        }
         for (const std::string& name : names)
         {
             values.emplace_back(name);

@@ -274,6 +274,30 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
     }
 }
 
+// A whole file that another connection keeps locked cannot be read for a while: that says nothing of
+// the file, which stays where it is, rows and all, and is not reported as damaged.
+TEST_F(PresetLibraryFile, AFileLockedByAnotherConnectionIsNotSetAside)
+{
+    MakeLibrary();
+    Database holder(DatabasePath(), 1000);
+    std::string mode;
+    ASSERT_EQ(holder.execute("PRAGMA journal_mode=DELETE", ReadSingleText, &mode), 0);
+    ASSERT_EQ(mode, "delete");
+    // The rollback journal's exclusive lock keeps every other connection from reading.
+    ASSERT_EQ(holder.execute("BEGIN EXCLUSIVE"), 0);
+    const std::string before = Read(DatabasePath());
+
+    auto model = Deferred();
+    const PresetBrowserModel::Opening opening = model->Prepare(true);
+    EXPECT_EQ(opening.mOutcome, Outcome::kUnavailable) << opening.mReason;
+    EXPECT_EQ(opening.mReason, "its version cannot be read");
+    EXPECT_TRUE(opening.mSetAside.empty());
+    EXPECT_FALSE(fs::exists(DatabasePath() + ".damaged-" + Today()));
+    EXPECT_TRUE(Read(DatabasePath()) == before) << "the file is left as it was";
+    ASSERT_EQ(holder.execute("COMMIT"), 0);
+    EXPECT_EQ(Column(holder, "SELECT name FROM Preset_Id"), std::vector<std::string>{"Kept"});
+}
+
 // A folder nobody may write into: a whole file is read as it is (no -wal, -shm or journal made beside
 // it, nothing written), a damaged one stays as it is, and without a file there is no database.
 TEST_F(PresetLibraryFile, AReadOnlyFolderIsReadAsItIsAndNothingIsWritten)

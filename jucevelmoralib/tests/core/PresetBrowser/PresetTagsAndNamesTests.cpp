@@ -477,6 +477,21 @@ TEST_F(PresetTagsTest, BulkInsertsAndNameTables)
     EXPECT_TRUE(mModel.LoadCharacteristicKeys().empty());
 }
 
+TEST_F(PresetTagsTest, CharacteristicsOfATypeWithoutKeyAreLeftOut)
+{
+    // The empty type name never gets a key: its names would go in under no type.
+    mModel.InsertCharacteristics({{"", {"Loose"}}, {"Mood", {"Calm"}}});
+    EXPECT_TRUE(mLog.Contains("Characteristics skipped: their type has no row"));
+    EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM Characteristics WHERE type_key NOT IN (SELECT key_id FROM "
+                           "Characteristics_Types)"),
+              std::vector<std::string>{"0"});
+    // The name stays free for the type a later preset gives it.
+    mModel.InsertCharacteristicsOfPreset({{"Timbre", {"Loose"}}});
+    const CharacteristicKeys keys = mModel.LoadCharacteristicKeys();
+    EXPECT_TRUE(keys.count({"Loose", "Timbre"}));
+    EXPECT_TRUE(keys.count({"Calm", "Mood"}));
+}
+
 TEST_F(PresetTagsTest, InstrumentsAndVariations)
 {
     // Key 79 has three variation names.
