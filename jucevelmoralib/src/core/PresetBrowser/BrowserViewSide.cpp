@@ -32,6 +32,12 @@ void BrowserViewSide::SelectResultRow(int32_t inRow)
         mView->SelectResultRow(inRow);
 }
 
+void BrowserViewSide::RestoreResultRows(const std::vector<int32_t>& inRows)
+{
+    if (mView != nullptr)
+        mView->RestoreResultRows(inRows);
+}
+
 void BrowserViewSide::MarkResultRowsLiked(const PresetDataId& inId, bool inLiked)
 {
     if (mView != nullptr)

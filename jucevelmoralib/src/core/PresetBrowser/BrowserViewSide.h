@@ -36,6 +36,7 @@ public:
     std::vector<int32_t> GetSelectedRows(const std::vector<int32_t>& inSelected, size_t inResultCount) const;
     // -1: none.
     void SelectResultRow(int32_t inRow);
+    void RestoreResultRows(const std::vector<int32_t>& inRows);
     void MarkResultRowsLiked(const PresetDataId& inId, bool inLiked);
     void RefreshResultCounts();
     void ScrollResultsToTop();

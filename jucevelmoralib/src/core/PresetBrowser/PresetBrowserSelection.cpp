@@ -13,9 +13,13 @@
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -152,6 +156,12 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
 
 void PresetBrowserController::ClearAllFilters(bool inRequery)
 {
+    // Several selected presets stay selected: the current row's selection would drop them. Kept by
+    // their keys, since the query below gives other rows.
+    std::vector<int32_t> keptKeys;
+    if (const std::vector<int32_t> selected = GetSelectedResultRows(); mModel && selected.size() > 1)
+        for (const int32_t row : selected)
+            keptKeys.push_back(mModel->mResultRows[static_cast<size_t>(row)].mPresetKey);
     if (mModel)
         mModel->mSearchText.clear();
     for (SmartFilledController* filter :
@@ -166,8 +176,28 @@ void PresetBrowserController::ClearAllFilters(bool inRequery)
     ClearSearchAndActiveFilters();
     if (inRequery)
         filterPresetList(true, true);
-    if (mModel)
-        SelectResultRow(mModel->mCurrentRow);
+    if (!mModel)
+        return;
+    SelectResultRow(mModel->mCurrentRow);
+    if (keptKeys.empty())
+        return;
+    // One pass over the rows: a whole list may have been selected.
+    std::unordered_map<int32_t, size_t> places;
+    for (size_t place = 0; place < keptKeys.size(); ++place)
+        places.emplace(keptKeys[place], place);
+    std::vector<std::pair<size_t, int32_t>> found;
+    for (size_t row = 0; row < mModel->mResultRows.size() && found.size() < places.size(); ++row)
+        if (const auto place = places.find(mModel->mResultRows[row].mPresetKey); place != places.end())
+            found.emplace_back(place->second, static_cast<int32_t>(row));
+    // None among the rows yet (a list still coming in): the current row's selection stays.
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end());
+    std::vector<int32_t> rows;
+    rows.reserve(found.size());
+    for (const auto& [place, row] : found)
+        rows.push_back(row);
+    mViewSide.RestoreResultRows(rows);
 }
 
 void PresetBrowserController::SelectVariation(const std::string& inName)

@@ -82,6 +82,8 @@ public:
     //--- What the browser controller's steps ask of the panel.
     // Makes that one row the result list's selection (-1: none) and scrolls to it.
     virtual void SelectResultRow(int32_t inRow) = 0;
+    // Makes those rows the result list's selection again, where it is scrolled to.
+    virtual void RestoreResultRows(const std::vector<int32_t>& inRows) = 0;
     // Every shown row of that name, type and subtype shows the liked state.
     virtual void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                                      bool inLiked) = 0;

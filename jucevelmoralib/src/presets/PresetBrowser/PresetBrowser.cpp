@@ -500,6 +500,15 @@ void PresetBrowser::SelectPresetRow(int inRow, bool inScroll)
     RefreshResultCounts();
 }
 
+void PresetBrowser::RestoreResultRows(const std::vector<int32_t>& inRows)
+{
+    if (mResultList == nullptr)
+        return;
+    // The list stays where it is: the rows may lie far apart.
+    mResultList->SetSelectedRows(std::vector<int>(inRows.begin(), inRows.end()), false);
+    RefreshResultCounts();
+}
+
 void PresetBrowser::RefreshResultCounts()
 {
     if (mHeader != nullptr && mResultList != nullptr && mController != nullptr)

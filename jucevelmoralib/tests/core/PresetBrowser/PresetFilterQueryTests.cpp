@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,39 @@ TEST_F(PresetFilterQuery, SelectingByPathTakesTheFirstRowOrResetsTheCurrentPrese
     EXPECT_EQ(mModel->mCurrentRow, -1);
     EXPECT_EQ(mModel->mCurrentPreset.mName, "");
     EXPECT_EQ(mModel->mCurrentPresetPath, "");
+}
+
+// Clearing the filters selects the current preset's row; several presets the list had selected are
+// selected again afterwards, found by their keys among the new rows.
+TEST_F(PresetFilterQuery, ClearingTheFiltersSelectsSeveralSelectedPresetsAgain)
+{
+    FakeBrowserView view;
+    view.Add("List Packs Filter");
+    view.Add("List Types Filter");
+    view.mHasResultList = true;
+    mController.setBrowserComponent(&view);
+    mModel->mSearchText = "pad";
+    mController.filterPresetList(true, false);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"100 Pads", "100% Pad", "Warm Pad"}));
+
+    mModel->mSelectedRows = {2, 0};
+    view.mSteps.clear();
+    mController.ClearAllFilters(true);
+    ASSERT_EQ(ResultNames(),
+              (std::vector<std::string>{"100 Pads", "100% Pad", "a_b", "axb", "O'Brien Lead", "Tagged", "Warm Pad"}));
+    ASSERT_FALSE(view.mSteps.empty());
+    EXPECT_EQ(view.mSteps.back(), "restore 6 0") << "Warm Pad, then 100 Pads, in the order they were selected";
+
+    // Without a query the rows stay; one selected row is the current row's selection alone.
+    mModel->mSelectedRows = {4, 1};
+    mController.ClearAllFilters(false);
+    EXPECT_EQ(view.mSteps.back(), "restore 4 1");
+    mModel->mSelectedRows = {4};
+    view.mSteps.clear();
+    mController.ClearAllFilters(false);
+    EXPECT_EQ(std::count_if(view.mSteps.begin(), view.mSteps.end(),
+                            [](const std::string& inStep) { return inStep.starts_with("restore"); }),
+              0);
 }
 
 TEST(PresetInstrumentScope, KeysBecomeAConditionAndAValuesTable)

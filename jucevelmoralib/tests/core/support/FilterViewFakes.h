@@ -104,8 +104,16 @@ public:
                                 std::to_string(int(inY)) + " " + inImagePath);
     }
     bool IsCommandKeyDown() const override { return mCommandDown; }
+    bool HasResultList() const override { return mHasResultList; }
     // The panel's steps, recorded by name.
     void SelectResultRow(int32_t inRow) override { mSteps.push_back("select " + std::to_string(inRow)); }
+    void RestoreResultRows(const std::vector<int32_t>& inRows) override
+    {
+        std::string step = "restore";
+        for (const int32_t row : inRows)
+            step += " " + std::to_string(row);
+        mSteps.push_back(step);
+    }
     void MarkResultRowsLiked(const std::string& inName, const std::string&, const std::string&, bool inLiked) override
     {
         mSteps.push_back("liked " + inName + (inLiked ? " on" : " off"));
@@ -145,6 +153,7 @@ public:
     std::set<std::string> mButtons;
     std::set<std::string> mButtonsOn;
     bool mHasTagsList = false;
+    bool mHasResultList = false;
     bool mHomePageShown = false;
     std::map<std::string, std::unique_ptr<RecordingView>> mViews;
     int mPanelCloses = 0;

@@ -255,6 +255,26 @@ TEST_F(PanelFixture, KeepsTheCurrentPresetSelectedButNotAPlaylistCopy)
     EXPECT_TRUE(list.GetSelection().empty()) << "a playlist's copy is not among the results";
 }
 
+// Clearing the filters selects the current preset's row, then the presets that were selected with it.
+TEST_F(PanelFixture, ClearingTheFiltersKeepsSeveralSelectedPresetsSelected)
+{
+    Build(PanelXml());
+    SetResults(5);
+    Panel().RefreshResultList(false);
+    auto& list = *Panel().GetResultList();
+    mModel->SetCurrentPreset(mModel->mResultRows[4].mId, mModel->mResultRows[4].mFilePath, 4);
+    list.SetSelectedRows({3, 1}, false);
+    ASSERT_EQ(mModel->mSelectedRows, (std::vector<int32_t>{3, 1}));
+
+    mController->ClearAllFilters(false);
+    EXPECT_EQ(list.GetSelection(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(mModel->mSelectedRows, (std::vector<int32_t>{3, 1}));
+
+    list.SetSelectedRows({2}, false);
+    mController->ClearAllFilters(false);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{4}) << "one selected row gives way to the current one";
+}
+
 // The toolbar beside the panel: each change of the current preset selects its row again and tells the
 // panel ("NewPresetToDisplay"); Ctrl with a digit belongs to the list's tag keys.
 TEST_F(PanelFixture, TheToolbarReselectsTheCurrentPresetAndHandsTagKeysToTheList)
