@@ -287,7 +287,9 @@ tresult readState(IBStream* inStream, JuceVelmoraLib::PresetData& ioTarget,
         case Vst2State::kBank:
             if (vst2.mChunk.empty())
                 return fail("the VST2 bank holds no opaque chunk");
-            if (!ParseArchive(vst2.mChunk, record, reason))
+            // The SDK's VST2 wrapper put two sizes and both halves of the state in its chunk: the
+            // archive is found there as in any other stream.
+            if (!ReadArchiveIn(vst2.mChunk, record, reason))
                 return fail(reason);
             break;
         case Vst2State::kNotVst2:

@@ -99,6 +99,19 @@ Bytes Vst2Bank(const Bytes& inChunk, bool inWrapperHeader, const char (&inKind)[
     return bank;
 }
 
+// The chunk the SDK's VST2 wrapper made of a state: the sizes of the component's and the edit
+// controller's halves (64-bit, little-endian), then the two halves, here the same archive.
+Bytes SdkWrapperChunk(const Bytes& inArchive)
+{
+    Bytes chunk;
+    for (int half = 0; half < 2; ++half)
+        for (int shift = 0; shift < 64; shift += 8)
+            chunk.push_back(static_cast<uint8_t>(static_cast<uint64_t>(inArchive.size()) >> shift));
+    for (int half = 0; half < 2; ++half)
+        chunk.insert(chunk.end(), inArchive.begin(), inArchive.end());
+    return chunk;
+}
+
 JuceVelmoraLib::PresetData Record(const std::string& inName)
 {
     JuceVelmoraLib::PresetData record;
@@ -359,6 +372,9 @@ TEST_F(HostState, EveryAcceptedFormReadsTheSameRecord)
         {"after an older state", join({BytesOf("~"), older, archive})},
         {"VST2 bank behind the wrapper header", Vst2Bank(archive, true)},
         {"VST2 bank alone", Vst2Bank(archive, false)},
+        {"the SDK wrapper's chunk", SdkWrapperChunk(archive)},
+        {"VST2 bank of the SDK wrapper's chunk", Vst2Bank(SdkWrapperChunk(archive), true)},
+        {"VST2 bank of the SDK wrapper's chunk, no header", Vst2Bank(SdkWrapperChunk(archive), false)},
     };
     for (const auto& c : cases)
     {
