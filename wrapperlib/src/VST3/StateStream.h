@@ -24,8 +24,9 @@ namespace Velmora::WrapperLib {
 // behind the sizes of the two halves the SDK's VST2 wrapper wrote).
 //
 // The stream comes from a project file, so it is untrusted: at most kMaxStateSize bytes are read,
-// only the bytes that arrived are parsed, every size field is checked against the bytes left, and
-// the target changes only when a whole record was read.
+// only the bytes that arrived are parsed, every size field is checked against the bytes left (a VST2
+// bank whose sizes do not fit is read as any other stream), and the target changes only when a
+// whole record was read.
 
 inline constexpr size_t kMaxStateSize = size_t{64} << 20;
 

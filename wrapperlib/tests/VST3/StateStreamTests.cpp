@@ -354,6 +354,10 @@ TEST_F(HostState, EveryAcceptedFormReadsTheSameRecord)
 {
     const Bytes archive = ArchiveOf(Record("Dusk"));
     const Bytes older = ArchiveOf(Record("Older"));
+    Bytes bankPastTheEnd = Vst2Bank(archive, false);
+    bankPastTheEnd[7] += 1;
+    Bytes headerPastTheEnd = Vst2Bank(archive, true);
+    headerPastTheEnd[7] = 0xFF;
     const auto join = [](std::initializer_list<Bytes> inParts)
     {
         Bytes joined;
@@ -375,6 +379,10 @@ TEST_F(HostState, EveryAcceptedFormReadsTheSameRecord)
         {"the SDK wrapper's chunk", SdkWrapperChunk(archive)},
         {"VST2 bank of the SDK wrapper's chunk", Vst2Bank(SdkWrapperChunk(archive), true)},
         {"VST2 bank of the SDK wrapper's chunk, no header", Vst2Bank(SdkWrapperChunk(archive), false)},
+        // Sizes the SDK's reader does not trust either: the whole archive behind them is read.
+        {"VST2 chunk size past the end", Vst2Bank(archive, true, "FBCh", static_cast<uint32_t>(archive.size() + 100))},
+        {"VST2 bank size past the end", bankPastTheEnd},
+        {"VST2 header size past the end", headerPastTheEnd},
     };
     for (const auto& c : cases)
     {
@@ -493,11 +501,6 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
         return BytesOf(changed);
     };
     const auto truncated = [&](size_t inSize) { return Bytes(archive.begin(), archive.begin() + inSize); };
-    Bytes bankPastTheEnd = Vst2Bank(archive, false);
-    bankPastTheEnd[7] += 1;
-    Bytes headerPastTheEnd = Vst2Bank(archive, true);
-    headerPastTheEnd[7] = 0xFF;
-
     const struct
     {
         const char* mCase;
@@ -512,12 +515,11 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
         {"archive version 11", replaced("archive 10", "archive 11")},
         {"junk after the signature", BytesOf("22 serialization::archive 10 junk junk junk")},
         {"no archive at all", BytesOf("not a state of ours")},
-        {"VST2 chunk size past the end", Vst2Bank(archive, true, "FBCh", static_cast<uint32_t>(archive.size() + 100))},
-        {"VST2 bank size past the end", bankPastTheEnd},
-        {"VST2 header size past the end", headerPastTheEnd},
         {"VST2 bank of programs", Vst2Bank({}, true, "FxBk")},
         {"VST2 empty chunk", Vst2Bank({}, false)},
         {"VST2 chunk that is no archive", Vst2Bank(BytesOf("junk"), true)},
+        {"VST2 sizes past the end around no archive", Vst2Bank(BytesOf("junk"), true, "FBCh", 1000)},
+        {"VST2 sizes past the end around a cut archive", Vst2Bank(truncated(archive.size() / 2), true, "FBCh", 1000)},
     };
     for (const auto& c : cases)
     {
