@@ -283,11 +283,18 @@ tresult readState(IBStream* inStream, JuceVelmoraLib::PresetData& ioTarget,
         switch (vst2.mKind)
         {
         case Vst2State::kMalformed:
-            return fail(vst2.mReason);
+            // The SDK's VST2 reader trusts none of these sizes either: a whole archive behind them
+            // is still the state, and the archive's own reader says whether it is whole.
+            VLOG("state", CLog::kNotice, "[readState] ", vst2.mReason, ": the archive is looked for in the stream");
+            if (!ReadArchiveIn(bytes, record, reason))
+                return fail(vst2.mReason + ", and " + reason);
+            break;
         case Vst2State::kBank:
             if (vst2.mChunk.empty())
                 return fail("the VST2 bank holds no opaque chunk");
-            if (!ParseArchive(vst2.mChunk, record, reason))
+            // The SDK's VST2 wrapper put two sizes and both halves of the state in its chunk: the
+            // archive is found there as in any other stream.
+            if (!ReadArchiveIn(vst2.mChunk, record, reason))
                 return fail(reason);
             break;
         case Vst2State::kNotVst2:

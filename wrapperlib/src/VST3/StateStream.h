@@ -20,11 +20,13 @@ namespace Velmora::WrapperLib {
 
 // The host's state of an instance is one preset record as a text archive, written in one piece.
 // Reading accepts that archive, the archive behind other bytes (found by its signature), and a
-// bank chunk of the plug-in's former VST2 form whose opaque chunk is the archive.
+// bank chunk of the plug-in's former VST2 form whose opaque chunk holds the archive (alone, or
+// behind the sizes of the two halves the SDK's VST2 wrapper wrote).
 //
 // The stream comes from a project file, so it is untrusted: at most kMaxStateSize bytes are read,
-// only the bytes that arrived are parsed, every size field is checked against the bytes left, and
-// the target changes only when a whole record was read.
+// only the bytes that arrived are parsed, every size field is checked against the bytes left (a VST2
+// bank whose sizes do not fit is read as any other stream), and the target changes only when a
+// whole record was read.
 
 inline constexpr size_t kMaxStateSize = size_t{64} << 20;
 

@@ -99,6 +99,19 @@ Bytes Vst2Bank(const Bytes& inChunk, bool inWrapperHeader, const char (&inKind)[
     return bank;
 }
 
+// The chunk the SDK's VST2 wrapper made of a state: the sizes of the component's and the edit
+// controller's halves (64-bit, little-endian), then the two halves, here the same archive.
+Bytes SdkWrapperChunk(const Bytes& inArchive)
+{
+    Bytes chunk;
+    for (int half = 0; half < 2; ++half)
+        for (int shift = 0; shift < 64; shift += 8)
+            chunk.push_back(static_cast<uint8_t>(static_cast<uint64_t>(inArchive.size()) >> shift));
+    for (int half = 0; half < 2; ++half)
+        chunk.insert(chunk.end(), inArchive.begin(), inArchive.end());
+    return chunk;
+}
+
 JuceVelmoraLib::PresetData Record(const std::string& inName)
 {
     JuceVelmoraLib::PresetData record;
@@ -341,6 +354,10 @@ TEST_F(HostState, EveryAcceptedFormReadsTheSameRecord)
 {
     const Bytes archive = ArchiveOf(Record("Dusk"));
     const Bytes older = ArchiveOf(Record("Older"));
+    Bytes bankPastTheEnd = Vst2Bank(archive, false);
+    bankPastTheEnd[7] += 1;
+    Bytes headerPastTheEnd = Vst2Bank(archive, true);
+    headerPastTheEnd[7] = 0xFF;
     const auto join = [](std::initializer_list<Bytes> inParts)
     {
         Bytes joined;
@@ -359,6 +376,13 @@ TEST_F(HostState, EveryAcceptedFormReadsTheSameRecord)
         {"after an older state", join({BytesOf("~"), older, archive})},
         {"VST2 bank behind the wrapper header", Vst2Bank(archive, true)},
         {"VST2 bank alone", Vst2Bank(archive, false)},
+        {"the SDK wrapper's chunk", SdkWrapperChunk(archive)},
+        {"VST2 bank of the SDK wrapper's chunk", Vst2Bank(SdkWrapperChunk(archive), true)},
+        {"VST2 bank of the SDK wrapper's chunk, no header", Vst2Bank(SdkWrapperChunk(archive), false)},
+        // Sizes the SDK's reader does not trust either: the whole archive behind them is read.
+        {"VST2 chunk size past the end", Vst2Bank(archive, true, "FBCh", static_cast<uint32_t>(archive.size() + 100))},
+        {"VST2 bank size past the end", bankPastTheEnd},
+        {"VST2 header size past the end", headerPastTheEnd},
     };
     for (const auto& c : cases)
     {
@@ -477,11 +501,6 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
         return BytesOf(changed);
     };
     const auto truncated = [&](size_t inSize) { return Bytes(archive.begin(), archive.begin() + inSize); };
-    Bytes bankPastTheEnd = Vst2Bank(archive, false);
-    bankPastTheEnd[7] += 1;
-    Bytes headerPastTheEnd = Vst2Bank(archive, true);
-    headerPastTheEnd[7] = 0xFF;
-
     const struct
     {
         const char* mCase;
@@ -496,12 +515,11 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
         {"archive version 11", replaced("archive 10", "archive 11")},
         {"junk after the signature", BytesOf("22 serialization::archive 10 junk junk junk")},
         {"no archive at all", BytesOf("not a state of ours")},
-        {"VST2 chunk size past the end", Vst2Bank(archive, true, "FBCh", static_cast<uint32_t>(archive.size() + 100))},
-        {"VST2 bank size past the end", bankPastTheEnd},
-        {"VST2 header size past the end", headerPastTheEnd},
         {"VST2 bank of programs", Vst2Bank({}, true, "FxBk")},
         {"VST2 empty chunk", Vst2Bank({}, false)},
         {"VST2 chunk that is no archive", Vst2Bank(BytesOf("junk"), true)},
+        {"VST2 sizes past the end around no archive", Vst2Bank(BytesOf("junk"), true, "FBCh", 1000)},
+        {"VST2 sizes past the end around a cut archive", Vst2Bank(truncated(archive.size() / 2), true, "FBCh", 1000)},
     };
     for (const auto& c : cases)
     {
