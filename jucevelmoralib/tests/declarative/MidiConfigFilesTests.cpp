@@ -523,3 +523,39 @@ TEST(MidiConfigFiles, AConfigurationWhoseSaveFailedStaysMarkedUnsaved)
     ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
     EXPECT_EQ(ParamOf(next.GetMidiConfig({"Live", false}), 50, 0), 101u);
 }
+
+// A user file the user made read-only cannot be opened for writing: the save fails with its message
+// and leaves the file as it is, where a file written beside it and renamed over it replaced it.
+TEST(MidiConfigFiles, AReadOnlyUserFileIsNotWrittenOver)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string before = ReadText(path);
+    FakeMidiAssignmentManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path, false));
+    manager.SetMIDICCAssigned(101, 50, 0, false, false);
+    // The folder stays open to everyone: only the file itself refuses the write.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto folderRights = std::filesystem::status(folder).permissions();
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto rights = std::filesystem::status(path).permissions();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    bool saved = true;
+    Velmora::Testing::RunWithoutPermissionOverride(
+        [&]
+        {
+            saved = manager.SaveMIDIConfigs(path, false);
+            manager.SaveMidiConfigToFile(manager.GetCurrentMidiConfig(false), path, false);
+        });
+    const auto after = std::filesystem::status(path).permissions();
+    std::filesystem::permissions(path, rights);
+    std::filesystem::permissions(folder, folderRights);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.Contains(" Failed to save midi config pref on file " + path));
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(after & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).mModified);
+}

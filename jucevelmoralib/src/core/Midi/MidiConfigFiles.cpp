@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <charconv>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Midi/MidiConfigFiles.cpp"
@@ -130,6 +132,17 @@ const XmlNode* ReadRootNode(const std::string& inPath, xml_tools::XmlDocumentHol
 {
     const std::optional<std::string> text = ReadConfigText(inPath);
     return text ? ParseRootNode(*text, inPath, ioHolder) : nullptr;
+}
+
+// Whether the file takes writes as it stands: one that is not there yet does. A read-only file is
+// refused here, since the write beside it and the rename over it would replace it all the same.
+bool CanBeOpenedForWriting(const std::string& inPath)
+{
+    const int file = ::open(inPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT;
+    ::close(file);
+    return true;
 }
 
 std::string FileKey(const std::string& inPath)
@@ -668,6 +681,11 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
     std::error_code ignored;
     if (const std::string_view folder = GetParentFolder(inPath); !folder.empty())
         std::filesystem::create_directories(std::string(folder), ignored);
+    if (!CanBeOpenedForWriting(inPath))
+    {
+        LogError("SaveMIDIConfigs", __LINE__, " Failed to save midi config pref on file ", inPath);
+        return false;
+    }
     return WriteDocument(
         "SaveMIDIConfigs", inPath,
         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
