@@ -388,6 +388,33 @@ TEST(MidiConfigFiles, ImportNeverReplacesAUserConfigurationAndExportRenames)
     EXPECT_TRUE(manager.HasMidiConfig({"B", false}));
 }
 
+// A long name has no room left for "_1": the import still takes a name of its own (cut to end in a
+// free number) instead of replacing the user's configuration of that name.
+TEST(MidiConfigFiles, ImportOfALongNameNeverReplacesAUserConfiguration)
+{
+    TempFolder folder("midi");
+    FakeMidiAssignmentManager manager;
+    for (const size_t length : {100u, 127u})
+    {
+        SCOPED_TRACE(length);
+        const std::string longName(length, 'L');
+        manager.StoreMidiConfig({longName, false}, MakeConfig(longName, false, {{7, 0, 100}}), false);
+        const std::string file = (folder / "long.xml").string();
+        WriteText(file, "<rootnode><midiconfig name=\"" + longName +
+                            "\"><assignment controller=\"9\" paramid=\"101\" channel=\"0\"/></midiconfig></rootnode>");
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::string name;
+            ASSERT_TRUE(manager.ImportMIDIConfigFromFile(file, name));
+            EXPECT_NE(name, longName);
+            EXPECT_LE(name.size(), 127u);
+            EXPECT_EQ(ParamOf(manager.GetMidiConfig({name, false}), 9, 0), 101u);
+            EXPECT_EQ(ParamOf(manager.GetMidiConfig({longName, false}), 7, 0), 100u) << "the user's stays";
+        }
+    }
+    EXPECT_EQ(manager.GetNbMidiConfigs(), 6);
+}
+
 TEST(MidiConfigFiles, SavingAConfigurationStoresSelectsAndWritesIt)
 {
     TempFolder folder("midi");

@@ -145,6 +145,20 @@ bool CanBeOpenedForWriting(const std::string& inPath)
     return true;
 }
 
+// The name shortened, at a character boundary, to leave room for the suffix, then the suffix.
+std::string WithSuffix(std::string_view inName, const std::string& inSuffix)
+{
+    const size_t room = MidiConfig::kMaxNameLength - inSuffix.size();
+    if (inName.size() > room)
+    {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(inName[cut]) & 0xC0) == 0x80)
+            --cut;
+        inName = inName.substr(0, cut);
+    }
+    return std::string(inName) + inSuffix;
+}
+
 std::string FileKey(const std::string& inPath)
 {
     return std::filesystem::path(inPath).lexically_normal().string();
@@ -577,7 +591,12 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& inPath, std:
         std::string name = record.mName;
         while (HasMidiConfig({name, false}) && name.size() <= 99)
             name += "_1";
-        record.mName = MidiConfig::CutName(name);
+        name = MidiConfig::CutName(name);
+        // A name with no room left for "_1" ends in the first free number instead: an import never
+        // replaces a user configuration.
+        for (int number = 1; HasMidiConfig({name, false}); ++number)
+            name = WithSuffix(record.mName, "_" + std::to_string(number));
+        record.mName = name;
         StoreMidiConfig({record.mName, false}, record, false);
         outName = record.mName;
     }
