@@ -472,6 +472,48 @@ TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
     EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Live", "Generic", "Solo"));
 }
 
+// A user file that reads but cannot be understood (damaged, or edited by hand) leaves the lists
+// without its configurations; the next save keeps it aside as "<file>.invalid" before it writes the
+// lists, as the tag and playlist files do, instead of writing over what the user had. An empty file
+// holds nothing and is simply written.
+TEST(MidiConfigFiles, AUserFileThatCannotBeReadAsConfigurationsIsKeptAsideBeforeASave)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string aside = path + ".invalid";
+    for (const char* text : {"<rootnode><midiconfig name=\"Live\"><assignment",
+                             "<rootnode><midiconfig name=\"Live\"><assignment controller=\"4\" paramid=\"100\" "
+                             "channel=\"0\" onlyifchanged=\"yes\"/></midiconfig></rootnode>",
+                             "<configurations><midiconfig name=\"Live\"/></configurations>", ""})
+    {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(aside);
+        WriteText(path, text);
+        FakeMidiAssignmentManager manager;
+        EXPECT_FALSE(manager.LoadMIDIConfigs(path, false));
+        manager.StoreMidiConfig({"Solo", false}, MakeConfig("Solo", false, {{51, 0, 102}}), false);
+        ASSERT_TRUE(manager.SaveMIDIConfigs(path, false));
+        if (*text != '\0')
+        {
+            EXPECT_EQ(ReadText(aside), text);
+            EXPECT_TRUE(log.Contains("The invalid file " + path + " is kept as " + aside));
+        }
+        else
+            EXPECT_FALSE(std::filesystem::exists(aside));
+        FakeMidiAssignmentManager next;
+        ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+        EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Solo"));
+
+        // Kept once: the next save writes the file it wrote.
+        ASSERT_TRUE(manager.SaveMIDIConfigs(path, false));
+        if (*text != '\0')
+            EXPECT_EQ(ReadText(aside), text);
+    }
+    std::filesystem::remove(aside);
+}
+
 // A user folder that cannot be looked into at the start says nothing of the files in it: they count
 // as not read, and the lists, which lack their configurations, are not saved over them once the
 // folder is back. The same when the folder closed is one above the user data folder, so that the

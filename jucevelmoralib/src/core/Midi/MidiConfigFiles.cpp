@@ -420,17 +420,24 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
 {
     constexpr std::string_view kFunction = "LoadMIDIConfigs";
     const bool factoryFile = !inFallback && !inUserFile;
+    const std::string key = FileKey(inPath);
+    mInvalidFiles.erase(key);
+    // Set once the file gave text: a failure from there on is text the load could not understand.
+    bool readingText = false;
     try
     {
         xml_tools::XmlDocumentHolder holder;
         const std::optional<std::string> text = ReadConfigText(inPath);
         if (text)
-            mUnreadFiles.erase(FileKey(inPath));
+            mUnreadFiles.erase(key);
         else
-            mUnreadFiles.insert(FileKey(inPath));
+            mUnreadFiles.insert(key);
+        readingText = text && !text->empty();
         const XmlNode* root = text ? ParseRootNode(*text, inPath, holder) : nullptr;
         if (root == nullptr)
         {
+            if (readingText)
+                mInvalidFiles.insert(key);
             LogError(kFunction, __LINE__, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
             return false;
         }
@@ -516,6 +523,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
     }
     catch (const std::exception& error)
     {
+        if (readingText)
+            mInvalidFiles.insert(key);
         VLOG(kXmlCategory, CLog::kError, "[XML] Error on parse midi config file ", inPath, " : ", error.what());
     }
     return false;
@@ -705,6 +714,8 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
         LogError("SaveMIDIConfigs", __LINE__, " Failed to save midi config pref on file ", inPath);
         return false;
     }
+    if (!KeepInvalidFileAside(inPath))
+        return false;
     return WriteDocument(
         "SaveMIDIConfigs", inPath,
         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
@@ -729,6 +740,25 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
                 if (inFallback || !config.mFactory)
                     WriteMidiConfigNode(ioDocument, ioRoot, config, inFallback);
         });
+}
+
+bool MidiConfigManager::KeepInvalidFileAside(const std::string& inPath)
+{
+    if (!mInvalidFiles.contains(FileKey(inPath)))
+        return true;
+    const std::string aside = inPath + ".invalid";
+    std::error_code error;
+    std::filesystem::rename(inPath, aside, error);
+    if (error && !IsClearlyAbsent(inPath))
+    {
+        LogError("SaveMIDIConfigs", __LINE__, " Not saved: the invalid file ", inPath,
+                 " could not be moved aside: ", error.message());
+        return false;
+    }
+    if (!error)
+        VLOG(kCategory, CLog::kWarning, "The invalid file ", inPath, " is kept as ", aside);
+    mInvalidFiles.erase(FileKey(inPath));
+    return true;
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()
