@@ -388,6 +388,33 @@ TEST(MidiConfigFiles, ImportNeverReplacesAUserConfigurationAndExportRenames)
     EXPECT_TRUE(manager.HasMidiConfig({"B", false}));
 }
 
+// A long name has no room left for "_1": the import still takes a name of its own (cut to end in a
+// free number) instead of replacing the user's configuration of that name.
+TEST(MidiConfigFiles, ImportOfALongNameNeverReplacesAUserConfiguration)
+{
+    TempFolder folder("midi");
+    FakeMidiAssignmentManager manager;
+    for (const size_t length : {100u, 127u})
+    {
+        SCOPED_TRACE(length);
+        const std::string longName(length, 'L');
+        manager.StoreMidiConfig({longName, false}, MakeConfig(longName, false, {{7, 0, 100}}), false);
+        const std::string file = (folder / "long.xml").string();
+        WriteText(file, "<rootnode><midiconfig name=\"" + longName +
+                            "\"><assignment controller=\"9\" paramid=\"101\" channel=\"0\"/></midiconfig></rootnode>");
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::string name;
+            ASSERT_TRUE(manager.ImportMIDIConfigFromFile(file, name));
+            EXPECT_NE(name, longName);
+            EXPECT_LE(name.size(), 127u);
+            EXPECT_EQ(ParamOf(manager.GetMidiConfig({name, false}), 9, 0), 101u);
+            EXPECT_EQ(ParamOf(manager.GetMidiConfig({longName, false}), 7, 0), 100u) << "the user's stays";
+        }
+    }
+    EXPECT_EQ(manager.GetNbMidiConfigs(), 6);
+}
+
 TEST(MidiConfigFiles, SavingAConfigurationStoresSelectsAndWritesIt)
 {
     TempFolder folder("midi");
@@ -443,6 +470,48 @@ TEST(MidiConfigFiles, AUserFileWhoseReadFailedIsNotWrittenOver)
     FakeMidiAssignmentManager next;
     ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
     EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Live", "Generic", "Solo"));
+}
+
+// A user file that reads but cannot be understood (damaged, or edited by hand) leaves the lists
+// without its configurations; the next save keeps it aside as "<file>.invalid" before it writes the
+// lists, as the tag and playlist files do, instead of writing over what the user had. An empty file
+// holds nothing and is simply written.
+TEST(MidiConfigFiles, AUserFileThatCannotBeReadAsConfigurationsIsKeptAsideBeforeASave)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string aside = path + ".invalid";
+    for (const char* text : {"<rootnode><midiconfig name=\"Live\"><assignment",
+                             "<rootnode><midiconfig name=\"Live\"><assignment controller=\"4\" paramid=\"100\" "
+                             "channel=\"0\" onlyifchanged=\"yes\"/></midiconfig></rootnode>",
+                             "<configurations><midiconfig name=\"Live\"/></configurations>", ""})
+    {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(aside);
+        WriteText(path, text);
+        FakeMidiAssignmentManager manager;
+        EXPECT_FALSE(manager.LoadMIDIConfigs(path, false));
+        manager.StoreMidiConfig({"Solo", false}, MakeConfig("Solo", false, {{51, 0, 102}}), false);
+        ASSERT_TRUE(manager.SaveMIDIConfigs(path, false));
+        if (*text != '\0')
+        {
+            EXPECT_EQ(ReadText(aside), text);
+            EXPECT_TRUE(log.Contains("The invalid file " + path + " is kept as " + aside));
+        }
+        else
+            EXPECT_FALSE(std::filesystem::exists(aside));
+        FakeMidiAssignmentManager next;
+        ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
+        EXPECT_THAT(next.GetMidiConfigNames(false), ElementsAre("Solo"));
+
+        // Kept once: the next save writes the file it wrote.
+        ASSERT_TRUE(manager.SaveMIDIConfigs(path, false));
+        if (*text != '\0')
+            EXPECT_EQ(ReadText(aside), text);
+    }
+    std::filesystem::remove(aside);
 }
 
 // A user folder that cannot be looked into at the start says nothing of the files in it: they count
@@ -522,4 +591,40 @@ TEST(MidiConfigFiles, AConfigurationWhoseSaveFailedStaysMarkedUnsaved)
     FakeMidiAssignmentManager next;
     ASSERT_TRUE(next.LoadMIDIConfigs(path, false));
     EXPECT_EQ(ParamOf(next.GetMidiConfig({"Live", false}), 50, 0), 101u);
+}
+
+// A user file the user made read-only cannot be opened for writing: the save fails with its message
+// and leaves the file as it is, where a file written beside it and renamed over it replaced it.
+TEST(MidiConfigFiles, AReadOnlyUserFileIsNotWrittenOver)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    const std::string path = MidiConfigManager::GetUserMidiConfigsPath();
+    const std::string before = ReadText(path);
+    FakeMidiAssignmentManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path, false));
+    manager.SetMIDICCAssigned(101, 50, 0, false, false);
+    // The folder stays open to everyone: only the file itself refuses the write.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto folderRights = std::filesystem::status(folder).permissions();
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto rights = std::filesystem::status(path).permissions();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    bool saved = true;
+    Velmora::Testing::RunWithoutPermissionOverride(
+        [&]
+        {
+            saved = manager.SaveMIDIConfigs(path, false);
+            manager.SaveMidiConfigToFile(manager.GetCurrentMidiConfig(false), path, false);
+        });
+    const auto after = std::filesystem::status(path).permissions();
+    std::filesystem::permissions(path, rights);
+    std::filesystem::permissions(folder, folderRights);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.Contains(" Failed to save midi config pref on file " + path));
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(after & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).mModified);
 }

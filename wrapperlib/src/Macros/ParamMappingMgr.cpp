@@ -112,7 +112,12 @@ int32_t ParamMappingMgr::ReadTarget(ParamId inMappingParamId) const
 {
     try
     {
-        return mParams.GetParamInterface(inMappingParamId).GetValue().GetInt32();
+        const ParamValue& value = mParams.GetParamInterface(inMappingParamId).GetValue();
+        // A data value shorter than a target (a damaged preset's) names none; read as zeros it
+        // would name the slot's first parameter.
+        if (value.IsData() && value.GetSize() < sizeof(int32_t))
+            return -1;
+        return value.GetInt32();
     }
     catch (const std::logic_error& error)
     {

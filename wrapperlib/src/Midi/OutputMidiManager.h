@@ -138,6 +138,7 @@ public:
     // The product's own description file, read after the main file's when it exists; by default
     // "controllers/<product>.xml" in the shared folder.
     void SetProductFile(std::optional<std::string> inPath) { mProductFile = std::move(inPath); }
+    std::string GetProductFile() const;
     // The controller the user chose last ("" for none): the preference "MidiController".
     void SetStoredControllerName(std::function<std::string()> inStored) { mStoredControllerName = std::move(inStored); }
 
@@ -276,7 +277,6 @@ private:
     void ParseControllerNodes(const rapidxml::xml_node<>& inRoot, const std::string& inPath,
                               const ParamLookup& inParams);
     void ReadControllersOf(const std::string& inFile, const std::string& inPath, const ParamLookup& inParams);
-    std::string GetProductFile() const;
 
     MidiControllerDesc& CurrentController();
     void HandleParamChange(ParamChangeSource inSource, uint32_t inParamId, const ParamValue& inValue,

@@ -485,6 +485,9 @@ void BaseController::ConnectMidiConfiguration()
     SetUserConfigsLoaded(true);
     if (mMidiAssignmentsXML.empty())
         return;
+    // The product's own controller file in the shared folder adds its layouts to every layout load.
+    const OutputMidiManager* output = GetMidiOutputManager();
+    SetProductLayoutsPath(output != nullptr ? output->GetProductFile() : OutputMidiManager::DefaultProductFile());
     LoadFallbackMIDIConfigs(mMidiAssignmentsXML, GetFunParamNameToId(0), false);
     const std::string userControllers = GetUserControllerConfigsPath();
     // A failed check is no "not found": the load then marks the file as not read, so it is not saved over.

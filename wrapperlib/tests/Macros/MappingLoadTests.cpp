@@ -105,6 +105,27 @@ TEST_F(MappingLoad, StoredTargetsAreCheckedAndOlderMultiPresetsUpgraded)
     }
 }
 
+// A mapping parameter holds its target in four bytes. A shorter value (a damaged preset brings one)
+// names no parameter: read as zeros it pointed the mapping at the slot's first parameter.
+TEST_F(MappingLoad, AStoredTargetShorterThanFourBytesIsNone)
+{
+    const ParamId mapping = Id("__Mapped__0");
+    for (const size_t size : {0u, 1u, 3u})
+    {
+        SCOPED_TRACE(size);
+        mController.SetTarget("__Mapped__0", static_cast<int32_t>(Id("Cutoff")));
+        const std::string zeros(size, '\0');
+        mController.SetParamValue(ChangeSource::kController, mapping, ParamValue(zeros.data(), zeros.size()));
+        mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        EXPECT_EQ(mManager.GetMappingSet(0).families.at("__Mapped__").mTargets[0], kNoParamId);
+        for (const ParamId owner : mManager.GetMappingSet(0).families.at("__Mapped__").mOwners)
+        {
+            ParamId target = kNoParamId;
+            EXPECT_FALSE(owner != kNoParamId && mManager.GetMappedParamTarget(owner, target, 0)) << target;
+        }
+    }
+}
+
 // The audio thread meets a slot load whole: the snapshot published before the load stays while the
 // load resets and checks targets, and the one published as it ends holds what it loaded.
 TEST_F(MappingLoad, ASlotLoadReachesTheAudioThreadInOneSnapshot)

@@ -50,6 +50,7 @@ Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
 class WiringController : public TestController
 {
 public:
+    using BaseController::ConnectMidiConfiguration;
     using BaseController::mMidiAssignmentsXML;
 
     void RefreshSlotEditors() override { ++mEditorRefreshes; }
@@ -163,6 +164,28 @@ TEST_F(MidiOutputWiring, EditorChangesOfTheParametersADescriptionNamesReachTheHa
     // The host's automation is the host's business: nothing goes back.
     mController->SetParamValue(ChangeSource::kHost, kCutoff, ParamValue(0.25f));
     EXPECT_TRUE(Tick().empty());
+}
+
+// The product's own file of controllers in the shared folder (the one the output manager reads
+// beside the instrument's descriptions) brings layouts too: every layout load appends them, so the
+// start-up connection must name that file to the configurations.
+TEST_F(MidiOutputWiring, TheProductsControllerFileBringsItsLayoutsAtStartUp)
+{
+    const std::string product = (mFolder.Path() / "Product.xml").string();
+    std::ofstream(product) << R"(<rootnode><midiconfig name="Orbelline">
+        <assignment controller="20" param="Resonance" channel="0"/></midiconfig></rootnode>)";
+    mManager->SetProductFile(product);
+    const std::string layouts = (mFolder.Path() / "controllers.prefmidi.xml").string();
+    std::ofstream(layouts) << R"(<rootnode><defaultcontroller name="Keys"/><midiconfig name="Keys">
+        <assignment controller="21" param="Cutoff" channel="0"/></midiconfig></rootnode>)";
+    mController->mMidiAssignmentsXML = layouts;
+    mController->ConnectMidiConfiguration();
+    EXPECT_TRUE(mController->HasFallbackMidiConfig("Keys"));
+    ASSERT_TRUE(mController->HasFallbackMidiConfig("Orbelline"));
+    mController->SetCurrentFallbackMidiConfigName("Orbelline");
+    const JuceVelmoraLib::CCAssignment* entry = mController->GetCurrentMidiConfig(true).FindCC(20, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mParamId, kResonance);
 }
 
 TEST_F(MidiOutputWiring, TheSelectedControllerIsRememberedAndChosenAgainNextSession)

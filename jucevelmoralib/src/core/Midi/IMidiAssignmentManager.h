@@ -190,6 +190,9 @@ private:
     bool SetNrpnFlag(bool NrpnAssignment::*inFlag, bool inValue, int inNumber, int inChannel, bool inIsNrpn,
                      bool inFallback);
     bool SetCCFlag(bool CCAssignment::*inFlag, bool inValue, int inCC, int inChannel, bool inFallback);
+    // Before a save writes over a file whose text could not be read as configurations: renames it
+    // to "<file>.invalid". False, with a log line, when it is there and could not be renamed.
+    bool KeepInvalidFileAside(const std::string& inPath);
 
     MidiConfig mBlankConfig;
     std::string mCurrentConfigName;
@@ -207,6 +210,8 @@ private:
     std::string mProductLayoutsPath;
     // The files whose last load could not read them: saving the lists over them would lose them.
     std::set<std::string> mUnreadFiles;
+    // The files whose last load read text it could not take as configurations: a save keeps them aside.
+    std::set<std::string> mInvalidFiles;
 
     std::atomic<const LookupTables*> mLookup{nullptr};
     mutable std::atomic<int> mLookupReaders{0};

@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <charconv>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Midi/MidiConfigFiles.cpp"
@@ -130,6 +132,31 @@ const XmlNode* ReadRootNode(const std::string& inPath, xml_tools::XmlDocumentHol
 {
     const std::optional<std::string> text = ReadConfigText(inPath);
     return text ? ParseRootNode(*text, inPath, ioHolder) : nullptr;
+}
+
+// Whether the file takes writes as it stands: one that is not there yet does. A read-only file is
+// refused here, since the write beside it and the rename over it would replace it all the same.
+bool CanBeOpenedForWriting(const std::string& inPath)
+{
+    const int file = ::open(inPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT;
+    ::close(file);
+    return true;
+}
+
+// The name shortened, at a character boundary, to leave room for the suffix, then the suffix.
+std::string WithSuffix(std::string_view inName, const std::string& inSuffix)
+{
+    const size_t room = MidiConfig::kMaxNameLength - inSuffix.size();
+    if (inName.size() > room)
+    {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(inName[cut]) & 0xC0) == 0x80)
+            --cut;
+        inName = inName.substr(0, cut);
+    }
+    return std::string(inName) + inSuffix;
 }
 
 std::string FileKey(const std::string& inPath)
@@ -393,17 +420,24 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
 {
     constexpr std::string_view kFunction = "LoadMIDIConfigs";
     const bool factoryFile = !inFallback && !inUserFile;
+    const std::string key = FileKey(inPath);
+    mInvalidFiles.erase(key);
+    // Set once the file gave text: a failure from there on is text the load could not understand.
+    bool readingText = false;
     try
     {
         xml_tools::XmlDocumentHolder holder;
         const std::optional<std::string> text = ReadConfigText(inPath);
         if (text)
-            mUnreadFiles.erase(FileKey(inPath));
+            mUnreadFiles.erase(key);
         else
-            mUnreadFiles.insert(FileKey(inPath));
+            mUnreadFiles.insert(key);
+        readingText = text && !text->empty();
         const XmlNode* root = text ? ParseRootNode(*text, inPath, holder) : nullptr;
         if (root == nullptr)
         {
+            if (readingText)
+                mInvalidFiles.insert(key);
             LogError(kFunction, __LINE__, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
             return false;
         }
@@ -489,6 +523,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
     }
     catch (const std::exception& error)
     {
+        if (readingText)
+            mInvalidFiles.insert(key);
         VLOG(kXmlCategory, CLog::kError, "[XML] Error on parse midi config file ", inPath, " : ", error.what());
     }
     return false;
@@ -564,7 +600,12 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& inPath, std:
         std::string name = record.mName;
         while (HasMidiConfig({name, false}) && name.size() <= 99)
             name += "_1";
-        record.mName = MidiConfig::CutName(name);
+        name = MidiConfig::CutName(name);
+        // A name with no room left for "_1" ends in the first free number instead: an import never
+        // replaces a user configuration.
+        for (int number = 1; HasMidiConfig({name, false}); ++number)
+            name = WithSuffix(record.mName, "_" + std::to_string(number));
+        record.mName = name;
         StoreMidiConfig({record.mName, false}, record, false);
         outName = record.mName;
     }
@@ -668,6 +709,13 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
     std::error_code ignored;
     if (const std::string_view folder = GetParentFolder(inPath); !folder.empty())
         std::filesystem::create_directories(std::string(folder), ignored);
+    if (!CanBeOpenedForWriting(inPath))
+    {
+        LogError("SaveMIDIConfigs", __LINE__, " Failed to save midi config pref on file ", inPath);
+        return false;
+    }
+    if (!KeepInvalidFileAside(inPath))
+        return false;
     return WriteDocument(
         "SaveMIDIConfigs", inPath,
         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
@@ -692,6 +740,25 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
                 if (inFallback || !config.mFactory)
                     WriteMidiConfigNode(ioDocument, ioRoot, config, inFallback);
         });
+}
+
+bool MidiConfigManager::KeepInvalidFileAside(const std::string& inPath)
+{
+    if (!mInvalidFiles.contains(FileKey(inPath)))
+        return true;
+    const std::string aside = inPath + ".invalid";
+    std::error_code error;
+    std::filesystem::rename(inPath, aside, error);
+    if (error && !IsClearlyAbsent(inPath))
+    {
+        LogError("SaveMIDIConfigs", __LINE__, " Not saved: the invalid file ", inPath,
+                 " could not be moved aside: ", error.message());
+        return false;
+    }
+    if (!error)
+        VLOG(kCategory, CLog::kWarning, "The invalid file ", inPath, " is kept as ", aside);
+    mInvalidFiles.erase(FileKey(inPath));
+    return true;
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()

@@ -353,10 +353,13 @@ void VelmoraToolbarMidiConfig::ApplyMenuItem(int inItem)
         }
         break;
     case kSetDefaultItem:
+        // The save writes the whole file: what other instances saved meanwhile is read first.
+        manager.LoadUserMIDIConfigs(false);
         manager.SetUserDefaultConfigName(controllerIndex, manager.GetCurrentMidiConfigName());
         manager.SaveAllMIDIConfigs();
         break;
     case kResetDefaultItem:
+        manager.LoadUserMIDIConfigs(false);
         manager.SetUserDefaultConfigName(controllerIndex, "");
         manager.SaveAllMIDIConfigs();
         break;
@@ -550,6 +553,8 @@ void VelmoraToolbarMidiConfig::SaveCurrentConfigAs()
 bool VelmoraToolbarMidiConfig::DeleteCurrentConfig()
 {
     ClearAssignmentNotices();
+    // As for the defaults: the save after the deletion must not drop what other instances saved.
+    mMidiAssignmentManager->LoadUserMIDIConfigs(false);
     mMidiAssignmentManager->DeleteMidiConfig({mMidiAssignmentManager->GetCurrentMidiConfigName(), false});
     mMidiAssignmentManager->SaveAllMIDIConfigs();
     SelectConfigAndRefresh({"", false});

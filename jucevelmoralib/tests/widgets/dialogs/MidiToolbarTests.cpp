@@ -340,6 +340,47 @@ TEST_F(MidiToolbarWithPopups, TheReReadBeforeAnImportKeepsTheCurrentConfiguratio
     std::filesystem::remove(path);
 }
 
+// Another instance may have saved configurations since this one read the user's file: setting or
+// resetting the controller's default and deleting a configuration read the file again before they
+// write it, as "Save Current Config As..." does, so what the other instance saved stays.
+TEST_F(MidiToolbarWithPopups, DefaultsAndDeletionKeepWhatAnotherInstanceSaved)
+{
+    Testing::LogCapture log;
+    const std::filesystem::path path = JuceVelmoraLib::MidiConfigManager::GetUserMidiConfigsPath();
+    std::filesystem::create_directories(path.parent_path());
+    const juce::File file(juce::String(path.string()));
+    auto saveElsewhere = [&](const std::vector<std::string>& inNames)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n";
+        for (const std::string& name : inNames)
+            text += "\t<midiconfig name=\"" + name + "\" factory=\"0\"/>\n";
+        text += "</rootnode>\n";
+        ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+    };
+    auto saved = [&](const std::string& inName)
+    { return file.loadFileAsString().toStdString().find("name=\"" + inName + "\"") != std::string::npos; };
+
+    saveElsewhere({"Live", "Solo"});
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSetDefaultItem);
+    EXPECT_TRUE(saved("Solo")) << file.loadFileAsString();
+    EXPECT_EQ(mManager.GetUserDefaultConfigName(0), "Live");
+    EXPECT_NE(file.loadFileAsString().toStdString().find("config=\"Live\""), std::string::npos);
+
+    saveElsewhere({"Live", "Solo", "Stage"});
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kResetDefaultItem);
+    EXPECT_TRUE(saved("Stage")) << file.loadFileAsString();
+    EXPECT_EQ(mManager.GetUserDefaultConfigName(0), "");
+
+    saveElsewhere({"Live", "Solo", "Stage", "Club"});
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kDeleteItem);
+    ASSERT_TRUE(mPopup->mButtons[0].mCallback);
+    mPopup->mButtons[0].mCallback(); // "Ok"
+    EXPECT_FALSE(saved("Live")) << file.loadFileAsString();
+    for (const std::string& name : {"Solo", "Stage", "Club"})
+        EXPECT_TRUE(saved(name)) << name << " " << file.loadFileAsString();
+    std::filesystem::remove(path);
+}
+
 } // namespace
 } // namespace Velmora
 
