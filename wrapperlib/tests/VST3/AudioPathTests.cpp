@@ -940,6 +940,57 @@ TEST_F(ControllerSwaps, ASwapOfSlotZeroExchangesTheEnginesAndHoldsTheNewOne)
     mHost.Manager().GetProcessLock(0).SetRequest(false);
 }
 
+// Another thread holds the slot's swap guard for a moment (a load placing the next engine, the spare
+// engines handed back): the swap waits for a block in which the guard is free, and the slot never
+// loses its engine to the empty spare record.
+TEST_F(ControllerSwaps, ASwapWaitsWhileAnotherThreadHoldsTheSwapGuard)
+{
+    auto& current = mHost.Manager().GetSlots()[0];
+    auto& next = mHost.Manager().GetPendingSlots()[0];
+    PlugInHandler* playing = current.mHandler.get();
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* prepared = next.mHandler.get();
+    mController.mSlotTables.Live()[0].currentInstrumentId = 13;
+    mController.mSlotTables.Live()[0].requestedInstrumentId = 13;
+    mController.mSlotTables.Live()[0].swapState = 1;
+
+    {
+        const OtherThreadSlotLock held(mHost.Manager().GetSwapLock(0));
+        Block(64);
+        EXPECT_EQ(current.mHandler.get(), playing) << "the slot keeps its engine";
+        EXPECT_EQ(next.mHandler.get(), prepared);
+        EXPECT_FALSE(mHost.Manager().GetPreloadedSlots()[0].HasEngine()) << "the spare record is not touched";
+        EXPECT_FALSE(mRecord.mSwapped[0]);
+        EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 1) << "the swap waits";
+        EXPECT_EQ(mRecord.mState[0], Record::kCurrentRuns);
+    }
+
+    Block(64);
+    EXPECT_EQ(current.mHandler.get(), prepared) << "now the swap happens";
+    EXPECT_EQ(next.mHandler.get(), playing);
+    EXPECT_TRUE(mRecord.mSwapped[0]);
+    EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 2);
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+
+    // A part that has just swapped takes its next request through the spare record, which the
+    // guard's holder may be emptying: that exchange waits for the guard as well.
+    auto& partCurrent = mHost.Manager().GetSlots()[1];
+    auto& partSpare = mHost.Manager().GetPreloadedSlots()[1];
+    PlugInHandler* partEngine = partCurrent.mHandler.get();
+    mRecord.mState[1] = Record::kSecondRuns;
+    mController.mSlotTables.Live()[1].swapState = 1;
+    {
+        const OtherThreadSlotLock held(mHost.Manager().GetSwapLock(1));
+        Block(64);
+        EXPECT_EQ(partCurrent.mHandler.get(), partEngine);
+        EXPECT_FALSE(partSpare.HasEngine());
+        EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 1) << "the part's request waits";
+    }
+    Block(64);
+    EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 2) << "then it is taken";
+}
+
 // Both engines play from the first note after the swap; until then the outgoing engine still takes
 // the notes. What it holds when both start is what it still waits for: notes released before leave
 // nothing to wait for, a key pressed before keeps the slow fade off until its release. The fade
