@@ -76,6 +76,19 @@ void SlotEngineSwaps::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
     mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
 }
 
+void SlotEngineSwaps::TakeSpareEngine(uint32_t inSlot) noexcept
+{
+    // A load's engine goes into the next record, which the swap brought in: an empty spare record
+    // would leave the slot without the engine it has just received.
+    PlugInsManager& engines = *mController.GetPlugInsManager();
+    if (inSlot >= engines.GetSlotCount())
+        return;
+    AudioSwapGuards guards(engines);
+    if (!guards.Take(inSlot) || !engines.GetPreloadedSlots()[inSlot].HasEngine())
+        return;
+    std::swap(engines.GetSlots()[inSlot], engines.GetPreloadedSlots()[inSlot]);
+}
+
 void SlotEngineSwaps::SwapSlotEngine(uint32_t inSlot)
 {
     std::swap(mController.GetPlugInsManager()->GetSlots()[inSlot],
@@ -181,16 +194,12 @@ void SlotEngineSwaps::RunFadeRequestPass() noexcept
             {
                 // The slot just got its new engine: the old one is silenced by the swap itself.
                 fadeState.store(kFadeIdle);
-                if (slot < engineSlots)
-                    std::swap(mController.GetPlugInsManager()->GetSlots()[slot],
-                              mController.GetPlugInsManager()->GetPreloadedSlots()[slot]);
+                TakeSpareEngine(slot);
                 if (slot == 0 && engineSlots >= 2)
                     for (uint32_t other = 1; other < kSlotCount; ++other)
                     {
                         mSlots[other].fadeState.store(kFadeIdle);
-                        if (other < engineSlots)
-                            std::swap(mController.GetPlugInsManager()->GetSlots()[other],
-                                      mController.GetPlugInsManager()->GetPreloadedSlots()[other]);
+                        TakeSpareEngine(other);
                     }
             }
         }

@@ -58,6 +58,9 @@ public:
 private:
     void SwapSlotEngine(uint32_t inSlot);
     void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
+    // A cancelled fade request's exchange of the slot's current and spare records, under the slot's
+    // swap guard, and only for a spare record that holds an engine.
+    void TakeSpareEngine(uint32_t inSlot) noexcept;
 
     BaseController& mController;
     std::array<SlotRecord, kSlotCount>& mSlots;

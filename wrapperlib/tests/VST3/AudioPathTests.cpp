@@ -1070,6 +1070,38 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
     }
 }
 
+// A load's engine step asks for a fade right after its swap, while the outgoing engine still plays
+// in the new one's place: the request is cancelled, and every slot keeps the engine the swap gave
+// it. Only an engine waiting in a spare record is exchanged in.
+TEST_F(ControllerSwaps, AFadeRequestJustAfterASwapKeepsTheSwappedEngines)
+{
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    PlugInHandler* outgoing = engines.GetSlots()[0].mHandler.get();
+    PlugInHandler* prepared = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetSlots()[1], 0, EngineControllerHost::kKey));
+    PlugInHandler* part = engines.GetSlots()[1].mHandler.get();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPreloadedSlots()[2], 0, EngineControllerHost::kKey));
+    PlugInHandler* waiting = engines.GetPreloadedSlots()[2].mHandler.get();
+    PlugInHandler* third = engines.GetSlots()[2].mHandler.get();
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), prepared);
+    ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
+
+    mController.mSlotTables.Live()[0].fadeState = 1;
+    Block(64);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(mController.mSlotTables.Live()[slot].fadeState.load(), 0) << slot;
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), prepared) << "the new engine stays";
+    EXPECT_EQ(engines.GetPendingSlots()[0].mHandler.get(), outgoing);
+    EXPECT_FALSE(engines.GetPreloadedSlots()[0].HasEngine());
+    EXPECT_EQ(engines.GetSlots()[1].mHandler.get(), part) << "a part keeps its engine";
+    EXPECT_EQ(engines.GetSlots()[2].mHandler.get(), waiting) << "the waiting engine comes in";
+    EXPECT_EQ(engines.GetPreloadedSlots()[2].mHandler.get(), third);
+    engines.GetProcessLock(0).SetRequest(false);
+}
+
 TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
 {
     mHost.Manager().SetCacheSettings({}, 0, Record::kNoTransition, false);
