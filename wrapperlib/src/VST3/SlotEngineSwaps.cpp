@@ -143,7 +143,10 @@ void SlotEngineSwaps::RunSwapPass(int32_t inMode)
         {
             if (!swapping[k])
                 continue;
-            if (mTransition.mState[i] == Record::kCurrentRuns)
+            // A slot whose last swap is still new takes an engine waiting in its spare record at
+            // once; a load's engine waits in the next record, which a swap brings in.
+            if (mTransition.mState[i] == Record::kCurrentRuns ||
+                !mController.GetPlugInsManager()->GetPreloadedSlots()[k].HasEngine())
                 SwapSlotEngine(k);
             else
                 ExchangeCurrentAndSpare(k);

@@ -973,8 +973,7 @@ TEST_F(ControllerSwaps, ASwapWaitsWhileAnotherThreadHoldsTheSwapGuard)
     EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 2);
     mHost.Manager().GetProcessLock(0).SetRequest(false);
 
-    // A part that has just swapped takes its next request through the spare record, which the
-    // guard's holder may be emptying: that exchange waits for the guard as well.
+    // A part whose last swap is still new: its next request waits for the guard as well.
     auto& partCurrent = mHost.Manager().GetSlots()[1];
     auto& partSpare = mHost.Manager().GetPreloadedSlots()[1];
     PlugInHandler* partEngine = partCurrent.mHandler.get();
@@ -989,6 +988,7 @@ TEST_F(ControllerSwaps, ASwapWaitsWhileAnotherThreadHoldsTheSwapGuard)
     }
     Block(64);
     EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 2) << "then it is taken";
+    mHost.Manager().GetProcessLock(1).SetRequest(false);
 }
 
 // Both engines play from the first note after the swap; until then the outgoing engine still takes
@@ -1068,6 +1068,38 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
         if (HasFailure())
             return;
     }
+}
+
+// A second load before the first one's transition switched over: its engine waits in the next
+// record as every load's does, and the new swap brings it in; the first load's engine becomes the
+// outgoing one. A slot is never left with the empty spare record.
+TEST_F(ControllerSwaps, ASwapRequestedWhileTheLastOneIsStillNewBringsTheNextEngineIn)
+{
+    PlugInsManager& engines = mHost.Manager();
+    auto& current = engines.GetSlots()[0];
+    auto& next = engines.GetPendingSlots()[0];
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* first = next.mHandler.get();
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    ASSERT_EQ(current.mHandler.get(), first);
+    ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
+    engines.GetProcessLock(0).SetRequest(false);
+
+    // The second load's engine replaces the outgoing one in the next record.
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, -1, EngineControllerHost::kKey));
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* second = next.mHandler.get();
+    ASSERT_NE(second, first);
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    EXPECT_EQ(current.mHandler.get(), second) << "the second load's engine comes in";
+    EXPECT_EQ(next.mHandler.get(), first);
+    EXPECT_FALSE(engines.GetPreloadedSlots()[0].HasEngine());
+    EXPECT_TRUE(mRecord.mSwapped[0]);
+    EXPECT_TRUE(engines.GetProcessLock(0).IsRequested()) << "it waits for its preset step";
+    EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 2);
+    engines.GetProcessLock(0).SetRequest(false);
 }
 
 // A load's engine step asks for a fade right after its swap, while the outgoing engine still plays
