@@ -134,7 +134,7 @@ void SlotEngineSwaps::RunSwapPass(int32_t inMode)
             swapping[k] = wholeInstrument ? mSlots[k].swapState.load() == kSwapRequested : k == i;
         // Another thread holds a slot's swap guard for a moment (the next engine being placed, the
         // spare engines handed back, a finished swap unloaded): the records it works on are not
-        // touched and the swap waits for a later block. The spare record holds no engine to swap in.
+        // touched, not even the spare one, and the swap waits for a later block.
         AudioSwapGuards guards(*mController.GetPlugInsManager());
         for (uint32_t k = 0; k < slots; ++k)
             if (swapping[k] && !guards.Take(k))
