@@ -14,6 +14,7 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -35,6 +36,37 @@ constexpr int32_t kFadedOut = SlotRecord::kFadedOut;
 constexpr auto kSwapWaitLimit = std::chrono::microseconds(499'999);
 constexpr auto kWaitStep = std::chrono::milliseconds(1);
 
+// The swap guards of the slots whose engine records one swap exchanges, held by the audio thread
+// for the exchange: a hold the audio thread already has counts, and only what was taken here is
+// given back (also when the product's swap hook throws).
+class AudioSwapGuards
+{
+public:
+    explicit AudioSwapGuards(PlugInsManager& ioEngines) noexcept : mEngines(ioEngines) {}
+    AudioSwapGuards(const AudioSwapGuards&) = delete;
+    AudioSwapGuards& operator=(const AudioSwapGuards&) = delete;
+    ~AudioSwapGuards()
+    {
+        for (uint32_t slot = 0; slot < mTaken.size(); ++slot)
+            if (mTaken[slot])
+                mEngines.GetSwapLock(slot).ReleaseFromAudioThread();
+    }
+
+    // False while another thread holds or asks for the slot's guard.
+    bool Take(uint32_t inSlot) noexcept
+    {
+        SlotLockWord& lock = mEngines.GetSwapLock(inSlot);
+        if (lock.GetValue() == SlotLockWord::kAudioThread)
+            return true;
+        mTaken[inSlot] = lock.TryTakeOnAudioThread();
+        return mTaken[inSlot];
+    }
+
+private:
+    PlugInsManager& mEngines;
+    std::array<bool, SlotEngineSwaps::kSlotCount> mTaken{};
+};
+
 } // namespace
 
 void SlotEngineSwaps::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
@@ -44,28 +76,23 @@ void SlotEngineSwaps::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
     mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
 }
 
+void SlotEngineSwaps::TakeSpareEngine(uint32_t inSlot) noexcept
+{
+    // A load's engine goes into the next record, which the swap brought in: an empty spare record
+    // would leave the slot without the engine it has just received.
+    PlugInsManager& engines = *mController.GetPlugInsManager();
+    if (inSlot >= engines.GetSlotCount())
+        return;
+    AudioSwapGuards guards(engines);
+    if (!guards.Take(inSlot) || !engines.GetPreloadedSlots()[inSlot].HasEngine())
+        return;
+    std::swap(engines.GetSlots()[inSlot], engines.GetPreloadedSlots()[inSlot]);
+}
+
 void SlotEngineSwaps::SwapSlotEngine(uint32_t inSlot)
 {
-    SlotLockWord& swapLock = mController.GetPlugInsManager()->GetSwapLock(inSlot);
-    auto& current = mController.GetPlugInsManager()->GetSlots()[inSlot];
-    auto& next = mController.GetPlugInsManager()->GetPendingSlots()[inSlot];
-    bool swapped = false;
-    if (swapLock.GetValue() == SlotLockWord::kAudioThread)
-    {
-        std::swap(current, next);
-        swapped = true;
-    }
-    else if (swapLock.TryTakeOnAudioThread())
-    {
-        std::swap(current, next);
-        swapLock.ReleaseFromAudioThread();
-        swapped = true;
-    }
-    if (!swapped)
-    {
-        ExchangeCurrentAndSpare(inSlot);
-        return;
-    }
+    std::swap(mController.GetPlugInsManager()->GetSlots()[inSlot],
+              mController.GetPlugInsManager()->GetPendingSlots()[inSlot]);
     // The new engine waits for the preset step to release the slot.
     mController.GetPlugInsManager()->GetProcessLock(inSlot).SetRequest(true);
     SlotRecord& slot = mSlots[inSlot];
@@ -102,11 +129,24 @@ void SlotEngineSwaps::RunSwapPass(int32_t inMode)
             }
 
         const bool wholeInstrument = i == 0;
+        std::array<bool, kSlotCount> swapping{};
+        for (uint32_t k = 0; k < slots; ++k)
+            swapping[k] = wholeInstrument ? mSlots[k].swapState.load() == kSwapRequested : k == i;
+        // Another thread holds a slot's swap guard for a moment (the next engine being placed, the
+        // spare engines handed back, a finished swap unloaded): the records it works on are not
+        // touched, not even the spare one, and the swap waits for a later block.
+        AudioSwapGuards guards(*mController.GetPlugInsManager());
+        for (uint32_t k = 0; k < slots; ++k)
+            if (swapping[k] && !guards.Take(k))
+                return;
         for (uint32_t k = 0; k < slots; ++k)
         {
-            if (wholeInstrument ? mSlots[k].swapState.load() != kSwapRequested : k != i)
+            if (!swapping[k])
                 continue;
-            if (mTransition.mState[i] == Record::kCurrentRuns)
+            // A slot whose last swap is still new takes an engine waiting in its spare record at
+            // once; a load's engine waits in the next record, which a swap brings in.
+            if (mTransition.mState[i] == Record::kCurrentRuns ||
+                !mController.GetPlugInsManager()->GetPreloadedSlots()[k].HasEngine())
                 SwapSlotEngine(k);
             else
                 ExchangeCurrentAndSpare(k);
@@ -157,16 +197,12 @@ void SlotEngineSwaps::RunFadeRequestPass() noexcept
             {
                 // The slot just got its new engine: the old one is silenced by the swap itself.
                 fadeState.store(kFadeIdle);
-                if (slot < engineSlots)
-                    std::swap(mController.GetPlugInsManager()->GetSlots()[slot],
-                              mController.GetPlugInsManager()->GetPreloadedSlots()[slot]);
+                TakeSpareEngine(slot);
                 if (slot == 0 && engineSlots >= 2)
                     for (uint32_t other = 1; other < kSlotCount; ++other)
                     {
                         mSlots[other].fadeState.store(kFadeIdle);
-                        if (other < engineSlots)
-                            std::swap(mController.GetPlugInsManager()->GetSlots()[other],
-                                      mController.GetPlugInsManager()->GetPreloadedSlots()[other]);
+                        TakeSpareEngine(other);
                     }
             }
         }

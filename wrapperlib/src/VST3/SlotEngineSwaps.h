@@ -39,7 +39,8 @@ public:
 
     //--- Audio thread, once per mixer block in this order around the mixer.
     // Swaps the engines of the slots whose swap was requested (a slot still playing both engines is
-    // first faded out quickly, and the swap waits).
+    // first faded out quickly, and the swap waits; it also waits while another thread holds the
+    // swap guard of a slot it exchanges).
     void RunSwapPass(int32_t inMode);
     // Requested fades start; a slot that just got its new engine needs none.
     void RunFadeRequestPass() noexcept;
@@ -57,6 +58,9 @@ public:
 private:
     void SwapSlotEngine(uint32_t inSlot);
     void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
+    // A cancelled fade request's exchange of the slot's current and spare records, under the slot's
+    // swap guard, and only for a spare record that holds an engine.
+    void TakeSpareEngine(uint32_t inSlot) noexcept;
 
     BaseController& mController;
     std::array<SlotRecord, kSlotCount>& mSlots;

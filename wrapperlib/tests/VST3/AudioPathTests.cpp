@@ -940,6 +940,57 @@ TEST_F(ControllerSwaps, ASwapOfSlotZeroExchangesTheEnginesAndHoldsTheNewOne)
     mHost.Manager().GetProcessLock(0).SetRequest(false);
 }
 
+// Another thread holds the slot's swap guard for a moment (a load placing the next engine, the spare
+// engines handed back): the swap waits for a block in which the guard is free, and the slot never
+// loses its engine to the empty spare record.
+TEST_F(ControllerSwaps, ASwapWaitsWhileAnotherThreadHoldsTheSwapGuard)
+{
+    auto& current = mHost.Manager().GetSlots()[0];
+    auto& next = mHost.Manager().GetPendingSlots()[0];
+    PlugInHandler* playing = current.mHandler.get();
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* prepared = next.mHandler.get();
+    mController.mSlotTables.Live()[0].currentInstrumentId = 13;
+    mController.mSlotTables.Live()[0].requestedInstrumentId = 13;
+    mController.mSlotTables.Live()[0].swapState = 1;
+
+    {
+        const OtherThreadSlotLock held(mHost.Manager().GetSwapLock(0));
+        Block(64);
+        EXPECT_EQ(current.mHandler.get(), playing) << "the slot keeps its engine";
+        EXPECT_EQ(next.mHandler.get(), prepared);
+        EXPECT_FALSE(mHost.Manager().GetPreloadedSlots()[0].HasEngine()) << "the spare record is not touched";
+        EXPECT_FALSE(mRecord.mSwapped[0]);
+        EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 1) << "the swap waits";
+        EXPECT_EQ(mRecord.mState[0], Record::kCurrentRuns);
+    }
+
+    Block(64);
+    EXPECT_EQ(current.mHandler.get(), prepared) << "now the swap happens";
+    EXPECT_EQ(next.mHandler.get(), playing);
+    EXPECT_TRUE(mRecord.mSwapped[0]);
+    EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 2);
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+
+    // A part whose last swap is still new: its next request waits for the guard as well.
+    auto& partCurrent = mHost.Manager().GetSlots()[1];
+    auto& partSpare = mHost.Manager().GetPreloadedSlots()[1];
+    PlugInHandler* partEngine = partCurrent.mHandler.get();
+    mRecord.mState[1] = Record::kSecondRuns;
+    mController.mSlotTables.Live()[1].swapState = 1;
+    {
+        const OtherThreadSlotLock held(mHost.Manager().GetSwapLock(1));
+        Block(64);
+        EXPECT_EQ(partCurrent.mHandler.get(), partEngine);
+        EXPECT_FALSE(partSpare.HasEngine());
+        EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 1) << "the part's request waits";
+    }
+    Block(64);
+    EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 2) << "then it is taken";
+    mHost.Manager().GetProcessLock(1).SetRequest(false);
+}
+
 // Both engines play from the first note after the swap; until then the outgoing engine still takes
 // the notes. What it holds when both start is what it still waits for: notes released before leave
 // nothing to wait for, a key pressed before keeps the slow fade off until its release. The fade
@@ -1017,6 +1068,70 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
         if (HasFailure())
             return;
     }
+}
+
+// A second load before the first one's transition switched over: its engine waits in the next
+// record as every load's does, and the new swap brings it in; the first load's engine becomes the
+// outgoing one. A slot is never left with the empty spare record.
+TEST_F(ControllerSwaps, ASwapRequestedWhileTheLastOneIsStillNewBringsTheNextEngineIn)
+{
+    PlugInsManager& engines = mHost.Manager();
+    auto& current = engines.GetSlots()[0];
+    auto& next = engines.GetPendingSlots()[0];
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* first = next.mHandler.get();
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    ASSERT_EQ(current.mHandler.get(), first);
+    ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
+    engines.GetProcessLock(0).SetRequest(false);
+
+    // The second load's engine replaces the outgoing one in the next record.
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, -1, EngineControllerHost::kKey));
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* second = next.mHandler.get();
+    ASSERT_NE(second, first);
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    EXPECT_EQ(current.mHandler.get(), second) << "the second load's engine comes in";
+    EXPECT_EQ(next.mHandler.get(), first);
+    EXPECT_FALSE(engines.GetPreloadedSlots()[0].HasEngine());
+    EXPECT_TRUE(mRecord.mSwapped[0]);
+    EXPECT_TRUE(engines.GetProcessLock(0).IsRequested()) << "it waits for its preset step";
+    EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 2);
+    engines.GetProcessLock(0).SetRequest(false);
+}
+
+// A load's engine step asks for a fade right after its swap, while the outgoing engine still plays
+// in the new one's place: the request is cancelled, and every slot keeps the engine the swap gave
+// it. Only an engine waiting in a spare record is exchanged in.
+TEST_F(ControllerSwaps, AFadeRequestJustAfterASwapKeepsTheSwappedEngines)
+{
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    PlugInHandler* outgoing = engines.GetSlots()[0].mHandler.get();
+    PlugInHandler* prepared = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetSlots()[1], 0, EngineControllerHost::kKey));
+    PlugInHandler* part = engines.GetSlots()[1].mHandler.get();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPreloadedSlots()[2], 0, EngineControllerHost::kKey));
+    PlugInHandler* waiting = engines.GetPreloadedSlots()[2].mHandler.get();
+    PlugInHandler* third = engines.GetSlots()[2].mHandler.get();
+    mController.mSlotTables.Live()[0].swapState = 1;
+    Block(64);
+    ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), prepared);
+    ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
+
+    mController.mSlotTables.Live()[0].fadeState = 1;
+    Block(64);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(mController.mSlotTables.Live()[slot].fadeState.load(), 0) << slot;
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), prepared) << "the new engine stays";
+    EXPECT_EQ(engines.GetPendingSlots()[0].mHandler.get(), outgoing);
+    EXPECT_FALSE(engines.GetPreloadedSlots()[0].HasEngine());
+    EXPECT_EQ(engines.GetSlots()[1].mHandler.get(), part) << "a part keeps its engine";
+    EXPECT_EQ(engines.GetSlots()[2].mHandler.get(), waiting) << "the waiting engine comes in";
+    EXPECT_EQ(engines.GetPreloadedSlots()[2].mHandler.get(), third);
+    engines.GetProcessLock(0).SetRequest(false);
 }
 
 TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
