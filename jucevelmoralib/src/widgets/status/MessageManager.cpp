@@ -106,7 +106,10 @@ void MessageManager::RefreshState()
     const juce::Colour text = GetPopupTextColour();
     mPopup.SetTextColour(text);
     mPopup.GetTextPart().SetJustification(GetTextPart().GetJustification());
-    mPopup.GetTextPart().SetFont(GetTextPart().GetScaledFont());
+    // A drawable keeps its size apart from its typeface: the bubble takes both.
+    const juce::Font font = GetTextPart().GetScaledFont();
+    mPopup.GetTextPart().SetFont(font);
+    mPopup.GetTextPart().SetFontSize(font.getHeight());
     mPopup.SetColours(text, mPopupBgColour);
 }
 

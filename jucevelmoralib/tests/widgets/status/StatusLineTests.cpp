@@ -396,6 +396,21 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_FALSE(manager.GetPopup().isVisible());
 }
 
+// The description's text font is the bubble's: its typeface and its size, and the text form of the
+// bubble is one and a half of its lines high.
+TEST_F(StatusLine, TheBubbleWritesInTheManagersFont)
+{
+    const auto doc = xml_tools::ParseString(R"(<messagemanager x="0" y="0" w="10" h="10" text-fontsize="11"/>)");
+    auto& manager = Place(MessageManager::Create(*doc.GetFirstElement(), "Message Manager", shared));
+    const juce::Font font = manager.GetPopup().GetTextPart().GetScaledFont();
+    EXPECT_EQ(font.getTypefaceName(), manager.GetTextPart().GetScaledFont().getTypefaceName());
+    EXPECT_FLOAT_EQ(font.getHeight(), 11.0f);
+
+    manager.SetPopupEnabled(true);
+    manager.ShowParameterInfos({{7, "Cutoff", "50 %", 0x00FFFFFFu, false, {}, {}}}, nullptr);
+    EXPECT_EQ(manager.GetPopup().getHeight(), 16);
+}
+
 // A target that was never registered is reported at its place in the code, once per refresh.
 TEST_F(StatusLine, AnUnregisteredTargetIsLoggedWithItsPlace)
 {
