@@ -134,23 +134,23 @@ void OutputMidiManager::timerCallback()
 {
     mTimer->Stop();
     MidiControllerDesc& current = CurrentController();
-    for (auto entry = mPendingChanges.begin(); entry != mPendingChanges.end(); ++entry)
+    // A send_current_values action appends to the list while it is walked: by index, on a copy.
+    for (size_t index = 0; index < mPendingChanges.size(); ++index)
     {
-        const uint32_t id = entry->first;
+        const auto [id, value] = mPendingChanges[index];
         bool executed = false;
         if (const auto found = current.mParamActions.find(id); found != current.mParamActions.end())
-            executed = ExecuteActionIfChanged(found->second, entry->second);
+            executed = ExecuteActionIfChanged(found->second, value);
         for (auto& [cc, action] : current.mControlActions)
             if (action.mParamId == id)
             {
-                executed = ExecuteActionIfChanged(action, entry->second) || executed;
+                executed = ExecuteActionIfChanged(action, value) || executed;
                 break;
             }
         if (executed && current.mSleepBetweenMessages)
         {
-            VLOG("midi", CLog::kInfo, "[OutputMidi] Processing ASYNC param ", id, " with value ",
-                 ValueText(entry->second));
-            mPendingChanges.erase(entry);
+            VLOG("midi", CLog::kInfo, "[OutputMidi] Processing ASYNC param ", id, " with value ", ValueText(value));
+            mPendingChanges.erase(mPendingChanges.begin() + static_cast<ptrdiff_t>(index));
             mTimer->Start(kTimerPeriodMs);
             return;
         }

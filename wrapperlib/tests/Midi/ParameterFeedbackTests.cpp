@@ -179,6 +179,25 @@ TEST_F(Feedback, WithPausesBetweenMessagesEachTickSendsOneParameter)
     EXPECT_TRUE(log.Contains("[OutputMidi] Processing ASYNC param 10 with value 0.500000"));
 }
 
+TEST_F(Feedback, ASendCurrentValuesChangeQueuesTheValuesForTheFollowingTicks)
+{
+    // The tick that runs it adds to the very list it is walking.
+    HWAction resend = ValueAction(20, -1);
+    resend.mType = static_cast<uint64_t>(HWActionType::SendCurrentValues);
+    mKeys.mParamActions.emplace(20, resend);
+    mKeys.mParamActions.emplace(11, ValueAction(11, 7));
+    mKeys.mSleepBetweenMessages = true;
+    Open(mKeys);
+    mManager->ParamChanged(20, ParamValue(1.0f), Src::kController);
+    EXPECT_TRUE(Tick(1).empty()) << "the resend itself has no message";
+    EXPECT_EQ(mManager->GetPendingChanges().size(), 2u);
+    std::vector<Bytes> sent = Tick();
+    std::sort(sent.begin(), sent.end());
+    // Parameter 10 at 0.1 on item 5, parameter 11 at 0.11 on item 7.
+    EXPECT_EQ(sent, (std::vector<Bytes>{SetValueV1(5, 12), SetValueV1(7, 14)}));
+    EXPECT_TRUE(mManager->GetPendingChanges().empty());
+}
+
 TEST_F(Feedback, ActionsWithoutAMessageAreLoggedAndRemembered)
 {
     HWAction lcd = ValueAction(20, -1);
