@@ -315,6 +315,9 @@ std::string RemoteController::Perf(const Tokens& inTokens)
         const std::optional<std::filesystem::path> path = PerfDumpPath(file);
         if (!path)
             return "Error: bad file name for the performance dump: " + file;
+        // Nothing else makes the logs folder: a first dump must not fail for want of it.
+        std::error_code ignored;
+        std::filesystem::create_directories(path->parent_path(), ignored);
         if (!manager->DumpStatisticsToFile(path->string(), options))
             return "Error: could not write the performance dump to '" + path->string() + "'.";
         return "Dumped performance statistics to file '" + file + "'.";

@@ -40,11 +40,17 @@ std::string ClickComponent(SmartComponent* inComponent)
 {
     if (inComponent == nullptr)
         return "Error: Component doesn't exists ";
-    // The press shows the component's hover look, as a real pointer over it would.
+    // The press shows the component's hover look, as a real pointer over it would. A click may
+    // close what it clicks: once the component is gone it is not touched again.
+    const std::string name = inComponent->getName().toStdString();
+    const juce::Component::SafePointer<SmartComponent> alive(inComponent);
     const juce::MouseEvent event = SyntheticEvent(*inComponent);
     inComponent->SimulateHover(true, nullptr);
     inComponent->mouseDown(event);
-    inComponent->mouseUp(event);
+    if (alive != nullptr)
+        inComponent->mouseUp(event);
+    if (alive == nullptr)
+        return "MouseClick " + name;
     inComponent->SimulateHover(false, nullptr);
     return "MouseClick " + inComponent->getName().toStdString();
 }
@@ -190,11 +196,14 @@ std::string RemoteController::SendSignal(const Tokens& inTokens)
         return "Error while sending signal : " + name;
     const std::string signal = "__Internal_PreActionvoid";
     DeclarativeUI::SignalConnector connector(*this, *component);
+    const juce::Component::SafePointer<SmartComponent> alive(component);
     if (connector.CheckConnection(signal, slot))
     {
         if (mPreActionSignal)
             (*mPreActionSignal)();
-        connector.Disconnect(signal, slot);
+        // A slot may destroy its own component, which drops the connection as it goes.
+        if (alive != nullptr)
+            connector.Disconnect(signal, slot);
         return slot + name;
     }
     CLog& log = CLog::GetInstance();

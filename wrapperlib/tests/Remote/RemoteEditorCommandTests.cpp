@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -49,6 +51,21 @@ public:
     std::vector<std::string> mEvents;
     std::vector<bool> mHoveredDuring;
     int mOpened = 0;
+};
+
+// A component that its own click or its slot "Close" destroys, as a popup that closes itself.
+class SelfClosing : public DeclarativeUI::SmartComponent
+{
+public:
+    SelfClosing(const std::string& inName, const std::function<void()>& inClose)
+        : SmartComponent(inName), mClose(inClose)
+    {
+        RegisterSlot<void()>("Close", DeclarativeUI::e_void_void, [this] { mClose(); });
+    }
+    void mouseUp(const juce::MouseEvent&) override { mClose(); }
+
+private:
+    const std::function<void()>& mClose;
 };
 
 class EditorConsoleController : public FakeConsoleController
@@ -149,6 +166,31 @@ TEST_F(RemoteEditorCommands, AClickShowsTheHoverLookOnlyWhileItPresses)
     EXPECT_EQ(Run("click MyButton"), "MouseClick MyButton");
     EXPECT_EQ(mButton.mHoveredDuring, (std::vector<bool>{true, true}));
     EXPECT_FALSE(mButton.IsHovered()) << "the hover look ends with the click";
+}
+
+TEST_F(RemoteEditorCommands, AClickOrASignalThatClosesItsComponentLeavesItAlone)
+{
+    auto& components = mBuilder.GetShared().GetComponents();
+    std::unique_ptr<SelfClosing> popup;
+    const std::function<void()> close = [&]
+    {
+        components.erase("Popup");
+        popup.reset();
+    };
+    const auto open = [&]
+    {
+        popup = std::make_unique<SelfClosing>("Popup", close);
+        components["Popup"] = popup.get();
+    };
+
+    open();
+    EXPECT_EQ(Run("click Popup"), "MouseClick Popup");
+    EXPECT_EQ(popup, nullptr);
+    open();
+    EXPECT_EQ(Run("signal Close Popup"), "ClosePopup");
+    EXPECT_EQ(popup, nullptr);
+    EXPECT_EQ(Run("signal Open MyButton"), "OpenMyButton") << "the console's own signal outlives the popup";
+    EXPECT_EQ(mButton.mOpened, 1);
 }
 
 TEST_F(RemoteEditorCommands, FilterTileClicksReachTheItemOrItsFirstChild)

@@ -2,6 +2,7 @@
 
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "basictools/testing/NullPerformanceManager.h"
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace Velmora::WrapperLib::Testing {
 namespace {
@@ -390,6 +392,35 @@ TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
         EXPECT_EQ(fixture.Run("perf dump " + refused), "Error: bad file name for the performance dump: " + refused);
         EXPECT_EQ(perf.mDumpPath, "") << refused;
     }
+}
+
+// Writes its dump where it is told, as the real performance manager does.
+class WritingPerf : public RecordingPerf
+{
+public:
+    bool DumpStatisticsToFile(const std::string& inPath, uint64_t inOptions) override
+    {
+        RecordingPerf::DumpStatisticsToFile(inPath, inOptions);
+        std::ofstream file(inPath, std::ios::binary | std::ios::trunc);
+        file << "{}";
+        return static_cast<bool>(file);
+    }
+};
+
+TEST(RemoteConsolePerf, FirstDumpMakesTheLogsFolder)
+{
+    Velmora::Testing::TempFolder data("console-perf");
+    const Velmora::Testing::ScopedEnv xdg("XDG_DATA_HOME", data.Path().string());
+    ConsoleFixture fixture;
+    WritingPerf perf;
+    fixture.mController.mPerformanceManager = &perf;
+    const std::filesystem::path logs = data / "Velmora" / "Logs";
+    ASSERT_FALSE(std::filesystem::exists(logs));
+
+    EXPECT_EQ(fixture.Run("perf dump"), "Dumped performance statistics to file 'perflog.json'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(logs / "perflog.json"));
+    EXPECT_EQ(fixture.Run("perf dump runs/first.json"), "Dumped performance statistics to file 'runs/first.json'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(logs / "runs" / "first.json"));
 }
 
 } // namespace
