@@ -60,15 +60,26 @@ std::vector<BankEntry> BankListSettings::ListBanks(const std::string& inRoot, bo
         return banks;
     const size_t defaultPosition = banks.size();
     const std::string userRoot = JoinSub(inRoot, "User", mBankSubfolder);
+    const auto logError = [](const std::error_code& inError)
+    { VLOG("sample", CLog::kError, "Failed to create sample default user bank directory: ", inError.message()); };
     std::error_code error;
     fs::create_directories(userRoot, error);
-    if (!error && !mDefaultUserBank.empty())
-        fs::create_directories(fs::path(userRoot) / mDefaultUserBank, error);
-    std::vector<std::string> names;
-    if (!error)
-        names = SampleFolders::ListBankNames(userRoot, mIgnoredBanks, error);
     if (error)
-        VLOG("sample", CLog::kError, "Failed to create sample default user bank directory: ", error.message());
+    {
+        logError(error);
+        return banks;
+    }
+    // A user folder that is only readable (a shared library) has no room for the default bank: the
+    // banks already there are still shown.
+    if (!mDefaultUserBank.empty())
+    {
+        fs::create_directories(fs::path(userRoot) / mDefaultUserBank, error);
+        if (error)
+            logError(error);
+    }
+    std::vector<std::string> names = SampleFolders::ListBankNames(userRoot, mIgnoredBanks, error);
+    if (error)
+        logError(error);
     for (auto& name : names)
     {
         const bool isDefault = name == mDefaultUserBank;

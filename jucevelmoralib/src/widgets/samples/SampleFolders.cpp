@@ -383,8 +383,8 @@ bool UserFolderList::Remove(const std::string& inFolder)
     if (found == nullptr)
         return false;
     root.remove_node(found);
-    Save();
-    return true;
+    // Not saved, the folder is still listed: the caller must not announce it gone.
+    return Save();
 }
 
 bool UserFolderList::Save()

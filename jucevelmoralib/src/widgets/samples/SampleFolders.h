@@ -102,7 +102,8 @@ public:
     // Appends an entry (a new document when the file is missing) and saves; false when the path is
     // listed already, the file is empty or corrupt, or it cannot be written.
     bool Add(const std::string& inFolder);
-    // Removes the first entry with that path and saves; false when there is none.
+    // Removes the first entry with that path and saves; false when there is none or it cannot be
+    // written.
     bool Remove(const std::string& inFolder);
 
     // The reader alone, for the fuzz target: the folders of a file's text; false when corrupt.

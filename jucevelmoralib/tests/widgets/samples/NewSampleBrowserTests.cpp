@@ -287,6 +287,41 @@ TEST_F(SecondBrowser, TheUserFolderListKeepsEachFolderOnce)
     std::filesystem::remove_all(mine);
 }
 
+// A folder list that cannot be rewritten (the sample root is read-only) still lists the folder:
+// the failure is logged and the folder is not announced as removed.
+TEST_F(SecondBrowser, AUserFolderRemovalThatCannotBeSavedIsNotAnnounced)
+{
+    const std::string mine = Folder(Root() + "-mine");
+    File("folder_explorer_path.xml", "<rootnode><folderpath path=\"" + mine + "\"/></rootnode>");
+    auto& browser = Make();
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    const std::vector<std::string> listed{std::filesystem::path(mine).filename().string()};
+    ASSERT_EQ(Names(*browser.GetUserBankList()), listed);
+    std::vector<std::string> removed;
+    Connect<void(const std::string&)>(browser, "RemovedFolder",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
+    using std::filesystem::perms;
+    std::filesystem::permissions(samples.Path(), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                     perms::group_exec | perms::others_read | perms::others_exec);
+    {
+        const Testing::ScopedUserFileRights rights;
+        if (::faccessat(AT_FDCWD, Root().c_str(), W_OK, AT_EACCESS) == 0)
+        {
+            std::filesystem::permissions(samples.Path(), perms::owner_all);
+            GTEST_SKIP() << "a read-only folder can be written with these file rights";
+        }
+        LogCapture log;
+        browser.RemoveBank(mine);
+        EXPECT_TRUE(log.Contains("Cannot write folder_explorer_path.xml file."))
+            << ::testing::PrintToString(log.Lines());
+    }
+    std::filesystem::permissions(samples.Path(), perms::owner_all);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_NE(Read(ListFile()).find("path=\"" + mine + "\""), std::string::npos);
+    EXPECT_EQ(Names(*browser.GetUserBankList()), listed);
+    std::filesystem::remove_all(mine);
+}
+
 // Going back from the user folders to the banks shows the bank chosen there last (or the default
 // bank), not the user folder's path as a bank: that left the sample list empty and no bank marked.
 TEST_F(SecondBrowser, BackFromTheUserFoldersTheBanksShowABankAgain)

@@ -127,6 +127,47 @@ TEST_F(SampleLists, BankListsPutTheDefaultUserBankFirstAndCreateIt)
     EXPECT_EQ(Names(first), (std::vector<std::string>{"Bass", "Pads"}));
 }
 
+// A user folder the user may only read (a shared library) has no room for the default bank: that
+// is logged, and the banks already there are still shown in both generations.
+TEST_F(SampleLists, AReadOnlyUserFolderStillShowsItsBanks)
+{
+    Folder("Factory/Pads");
+    Folder("User/B");
+    Folder("User/a");
+    Build(Testing::InZoomable("<samplebanklist title=\"first\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"/>") +
+          Testing::InZoomable("<newsamplebanklist title=\"second\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"/>"));
+    auto& first = Get<SampleBankList>("first");
+    auto& second = Get<NewSampleBankList>("second");
+    first.mDefaultUserBank = "Main";
+    first.mShowFactoryBanks = false;
+    second.mDefaultUserBank = "Main";
+    // The temporary root is private to its owner: the ordinary user must reach the banks.
+    std::filesystem::permissions(samples.Path(),
+                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const std::filesystem::path user = samples / "User";
+    std::filesystem::permissions(user, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    {
+        const Testing::ScopedUserFileRights rights;
+        if (::faccessat(AT_FDCWD, user.c_str(), W_OK, AT_EACCESS) == 0)
+        {
+            std::filesystem::permissions(user, std::filesystem::perms::owner_all);
+            GTEST_SKIP() << "a read-only folder can be written with these file rights";
+        }
+        Testing::LogCapture log;
+        first.SetFolder(Root(), false, true, false);
+        second.SetFolder(Root(), false, true, false);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>(2, "Failed to create sample default user bank directory: "
+                                                              "Permission denied"));
+    }
+    std::filesystem::permissions(user, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(user / "Main"));
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"B", "a"}));
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"Pads", "B", "a"}));
+}
+
 TEST_F(SampleLists, SecondGenerationBankListShowsFactoryThenUserBanks)
 {
     Folder("Factory/Pads");
