@@ -91,6 +91,12 @@ void PresetPopupMenu::SetPopupOptions(bool inShowSubtype, const std::string& inS
     for (const std::string& piece : SplitString(parts[0], ";", SplitMode::AnyCharacter))
     {
         auto pieces = SplitString(piece, "[", SplitMode::AnyCharacter);
+        // Brackets alone name no characteristic: a section without a name would list nothing.
+        if (pieces.empty())
+        {
+            VLOG("gui", CLog::kWarning, "popup-shown-characs: an entry without a name is left out: ", piece);
+            continue;
+        }
         ShownCharacsEntry entry{pieces.front(), {}};
         if (pieces.size() > 1)
             entry.subEntries.assign(pieces.begin() + 1, pieces.end());

@@ -964,8 +964,12 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
     mTransfers.mExportPreset = [this] { RunLoggingErrors("preset export", [this] { mExchange->ExportPreset(); }); };
     mTransfers.mExportBank = [this](const std::string& inBank)
     { RunLoggingErrors("bank export", [this, &inBank] { mExchange->ExportBank(inBank); }); };
-    mTransfers.mImport = [this](const std::string& inPatterns)
-    { RunLoggingErrors("import", [this, &inPatterns] { mExchange->Import(inPatterns); }); };
+    mTransfers.mImport = [this](const std::string& inPatterns, std::function<void()> inEnded)
+    {
+        if (!RunLoggingErrors("import", [this, &inPatterns, &inEnded] { mExchange->Import(inPatterns, inEnded); }) &&
+            inEnded)
+            inEnded();
+    };
 }
 
 void BrowserToolbarPreset::onExportPreset()
@@ -984,12 +988,13 @@ void BrowserToolbarPreset::onExportPack(const std::string& inBank)
         VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: bank export not connected: ", inBank);
 }
 
-void BrowserToolbarPreset::Import(const std::string& inPatterns)
+void BrowserToolbarPreset::Import(const std::string& inPatterns, std::function<void()> inEnded)
 {
     if (mTransfers.mImport)
-        mTransfers.mImport(inPatterns);
-    else
-        VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: import not connected: ", inPatterns);
+        return mTransfers.mImport(inPatterns, std::move(inEnded));
+    VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: import not connected: ", inPatterns);
+    if (inEnded)
+        inEnded();
 }
 
 //--- Factory.

@@ -124,8 +124,8 @@ public:
     {
         std::function<void()> mExportPreset;
         std::function<void(const std::string&)> mExportBank;
-        // The file patterns the chooser offers.
-        std::function<void(const std::string&)> mImport;
+        // The file patterns the chooser offers, and what runs once the import has ended.
+        std::function<void(const std::string&, std::function<void()>)> mImport;
     };
     Transfers mTransfers;
 
@@ -261,7 +261,8 @@ public:
     // Export and import, through mTransfers.
     void onExportPreset();
     void onExportPack(const std::string& inBank);
-    void Import(const std::string& inPatterns);
+    // inEnded runs once the import has ended (the chooser answers later), or at once when it cannot start.
+    void Import(const std::string& inPatterns, std::function<void()> inEnded = {});
 
     //--- State.
     // The identity this toolbar shows: the current preset's, or its part for a slot toolbar.

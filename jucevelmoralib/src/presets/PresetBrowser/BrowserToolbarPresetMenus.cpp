@@ -324,9 +324,13 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& ioMenu
               {
                   if (self == nullptr)
                       return;
-                  PresetBrowserController& browser = self->GetController();
-                  self->Import(browser.mImportFilePattern);
-                  browser.RefreshActiveFilters();
+                  // The chooser answers later: the strip shows the imported banks once the import has ended.
+                  self->Import(self->GetController().mImportFilePattern,
+                               [self]
+                               {
+                                   if (self != nullptr && self->mPresetManager.HasPresetBrowserController())
+                                       self->GetController().RefreshActiveFilters();
+                               });
               });
     juce::PopupMenu exportMenu;
     AddAction(exportMenu, "Export Preset...", true, false,

@@ -239,7 +239,7 @@ void PresetExchangeCommands::ExportBank(const std::string& inBank)
 
 //--- Import.
 
-void PresetExchangeCommands::Import(const std::string& inPresetPatterns)
+void PresetExchangeCommands::Import(const std::string& inPresetPatterns, std::function<void()> inEnded)
 {
     // Throws before anything is shown when there is no browser controller.
     mManager.GetPresetBrowserController();
@@ -262,25 +262,29 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns)
     }
     ShowWaitingPopup("Import", "Importing, please wait . . .");
     mImportNote.clear();
-    LaunchFileChooser(request,
-                      [this, alive = std::weak_ptr<int>(mAlive)](const juce::Array<juce::File>& inFiles)
-                      {
-                          if (alive.expired())
-                              return;
-                          if (inFiles.isEmpty())
-                          {
-                              RestoreDismissSwitches();
-                              return ClosePopup();
-                          }
-                          auto files = std::make_shared<std::vector<std::string>>();
-                          for (const juce::File& file : inFiles)
-                              files->push_back(file.getFullPathName().toStdString());
-                          ImportNext(files, 0, true);
-                      });
+    LaunchFileChooser(
+        request,
+        [this, alive = std::weak_ptr<int>(mAlive), ended = std::move(inEnded)](const juce::Array<juce::File>& inFiles)
+        {
+            if (alive.expired())
+                return;
+            if (inFiles.isEmpty())
+            {
+                RestoreDismissSwitches();
+                ClosePopup();
+                if (ended)
+                    ended();
+                return;
+            }
+            auto files = std::make_shared<std::vector<std::string>>();
+            for (const juce::File& file : inFiles)
+                files->push_back(file.getFullPathName().toStdString());
+            ImportNext(files, 0, true, ended);
+        });
 }
 
 void PresetExchangeCommands::ImportNext(std::shared_ptr<std::vector<std::string>> inFiles, size_t inIndex,
-                                        bool inAllSucceeded)
+                                        bool inAllSucceeded, std::function<void()> inEnded)
 {
     if (inIndex >= inFiles->size())
     {
@@ -288,13 +292,16 @@ void PresetExchangeCommands::ImportNext(std::shared_ptr<std::vector<std::string>
         if (inAllSucceeded)
             ShowImportResult();
         RestoreDismissSwitches();
+        if (inEnded)
+            inEnded();
         return;
     }
     ImportFile((*inFiles)[inIndex],
-               [this, alive = std::weak_ptr<int>(mAlive), inFiles, inIndex, inAllSucceeded](bool inSucceeded)
+               [this, alive = std::weak_ptr<int>(mAlive), inFiles, inIndex, inAllSucceeded,
+                ended = std::move(inEnded)](bool inSucceeded)
                {
                    if (!alive.expired())
-                       ImportNext(inFiles, inIndex + 1, inAllSucceeded && inSucceeded);
+                       ImportNext(inFiles, inIndex + 1, inAllSucceeded && inSucceeded, ended);
                });
 }
 

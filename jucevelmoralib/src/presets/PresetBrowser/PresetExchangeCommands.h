@@ -45,8 +45,9 @@ public:
     // Every readable preset of the bank (user banks only, all banks in the sound-designer mode).
     void ExportBank(const std::string& inBank);
     // Opens the chooser with the playlist, the given preset patterns and, with a converter, "*.syx";
-    // then imports each chosen file in turn and ends on a result popup.
-    void Import(const std::string& inPresetPatterns);
+    // then imports each chosen file in turn and ends on a result popup. inEnded runs once the run has
+    // ended, cancelled or not: the chooser answers later.
+    void Import(const std::string& inPresetPatterns, std::function<void()> inEnded = {});
     // One file's step; calls inDone(succeeded) when it has ended (later, for a playlist).
     void ImportFile(const std::string& inPath, std::function<void(bool)> inDone);
 
@@ -81,7 +82,8 @@ private:
     void SetImportOkButton();
     void RestoreDismissSwitches();
     void ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget, const std::string& inFallback);
-    void ImportNext(std::shared_ptr<std::vector<std::string>> inFiles, size_t inIndex, bool inAllSucceeded);
+    void ImportNext(std::shared_ptr<std::vector<std::string>> inFiles, size_t inIndex, bool inAllSucceeded,
+                    std::function<void()> inEnded);
     bool ImportPresetArchive(const std::string& inPath);
     void ChooseExportFile(const std::string& inTitle, const std::string& inFileName,
                           std::function<void(const juce::File&)> inChosen);

@@ -22,6 +22,9 @@ TEST(PresetPopupOptions, ShownCharacteristicsAreParsedIntoEntriesAndSubEntries)
         {"", {}},
         {";;Soft;", {{"Soft", {}}}},
         {"Soft[[Pad|", {{"Soft", {"Pad"}}}},
+        // An entry of brackets alone has no name: it is left out, the others stay.
+        {"Soft;[;Dark", {{"Soft", {}}, {"Dark", {}}}},
+        {"[[|Pad", {}},
     };
     PickerManager manager;
     PresetPopupMenu menu(manager, 2, true);

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -54,7 +55,14 @@ class HookedController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     void OnPresetLoadRequested(const std::string& inPath) override { mHookedPaths.push_back(inPath); }
+    // The bank selection each refresh of the active-filter strip sees.
+    void RefreshActiveFilters() override
+    {
+        mActiveFilterBanks.push_back(mBanksFilter.GetSelection());
+        PresetBrowserController::RefreshActiveFilters();
+    }
     std::vector<std::string> mHookedPaths;
+    std::vector<std::set<std::string>> mActiveFilterBanks;
 };
 
 // A preset manager with a browser controller over a temporary database; the modes and the
@@ -85,6 +93,11 @@ public:
         mWritten.push_back(inPath);
         return mWriteSucceeds;
     }
+    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
+    {
+        outPresets = mImported;
+        return true;
+    }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
     bool GetProductInformation(nlohmann::json& outInfo, int32_t) override
@@ -104,6 +117,7 @@ public:
     bool mSaveSucceeds = true;
     std::vector<std::string> mWritten;
     bool mWriteSucceeds = true;
+    std::vector<PresetData> mImported;
 };
 
 // Answers every menu by remembering it; the test then picks items by text.
@@ -699,6 +713,40 @@ TEST_F(PresetToolbarTest, SavesGoInPlaceOrThroughTheSavePopup)
         EXPECT_EQ(opened, c.mOpened) << c.mSlot << c.mFactory << "a factory preset is saved as a new one";
         EXPECT_EQ(done, c.mDone) << c.mSlot << c.mFactory << c.mSucceeds;
     }
+}
+
+// The desktop's chooser answers after the menu has closed: the active-filter strip is refreshed once
+// the import has ended, so that it shows the imported banks the browser is now filtered by.
+TEST_F(PresetToolbarTest, ImportRefreshesTheActiveFiltersOnceItHasEnded)
+{
+    FileChooserDone answer;
+    const FileChooserRunner previous = SetFileChooserRunner([&answer](const FileChooserRequest&, FileChooserDone inDone)
+                                                            { answer = std::move(inDone); });
+    PresetData imported;
+    imported.mId = PresetDataId("Warm", "Imported", 0);
+    imported.mId.mInstrumentKey = 7;
+    mManager.mImported = {imported};
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    std::vector<std::set<std::string>>& refreshes = mManager.mController->mActiveFilterBanks;
+
+    toolbar->ShowSettingsMenu();
+    menus.Choose("Import...");
+    ASSERT_TRUE(answer);
+    refreshes.clear();
+    std::exchange(answer, {})(juce::Array<juce::File>{juce::File((mManager.mFolder.Path() / "bank.zip").string())});
+    EXPECT_EQ(PopupMessage(), "Presets imported successfully.\nIt was not loaded: it belongs to another instrument.");
+    ASSERT_FALSE(refreshes.empty()) << "the strip is refreshed after the import";
+    EXPECT_EQ(refreshes.back(), (std::set<std::string>{"Imported"}));
+
+    // A cancelled chooser refreshes the strip too, as the menu item always has.
+    toolbar->ShowSettingsMenu();
+    menus.Choose("Import...");
+    ASSERT_TRUE(answer);
+    refreshes.clear();
+    std::exchange(answer, {})(juce::Array<juce::File>{});
+    EXPECT_EQ(refreshes.size(), 1u);
+    SetFileChooserRunner(previous);
 }
 
 TEST_F(PresetToolbarTest, NewPresetLoadsTheTemplateWhenItExists)
