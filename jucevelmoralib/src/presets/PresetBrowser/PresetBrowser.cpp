@@ -811,7 +811,9 @@ void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
     mController->ClearAllFilters(false);
     if (inShowBanks)
         CloseFilterPanels();
-    packs.SelectItem(inBank, false, true, true);
+    // No bank leaves the cleared selection: an empty name would stay selected and match no preset's bank.
+    if (!inBank.empty())
+        packs.SelectItem(inBank, false, true, true);
     ShowBanksPanel(inShowBanks && !inBank.empty());
     ShowBankHeader(inBank);
     if (mResultList != nullptr)

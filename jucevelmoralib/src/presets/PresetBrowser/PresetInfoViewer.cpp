@@ -305,7 +305,9 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
 {
     const size_t count = inRecord.mPresetKeys.size();
     const std::string several = count >= 2 ? std::string(kMultipleSelection) : std::string();
-    for (TextBox* box : {mSoundDesignerEditor, mArtistEditor, mCommentsEditor})
+    // The selectors' boxes too: a bank or type that differs shows the placeholder, not a blank.
+    for (TextBox* box : {mSoundDesignerEditor, mArtistEditor, mCommentsEditor, mTypeSelector->GetTextBox(),
+                         mPackSelector->GetTextBox()})
         if (box != nullptr)
             box->SetEmptyText(several);
     mNameEditor->SetEmptyText(count >= 2 ? several + " (" + std::to_string(count) + ")" : std::string());

@@ -930,7 +930,9 @@ int PresetBrowserResultList::GetCurrentPresetRow() const
 void PresetBrowserResultList::TakeFocus()
 {
     setVisible(true);
-    grabKeyboardFocus();
+    // A page not on screen (a bank picked by the toolbar) has no focus to give.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 std::unique_ptr<PresetBrowserResultList> PresetBrowserResultList::Create(const rapidxml::xml_node<>& inNode,

@@ -923,6 +923,9 @@ void SimpleFilledComponent::LayoutItem(size_t inIndex)
         const auto scaled = [this](int inValue) { return static_cast<int>(static_cast<float>(inValue) * mZoom); };
         item.setBounds(item.getX() + scaled(mElementBounds[0]), item.getY() + scaled(mElementBounds[1]),
                        scaled(mElementBounds[2]), scaled(mElementBounds[3]));
+        // A resized element is a round picture outlined as the tile is.
+        item.SetRoundedCornersSize(200.0f * GetScale());
+        item.GetBorderPart().SetThickness(GetBorderPart().GetStrokeThickness());
     }
     PlaceItemTitle(inIndex);
 }

@@ -432,6 +432,31 @@ TEST_F(FilterViewFixture, AResizedItemLosesThePictureOfItsEarlierName)
     std::filesystem::remove_all(folder);
 }
 
+// A resized element is drawn round, with the tile's own outline instead of the item border.
+TEST_F(FilterViewFixture, AResizedElementIsRoundAndOutlinedAsTheTile)
+{
+    const struct
+    {
+        const char* mTileBorder;
+        float mItemBorder;
+    } cases[] = {
+        {R"(border="1" border-thickness="2")", 2.0f}, {R"(border="1" border-thickness="0.05")", 0.1f}, {"", 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTileBorder);
+        auto tile = Tile(
+            std::string(R"(item-h="20" item-border-thickness="5" element-resize="1" element-bounds="2,2,16,16" )") +
+            c.mTileBorder);
+        tile->SetNames({"Bass", "Keys"}, 0, true);
+        for (const auto& item : tile->GetItems())
+        {
+            EXPECT_EQ(item->getBounds().getWidth(), 16);
+            EXPECT_FLOAT_EQ(item->GetRoundedCornersSize(), 200.0f);
+            EXPECT_FLOAT_EQ(item->GetBorderPart().GetThickness(), c.mItemBorder);
+        }
+    }
+}
+
 // ---- Tile selection ----
 
 namespace {

@@ -219,12 +219,15 @@ TEST_F(InfoViewerFixture, SeveralSelectedPresetsShareOnePanelWithoutItsNameEdito
     EXPECT_EQ(Box("Preset Comments Editor").GetText(), "kept");
     EXPECT_EQ(Box("Preset Comments Editor").GetEditor().getText(), "kept") << "what the box shows";
     EXPECT_EQ(Box("Preset Pack Selector text").GetText(), "") << "the banks differ";
+    EXPECT_EQ(Box("Preset Pack Selector text").GetEmptyText(), "Multiple Selection") << "what the bank box shows";
+    EXPECT_EQ(Box("Preset Type Selector text").GetEmptyText(), "Multiple Selection");
 
     // One preset again: no placeholders, and its name can be edited.
     mController->mSelected = {0};
     MakeCurrent(Store("D", "Mine"));
     Viewer().RefreshFromCurrentPreset();
     EXPECT_EQ(Box("Preset Name Editor").GetEmptyText(), "");
+    EXPECT_EQ(Box("Preset Pack Selector text").GetEmptyText(), "");
     EXPECT_EQ(Box("Preset Name Editor").GetText(), "D");
     EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
 }

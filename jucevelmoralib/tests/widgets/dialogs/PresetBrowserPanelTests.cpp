@@ -595,6 +595,53 @@ TEST_F(PanelFixture, FilterModeSlotsOpenTheExplorePageUnlessClearing)
     EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
 }
 
+// A bank picked from outside the filter tiles (a button, the toolbar after an import) is the one
+// bank selected; an empty one leaves every bank unselected, so the current preset's row is found.
+TEST_F(PanelFixture, SelectingABankInTheBrowserSelectsItAloneAndAnEmptyOneNone)
+{
+    Build(PanelXml());
+    SetResults(5);
+    mManager.mCurrentPresetId = mModel->mResultRows[4].mId;
+    mModel->mCurrentPresetPath = "/presets/Other/Preset 4.tpreset";
+    mController->mBanksFilter.AddSelectedItem("Mine");
+    mController->mBanksFilter.AddSelectedItem("Other");
+    const struct
+    {
+        const char* mBank;
+        std::set<std::string> mSelected;
+        const char* mBanksPanel; // the last "ShowHideBanksPanel"
+        std::vector<std::string> mNames;
+    } cases[] = {
+        {"Other", {"Other"}, "ShowHideBanksPanel 1", {"SetBankName Other"}},
+        {"", {}, "ShowHideBanksPanel 0", {}},
+    };
+    Velmora::Testing::SignalRecorder signals;
+    for (const char* name : {"ShowHideBanksPanel", "SetBankName"})
+        signals.Connect(Panel(), name);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mBank);
+        signals.mSeen.clear();
+        Slot<void(const std::string&)>("SelectPackInBrowser")(c.mBank);
+        EXPECT_EQ(mController->mBanksFilter.GetSelection(), c.mSelected);
+        std::vector<std::string> names;
+        std::string banksPanel;
+        for (const std::string& seen : signals.mSeen)
+        {
+            if (seen.rfind("SetBankName", 0) == 0)
+                names.push_back(seen);
+            else
+                banksPanel = seen;
+        }
+        EXPECT_EQ(banksPanel, c.mBanksPanel);
+        EXPECT_EQ(names, c.mNames);
+        SetResults(5);
+        mModel->mCurrentRow = -1;
+        Panel().RefreshResultList(true);
+        EXPECT_EQ(Panel().GetResultList()->GetSelection(), std::vector<int>{4}) << "the current preset's row";
+    }
+}
+
 //--- The browser combobox ---------------------------------------------------------------------------
 
 namespace {
