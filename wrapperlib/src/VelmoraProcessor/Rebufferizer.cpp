@@ -456,7 +456,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
         takeHeader(mBlockOut);
     mBlockIn.mNumInputs = inHost.mNumInputs;
     mBlockIn.mNumAuxChannels = inSideChains;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         mBlockIn.mTransportV3 = inHost.mTransportV3;
         mBlockIn.mPosition = inHost.mPosition;
@@ -467,7 +467,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
 VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::ReadTransport(
     const ProcessDataWithBuffers& inHost) const noexcept
 {
-    if (mInfo.mVersion < 3)
+    if (mInfo.mVersion < 3) [[unlikely]]
         return HostTransport{inHost.mTransport.mTempo, 0.0f, 0.0f, inHost.mTransport.mPlaying};
     const float tempo = inHost.mTransportV3.mTempo;
     const bool playing = inHost.mTransportV3.mPlaying;
@@ -493,7 +493,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 {
     mBlockIn.mTransport.mTempo = mBlockTempo;
     mBlockIn.mTransport.mPlaying = mBlockPlaying;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         mBlockIn.mTransportV3.mTempo = mBlockTempo;
         mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
@@ -518,7 +518,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 // engine block and stay.
 VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
 {
-    if (static_cast<int32_t>(mDeliveredSequence) >= 0)
+    if (static_cast<int32_t>(mDeliveredSequence) >= 0) [[likely]]
         return;
     const uint32_t magnitude = 0u - mDeliveredSequence;
     for (uint32_t i = 0; i < mPendingCount; ++i)
@@ -933,7 +933,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::BlockPosition Rebufferizer::TakeBlockStartTr
     transport = (transport & ~kTempoAndPlaying) | start;
     std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
     bool playing = inHost.mTransport.mPlaying;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         Words later;
         std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
@@ -992,7 +992,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& 
 // transports go over whole, the one with those two fields taken from the other.
 VELMORA_ALWAYS_INLINE float Rebufferizer::TakeHostTransport(const ProcessDataWithBuffers& inHost) noexcept
 {
-    if (mInfo.mVersion < 3)
+    if (mInfo.mVersion < 3) [[unlikely]]
     {
         mBlockIn.mTransport = inHost.mTransport;
         return 0.0f;
@@ -1060,7 +1060,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
 // PlayOutDueEvents for the paths of a planned layout, whose few registers its loops would take.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
 {
-    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0) [[unlikely]]
         PlayOutEventsApart(ioHost, inCount);
 }
 
@@ -1073,7 +1073,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBu
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEvents(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
                                                           uint32_t inCount)
 {
-    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0) [[unlikely]]
         PlayOutEvents(mBlockOut, true, ioHost, inHostOffset, inCount);
 }
 
@@ -1449,7 +1449,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithB
         return;
     const uint32_t blockSize = mInfo.mBlockSize;
     // Worked out again only when a size changes: a division for every host block costs.
-    if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize)
+    if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize) [[unlikely]]
     {
         mLookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
         mLookBackSamples = inNumSamples;
@@ -1834,7 +1834,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutEvents(ProcessDataWithBuffers& i
 // The engine's events wait in mBlockOut until their samples are played out.
 VELMORA_ALWAYS_INLINE void Rebufferizer::KeepEngineOutputs()
 {
-    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) == 0)
+    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) == 0) [[likely]]
     {
         mBlockOut.mParamsOut.mCount = 0;
         return;
