@@ -354,7 +354,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
     const uint32_t window = mWindow;
     const WindowGroups* groups = &mWindowGroups[0];
-    if (mWindowsTabled)
+    if (mWindowsTabled) [[likely]]
         groups += (window * mWindowReciprocal) >> 32;
     else
     {
@@ -1144,8 +1144,15 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
             mBlockIn.mPosition = position;
         mBlockIn.mPositionAtOffset = position;
         PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
-        CallEngineOnWindow(inBlocks);
-        mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+        // Each block of the stretch has a window of its own: placed without asking.
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockIn.mParamsOut.mCount = 0;
+        PlaceWindow();
+        inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
+        mPrevious = mWindow;
+        // Without a branch: taken at every block but the ring's last, it would cost the front end.
+        const uint32_t next = mWindow + blockSize;
+        mWindow = next & (0u - static_cast<uint32_t>(next != mRing));
         EndEngineBlock(true);
     }
     ioHostOffset = hostOffset;
