@@ -248,8 +248,9 @@ void Rebufferizer::Clear()
 
 void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
 {
-    // The last engine block's output is what the next host block hears first, at the new size.
-    const uint32_t previous = mRing != 0 ? mInfo.mBlockSize : 0;
+    // The last engine block's output is what the next host block hears first, at the new size; after
+    // blocks without lag the host has heard it already, and the storage holds no output of theirs.
+    const uint32_t previous = mRing != 0 && GetLatencySamples() != 0 ? mInfo.mBlockSize : 0;
     const uint32_t window = std::min(inBlockSize, kChannelBlockSize);
     const uint32_t kept = std::min(previous, window);
     mOutputs.Move(mPrevious, 0, kept);

@@ -712,6 +712,31 @@ TEST(Rebufferizer, ANewBlockSizeFirstPlaysTheLastEngineBlock)
     }
 }
 
+// After blocks without lag the host has heard every engine block already, and the windows they
+// stepped through hold no output of theirs: a new engine block size starts with silence, not with
+// what a window kept from blocks that ran with lag before, at the earlier size.
+TEST(Rebufferizer, ANewBlockSizeAfterBlocksWithoutLagStartsSilent)
+{
+    Rig rig(256);
+    for (int call = 0; call < 8; ++call)
+        ASSERT_TRUE(rig.Block(512));
+    rig.mRebufferizer.SetBlockSize(16);
+    ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(48, true));
+    for (int call = 0; call < 10; ++call)
+        ASSERT_TRUE(rig.Block(48));
+    ASSERT_EQ(rig.mRebufferizer.GetLatencySamples(), 0u);
+    rig.mRebufferizer.SetBlockSize(64);
+    ASSERT_EQ(rig.mRebufferizer.GetLatencySamples(), 64u);
+    rig.mOutput.clear();
+    rig.mEngineIndex.clear();
+    ASSERT_TRUE(rig.Block(48));
+    for (uint32_t i = 0; i < 48; ++i)
+    {
+        ASSERT_EQ(rig.mOutput[i], 0.0f) << i;
+        ASSERT_EQ(rig.mEngineIndex[i], 0.0f) << i;
+    }
+}
+
 // A restart of the engine block keeps the releases among what was gathered for it, at the next
 // block's start: the engine may hold those notes, which nothing else would end. Notes and other
 // events of the abandoned block still go.
