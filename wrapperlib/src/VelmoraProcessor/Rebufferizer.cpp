@@ -353,7 +353,12 @@ Rebufferizer::WindowGroups Rebufferizer::GroupsOf(float** inRow) const noexcept
 // the one row moves to the window.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
-    const uint32_t window = mWindow;
+    PlaceWindow(mWindow);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow(uint32_t inWindow) noexcept
+{
+    const uint32_t window = inWindow;
     const WindowGroups* groups = &mWindowGroups[0];
     if (mWindowsTabled) [[likely]]
         groups += (window * mWindowReciprocal) >> 32;
@@ -364,16 +369,16 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    PlaceRow(*groups);
+    PlaceRow(*groups, window);
 }
 
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow, uint32_t inWindow) noexcept
 {
     mBlockIn.mInputs = inRow.mInputs;
     mBlockIn.mAuxInputs = inRow.mSideChains;
     mBlockIn.mOutputs = inRow.mOutputs;
     mBlockIn.mFeedbackStreams = inRow.mFeedback;
-    mPlacedWindow = mWindow;
+    mPlacedWindow = inWindow;
 }
 
 // The usual block (audio alone, within the engine block, in the layout the copies were planned for,
@@ -794,11 +799,20 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         }
         if (mWindow == mRing)
             mWindow = 0;
-        const uint32_t end = mPrevious > mWindow ? mPrevious : mRing;
-        const uint32_t length = std::min(remaining, end - mWindow - mFill);
+        // A stretch that would run past the ring's end starts at the ring's start instead, where its
+        // windows stay clear of the previous block's: its input then goes in one copy a channel, and
+        // the previous block's output and its own in two.
+        const uint32_t previous = mPrevious;
+        const bool restarts =
+            mFill == 0 && mWindow == previous + blockSize && mWindow + remaining > mRing && remaining <= previous;
+        // The window moves there with the first engine block that runs: every path plays the previous
+        // block's output on into the window after it, which one that leaves by an exception keeps.
+        const uint32_t stretchWindow = restarts ? 0 : mWindow;
+        const uint32_t end = mPrevious > stretchWindow ? mPrevious : mRing;
+        const uint32_t length = std::min(remaining, end - stretchWindow - mFill);
         const uint32_t stretchStart = hostOffset;
         const uint32_t stretchPrevious = mPrevious + mFill;
-        CopyPlannedIn(hostOffset, mWindow + mFill, static_cast<size_t>(length) * sizeof(float));
+        CopyPlannedIn(hostOffset, stretchWindow + mFill, static_cast<size_t>(length) * sizeof(float));
         uint32_t left = length;
         // A block partly gathered by an earlier call is the stretch's first.
         if (mFill != 0)
@@ -813,7 +827,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             left -= count;
         }
         if (left >= blockSize)
-            RunWholeBlocks(blocks, hostOffset, left);
+            RunWholeBlocks(blocks, hostOffset, left, restarts ? 0 : mWindow);
         if (left > 0)
         {
             NoteBlockStart(transport, hostOffset);
@@ -823,7 +837,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         }
         remaining -= length;
         // A stretch that starts near the ring's end goes on at its start.
-        const uint32_t first = std::min(length, mRing - stretchPrevious);
+        const uint32_t first = std::min(length, restarts ? blockSize : mRing - stretchPrevious);
         CopyPlannedOut(stretchPrevious, stretchStart, static_cast<size_t>(first) * sizeof(float));
         if (first != length)
             CopyPlannedOut(0, stretchStart + first, static_cast<size_t>(length - first) * sizeof(float));
@@ -1121,7 +1135,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBloc
 // run. The counters and windows move after each run, so that an engine block that throws leaves
 // them as the blocks before it took them.
 VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset,
-                                                        uint32_t& ioLeft)
+                                                        uint32_t& ioLeft, uint32_t inWindow)
 {
     const HostTransport& transport = inBlocks.mTransport;
     const bool v3 = mInfo.mVersion >= 3;
@@ -1136,6 +1150,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
     mBlockIn.mPositionOffset = 0;
     uint32_t hostOffset = ioHostOffset;
     uint32_t left = ioLeft;
+    uint32_t window = inWindow;
     for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
     {
         const float position = transport.mPlaying
@@ -1148,12 +1163,13 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
         // Each block of the stretch has a window of its own: placed without asking.
         mBlockIn.mMidiOut.mCount = 0;
         mBlockIn.mParamsOut.mCount = 0;
-        PlaceWindow();
+        PlaceWindow(window);
         inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
-        mPrevious = mWindow;
+        mPrevious = window;
         // Without a branch: taken at every block but the ring's last, it would cost the front end.
-        const uint32_t next = mWindow + blockSize;
-        mWindow = next & (0u - static_cast<uint32_t>(next != mRing));
+        const uint32_t next = window + blockSize;
+        window = next & (0u - static_cast<uint32_t>(next != mRing));
+        mWindow = window;
         EndEngineBlock(true);
     }
     ioHostOffset = hostOffset;

@@ -1184,6 +1184,25 @@ private:
 
 } // namespace
 
+// Host blocks of eight engine blocks: every other one would run past the ring's end and starts at
+// its start instead. An engine block that leaves such a block by an exception, first or later, leaves
+// the host hearing what the general loop gives it, there and from then on.
+TEST(Rebufferizer, StretchesStartedOverAtTheRingsStartMatchTheGeneralLoop)
+{
+    for (const int thrownAt : {-1, 1, 2, 5})
+    {
+        SCOPED_TRACE("exception at call " + std::to_string(thrownAt));
+        Twins twins(64, 9);
+        for (int call = 0; call < 12; ++call)
+        {
+            SCOPED_TRACE("call " + std::to_string(call));
+            if (call == thrownAt)
+                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+            ASSERT_NO_FATAL_FAILURE(twins.Run(512, [](ProcessDataWithBuffers&) {}));
+        }
+    }
+}
+
 // Blocks that carry only audio (no points, no entries, no MIDI, lag) take a path of their own.
 // Random hosts mix them with blocks that bring a parameter, a note, a declared block size or
 // further MIDI outputs, with the transport playing, stopping, jumping and changing tempo, the
