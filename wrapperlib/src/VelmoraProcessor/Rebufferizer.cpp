@@ -248,8 +248,9 @@ void Rebufferizer::Clear()
 
 void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
 {
-    // The last engine block's output is what the next host block hears first, at the new size.
-    const uint32_t previous = mRing != 0 ? mInfo.mBlockSize : 0;
+    // The last engine block's output is what the next host block hears first, at the new size; after
+    // blocks without lag the host has heard it already, and the storage holds no output of theirs.
+    const uint32_t previous = mRing != 0 && GetLatencySamples() != 0 ? mInfo.mBlockSize : 0;
     const uint32_t window = std::min(inBlockSize, kChannelBlockSize);
     const uint32_t kept = std::min(previous, window);
     mOutputs.Move(mPrevious, 0, kept);
@@ -352,9 +353,14 @@ Rebufferizer::WindowGroups Rebufferizer::GroupsOf(float** inRow) const noexcept
 // the one row moves to the window.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
-    const uint32_t window = mWindow;
+    PlaceWindow(mWindow);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow(uint32_t inWindow) noexcept
+{
+    const uint32_t window = inWindow;
     const WindowGroups* groups = &mWindowGroups[0];
-    if (mWindowsTabled)
+    if (mWindowsTabled) [[likely]]
         groups += (window * mWindowReciprocal) >> 32;
     else
     {
@@ -363,16 +369,16 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    PlaceRow(*groups);
+    PlaceRow(*groups, window);
 }
 
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow, uint32_t inWindow) noexcept
 {
     mBlockIn.mInputs = inRow.mInputs;
     mBlockIn.mAuxInputs = inRow.mSideChains;
     mBlockIn.mOutputs = inRow.mOutputs;
     mBlockIn.mFeedbackStreams = inRow.mFeedback;
-    mPlacedWindow = mWindow;
+    mPlacedWindow = inWindow;
 }
 
 // The usual block (audio alone, within the engine block, in the layout the copies were planned for,
@@ -456,7 +462,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
         takeHeader(mBlockOut);
     mBlockIn.mNumInputs = inHost.mNumInputs;
     mBlockIn.mNumAuxChannels = inSideChains;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         mBlockIn.mTransportV3 = inHost.mTransportV3;
         mBlockIn.mPosition = inHost.mPosition;
@@ -467,7 +473,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const
 VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::ReadTransport(
     const ProcessDataWithBuffers& inHost) const noexcept
 {
-    if (mInfo.mVersion < 3)
+    if (mInfo.mVersion < 3) [[unlikely]]
         return HostTransport{inHost.mTransport.mTempo, 0.0f, 0.0f, inHost.mTransport.mPlaying};
     const float tempo = inHost.mTransportV3.mTempo;
     const bool playing = inHost.mTransportV3.mPlaying;
@@ -493,7 +499,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 {
     mBlockIn.mTransport.mTempo = mBlockTempo;
     mBlockIn.mTransport.mPlaying = mBlockPlaying;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         mBlockIn.mTransportV3.mTempo = mBlockTempo;
         mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
@@ -518,7 +524,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& 
 // engine block and stay.
 VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
 {
-    if (static_cast<int32_t>(mDeliveredSequence) >= 0)
+    if (static_cast<int32_t>(mDeliveredSequence) >= 0) [[likely]]
         return;
     const uint32_t magnitude = 0u - mDeliveredSequence;
     for (uint32_t i = 0; i < mPendingCount; ++i)
@@ -793,11 +799,20 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         }
         if (mWindow == mRing)
             mWindow = 0;
-        const uint32_t end = mPrevious > mWindow ? mPrevious : mRing;
-        const uint32_t length = std::min(remaining, end - mWindow - mFill);
+        // A stretch that would run past the ring's end starts at the ring's start instead, where its
+        // windows stay clear of the previous block's: its input then goes in one copy a channel, and
+        // the previous block's output and its own in two.
+        const uint32_t previous = mPrevious;
+        const bool restarts =
+            mFill == 0 && mWindow == previous + blockSize && mWindow + remaining > mRing && remaining <= previous;
+        // The window moves there with the first engine block that runs: every path plays the previous
+        // block's output on into the window after it, which one that leaves by an exception keeps.
+        const uint32_t stretchWindow = restarts ? 0 : mWindow;
+        const uint32_t end = mPrevious > stretchWindow ? mPrevious : mRing;
+        const uint32_t length = std::min(remaining, end - stretchWindow - mFill);
         const uint32_t stretchStart = hostOffset;
         const uint32_t stretchPrevious = mPrevious + mFill;
-        CopyPlannedIn(hostOffset, mWindow + mFill, static_cast<size_t>(length) * sizeof(float));
+        CopyPlannedIn(hostOffset, stretchWindow + mFill, static_cast<size_t>(length) * sizeof(float));
         uint32_t left = length;
         // A block partly gathered by an earlier call is the stretch's first.
         if (mFill != 0)
@@ -812,7 +827,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
             left -= count;
         }
         if (left >= blockSize)
-            RunWholeBlocks(blocks, hostOffset, left);
+            RunWholeBlocks(blocks, hostOffset, left, restarts ? 0 : mWindow);
         if (left > 0)
         {
             NoteBlockStart(transport, hostOffset);
@@ -822,7 +837,7 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         }
         remaining -= length;
         // A stretch that starts near the ring's end goes on at its start.
-        const uint32_t first = std::min(length, mRing - stretchPrevious);
+        const uint32_t first = std::min(length, restarts ? blockSize : mRing - stretchPrevious);
         CopyPlannedOut(stretchPrevious, stretchStart, static_cast<size_t>(first) * sizeof(float));
         if (first != length)
             CopyPlannedOut(0, stretchStart + first, static_cast<size_t>(length - first) * sizeof(float));
@@ -933,7 +948,7 @@ VELMORA_ALWAYS_INLINE Rebufferizer::BlockPosition Rebufferizer::TakeBlockStartTr
     transport = (transport & ~kTempoAndPlaying) | start;
     std::memcpy(&mBlockIn.mTransport, &transport, sizeof(Words));
     bool playing = inHost.mTransport.mPlaying;
-    if (mInfo.mVersion >= 3)
+    if (mInfo.mVersion >= 3) [[likely]]
     {
         Words later;
         std::memcpy(&later, &inHost.mTransportV3, sizeof(Words));
@@ -992,7 +1007,7 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& 
 // transports go over whole, the one with those two fields taken from the other.
 VELMORA_ALWAYS_INLINE float Rebufferizer::TakeHostTransport(const ProcessDataWithBuffers& inHost) noexcept
 {
-    if (mInfo.mVersion < 3)
+    if (mInfo.mVersion < 3) [[unlikely]]
     {
         mBlockIn.mTransport = inHost.mTransport;
         return 0.0f;
@@ -1060,7 +1075,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
 // PlayOutDueEvents for the paths of a planned layout, whose few registers its loops would take.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBuffers& ioHost, uint32_t inCount)
 {
-    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0) [[unlikely]]
         PlayOutEventsApart(ioHost, inCount);
 }
 
@@ -1073,7 +1088,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEventsApart(ProcessDataWithBu
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEvents(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
                                                           uint32_t inCount)
 {
-    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0) [[unlikely]]
         PlayOutEvents(mBlockOut, true, ioHost, inHostOffset, inCount);
 }
 
@@ -1120,7 +1135,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBloc
 // run. The counters and windows move after each run, so that an engine block that throws leaves
 // them as the blocks before it took them.
 VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset,
-                                                        uint32_t& ioLeft)
+                                                        uint32_t& ioLeft, uint32_t inWindow)
 {
     const HostTransport& transport = inBlocks.mTransport;
     const bool v3 = mInfo.mVersion >= 3;
@@ -1135,6 +1150,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
     mBlockIn.mPositionOffset = 0;
     uint32_t hostOffset = ioHostOffset;
     uint32_t left = ioLeft;
+    uint32_t window = inWindow;
     for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
     {
         const float position = transport.mPlaying
@@ -1144,8 +1160,16 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
             mBlockIn.mPosition = position;
         mBlockIn.mPositionAtOffset = position;
         PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
-        CallEngineOnWindow(inBlocks);
-        mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+        // Each block of the stretch has a window of its own: placed without asking.
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockIn.mParamsOut.mCount = 0;
+        PlaceWindow(window);
+        inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
+        mPrevious = window;
+        // Without a branch: taken at every block but the ring's last, it would cost the front end.
+        const uint32_t next = window + blockSize;
+        window = next & (0u - static_cast<uint32_t>(next != mRing));
+        mWindow = window;
         EndEngineBlock(true);
     }
     ioHostOffset = hostOffset;
@@ -1449,7 +1473,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithB
         return;
     const uint32_t blockSize = mInfo.mBlockSize;
     // Worked out again only when a size changes: a division for every host block costs.
-    if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize)
+    if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize) [[unlikely]]
     {
         mLookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
         mLookBackSamples = inNumSamples;
@@ -1834,7 +1858,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutEvents(ProcessDataWithBuffers& i
 // The engine's events wait in mBlockOut until their samples are played out.
 VELMORA_ALWAYS_INLINE void Rebufferizer::KeepEngineOutputs()
 {
-    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) == 0)
+    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) == 0) [[likely]]
     {
         mBlockOut.mParamsOut.mCount = 0;
         return;

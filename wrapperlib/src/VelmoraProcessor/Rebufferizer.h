@@ -293,7 +293,8 @@ private:
     void CallEngineOnWindow(const AudioBlocks& inBlocks);
     void EndEngineBlock(bool inCountSequence);
     void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
-    void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft);
+    // From window inWindow on, which mWindow takes as each block has run.
+    void RunWholeBlocks(const AudioBlocks& inBlocks, uint32_t& ioHostOffset, uint32_t& ioLeft, uint32_t inWindow);
     // Out of Process's line: taken in, its frame and saved registers would cost every block of audio
     // alone, which Process hands on without one.
     template <bool kValues>
@@ -320,8 +321,9 @@ private:
     void PlaceRows() noexcept;
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
+    void PlaceWindow(uint32_t inWindow) noexcept;
     struct WindowGroups;
-    void PlaceRow(const WindowGroups& inRow) noexcept;
+    void PlaceRow(const WindowGroups& inRow, uint32_t inWindow) noexcept;
     WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;

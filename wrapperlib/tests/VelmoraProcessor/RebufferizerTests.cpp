@@ -712,6 +712,31 @@ TEST(Rebufferizer, ANewBlockSizeFirstPlaysTheLastEngineBlock)
     }
 }
 
+// After blocks without lag the host has heard every engine block already, and the windows they
+// stepped through hold no output of theirs: a new engine block size starts with silence, not with
+// what a window kept from blocks that ran with lag before, at the earlier size.
+TEST(Rebufferizer, ANewBlockSizeAfterBlocksWithoutLagStartsSilent)
+{
+    Rig rig(256);
+    for (int call = 0; call < 8; ++call)
+        ASSERT_TRUE(rig.Block(512));
+    rig.mRebufferizer.SetBlockSize(16);
+    ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(48, true));
+    for (int call = 0; call < 10; ++call)
+        ASSERT_TRUE(rig.Block(48));
+    ASSERT_EQ(rig.mRebufferizer.GetLatencySamples(), 0u);
+    rig.mRebufferizer.SetBlockSize(64);
+    ASSERT_EQ(rig.mRebufferizer.GetLatencySamples(), 64u);
+    rig.mOutput.clear();
+    rig.mEngineIndex.clear();
+    ASSERT_TRUE(rig.Block(48));
+    for (uint32_t i = 0; i < 48; ++i)
+    {
+        ASSERT_EQ(rig.mOutput[i], 0.0f) << i;
+        ASSERT_EQ(rig.mEngineIndex[i], 0.0f) << i;
+    }
+}
+
 // A restart of the engine block keeps the releases among what was gathered for it, at the next
 // block's start: the engine may hold those notes, which nothing else would end. Notes and other
 // events of the abandoned block still go.
@@ -1158,6 +1183,25 @@ private:
 };
 
 } // namespace
+
+// Host blocks of eight engine blocks: every other one would run past the ring's end and starts at
+// its start instead. An engine block that leaves such a block by an exception, first or later, leaves
+// the host hearing what the general loop gives it, there and from then on.
+TEST(Rebufferizer, StretchesStartedOverAtTheRingsStartMatchTheGeneralLoop)
+{
+    for (const int thrownAt : {-1, 1, 2, 5})
+    {
+        SCOPED_TRACE("exception at call " + std::to_string(thrownAt));
+        Twins twins(64, 9);
+        for (int call = 0; call < 12; ++call)
+        {
+            SCOPED_TRACE("call " + std::to_string(call));
+            if (call == thrownAt)
+                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+            ASSERT_NO_FATAL_FAILURE(twins.Run(512, [](ProcessDataWithBuffers&) {}));
+        }
+    }
+}
 
 // Blocks that carry only audio (no points, no entries, no MIDI, lag) take a path of their own.
 // Random hosts mix them with blocks that bring a parameter, a note, a declared block size or
