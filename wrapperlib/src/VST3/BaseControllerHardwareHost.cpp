@@ -141,7 +141,11 @@ public:
     {
         const std::vector<std::string> names = GetFilterItemNames(inList);
         const auto found = std::find(names.begin(), names.end(), inName);
-        return found != names.end() ? static_cast<int32_t>(found - names.begin()) : -1;
+        if (found != names.end())
+            return static_cast<int32_t>(found - names.begin());
+        // The genres answer their first entry, so the filter page's step back to a name they no
+        // longer show moves nowhere.
+        return inList == FilterList::kCharacteristics ? 0 : -1;
     }
     std::string GetCanonicalInstrumentName(const std::string& inName) override
     {

@@ -174,6 +174,8 @@ TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
     EXPECT_EQ(hardware.GetSubtypesOfType("Pad"), std::vector<std::string>{"Warm"});
     EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kTypes, "Pad"), 0);
     EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kTypes, "Bass"), -1);
+    // The genres answer 0 for a name they do not show: the filter page then steps nowhere.
+    EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kCharacteristics, "Ambient"), 0);
 
     // The types level of the menu tree, as the hardware's filter page steps it.
     hardware.SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
