@@ -431,4 +431,29 @@ TEST_F(PackExport, ASingleModePlayerPresetTravelsAsItsFirstPartWithTheManagersFi
     EXPECT_EQ(archive.find("Player Single"), std::string::npos) << archive;
 }
 
+TEST_F(PackExport, TheBankArchiveCollectsTheSamplesFromTheReferencesThePresetsStore)
+{
+    PresetData dawn = Clean("Dawn");
+    dawn.mStringValues["SampleObject"] = "/user/own.wav";
+    Write(dawn);
+    const fs::path sample = mFolder / "own.wav";
+    std::ofstream(sample) << "wave";
+    // As the manager's look-up does: lists the file and points the record at its place in the pack.
+    std::vector<std::pair<std::string, bool>> seen;
+    SoundDesignerModeController& controller = Exporter();
+    controller.mCollectFilesToExport = [&](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
+    {
+        std::string& reference = ioPreset.mStringValues["SampleObject"];
+        seen.emplace_back(reference, inInApp);
+        ioFiles.push_back({sample.string(), "User/" + mPack + "/own.wav", ""});
+        reference = "User/" + mPack + "/own.wav";
+    };
+    controller.ExportPackToInAppFormat();
+    EXPECT_EQ(controller.GetStatus(), std::make_pair("Successfully exported " + mPack + " to InApp", 1))
+        << Testing::DescribeFindings(controller.GetIssues());
+    // Once for the pack folder, once for the bank archive: both from the file's own reference.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"/user/own.wav", true}, {"/user/own.wav", true}}));
+    EXPECT_EQ(ReadFileToString(Dated() / "samples" / Slug(13) / "own.wav"), "wave");
+}
+
 } // namespace

@@ -181,9 +181,10 @@ public:
     }
     std::vector<int32_t> mLoadedDescriptions;
 
-    // The bank archives asked for (one line per preset).
+    // The bank archives asked for (one line per preset); as the archive writer, asks the collector given
+    // for each preset's files, on the archive's own copy.
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
-                       std::string& outError) override
+                       const PresetFilesCollector& inCollectFiles, std::string& outError) override
     {
         if (inPresets.empty())
         {
@@ -191,8 +192,13 @@ public:
             return false;
         }
         std::ofstream archive(inPath, std::ios::trunc);
-        for (const PresetData& preset : inPresets)
+        for (PresetData preset : inPresets)
+        {
+            std::vector<PresetFileToExport> files;
+            if (inCollectFiles)
+                inCollectFiles(preset, files);
             archive << preset.mId.mName << "\n";
+        }
         return archive.good();
     }
 };

@@ -285,7 +285,7 @@ std::string RemoteController::ExportBank(const Tokens& inTokens)
             presets.push_back(std::move(*preset));
     VLOG("preset", CLog::kInfo, "Exporting bank ", bank, " with ", presets.size(), " presets to -> ", path);
     std::string error;
-    if (manager->ExportPresets(path, presets, error))
+    if (manager->ExportPresets(path, presets, {}, error))
         return "Export ok !";
     return "Error : Something went wrong during the export of bank " + bank + " : " + error;
 }

@@ -82,7 +82,7 @@ public:
         return mSysexPrograms > 0;
     }
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
-                       std::string& outError) override
+                       const JuceVelmoraLib::PresetFilesCollector&, std::string& outError) override
     {
         mExported = {inPath, inPresets.size()};
         outError = "disk full";

@@ -180,7 +180,7 @@ TEST_F(HardwareSampleFiles, AnArchivedPresetsSampleIsPlacedOnceWhereTheImportedP
     const auto presets = MakeTestPresetManager(*mController, mTemp.Path().string());
     const std::string archive = (mTemp.Path() / "bank.zip").string();
     std::string error;
-    ASSERT_TRUE(presets->ExportPresets(archive, {Preset(13, "Pad"), Preset(13, "Lead")}, error)) << error;
+    ASSERT_TRUE(presets->ExportPresets(archive, {Preset(13, "Pad"), Preset(13, "Lead")}, {}, error)) << error;
 
     JuceVelmoraLib::PresetData probe = Preset(13);
     std::vector<JuceVelmoraLib::PresetFileToExport> listed;

@@ -227,9 +227,10 @@ public:
     }
     // The preset of a browser identity read from its file; none when it cannot be found or read.
     virtual std::optional<PresetData> LoadPresetDataFromFile(const PresetDataId& inId);
-    // The presets into one archive; false with the reason when it fails.
+    // The presets into one archive; false with the reason when it fails. inCollectFiles lists the files
+    // each preset takes along; empty: the manager's own look-up for an archive of the browser.
     virtual bool ExportPresets(const std::string& /*inPath*/, const std::vector<PresetData>& /*inPresets*/,
-                               std::string& outError)
+                               const PresetFilesCollector& /*inCollectFiles*/, std::string& outError)
     {
         outError = "exporting needs the preset manager of the plug-in";
         return false;

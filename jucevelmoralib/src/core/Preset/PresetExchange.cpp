@@ -430,7 +430,7 @@ PresetExchangeResult ExportPresetList(IPresetManager& ioManager, const std::stri
             break;
         }
     PresetExchangeResult result;
-    result.mOk = ioManager.ExportPresets(inPath, inPresets, result.mMessage);
+    result.mOk = ioManager.ExportPresets(inPath, inPresets, {}, result.mMessage);
     if (result.mOk)
         result.mMessage.clear();
     return result;
@@ -442,9 +442,11 @@ std::string PresetManager::GetPackImagesFolder() const
 }
 
 bool PresetManager::ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
-                                  std::string& outError)
+                                  const PresetFilesCollector& inCollectFiles, std::string& outError)
 {
-    const PresetFilesCollector samples = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
+    const PresetFilesCollector samples = inCollectFiles
+                                             ? inCollectFiles
+                                             : [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
     { CollectFilesToExport(ioPreset, ioFiles, false); };
     const PresetExchangeResult result = WritePresetsArchive(inPath, inPresets, GetPackImagesFolder(), samples);
     outError = result.mMessage;

@@ -181,7 +181,7 @@ public:
     // user presets (factory ones in the sound-designer mode) and filed in one transaction; then the
     // filter tiles and the results follow. No System Exclusive converter exists: nothing converts.
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
-                       std::string& outError) override;
+                       const PresetFilesCollector& inCollectFiles, std::string& outError) override;
     bool Import(const std::string& inPath, std::vector<PresetData>& outPresets,
                 std::vector<PresetDataId>& outIds) override;
     void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool inFlag) override;

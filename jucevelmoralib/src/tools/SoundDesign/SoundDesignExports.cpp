@@ -408,6 +408,9 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
             mIssues.Add(kPresetDataKind, relative + " - invalid file name", preset);
             continue;
         }
+        // Listed before its files are collected: the collector points the records at their places in
+        // the pack, and the bank archive's own pass needs the references as the preset stores them.
+        exported.push_back(preset);
         const fs::path presetFolder = dated / "presets" / SlugOf(preset.mId.mInstrumentKey);
         fs::create_directories(presetFolder);
         if (const fs::path destination = presetFolder / preset.mId.mName; !Exists(destination))
@@ -415,7 +418,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
 
         std::vector<PresetFileToExport> files;
         collector(preset, files);
-        exported.push_back(preset);
         for (const PresetFileToExport& file : files)
         {
             uint32_t key = GetInstrumentKeyFromName(fs::path(file.mRoot).stem().string());
@@ -446,14 +448,9 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     WithMessageLock([&] { extension = browser->mImportExtension1; });
     SetStatus("Exporting to " + extension + "... (may take some time)", kStatusNotice);
     std::string archiveError;
-    // The bank archive's own pass over the files each preset takes along.
-    for (PresetData& preset : exported)
-    {
-        std::vector<PresetFileToExport> files;
-        collector(preset, files);
-    }
+    // The archive takes each preset's files as the in-app export lists them.
     const bool archived =
-        mPresetManager.ExportPresets((dated / (pack + "." + extension)).string(), exported, archiveError);
+        mPresetManager.ExportPresets((dated / (pack + "." + extension)).string(), exported, collector, archiveError);
     AddProgress(0.25);
     if (ShouldStop())
     {

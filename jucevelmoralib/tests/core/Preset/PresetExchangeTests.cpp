@@ -241,7 +241,8 @@ TEST_F(PresetArchives, TheManagersExportHoldsTheCurrentPresetAsEdited)
             edited.mId.mComment = "edited";
             return edited;
         }
-        bool ExportPresets(const std::string&, const std::vector<PresetData>& inPresets, std::string&) override
+        bool ExportPresets(const std::string&, const std::vector<PresetData>& inPresets, const PresetFilesCollector&,
+                           std::string&) override
         {
             mExported = inPresets;
             return true;
