@@ -669,6 +669,9 @@ void TutoEditorController::RemoveStep(size_t inNumber)
     if (found == mSteps.end())
         return;
     const auto position = static_cast<size_t>(found - mSteps.begin());
+    // The zones drawn on the current step are its own: removing another step keeps them.
+    if (mCurrentStep && *mCurrentStep != position)
+        StoreZonesOfSelection();
     if (found->mScreenNode != nullptr && mRootNode != nullptr && found->mScreenNode->parent() == mRootNode)
         mRootNode->remove_node(found->mScreenNode);
     found->mScreenNode = nullptr;
@@ -691,6 +694,8 @@ void TutoEditorController::AddStep()
 {
     if (!mIsLoaded || mRootNode == nullptr)
         return;
+    // As when another step is selected: the zones drawn on the current one stay with it.
+    StoreZonesOfSelection();
     const size_t insertAt = mCurrentStep ? *mCurrentStep + 1 : mSteps.size();
     auto* screen = mDocument->allocate_node(rapidxml::node_element, "screen");
     screen->append_attribute(mDocument->allocate_attribute("cond", "next"));

@@ -277,7 +277,11 @@ bool TutoEditorToolbar::ConfirmName()
             content = std::move(copy);
     }
     if (!WriteFileThroughTemporary(path, content))
+    {
+        // Opening a file that is not there would tie the open tutorial's later saves to nothing.
         VLOG("gui", CLog::kError, "[TutoEditorToolbar] Could not write ", path);
+        return false;
+    }
     mController->WriteTutoFile();
     action->ReloadTutorials();
     mController->SetTutoAction(action);

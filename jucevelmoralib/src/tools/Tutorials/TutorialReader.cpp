@@ -223,6 +223,9 @@ struct FileReader
         std::string previous;
         for (const XmlNode* child = inRoot.first_node(); child != nullptr; child = child->next_sibling())
         {
+            // Text between the elements is no step and does not part a set from its screen.
+            if (child->type() != rapidxml::node_element)
+                continue;
             CountElement();
             if (IntExpression(mShared, *child, "skip") > 0)
                 continue;

@@ -197,6 +197,36 @@ protected:
 
 } // namespace
 
+// Zones drawn on the current step and not stored yet stay with that step when another step is added
+// or removed, as when another step is selected.
+TEST_F(TutoEditorGui, DrawnZonesStayWithTheirStepWhenStepsAreAddedOrRemoved)
+{
+    const auto zone = [](const std::string& inId)
+    {
+        TutoZone made;
+        made.mId = inId;
+        made.mRect = {1, 2, 3, 4};
+        return made;
+    };
+    const auto ids = [](const std::vector<TutoZone>& inZones)
+    {
+        std::vector<std::string> result;
+        for (const auto& entry : inZones)
+            result.push_back(entry.mId);
+        return result;
+    };
+    zones.SetZones({zone("1")});
+    controller.AddStep();
+    EXPECT_TRUE(zones.GetZones().empty()) << "the new step has no zones";
+    controller.SelectStep(0);
+    EXPECT_EQ(ids(zones.GetZones()), (std::vector<std::string>{"1"}));
+
+    zones.SetZones({zone("1"), zone("2")});
+    controller.RemoveStep(controller.GetSteps().at(1).mIndex);
+    EXPECT_EQ(ids(zones.GetZones()), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(ids(Step().mZones), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(TutoEditorGui, ComponentModeClicksAddAndRemoveTheStepsComponents)
 {
     EXPECT_EQ(controller.GetListenerName(), "Tuto Editor Listener") << "the name the widgets' listener logs show";

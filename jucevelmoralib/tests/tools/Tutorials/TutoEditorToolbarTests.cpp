@@ -157,6 +157,22 @@ TEST_F(TutoToolbarTest, RefusedNamesKeepTheEntryOpen)
     EXPECT_EQ(ReadFileToString(PathOf(".. (x)")), TutoEditorToolbar::kSkeleton);
 }
 
+TEST_F(TutoToolbarTest, ANewFileTheDiskRefusesKeepsTheEntryAndTheOpenTutorial)
+{
+    controller.LoadTutoFromPath(PathOf("01_Intro"));
+    toolbar.HandleMenuResult(TutoEditorToolbar::kNew);
+    // Longer than a file name may be: the file cannot be made.
+    const std::string name(300, 'a');
+    Testing::LogCapture log;
+    EXPECT_FALSE(Name(name));
+    EXPECT_TRUE(log.Contains("Could not write"));
+    EXPECT_EQ(toolbar.GetMode(), TutoEditorToolbar::TitleMode);
+    EXPECT_EQ(toolbar.GetTitleEditor().getText(), juce::String(name)) << "the name stays to be changed";
+    EXPECT_TRUE(toolbar.GetTitleLabel().getText().isEmpty());
+    EXPECT_EQ(controller.GetTutoPath(), PathOf("01_Intro")) << "later saves still reach the open tutorial";
+    EXPECT_EQ(FilesBelow(Tutorials()), (std::set<std::string>{"01_Intro.xml", "02_Mod.xml"}));
+}
+
 TEST_F(TutoToolbarTest, DuplicateCopiesTheWrittenFileOrTheSkeleton)
 {
     toolbar.HandleMenuResult(TutoEditorToolbar::kDuplicate);

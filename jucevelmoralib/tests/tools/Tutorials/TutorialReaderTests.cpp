@@ -145,6 +145,20 @@ TEST_F(TutorialReader, SetValuesAndSignalsBelongToTheNextShownScreen)
     EXPECT_TRUE(actions[1].mScreen.mTexts.empty());
 }
 
+// Text written between the elements is no element: it neither breaks a set from its screen nor adds a step.
+TEST_F(TutorialReader, TextBetweenElementsIsNoStep)
+{
+    Write("01_T", R"(<rootnode>stray<set><multiple_params param="cutoff" title="SetTo:1"/></set>words
+        <screen cond="next" title="One"/>more text</rootnode>)");
+    Testing::LogCapture log;
+    Read();
+    ASSERT_EQ(mTutorials.size(), 1u);
+    ASSERT_EQ(mTutorials[0].mActions.size(), 1u);
+    EXPECT_EQ(mTutorials[0].mActions[0].mScreen.mTitle, "One");
+    EXPECT_EQ(mTutorials[0].mActions[0].mParamValues, (std::vector<TutoParamValue>{{7, 1.0f, false}}));
+    EXPECT_FALSE(log.Contains("Tutorials -"));
+}
+
 TEST_F(TutorialReader, ParamTitles)
 {
     struct Case
