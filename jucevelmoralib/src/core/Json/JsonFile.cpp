@@ -237,6 +237,13 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
                                   "[INVALID JSON] The json data is not valid ", inPath, inError.what());
         return false;
     }
+    // The reader would refuse it and the next save would set it aside: the old file stays whole.
+    if (text.size() > kMaxJsonFileBytes)
+    {
+        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                  "Not written: ", inPath, " would be larger than ", kMaxJsonFileBytes, " bytes");
+        return false;
+    }
     std::error_code error;
     if (!fs::exists(fs::symlink_status(inPath, error)))
         fs::create_directories(fs::path(inPath).parent_path(), error);

@@ -104,7 +104,7 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"trailing comma", TagText("\"version\":1", "\"version\":1,"), JsonReadState::kUnreadable},
         {"empty", "", JsonReadState::kUnreadable},
         {"100,000 levels", deep, JsonReadState::kUnreadable},
-        {"over 1 MiB", big, JsonReadState::kUnreadable},
+        {"over the limit", big, JsonReadState::kUnreadable},
     };
     for (const Case& c : cases)
     {
@@ -155,6 +155,32 @@ TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
     EXPECT_FALSE(file.Save(false));
     EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json data is not valid " + path));
     EXPECT_EQ(ReadText(path), kRedJson);
+}
+
+// A tag of every preset of a large library reads back whole; a document past the limit is not
+// written, so the file that stays is one the reader takes.
+TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)
+{
+    const std::string path = PathOf("Red.json");
+    PlainTagFile file(path);
+    file.mData = kDefaultTags[0];
+    for (int i = 0; i < 20000; ++i)
+    {
+        const std::string name = "Preset " + std::to_string(i);
+        file.mData.presets.push_back({name, "/Tessary V2/Factory/Some Bank/" + name, 1700000000});
+    }
+    ASSERT_TRUE(file.Save(false));
+    ASSERT_GT(fs::file_size(path), 1u << 20);
+    PlainTagFile again(path);
+    EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
+    EXPECT_EQ(again.mData, file.mData);
+
+    again.mData.display_name = std::string(kMaxJsonFileBytes, 'x');
+    EXPECT_FALSE(again.Save(false));
+    EXPECT_TRUE(mLog.Contains("Not written: " + again.GetPath() + " would be larger than"));
+    PlainTagFile kept(path);
+    EXPECT_EQ(kept.GetReadState(), JsonReadState::kRead);
+    EXPECT_EQ(kept.mData, file.mData);
 }
 
 // A read that fails says nothing of the file: unlike an empty or malformed one, it is neither set
