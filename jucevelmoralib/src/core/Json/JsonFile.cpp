@@ -340,8 +340,11 @@ template <class T> bool JsonFile<T>::PreserveInvalidFile()
 {
     if (mReadState != JsonReadState::kUnreadable && mReadState != JsonReadState::kInvalid)
         return true;
-    const std::string aside = mPath + ".invalid";
+    // One set aside before stays too: the first free of "<file>.invalid", "<file>.invalid.2", ...
     std::error_code error;
+    std::string aside = mPath + ".invalid";
+    for (int number = 2; fs::exists(fs::symlink_status(aside, error)); ++number)
+        aside = mPath + ".invalid." + std::to_string(number);
     fs::rename(mPath, aside, error);
     if (error && fs::exists(fs::symlink_status(mPath)))
     {

@@ -170,8 +170,8 @@ public:
     }
 
     // Writes the record to the path. A file this object found invalid is first moved aside to
-    // "<file>.invalid", so that what the user had is never overwritten unseen; one it could not read
-    // is not written at all.
+    // "<file>.invalid" (".invalid.2" and on when taken), so that what the user had is never
+    // overwritten unseen; one it could not read is not written at all.
     bool SerializeJsonFile(const std::string& inPath, const T& inData)
     {
         if (inPath == mPath && (RefuseAfterFailedRead() || !PreserveInvalidFile()))

@@ -157,6 +157,26 @@ TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
     EXPECT_EQ(ReadText(path), kRedJson);
 }
 
+// A file set aside earlier stays: a second damaged file is kept beside it, not over it.
+TEST_F(JsonFileTest, EachRefusedFileIsKeptAsideBesideTheEarlierOnes)
+{
+    const std::string path = PathOf("Purple.json");
+    const std::string first = TagText("\"version\":1", "\"version\":1,");
+    const std::string second = TagText("", "") + "}";
+    for (const std::string& damaged : {first, second})
+    {
+        WriteText(path, damaged);
+        PlainTagFile file(path);
+        ASSERT_EQ(file.GetReadState(), JsonReadState::kUnreadable);
+        file.mData = kDefaultTags[5];
+        ASSERT_TRUE(file.Save(false));
+    }
+    EXPECT_EQ(ReadText(path + ".invalid"), first);
+    EXPECT_EQ(ReadText(path + ".invalid.2"), second);
+    EXPECT_TRUE(mLog.Contains("The invalid file " + path + " is kept as " + path + ".invalid.2"));
+    EXPECT_EQ(PlainTagFile(path).mData, kDefaultTags[5]);
+}
+
 // A tag of every preset of a large library reads back whole; a document past the limit is not
 // written, so the file that stays is one the reader takes.
 TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)
