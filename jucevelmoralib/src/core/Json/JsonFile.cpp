@@ -204,18 +204,52 @@ json ToJson(const Playlist& inPlaylist)
 
 } // namespace JsonData
 
+namespace {
+
+// The deepest nesting of arrays and objects, counted outside strings, up to one past the limit.
+int NestingDepth(std::string_view inText)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : inText)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxJsonDepth)
+                break;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+} // namespace
+
 json ParseJsonText(std::string_view inText)
 {
     if (inText.size() > kMaxJsonFileBytes)
         throw std::runtime_error("the document is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes");
-    // Refused while parsing: a deep document would be built before any later check could see it.
-    const json::parser_callback_t depthLimit = [](int inDepth, json::parse_event_t, json&)
-    {
-        if (inDepth > kMaxJsonDepth)
-            throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return true;
-    };
-    return json::parse(inText.begin(), inText.end(), depthLimit, true, false);
+    // Refused before parsing: a deep document would be built before any later check could see it.
+    // Counted apart, since the parser's callback form takes time that grows with the square of the
+    // document's size.
+    if (NestingDepth(inText) > kMaxJsonDepth)
+        throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return json::parse(inText.begin(), inText.end(), nullptr, true, false);
 }
 
 bool WriteJsonFile(const std::string& inPath, const json& inJson)

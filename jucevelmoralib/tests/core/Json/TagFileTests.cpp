@@ -72,6 +72,7 @@ TEST_F(JsonFileTest, TheRedTagIsWrittenCompactWithSortedKeysAndTheSameBytesEachT
 TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto nested = [](size_t inLevels) { return std::string(inLevels, '[') + std::string(inLevels, ']'); };
     const std::string big = TagText("\"Mine\"", "\"" + std::string(kMaxJsonFileBytes, 'x') + "\"");
     struct Case
     {
@@ -103,6 +104,10 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"comment", "/* c */" + TagText("", ""), JsonReadState::kUnreadable},
         {"trailing comma", TagText("\"version\":1", "\"version\":1,"), JsonReadState::kUnreadable},
         {"empty", "", JsonReadState::kUnreadable},
+        {"64 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(63)), JsonReadState::kRead, 5, 1, 1700000000},
+        {"65 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(64)), JsonReadState::kUnreadable},
+        {"brackets in texts", TagText("\"Mine\"", "\"" + std::string(100, '[') + "\\\"{\""), JsonReadState::kRead, 5, 1,
+         1700000000},
         {"100,000 levels", deep, JsonReadState::kUnreadable},
         {"over the limit", big, JsonReadState::kUnreadable},
     };
