@@ -204,18 +204,52 @@ json ToJson(const Playlist& inPlaylist)
 
 } // namespace JsonData
 
+namespace {
+
+// The deepest nesting of arrays and objects, counted outside strings, up to one past the limit.
+int NestingDepth(std::string_view inText)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : inText)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxJsonDepth)
+                break;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+} // namespace
+
 json ParseJsonText(std::string_view inText)
 {
     if (inText.size() > kMaxJsonFileBytes)
         throw std::runtime_error("the document is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes");
-    // Refused while parsing: a deep document would be built before any later check could see it.
-    const json::parser_callback_t depthLimit = [](int inDepth, json::parse_event_t, json&)
-    {
-        if (inDepth > kMaxJsonDepth)
-            throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return true;
-    };
-    return json::parse(inText.begin(), inText.end(), depthLimit, true, false);
+    // Refused before parsing: a deep document would be built before any later check could see it.
+    // Counted apart, since the parser's callback form takes time that grows with the square of the
+    // document's size.
+    if (NestingDepth(inText) > kMaxJsonDepth)
+        throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return json::parse(inText.begin(), inText.end(), nullptr, true, false);
 }
 
 bool WriteJsonFile(const std::string& inPath, const json& inJson)
@@ -235,6 +269,13 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
     {
         CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
                                   "[INVALID JSON] The json data is not valid ", inPath, inError.what());
+        return false;
+    }
+    // The reader would refuse it and the next save would set it aside: the old file stays whole.
+    if (text.size() > kMaxJsonFileBytes)
+    {
+        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                  "Not written: ", inPath, " would be larger than ", kMaxJsonFileBytes, " bytes");
         return false;
     }
     std::error_code error;
@@ -333,8 +374,11 @@ template <class T> bool JsonFile<T>::PreserveInvalidFile()
 {
     if (mReadState != JsonReadState::kUnreadable && mReadState != JsonReadState::kInvalid)
         return true;
-    const std::string aside = mPath + ".invalid";
+    // One set aside before stays too: the first free of "<file>.invalid", "<file>.invalid.2", ...
     std::error_code error;
+    std::string aside = mPath + ".invalid";
+    for (int number = 2; fs::exists(fs::symlink_status(aside, error)); ++number)
+        aside = mPath + ".invalid." + std::to_string(number);
     fs::rename(mPath, aside, error);
     if (error && fs::exists(fs::symlink_status(mPath)))
     {

@@ -100,8 +100,9 @@ nlohmann::json ToJson(const Playlist& inPlaylist);
 
 } // namespace JsonData
 
-// Documents larger than this or nested deeper are refused before they are built.
-inline constexpr size_t kMaxJsonFileBytes = 1 << 20;
+// Documents larger than this or nested deeper are refused before they are built, and none larger is
+// written: a tag of every preset of a large library (about 110 bytes each) must still read back.
+inline constexpr size_t kMaxJsonFileBytes = 16 << 20;
 inline constexpr int kMaxJsonDepth = 64;
 
 // Parses a whole document under the size and depth limits; throws on any fault.
@@ -169,8 +170,8 @@ public:
     }
 
     // Writes the record to the path. A file this object found invalid is first moved aside to
-    // "<file>.invalid", so that what the user had is never overwritten unseen; one it could not read
-    // is not written at all.
+    // "<file>.invalid" (".invalid.2" and on when taken), so that what the user had is never
+    // overwritten unseen; one it could not read is not written at all.
     bool SerializeJsonFile(const std::string& inPath, const T& inData)
     {
         if (inPath == mPath && (RefuseAfterFailedRead() || !PreserveInvalidFile()))

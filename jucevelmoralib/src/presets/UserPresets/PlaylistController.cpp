@@ -124,6 +124,35 @@ void IPlaylistController::ForEachPlaylistView(const std::function<void(IView&)>&
     ForEachView(inCall);
 }
 
+template <class Edit>
+bool IPlaylistController::RunFileEdit(const char* inOperation, const std::string& inPlaylist, std::string* outError,
+                                      Edit&& inEdit)
+{
+    try
+    {
+        return inEdit();
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController::", inOperation, "] ", inError.what());
+        const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&inError);
+        const std::string text = "The " + GetPlaylistLabel(false) + " \"" + inPlaylist + "\" could not be changed: " +
+                                 (fileError != nullptr ? fileError->code().message() : std::string(inError.what())) +
+                                 ".";
+        if (outError != nullptr)
+            *outError = text;
+        else
+            mBrowserController->Tell({GetPlaylistLabel(false) + " Not Changed", text});
+        ReloadPlaylists();
+        if (!mCurrentPlaylist.empty() && !mBusy)
+        {
+            LoadPlaylistRows(mCurrentPlaylist, mSongs, mRows);
+            ForEachView([](IView& ioView) { ioView.OnPlaylistUpdated(); });
+        }
+        return false;
+    }
+}
+
 void IPlaylistController::AddView(IView* inView)
 {
     if (inView != nullptr)
@@ -403,12 +432,16 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
     }
     if (mPresetManager != nullptr)
         mPresetManager->RecordUsageEvent("Playlist", "Add", nlohmann::json(ioName), 0);
-    PlaylistFile file = OpenPlaylistFile(ioName);
-    for (const DraggedPreset& preset : inPresets)
-        file.AddPresetToLastSong(preset.path);
-    file.Save(true);
-    ReloadPlaylists();
-    return true;
+    return RunFileEdit("CreatePlaylist", ioName, &outError,
+                       [&]
+                       {
+                           PlaylistFile file = OpenPlaylistFile(ioName);
+                           for (const DraggedPreset& preset : inPresets)
+                               file.AddPresetToLastSong(preset.path);
+                           file.Save(true);
+                           ReloadPlaylists();
+                           return true;
+                       });
 }
 
 bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const std::string& inNewName,
@@ -423,18 +456,20 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
     else if (const int32_t validity = CheckName(inNewName); validity != kNameValid)
         outError = GetNameValidityMessage(GetPlaylistLabel(false), validity);
     else
-    {
-        PlaylistFile source = OpenPlaylistFile(inSource);
-        // Its songs are not known, so the copy would be an empty playlist: answered as a save that
-        // failed, nothing is made.
-        if (source.RefuseAfterFailedRead())
-            return true;
-        PlaylistFile copy = source.Duplicate(inNewName);
-        copy.Save(true);
-        ReloadPlaylists();
-        SetPlaylist(inNewName);
-        return true;
-    }
+        return RunFileEdit("DuplicatePlaylist", inNewName, &outError,
+                           [&]
+                           {
+                               PlaylistFile source = OpenPlaylistFile(inSource);
+                               // Its songs are not known, so the copy would be an empty playlist:
+                               // answered as a save that failed, nothing is made.
+                               if (source.RefuseAfterFailedRead())
+                                   return true;
+                               PlaylistFile copy = source.Duplicate(inNewName);
+                               copy.Save(true);
+                               ReloadPlaylists();
+                               SetPlaylist(inNewName);
+                               return true;
+                           });
     return false;
 }
 
@@ -456,18 +491,23 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
             return false;
         }
     }
-    PlaylistFile file = OpenPlaylistFile(inOldName);
-    if (inOldName != inNewName)
-        file.Rename(inNewName);
-    file.Save(false);
-    // The name it has now: a file that could not be read kept its folder, and so its old name.
-    const std::string name = file.GetName();
-    if (mModel != nullptr)
-        mModel->TouchPlaylist(name);
-    ReloadPlaylists();
-    if (mCurrentPlaylist == inOldName)
-        SetPlaylist(name);
-    return true;
+    return RunFileEdit("RenamePlaylist", inOldName, &outError,
+                       [&]
+                       {
+                           PlaylistFile file = OpenPlaylistFile(inOldName);
+                           if (inOldName != inNewName)
+                               file.Rename(inNewName);
+                           file.Save(false);
+                           // The name it has now: a file that could not be read kept its folder, and
+                           // so its old name.
+                           const std::string name = file.GetName();
+                           if (mModel != nullptr)
+                               mModel->TouchPlaylist(name);
+                           ReloadPlaylists();
+                           if (mCurrentPlaylist == inOldName)
+                               SetPlaylist(name);
+                           return true;
+                       });
 }
 
 bool IPlaylistController::DeletePlaylist(const std::string& inName)
@@ -485,51 +525,57 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
         VLOG_AT(kLogCategory, CLog::kWarning, "Error: ", "The playlist ", inName, " does not exist");
         return false;
     }
-    // Every file the deletion changes is read first: one that could not be read refuses it, or the
-    // playlists behind it would take indexes its file does not get.
-    std::vector<PlaylistFile> renumbered;
-    for (const PlaylistInfo& info : mPlaylists)
-        if (info.idx > deleted.idx && info.name != deleted.name)
+    return RunFileEdit(
+        "DeletePlaylist", inName, nullptr,
+        [&]
         {
-            renumbered.push_back(OpenPlaylistFile(info.name, false));
-            if (renumbered.back().RefuseAfterFailedRead())
-                return false;
-        }
-    if (!deleted.name.empty())
-    {
-        PlaylistFile file = OpenPlaylistFile(deleted.name);
-        if (file.RefuseAfterFailedRead())
-            return false;
-        file.RemoveAll();
-    }
-    else if (mModel != nullptr)
-    {
-        // A row without a name has no folder of its own: only its rows and a stray ".json" go.
-        VLOG_AT(kLogCategory, CLog::kWarning, "Cleaning an empty playlist. That should not be possible.");
-        mModel->DeletePlaylist(mModel->GetPlaylistKey("", mInstrumentKeyText));
-        std::error_code error;
-        fs::remove(GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" + std::string(kPlaylistsFolderName) +
-                       "/.json",
-                   error);
-    }
-    if (mCurrentPlaylist == inName)
-        SetPlaylist("");
-    ReloadPlaylistNames();
-    for (PlaylistInfo& info : mPlaylists)
-    {
-        if (info.idx <= deleted.idx)
-            continue;
-        --info.idx;
-        const auto opened = std::find_if(renumbered.begin(), renumbered.end(),
-                                         [&](const PlaylistFile& inFile) { return inFile.GetName() == info.name; });
-        PlaylistFile file = opened != renumbered.end() ? *opened : OpenPlaylistFile(info.name, false);
-        file.mData.idx = info.idx;
-        if (mModel != nullptr)
-            mModel->SetPlaylistIndex(file.GetPlaylistKey(), info.idx);
-        file.Save(false);
-    }
-    ReloadPlaylists();
-    return true;
+            // Every file the deletion changes is read first: one that could not be read refuses it, or the
+            // playlists behind it would take indexes its file does not get.
+            std::vector<PlaylistFile> renumbered;
+            for (const PlaylistInfo& info : mPlaylists)
+                if (info.idx > deleted.idx && info.name != deleted.name)
+                {
+                    renumbered.push_back(OpenPlaylistFile(info.name, false));
+                    if (renumbered.back().RefuseAfterFailedRead())
+                        return false;
+                }
+            if (!deleted.name.empty())
+            {
+                PlaylistFile file = OpenPlaylistFile(deleted.name);
+                if (file.RefuseAfterFailedRead())
+                    return false;
+                file.RemoveAll();
+            }
+            else if (mModel != nullptr)
+            {
+                // A row without a name has no folder of its own: only its rows and a stray ".json" go.
+                VLOG_AT(kLogCategory, CLog::kWarning, "Cleaning an empty playlist. That should not be possible.");
+                mModel->DeletePlaylist(mModel->GetPlaylistKey("", mInstrumentKeyText));
+                std::error_code error;
+                fs::remove(GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" + std::string(kPlaylistsFolderName) +
+                               "/.json",
+                           error);
+            }
+            if (mCurrentPlaylist == inName)
+                SetPlaylist("");
+            ReloadPlaylistNames();
+            for (PlaylistInfo& info : mPlaylists)
+            {
+                if (info.idx <= deleted.idx)
+                    continue;
+                --info.idx;
+                const auto opened =
+                    std::find_if(renumbered.begin(), renumbered.end(),
+                                 [&](const PlaylistFile& inFile) { return inFile.GetName() == info.name; });
+                PlaylistFile file = opened != renumbered.end() ? *opened : OpenPlaylistFile(info.name, false);
+                file.mData.idx = info.idx;
+                if (mModel != nullptr)
+                    mModel->SetPlaylistIndex(file.GetPlaylistKey(), info.idx);
+                file.Save(false);
+            }
+            ReloadPlaylists();
+            return true;
+        });
 }
 
 void IPlaylistController::MovePlaylist(int inIdx, int inAfterPosition)
@@ -539,34 +585,42 @@ void IPlaylistController::MovePlaylist(int inIdx, int inAfterPosition)
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move playlist to invalid index ", inAfterPosition);
         return;
     }
-    std::vector<PlaylistInfo> order = mPlaylists;
-    MoveBehind(order, inAfterPosition, [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
-    // Read before anything is renumbered: a file that could not be read cannot take a new index, so
-    // the move is refused when it would need one; one that keeps its index is left as it is.
-    std::vector<PlaylistFile> files;
-    files.reserve(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        files.push_back(OpenPlaylistFile(order[i].name));
-        if (files.back().GetReadState() == JsonReadState::kReadFailed && order[i].idx != static_cast<int32_t>(i))
-        {
-            files.back().RefuseAfterFailedRead();
-            return;
-        }
-    }
-    mPlaylists = std::move(order);
-    for (size_t i = 0; i < mPlaylists.size(); ++i)
-    {
-        PlaylistFile& file = files[i];
-        if (file.GetReadState() == JsonReadState::kReadFailed)
-            continue;
-        file.mData.idx = static_cast<int>(i);
-        if (mModel != nullptr)
-            mModel->SetPlaylistIndex(file.GetPlaylistKey(), static_cast<int32_t>(i));
-        file.Save(false);
-        mPlaylists[i].idx = static_cast<int32_t>(i);
-    }
-    PostToMenu([](IPlaylistController&, IPlaylistsMenu& ioMenu) { ioMenu.Refresh(true); });
+    const auto moved = std::find_if(mPlaylists.begin(), mPlaylists.end(),
+                                    [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
+    RunFileEdit("MovePlaylist", moved != mPlaylists.end() ? moved->name : std::string(), nullptr,
+                [&]
+                {
+                    std::vector<PlaylistInfo> order = mPlaylists;
+                    MoveBehind(order, inAfterPosition, [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
+                    // Read before anything is renumbered: a file that could not be read cannot take a new index, so
+                    // the move is refused when it would need one; one that keeps its index is left as it is.
+                    std::vector<PlaylistFile> files;
+                    files.reserve(order.size());
+                    for (size_t i = 0; i < order.size(); ++i)
+                    {
+                        files.push_back(OpenPlaylistFile(order[i].name));
+                        if (files.back().GetReadState() == JsonReadState::kReadFailed &&
+                            order[i].idx != static_cast<int32_t>(i))
+                        {
+                            files.back().RefuseAfterFailedRead();
+                            return false;
+                        }
+                    }
+                    mPlaylists = std::move(order);
+                    for (size_t i = 0; i < mPlaylists.size(); ++i)
+                    {
+                        PlaylistFile& file = files[i];
+                        if (file.GetReadState() == JsonReadState::kReadFailed)
+                            continue;
+                        file.mData.idx = static_cast<int>(i);
+                        if (mModel != nullptr)
+                            mModel->SetPlaylistIndex(file.GetPlaylistKey(), static_cast<int32_t>(i));
+                        file.Save(false);
+                        mPlaylists[i].idx = static_cast<int32_t>(i);
+                    }
+                    PostToMenu([](IPlaylistController&, IPlaylistsMenu& ioMenu) { ioMenu.Refresh(true); });
+                    return true;
+                });
 }
 
 void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector<PlaylistRow>& ioRows,
@@ -578,18 +632,23 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move presets to invalid index ", inAfterRow);
         return;
     }
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    MoveBehind(ioRows, inAfterRow,
-               [&](const PlaylistRow& inRow)
-               {
-                   return !inRow.isSong && std::any_of(inMoved.begin(), inMoved.end(),
-                                                       [&](const PlaylistPresetEntry& inEntry)
-                                                       { return inEntry.uuid == inRow.entry.uuid; });
-               });
-    file.SetSongsFromRows(ioRows);
-    file.Save(true);
+    RunFileEdit("MovePresets", inPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    MoveBehind(ioRows, inAfterRow,
+                               [&](const PlaylistRow& inRow)
+                               {
+                                   return !inRow.isSong && std::any_of(inMoved.begin(), inMoved.end(),
+                                                                       [&](const PlaylistPresetEntry& inEntry)
+                                                                       { return inEntry.uuid == inRow.entry.uuid; });
+                               });
+                    file.SetSongsFromRows(ioRows);
+                    file.Save(true);
+                    return true;
+                });
 }
 
 void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<PlaylistSong>& ioSongs,
@@ -600,27 +659,33 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move songs to invalid index ", inAfterSong);
         return;
     }
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    MoveBehind(ioSongs, inAfterSong,
-               [&](const PlaylistSong& inSong)
-               {
-                   return std::any_of(inMoved.begin(), inMoved.end(),
-                                      [&](const PlaylistSong& inOther)
-                                      { return inOther.idx == inSong.idx && inOther.key == inSong.key; });
-               });
-    for (size_t i = 0; i < ioSongs.size(); ++i)
-    {
-        ioSongs[i].idx = static_cast<int>(i);
-        if (JsonData::Song* song = file.FindSong(ioSongs[i].name))
+    RunFileEdit(
+        "MoveSongs", inPlaylist, nullptr,
+        [&]
         {
-            song->idx = static_cast<int>(i);
-            if (mModel != nullptr)
-                mModel->SetPlaylistSongIndex(file.GetPlaylistKey(), song->name, static_cast<int32_t>(i));
-        }
-    }
-    file.Save(false);
+            PlaylistFile file = OpenPlaylistFile(inPlaylist);
+            if (file.RefuseAfterFailedRead())
+                return false;
+            MoveBehind(ioSongs, inAfterSong,
+                       [&](const PlaylistSong& inSong)
+                       {
+                           return std::any_of(inMoved.begin(), inMoved.end(),
+                                              [&](const PlaylistSong& inOther)
+                                              { return inOther.idx == inSong.idx && inOther.key == inSong.key; });
+                       });
+            for (size_t i = 0; i < ioSongs.size(); ++i)
+            {
+                ioSongs[i].idx = static_cast<int>(i);
+                if (JsonData::Song* song = file.FindSong(ioSongs[i].name))
+                {
+                    song->idx = static_cast<int>(i);
+                    if (mModel != nullptr)
+                        mModel->SetPlaylistSongIndex(file.GetPlaylistKey(), song->name, static_cast<int32_t>(i));
+                }
+            }
+            file.Save(false);
+            return true;
+        });
 }
 
 bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::string& inSong, std::string& outError,
@@ -641,14 +706,18 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
         }
         name = MakeUnique(inSong, inPlaylist);
     }
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    // Answered as a save that failed: nothing is made, what is shown stays.
-    if (file.RefuseAfterFailedRead())
-        return true;
-    file.AddSong(name, -1);
-    file.Save(false);
-    NotifyPlaylistChanged(inPlaylist);
-    return true;
+    return RunFileEdit("AddSong", inPlaylist, &outError,
+                       [&]
+                       {
+                           PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                           // Answered as a save that failed: nothing is made, what is shown stays.
+                           if (file.RefuseAfterFailedRead())
+                               return true;
+                           file.AddSong(name, -1);
+                           file.Save(false);
+                           NotifyPlaylistChanged(inPlaylist);
+                           return true;
+                       });
 }
 
 bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
@@ -663,13 +732,15 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
     else if (const int32_t validity = CheckName(inNewName); validity != kNameValid)
         outError = GetNameValidityMessage(GetSongLabel(false), validity);
     else
-    {
-        PlaylistFile file = OpenPlaylistFile(inPlaylist);
-        file.RenameSong(inOldName, inNewName);
-        file.Save(false);
-        NotifyPlaylistChanged(inPlaylist);
-        return true;
-    }
+        return RunFileEdit("RenameSong", inPlaylist, &outError,
+                           [&]
+                           {
+                               PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                               file.RenameSong(inOldName, inNewName);
+                               file.Save(false);
+                               NotifyPlaylistChanged(inPlaylist);
+                               return true;
+                           });
     return false;
 }
 
@@ -683,42 +754,59 @@ bool IPlaylistController::RenamePreset(const std::string& inPlaylist, const std:
         outError = GetNameValidityMessage("Preset", validity);
         return false;
     }
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return true;
-    if (!file.RenamePreset(inUuid, inNewName))
-    {
-        outError = "This preset does not exist.";
-        return false;
-    }
-    file.Save(false);
-    NotifyPlaylistChanged(inPlaylist);
-    return true;
+    return RunFileEdit("RenamePreset", inPlaylist, &outError,
+                       [&]
+                       {
+                           PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                           if (file.RefuseAfterFailedRead())
+                               return true;
+                           if (!file.RenamePreset(inUuid, inNewName))
+                           {
+                               outError = "This preset does not exist.";
+                               return false;
+                           }
+                           file.Save(false);
+                           NotifyPlaylistChanged(inPlaylist);
+                           return true;
+                       });
 }
 
 void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongs)
 {
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    for (const std::string& song : inSongs)
-        file.RemoveSong(song);
-    file.Save(true);
-    NotifyPlaylistChanged(inPlaylist);
+    RunFileEdit("RemoveSongs", inPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    for (const std::string& song : inSongs)
+                        file.RemoveSong(song);
+                    file.Save(true);
+                    NotifyPlaylistChanged(inPlaylist);
+                    return true;
+                });
 }
 
 std::vector<std::string> IPlaylistController::AppendPresets(const std::vector<DraggedPreset>& inPresets,
                                                             const std::string& inPlaylist, int /*inPosition*/)
 {
     std::vector<std::string> added;
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return added;
-    for (const DraggedPreset& preset : inPresets)
-        if (std::string uuid = file.AddPresetToLastSong(preset.path); !uuid.empty())
-            added.push_back(std::move(uuid));
-    file.Save(true);
-    ReloadCurrentPlaylist();
+    const bool done = RunFileEdit("AppendPresets", inPlaylist, nullptr,
+                                  [&]
+                                  {
+                                      PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                                      if (file.RefuseAfterFailedRead())
+                                          return false;
+                                      for (const DraggedPreset& preset : inPresets)
+                                          if (std::string uuid = file.AddPresetToLastSong(preset.path); !uuid.empty())
+                                              added.push_back(std::move(uuid));
+                                      file.Save(true);
+                                      ReloadCurrentPlaylist();
+                                      return true;
+                                  });
+    // The file that failed does not list them.
+    if (!done)
+        added.clear();
     return added;
 }
 
@@ -735,11 +823,16 @@ void IPlaylistController::RemovePresetRows(const std::set<int>& inRows)
                   });
     if (mCurrentPlaylist.empty())
         return;
-    PlaylistFile file = OpenPlaylistFile(mCurrentPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    file.RemovePresets(entries);
-    file.Save(true);
+    RunFileEdit("RemovePresetRows", mCurrentPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(mCurrentPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    file.RemovePresets(entries);
+                    file.Save(true);
+                    return true;
+                });
 }
 
 std::vector<PlaylistPresetEntry> IPlaylistController::GetEntriesOfRows(const std::set<int>& inRows) const
@@ -1009,55 +1102,60 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
     const size_t position = inAfterRow == -2 ? rows.size() : static_cast<size_t>(std::max(inAfterRow, 0) + 1);
     if (position > rows.size())
         return false;
-    // Copies the file could not be rewritten to list are never made.
-    if (OpenPlaylistFile(target).RefuseAfterFailedRead())
-        return false;
+    return RunFileEdit(
+        "PasteCopiedElements", target, nullptr,
+        [&]
+        {
+            // Copies the file could not be rewritten to list are never made.
+            if (OpenPlaylistFile(target).RefuseAfterFailedRead())
+                return false;
 
-    const std::string playlistFolder =
-        GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" + std::string(kPlaylistsFolderName) + "/" + target;
-    std::vector<PlaylistRow> pasted;
-    for (const PlaylistRow& row : mClipboardRows)
-    {
-        if (row.entry.isEmptySlot)
-            continue;
-        // The copy is named after the entry's own file, never after a name read from it.
-        const std::string fileName = fs::path(row.entry.path).filename().string();
-        if (!IsSafePathComponent(row.entry.songName) || !IsSafePathComponent(fileName))
-        {
-            VLOG_AT(kLogCategory, CLog::kError,
-                    "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
-            return false;
-        }
-        const std::string uuid = GenerateUuid(kEntryUuidTemplate);
-        const std::string destination = playlistFolder + "/" + row.entry.songName + "/" + uuid + "/" + fileName;
-        std::error_code error;
-        fs::create_directories(fs::path(destination).parent_path(), error);
-        if (!error)
-            fs::copy_file(row.entry.path, destination, fs::copy_options::none, error);
-        if (error)
-        {
-            VLOG_AT(kLogCategory, CLog::kError,
-                    "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
-                    destination, " : ", error.message());
-            std::error_code ignored;
-            fs::remove(destination, ignored);
-            return false;
-        }
-        PlaylistRow copy = row;
-        copy.entry.uuid = uuid;
-        copy.entry.path = destination;
-        PresetDataId id;
-        const bool read = mPresetManager != nullptr ? mPresetManager->ReadPresetId(destination, id, 0)
-                                                    : ReadPresetId(destination, id, 0);
-        if (read)
-            mBrowserController->StorePresetInDatabase(id, destination, 0, true);
-        pasted.push_back(std::move(copy));
-    }
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), pasted.begin(), pasted.end());
-    PlaylistFile file = OpenPlaylistFile(target);
-    file.SetSongsFromRows(rows);
-    file.Save(true);
-    return true;
+            const std::string playlistFolder = GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" +
+                                               std::string(kPlaylistsFolderName) + "/" + target;
+            std::vector<PlaylistRow> pasted;
+            for (const PlaylistRow& row : mClipboardRows)
+            {
+                if (row.entry.isEmptySlot)
+                    continue;
+                // The copy is named after the entry's own file, never after a name read from it.
+                const std::string fileName = fs::path(row.entry.path).filename().string();
+                if (!IsSafePathComponent(row.entry.songName) || !IsSafePathComponent(fileName))
+                {
+                    VLOG_AT(kLogCategory, CLog::kError,
+                            "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
+                    return false;
+                }
+                const std::string uuid = GenerateUuid(kEntryUuidTemplate);
+                const std::string destination = playlistFolder + "/" + row.entry.songName + "/" + uuid + "/" + fileName;
+                std::error_code error;
+                fs::create_directories(fs::path(destination).parent_path(), error);
+                if (!error)
+                    fs::copy_file(row.entry.path, destination, fs::copy_options::none, error);
+                if (error)
+                {
+                    VLOG_AT(kLogCategory, CLog::kError,
+                            "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
+                            destination, " : ", error.message());
+                    std::error_code ignored;
+                    fs::remove(destination, ignored);
+                    return false;
+                }
+                PlaylistRow copy = row;
+                copy.entry.uuid = uuid;
+                copy.entry.path = destination;
+                PresetDataId id;
+                const bool read = mPresetManager != nullptr ? mPresetManager->ReadPresetId(destination, id, 0)
+                                                            : ReadPresetId(destination, id, 0);
+                if (read)
+                    mBrowserController->StorePresetInDatabase(id, destination, 0, true);
+                pasted.push_back(std::move(copy));
+            }
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), pasted.begin(), pasted.end());
+            PlaylistFile file = OpenPlaylistFile(target);
+            file.SetSongsFromRows(rows);
+            file.Save(true);
+            return true;
+        });
 }
 
 bool PlaylistController::SelectRow(int inRow, bool inSelectOnly)
@@ -1118,13 +1216,18 @@ bool PlaylistController::SelectRow(int inRow, bool inSelectOnly)
 void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPresetPaths,
                                               const std::string& inPlaylist)
 {
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    for (const std::string& path : inPresetPaths)
-        file.AddPresetToLastSong(path);
-    file.Save(true);
-    NotifyPlaylistChanged(inPlaylist);
+    RunFileEdit("AddPresetsToPlaylist", inPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    for (const std::string& path : inPresetPaths)
+                        file.AddPresetToLastSong(path);
+                    file.Save(true);
+                    NotifyPlaylistChanged(inPlaylist);
+                    return true;
+                });
 }
 
 void PlaylistController::AddPresetToSong(const std::string& inPresetPath, const std::string& inPlaylist,
@@ -1136,23 +1239,33 @@ void PlaylistController::AddPresetToSong(const std::string& inPresetPath, const 
 void PlaylistController::AddPresetsToSong(const std::vector<PresetAt>& inPresets, const std::string& inPlaylist,
                                           const std::string& inSong)
 {
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    for (const PresetAt& preset : inPresets)
-        file.AddPresetToSong(preset.path, inSong, preset.idx);
-    file.Save(true);
-    NotifyPlaylistChanged(inPlaylist);
+    RunFileEdit("AddPresetsToSong", inPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    for (const PresetAt& preset : inPresets)
+                        file.AddPresetToSong(preset.path, inSong, preset.idx);
+                    file.Save(true);
+                    NotifyPlaylistChanged(inPlaylist);
+                    return true;
+                });
 }
 
 void PlaylistController::RemovePresetEntries(const std::string& inPlaylist,
                                              const std::vector<PlaylistPresetEntry>& inEntries)
 {
-    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-    if (file.RefuseAfterFailedRead())
-        return;
-    file.RemovePresets(inEntries);
-    file.Save(true);
+    RunFileEdit("RemovePresetEntries", inPlaylist, nullptr,
+                [&]
+                {
+                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                    if (file.RefuseAfterFailedRead())
+                        return false;
+                    file.RemovePresets(inEntries);
+                    file.Save(true);
+                    return true;
+                });
 }
 
 bool PlaylistController::LoadPresetOfSelectedSong(int inN)

@@ -230,6 +230,12 @@ protected:
     // Runs later on the message thread with the menu registered then, if this controller still exists.
     void PostToMenu(void (*inStep)(IPlaylistController&, IPlaylistsMenu&));
     template <class Call> void ForEachView(Call&& inCall);
+    // Runs an edit of the playlist's folders and files. A failure it throws (a folder the user may not
+    // write, a name taken on disk) ends the edit here, logged, rather than in the click that asked
+    // for it: the reason goes to outError when the operation has one, else to the user, and what the
+    // views show is read again, as the steps done before it stay done. False then.
+    template <class Edit>
+    bool RunFileEdit(const char* inOperation, const std::string& inPlaylist, std::string* outError, Edit&& inEdit);
     // The first "<name> (n)" no playlist has, or, given a playlist, no song of it has.
     std::string MakeUnique(const std::string& inName, const std::string& inPlaylist) const;
     bool SongExists(const std::string& inPlaylist, const std::string& inSong) const;

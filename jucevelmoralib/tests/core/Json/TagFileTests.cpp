@@ -72,6 +72,7 @@ TEST_F(JsonFileTest, TheRedTagIsWrittenCompactWithSortedKeysAndTheSameBytesEachT
 TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto nested = [](size_t inLevels) { return std::string(inLevels, '[') + std::string(inLevels, ']'); };
     const std::string big = TagText("\"Mine\"", "\"" + std::string(kMaxJsonFileBytes, 'x') + "\"");
     struct Case
     {
@@ -103,8 +104,12 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"comment", "/* c */" + TagText("", ""), JsonReadState::kUnreadable},
         {"trailing comma", TagText("\"version\":1", "\"version\":1,"), JsonReadState::kUnreadable},
         {"empty", "", JsonReadState::kUnreadable},
+        {"64 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(63)), JsonReadState::kRead, 5, 1, 1700000000},
+        {"65 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(64)), JsonReadState::kUnreadable},
+        {"brackets in texts", TagText("\"Mine\"", "\"" + std::string(100, '[') + "\\\"{\""), JsonReadState::kRead, 5, 1,
+         1700000000},
         {"100,000 levels", deep, JsonReadState::kUnreadable},
-        {"over 1 MiB", big, JsonReadState::kUnreadable},
+        {"over the limit", big, JsonReadState::kUnreadable},
     };
     for (const Case& c : cases)
     {
@@ -155,6 +160,52 @@ TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
     EXPECT_FALSE(file.Save(false));
     EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json data is not valid " + path));
     EXPECT_EQ(ReadText(path), kRedJson);
+}
+
+// A file set aside earlier stays: a second damaged file is kept beside it, not over it.
+TEST_F(JsonFileTest, EachRefusedFileIsKeptAsideBesideTheEarlierOnes)
+{
+    const std::string path = PathOf("Purple.json");
+    const std::string first = TagText("\"version\":1", "\"version\":1,");
+    const std::string second = TagText("", "") + "}";
+    for (const std::string& damaged : {first, second})
+    {
+        WriteText(path, damaged);
+        PlainTagFile file(path);
+        ASSERT_EQ(file.GetReadState(), JsonReadState::kUnreadable);
+        file.mData = kDefaultTags[5];
+        ASSERT_TRUE(file.Save(false));
+    }
+    EXPECT_EQ(ReadText(path + ".invalid"), first);
+    EXPECT_EQ(ReadText(path + ".invalid.2"), second);
+    EXPECT_TRUE(mLog.Contains("The invalid file " + path + " is kept as " + path + ".invalid.2"));
+    EXPECT_EQ(PlainTagFile(path).mData, kDefaultTags[5]);
+}
+
+// A tag of every preset of a large library reads back whole; a document past the limit is not
+// written, so the file that stays is one the reader takes.
+TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)
+{
+    const std::string path = PathOf("Red.json");
+    PlainTagFile file(path);
+    file.mData = kDefaultTags[0];
+    for (int i = 0; i < 20000; ++i)
+    {
+        const std::string name = "Preset " + std::to_string(i);
+        file.mData.presets.push_back({name, "/Tessary V2/Factory/Some Bank/" + name, 1700000000});
+    }
+    ASSERT_TRUE(file.Save(false));
+    ASSERT_GT(fs::file_size(path), 1u << 20);
+    PlainTagFile again(path);
+    EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
+    EXPECT_EQ(again.mData, file.mData);
+
+    again.mData.display_name = std::string(kMaxJsonFileBytes, 'x');
+    EXPECT_FALSE(again.Save(false));
+    EXPECT_TRUE(mLog.Contains("Not written: " + again.GetPath() + " would be larger than"));
+    PlainTagFile kept(path);
+    EXPECT_EQ(kept.GetReadState(), JsonReadState::kRead);
+    EXPECT_EQ(kept.mData, file.mData);
 }
 
 // A read that fails says nothing of the file: unlike an empty or malformed one, it is neither set

@@ -3,6 +3,7 @@
 // load, the hardware texts and the re-entry guard.
 
 #include "basictools/testing/FailingReads.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -407,6 +408,86 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
               (Rows{{"Tour", "0"}, {"Set", "1"}, {"Gig", "2"}}));
     EXPECT_EQ(Json("Set")["idx"], 1);
     EXPECT_EQ(Json("Gig")["idx"], 2);
+}
+
+// A library the user may read but not write: each edit that needs its folders ends with the
+// file-system error told to the user, and nothing reaches the click that asked for it.
+TEST_F(PlaylistControllerTest, AnEditTheFoldersRefuseIsToldAndThrowsNothing)
+{
+    MakeGig();
+    std::vector<std::string> told;
+    mController.SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                              { told.push_back(inNotice.mTitle + ": " + inNotice.mText); });
+    const std::string uuid = mPlaylists->GetRows()[1].entry.uuid;
+    const std::string padCopy = mPlaylists->GetRows()[1].entry.path;
+    const std::vector<PlaylistPresetEntry> lead = {mPlaylists->GetRows()[2].entry};
+    const std::string before = ReadText(Folder("Gig") + "/Gig.json");
+    // Every folder and file readable by the user, none writable.
+    for (const auto& item : fs::recursive_directory_iterator(mLibrary))
+        fs::permissions(item.path(), item.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(mLibrary, fs::perms(0755));
+    // Bool operations answer false with the reason; the others tell it.
+    const struct
+    {
+        const char* what;
+        std::function<bool(PlaylistController&, std::string&)> edit;
+    } cases[] = {
+        {"add a song", [](auto& c, auto& e) { return c.AddSong("Gig", "C", e, false); }},
+        {"rename a song", [](auto& c, auto& e) { return c.RenameSong("Gig", "A", "C", e); }},
+        {"rename a copy", [&](auto& c, auto& e) { return c.RenamePreset("Gig", "Pad", uuid, "Warm", e); }},
+        {"rename the playlist", [](auto& c, auto& e) { return c.RenamePlaylist("Gig", "Tour", e); }},
+        {"duplicate the playlist", [](auto& c, auto& e) { return c.DuplicatePlaylist("Gig", "Copy", e); }},
+        {"make a playlist of presets",
+         [&](auto& c, auto& e)
+         {
+             std::string name = "New";
+             return c.CreatePlaylist(name, e, false, {{mBass, {}}});
+         }},
+        {"remove a song",
+         [](auto& c, auto&)
+         {
+             c.RemoveSongs("Gig", {"B"});
+             return false;
+         }},
+        {"remove preset rows",
+         [](auto& c, auto&)
+         {
+             c.RemovePresetRows({2});
+             return false;
+         }},
+        {"remove entries",
+         [&](auto& c, auto&)
+         {
+             c.RemovePresetEntries("Gig", lead);
+             return false;
+         }},
+        {"delete the playlist", [](auto& c, auto&) { return c.DeletePlaylist("Gig"); }},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        told.clear();
+        std::string error;
+        bool done = true;
+        {
+            Velmora::Testing::ScopedUserFileRights user;
+            EXPECT_NO_THROW(done = entry.edit(*mPlaylists, error));
+        }
+        EXPECT_FALSE(done);
+        const std::string reason = error.empty() && !told.empty() ? told.back() : error;
+        EXPECT_NE(reason.find("Permission denied"), std::string::npos) << reason;
+        EXPECT_EQ(error.empty(), told.size() == 1) << "told once, one way";
+        EXPECT_EQ(ReadText(Folder("Gig") + "/Gig.json"), before);
+        EXPECT_TRUE(fs::exists(padCopy));
+    }
+    std::string error;
+    {
+        Velmora::Testing::ScopedUserFileRights user;
+        EXPECT_FALSE(mPlaylists->RenameSong("Gig", "A", "C", error));
+        mPlaylists->RemoveSongs("Gig", {"A"});
+    }
+    EXPECT_EQ(error, "The Playlist \"Gig\" could not be changed: Permission denied.");
+    EXPECT_EQ(told.back(), "Playlist Not Changed: The Playlist \"Gig\" could not be changed: Permission denied.");
 }
 
 TEST_F(PlaylistControllerTest, TheCurrentPlaylistIsReadIntoRowsAndTheMenuToldLater)
