@@ -168,9 +168,13 @@ MCBTreeNode::Rules ReadReorderLeavesFile(const std::string& inPath, bool inLegac
                         [&](std::string_view inText) { return ParseReorderLeaves(inText, inPath, inLegacyActivated); });
 }
 
-std::vector<std::string> ReadReorderUnlistedCategoriesFile(const std::string& inPath)
+std::optional<std::vector<std::string>> ReadReorderUnlistedCategoriesFile(const std::string& inPath)
 {
-    return ReadAndParse(inPath, [&](std::string_view inText) { return ParseUnlistedCategories(inText, inPath); });
+    bool ok = false;
+    const std::string text = ReadWholeFile(inPath, ok);
+    if (!ok)
+        return std::nullopt;
+    return ParseUnlistedCategories(text, inPath);
 }
 
 MCBTreeNode::Rules ReadRegroupAndRenameFile(const std::string& inPath)
@@ -234,13 +238,16 @@ void ApplyCustomisation(MCBTreeNode& ioRoot, const Customisation& inCustomisatio
                                   inCustomisation.mIsLegacyActivated));
     if (!inCustomisation.mReorderUnlistedContent.empty())
     {
-        const auto listed = ReadReorderUnlistedCategoriesFile(
-            ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mReorderUnlistedContent));
-        MCBTreeNode::RuleGroup group;
-        for (const auto& child : ioRoot.GetChildren())
-            if (child && std::find(listed.begin(), listed.end(), child->GetName()) == listed.end())
-                group.mPairs.emplace_back(std::string(child->GetName()), inCustomisation.mUnlistedContentCategory);
-        ioRoot.ApplyReorder({group});
+        // A file that could not be read lists nothing and moves nothing.
+        if (const auto listed = ReadReorderUnlistedCategoriesFile(
+                ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mReorderUnlistedContent)))
+        {
+            MCBTreeNode::RuleGroup group;
+            for (const auto& child : ioRoot.GetChildren())
+                if (child && std::find(listed->begin(), listed->end(), child->GetName()) == listed->end())
+                    group.mPairs.emplace_back(std::string(child->GetName()), inCustomisation.mUnlistedContentCategory);
+            ioRoot.ApplyReorder({group});
+        }
     }
     if (!inCustomisation.mRegroupAndRenameFile.empty())
         ioRoot.ApplyRegroupAndRename(ReadRegroupAndRenameFile(

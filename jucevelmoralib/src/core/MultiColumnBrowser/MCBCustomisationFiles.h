@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/core/MultiColumnBrowser/MCBTreeNode.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,8 @@ std::vector<std::vector<std::string>> ParseRandomRestriction(std::string_view in
 
 // The same from the files themselves; a missing file gives nothing.
 MCBTreeNode::Rules ReadReorderLeavesFile(const std::string& inPath, bool inLegacyActivated);
-std::vector<std::string> ReadReorderUnlistedCategoriesFile(const std::string& inPath);
+// Nothing when the file could not be read: an empty list would send every category away.
+std::optional<std::vector<std::string>> ReadReorderUnlistedCategoriesFile(const std::string& inPath);
 MCBTreeNode::Rules ReadRegroupAndRenameFile(const std::string& inPath);
 std::vector<std::vector<std::string>> ReadRandomRestrictionFile(const std::string& inPath);
 

@@ -641,7 +641,8 @@ bool MCBBrowserCore::HasItem(const std::string& inPath) const
 
 void MCBBrowserCore::OnItemClicked(size_t inColumn, size_t inIndex)
 {
-    MCBTreeNode* node = GetNodeAt(inColumn, inIndex);
+    // A column beyond those in use may still be scrolling out, showing the rows of an old path.
+    MCBTreeNode* node = inColumn < mVisibleColumns ? GetNodeAt(inColumn, inIndex) : nullptr;
     if (node != nullptr)
     {
         const bool folder = !node->IsLeaf();

@@ -1,5 +1,5 @@
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserListContainer.h"
-#include "basictools/stlutils/NumberText.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBLayout.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -323,8 +323,8 @@ bool MCBBrowserListContainer::RegisterSlotImpl(const std::string& inName)
 
 void MCBBrowserListContainer::SetItemsActiveBackground(const std::string& inText)
 {
-    const auto value = ReadNumber<uint32_t>(inText, 16);
-    const juce::Colour colour = value ? juce::Colour(*value) : NoButtonColour();
+    // Read as the browser reads the same slot for its item template.
+    const juce::Colour colour = DeclarativeUI::ColourFromSlotText(inText);
     if (mItemTemplate != nullptr)
         mItemTemplate->SetActiveBackground(colour);
     for (IMCBBrowserItem* item : mItems)

@@ -91,7 +91,7 @@ TEST_F(MCBCustomisationFiles, OutsizedInputIsRefusedAndLogged)
 
     mLog.Clear();
     Write("big.txt", std::string(MCBFiles::kMaxFileBytes + 1, '\n'));
-    EXPECT_TRUE(MCBFiles::ReadReorderUnlistedCategoriesFile((mTemp / "big.txt").string()).empty());
+    EXPECT_FALSE(MCBFiles::ReadReorderUnlistedCategoriesFile((mTemp / "big.txt").string()).has_value());
     EXPECT_NE(mLog.Messages().at(0).find("is larger than"), std::string::npos);
 
     mLog.Clear();
@@ -130,6 +130,32 @@ TEST_F(MCBCustomisationFiles, EmptyKeepListMovesEveryCategory)
     settings.mUnlistedContentCategory = "Rest";
     MCBFiles::ApplyCustomisation(*root, settings);
     EXPECT_EQ(Describe(*root), "Rest{A{a},B{b}}");
+}
+
+TEST_F(MCBCustomisationFiles, UnreadableKeepListMovesNothing)
+{
+    // A keep list that is missing or refused lists no category, yet every category stays where it is.
+    const struct
+    {
+        std::string mName;
+        std::string mWarning;
+    } cases[] = {
+        {"missing.txt", "Unable to open file: " + (mTemp / "missing.txt").string()},
+        {Write("big.txt", std::string(MCBFiles::kMaxFileBytes + 1, '\n')), "is larger than"},
+    };
+    for (const auto& keep : cases)
+    {
+        SCOPED_TRACE(keep.mName);
+        mLog.Clear();
+        auto root = MakeTree("A{a},B{b}");
+        auto settings = Settings();
+        settings.mReorderUnlistedContent = keep.mName;
+        settings.mUnlistedContentCategory = "Rest";
+        MCBFiles::ApplyCustomisation(*root, settings);
+        EXPECT_EQ(Describe(*root), "A{a},B{b}");
+        ASSERT_EQ(mLog.Messages().size(), 1u);
+        EXPECT_NE(mLog.Messages()[0].find(keep.mWarning), std::string::npos);
+    }
 }
 
 TEST_F(MCBCustomisationFiles, RestrictionWidensTheRandomPickToTheLinesOfTheCategory)

@@ -118,6 +118,27 @@ TEST_F(MCBBrowser, KeysAndClicksFollowTheirSettings)
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Bass");
 }
 
+// A column dropped from use still shows its old rows while it scrolls out: a click there picks
+// nothing, whatever the marked rows to its left would lead to.
+TEST_F(MCBBrowser, AClickInAColumnNoLongerInUseSelectsNothing)
+{
+    browser.SetTree(TreeSupport::MakeTree("P{Q{q1},r},S{U{u1}}"));
+    browser.mSelectOnClick = true;
+    browser.OnItemClicked(0, 0); // P
+    browser.OnItemClicked(1, 0); // Q
+    browser.OnItemClicked(2, 0); // q1, selected
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "q1");
+    browser.OnItemClicked(0, 1); // S: its first child is a folder, so the third column drops out
+    ASSERT_EQ(browser.GetVisibleColumnCount(), 2u);
+    ASSERT_EQ(browser.GetPreSelectedNode()->GetName(), "S");
+    browser.mEvents.clear();
+
+    browser.OnItemClicked(2, 0); // where q1 was shown
+    EXPECT_EQ(browser.GetPreSelectedNode()->GetName(), "S");
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "q1");
+    EXPECT_TRUE(browser.mEvents.empty());
+}
+
 TEST_F(MCBBrowser, NextStepsThroughLeavesAcrossFolders)
 {
     browser.mPreSelection = false;

@@ -157,8 +157,12 @@ TEST_F(MCBList, TheActiveBackgroundSlotReadsHexadecimalText)
     {
         const char* text;
         juce::Colour colour;
-    } cases[] = {
-        {"ff336699", juce::Colour(0xff336699u)}, {"0xff112233", juce::Colour(0xff112233u)}, {"none", NoButtonColour()}};
+    } cases[] = {{"ff336699", juce::Colour(0xff336699u)},
+                 {"0xff112233", juce::Colour(0xff112233u)},
+                 {"none", NoButtonColour()},
+                 // The digits end at the first other character, as the browser reads the same slot.
+                 {"  ff445566;", juce::Colour(0xff445566u)},
+                 {"0x80ff0000 alpha", juce::Colour(0x80ff0000u)}};
     for (const auto& c : cases)
     {
         list->SetItemsActiveBackground(c.text);
