@@ -358,6 +358,12 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow(uint32_t inWindow) noexcept
 {
+    PlaceGroups(inWindow);
+    mPlacedWindow = inWindow;
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceGroups(uint32_t inWindow) noexcept
+{
     const uint32_t window = inWindow;
     const WindowGroups* groups = &mWindowGroups[0];
     if (mWindowsTabled) [[likely]]
@@ -369,16 +375,15 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow(uint32_t inWindow) noexcept
         for (size_t channel = 0; channel < mChannelCount; ++channel)
             row[channel] = from[channel] + window;
     }
-    PlaceRow(*groups, window);
+    PlaceRow(*groups);
 }
 
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow, uint32_t inWindow) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceRow(const WindowGroups& inRow) noexcept
 {
     mBlockIn.mInputs = inRow.mInputs;
     mBlockIn.mAuxInputs = inRow.mSideChains;
     mBlockIn.mOutputs = inRow.mOutputs;
     mBlockIn.mFeedbackStreams = inRow.mFeedback;
-    mPlacedWindow = inWindow;
 }
 
 // The usual block (audio alone, within the engine block, in the layout the copies were planned for,
@@ -1151,6 +1156,9 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
     uint32_t hostOffset = ioHostOffset;
     uint32_t left = ioLeft;
     uint32_t window = inWindow;
+    // The loop is bound by its stores: the lists the engine leaves empty are only read, and the
+    // placed window is noted once the blocks have run (a block that throws leaves none noted).
+    mPlacedWindow = kNoWindow;
     for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
     {
         const float position = transport.mPlaying
@@ -1160,18 +1168,32 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RunWholeBlocks(const AudioBlocks& inBlo
             mBlockIn.mPosition = position;
         mBlockIn.mPositionAtOffset = position;
         PlayOutDueEvents(inBlocks.mHost, hostOffset, blockSize);
+        if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount) != 0) [[unlikely]]
+        {
+            mBlockIn.mMidiOut.mCount = 0;
+            mBlockIn.mParamsOut.mCount = 0;
+        }
         // Each block of the stretch has a window of its own: placed without asking.
-        mBlockIn.mMidiOut.mCount = 0;
-        mBlockIn.mParamsOut.mCount = 0;
-        PlaceWindow(window);
+        PlaceGroups(window);
         inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
         mPrevious = window;
         // Without a branch: taken at every block but the ring's last, it would cost the front end.
         const uint32_t next = window + blockSize;
         window = next & (0u - static_cast<uint32_t>(next != mRing));
         mWindow = window;
-        EndEngineBlock(true);
+        ++mBlocksThisCall;
+        ++mSequence;
+        if ((mBlockIn.mParamsIn.mCount | mBlockIn.mMidiIn.mCount) != 0) [[unlikely]]
+        {
+            mBlockIn.mParamsIn.mCount = 0;
+            mBlockIn.mMidiIn.mCount = 0;
+        }
+        if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) != 0) [[unlikely]]
+            KeepEngineOutputs();
+        else if (mBlockOut.mParamsOut.mCount != 0) [[unlikely]]
+            mBlockOut.mParamsOut.mCount = 0;
     }
+    mPlacedWindow = mPrevious;
     ioHostOffset = hostOffset;
     ioLeft = left;
 }

@@ -323,7 +323,9 @@ private:
     void PlaceWindow() noexcept;
     void PlaceWindow(uint32_t inWindow) noexcept;
     struct WindowGroups;
-    void PlaceRow(const WindowGroups& inRow, uint32_t inWindow) noexcept;
+    // PlaceWindow without noting the window placed.
+    void PlaceGroups(uint32_t inWindow) noexcept;
+    void PlaceRow(const WindowGroups& inRow) noexcept;
     WindowGroups GroupsOf(float** inRow) const noexcept;
 
     Processor::Info_V6 mInfo;
