@@ -204,13 +204,9 @@ json ToJson(const Playlist& inPlaylist)
 
 } // namespace JsonData
 
-namespace {
-
-// The deepest nesting of arrays and objects, counted outside strings, up to one past the limit.
-int NestingDepth(std::string_view inText)
+bool JsonNestingWithin(std::string_view inText, size_t inLimit)
 {
-    int depth = 0;
-    int deepest = 0;
+    size_t depth = 0;
     bool inString = false;
     bool escaped = false;
     for (const char c : inText)
@@ -223,22 +219,20 @@ int NestingDepth(std::string_view inText)
                 escaped = true;
             else if (c == '"')
                 inString = false;
+            continue;
         }
-        else if (c == '"')
+        if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
         {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > kMaxJsonDepth)
-                break;
+            if (++depth > inLimit)
+                return false;
         }
-        else if (c == ']' || c == '}')
+        else if ((c == ']' || c == '}') && depth > 0)
             --depth;
     }
-    return deepest;
+    return true;
 }
-
-} // namespace
 
 json ParseJsonText(std::string_view inText)
 {
@@ -247,7 +241,7 @@ json ParseJsonText(std::string_view inText)
     // Refused before parsing: a deep document would be built before any later check could see it.
     // Counted apart, since the parser's callback form takes time that grows with the square of the
     // document's size.
-    if (NestingDepth(inText) > kMaxJsonDepth)
+    if (!JsonNestingWithin(inText, static_cast<size_t>(kMaxJsonDepth)))
         throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     return json::parse(inText.begin(), inText.end(), nullptr, true, false);
 }

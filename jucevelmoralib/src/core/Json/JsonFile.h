@@ -105,6 +105,10 @@ nlohmann::json ToJson(const Playlist& inPlaylist);
 inline constexpr size_t kMaxJsonFileBytes = 16 << 20;
 inline constexpr int kMaxJsonDepth = 64;
 
+// Whether the text's arrays and objects nest no deeper than the limit, counted outside strings in
+// one pass: checked before parsing, so that no hostile nesting reaches the JSON reader.
+bool JsonNestingWithin(std::string_view inText, size_t inLimit);
+
 // Parses a whole document under the size and depth limits; throws on any fault.
 nlohmann::json ParseJsonText(std::string_view inText);
 

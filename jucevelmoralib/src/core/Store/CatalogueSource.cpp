@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/core/Json/JsonFile.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "ziptool/src/ZipTool.h"
 
@@ -28,38 +29,6 @@ struct Refusal
 [[noreturn]] void Refuse(std::string inReason)
 {
     throw Refusal{std::move(inReason)};
-}
-
-// Arrays and objects nest no deeper than the limit (counted outside strings), checked before
-// parsing so that no hostile nesting reaches the JSON reader.
-bool NestingWithin(std::string_view inText, size_t inLimit)
-{
-    size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : inText)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > inLimit)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
-    }
-    return true;
 }
 
 class RecordReader
@@ -325,7 +294,7 @@ std::optional<std::vector<PresetPackInfo>> ParseCatalogue(std::string_view inTex
     {
         if (inText.size() > inLimits.mMaxBytes)
             Refuse("it is larger than " + std::to_string(inLimits.mMaxBytes) + " bytes");
-        if (!NestingWithin(inText, inLimits.mMaxNesting))
+        if (!JsonNestingWithin(inText, inLimits.mMaxNesting))
             Refuse("it nests too deeply");
         const nlohmann::json document = nlohmann::json::parse(inText.begin(), inText.end(), nullptr, false);
         if (document.is_discarded() || !document.is_object())
