@@ -158,6 +158,8 @@ void Positionner::ApplyLayout(int32_t inIndex)
         const float height = parent == nullptr ? 0.0f : static_cast<float>(parent->getHeight());
         component->setBounds(static_cast<int>(width * entry.mX), static_cast<int>(height * entry.mY),
                              component->getWidth(), component->getHeight());
+        // The parent's own placement of its children runs again at every resize of the editor.
+        component->UpdateRelativePosition();
     }
 }
 

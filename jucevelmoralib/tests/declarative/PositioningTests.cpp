@@ -92,6 +92,29 @@ TEST_F(Positioning, LayoutsPlaceByFractionsOfTheParent)
     EXPECT_EQ(children[2]->getBounds(), juce::Rectangle<int>(5, 5, 10, 10));
 }
 
+// The editor changes size by resizing its root: the panel's own child placement must keep the place
+// the chosen layout gave, not the one of the description.
+TEST_F(Positioning, AChosenLayoutOutlastsAResizeOfTheEditor)
+{
+    auto& panel = Add("Panel", {0, 0, 200, 100});
+    auto owned = std::make_unique<SmartComponent>("K");
+    owned->setBounds(10, 10, 50, 20);
+    auto* k = panel.AddSmartChild(std::move(owned));
+    panel.addAndMakeVisible(*k);
+    Register(*k);
+    auto& positionner = Build<Positionner>(R"(<positionner title="p" parent="Panel">
+        <layout name="A"><component name="K" x="100" y="PH / 2"/></layout>
+        <layouts><item name="A"/></layouts></positionner>)");
+    CallSlot(positionner, "UseLayout", 0);
+    ASSERT_EQ(k->getBounds(), juce::Rectangle<int>(100, 50, 50, 20));
+    for (const auto& [size, expected] : {std::pair{juce::Point<int>(300, 150), juce::Rectangle<int>(150, 75, 75, 30)},
+                                         std::pair{juce::Point<int>(100, 50), juce::Rectangle<int>(50, 25, 25, 10)}})
+    {
+        panel.setSize(size.x, size.y);
+        EXPECT_EQ(k->getBounds(), expected) << size.x;
+    }
+}
+
 std::string Controlled()
 {
     std::string xml = kLayouts;
