@@ -393,3 +393,78 @@ TEST_F(Modulation, ADeletedButtonNamedTwiceIsForgottenEverywhere)
     EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[1]).GetColourOverride(),
               juce::Colour(0xFF00FF00u));
 }
+
+// A click on an "only-one-src" destination keeps only the current source's amount on it.
+TEST_F(Modulation, AnOnlyOneSrcClickResetsTheOtherSourcesOfThatDestination)
+{
+    Build(R"(<modulationmanager title="MM"><multiple_params param="100" title="first-amount"/>
+               <multiple_params param="1" title="current-mod-src"/>
+               <src title="S0"/><src title="S1"/><src title="S2"/>
+               <dest title="D0" only-one-src="true"/><dest title="D1"/></modulationmanager>)");
+    auto& manager = *Find<ModulationManager>("MM");
+    for (uint32_t id = 100; id < 104; ++id)
+        Amount(id) = 0.8f;
+    Select(manager, 1, 0.5f);
+    ASSERT_EQ(manager.GetCurrentSrc(), 1);
+    manager.onSmartComponentClicked(dests[0], RightClickOn(*dests[0]));
+    EXPECT_FLOAT_EQ(Amount(100), 0.5f);
+    EXPECT_FLOAT_EQ(Amount(101), 0.8f) << "the current source keeps its amount";
+    EXPECT_FLOAT_EQ(Amount(102), 0.5f);
+    EXPECT_FLOAT_EQ(Amount(103), 0.8f) << "another destination is left alone";
+}
+
+// A sidechain that selects a source with a non-zero amount makes that source count as assigned to
+// the destination in focus.
+TEST_F(Modulation, ASidechainSourceCountsAsAssignedToTheShownDestination)
+{
+    for (uint32_t id = 300; id < 306; ++id)
+        builder.generator.mParams[id] =
+            Testing::FakeParameter("Sidechain" + std::to_string(id), {"none", "a", "b", "c"});
+    for (uint32_t id = 400; id < 406; ++id)
+        builder.generator.mParams[id] = Testing::FakeParameter("SidechainAmount" + std::to_string(id));
+    auto& manager = Make(R"(signal-assigned-to-dst="1")", R"(<multiple_params param="300" title="first-sidechain"/>
+                            <multiple_params param="400" title="first-sidechain-amount"/>)");
+    std::vector<std::pair<int, int>> assigned;
+    std::vector<int> any;
+    Testing::SignalOf<void(int, int)>(manager, "SrcAssignedToCurrentDst")
+        ->connect([&](int inOn, int inSource) { assigned.emplace_back(inOn, inSource); });
+    Testing::SignalOf<void(int)>(manager, "AtLeastOneSrcAssignedToCurrentDst")
+        ->connect([&](int inOn) { any.push_back(inOn); });
+    // Pair (0, 1): its sidechain selects item 3, source 2, with an amount away from 0.
+    builder.generator.mParams[303].mValue = 1.0f;
+    builder.generator.mParams[303].mIndex = 3;
+    builder.generator.mParams[403].mValue = 0.7f;
+    Select(manager, 2, 1.0f);
+    ASSERT_EQ(manager.GetCurrentDest(), 1);
+    EXPECT_EQ(any, (std::vector<int>{1}));
+    EXPECT_EQ(assigned, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 2}}));
+}
+
+// Sources from the style when the node declares none; a "dest" of "dest" children is one destination.
+TEST_F(Modulation, StyleSourcesAndGroupedDestinations)
+{
+    documents.push_back(xml_tools::ParseString(R"(<s><src title="S0"/><src title="S1"/><src title="S2"/></s>)"));
+    builder.GetShared().GetStyles()["Sources"] = documents.back().GetFirstElement();
+    Build(
+        R"(<modulationmanager title="MM" predefined-style="Sources"><multiple_params param="100" title="first-amount"/>
+               <multiple_params param="1" title="current-mod-src"/>
+               <dest><dest title="D0"/><dest title="D1"/></dest></modulationmanager>)");
+    auto* manager = Find<ModulationManager>("MM");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(dests[0]->index, 0u);
+    EXPECT_EQ(dests[1]->index, 0u);
+    EXPECT_EQ(manager->PairId(100, 2, 0), 102u);
+    EXPECT_EQ(manager->PairId(100, 0, 1), IViewControlled::kNoParamId);
+    const std::string text = ThrownText(
+        [&]
+        {
+            Build(R"(<modulationmanager title="Both" predefined-style="Sources">
+                       <multiple_params param="100" title="first-amount"/><multiple_params param="1" title="current-mod-src"/>
+                       <src title="S0"/><dest title="D0"/></modulationmanager>)");
+        });
+    EXPECT_NE(
+        text.find(
+            "Both: can't have src nodes in the predefined-style if there are srcs in the modulationmanager node."),
+        std::string::npos)
+        << text;
+}
