@@ -99,6 +99,29 @@ bool IsClearlyAbsent(const std::string& inPath)
     return inPath.empty() || std::filesystem::status(inPath, error).type() == std::filesystem::file_type::not_found;
 }
 
+std::string SetFileAside(const std::string& inPath, const std::string& inAside, std::error_code& outError)
+{
+    namespace fs = std::filesystem;
+    std::string aside = inAside;
+    fs::file_type type = fs::symlink_status(aside, outError).type();
+    for (int number = 2; type != fs::file_type::not_found && type != fs::file_type::none; ++number)
+    {
+        aside = inAside + "." + std::to_string(number);
+        type = fs::symlink_status(aside, outError).type();
+    }
+    // A name that could not be looked at may well be taken: nothing is moved onto it.
+    if (type == fs::file_type::not_found)
+    {
+        outError.clear();
+        fs::rename(inPath, aside, outError);
+        if (!outError)
+            return aside;
+    }
+    if (IsClearlyAbsent(inPath))
+        outError.clear();
+    return {};
+}
+
 std::string ReadFileToString(const std::string& inPath)
 {
     std::string text;

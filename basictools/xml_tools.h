@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Velmora {
@@ -38,6 +39,12 @@ FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, in
 // failed (a folder that cannot be looked into, a failing disk) says nothing of a file that may well
 // be there, so a reader that writes back treats it as there and its load as failed.
 bool IsClearlyAbsent(const std::string& inPath);
+
+// Moves a file out of the way before it is written over: to inAside, or, when something already has
+// that name, to the first free of "<inAside>.2", "<inAside>.3", ..., so that a copy set aside before
+// is never replaced. The name it now has; "" when it was not moved, with outError set when it is
+// still there (cleared when nothing was there to move).
+std::string SetFileAside(const std::string& inPath, const std::string& inAside, std::error_code& outError);
 
 // Replaces a file's content without ever leaving it half written: the text goes to a new temporary
 // file in the same folder, which is flushed to disk, then handed to inCheckTemporary (when given) to

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,42 @@ TEST(XmlTools, WriteThroughTemporaryRenamesOnlyWhatTheCheckAccepts)
 
     EXPECT_FALSE(WriteFileThroughTemporary((folder / "missing/file.bin").string(), "x", {}, &error));
     EXPECT_EQ(error, ENOENT);
+}
+
+// A file set aside never replaces what holds a name already, a dangling link included; a file that
+// is not there is nothing to move; one that cannot be moved, or whose free name cannot be looked for,
+// stays where it is and the error is told.
+TEST(XmlTools, SetFileAsideTakesTheFirstFreeName)
+{
+    TempFolder folder("xmltools-aside");
+    const std::string path = (folder / "file.xml").string();
+    const std::string aside = path + ".invalid";
+    WriteFile(aside, "first");
+    fs::create_symlink(folder / "gone", aside + ".2");
+    WriteFile(path, "second");
+    std::error_code error;
+    EXPECT_EQ(SetFileAside(path, aside, error), aside + ".3");
+    EXPECT_FALSE(error);
+    EXPECT_EQ(ReadFileToString(aside), "first");
+    EXPECT_TRUE(fs::is_symlink(aside + ".2"));
+    EXPECT_EQ(ReadFileToString(aside + ".3"), "second");
+
+    EXPECT_EQ(SetFileAside(path, aside, error), "");
+    EXPECT_FALSE(error) << "nothing there to move";
+
+    WriteFile(path, "third");
+    constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    for (const fs::perms rights : {kReadOnly | fs::perms::others_read | fs::perms::others_exec, kReadOnly})
+    {
+        std::string moved = "-";
+        fs::permissions(folder.Path(), rights);
+        Velmora::Testing::RunWithoutPermissionOverride([&] { moved = SetFileAside(path, aside, error); });
+        fs::permissions(folder.Path(), fs::perms::owner_all);
+        EXPECT_EQ(moved, "");
+        EXPECT_EQ(error, std::errc::permission_denied);
+        EXPECT_EQ(ReadFileToString(path), "third");
+    }
+    EXPECT_FALSE(fs::exists(aside + ".4"));
 }
 
 TEST(XmlTools, AttributeNumberNamesTheAttributeAndItsElement)

@@ -514,6 +514,41 @@ TEST(MidiConfigFiles, AUserFileThatCannotBeReadAsConfigurationsIsKeptAsideBefore
     std::filesystem::remove(aside);
 }
 
+// A second damaged file, read after the first one was kept aside, is kept beside it as
+// "<file>.invalid.2": what the user had the first time is not lost. Both user files, each with its
+// own load and save.
+TEST(MidiConfigFiles, ASecondDamagedUserFileIsKeptBesideTheFirst)
+{
+    LogCapture log;
+    Resources::GetInstance().SetResourcesFolder(MidiFixture("factory").string());
+    const UserFiles userFiles;
+    struct Case
+    {
+        std::string mPath;
+        bool mFallback;
+    };
+    for (const Case& c : {Case{MidiConfigManager::GetUserMidiConfigsPath(), false},
+                          Case{MidiConfigManager::GetUserControllerConfigsPath(), true}})
+    {
+        SCOPED_TRACE(c.mPath);
+        const std::string first = "<rootnode><midiconfig name=\"Live\"><assignment";
+        const std::string second = "<rootnode><midiconfig name=\"Solo\"";
+        for (const std::string& text : {first, second})
+        {
+            WriteText(c.mPath, text);
+            FakeMidiAssignmentManager manager;
+            EXPECT_FALSE(c.mFallback ? manager.LoadFallbackMIDIConfigs(c.mPath, {}, true)
+                                     : manager.LoadMIDIConfigs(c.mPath, false));
+            ASSERT_TRUE(manager.SaveMIDIConfigs(c.mPath, c.mFallback));
+        }
+        EXPECT_EQ(ReadText(c.mPath + ".invalid"), first);
+        EXPECT_EQ(ReadText(c.mPath + ".invalid.2"), second);
+        EXPECT_TRUE(log.Contains("The invalid file " + c.mPath + " is kept as " + c.mPath + ".invalid.2"));
+        std::filesystem::remove(c.mPath + ".invalid");
+        std::filesystem::remove(c.mPath + ".invalid.2");
+    }
+}
+
 // A user folder that cannot be looked into at the start says nothing of the files in it: they count
 // as not read, and the lists, which lack their configurations, are not saved over them once the
 // folder is back. The same when the folder closed is one above the user data folder, so that the

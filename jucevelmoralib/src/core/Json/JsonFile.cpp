@@ -368,20 +368,17 @@ template <class T> bool JsonFile<T>::PreserveInvalidFile()
 {
     if (mReadState != JsonReadState::kUnreadable && mReadState != JsonReadState::kInvalid)
         return true;
-    // One set aside before stays too: the first free of "<file>.invalid", "<file>.invalid.2", ...
     std::error_code error;
-    std::string aside = mPath + ".invalid";
-    for (int number = 2; fs::exists(fs::symlink_status(aside, error)); ++number)
-        aside = mPath + ".invalid." + std::to_string(number);
-    fs::rename(mPath, aside, error);
-    if (error && fs::exists(fs::symlink_status(mPath)))
+    const std::string aside = SetFileAside(mPath, mPath + ".invalid", error);
+    if (error)
     {
         CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
                                   "Not saved: the invalid file ", mPath,
                                   " could not be moved aside: ", error.message());
         return false;
     }
-    VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", aside);
+    if (!aside.empty())
+        VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", aside);
     mReadState = JsonReadState::kNoFile;
     return true;
 }

@@ -191,7 +191,8 @@ private:
                      bool inFallback);
     bool SetCCFlag(bool CCAssignment::*inFlag, bool inValue, int inCC, int inChannel, bool inFallback);
     // Before a save writes over a file whose text could not be read as configurations: renames it
-    // to "<file>.invalid". False, with a log line, when it is there and could not be renamed.
+    // to "<file>.invalid" (".invalid.2" and on when taken). False, with a log line, when it is there
+    // and could not be renamed.
     bool KeepInvalidFileAside(const std::string& inPath);
 
     MidiConfig mBlankConfig;

@@ -746,16 +746,15 @@ bool MidiConfigManager::KeepInvalidFileAside(const std::string& inPath)
 {
     if (!mInvalidFiles.contains(FileKey(inPath)))
         return true;
-    const std::string aside = inPath + ".invalid";
     std::error_code error;
-    std::filesystem::rename(inPath, aside, error);
-    if (error && !IsClearlyAbsent(inPath))
+    const std::string aside = SetFileAside(inPath, inPath + ".invalid", error);
+    if (error)
     {
         LogError("SaveMIDIConfigs", __LINE__, " Not saved: the invalid file ", inPath,
                  " could not be moved aside: ", error.message());
         return false;
     }
-    if (!error)
+    if (!aside.empty())
         VLOG(kCategory, CLog::kWarning, "The invalid file ", inPath, " is kept as ", aside);
     mInvalidFiles.erase(FileKey(inPath));
     return true;

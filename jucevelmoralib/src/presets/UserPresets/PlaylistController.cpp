@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -151,6 +152,39 @@ bool IPlaylistController::RunFileEdit(const char* inOperation, const std::string
         }
         return false;
     }
+}
+
+template <class Edit>
+bool IPlaylistController::EditPlaylistFile(const PlaylistEdit& inEdit, const std::string& inPlaylist,
+                                           std::string* outError, Edit&& inChange)
+{
+    return RunFileEdit(inEdit.mOperation, inPlaylist, outError,
+                       [&]
+                       {
+                           PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                           if (file.RefuseAfterFailedRead())
+                               return inEdit.mAnswerWhenRefused;
+                           if constexpr (std::is_same_v<std::invoke_result_t<Edit&, PlaylistFile&>, bool>)
+                           {
+                               if (!inChange(file))
+                                   return false;
+                           }
+                           else
+                               inChange(file);
+                           file.Save(inEdit.mSaveRows);
+                           switch (inEdit.mAfter)
+                           {
+                           case AfterEdit::kNothing:
+                               break;
+                           case AfterEdit::kNotifyPlaylist:
+                               NotifyPlaylistChanged(inPlaylist);
+                               break;
+                           case AfterEdit::kReloadCurrent:
+                               ReloadCurrentPlaylist();
+                               break;
+                           }
+                           return true;
+                       });
 }
 
 void IPlaylistController::AddView(IView* inView)
@@ -632,23 +666,19 @@ void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move presets to invalid index ", inAfterRow);
         return;
     }
-    RunFileEdit("MovePresets", inPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    MoveBehind(ioRows, inAfterRow,
-                               [&](const PlaylistRow& inRow)
-                               {
-                                   return !inRow.isSong && std::any_of(inMoved.begin(), inMoved.end(),
-                                                                       [&](const PlaylistPresetEntry& inEntry)
-                                                                       { return inEntry.uuid == inRow.entry.uuid; });
-                               });
-                    file.SetSongsFromRows(ioRows);
-                    file.Save(true);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "MovePresets", .mSaveRows = true}, inPlaylist, nullptr,
+                     [&](PlaylistFile& ioFile)
+                     {
+                         MoveBehind(ioRows, inAfterRow,
+                                    [&](const PlaylistRow& inRow)
+                                    {
+                                        return !inRow.isSong && std::any_of(inMoved.begin(), inMoved.end(),
+                                                                            [&](const PlaylistPresetEntry& inEntry) {
+                                                                                return inEntry.uuid == inRow.entry.uuid;
+                                                                            });
+                                    });
+                         ioFile.SetSongsFromRows(ioRows);
+                     });
 }
 
 void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<PlaylistSong>& ioSongs,
@@ -659,13 +689,10 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
         VLOG_AT(kLogCategory, CLog::kError, "Trying to move songs to invalid index ", inAfterSong);
         return;
     }
-    RunFileEdit(
-        "MoveSongs", inPlaylist, nullptr,
-        [&]
+    EditPlaylistFile(
+        {.mOperation = "MoveSongs"}, inPlaylist, nullptr,
+        [&](PlaylistFile& ioFile)
         {
-            PlaylistFile file = OpenPlaylistFile(inPlaylist);
-            if (file.RefuseAfterFailedRead())
-                return false;
             MoveBehind(ioSongs, inAfterSong,
                        [&](const PlaylistSong& inSong)
                        {
@@ -676,15 +703,13 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
             for (size_t i = 0; i < ioSongs.size(); ++i)
             {
                 ioSongs[i].idx = static_cast<int>(i);
-                if (JsonData::Song* song = file.FindSong(ioSongs[i].name))
+                if (JsonData::Song* song = ioFile.FindSong(ioSongs[i].name))
                 {
                     song->idx = static_cast<int>(i);
                     if (mModel != nullptr)
-                        mModel->SetPlaylistSongIndex(file.GetPlaylistKey(), song->name, static_cast<int32_t>(i));
+                        mModel->SetPlaylistSongIndex(ioFile.GetPlaylistKey(), song->name, static_cast<int32_t>(i));
                 }
             }
-            file.Save(false);
-            return true;
         });
 }
 
@@ -706,18 +731,8 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
         }
         name = MakeUnique(inSong, inPlaylist);
     }
-    return RunFileEdit("AddSong", inPlaylist, &outError,
-                       [&]
-                       {
-                           PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                           // Answered as a save that failed: nothing is made, what is shown stays.
-                           if (file.RefuseAfterFailedRead())
-                               return true;
-                           file.AddSong(name, -1);
-                           file.Save(false);
-                           NotifyPlaylistChanged(inPlaylist);
-                           return true;
-                       });
+    return EditPlaylistFile({.mOperation = "AddSong", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true},
+                            inPlaylist, &outError, [&](PlaylistFile& ioFile) { ioFile.AddSong(name, -1); });
 }
 
 bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
@@ -732,15 +747,9 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
     else if (const int32_t validity = CheckName(inNewName); validity != kNameValid)
         outError = GetNameValidityMessage(GetSongLabel(false), validity);
     else
-        return RunFileEdit("RenameSong", inPlaylist, &outError,
-                           [&]
-                           {
-                               PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                               file.RenameSong(inOldName, inNewName);
-                               file.Save(false);
-                               NotifyPlaylistChanged(inPlaylist);
-                               return true;
-                           });
+        return EditPlaylistFile(
+            {.mOperation = "RenameSong", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true}, inPlaylist,
+            &outError, [&](PlaylistFile& ioFile) { ioFile.RenameSong(inOldName, inNewName); });
     return false;
 }
 
@@ -754,56 +763,41 @@ bool IPlaylistController::RenamePreset(const std::string& inPlaylist, const std:
         outError = GetNameValidityMessage("Preset", validity);
         return false;
     }
-    return RunFileEdit("RenamePreset", inPlaylist, &outError,
-                       [&]
-                       {
-                           PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                           if (file.RefuseAfterFailedRead())
-                               return true;
-                           if (!file.RenamePreset(inUuid, inNewName))
-                           {
-                               outError = "This preset does not exist.";
-                               return false;
-                           }
-                           file.Save(false);
-                           NotifyPlaylistChanged(inPlaylist);
-                           return true;
-                       });
+    return EditPlaylistFile(
+        {.mOperation = "RenamePreset", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true}, inPlaylist,
+        &outError,
+        [&](PlaylistFile& ioFile)
+        {
+            if (ioFile.RenamePreset(inUuid, inNewName))
+                return true;
+            outError = "This preset does not exist.";
+            return false;
+        });
 }
 
 void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongs)
 {
-    RunFileEdit("RemoveSongs", inPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    for (const std::string& song : inSongs)
-                        file.RemoveSong(song);
-                    file.Save(true);
-                    NotifyPlaylistChanged(inPlaylist);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "RemoveSongs", .mSaveRows = true, .mAfter = AfterEdit::kNotifyPlaylist}, inPlaylist,
+                     nullptr,
+                     [&](PlaylistFile& ioFile)
+                     {
+                         for (const std::string& song : inSongs)
+                             ioFile.RemoveSong(song);
+                     });
 }
 
 std::vector<std::string> IPlaylistController::AppendPresets(const std::vector<DraggedPreset>& inPresets,
                                                             const std::string& inPlaylist, int /*inPosition*/)
 {
     std::vector<std::string> added;
-    const bool done = RunFileEdit("AppendPresets", inPlaylist, nullptr,
-                                  [&]
-                                  {
-                                      PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                                      if (file.RefuseAfterFailedRead())
-                                          return false;
-                                      for (const DraggedPreset& preset : inPresets)
-                                          if (std::string uuid = file.AddPresetToLastSong(preset.path); !uuid.empty())
-                                              added.push_back(std::move(uuid));
-                                      file.Save(true);
-                                      ReloadCurrentPlaylist();
-                                      return true;
-                                  });
+    const bool done = EditPlaylistFile(
+        {.mOperation = "AppendPresets", .mSaveRows = true, .mAfter = AfterEdit::kReloadCurrent}, inPlaylist, nullptr,
+        [&](PlaylistFile& ioFile)
+        {
+            for (const DraggedPreset& preset : inPresets)
+                if (std::string uuid = ioFile.AddPresetToLastSong(preset.path); !uuid.empty())
+                    added.push_back(std::move(uuid));
+        });
     // The file that failed does not list them.
     if (!done)
         added.clear();
@@ -823,16 +817,8 @@ void IPlaylistController::RemovePresetRows(const std::set<int>& inRows)
                   });
     if (mCurrentPlaylist.empty())
         return;
-    RunFileEdit("RemovePresetRows", mCurrentPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(mCurrentPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    file.RemovePresets(entries);
-                    file.Save(true);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "RemovePresetRows", .mSaveRows = true}, mCurrentPlaylist, nullptr,
+                     [&](PlaylistFile& ioFile) { ioFile.RemovePresets(entries); });
 }
 
 std::vector<PlaylistPresetEntry> IPlaylistController::GetEntriesOfRows(const std::set<int>& inRows) const
@@ -1216,18 +1202,13 @@ bool PlaylistController::SelectRow(int inRow, bool inSelectOnly)
 void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPresetPaths,
                                               const std::string& inPlaylist)
 {
-    RunFileEdit("AddPresetsToPlaylist", inPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    for (const std::string& path : inPresetPaths)
-                        file.AddPresetToLastSong(path);
-                    file.Save(true);
-                    NotifyPlaylistChanged(inPlaylist);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "AddPresetsToPlaylist", .mSaveRows = true, .mAfter = AfterEdit::kNotifyPlaylist},
+                     inPlaylist, nullptr,
+                     [&](PlaylistFile& ioFile)
+                     {
+                         for (const std::string& path : inPresetPaths)
+                             ioFile.AddPresetToLastSong(path);
+                     });
 }
 
 void PlaylistController::AddPresetToSong(const std::string& inPresetPath, const std::string& inPlaylist,
@@ -1239,33 +1220,20 @@ void PlaylistController::AddPresetToSong(const std::string& inPresetPath, const 
 void PlaylistController::AddPresetsToSong(const std::vector<PresetAt>& inPresets, const std::string& inPlaylist,
                                           const std::string& inSong)
 {
-    RunFileEdit("AddPresetsToSong", inPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    for (const PresetAt& preset : inPresets)
-                        file.AddPresetToSong(preset.path, inSong, preset.idx);
-                    file.Save(true);
-                    NotifyPlaylistChanged(inPlaylist);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "AddPresetsToSong", .mSaveRows = true, .mAfter = AfterEdit::kNotifyPlaylist},
+                     inPlaylist, nullptr,
+                     [&](PlaylistFile& ioFile)
+                     {
+                         for (const PresetAt& preset : inPresets)
+                             ioFile.AddPresetToSong(preset.path, inSong, preset.idx);
+                     });
 }
 
 void PlaylistController::RemovePresetEntries(const std::string& inPlaylist,
                                              const std::vector<PlaylistPresetEntry>& inEntries)
 {
-    RunFileEdit("RemovePresetEntries", inPlaylist, nullptr,
-                [&]
-                {
-                    PlaylistFile file = OpenPlaylistFile(inPlaylist);
-                    if (file.RefuseAfterFailedRead())
-                        return false;
-                    file.RemovePresets(inEntries);
-                    file.Save(true);
-                    return true;
-                });
+    EditPlaylistFile({.mOperation = "RemovePresetEntries", .mSaveRows = true}, inPlaylist, nullptr,
+                     [&](PlaylistFile& ioFile) { ioFile.RemovePresets(inEntries); });
 }
 
 bool PlaylistController::LoadPresetOfSelectedSong(int inN)

@@ -182,6 +182,47 @@ TEST_F(JsonFileTest, EachRefusedFileIsKeptAsideBesideTheEarlierOnes)
     EXPECT_EQ(PlainTagFile(path).mData, kDefaultTags[5]);
 }
 
+// A damaged file gone by the time of the save leaves nothing to keep: the save writes, and no line
+// tells of a copy that is not there.
+TEST_F(JsonFileTest, ADamagedFileGoneBeforeTheSaveIsNotSaidToBeKept)
+{
+    const std::string path = PathOf("Purple.json");
+    WriteText(path, "");
+    PlainTagFile file(path);
+    ASSERT_EQ(file.GetReadState(), JsonReadState::kUnreadable);
+    fs::remove(path);
+    file.mData = kDefaultTags[5];
+    ASSERT_TRUE(file.Save(false));
+    EXPECT_FALSE(fs::exists(path + ".invalid"));
+    EXPECT_FALSE(mLog.Contains(" is kept as "));
+    EXPECT_EQ(PlainTagFile(path).mData, kDefaultTags[5]);
+}
+
+// A damaged file that cannot be moved aside (its folder read-only, or one that cannot even be looked
+// into) is not written over: the save says so and the file stays as it was.
+TEST_F(JsonFileTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver)
+{
+    const fs::path folder = mFolder / "Tags";
+    const std::string path = (folder / "Purple.json").string();
+    constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    for (const fs::perms rights : {kOwnerOnly | fs::perms::others_read | fs::perms::others_exec, kOwnerOnly})
+    {
+        WriteText(path, "");
+        PlainTagFile file(path);
+        ASSERT_EQ(file.GetReadState(), JsonReadState::kUnreadable);
+        file.mData = kDefaultTags[5];
+        bool saved = true;
+        fs::permissions(folder, rights);
+        Velmora::Testing::RunWithoutPermissionOverride([&] { EXPECT_NO_THROW(saved = file.Save(false)); });
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(
+            mLog.Contains("Not saved: the invalid file " + path + " could not be moved aside: Permission denied"));
+        EXPECT_EQ(ReadText(path), "");
+        EXPECT_FALSE(fs::exists(path + ".invalid"));
+    }
+}
+
 // A tag of every preset of a large library reads back whole; a document past the limit is not
 // written, so the file that stays is one the reader takes.
 TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)

@@ -410,6 +410,40 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
     EXPECT_EQ(Json("Gig")["idx"], 2);
 }
 
+// An edit refused after a failed read changed nothing: the playlist's last change stays as it was
+// and the views are told of no change. The operations with a reason to give answer it as a save that
+// failed, with no reason.
+TEST_F(PlaylistControllerTest, AnEditRefusedAfterAFailedReadIsNoChangeOfThePlaylist)
+{
+    MakeGig();
+    const std::string uuid = mPlaylists->GetRows()[1].entry.uuid;
+    const struct
+    {
+        const char* what;
+        std::function<bool(PlaylistController&, std::string&)> edit;
+    } cases[] = {
+        {"add a song", [](auto& c, auto& e) { return c.AddSong("Gig", "C", e, false); }},
+        {"rename a song", [](auto& c, auto& e) { return c.RenameSong("Gig", "A", "C", e); }},
+        {"rename a copy", [&](auto& c, auto& e) { return c.RenamePreset("Gig", "Pad", uuid, "Warm", e); }},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        Select("UPDATE Playlists_V2 SET last_change = '1000' WHERE name = 'Gig'");
+        mView.mCalls.clear();
+        std::string error;
+        {
+            Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json", 100);
+            EXPECT_TRUE(entry.edit(*mPlaylists, error)) << error;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Select("SELECT last_change FROM Playlists_V2 WHERE name = 'Gig'"), (Rows{{"1000"}}));
+        EXPECT_EQ(mView.mCalls, std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(Folder("Gig") + "/A"));
+        EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead", "[B]", "Bass"}));
+    }
+}
+
 // A library the user may read but not write: each edit that needs its folders ends with the
 // file-system error told to the user, and nothing reaches the click that asked for it.
 TEST_F(PlaylistControllerTest, AnEditTheFoldersRefuseIsToldAndThrowsNothing)
