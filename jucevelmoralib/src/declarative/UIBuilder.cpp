@@ -515,8 +515,7 @@ void UIBuilder::BuildIncludedXMLFileNode(const XmlNode& inNode)
 
 bool UIBuilder::ReadLookAndFeel(const XmlNode* inNode)
 {
-    if (inNode == nullptr)
-        return true;
+    // Without an element too: the toolkit's colours of the look-and-feel follow the named colours.
     auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
     const bool read = lookAndFeel.InitFromXML(inNode, mShared);
     // The font was sized from the base size before the skin set its own.

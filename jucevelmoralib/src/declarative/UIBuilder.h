@@ -291,8 +291,8 @@ public:
 protected:
     // The skins of "gui_xml/skins/" and the current one, from the slot 0 preference "__SKIN__".
     virtual void DiscoverSkins();
-    // Applies a "lookandfeel" element (slot 0 only: the look-and-feel is the process's) to the
-    // shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
+    // Applies a "lookandfeel" element or none (slot 0 only: the look-and-feel is the process's) to
+    // the shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
     // menus take the skin's colours, constants and font from this build on.
     virtual bool ReadLookAndFeel(const XmlNode* inNode);
     // The usable area and scale of the display that shows the root view's origin.
