@@ -220,6 +220,8 @@ public:
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
     int32_t GetSlotIndex() const noexcept { return mShared.GetSlotIndex(); }
     void SetOptions(uint64_t inOptions) noexcept { mOptions = inOptions; }
+    // Where the build's timed phases are reported besides the log (the owner's performance manager).
+    void SetMeasureRecorder(Performance::ScopedTimer::Reporter inRecorder) { mMeasureRecorder = std::move(inRecorder); }
     uint64_t GetOptions() const noexcept { return mOptions; }
     const std::string& GetCurrentSize() const noexcept { return mCurrentSize; }
     uint32_t GetSizeParamId() const noexcept { return mSizeParamId; }
@@ -391,6 +393,7 @@ private:
     JuceVelmoraLib::IPresetManager& mPresetManager;
     JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
     uint64_t mOptions = 0;
+    Performance::ScopedTimer::Reporter mMeasureRecorder;
     std::string mGuiFile;
     std::string mInstrumentName;
     std::string mLastError;
