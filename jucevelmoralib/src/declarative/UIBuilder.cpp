@@ -136,7 +136,7 @@ std::string UIBuilder::RelativeToResources(const std::string& inPath) const
 bool UIBuilder::BuildUI(const std::string& inGuiFile, const std::string& inInstrumentName,
                         const std::string& inAlternative, bool inRegisterResourceFolders, const XmlNode* inComponents)
 {
-    Performance::ScopedTimer timer("UIBuilder::BuildUI", CLog::kNotice);
+    Performance::ScopedTimer timer("UIBuilder::BuildUI", CLog::kNotice, mMeasureRecorder);
     mGuiFile = inGuiFile;
     mInstrumentName = inInstrumentName;
     bool result = false;
@@ -244,7 +244,7 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
     BuildResolutionsNode(First(root, "resolutions"));
     BuildPredefinedStylesNode(First(root, "predefined-styles"));
     {
-        Performance::ScopedTimer timer("UIBuilder::BuildSharedComponentsNode", CLog::kInfo);
+        Performance::ScopedTimer timer("UIBuilder::BuildSharedComponentsNode", CLog::kInfo, mMeasureRecorder);
         ResetSharedComponents();
         if (const XmlNode* shared = First(root, "sharedcomponents"))
             UIBuilderUtils::ForEachNode(*shared, mShared, {},
@@ -254,7 +254,7 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
         ComponentTemplate::ReadTemplatesNode(*templates, mShared,
                                              [this](const XmlNode& inNode) { BuildTemplateXMLFileNode(inNode); });
     {
-        Performance::ScopedTimer timer("BuildComponentsNode", CLog::kInfo);
+        Performance::ScopedTimer timer("BuildComponentsNode", CLog::kInfo, mMeasureRecorder);
         const XmlNode* components = inComponents != nullptr ? inComponents : First(root, "components");
         xml_tools::CheckRequiredNode(components, VELMORA_FILE, __LINE__, "components");
         if (mRootView != nullptr)
@@ -281,7 +281,7 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
     if (inComponents == nullptr)
         PlaceMessageManager();
     {
-        Performance::ScopedTimer timer("InitAfterAllGUILoaded", CLog::kInfo);
+        Performance::ScopedTimer timer("InitAfterAllGUILoaded", CLog::kInfo, mMeasureRecorder);
         for (const auto& entry : mShared.GetComponents())
             if (entry.second != nullptr)
                 entry.second->InitAfterAllGUILoaded(mShared);
@@ -294,7 +294,8 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
             mAccessibilityLayers->BuildLayers(mShared);
     }
     {
-        Performance::ScopedTimer timer("InitAsynchronouslyAtTheEnd (not asynchronous for now)", CLog::kInfo);
+        Performance::ScopedTimer timer("InitAsynchronouslyAtTheEnd (not asynchronous for now)", CLog::kInfo,
+                                       mMeasureRecorder);
         for (const auto& entry : mShared.GetComponents())
             if (entry.second != nullptr)
                 entry.second->InitAsynchronouslyAtTheEnd();
@@ -515,8 +516,7 @@ void UIBuilder::BuildIncludedXMLFileNode(const XmlNode& inNode)
 
 bool UIBuilder::ReadLookAndFeel(const XmlNode* inNode)
 {
-    if (inNode == nullptr)
-        return true;
+    // Without an element too: the toolkit's colours of the look-and-feel follow the named colours.
     auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
     const bool read = lookAndFeel.InitFromXML(inNode, mShared);
     // The font was sized from the base size before the skin set its own.

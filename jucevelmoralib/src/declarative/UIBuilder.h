@@ -220,6 +220,8 @@ public:
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
     int32_t GetSlotIndex() const noexcept { return mShared.GetSlotIndex(); }
     void SetOptions(uint64_t inOptions) noexcept { mOptions = inOptions; }
+    // Where the build's timed phases are reported besides the log (the owner's performance manager).
+    void SetMeasureRecorder(Performance::ScopedTimer::Reporter inRecorder) { mMeasureRecorder = std::move(inRecorder); }
     uint64_t GetOptions() const noexcept { return mOptions; }
     const std::string& GetCurrentSize() const noexcept { return mCurrentSize; }
     uint32_t GetSizeParamId() const noexcept { return mSizeParamId; }
@@ -291,8 +293,8 @@ public:
 protected:
     // The skins of "gui_xml/skins/" and the current one, from the slot 0 preference "__SKIN__".
     virtual void DiscoverSkins();
-    // Applies a "lookandfeel" element (slot 0 only: the look-and-feel is the process's) to the
-    // shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
+    // Applies a "lookandfeel" element or none (slot 0 only: the look-and-feel is the process's) to
+    // the shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
     // menus take the skin's colours, constants and font from this build on.
     virtual bool ReadLookAndFeel(const XmlNode* inNode);
     // The usable area and scale of the display that shows the root view's origin.
@@ -391,6 +393,7 @@ private:
     JuceVelmoraLib::IPresetManager& mPresetManager;
     JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
     uint64_t mOptions = 0;
+    Performance::ScopedTimer::Reporter mMeasureRecorder;
     std::string mGuiFile;
     std::string mInstrumentName;
     std::string mLastError;

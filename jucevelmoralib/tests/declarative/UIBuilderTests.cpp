@@ -6,6 +6,8 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
@@ -364,6 +366,25 @@ TEST_F(Builder, TheOpenGLBackgroundIsTheNamedComponentWhenItDrawsOne)
         auto* sky = dynamic_cast<IOpenGLBackgroundRenderer*>(viewBuilder.GetComponent("Sky"));
         ASSERT_NE(sky, nullptr);
         EXPECT_EQ(view.GetOpenGLBackgroundRenderer(), c.drawn ? sky : nullptr);
+    }
+}
+
+TEST_F(Builder, TheFirstSlotResetsTheSharedLookAndFeelsColoursWithoutALookAndFeelElement)
+{
+    // The toolkit's own colours of the shared look-and-feel follow the named colours on every first-slot
+    // build: a combobox of a description without "lookandfeel" shows the skin's colours, not the toolkit's.
+    auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    const juce::Colour named = CSingleton<JuceVelmoraLib::AColour>::GetInstance().GetColour("combobox-bg");
+    const juce::Colour stale = named.contrasting();
+    const std::string gui = Write("gui/plain.xml", R"(<rootnode><components x="0" y="0" w="400" h="300"/></rootnode>)");
+    for (const int32_t slot : {1, 0})
+    {
+        SCOPED_TRACE(slot);
+        lookAndFeel.setColour(juce::ComboBox::backgroundColourId, stale);
+        SmartComponent slotRoot{"slot"};
+        TestBuilder slotBuilder{presets, midi, &slotRoot, slot};
+        ASSERT_TRUE(slotBuilder.BuildUIFromXML(gui, nullptr)) << slotBuilder.GetLastError();
+        EXPECT_EQ(lookAndFeel.findColour(juce::ComboBox::backgroundColourId), slot == 0 ? named : stale);
     }
 }
 

@@ -106,6 +106,7 @@ bool EditorHost::LoadGUIDescription(bool inValidation)
     SetCaseChecking(inValidation);
     const uint64_t mode = inValidation ? 6 : 2;
     builder->SetOptions(mode);
+    builder->SetMeasureRecorder(mController.MeasureRecorder());
     builder->GetShared().mRecordUsedTags = inValidation;
     builder->GetShared().mStandalone = mController.GetHostApplicationName() == kStandaloneHostName;
     builder->GetShared().mHostKind = mController.GetHostFamily();

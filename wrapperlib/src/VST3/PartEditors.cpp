@@ -178,6 +178,7 @@ bool PartEditors::Build(uint32_t inSlot, const std::string& inInstrumentName, bo
     shared.mProgramVersion = std::string(kInstrumentVersion);
     shared.mSamplesManager = static_cast<ISamplesManager*>(slot.mActions.mSamplesManager.get());
     builder.SetOptions(2);
+    builder.SetMeasureRecorder(mController.MeasureRecorder());
     shared.mRecordUsedTags = false;
     partView->SetBuildFlags(2);
     for (const auto& entry : shared.GetComponents())

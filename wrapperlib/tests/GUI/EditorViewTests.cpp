@@ -20,6 +20,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
@@ -206,6 +207,16 @@ TEST_F(EditorFixture, OpensOverTheSlotViewAndLoadsTheDescriptionOnce)
     EXPECT_NE(mController->GetViewComp(), nullptr);
     EXPECT_EQ(second->GetJucedViewComp(), mController->GetViewComp());
     EXPECT_EQ(mController->GetViewComp()->GetBaseView(), second);
+}
+
+TEST_F(EditorFixture, TheGuiBuildsTimingsReachThePerformanceManager)
+{
+    // A performance dump shows where opening the editor spent its time, the description's phases too.
+    ASSERT_NE(Open(), nullptr);
+    auto& measures = mController->GetPerformanceManager();
+    for (const char* phase : {"UIBuilder::BuildUI", "UIBuilder::BuildSharedComponentsNode", "BuildComponentsNode",
+                              "InitAfterAllGUILoaded", "BaseController::createView"})
+        EXPECT_TRUE(measures.FindMeasure(phase).has_value()) << phase;
 }
 
 TEST_F(EditorFixture, PlatformTypesSizesAndAttachRefusals)

@@ -3,6 +3,10 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 #include "jucevelmoralib/src/core/Utils/XMLLoops.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace Velmora::XMLUtils {
 
 namespace {
@@ -102,11 +106,15 @@ std::vector<const XmlNode*> FindAllNodesNamed(const XmlNode& inNode, std::string
     return found;
 }
 
-FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, const std::string& inFileName,
-                                               std::string_view inTitle, std::string_view inSection,
-                                               xml_tools::XmlDocumentHolder& ioHolder,
-                                               DeclarativeUI::BasicShared& ioShared, bool inSkipDirectSearch,
-                                               bool inFollowFiles)
+namespace {
+
+// ioFollowed: the files whose includes are being followed, outermost first. A file met again on that
+// chain is not followed a second time: files that include each other (under a condition the search
+// does not evaluate) would otherwise recurse until the stack runs out.
+FoundComponentNode SearchFiles(const std::string& inFolder, const std::string& inFileName, std::string_view inTitle,
+                               std::string_view inSection, xml_tools::XmlDocumentHolder& ioHolder,
+                               DeclarativeUI::BasicShared& ioShared, bool inSkipDirectSearch, bool inFollowFiles,
+                               std::vector<std::string>& ioFollowed)
 {
     FoundComponentNode result;
     if (!xml_tools::LoadXmlFile(inFolder + inFileName, ioHolder))
@@ -128,7 +136,7 @@ FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, cons
             return result;
         }
     }
-    if (!inFollowFiles)
+    if (!inFollowFiles || std::find(ioFollowed.begin(), ioFollowed.end(), inFileName) != ioFollowed.end())
         return result;
     const XmlNode* components = inSection == "components" ? section : root->first_node("components");
     if (components == nullptr)
@@ -137,15 +145,32 @@ FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, cons
     for (const XmlNode* include : FindAllNodesNamed(*components, "xmlfile_component"))
         if (const auto* name = include->first_attribute("filename"))
             files.emplace_back(xml_tools::ValueOf(*name));
+    ioFollowed.push_back(inFileName);
     for (const bool second : {false, true})
         for (const std::string& file : files)
         {
-            result =
-                FindComponentNodeInXMLFiles(inFolder, file, inTitle, inSection, ioHolder, ioShared, second, second);
+            result = SearchFiles(inFolder, file, inTitle, inSection, ioHolder, ioShared, second, second, ioFollowed);
             if (result.node != nullptr)
+            {
+                ioFollowed.pop_back();
                 return result;
+            }
         }
+    ioFollowed.pop_back();
     return result;
+}
+
+} // namespace
+
+FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, const std::string& inFileName,
+                                               std::string_view inTitle, std::string_view inSection,
+                                               xml_tools::XmlDocumentHolder& ioHolder,
+                                               DeclarativeUI::BasicShared& ioShared, bool inSkipDirectSearch,
+                                               bool inFollowFiles)
+{
+    std::vector<std::string> followed;
+    return SearchFiles(inFolder, inFileName, inTitle, inSection, ioHolder, ioShared, inSkipDirectSearch, inFollowFiles,
+                       followed);
 }
 
 } // namespace Velmora::XMLUtils

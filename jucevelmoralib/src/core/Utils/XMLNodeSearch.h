@@ -37,7 +37,8 @@ std::vector<const rapidxml::xml_node<>*> FindAllNodesNamed(const rapidxml::xml_n
 
 // Searches folder + file name: the section (or the whole root) directly, then through each of its
 // <for> loops run on their own, then, with inFollowFiles, the "xmlfile_component" files of its
-// components: all of them directly first, then their own includes. Loop errors are thrown.
+// components: all of them directly first, then their own includes (a file whose includes are already
+// being followed is not followed again). Loop errors are thrown.
 FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, const std::string& inFileName,
                                                std::string_view inTitle, std::string_view inSection,
                                                xml_tools::XmlDocumentHolder& ioHolder,

@@ -236,6 +236,26 @@ TEST_F(NodeSearch, FindsTitlesDirectlyInLoopsAndInIncludedFiles)
         nullptr);
 }
 
+TEST_F(NodeSearch, FilesThatIncludeEachOtherAreFollowedOnce)
+{
+    // A title that no file holds (a component made by code) ends the search instead of the host.
+    Write(
+        "ring-a.xml",
+        R"(<rootnode><components><box title="inA"/><xmlfile_component filename="ring-b.xml"/></components></rootnode>)");
+    Write(
+        "ring-b.xml",
+        R"(<rootnode><components><box title="inB"/><if constant="0"><xmlfile_component filename="ring-a.xml"/></if></components></rootnode>)");
+    const auto search = [&](std::string_view inTitle)
+    {
+        return XMLUtils::FindComponentNodeInXMLFiles(folder, "ring-a.xml", inTitle, "components", holder, shared, false,
+                                                     true);
+    };
+    EXPECT_EQ(search("View Component").node, nullptr);
+    const auto found = search("inB");
+    ASSERT_NE(found.node, nullptr);
+    EXPECT_EQ(found.fileName, "ring-b.xml");
+}
+
 TEST_F(NodeSearch, SectionsAndEmptyTitles)
 {
     // A section the file does not have searches the whole root; an empty title matches the first node

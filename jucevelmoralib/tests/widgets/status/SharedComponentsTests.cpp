@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/declarative/SharedObjects.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
@@ -252,6 +253,28 @@ TEST_F(SharedComponents, MessageManagerPlacementAndReplacement)
     ASSERT_TRUE(Build("<messagemanager/><messagemanager/>", {}, &twice)) << twice.GetLastError();
     EXPECT_EQ(twice.journal.events, (std::vector<std::string>{"mm1 destroyed", "mm2 refreshed in third"}));
     EXPECT_EQ(twice.GetComponent("Message Manager"), twice.GetMessageManager());
+}
+
+TEST_F(SharedComponents, TheMessageManagerTakesTheRootViewsScale)
+{
+    // At a larger resolution the help texts grow with the rest of the editor, wherever the manager is placed.
+    JuceVelmoraLib::VelmoraContext context;
+    context.mUIScale = 1.5f;
+    for (const char* parent : {"", R"( parent="panel")"})
+    {
+        SmartComponent scaledRoot{"scaled"};
+        scaledRoot.setSize(400, 300);
+        scaledRoot.SetContext(&context);
+        Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &scaledRoot, 0);
+        ASSERT_TRUE(
+            Build(std::string(R"(<messagemanager x="0" y="0" w="400" h="20" text-fontsize="10")") + parent + "/>",
+                  R"(<label title="panel" x="0" y="0" w="10" h="10"/>)", &plain))
+            << plain.GetLastError();
+        auto* manager = dynamic_cast<JuceVelmoraLib::MessageManager*>(plain.GetMessageManager());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_FLOAT_EQ(manager->GetScale(), 1.5f) << parent;
+        EXPECT_FLOAT_EQ(manager->GetTextPart().GetFontSize(), 15.0f) << parent;
+    }
 }
 
 TEST_F(SharedComponents, AnUnplacedMessageManagerLeavesTheRegistryWithIt)
