@@ -72,9 +72,10 @@ public:
     virtual void SetDataValue(const void* inData, size_t inSize, bool inNotify) = 0;
     virtual void SetValue(bool inNotify, float inValue) = 0;
     virtual bool IsSelectedForMidiLearn() const = 0;
-    // What the parameter's descriptor reports as its auxiliary identifier; tooltips compare it to
-    // notice that the parameter they show changed.
-    virtual uint32_t GetAuxId() const { return 0; }
+    // What the parameter's descriptor reports as its auxiliary identifier (all ones: none, which is
+    // what every descriptor of this system reports); tooltips compare it to notice that the parameter
+    // they show changed.
+    virtual uint32_t GetAuxId() const { return 0xFFFFFFFFu; }
     // The identifier of the parameter the controller stands for (all ones: none).
     virtual uint32_t GetParamId() const { return 0xFFFFFFFFu; }
     // The MIDI-learn record whose marks this controller keeps up to date (null: none). The record

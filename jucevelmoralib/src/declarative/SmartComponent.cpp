@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/graphics/TintedDrawable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
@@ -1075,15 +1076,9 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& ioGraphics, const ADra
     const std::string path = GetImageAttribute(name);
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
     {
-        juce::Drawable* vector = CSingleton<VelmoraImageManager>::GetInstance().GetDrawable(path);
-        if (vector == nullptr)
-            return;
-        // The cached drawable is shared: recoloured for this paint and given its black back.
-        const juce::Colour colour = inDrawable.GetTextColour();
-        ioGraphics.setColour(colour);
-        vector->replaceColour(juce::Colours::black, colour);
-        vector->drawWithin(ioGraphics, inDestination, juce::RectanglePlacement::centred, 1.0f);
-        vector->replaceColour(colour, juce::Colours::black);
+        // The cached drawable is shared: its black is the text colour for this paint only.
+        if (juce::Drawable* vector = CSingleton<VelmoraImageManager>::GetInstance().GetDrawable(path))
+            JuceVelmoraLib::DrawTintedWithin(*vector, ioGraphics, inDestination, inDrawable.GetTextColour());
         return;
     }
     const juce::Image image = GetImage(name);

@@ -260,6 +260,8 @@ TEST_F(ParameterViews, ChecksAndMidiRecords)
               "IViewControlled - The parameter Five(attached to view) have 5 discrete values but this not match to the "
               "component nb values (3)");
     view.CheckParamDiscreteValueCount(5, 5);
+    // No parameter descriptor carries an auxiliary identifier: a controller reports none.
+    EXPECT_EQ(view.GetParamAuxId(5), kNone);
 
     EXPECT_EQ(&view.GetMidiAssignable(5), &view.GetParamSlots()[1].mMidi);
     EXPECT_EQ(&view.GetMidiAssignable(99), &view.GetParamSlots()[0].mMidi);

@@ -41,6 +41,10 @@ constexpr std::string_view kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" viewBox=\"0 0 20 20\">"
     "<circle cx=\"11\" cy=\"11\" r=\"8\" fill=\"#000000\"/>"
     "<rect x=\"0\" y=\"0\" width=\"6\" height=\"6\" fill=\"#00ff00\"/></svg>";
+// A ring: its inside is "none", which the toolkit keeps as transparent black.
+constexpr std::string_view kRingSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" viewBox=\"0 0 20 20\">"
+    "<circle cx=\"10\" cy=\"10\" r=\"7\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\"/></svg>";
 
 class SmartComponentPictureTest : public ::testing::Test
 {
@@ -50,6 +54,7 @@ protected:
         const std::string root = std::filesystem::canonical(mTemp.Path()).string();
         Testing::WriteFile(mTemp / "skin" / "disabled.png", Testing::FlatPng(juce::Colour(0xFFC03030u), 4, 3));
         Testing::WriteFile(mTemp / "skin" / "mark.svg", kSvg);
+        Testing::WriteFile(mTemp / "skin" / "ring.svg", kRingSvg);
         Resources::GetInstance().AddNewResourcesPath(root);
         mRow.setSize(6 * (kCell + kGap), kHeight);
     }
@@ -156,4 +161,38 @@ TEST_F(SmartComponentPictureTest, LooksOverlaysAndBackgrounds)
     const juce::Image cell = RenderComponent(vector);
     EXPECT_EQ(again.getPixelAt(5 * (kCell + kGap) + 21, 16).getARGB(), cell.getPixelAt(21, 16).getARGB());
     EXPECT_EQ(cell.getPixelAt(21, 16).getARGB(), 0xFFFF8000u);
+}
+
+// Components sharing one SVG background, each tinting its black with its own text colour: a colour
+// the picture already holds, or no text colour at all (transparent, as the picture's "none" inside),
+// leaves the shared picture as it was for the next component.
+TEST_F(SmartComponentPictureTest, ATintedSvgBackgroundLeavesTheSharedPictureAsItWas)
+{
+    const auto svgCell = [this](const char* inName, const char* inFile, std::optional<juce::Colour> inText)
+    {
+        auto cell = std::make_unique<SmartComponent>(inName);
+        cell->setBounds(0, 0, 20, 20);
+        cell->SetBackgroundColour(juce::Colour(0xFF202020u));
+        if (inText)
+            cell->SetTextColour(*inText);
+        EXPECT_TRUE(cell->SetImageAttribute("bg-image", inFile, true));
+        mCells.push_back(std::move(cell));
+        return mCells.back().get();
+    };
+    const juce::Colour orange(0xFFFF8000u);
+    const juce::Colour green(0xFF00FF00u);
+
+    SmartComponent* greenTint = svgCell("green tint", "skin/mark.svg", green);
+    SmartComponent* orangeTint = svgCell("orange tint", "skin/mark.svg", orange);
+    EXPECT_EQ(RenderComponent(*greenTint).getPixelAt(2, 2), green);
+    const juce::Image afterGreen = RenderComponent(*orangeTint);
+    EXPECT_EQ(afterGreen.getPixelAt(2, 2), green) << "the green square keeps its colour";
+    EXPECT_EQ(afterGreen.getPixelAt(11, 11), orange);
+
+    SmartComponent* untinted = svgCell("untinted", "skin/ring.svg", std::nullopt);
+    SmartComponent* tinted = svgCell("tinted", "skin/ring.svg", orange);
+    EXPECT_EQ(RenderComponent(*untinted).getPixelAt(10, 10), juce::Colour(0xFF202020u));
+    const juce::Image afterUntinted = RenderComponent(*tinted);
+    EXPECT_EQ(afterUntinted.getPixelAt(10, 10), juce::Colour(0xFF202020u)) << "the ring's inside stays empty";
+    EXPECT_EQ(afterUntinted.getPixelAt(10, 1), orange);
 }
