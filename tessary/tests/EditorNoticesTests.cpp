@@ -1,7 +1,7 @@
 // The product's instance as a host drives it, with the bundle's own descriptions and engine: its
 // editor embedded in a host window on the virtual display shows the unsupported sample-rate notice,
-// the missing-files popup and the about panel, and a change of the engine's lag reaches the host's
-// component handler as a restart.
+// the missing-files popup and the about panel, its switches show the parameters they open over, and
+// a change of the engine's lag reaches the host's component handler as a restart.
 
 #include "BundleTestSupport.h"
 #include "controller/gui/TessaryController.h"
@@ -301,6 +301,22 @@ TEST_F(ProductInstance, TheShownFilterTabIsTheOnlyCategoryThatNarrows)
         for (const JuceVelmoraLib::SmartFilledController* filter : others)
             EXPECT_FALSE(filter->mMatchingEnabled) << context;
     }
+}
+
+// A switch opened over a parameter that the host had switched on shows on, and its click switches
+// the parameter off.
+TEST_F(ProductInstance, ASwitchShowsTheParameterItOpensOver)
+{
+    ASSERT_TRUE(initialised);
+    const std::optional<uint32_t> sync = controller->FindParamIdByName("LFO1_Sync", 0);
+    ASSERT_TRUE(sync);
+    ASSERT_EQ(controller->setParamNormalized(*sync, 1.0), kResultOk);
+    ASSERT_NE(OpenEditor(), nullptr);
+    auto& button = dynamic_cast<DeclarativeUI::ButtonBase&>(Component("LFO1_Sync Switch"));
+    EXPECT_TRUE(button.IsToggled());
+    Click("LFO1_Sync Switch");
+    EXPECT_FALSE(button.IsToggled());
+    EXPECT_EQ(controller->getParamNormalized(*sync), 0.0);
 }
 
 // The host's about box is the editor's about panel; the check alone shows nothing.

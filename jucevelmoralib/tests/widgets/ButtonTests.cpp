@@ -262,6 +262,31 @@ TEST_F(Buttons, TextsAndColoursFollowTheState)
     EXPECT_FALSE(button->RepaintsOnMouseActivity());
 }
 
+TEST_F(Buttons, AHoverLookWithoutItsOwnFillKeepsNone)
+{
+    // A hover text colour alone gives the hover look no fill of its own: what it shows is the
+    // normal fill, so switching off must not leave the on colour behind as its fill.
+    auto button = MakeButton(R"(<button bg-color="FF000000" bg-active-color="FF0000FF" hover-text-color="FFFF0000"/>)");
+    ASSERT_EQ(button->GetHoverColour(), NoButtonColour());
+    button->SetToggled(true);
+    EXPECT_EQ(button->GetHoverColour(), juce::Colour(0xFF0000FFu));
+    button->SetToggled(false);
+    EXPECT_EQ(button->GetHoverColour(), NoButtonColour());
+    EXPECT_EQ(button->GetHoverDrawable().GetBackground().GetColour(), juce::Colour(0xFF000000u));
+
+    // Nor is a hovered image tinted with the fill its hover look inherits.
+    Testing::TempFolder folder("buttons");
+    Testing::AddDiscImage(folder.Path());
+    const auto hovered = [&](const std::string& inExtra)
+    {
+        auto image =
+            MakeButton(R"(<button img-on="disc.png" img-off="disc.png" bg-color="80FF0000" )" + inExtra + "/>", 40, 40);
+        image->SimulateHover(true);
+        return Testing::RenderComponent(*image).getPixelAt(20, 20);
+    };
+    EXPECT_EQ(hovered(R"(hover-text-color="FF00FF00")").getARGB(), hovered("").getARGB());
+}
+
 TEST_F(Buttons, AttributeMapReadsAndWritesTheButton)
 {
     auto button = MakeButton(R"(<button/>)");

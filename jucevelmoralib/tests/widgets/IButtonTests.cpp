@@ -153,6 +153,25 @@ TEST_F(IButtons, StateValuesAndWhatTheParameterReads)
     EXPECT_EQ(BuildError(R"(<ibutton type="switch"/>)"), "IButton: Button unknown type='switch'");
 }
 
+TEST_F(IButtons, ABoundButtonShowsItsParameterOnceBuilt)
+{
+    // As the editor opens over a parameter that is on: the button shows it, writes nothing back,
+    // and tells the state after loading.
+    SetValue(1, 1.0f);
+    auto on = Build(R"(<ibutton param="1"/>)");
+    EXPECT_TRUE(on->IsToggled());
+    EXPECT_TRUE(WritesTo(1).empty());
+    SignalRecorder recorder;
+    recorder.Connect(*on, "ToggleStateChanged");
+    on->InitAfterAllGUILoaded(shared);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"ToggleStateChanged 1"});
+    // Inverted: any index but the active one reads on.
+    SetValue(5, 0.25f);
+    EXPECT_TRUE(Build(R"(<ibutton param="5" invert="1" active-discrete-value="2"/>)")->IsToggled());
+    // The increment button shows only its presses.
+    EXPECT_FALSE(Build(R"(<ibutton type="increment" param="5"/>)")->IsToggled());
+}
+
 TEST_F(IButtons, ControllerTakingThePressBlocksPressAndRelease)
 {
     auto button = Build(R"(<ibutton param="1"/>)");

@@ -230,8 +230,8 @@ void Button::ApplyBackground(bool inState)
     GetBackground().SetColour(inState ? mBgOn : mBgOff);
     if (!mHoverFillSaved)
     {
-        // The hover look has its own fill exactly while the component repaints on mouse activity.
-        mSavedHoverFill = RepaintsOnMouseActivity() ? GetHoverDrawable().GetBackground().GetColour() : NoButtonColour();
+        // Only the hover look's own fill: one it inherits is the normal fill of the moment.
+        mSavedHoverFill = GetHoverColour();
         mHoverFillSaved = true;
     }
     if (inState)
@@ -404,7 +404,7 @@ void Button::mouseExit(const juce::MouseEvent& inEvent)
 {
     const bool hoverColours = IsSet(mToggled ? mHoverActiveTextColour : mHoverTextColour) ||
                               IsSet(mToggled ? mHoverActiveBorderColour : mHoverBorderColour);
-    const bool hoverFill = RepaintsOnMouseActivity() && IsSet(GetHoverDrawable().GetBackground().GetColour());
+    const bool hoverFill = IsSet(GetHoverColour());
     const juce::Image hoverOff = GetImage("img-hover-off");
     const bool hoverImage = (hoverOff.isValid() && hoverOff != GetImage("img-off")) || HasSvgHoverImage();
     if (hoverColours || hoverFill || hoverImage)

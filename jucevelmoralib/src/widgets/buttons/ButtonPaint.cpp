@@ -70,8 +70,7 @@ void Button::Paint(juce::Graphics& ioGraphics, const juce::Image& inStateImage)
         const bool pressed = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
         if (IsHovered() && !pressed && isEnabled())
         {
-            const juce::Colour fill =
-                RepaintsOnMouseActivity() ? GetHoverDrawable().GetBackground().GetColour() : NoButtonColour();
+            const juce::Colour fill = GetHoverColour();
             if (fill.getAlpha() != 0)
             {
                 ioGraphics.setColour(fill);

@@ -149,6 +149,12 @@ void IButton::Emit(bool inWithState)
         (*signal)();
 }
 
+void IButton::InitAfterBuild()
+{
+    if (HasParameter())
+        UpdateFromParam(GetMainParamId());
+}
+
 void IButton::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
 {
     Emit(true);

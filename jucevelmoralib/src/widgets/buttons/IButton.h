@@ -39,6 +39,8 @@ public:
     virtual bool GetStateFromParameter(uint32_t inParamId);
 
     void SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared) override;
+    // A bound button shows its parameter from the start, not only from its first change.
+    void InitAfterBuild() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
     void mouseEnter(const juce::MouseEvent& inEvent) override;
