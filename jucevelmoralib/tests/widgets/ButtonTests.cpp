@@ -287,6 +287,30 @@ TEST_F(Buttons, AHoverLookWithoutItsOwnFillKeepsNone)
     EXPECT_EQ(hovered(R"(hover-text-color="FF00FF00")").getARGB(), hovered("").getARGB());
 }
 
+// Buttons sharing one SVG image, each tinting its black with its own text colour: a colour the
+// picture already holds stays for the next button.
+TEST_F(Buttons, ATintedSvgImageLeavesTheSharedPictureAsItWas)
+{
+    Testing::TempFolder folder("buttons");
+    Testing::WriteFile(folder.Path() / "mark.svg",
+                       std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
+                                   "viewBox=\"0 0 20 20\"><circle cx=\"11\" cy=\"11\" r=\"8\" fill=\"#000000\"/>"
+                                   "<rect x=\"0\" y=\"0\" width=\"6\" height=\"6\" fill=\"#00ff00\"/></svg>"));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    const auto tinted = [&](const std::string& inColour)
+    {
+        auto button =
+            MakeButton(R"(<button img-off="mark.svg" img-on="mark.svg" text-color=")" + inColour + R"("/>)", 20, 20);
+        return Testing::RenderComponent(*button);
+    };
+    const juce::Colour green(0xFF00FF00u);
+    const juce::Colour orange(0xFFFF8000u);
+    EXPECT_EQ(tinted("FF00FF00").getPixelAt(2, 2), green);
+    const juce::Image afterGreen = tinted("FFFF8000");
+    EXPECT_EQ(afterGreen.getPixelAt(2, 2), green) << "the green square keeps its colour";
+    EXPECT_EQ(afterGreen.getPixelAt(11, 11), orange);
+}
+
 TEST_F(Buttons, AttributeMapReadsAndWritesTheButton)
 {
     auto button = MakeButton(R"(<button/>)");

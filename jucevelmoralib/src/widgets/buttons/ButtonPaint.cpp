@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/graphics/TintedDrawable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -92,15 +93,9 @@ void Button::Paint(juce::Graphics& ioGraphics, const juce::Image& inStateImage)
         const std::string name = !isEnabled() ? "img-disable" : CurrentImageAttributeName();
         const std::string path = GetImageAttribute(name);
         if (IsSvgPath(path))
+            // The cached drawable is shared: its black is the text colour for this paint only.
             if (juce::Drawable* vector = CSingleton<VelmoraImageManager>::GetInstance().GetDrawable(path))
-            {
-                // The cached drawable is shared: recoloured for this paint and given its black back.
-                const juce::Colour colour = ADrawable::GetTextColour();
-                ioGraphics.setColour(colour);
-                vector->replaceColour(juce::Colours::black, colour);
-                vector->drawWithin(ioGraphics, bounds, juce::RectanglePlacement::centred, 1.0f);
-                vector->replaceColour(colour, juce::Colours::black);
-            }
+                DrawTintedWithin(*vector, ioGraphics, bounds, ADrawable::GetTextColour());
     }
     SmartComponent::PaintBackground(ioGraphics);
     if (mHasIcon && !mIconText.empty())
