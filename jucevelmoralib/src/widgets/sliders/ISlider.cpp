@@ -482,6 +482,11 @@ void ISlider::BeginDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, flo
     controller.SelectForMidiLearn((inEvent.mods.getRawFlags() & kFineModifiers) != 0, false);
     if (IsLearning(inParamId))
         return;
+    AnchorDrag(inEvent, inParamId, inSliderValue);
+}
+
+void ISlider::AnchorDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue)
+{
     mGuiOldValueNormalized = inSliderValue;
     mDragParamId = inParamId;
     mDragSensitivity = GetDragSensitivity(inEvent, inParamId, inSliderValue);
