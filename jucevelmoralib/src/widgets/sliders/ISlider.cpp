@@ -450,6 +450,8 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
                 {
                     if (IsBlocked())
                         return;
+                    // The hand takes the value over from a glide back to the default still under way.
+                    mResetTimer.stopTimer();
                     if (mUnboundedDrag && inEvent.source.isMouse())
                     {
                         auto source = inEvent.source;
