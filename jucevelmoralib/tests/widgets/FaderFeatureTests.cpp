@@ -207,6 +207,28 @@ TEST_F(FaderFeatures, APressBesideTheHandleJumpsThereInOneGesture)
     EXPECT_FALSE(still->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*still, {50.0f, 50.0f}), id));
 }
 
+TEST_F(FaderFeatures, ADragAfterAJumpGoesOnFromTheJumpedValue)
+{
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
+    const auto event = [&](float inY, float inDownY) {
+        return MakeMouseEvent(*slider, {50.0f, inY}, juce::ModifierKeys::leftButtonModifier, {50.0f, inDownY});
+    };
+    // A first gesture on the handle (0.25 lies at y 135..155) leaves its anchor behind.
+    slider->mouseDown(event(140.0f, 140.0f));
+    slider->mouseDrag(event(115.0f, 140.0f));
+    slider->mouseUp(event(115.0f, 140.0f));
+    ASSERT_NEAR(Value(1), 0.35f, 1e-5f);
+    // A press beside the handle jumps to 0.75; 5 pixels up from there add 5 pixels' worth.
+    slider->mouseDown(event(50.0f, 50.0f));
+    ASSERT_FLOAT_EQ(Value(1), 0.75f);
+    slider->mouseDrag(event(45.0f, 50.0f));
+    EXPECT_NEAR(Value(1), 0.77f, 1e-5f);
+    slider->mouseDrag(event(60.0f, 50.0f));
+    EXPECT_NEAR(Value(1), 0.71f, 1e-5f);
+    slider->mouseUp(event(60.0f, 50.0f));
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1", "begin 1", "end 1"}));
+}
+
 TEST_F(FaderFeatures, SlotsChangeTheLookAndSurviveBadInput)
 {
     auto slider = Build(R"(<slider param="1" type="fader" fader-size="20" fader-color="FF102030"/>)");

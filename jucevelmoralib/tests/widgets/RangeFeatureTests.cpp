@@ -66,6 +66,38 @@ TEST_F(Switches, DraggingPastTheMinimumEngagesAndBackDisengages)
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 2", "begin 1", "end 2", "end 1"}));
 }
 
+TEST_F(Switches, ADragAfterAFaderJumpMeasuresFromThePress)
+{
+    // The fader before the switch takes a press beside its handle; the switch still measures the
+    // drag from that press and wraps it in its own gesture.
+    auto slider = Build(R"(<slider param="1" type="magneticfaderswitch" fader-size="20">)"
+                        R"(<multiple_params param="2" title="Switch"/><magnet-values norm-values=""/></slider>)");
+    const auto event = [&](float inY, float inDownY) {
+        return MakeMouseEvent(*slider, {50.0f, inY}, juce::ModifierKeys::leftButtonModifier, {50.0f, inDownY});
+    };
+    // A first gesture on the handle (0.1 lies at y 162..182) ends 25 pixels up.
+    slider->mouseDown(event(170.0f, 170.0f));
+    slider->mouseDrag(event(145.0f, 170.0f));
+    slider->mouseUp(event(145.0f, 170.0f));
+    ASSERT_NEAR(Value(1), 0.2f, 1e-5f);
+    generator.mGestures.clear();
+    // A press beside the handle jumps to 0.75; 5 pixels up from there add 5 pixels' worth.
+    slider->mouseDown(event(50.0f, 50.0f));
+    ASSERT_FLOAT_EQ(Value(1), 0.75f);
+    slider->mouseDrag(event(45.0f, 50.0f));
+    EXPECT_NEAR(Value(1), 0.77f, 1e-5f);
+    slider->mouseUp(event(45.0f, 50.0f));
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "begin 2", "end 1", "end 2"}));
+
+    // A jumping click without a drag writes the switch's off value inside its gesture too.
+    generator.mGestures.clear();
+    generator.mParams[2].mValue = 0.5f;
+    slider->mouseDown(event(180.0f, 180.0f));
+    slider->mouseUp(event(180.0f, 180.0f));
+    EXPECT_FLOAT_EQ(Value(2), 0.0f);
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "begin 2", "end 1", "end 2"}));
+}
+
 TEST_F(Switches, OutsideWritesEngageAndAClickDisengages)
 {
     auto slider = Switch();

@@ -359,6 +359,29 @@ TEST_F(Sliders, AutomaticResetGlidesToTheDefaultWithoutAGesture)
     EXPECT_FLOAT_EQ(Value(2), 0.75f);
 }
 
+TEST_F(Sliders, APressDuringTheAutomaticResetTakesTheValueOver)
+{
+    generator.mParams[1].mValue = 0.3f;
+    auto slider = Build(R"(<slider param="1" automatic-reset-ms="100"/>)");
+    Press(*slider);
+    DragUp(*slider, 100); // 0.7
+    Release(*slider, 100);
+    slider->mResetTimer.timerCallback();
+    slider->mResetTimer.timerCallback();
+    const float held = Value(1);
+    ASSERT_NEAR(held, 0.5f + 0.8f * 0.2f, 1e-5f);
+    // Grabbed again mid-glide: the glide stops, and the drag goes on from where the hand took it.
+    generator.mWrites.clear();
+    Press(*slider);
+    for (int tick = 0; tick < 10 && slider->mResetTimer.isTimerRunning(); ++tick)
+        slider->mResetTimer.timerCallback();
+    EXPECT_FLOAT_EQ(Value(1), held);
+    DragUp(*slider, 10);
+    EXPECT_NEAR(Value(1), held + 0.04f, 1e-5f);
+    EXPECT_EQ(WritesTo(1).size(), 1u);
+    Release(*slider, 10);
+}
+
 TEST_F(Sliders, TheWheelDragsTwentyPixelsPerUnitAfterAnAnchoringNotch)
 {
     generator.mParams[1].mValue = 0.3f;

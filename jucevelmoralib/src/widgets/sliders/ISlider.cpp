@@ -450,6 +450,8 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
                 {
                     if (IsBlocked())
                         return;
+                    // The hand takes the value over from a glide back to the default still under way.
+                    mResetTimer.stopTimer();
                     if (mUnboundedDrag && inEvent.source.isMouse())
                     {
                         auto source = inEvent.source;
@@ -482,6 +484,11 @@ void ISlider::BeginDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, flo
     controller.SelectForMidiLearn((inEvent.mods.getRawFlags() & kFineModifiers) != 0, false);
     if (IsLearning(inParamId))
         return;
+    AnchorDrag(inEvent, inParamId, inSliderValue);
+}
+
+void ISlider::AnchorDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue)
+{
     mGuiOldValueNormalized = inSliderValue;
     mDragParamId = inParamId;
     mDragSensitivity = GetDragSensitivity(inEvent, inParamId, inSliderValue);

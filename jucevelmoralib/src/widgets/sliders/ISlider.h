@@ -239,6 +239,8 @@ public:
 
     // Drag services.
     void BeginDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue);
+    // Anchors the coming drag steps at this pointer and slider value (a press's own anchoring).
+    void AnchorDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue);
     float GetDragSensitivity(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue);
     float Drag(const juce::MouseEvent& inEvent, uint32_t inParamId, bool inApply, bool inRestart, float inSliderValue,
                float inSensitivity);

@@ -537,7 +537,9 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
     if (ioParamId == IViewControlled::kNoParamId)
         ioParamId = slider.GetMainParamId();
     const float value = slider.ComputeNewValue(ioParamId, t, 0.0f).first;
-    slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, value);
+    const float written = slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, value);
+    // The drag that follows goes on from the jumped value, not from the anchor of the last gesture.
+    slider.AnchorDrag(inEvent, ioParamId, written);
     return true;
 }
 

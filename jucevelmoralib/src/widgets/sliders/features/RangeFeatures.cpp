@@ -70,11 +70,18 @@ uint32_t WithSwitch::SwitchId() const
     return MutableSlider(*this).GetParamIdFromIdx(mSwitchParamIdx);
 }
 
-float WithSwitch::PointerPosition(const juce::MouseEvent& inEvent) const
+float WithSwitch::PointerPosition(juce::Point<float> inScreen) const
 {
-    const auto screen = inEvent.getScreenPosition().toFloat();
     // Upwards counts as positive on a vertical slider.
-    return MutableSlider(*this).IsHorizontal() ? screen.x : -screen.y;
+    return MutableSlider(*this).IsHorizontal() ? inScreen.x : -inScreen.y;
+}
+
+void WithSwitch::BeginSwitchGesture(juce::Point<float> inScreen)
+{
+    mLastPos = PointerPosition(inScreen);
+    // Ended with the slider's own gestures at the release, whatever happens meanwhile.
+    GetSlider().BeginGesture(SwitchId());
+    mPressSeen = true;
 }
 
 float WithSwitch::MainValue()
@@ -103,17 +110,22 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
     switch (inKind)
     {
     case ISlider::kPress:
-        mLastPos = PointerPosition(inEvent);
-        // Ended with the slider's own gestures at the release, whatever happens meanwhile.
-        slider.BeginGesture(switchId);
+        BeginSwitchGesture(inEvent.getScreenPosition().toFloat());
         return false;
     case ISlider::kRelease:
+        // A click the fader took still writes the off value inside a gesture of the switch.
+        if (!mPressSeen)
+            BeginSwitchGesture(inEvent.getMouseDownScreenPosition().toFloat());
+        mPressSeen = false;
         if (!inEvent.mouseWasDraggedSinceMouseDown())
             SetEngaged(false);
         return false;
     case ISlider::kDragStep:
     {
-        const float position = PointerPosition(inEvent);
+        // A press taken before the switch (a fader's jump) left the last gesture's position here.
+        if (!mPressSeen)
+            BeginSwitchGesture(inEvent.getMouseDownScreenPosition().toFloat());
+        const float position = PointerPosition(inEvent.getScreenPosition().toFloat());
         const uint32_t main = slider.GetMainParamId();
         const float value = MainValue();
         const float delta = slider.GetDragSensitivity(inEvent, main, value) * (position - mLastPos);
@@ -155,13 +167,13 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         {
             if (value == end)
                 return false;
-            mLastPos = PointerPosition(inEvent);
+            mLastPos = PointerPosition(inEvent.getScreenPosition().toFloat());
             SetEngaged(false);
             return true;
         }
         if ((mSwitchOnMin && value == 0.0f && step <= 0.0f) || (!mSwitchOnMin && value == 1.0f && step > 0.0f))
         {
-            mLastPos = PointerPosition(inEvent);
+            mLastPos = PointerPosition(inEvent.getScreenPosition().toFloat());
             SetEngaged(true);
             return true;
         }

@@ -44,10 +44,14 @@ public:
     float mSwitchSensitivity = 0.0f;
     int32_t mSwitchParamIdx = -1;
     float mLastPos = 0.0f;
+    // Whether the press of the gesture under way reached the switch (an earlier feature may take it).
+    bool mPressSeen = false;
 
 private:
     uint32_t SwitchId() const;
-    float PointerPosition(const juce::MouseEvent& inEvent) const;
+    float PointerPosition(juce::Point<float> inScreen) const;
+    // The press's step: the drag is measured from it, inside a gesture of the switch parameter.
+    void BeginSwitchGesture(juce::Point<float> inScreen);
     void SetEngaged(bool inEngaged);
     float MainValue();
 };
