@@ -100,7 +100,11 @@ public:
         outPresets = mImported;
         return mImportSucceeds;
     }
-    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAdded += inPresets.size(); }
+    std::vector<PresetDataId> AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override
+    {
+        mAdded += inPresets.size();
+        return {};
+    }
     std::vector<PresetData> mImported;
     bool mImportSucceeds = false;
     size_t mAdded = 0;

@@ -256,11 +256,9 @@ std::string RemoteController::ImportFile(const Tokens& inTokens)
         manager->RecordUsageEvent("Preset", "Import Files", 1);
         std::vector<JuceVelmoraLib::PresetData> presets;
         std::vector<JuceVelmoraLib::PresetDataId> ids;
-        if (manager->Import(path, presets, ids))
-        {
-            manager->AddPresetsToDataBase(presets, true);
+        // A preset whose file could not be written is not imported either.
+        if (manager->Import(path, presets, ids) && manager->AddPresetsToDataBase(presets, true).empty())
             return {};
-        }
     }
     catch (const std::exception&)
     {

@@ -71,9 +71,10 @@ public:
         outPresets.resize(2);
         return mImportAnswer;
     }
-    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override
+    std::vector<PresetDataId> AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override
     {
         mAddedToDatabase += inPresets.size();
+        return mUnsaved;
     }
     bool ConvertSysexFile(const std::string&, std::vector<PresetData>& outPresets, const std::string& inBank) override
     {
@@ -92,6 +93,7 @@ public:
     bool mImportAnswer = true;
     bool mImportThrows = false;
     size_t mAddedToDatabase = 0;
+    std::vector<PresetDataId> mUnsaved;
     std::string mSysexBank;
     size_t mSysexPrograms = 1;
     std::pair<std::string, size_t> mExported;
@@ -277,6 +279,10 @@ TEST_F(RemoteConsolePresets, ImportGoesByExtension)
     EXPECT_EQ(mManager.mImported,
               (std::vector<std::string>{"/some/bank.qbvx", "/some/noextension", "/some/list.ZPLST"}));
     EXPECT_EQ(mManager.mAddedToDatabase, 6u);
+    // A preset whose file could not be written is no imported preset.
+    mManager.mUnsaved = {PresetDataId("Pad", "Mine", 0)};
+    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    mManager.mUnsaved.clear();
     mManager.mImportAnswer = false;
     EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
     mManager.mImportThrows = true;

@@ -217,8 +217,13 @@ public:
     {
         return false;
     }
-    // Files imported presets into the database and saves each to its file.
-    virtual void AddPresetsToDataBase(const std::vector<PresetData>& /*inPresets*/, bool /*inFlag*/) {}
+    // Files imported presets into the database and saves each to its file; answers those that could
+    // not be saved, which are not in the library.
+    virtual std::vector<PresetDataId> AddPresetsToDataBase(const std::vector<PresetData>& /*inPresets*/,
+                                                           bool /*inFlag*/)
+    {
+        return {};
+    }
     // The programs of a System Exclusive dump as presets of the bank; false when none converts.
     virtual bool ConvertSysexFile(const std::string& /*inPath*/, std::vector<PresetData>& /*outPresets*/,
                                   const std::string& /*inBank*/)

@@ -464,10 +464,11 @@ bool PresetManager::Import(const std::string& inPath, std::vector<PresetData>& o
     return ReadPresetsArchive(inPath, outPresets, outIds, GetPackImagesFolder(), samples);
 }
 
-void PresetManager::AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool /*inFlag*/)
+std::vector<PresetDataId> PresetManager::AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool /*inFlag*/)
 {
+    std::vector<PresetDataId> unsaved;
     if (inPresets.empty() || !HasPresetBrowserController())
-        return;
+        return unsaved;
     PresetBrowserController& browser = *GetPresetBrowserController();
     {
         // One transaction for the whole list: a thousand presets file in one commit.
@@ -496,6 +497,7 @@ void PresetManager::AddPresetsToDataBase(const std::vector<PresetData>& inPreset
             if (path.empty() || !WritePresetFile(path, copy))
             {
                 VLOG(kLogCategory, CLog::kError, "Import : could not save to file ", path);
+                unsaved.push_back(preset.mId);
                 continue;
             }
             browser.StorePresetInDatabase(copy.mId, path, 0, !holding);
@@ -504,6 +506,7 @@ void PresetManager::AddPresetsToDataBase(const std::vector<PresetData>& inPreset
             VLOG(kLogCategory, CLog::kError, "Import : could not commit the imported presets");
     }
     browser.UpdateSmartFilledControllers(true);
+    return unsaved;
 }
 
 bool PresetManager::ConvertSysexFile(const std::string& inPath, std::vector<PresetData>& /*outPresets*/,

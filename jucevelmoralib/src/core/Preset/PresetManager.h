@@ -184,7 +184,7 @@ public:
                        const PresetFilesCollector& inCollectFiles, std::string& outError) override;
     bool Import(const std::string& inPath, std::vector<PresetData>& outPresets,
                 std::vector<PresetDataId>& outIds) override;
-    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool inFlag) override;
+    std::vector<PresetDataId> AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool inFlag) override;
     bool ConvertSysexFile(const std::string& inPath, std::vector<PresetData>& outPresets,
                           const std::string& inBank) override;
     // Where bank pictures are read and written; empty: the resources' pack-image folder.

@@ -404,7 +404,14 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
             ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
             return false;
         }
-        mManager.AddPresetsToDataBase(presets, true);
+        // A preset whose file could not be written is not in the library: it failed as one that could
+        // not be read did, and the import says so instead of telling of a success.
+        for (const PresetDataId& unsaved : mManager.AddPresetsToDataBase(presets, true))
+        {
+            failed.push_back(unsaved);
+            std::erase_if(presets, [&](const PresetData& inPreset)
+                          { return inPreset.mId.mBank == unsaved.mBank && inPreset.mId.mName == unsaved.mName; });
+        }
     }
     catch (const std::exception& error)
     {

@@ -304,6 +304,28 @@ TEST_F(ManagerArchives, ImportedPresetsAreSavedAsUserFilesAndFiled)
     EXPECT_TRUE(sysex.empty());
 }
 
+// A preset whose file cannot be written (its bank's folder is taken by a file) is answered, and
+// filed nowhere; the others are saved as before.
+TEST_F(ManagerArchives, ImportedPresetsThatCannotBeSavedAreAnswered)
+{
+    PresetDataId blocked("Pad", "Blocked", 0);
+    blocked.mInstrumentKey = 13;
+    const fs::path blockedPath = mBrowser->GetPresetFilePath(blocked);
+    fs::create_directories(blockedPath.parent_path().parent_path());
+    std::ofstream(blockedPath.parent_path()) << "not a folder";
+    std::vector<PresetData> presets{MakePreset("Pad", "Blocked"), MakePreset("Keys", "Mine")};
+
+    const std::vector<PresetDataId> unsaved = mManager->AddPresetsToDataBase(presets, true);
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].mName, "Pad");
+    EXPECT_EQ(unsaved[0].mBank, "Blocked");
+    EXPECT_TRUE(mBrowser->FindPresetFilePath(blocked, false).empty()) << "not filed";
+    PresetDataId keys("Keys", "Mine", 0);
+    keys.mInstrumentKey = 13;
+    EXPECT_FALSE(mBrowser->FindPresetFilePath(keys, false).empty());
+    EXPECT_TRUE(mLog.Contains("Import : could not save to file "));
+}
+
 // By hand: VELMORA_IMPORT_TIMING=1 and --gtest_also_run_disabled_tests. A 10,000-preset database
 // receives an archive of 1,000 presets; the figure is printed.
 TEST_F(ManagerArchives, DISABLED_ThousandPresetImportTiming)

@@ -258,6 +258,28 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
     EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
 }
 
+// A preset whose user file cannot be written (its bank's folder is taken by a file) ends the import
+// in error, not told of as imported, and is not loaded.
+TEST_F(ExchangeCommands, AnImportedPresetThatCannotBeSavedIsNamedInError)
+{
+    Archive("blocked.zip", {MakePreset("Warm", "Blocked")});
+    PresetDataId warm("Warm", "Blocked", 0);
+    warm.mInstrumentKey = 13;
+    const fs::path bank = fs::path(mBrowser->GetPresetFilePath(warm)).parent_path();
+    fs::create_directories(bank.parent_path());
+    std::ofstream(bank) << "not a folder";
+
+    mAnswer = {Path("blocked.zip")};
+    mCommands->Import("*.zip");
+    ASSERT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(Title(), "Error");
+    EXPECT_EQ(Message(),
+              "An error occured while importing " + Path("blocked.zip").string() + ". List of preset in error :");
+    EXPECT_TRUE(mLoader->mRequests.empty()) << "nothing to load";
+    Click(*mPopup->mButtons[0].mButton);
+    EXPECT_TRUE(mBrowser->FindPresetFilePath(warm, false).empty());
+}
+
 TEST_F(ExchangeCommands, AFailedFileKeepsItsPopupAfterLaterFilesSucceed)
 {
     mManager->SetSoundDesignMode(true);
