@@ -308,7 +308,8 @@ TEST(XmlTools, ReadVersion)
     // A field with no number names the version (the error of Version's reading).
     for (const auto& [element, error] :
          {std::pair{R"(<e version="a.b.c"/>)", R"(version "a.b.c": "a" is not a whole number)"},
-          std::pair{R"(<e version="1..3"/>)", R"(version "1..3": "" is not a whole number)"}})
+          std::pair{R"(<e version="1..3"/>)", R"(version "1..3": "" is not a whole number)"},
+          std::pair{R"(<e version=".1.3"/>)", R"(version ".1.3": "" is not a whole number)"}})
     {
         auto holder = xml_tools::ParseString(element);
         try

@@ -68,6 +68,8 @@ TEST_F(ErrorFragments, EachRefusedFileLogsItsMessageAndFails)
         {Root(R"(version="-129.0.0")"), "Version major should be superior to -128"},
         {Root(R"(version="0.-200.0")"), "Version minor should be superior to -128"},
         {Root(R"(version="x.0.0")"), R"(version "x.0.0": "x" is not a whole number)"},
+        {Root(R"(version=".1.2")"), R"(version ".1.2": "" is not a whole number)"},
+        {Root(R"(version="1..2")"), R"(version "1..2": "" is not a whole number)"},
         {Root(R"(version="1.0.99999999999")"),
          R"(version "1.0.99999999999": "99999999999" is out of range (-2147483648 to 2147483647))"},
         {Root(R"(version="1.0.0" midi-assignable-by-default="yes")"),
