@@ -182,7 +182,7 @@ void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) 
         if (writer.mActive)
         {
             mSilentScratch[buffer] = 0;
-            if (writer.mFilledOutputs)
+            if (writer.mFilledOutputs || writer.mRanWithoutRebufferizer)
                 continue;
         }
         else if (mSilentScratch[buffer] >= inSamples)
@@ -193,11 +193,25 @@ void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) 
     }
 }
 
+void PlugInsMixer::SilenceScratchBeforeDirectRun(uint32_t inJob, uint32_t inSamples) noexcept
+{
+    const uint32_t buffer = inJob - 1;
+    if (!RunsWithoutRebufferizer(mJobs[inJob]) || mSilentScratch[buffer] >= inSamples)
+        return;
+    std::fill_n(mScratch[buffer].Left(), inSamples, 0.0f);
+    std::fill_n(mScratch[buffer].Right(), inSamples, 0.0f);
+}
+
+bool PlugInsMixer::RunsWithoutRebufferizer(const SlotJob& inJob) noexcept
+{
+    return inJob.mHandler != nullptr && inJob.mHandler->GetInfo().mVersion < kFirstRecordVersion;
+}
+
 // Slot 0's job hears the pairs of the other slots as its inputs, which an engine that takes the
 // record itself, without a rebufferizer, may write into.
 void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 {
-    if (inJob.mHandler != nullptr && inJob.mHandler->GetInfo().mVersion < kFirstRecordVersion)
+    if (RunsWithoutRebufferizer(inJob))
         mSilentScratch.fill(0);
 }
 
@@ -454,12 +468,14 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     if (job1.mActive)
     {
         SetUpJobMidi(ioHost, 1, ioRecord, slotCodes[job1.mSlot]);
+        SilenceScratchBeforeDirectRun(1, inSamples);
         RunJobEngine(job1);
         TearDownJob(ioHost, job1, ioRecord);
     }
     if (job2.mActive)
     {
         SetUpJobMidi(ioHost, 2, ioRecord, slotCodes[job2.mSlot]);
+        SilenceScratchBeforeDirectRun(2, inSamples);
         if (ioRecord.mMultiThread && job1Ran && IsWorkerAlive())
         {
             HandJobToWorker(job2);

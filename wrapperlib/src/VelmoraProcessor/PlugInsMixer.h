@@ -84,6 +84,8 @@ public:
         bool mFailed = false;
         // The engine run wrote every sample of the block into both output channels.
         bool mFilledOutputs = false;
+        // The engine run took the record itself, without a rebufferizer.
+        bool mRanWithoutRebufferizer = false;
         std::array<float*, 2> mOutputs{};
         std::array<float*, 4> mInputs{};
         std::array<float*, 2> mSideChains{};
@@ -177,6 +179,10 @@ private:
     }
     static void MixFoldedInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
+    // An engine that takes the record itself may leave samples of its outputs as they were: the pair
+    // of job 1 or 2 is silenced before such an engine plays into it, not after.
+    void SilenceScratchBeforeDirectRun(uint32_t inJob, uint32_t inSamples) noexcept;
+    static bool RunsWithoutRebufferizer(const SlotJob& inJob) noexcept;
     void NoteInputsOfRun(const SlotJob& inJob) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);

@@ -331,6 +331,7 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
     PlugInHandler& handler = *ioJob.mHandler;
     ioJob.mFilledOutputs = false;
+    ioJob.mRanWithoutRebufferizer = RunsWithoutRebufferizer(ioJob);
     mPerfLogger->Start(counter);
     handler.ProcessPreProcessor(*ioJob.mRecord);
     const int32_t processed = handler.Process(*ioJob.mRecord);
@@ -342,9 +343,8 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const ProcessDataWithBuffers& record = *ioJob.mRecord;
     // The rebufferizer plays out the whole block into every output channel it is given, or nothing
     // when it refuses the block; an engine called without it may leave samples as they were.
-    ioJob.mFilledOutputs = processed == 1 && handler.GetInfo().mVersion >= kFirstRecordVersion &&
-                           record.mNumOutputs >= 2 && record.mOutputs != nullptr && record.mOutputs[0] != nullptr &&
-                           record.mOutputs[1] != nullptr;
+    ioJob.mFilledOutputs = processed == 1 && !ioJob.mRanWithoutRebufferizer && record.mNumOutputs >= 2 &&
+                           record.mOutputs != nullptr && record.mOutputs[0] != nullptr && record.mOutputs[1] != nullptr;
     return duration;
 }
 

@@ -400,6 +400,46 @@ TEST(PlugInsMixer, SilentPairsAnEngineWroteIntoAreSilencedAgain)
     EXPECT_EQ(library.Hooks().Calls(Op::Process), 4u);
 }
 
+// Slots 1 and 2 whose engines take the record themselves (no rebufferizer, no lag) are heard by slot
+// 0 as they played, on the audio thread and on "Slot B": what they wrote into their pair is not
+// cleared before slot 0 hears it. Each probes in turn; its ramp comes out on the right channel.
+TEST(PlugInsMixer, SlotsWhoseEnginesTakeTheRecordThemselvesReachSlotZero)
+{
+    TestSynthLibrary library("testsynth_v0");
+    ASSERT_TRUE(library.IsLoaded());
+    library.Hooks().mConfig.mInputChannels = 4;
+    BridgeOptions options = ThreeSlotOptions();
+    options.mContents = EditedText(BridgeContents(true), R"(libname="testsynth_v9")", R"(libname="testsynth_v0")");
+    MixerHost host(options);
+    for (uint32_t slot : {0u, 1u, 2u})
+        ASSERT_EQ(host.Manager().GetSlots()[slot].mHandler->GetInfo().mVersion, 0u) << slot;
+    host.Mixer().SetActive(true);
+    for (const bool multiThread : {false, true})
+        for (const uint32_t probing : {1u, 2u})
+        {
+            const std::string where =
+                std::string(multiThread ? "Slot B" : "audio thread") + ", slot " + std::to_string(probing);
+            host.Transition().mMultiThread = multiThread;
+            for (const uint32_t slot : {1u, 2u})
+            {
+                const float probe = slot == probing ? 1.0f : 0.0f;
+                ASSERT_TRUE(
+                    host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(slot, "Probe"), &probe, sizeof(probe)));
+            }
+            for (int block = 0; block < 3; ++block)
+            {
+                host.Host().Start(64);
+                ASSERT_TRUE(host.Block(64)) << where;
+            }
+            // The probing engine's sample index, one a sample.
+            const std::vector<float>& right = host.Host().OutputChannel(1);
+            EXPECT_GT(right[0], 0.0f) << where;
+            for (size_t i = 1; i < 64; ++i)
+                ASSERT_EQ(right[i], right[0] + static_cast<float>(i)) << where << ", sample " << i;
+        }
+    host.Mixer().SetActive(false);
+}
+
 // A slot whose job does not run in a block is heard by slot 0 as silence, not as what it played the
 // block before, whether that job last ran on the audio thread or on "Slot B". The probing slot's
 // right channel is a ramp that slot 0 passes on; while the message thread holds the slot's lock the
