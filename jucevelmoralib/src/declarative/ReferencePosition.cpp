@@ -11,6 +11,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,14 @@ namespace {
 [[noreturn]] void ThrowPlacement(const std::string& inText)
 {
     throw CException(inText, "InitRefPosition", __LINE__);
+}
+
+// std::to_string's six decimals with a point, whatever locale the host has set.
+std::string SixDecimals(float inValue)
+{
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
+    return {buffer, written.ptr};
 }
 
 // Clamped into 0 .. inLimit; a negative limit wins, so an oversized component is refused afterwards.
@@ -226,14 +235,14 @@ void ReferencePosition::InitRefPosition(const SmartComponent& inComponent)
     const int ph = parent->getHeight();
     const std::string referenceName = reference->getName().toStdString();
     if (std::isnan(mX) || mX < 0.0f)
-        ThrowPlacement("Component not well positionned - x:" + std::to_string(mX));
+        ThrowPlacement("Component not well positionned - x:" + SixDecimals(mX));
     if (static_cast<float>(w) + mX > static_cast<float>(pw))
-        ThrowPlacement("Component too large - x:" + std::to_string(mX) + " w:" + std::to_string(w) +
+        ThrowPlacement("Component too large - x:" + SixDecimals(mX) + " w:" + std::to_string(w) +
                        " pw:" + std::to_string(pw) + " for component " + referenceName);
     if (std::isnan(mY) || mY < 0.0f)
-        ThrowPlacement("Component not well positionned - y:" + std::to_string(mY));
+        ThrowPlacement("Component not well positionned - y:" + SixDecimals(mY));
     if (static_cast<float>(h) + mY > static_cast<float>(ph))
-        ThrowPlacement("Component too high - y:" + std::to_string(mY) + " h:" + std::to_string(h) +
+        ThrowPlacement("Component too high - y:" + SixDecimals(mY) + " h:" + std::to_string(h) +
                        " ph:" + std::to_string(ph) + " for component " + referenceName);
     mX /= static_cast<float>(pw);
     mY /= static_cast<float>(ph);

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
+#include "basictools/testing/DecimalCommaLocale.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 #include "basictools/xml_tools.h"
@@ -193,6 +194,26 @@ TEST_F(ReferencePositions, InitRefPositionChecksAndLeavesFractions)
     EXPECT_TRUE(position.mExplicit);
     EXPECT_FLOAT_EQ(position.mX, 0.1f);
     EXPECT_FLOAT_EQ(position.mY, 0.1f);
+}
+
+// A host that sets a decimal comma does not change the refusal's text.
+TEST_F(ReferencePositions, RefusalsWriteAPointUnderAHostsDecimalComma)
+{
+    Read(R"(<c rf-x="10.5"/>)");
+    std::string thrown;
+    {
+        Testing::DecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
+        thrown = ThrownText([&] { position.InitRefPosition(popup); });
+    }
+    EXPECT_EQ(thrown, "Component not well positionned - y:-1.000000");
+    Read(R"(<c rf-x="350.5" rf-y="0"/>)");
+    {
+        Testing::DecimalCommaLocale comma;
+        thrown = ThrownText([&] { position.InitRefPosition(popup); });
+    }
+    EXPECT_EQ(thrown, "Component too large - x:350.500000 w:60 pw:400 for component ref");
 }
 
 TEST_F(ReferencePositions, AMissingReferenceChangesNothing)

@@ -281,6 +281,13 @@ TEST_F(ImageTextSliders, CellsOfValues)
         {R"(nb-digits="0")", 5.0f, {}, -1},
         // One signed cell leaves no digit for a zero: nothing is drawn, not even the zero's minus.
         {R"(nb-digits="1")", 0.0f, {}, -1},
+        // Rounding up to a power of ten adds an integer digit: 9.96 reads 10, not 1 and a point.
+        {"", 9.96f, {kBlank, Digit(1), Digit(0)}, -1},
+        {R"(nb-digits="4")", -9.996f, {kMinus, Digit(1), Digit(0), Digit(0)}, 3},
+        {R"(nb-digits="4")", 99.97f, {kBlank, Digit(1), Digit(0), Digit(0)}, -1},
+        {R"(float-precision="1")", 9.97f, {kBlank, Digit(1), Digit(0)}, -1},
+        // Rounding that keeps the integer digits is unchanged: 0.996 reads 1.0.
+        {"", 0.996f, {kBlank, Digit(1), Digit(0)}, 2},
     };
     for (const auto& test : cases)
     {

@@ -110,15 +110,33 @@ ImageTextSlider::Cells ImageTextSlider::CellsForValue(float inValue) const
         return std::string(buffer, written.ptr);
     };
     const std::string s = fixedSix(static_cast<float>(x));
-    const auto point = s.find('.');
-    const bool showPoint = point != std::string::npos && static_cast<int64_t>(point) < n;
-    const int64_t k = point == std::string::npos ? 1 : static_cast<int64_t>(point) - (x < 0.0 ? 1 : 0);
-    const int64_t q = mFloatPrecision > 0 ? mFloatPrecision : numerals - k;
-    const double scale = std::pow(10.0, static_cast<double>(q));
-    const double rounded = std::round(x * scale) / scale;
+    auto point = s.find('.');
+    int64_t k = point == std::string::npos ? 1 : static_cast<int64_t>(point) - (x < 0.0 ? 1 : 0);
+    int64_t q = mFloatPrecision > 0 ? mFloatPrecision : numerals - k;
+    const auto roundAt = [x](int64_t inDecimals)
+    {
+        const double scale = std::pow(10.0, static_cast<double>(inDecimals));
+        return std::round(x * scale) / scale;
+    };
+    double rounded = roundAt(q);
     if (!std::isfinite(rounded))
         return {};
     std::string t = fixedSix(static_cast<float>(rounded));
+    // Rounding up to a power of ten (9.96 to 10.0) adds an integer digit: the digits and the point
+    // are counted on the rounded text, with a decimal less when the cells decide the decimals.
+    if (const auto roundedPoint = t.find('.');
+        point != std::string::npos && roundedPoint != std::string::npos && roundedPoint > point)
+    {
+        k += static_cast<int64_t>(roundedPoint - point);
+        point = roundedPoint;
+        if (mFloatPrecision <= 0)
+        {
+            q = numerals - k;
+            rounded = roundAt(q);
+            t = fixedSix(static_cast<float>(rounded));
+        }
+    }
+    const bool showPoint = point != std::string::npos && static_cast<int64_t>(point) < n;
     if (showPoint && point < t.size())
         t.erase(point, 1);
     const int64_t keep = rounded < 0.0 ? k + q + 1 : k + q;
