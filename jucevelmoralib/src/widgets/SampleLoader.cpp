@@ -248,6 +248,7 @@ std::unique_ptr<SampleLoader> SampleLoader::Create(const XmlNode& inNode, const 
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     loader->SetToggleAttributes(toggle);
     loader->SetToggleable(toggle.mToggleable);
+    loader->ApplyIconAndSwitchAttributes(inNode, ioShared, false);
 
     const WidgetAttributeReader reader(inNode, ioShared);
     loader->mShowMessagePopup = reader.StrictFlag("show-message-popup", true);

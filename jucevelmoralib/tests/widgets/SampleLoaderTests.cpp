@@ -177,6 +177,23 @@ TEST_F(SampleLoaderTest, CreationNeedsAManagerAndTheSampleParameter)
     EXPECT_THROW(SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared), CException);
 }
 
+TEST_F(SampleLoaderTest, TheButtonLookOfTheNodeApplies)
+{
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<sampleloader param="7" is-icon="true" icon-text="L" switch="1" switch-w="10" switch-h="4"/>)")));
+    const auto loader = SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared);
+    EXPECT_TRUE(loader->HasIcon());
+    EXPECT_EQ(loader->GetIconText(), "L");
+    EXPECT_TRUE(loader->GetSwitch().mEnabled);
+    EXPECT_EQ(loader->GetSwitch().mWidth, 10.0f);
+
+    documents.push_back(
+        std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(R"(<sampleloader param="7"/>)")));
+    const auto plain = SampleLoader::Create(*documents.back()->GetFirstElement(), "plain", shared);
+    EXPECT_FALSE(plain->HasIcon());
+    EXPECT_FALSE(plain->GetSwitch().mEnabled);
+}
+
 TEST_F(SampleLoaderTest, CheckedLoadsKeepToTheDurationBounds)
 {
     TempFolder temp("loader");
