@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/SampleLoader.cpp"
@@ -247,6 +248,7 @@ std::unique_ptr<SampleLoader> SampleLoader::Create(const XmlNode& inNode, const 
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     loader->SetToggleAttributes(toggle);
     loader->SetToggleable(toggle.mToggleable);
+    loader->ApplyIconAndSwitchAttributes(inNode, ioShared, false);
 
     const WidgetAttributeReader reader(inNode, ioShared);
     loader->mShowMessagePopup = reader.StrictFlag("show-message-popup", true);
@@ -295,17 +297,30 @@ void SampleLoader::ClearIfMatch(const std::string& inPath, bool inFolder, uint32
         LoadSample(std::string(), inParamId);
         return;
     }
-    // The record may be relative to a sample folder: compare with the file it names.
+    // The record may be relative to a sample folder: compare with the file it names. Once that file
+    // or its folder is deleted the look-up fails, so a relative text stands under each sample folder.
+    std::vector<fs::path> candidates;
     std::string resolved;
-    if (mSamplesManager->ResolveSample(mSamplesManager->GetSample(static_cast<int>(inParamId)), resolved) !=
-            ISamplesManager::kSuccess ||
-        resolved.empty())
-        resolved = text;
-    fs::path sample(resolved);
-    if (inFolder)
-        sample = sample.parent_path();
-    if (!inPath.empty() && !sample.empty() && IsSameOrAncestor(inPath, sample))
-        LoadSample(std::string(), inParamId);
+    if (mSamplesManager->ResolveSample(mSamplesManager->GetSample(static_cast<int>(inParamId)), resolved) ==
+            ISamplesManager::kSuccess &&
+        !resolved.empty())
+        candidates.emplace_back(resolved);
+    else if (fs::path(text).is_absolute())
+        candidates.emplace_back(text);
+    else
+        for (const std::string& root : mSamplesManager->GetSampleRoots())
+            if (!root.empty())
+                candidates.push_back(fs::path(root) / text);
+    for (fs::path sample : candidates)
+    {
+        if (inFolder)
+            sample = sample.parent_path();
+        if (!inPath.empty() && !sample.empty() && IsSameOrAncestor(inPath, sample))
+        {
+            LoadSample(std::string(), inParamId);
+            return;
+        }
+    }
 }
 
 std::string SampleLoader::ShortNameOf(const std::string& inPath, size_t inSize)

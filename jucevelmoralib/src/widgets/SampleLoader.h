@@ -102,8 +102,9 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
 
     // Unloads the parameter's sample when the deleted path is that sample or one of its folders
-    // (compared by path component); with inFolder, the sample's folder takes its place. A parameter
-    // with no sample is unloaded again whatever the path.
+    // (compared by path component); with inFolder, the sample's folder takes its place. A relative
+    // sample that no longer resolves is taken under each sample folder. A parameter with no sample
+    // is unloaded again whatever the path.
     void ClearIfMatch(const std::string& inPath, bool inFolder, uint32_t inParamId);
     // The file name without folders and extension, cut or padded with zeros to the parameter's size.
     void WriteShortName(const std::string& inPath);

@@ -37,6 +37,7 @@ class FakeSamplesManager : public ISamplesManager
 {
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
+    std::vector<std::string> GetSampleRoots() const override { return mRoots; }
     unsigned RelocateSample(const std::string& inPath, int inId, bool) override
     {
         mRequests.emplace_back(inId, inPath);
@@ -60,6 +61,7 @@ public:
     }
 
     std::string mFolder = "/Samples";
+    std::vector<std::string> mRoots{"/Samples", "/User"};
     unsigned mAnswer = kSuccess;
     unsigned mResolveAnswer = kSuccess;
     std::vector<std::pair<int, std::string>> mRequests;
@@ -175,6 +177,23 @@ TEST_F(SampleLoaderTest, CreationNeedsAManagerAndTheSampleParameter)
     EXPECT_THROW(SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared), CException);
 }
 
+TEST_F(SampleLoaderTest, TheButtonLookOfTheNodeApplies)
+{
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<sampleloader param="7" is-icon="true" icon-text="L" switch="1" switch-w="10" switch-h="4"/>)")));
+    const auto loader = SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared);
+    EXPECT_TRUE(loader->HasIcon());
+    EXPECT_EQ(loader->GetIconText(), "L");
+    EXPECT_TRUE(loader->GetSwitch().mEnabled);
+    EXPECT_EQ(loader->GetSwitch().mWidth, 10.0f);
+
+    documents.push_back(
+        std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(R"(<sampleloader param="7"/>)")));
+    const auto plain = SampleLoader::Create(*documents.back()->GetFirstElement(), "plain", shared);
+    EXPECT_FALSE(plain->HasIcon());
+    EXPECT_FALSE(plain->GetSwitch().mEnabled);
+}
+
 TEST_F(SampleLoaderTest, CheckedLoadsKeepToTheDurationBounds)
 {
     TempFolder temp("loader");
@@ -224,6 +243,29 @@ TEST_F(SampleLoaderTest, ClearingComparesPathComponents)
         {"Drums/Kick.wav", "/Samples/Drums/Sub", true, false},
         {"", "/Samples", false, true},
         {"", "/Samples", true, true},
+    };
+    for (const auto& [text, deleted, folder, unloaded] : cases)
+    {
+        SCOPED_TRACE(text + " / " + deleted);
+        manager.mTexts[int(kObject)] = text;
+        manager.mRequests.clear();
+        loader->ClearIfMatch(deleted, folder, kObject);
+        EXPECT_EQ(!manager.mRequests.empty(), unloaded);
+    }
+}
+
+TEST_F(SampleLoaderTest, ClearingFindsTheDeletedFileOfARelativeRecord)
+{
+    // The file or its folder is gone, so the record no longer resolves: its text stands under each
+    // sample folder.
+    const auto loader = Make();
+    manager.mResolveAnswer = ISamplesManager::kFileNotFound;
+    const std::vector<std::tuple<std::string, std::string, bool, bool>> cases = {
+        // sample text, deleted path, folder flag, unloaded
+        {"Drums/Kick.wav", "/Samples/Drums", true, true},  {"Drums/Kick.wav", "/User/Drums/Kick.wav", false, true},
+        {"Drums/Kick.wav", "/User", true, true},           {"Drums/Kick.wav", "/Samples/Dr", true, false},
+        {"Drums/Kick.wav", "/Other/Drums", true, false},   {"Kick.wav", "/Samples/Drums", true, false},
+        {"/Elsewhere/Kick.wav", "/Elsewhere", true, true}, {"/Elsewhere/Kick.wav", "/Samples/Elsewhere", true, false},
     };
     for (const auto& [text, deleted, folder, unloaded] : cases)
     {

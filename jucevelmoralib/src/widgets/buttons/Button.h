@@ -110,6 +110,9 @@ public:
     void SetToggleAttributes(const ToggleAttributes& inAttributes);
     void SetIconAttributes(const IconAttributes& inAttributes);
     void SetSwitchAttributes(const SwitchAttributes& inSwitch) { mSwitch = inSwitch; }
+    // The icon (always with inIconTag, else when "is-icon" is true) and the switch knob ("switch"),
+    // as every button-derived creator applies them.
+    void ApplyIconAndSwitchAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, bool inIconTag);
 
     // State.
     bool IsToggled() const override { return mToggled; }

@@ -71,16 +71,21 @@ std::unique_ptr<Button> Button::Create(const XmlNode& inNode, const std::string&
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     auto button = std::make_unique<Button>(inName, toggle.mToggleable);
     button->SetToggleAttributes(toggle);
+    button->ApplyIconAndSwitchAttributes(inNode, ioShared, xml_tools::NameOf(inNode) == "icon-button");
+    return button;
+}
+
+void Button::ApplyIconAndSwitchAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, bool inIconTag)
+{
     const WidgetAttributeReader reader(inNode, ioShared);
-    if (reader.Tag() == "icon-button" || reader.Flag("is-icon", false))
-        button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
+    if (inIconTag || reader.Flag("is-icon", false))
+        SetIconAttributes(GetIconAttribute(inNode, ioShared));
     if (reader.Flag("switch", false))
     {
         SwitchAttributes knob;
         GetSwitchAttribute(inNode, ioShared, knob);
-        button->SetSwitchAttributes(knob);
+        SetSwitchAttributes(knob);
     }
-    return button;
 }
 
 ToggleAttributes Button::GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
