@@ -700,6 +700,15 @@ TEST_F(ControlledTextBoxes, ADiscreteParameterShowsItsIndexWithTheOffset)
     generator.mParams[2] = Testing::FakeParameter("Bank", std::vector<std::string>(16, "x"), 10.5f / 16.0f);
     auto hex = MakeBox(R"(<textbox param="2" data-type="hex"/>)");
     EXPECT_EQ(Shown(*hex), "0xa");
+    // A negative offset shows numbers below 0 as such; an entered 0 is index 1.
+    auto below = MakeBox(R"(<textbox param="1" data-type="dec" discrete-offset="-1" editable="1"/>)");
+    Notify(*below, 0.0f);
+    EXPECT_EQ(Shown(*below), "-1");
+    Notify(*below, 1.0f);
+    EXPECT_EQ(Shown(*below), "3");
+    generator.mWrites.clear();
+    below->SetTextBoxText("0");
+    EXPECT_EQ(WritesTo(1), std::vector<float>{0.25f});
     generator.mParams[3] = Testing::FakeParameter("One", {"only"}, 0.0f);
     auto single = MakeBox(R"(<textbox param="3" data-type="dec" editable="1"/>)");
     generator.mWrites.clear();

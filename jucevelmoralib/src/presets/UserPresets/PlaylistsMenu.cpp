@@ -144,7 +144,13 @@ void PlaylistsMenu::Refresh(bool inRebuild)
                 entry->SetText(playlist.name);
                 entry->SetEllipsized(true);
                 if (mIconAttributes)
+                {
                     entry->SetIconAttributes(*mIconAttributes);
+                    // AddItem's after-build step turns the icon's pixel sizes into fractions of the
+                    // entry's width: the entry needs the size and font that the layout gives it.
+                    entry->SetFont(GetTextPart().GetScaledFont(), true);
+                    entry->setSize(getWidth(), EntryHeight());
+                }
                 AddItem(std::move(entry));
             }
     }
@@ -155,7 +161,7 @@ void PlaylistsMenu::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
     const float s = GetScale();
-    const int h = static_cast<int>(static_cast<float>(mItemHeight) * s);
+    const int h = EntryHeight();
     const juce::Font font = GetTextPart().GetScaledFont();
     int y = 0;
     for (size_t i = 0; i < mItems.size(); ++i)
@@ -175,6 +181,11 @@ void PlaylistsMenu::LayoutChildren()
         setSize(getWidth(), height);
     RefreshItemStates();
     repaint();
+}
+
+int PlaylistsMenu::EntryHeight() const
+{
+    return static_cast<int>(static_cast<float>(mItemHeight) * GetScale());
 }
 
 void PlaylistsMenu::SetHighlightedIndex(int inIndex)

@@ -84,6 +84,8 @@ private:
     static const DeclarativeUI::SlotRow<PlaylistsMenu> kSlots[];
 
     void EndPresetDrag();
+    // An entry's height in pixels.
+    int EntryHeight() const;
 
     IPlaylistController* mController;
     std::optional<IconAttributes> mIconAttributes;

@@ -89,7 +89,10 @@ void TextBoxControlled::DecodeText()
     else
     {
         const int32_t index = DiscreteIndexOf(controller.GetValue(), controller.GetItemCount());
-        text = FormatNumber(static_cast<uint64_t>(static_cast<int64_t>(index) + GetDiscreteOffset()), hexadecimal);
+        // A negative offset may show numbers below 0.
+        const int64_t shown = static_cast<int64_t>(index) + GetDiscreteOffset();
+        text = shown < 0 ? "-" + FormatNumber(static_cast<uint64_t>(-shown), hexadecimal)
+                         : FormatNumber(static_cast<uint64_t>(shown), hexadecimal);
     }
     if (text.empty() && IsForceEmptyText() && !IsEditing())
         text = GetEmptyText();

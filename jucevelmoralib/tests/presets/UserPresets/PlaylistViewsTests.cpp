@@ -285,16 +285,37 @@ protected:
 
 } // namespace
 
-// An icon given on the menu's node goes to every entry; without one the entries have none.
+// An icon given on the menu's node goes to every entry; without one the entries have none. The
+// glyph is as high as the icon's size in pixels, or as the entry's text without one, and stays so
+// when the menu is laid out again (it used to come out 0.1 pixel or thousands of pixels high).
 TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
 {
     MakePlaylist("Alpha", {{"One", {mPad}}});
     MakePlaylist("Beta", {{"One", {mLead}}});
-    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"/>)");
-    const auto& entries = Get<PlaylistsMenu>("Iconed").GetItems();
-    ASSERT_EQ(entries.size(), 2u);
-    for (const auto& entry : entries)
-        EXPECT_EQ(dynamic_cast<const Button&>(*entry).GetIconText(), "+");
+    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"
+        text-fontsize="13"/><playlistsmenu title="Sized" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"
+        icon-fontsize="11"/>)");
+    // 0: as high as the entry's text.
+    for (const auto& [menu, size] : {std::pair{"Iconed", 0.0f}, std::pair{"Sized", 11.0f}})
+    {
+        PlaylistsMenu& list = Get<PlaylistsMenu>(menu);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const auto& entries = list.GetItems();
+            ASSERT_EQ(entries.size(), 2u) << menu;
+            for (const auto& entry : entries)
+            {
+                const auto& button = dynamic_cast<const Button&>(*entry);
+                EXPECT_EQ(button.GetIconText(), "+") << menu;
+                EXPECT_EQ(button.getWidth(), 200) << menu;
+                const float text = button.GetTextPart().GetScaledFont().getHeight();
+                ASSERT_GT(text, 8.0f) << menu;
+                EXPECT_NEAR(button.GetIconFont().getHeight(), size > 0.0f ? size : text, 0.01f)
+                    << menu << " pass " << pass;
+            }
+            list.Refresh(false);
+        }
+    }
 }
 
 // The items of every list have no fill until they are selected: a press anywhere in one must still
