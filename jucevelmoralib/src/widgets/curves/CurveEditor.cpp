@@ -73,8 +73,10 @@ void CurveEditor::InitAfterBuild()
 {
     CurveSmallView::InitAfterBuild();
     // Opening the editor changes no parameter: the working copy starts as the curve the parameter holds,
-    // so the first layout draws it and the first stroke edits it.
-    ReadCurve();
+    // so the first layout draws it and the first stroke edits it. It is also the first step back, which
+    // no refresh would record before a pencil stroke.
+    if (ReadCurve())
+        PushUndoSnapshot();
     mInitialised = true;
 }
 
