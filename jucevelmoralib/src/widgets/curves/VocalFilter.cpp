@@ -61,9 +61,14 @@ void VocalFilterComponentXY::UpdateFromParam(int /*inParamId*/)
 {
     if (!isShowing())
         return;
+    ReadPoint();
+    repaint();
+}
+
+void VocalFilterComponentXY::ReadPoint()
+{
     mX = DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 0));
     mY = 1.0f - DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 1));
-    repaint();
 }
 
 void VocalFilterComponentXY::visibilityChanged()
@@ -125,6 +130,8 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
 
 void VocalFilterComponentXY::InitCurrentXY()
 {
+    // A filter off screen does not follow its parameters: a preset loaded meanwhile may have set them.
+    ReadPoint();
     if (mX != 0.5f || mY != 0.5f)
         return;
     // A preset or a stored state being loaded sets the point itself.

@@ -238,6 +238,8 @@ TEST_F(Pads, TheVocalFilterHoldsThePointInsideItsDisc)
 
 TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
 {
+    SetValue(1, 0.5f);
+    SetValue(2, 0.5f);
     auto filter = Make<VocalFilterComponentXY>(
         R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
     Testing::CallSlot<void()>(*filter, "initcurrentxy");
@@ -246,6 +248,19 @@ TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
     generator.mWrites.clear();
     Testing::CallSlot<void()>(*filter, "initcurrentxy");
     EXPECT_TRUE(generator.mWrites.empty());
+
+    // A preset loaded while the filter was not on screen set the point: it is not fresh.
+    auto hidden = Make<VocalFilterComponentXY>(
+        R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
+    ASSERT_FALSE(hidden->isShowing());
+    SetValue(1, 0.2f);
+    SetValue(2, 0.9f);
+    hidden->UpdateFromParam(1);
+    generator.mWrites.clear();
+    Testing::CallSlot<void()>(*hidden, "initcurrentxy");
+    EXPECT_TRUE(generator.mWrites.empty());
+    EXPECT_FLOAT_EQ(Value(1), 0.2f);
+    EXPECT_FLOAT_EQ(Value(2), 0.9f);
 }
 
 TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
@@ -259,8 +274,8 @@ TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
     DeclarativeUI::SmartComponent root("root");
     Testing::WithFakeParameters<DeclarativeUI::UIBuilder> builder(presets, midi, &root, 0);
     builder.generator.mStoreWrites = true;
-    builder.generator.mParams[1];
-    builder.generator.mParams[2];
+    builder.generator.mParams[1].mValue = 0.5f;
+    builder.generator.mParams[2].mValue = 0.5f;
     VocalFilterComponentXY filter("vf", {1, 2}, &builder);
     Testing::CallSlot<void()>(filter, "initcurrentxy");
     EXPECT_TRUE(builder.generator.mWrites.empty()) << "a preset or state is being loaded";
