@@ -59,8 +59,7 @@ VocalFilterComponentXY::VocalFilterComponentXY(const std::string& inName, const 
 
 void VocalFilterComponentXY::UpdateFromParam(int /*inParamId*/)
 {
-    if (!isShowing())
-        return;
+    // Also while off screen: a panel that is shown again tells its own component, not the filter.
     ReadPoint();
     repaint();
 }
@@ -130,7 +129,7 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
 
 void VocalFilterComponentXY::InitCurrentXY()
 {
-    // A filter off screen does not follow its parameters: a preset loaded meanwhile may have set them.
+    // A filter never laid out has not read its parameters yet.
     ReadPoint();
     if (mX != 0.5f || mY != 0.5f)
         return;

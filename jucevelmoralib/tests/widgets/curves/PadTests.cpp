@@ -236,6 +236,27 @@ TEST_F(Pads, TheVocalFilterHoldsThePointInsideItsDisc)
     }
 }
 
+TEST_F(Pads, TheVocalFilterShowsThePointItsParametersHoldWhenItsPanelIsShown)
+{
+    // A panel shown or hidden tells its own component, not the filter inside it.
+    Testing::DesktopLock lock;
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setBounds(0, 0, 200, 200);
+    auto filter = Make<VocalFilterComponentXY>(
+        R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
+    panel.addAndMakeVisible(*filter);
+    panel.addToDesktop(0);
+    panel.setVisible(false);
+    SetValue(1, 0.2f);
+    SetValue(2, 0.9f);
+    filter->UpdateFromParam(1);
+    panel.setVisible(true);
+    ASSERT_TRUE(filter->isShowing());
+    EXPECT_FLOAT_EQ(filter->GetX(), 0.2f);
+    EXPECT_FLOAT_EQ(filter->GetY(), 1.0f - 0.9f);
+    panel.removeFromDesktop();
+}
+
 TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
 {
     SetValue(1, 0.5f);
