@@ -71,10 +71,17 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
 
 void CurveEditor::InitAfterBuild()
 {
-    CurveSmallView::InitAfterBuild();
-    // Opening the editor changes no parameter: the working copy starts as the curve the parameter holds,
-    // so the first layout draws it and the first stroke edits it.
-    ReadCurve();
+    ReadSizes();
+    // Opening the editor changes no parameter, and the layout that follows the build may change no size:
+    // the working copy starts as the curve the parameter holds, drawn now and edited by the first
+    // stroke. It is also the first step back, which no refresh would record before a pencil stroke.
+    if (ReadCurve())
+    {
+        PushUndoSnapshot();
+        ReadQuantization();
+        UpdateRemanence();
+        RebuildPaths();
+    }
     mInitialised = true;
 }
 

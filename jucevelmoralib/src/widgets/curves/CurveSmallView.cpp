@@ -82,6 +82,13 @@ CurveSmallView::CurveSmallView(const std::string& inName, const std::vector<uint
 
 void CurveSmallView::InitAfterBuild()
 {
+    ReadSizes();
+    // Nothing refreshes the view when the editor opens: it shows what its parameters hold now.
+    CurveSmallView::UpdateFromParam(-1);
+}
+
+void CurveSmallView::ReadSizes()
+{
     if (mCurveParamId == -1)
         throw CException("Not curve param id for curve-small-view " + getName().toStdString(), "InitAfterBuild",
                          __LINE__);

@@ -69,6 +69,8 @@ public:
     static std::vector<uint8_t> TrailAlphas(size_t inCount);
 
 protected:
+    // The point count, the trail depth and the reference height, fixed once the view is built.
+    void ReadSizes();
     // The curve's values as the view shows them: read from the parameter when it is valid.
     bool ReadCurve();
     // The pixel height of a value at the current height, within the component.

@@ -100,6 +100,9 @@ Histogram::Histogram(const std::string& inName, DeclarativeUI::IParameterControl
     mAnimationTargets.assign(n, mNeutral);
     RegisterSignal("AnimationTriggered", DeclarativeUI::e_void_void, &mAnimationTriggered);
     RegisterSlots(*this, kSlots);
+    // Opening the editor changes no parameter: the bars start as their parameters hold them.
+    for (const uint32_t id : mParamIds)
+        UpdateFromParam(id);
 }
 
 Histogram::~Histogram()

@@ -274,6 +274,8 @@ void StepSequencer::InitAfterBuild()
             mUnlinkedWidths.push_back(entry.mChild->getWidth());
     }
     SetStepsOwnDrag(false);
+    // Opening the editor changes no parameter: the current, accented and linked steps show from here.
+    UpdateStepLooks();
 }
 
 size_t StepSequencer::StepAt(int inX) const

@@ -59,11 +59,15 @@ VocalFilterComponentXY::VocalFilterComponentXY(const std::string& inName, const 
 
 void VocalFilterComponentXY::UpdateFromParam(int /*inParamId*/)
 {
-    if (!isShowing())
-        return;
+    // Also while off screen: a panel that is shown again tells its own component, not the filter.
+    ReadPoint();
+    repaint();
+}
+
+void VocalFilterComponentXY::ReadPoint()
+{
     mX = DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 0));
     mY = 1.0f - DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 1));
-    repaint();
 }
 
 void VocalFilterComponentXY::visibilityChanged()
@@ -125,6 +129,8 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
 
 void VocalFilterComponentXY::InitCurrentXY()
 {
+    // A filter never laid out has not read its parameters yet.
+    ReadPoint();
     if (mX != 0.5f || mY != 0.5f)
         return;
     // A preset or a stored state being loaded sets the point itself.

@@ -45,6 +45,9 @@ public:
     float GetY() const noexcept { return mY; }
 
 private:
+    // The point as the X and Y parameters hold it.
+    void ReadPoint();
+
     std::vector<uint32_t> mParamIds;
     float mX = 0.5f;
     float mY = 0.5f;

@@ -135,6 +135,8 @@ void XYPad::InitAfterBuild()
     mPin->setInterceptsMouseClicks(false, children);
     if (!mForceLock)
         mPin->setVisible(false);
+    // The pad was laid out before its pin existed, and opening the editor changes no parameter.
+    UpdatePinPosition();
 }
 
 void XYPad::LayoutChildren()

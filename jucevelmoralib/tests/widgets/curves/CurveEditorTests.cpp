@@ -241,6 +241,24 @@ TEST_F(CurveViews, AFreshEditorShowsAndTakesItsCurveBeforeAnyParameterChange)
     EXPECT_FLOAT_EQ(CurveOf(kCurveId)[30], 0.5f);
 }
 
+TEST_F(CurveViews, TheFirstStrokeOfAFreshEditorCanBeUndone)
+{
+    // Nothing refreshes the editor when it opens, and a stroke records only what it leaves: the curve
+    // the editor opened with must already be in the history.
+    for (int tool : {CurveEditor::Pencil, CurveEditor::Eraser})
+    {
+        const std::vector<float> opened(48, 0.5f);
+        SetCurve(kCurveId, opened);
+        auto editor = Make<CurveEditor>("<curve-editor>" + Params({"Curve"}) + "</curve-editor>", 96, 100);
+        SetTool(*editor, tool);
+        Stroke(*editor, 0.0f, {48.0f}, 0.0f);
+        ASSERT_NE(CurveOf(kCurveId), opened) << "tool " << tool;
+        Testing::CallSlot<void()>(*editor, "Undo");
+        EXPECT_EQ(CurveOf(kCurveId), opened) << "tool " << tool;
+        EXPECT_EQ(editor->GetCurve(), opened) << "tool " << tool;
+    }
+}
+
 TEST_F(CurveViews, APencilStrokeIsOneSnapshotAndEachChangingEraserStepIsOne)
 {
     SetCurve(kCurveId, std::vector<float>(48, 0.5f));

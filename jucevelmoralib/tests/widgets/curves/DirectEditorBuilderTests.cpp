@@ -75,3 +75,19 @@ TEST_F(DirectEditorRows, TheBuilderMakesTheWidgetsWithTheirAttributesAndChildren
         EXPECT_NEAR(ruler->GetGraduations()[i].mPosition, expected[i], 1e-3f) << i;
     EXPECT_NE(dynamic_cast<JuceVelmoraLib::ReverbScreen*>(builder.GetComponent("room")), nullptr);
 }
+
+TEST_F(DirectEditorRows, AnXYPadsPinStartsWhereItsParametersPutIt)
+{
+    // The pad is laid out before its pin exists, and opening the editor changes no parameter: the
+    // build itself must place the pin.
+    builder.generator.mParams[20].mValue = 0.5f;
+    builder.generator.mParams[21].mValue = 0.5f;
+    Build(R"(<components>
+        <xypad title="pad" x="0" y="0" w="200" h="100">
+            <multiple_params param="20" title="XYPad X"/><multiple_params param="21" title="XYPad Y"/>
+            <smartcomponent title="pad Pin" x="0" y="0" w="20" h="20"/>
+        </xypad>
+    </components>)");
+    ASSERT_NE(builder.GetComponent("pad Pin"), nullptr);
+    EXPECT_EQ(builder.GetComponent("pad Pin")->getPosition(), juce::Point<int>(90, 40));
+}

@@ -38,8 +38,22 @@ TEST_F(Histograms, SixteenBarsOnAHundredAndSixtyPixels)
     SetValue(103, 0.25f);
     bars->UpdateFromParam(103);
     EXPECT_EQ(bars->BarBounds(3), juce::Rectangle<int>(31, 75, 8, 25));
+    SetValue(100, 0.5f);
     auto centred = Bars(4, R"(signed="1")", 40);
     EXPECT_EQ(centred->BarBounds(0).getHeight(), 0) << "a signed bar at 0.5 is empty";
+}
+
+TEST_F(Histograms, TheBarsShowTheirParametersOnceBuilt)
+{
+    // Opening the editor changes no parameter: the harmonics a preset holds show from the start, and the
+    // tools that work from the shown values (scaling, the animation) start from them.
+    SetValue(100, 1.0f);
+    SetValue(102, 0.25f);
+    auto bars = Bars(4, {}, 40);
+    EXPECT_EQ(bars->GetValues(), (std::vector<float>{1.0f, 0.0f, 0.25f, 0.0f}));
+    SetValue(101, 0.25f);
+    auto shifted = Bars(4, R"(shift="0.5")", 40);
+    EXPECT_FLOAT_EQ(shifted->GetValues()[1], 0.75f) << "shown turned by the shift";
 }
 
 TEST_F(Histograms, RestrictionsLeaveOneHarmonicFamilyEditable)

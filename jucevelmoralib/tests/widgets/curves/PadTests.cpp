@@ -236,8 +236,31 @@ TEST_F(Pads, TheVocalFilterHoldsThePointInsideItsDisc)
     }
 }
 
+TEST_F(Pads, TheVocalFilterShowsThePointItsParametersHoldWhenItsPanelIsShown)
+{
+    // A panel shown or hidden tells its own component, not the filter inside it.
+    Testing::DesktopLock lock;
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setBounds(0, 0, 200, 200);
+    auto filter = Make<VocalFilterComponentXY>(
+        R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
+    panel.addAndMakeVisible(*filter);
+    panel.addToDesktop(0);
+    panel.setVisible(false);
+    SetValue(1, 0.2f);
+    SetValue(2, 0.9f);
+    filter->UpdateFromParam(1);
+    panel.setVisible(true);
+    ASSERT_TRUE(filter->isShowing());
+    EXPECT_FLOAT_EQ(filter->GetX(), 0.2f);
+    EXPECT_FLOAT_EQ(filter->GetY(), 1.0f - 0.9f);
+    panel.removeFromDesktop();
+}
+
 TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
 {
+    SetValue(1, 0.5f);
+    SetValue(2, 0.5f);
     auto filter = Make<VocalFilterComponentXY>(
         R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
     Testing::CallSlot<void()>(*filter, "initcurrentxy");
@@ -246,6 +269,19 @@ TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
     generator.mWrites.clear();
     Testing::CallSlot<void()>(*filter, "initcurrentxy");
     EXPECT_TRUE(generator.mWrites.empty());
+
+    // A preset loaded while the filter was not on screen set the point: it is not fresh.
+    auto hidden = Make<VocalFilterComponentXY>(
+        R"(<vocalfilter><multiple_params param="1"/><multiple_params param="2"/></vocalfilter>)", 200, 200);
+    ASSERT_FALSE(hidden->isShowing());
+    SetValue(1, 0.2f);
+    SetValue(2, 0.9f);
+    hidden->UpdateFromParam(1);
+    generator.mWrites.clear();
+    Testing::CallSlot<void()>(*hidden, "initcurrentxy");
+    EXPECT_TRUE(generator.mWrites.empty());
+    EXPECT_FLOAT_EQ(Value(1), 0.2f);
+    EXPECT_FLOAT_EQ(Value(2), 0.9f);
 }
 
 TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
@@ -259,8 +295,8 @@ TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
     DeclarativeUI::SmartComponent root("root");
     Testing::WithFakeParameters<DeclarativeUI::UIBuilder> builder(presets, midi, &root, 0);
     builder.generator.mStoreWrites = true;
-    builder.generator.mParams[1];
-    builder.generator.mParams[2];
+    builder.generator.mParams[1].mValue = 0.5f;
+    builder.generator.mParams[2].mValue = 0.5f;
     VocalFilterComponentXY filter("vf", {1, 2}, &builder);
     Testing::CallSlot<void()>(filter, "initcurrentxy");
     EXPECT_TRUE(builder.generator.mWrites.empty()) << "a preset or state is being loaded";

@@ -227,3 +227,26 @@ TEST(StepSequencerGrid, ColumnAlphasFollowTheColumnCount)
                 << c.mColumns << " " << i;
         }
 }
+
+TEST_F(StepSequencers, AccentsLinksAndTheCurrentStepShowOnceBuilt)
+{
+    // Opening the editor changes no parameter: the steps must look as their parameters say from the
+    // build on. Parameters: 1 length, 2 current step, 3 to 6 links, 7 to 10 accents.
+    SetValue(3, 1.0f);
+    SetValue(9, 1.0f);
+    std::string steps;
+    for (int i = 0; i < 4; ++i)
+        steps += "<slider title=\"s" + std::to_string(i) + "\" x=\"" + std::to_string(20 * i) +
+                 "\" y=\"0\" w=\"15\" h=\"100\" param=\"" + std::to_string(10 + i) + "\"/>";
+    auto sequencer = Make<StepSequencer>(
+        R"(<step-sequencer max-step="4" min-step="1" accent-color="FFFF0000" current-color="FF00FF00">)" +
+            ParamList(1, 10) + steps + "</step-sequencer>",
+        80, 100);
+    const auto colourOf = [&](size_t inStep)
+    { return Step(*sequencer, inStep).GetNormalDrawable().GetForeground().GetColour(); };
+    EXPECT_EQ(colourOf(0), juce::Colour(0xFF00FF00u)) << "the current step";
+    EXPECT_EQ(colourOf(2), juce::Colour(0xFFFF0000u)) << "an accented step";
+    EXPECT_NE(colourOf(1), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(Step(*sequencer, 0).getWidth(), 20) << "linked to the next step";
+    EXPECT_EQ(Step(*sequencer, 1).getWidth(), 15);
+}
