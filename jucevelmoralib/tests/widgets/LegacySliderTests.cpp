@@ -309,6 +309,29 @@ TEST_F(LegacySliders, TheAutomaticResetGlidesWithoutAGesture)
     EXPECT_EQ(generator.mGestures.size(), gestures);
 }
 
+TEST_F(LegacySliders, APressDuringTheAutomaticResetTakesTheValueOver)
+{
+    generator.mParams[1].mValue = 0.8f;
+    auto slider = Make(R"(<knob image-nb="0" param="1" automatic-reset-ms="100"/>)");
+    slider->mouseDown(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+    slider->mouseUp(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+    slider->GetTimerReset().timerCallback();
+    slider->GetTimerReset().timerCallback();
+    const float held = Value(1);
+    ASSERT_NEAR(held, 0.74f, 1e-5f);
+    // Grabbed again mid-glide: the glide stops, and the drag goes on from where the hand took it.
+    generator.mWrites.clear();
+    const juce::Point<float> press{50, 100};
+    slider->mouseDown(MakeMouseEvent(*slider, press, kLeft, press));
+    for (int tick = 0; tick < 10 && slider->GetTimerReset().isTimerRunning(); ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_FLOAT_EQ(Value(1), held);
+    slider->mouseDrag(MakeMouseEvent(*slider, {50, 90}, kLeft, press));
+    EXPECT_NEAR(Value(1), held + 0.04f, 1e-5f);
+    EXPECT_EQ(WritesTo(1).size(), 1u);
+    slider->mouseUp(MakeMouseEvent(*slider, {50, 90}, kLeft, press));
+}
+
 TEST_F(LegacySliders, SignalsAndSlots)
 {
     generator.mParams[1].mValue = 0.25f;

@@ -465,6 +465,8 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (IsBlocked())
         return;
+    // The hand takes the value over from a glide back to the default still under way.
+    mTimerReset.stopTimer();
     const uint32_t id = GetMainParamId();
     if (mOpenGestures.empty())
         BeginGesture(id);
