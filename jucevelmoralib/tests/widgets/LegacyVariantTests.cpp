@@ -59,6 +59,35 @@ TEST_F(LegacyVariants, AShiftDragEditsTheSecondParameterUntilTheRelease)
     EXPECT_FLOAT_EQ(Value(2), 0.75f);
 }
 
+TEST_F(LegacyVariants, TheAutomaticResetReturnsTheParameterTheReleaseLeft)
+{
+    auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0" automatic-reset-ms="100")") + kTwoParams +
+                                     "</double_knob>");
+    const juce::Point<float> press{50, 100};
+    slider->mouseDown(MakeMouseEvent(*slider, press, kShiftLeft, press));
+    slider->mouseDrag(MakeMouseEvent(*slider, {50, 50}, kShiftLeft, press));
+    slider->mouseUp(MakeMouseEvent(*slider, {50, 50}, kShiftLeft, press));
+    ASSERT_FLOAT_EQ(Value(2), 0.45f);
+    EXPECT_EQ(slider->GetMainParamId(), 1u);
+    // The second glides back to its own default while the first shows, untouched.
+    generator.mWrites.clear();
+    for (int tick = 0; tick < 10; ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_TRUE(WritesTo(1).empty());
+    ASSERT_EQ(WritesTo(2).size(), 10u);
+    EXPECT_NEAR(WritesTo(2).front(), 0.75f + 0.9f * (0.45f - 0.75f), 1e-5f);
+    EXPECT_FLOAT_EQ(Value(2), 0.75f);
+    EXPECT_EQ(slider->GetMainParamId(), 1u);
+
+    // A gesture on the first glides the first.
+    generator.mWrites.clear();
+    Drag(*slider, {0, -50});
+    for (int tick = 0; tick < 10; ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_TRUE(WritesTo(2).empty());
+    EXPECT_FLOAT_EQ(Value(1), 0.5f);
+}
+
 TEST_F(LegacyVariants, DoubleSliderSensitivityNeedsTheControlKey)
 {
     auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0")") + kTwoParams + "</double_knob>");

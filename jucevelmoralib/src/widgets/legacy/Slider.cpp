@@ -631,6 +631,7 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
     mTimerReset.stopTimer();
     mTimerReset.mStepsLeft = mTimerReset.StepCount();
     mTimerReset.mTarget = shown;
+    mTimerReset.mParamIndex = std::max(GetMainParamIndex(), 0);
     if (mTimerReset.mDurationMs >= 1)
         mTimerReset.startTimer(std::min(mTimerReset.mDurationMs, 10));
 }
@@ -736,17 +737,45 @@ void Slider::EndTextEntry()
 
 // ---- automatic reset ----
 
+bool Slider::IsOtherGlidedParam(int32_t inParamIndex) const
+{
+    const auto& slots = GetParamSlots();
+    return inParamIndex != std::max(GetMainParamIndex(), 0) && inParamIndex >= 0 &&
+           static_cast<size_t>(inParamIndex) < slots.size() &&
+           slots[static_cast<size_t>(inParamIndex)].mController != nullptr;
+}
+
+float Slider::GlidedDefaultValue(int32_t inParamIndex)
+{
+    return IsOtherGlidedParam(inParamIndex) ? GetParamControllerAt(static_cast<size_t>(inParamIndex)).GetDefaultValue()
+                                            : GetParamController().GetDefaultValue();
+}
+
+void Slider::SetGlideValue(int32_t inParamIndex, float inValue)
+{
+    if (!IsOtherGlidedParam(inParamIndex))
+    {
+        SetNormalizedValue(inValue);
+        return;
+    }
+    const int32_t shown = GetMainParamIndex();
+    // Written as its own release would have, then the shown one selected again.
+    SelectMainParam(inParamIndex);
+    SetNormalizedValue(inValue);
+    SelectMainParam(shown);
+}
+
 void TimerReset::timerCallback()
 {
     if (mSlider == nullptr)
         return;
     stopTimer();
     const int32_t total = std::max(StepCount(), 1);
-    float target = mSlider->GetParamController().GetDefaultValue();
+    float target = mSlider->GlidedDefaultValue(mParamIndex);
     if (mSlider->IsReversed())
         target = 1.0f - target;
     const float value = target + static_cast<float>(mStepsLeft - 1) * (mTarget - target) / static_cast<float>(total);
-    mSlider->SetNormalizedValue(value);
+    mSlider->SetGlideValue(mParamIndex, value);
     if (mStepsLeft >= 2)
     {
         startTimer(std::max(1, std::min(mDurationMs - 10 * mStepsLeft, 10)));

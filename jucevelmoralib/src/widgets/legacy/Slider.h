@@ -57,6 +57,8 @@ public:
     int32_t mDurationMs = 0;
     int32_t mStepsLeft = 0;
     float mTarget = 0.0f;
+    // The parameter the release left: the glide returns that one, whichever shows meanwhile.
+    int32_t mParamIndex = 0;
 };
 
 class Slider : public DeclarativeUI::SmartComponent,
@@ -135,6 +137,9 @@ public:
     // Value in display orientation (mirrored when reversed).
     virtual void SetNormalizedValue(const float& inValue);
     virtual float GetDragSensitivity(const juce::MouseEvent& inEvent);
+    // One step of the automatic reset, in display orientation, on the parameter of that index.
+    void SetGlideValue(int32_t inParamIndex, float inValue);
+    float GlidedDefaultValue(int32_t inParamIndex);
 
     void textEditorReturnKeyPressed(juce::TextEditor&) override { CommitTextEntry(); }
     void textEditorEscapeKeyPressed(juce::TextEditor&) override { CancelTextEntry(); }
@@ -187,6 +192,10 @@ private:
     bool mShiftDragCaptured = false;
 
 protected:
+    // Makes the parameter of that index the one the slider reads and writes.
+    virtual void SelectMainParam(int32_t inIndex) { SetMainParamIndex(inIndex); }
+    // A parameter other than the shown one that has a controller.
+    bool IsOtherGlidedParam(int32_t inParamIndex) const;
     bool IsDisabled() const;
     bool IsBlocked() const { return IsDisabled() && !IsReactingToMouseWhenDisabled(); }
     bool IsInAssignMode();
