@@ -267,6 +267,29 @@ TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
         fader->mouseUp(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
         EXPECT_FALSE(WritesTo(1).empty()) << c.mName;
     }
+
+    // The release of a press the mode took neither toggles a two-step knob nor glides one back.
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        generator.mParams[1].mValue = 0.8f;
+        auto toggle = Make(R"(<knob image-nb="0" param="1"/>)");
+        Testing::CallSlot<void(int)>(*toggle, "SetNbDiscretizationSteps", 2);
+        auto gliding = Make(R"(<knob image-nb="0" param="1" automatic-reset-ms="100"/>)");
+        for (Slider* slider : {toggle.get(), gliding.get()})
+        {
+            Record& record = Testing::Learnable(*slider);
+            (record.*c.mSwitch)(true);
+            generator.mWrites.clear();
+            slider->mouseDown(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+            slider->mouseUp(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+            for (int tick = 0; tick < 10 && slider->GetTimerReset().isTimerRunning(); ++tick)
+                slider->GetTimerReset().timerCallback();
+            EXPECT_EQ(WritesTo(1).empty(), c.mTaken) << c.mName;
+            (record.*c.mSwitch)(false);
+            generator.mParams[1].mValue = 0.8f;
+        }
+        EXPECT_EQ(generator.mGestures.size() % 2, 0u) << c.mName;
+    }
 }
 
 TEST_F(LegacySliders, EachGestureIsOneHostGestureWhateverHappensBetween)

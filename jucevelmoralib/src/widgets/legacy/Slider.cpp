@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/Slider.cpp"
@@ -463,6 +464,7 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& inEvent)
 
 void Slider::mouseDown(const juce::MouseEvent& inEvent)
 {
+    mPressTakenByAssignment = false;
     if (IsBlocked())
         return;
     // The hand takes the value over from a glide back to the default still under way.
@@ -473,7 +475,10 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     mFineOffset = MappingTools::FineRemainder(mMapping, MappingTools::ToMapped(mMapping, SnappedParamValue()));
     GetParamController().SelectForMidiLearn(IsPopupClick(inEvent.mods), false);
     if (IsInAssignMode())
+    {
+        mPressTakenByAssignment = true;
         return;
+    }
     const juce::Point<float> top = TopLevelPosition(inEvent);
     mMouseDownX = top.x;
     mMouseDownY = top.y;
@@ -569,6 +574,13 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
     if (IsBlocked())
     {
         mDragMoved = false;
+        return;
+    }
+    // The assignment took the press: its release changes no value either (no toggle, no glide).
+    if (std::exchange(mPressTakenByAssignment, false))
+    {
+        mDragMoved = false;
+        SmartComponent::mouseUp(inEvent);
         return;
     }
     const float shown = GetDisplayedValue();

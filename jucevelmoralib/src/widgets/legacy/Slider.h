@@ -253,6 +253,8 @@ protected:
     int32_t mBuiltHeight = 0;
     bool mUnboundedDrag = true;
     bool mDragMoved = false;
+    // The press went to a MIDI learn or mapping mode; its release leaves the value alone too.
+    bool mPressTakenByAssignment = false;
     // The ids whose edit gesture a press began; the release (or the destructor) ends exactly these.
     std::vector<uint32_t> mOpenGestures;
 
