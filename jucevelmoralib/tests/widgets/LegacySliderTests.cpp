@@ -290,6 +290,22 @@ TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
         }
         EXPECT_EQ(generator.mGestures.size() % 2, 0u) << c.mName;
     }
+
+    // A mode that ends while the button is held leaves the rest of the gesture it took alone too.
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        generator.mParams[1].mValue = 0.5f;
+        auto knob = Make(R"(<knob image-nb="0" param="1"/>)");
+        Record& record = Testing::Learnable(*knob);
+        (record.*c.mSwitch)(true);
+        generator.mWrites.clear();
+        const juce::Point<float> press{50, 100};
+        knob->mouseDown(MakeMouseEvent(*knob, press, kLeft, press));
+        (record.*c.mSwitch)(false);
+        knob->mouseDrag(MakeMouseEvent(*knob, {50, 90}, kLeft, press));
+        knob->mouseUp(MakeMouseEvent(*knob, {50, 90}, kLeft, press));
+        EXPECT_EQ(WritesTo(1).empty(), c.mTaken) << c.mName;
+    }
 }
 
 TEST_F(LegacySliders, EachGestureIsOneHostGestureWhateverHappensBetween)

@@ -239,6 +239,21 @@ TEST_F(Joysticks, AnAssignmentModeLeavesBothValuesAlone)
         EXPECT_FLOAT_EQ(Value(1), 0.75f);
         generator.mParams[1].mValue = 0.25f;
         generator.mParams[2].mValue = 0.25f;
+
+        // A mode that ends while the button is held leaves the rest of the gesture it took alone too.
+        (record.*mode)(true);
+        generator.mWrites.clear();
+        const juce::Point<float> press{50, 100};
+        pad->mouseDown(MakeMouseEvent(*pad, press, kLeft, press));
+        (record.*mode)(false);
+        pad->mouseDrag(MakeMouseEvent(*pad, {60, 90}, kLeft, press));
+        pad->mouseUp(MakeMouseEvent(*pad, {60, 90}, kLeft, press));
+        EXPECT_TRUE(WritesTo(1).empty());
+        EXPECT_TRUE(WritesTo(2).empty());
+        Drag(*pad, {25, 0});
+        EXPECT_FLOAT_EQ(Value(1), 0.35f);
+        generator.mParams[1].mValue = 0.25f;
+        generator.mParams[2].mValue = 0.25f;
     }
 }
 

@@ -511,8 +511,9 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
     }
     if (IsBlocked())
         return;
-    // Shift-drags the developer tools captured go to the base alone.
-    if (IsInAssignMode() || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
+    // Shift-drags the developer tools captured go to the base alone, and so does the rest of a
+    // gesture whose press an assignment took (the press stored no position to drag from).
+    if (IsInAssignMode() || mPressTakenByAssignment || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;
