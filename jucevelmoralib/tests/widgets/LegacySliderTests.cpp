@@ -408,6 +408,60 @@ TEST_F(LegacySliders, FramesFollowTheValueAndTheGhost)
     EXPECT_EQ(slider->GetGhostFrame(), 17);
 }
 
+// Counts the repaints asked of a visible component that has no peer.
+class RepaintCount : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCount(int& ioCount) : mCount(ioCount) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++mCount;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++mCount;
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    int& mCount;
+};
+
+// A knob or fader drawn from its frame repaints when the frame changes; a bar, an icon or a number
+// of a one-image strip draws the value itself and repaints on every change, from the host too.
+TEST_F(LegacySliders, AValueChangeRepaintsWhatDrawsTheValue)
+{
+    struct Case
+    {
+        const char* mXml;
+        bool mRepaints;
+    };
+    const Case cases[] = {
+        {R"(<knob image-nb="64" param="1"/>)", false},
+        {R"(<fader style="kVerticalFader" image-nb="1" param="1"/>)", false},
+        {R"(<fader style="kVerticalBar" image-nb="1" param="1"/>)", true},
+        {R"(<fader style="kHorizontalFaderAndBar" image-nb="1" param="1"/>)", true},
+        {R"(<knob style="kDraggableIcon" image-nb="1" param="1"/>)", true},
+        {R"(<knob style="kDraggableText" image-nb="1" param="1"/>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        generator.mParams[1].mValue = 0.5f;
+        auto slider = Make(c.mXml);
+        int repaints = 0;
+        slider->setVisible(true);
+        slider->setCachedComponentImage(new RepaintCount(repaints));
+        repaints = 0;
+        generator.mParams[1].mValue = 0.51f; // the same frame of 64
+        slider->UpdateFromParam(1);
+        EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
+        slider->setCachedComponentImage(nullptr);
+    }
+}
+
 // ---- drawing geometry ----
 
 TEST_F(LegacySliders, TheFaderCursorStandsWhereTheValueIs)

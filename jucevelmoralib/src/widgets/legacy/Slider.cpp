@@ -344,7 +344,11 @@ void Slider::UpdateFromParam(uint32_t /*inParamId*/)
     if (mImageNb != 0)
     {
         const int32_t frame = FrameFor(shown);
-        if (frame == mCurrentFrame)
+        // Bars, the icon and the number draw the value itself, not only its frame.
+        const bool frameAlone =
+            mImageNb >= 1 && (mStyle == SliderStyle::kRotaryKnob || mStyle == SliderStyle::kVerticalFader ||
+                              mStyle == SliderStyle::kHorizontalFader);
+        if (frame == mCurrentFrame && frameAlone)
             return;
         mCurrentFrame = frame;
     }
