@@ -460,6 +460,21 @@ TEST_F(LegacySliders, AValueChangeRepaintsWhatDrawsTheValue)
         EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
         slider->setCachedComponentImage(nullptr);
     }
+
+    // The ghost likewise.
+    for (const Case& c : {Case{R"(<knob image-nb="64" param="1" show-ghost="1"/>)", false},
+                          Case{R"(<fader style="kVerticalBar" image-nb="1" param="1" show-ghost="1"/>)", true}})
+    {
+        auto slider = Make(c.mXml);
+        slider->OnParamFloatValueChanged(1, 0.5f);
+        int repaints = 0;
+        slider->setVisible(true);
+        slider->setCachedComponentImage(new RepaintCount(repaints));
+        repaints = 0;
+        slider->OnParamFloatValueChanged(1, 0.51f);
+        EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
+        slider->setCachedComponentImage(nullptr);
+    }
 }
 
 // ---- drawing geometry ----

@@ -317,6 +317,13 @@ void Slider::SetNormalizedValue(const float& inValue)
         (*valueWithId)(static_cast<int>(id), target);
 }
 
+bool Slider::IsDrawnFromFrameAlone() const
+{
+    // Bars, the icon and the number draw the value itself, not only its frame.
+    return mImageNb >= 1 && (mStyle == SliderStyle::kRotaryKnob || mStyle == SliderStyle::kVerticalFader ||
+                             mStyle == SliderStyle::kHorizontalFader);
+}
+
 int32_t Slider::FrameFor(float inValue) const
 {
     if (mImageNb < 1)
@@ -344,11 +351,7 @@ void Slider::UpdateFromParam(uint32_t /*inParamId*/)
     if (mImageNb != 0)
     {
         const int32_t frame = FrameFor(shown);
-        // Bars, the icon and the number draw the value itself, not only its frame.
-        const bool frameAlone =
-            mImageNb >= 1 && (mStyle == SliderStyle::kRotaryKnob || mStyle == SliderStyle::kVerticalFader ||
-                              mStyle == SliderStyle::kHorizontalFader);
-        if (frame == mCurrentFrame && frameAlone)
+        if (frame == mCurrentFrame && IsDrawnFromFrameAlone())
             return;
         mCurrentFrame = frame;
     }
@@ -369,7 +372,7 @@ void Slider::SetGhostValue(uint32_t /*inParamId*/, float inValue)
     if (mImageNb != 0)
     {
         const int32_t frame = FrameFor(inValue);
-        if (frame == mGhostFrame)
+        if (frame == mGhostFrame && IsDrawnFromFrameAlone())
             return;
         mGhostFrame = frame;
     }

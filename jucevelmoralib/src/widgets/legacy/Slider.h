@@ -206,6 +206,8 @@ protected:
     void BeginGesture(uint32_t inParamId);
     void EndOpenGestures();
     int32_t FrameFor(float inValue) const;
+    // The drawing changes only with the strip frame (a knob, a fader of a strip).
+    bool IsDrawnFromFrameAlone() const;
     // The built height, or the current one for a widget never built with one.
     int32_t ReferenceHeight() const;
     juce::Point<float> TopLevelPosition(const juce::MouseEvent& inEvent) const;
