@@ -246,6 +246,22 @@ TEST_F(LegacySliders, ClicksJumpToggleAndReset)
 // While a kind of assignment the parameter accepts has its mode on (MIDI learn, a macro's
 // mapping), the press, the drag and the double-click belong to it: the value stays. A mode of a kind
 // the parameter does not accept (parameter transfer here) leaves the slider to the user.
+// A disabled slider leaves its value to the rest of the editor, also on a double-click, unless it is
+// told to react while disabled.
+TEST_F(LegacySliders, ADisabledSliderIgnoresTheDoubleClick)
+{
+    for (const bool reacts : {false, true})
+    {
+        generator.mParams[1].mValue = 0.8f;
+        auto knob = Make(std::string(R"(<knob image-nb="0" param="1" react-to-mouse-when-disabled=")") +
+                         (reacts ? "1" : "0") + "\"/>");
+        knob->setEnabled(false);
+        generator.mWrites.clear();
+        knob->mouseDoubleClick(MakeMouseEvent(*knob, {5, 5}, kLeft, {5, 5}, 0, 2));
+        EXPECT_EQ(WritesTo(1).empty(), !reacts) << reacts;
+    }
+}
+
 TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
 {
     using Record = DeclarativeUI::MidiAssignable;

@@ -88,6 +88,32 @@ TEST_F(LegacyVariants, TheAutomaticResetReturnsTheParameterTheReleaseLeft)
     EXPECT_FLOAT_EQ(Value(1), 0.5f);
 }
 
+// A disabled double slider, or one whose press a learn or mapping mode takes, keeps both values on a
+// double-click.
+TEST_F(LegacyVariants, ADoubleClickResetsNeitherWhileDisabledOrAssigning)
+{
+    auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0")") + kTwoParams + "</double_knob>");
+    const auto doubleClick = [&] { slider->mouseDoubleClick(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}, 0, 2)); };
+    slider->setEnabled(false);
+    doubleClick();
+    EXPECT_TRUE(generator.mWrites.empty());
+    slider->setEnabled(true);
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        DeclarativeUI::MidiAssignable& record = Testing::Learnable(*slider);
+        (record.*c.mSwitch)(true);
+        generator.mWrites.clear();
+        doubleClick();
+        EXPECT_EQ(generator.mWrites.empty(), c.mTaken) << c.mName;
+        (record.*c.mSwitch)(false);
+    }
+    generator.mParams[1].mValue = 0.25f;
+    generator.mParams[2].mValue = 0.25f;
+    doubleClick();
+    EXPECT_FLOAT_EQ(Value(1), 0.5f);
+    EXPECT_FLOAT_EQ(Value(2), 0.75f);
+}
+
 TEST_F(LegacyVariants, DoubleSliderSensitivityNeedsTheControlKey)
 {
     auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0")") + kTwoParams + "</double_knob>");
@@ -260,6 +286,11 @@ TEST_F(Joysticks, AnAssignmentModeLeavesBothValuesAlone)
 TEST_F(Joysticks, ADoubleClickCentresThePad)
 {
     auto pad = MakePad("");
+    // Disabled, it keeps both values.
+    pad->setEnabled(false);
+    pad->mouseDoubleClick(MakeMouseEvent(*pad, {5, 5}, kLeft, {5, 5}, 0, 2));
+    EXPECT_TRUE(generator.mWrites.empty());
+    pad->setEnabled(true);
     pad->mouseDoubleClick(MakeMouseEvent(*pad, {5, 5}, kLeft, {5, 5}, 0, 2));
     EXPECT_FLOAT_EQ(Value(1), 0.5f);
     EXPECT_FLOAT_EQ(Value(2), 0.5f);

@@ -294,7 +294,8 @@ void Joystick::mouseUp(const juce::MouseEvent& inEvent)
 
 void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (IsInAssignMode())
+    // A disabled pad resets no more than it drags.
+    if (IsInAssignMode() || IsBlocked())
         return;
     if (Axis(0).IsResetable() == 0 || Axis(1).IsResetable() == 0)
         return;

@@ -658,7 +658,8 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
 
 void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (IsInAssignMode())
+    // A disabled slider resets no more than it drags.
+    if (IsInAssignMode() || IsBlocked())
         return;
     auto& main = GetParamController();
     if (mStyle != SliderStyle::kDraggableText || (main.IsResetable() != 0 && !mTypeValue))
@@ -679,8 +680,6 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         SmartComponent::mouseDoubleClick(inEvent);
         return;
     }
-    if (IsBlocked())
-        return;
     if (mTextEditor != nullptr)
     {
         if (mFocusedBgColour)
