@@ -246,6 +246,22 @@ TEST_F(LegacySliders, ClicksJumpToggleAndReset)
 // While a kind of assignment the parameter accepts has its mode on (MIDI learn, a macro's
 // mapping), the press, the drag and the double-click belong to it: the value stays. A mode of a kind
 // the parameter does not accept (parameter transfer here) leaves the slider to the user.
+// A disabled slider leaves its value to the rest of the editor, also on a double-click, unless it is
+// told to react while disabled.
+TEST_F(LegacySliders, ADisabledSliderIgnoresTheDoubleClick)
+{
+    for (const bool reacts : {false, true})
+    {
+        generator.mParams[1].mValue = 0.8f;
+        auto knob = Make(std::string(R"(<knob image-nb="0" param="1" react-to-mouse-when-disabled=")") +
+                         (reacts ? "1" : "0") + "\"/>");
+        knob->setEnabled(false);
+        generator.mWrites.clear();
+        knob->mouseDoubleClick(MakeMouseEvent(*knob, {5, 5}, kLeft, {5, 5}, 0, 2));
+        EXPECT_EQ(WritesTo(1).empty(), !reacts) << reacts;
+    }
+}
+
 TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
 {
     using Record = DeclarativeUI::MidiAssignable;
@@ -266,6 +282,45 @@ TEST_F(LegacySliders, AnAssignmentModeLeavesTheValueAlone)
         fader->mouseDown(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
         fader->mouseUp(MakeMouseEvent(*fader, {20, 20}, kLeft, {20, 20}));
         EXPECT_FALSE(WritesTo(1).empty()) << c.mName;
+    }
+
+    // The release of a press the mode took neither toggles a two-step knob nor glides one back.
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        generator.mParams[1].mValue = 0.8f;
+        auto toggle = Make(R"(<knob image-nb="0" param="1"/>)");
+        Testing::CallSlot<void(int)>(*toggle, "SetNbDiscretizationSteps", 2);
+        auto gliding = Make(R"(<knob image-nb="0" param="1" automatic-reset-ms="100"/>)");
+        for (Slider* slider : {toggle.get(), gliding.get()})
+        {
+            Record& record = Testing::Learnable(*slider);
+            (record.*c.mSwitch)(true);
+            generator.mWrites.clear();
+            slider->mouseDown(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+            slider->mouseUp(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+            for (int tick = 0; tick < 10 && slider->GetTimerReset().isTimerRunning(); ++tick)
+                slider->GetTimerReset().timerCallback();
+            EXPECT_EQ(WritesTo(1).empty(), c.mTaken) << c.mName;
+            (record.*c.mSwitch)(false);
+            generator.mParams[1].mValue = 0.8f;
+        }
+        EXPECT_EQ(generator.mGestures.size() % 2, 0u) << c.mName;
+    }
+
+    // A mode that ends while the button is held leaves the rest of the gesture it took alone too.
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        generator.mParams[1].mValue = 0.5f;
+        auto knob = Make(R"(<knob image-nb="0" param="1"/>)");
+        Record& record = Testing::Learnable(*knob);
+        (record.*c.mSwitch)(true);
+        generator.mWrites.clear();
+        const juce::Point<float> press{50, 100};
+        knob->mouseDown(MakeMouseEvent(*knob, press, kLeft, press));
+        (record.*c.mSwitch)(false);
+        knob->mouseDrag(MakeMouseEvent(*knob, {50, 90}, kLeft, press));
+        knob->mouseUp(MakeMouseEvent(*knob, {50, 90}, kLeft, press));
+        EXPECT_EQ(WritesTo(1).empty(), c.mTaken) << c.mName;
     }
 }
 
@@ -309,6 +364,29 @@ TEST_F(LegacySliders, TheAutomaticResetGlidesWithoutAGesture)
     EXPECT_EQ(generator.mGestures.size(), gestures);
 }
 
+TEST_F(LegacySliders, APressDuringTheAutomaticResetTakesTheValueOver)
+{
+    generator.mParams[1].mValue = 0.8f;
+    auto slider = Make(R"(<knob image-nb="0" param="1" automatic-reset-ms="100"/>)");
+    slider->mouseDown(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+    slider->mouseUp(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}));
+    slider->GetTimerReset().timerCallback();
+    slider->GetTimerReset().timerCallback();
+    const float held = Value(1);
+    ASSERT_NEAR(held, 0.74f, 1e-5f);
+    // Grabbed again mid-glide: the glide stops, and the drag goes on from where the hand took it.
+    generator.mWrites.clear();
+    const juce::Point<float> press{50, 100};
+    slider->mouseDown(MakeMouseEvent(*slider, press, kLeft, press));
+    for (int tick = 0; tick < 10 && slider->GetTimerReset().isTimerRunning(); ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_FLOAT_EQ(Value(1), held);
+    slider->mouseDrag(MakeMouseEvent(*slider, {50, 90}, kLeft, press));
+    EXPECT_NEAR(Value(1), held + 0.04f, 1e-5f);
+    EXPECT_EQ(WritesTo(1).size(), 1u);
+    slider->mouseUp(MakeMouseEvent(*slider, {50, 90}, kLeft, press));
+}
+
 TEST_F(LegacySliders, SignalsAndSlots)
 {
     generator.mParams[1].mValue = 0.25f;
@@ -344,6 +422,75 @@ TEST_F(LegacySliders, FramesFollowTheValueAndTheGhost)
     EXPECT_EQ(slider->GetCurrentFrame(), 64);
     slider->OnParamFloatValueChanged(1, 0.25f);
     EXPECT_EQ(slider->GetGhostFrame(), 17);
+}
+
+// Counts the repaints asked of a visible component that has no peer.
+class RepaintCount : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCount(int& ioCount) : mCount(ioCount) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++mCount;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++mCount;
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    int& mCount;
+};
+
+// A knob or fader drawn from its frame repaints when the frame changes; a bar, an icon or a number
+// of a one-image strip draws the value itself and repaints on every change, from the host too.
+TEST_F(LegacySliders, AValueChangeRepaintsWhatDrawsTheValue)
+{
+    struct Case
+    {
+        const char* mXml;
+        bool mRepaints;
+    };
+    const Case cases[] = {
+        {R"(<knob image-nb="64" param="1"/>)", false},
+        {R"(<fader style="kVerticalFader" image-nb="1" param="1"/>)", false},
+        {R"(<fader style="kVerticalBar" image-nb="1" param="1"/>)", true},
+        {R"(<fader style="kHorizontalFaderAndBar" image-nb="1" param="1"/>)", true},
+        {R"(<knob style="kDraggableIcon" image-nb="1" param="1"/>)", true},
+        {R"(<knob style="kDraggableText" image-nb="1" param="1"/>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        generator.mParams[1].mValue = 0.5f;
+        auto slider = Make(c.mXml);
+        int repaints = 0;
+        slider->setVisible(true);
+        slider->setCachedComponentImage(new RepaintCount(repaints));
+        repaints = 0;
+        generator.mParams[1].mValue = 0.51f; // the same frame of 64
+        slider->UpdateFromParam(1);
+        EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
+        slider->setCachedComponentImage(nullptr);
+    }
+
+    // The ghost likewise.
+    for (const Case& c : {Case{R"(<knob image-nb="64" param="1" show-ghost="1"/>)", false},
+                          Case{R"(<fader style="kVerticalBar" image-nb="1" param="1" show-ghost="1"/>)", true}})
+    {
+        auto slider = Make(c.mXml);
+        slider->OnParamFloatValueChanged(1, 0.5f);
+        int repaints = 0;
+        slider->setVisible(true);
+        slider->setCachedComponentImage(new RepaintCount(repaints));
+        repaints = 0;
+        slider->OnParamFloatValueChanged(1, 0.51f);
+        EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
+        slider->setCachedComponentImage(nullptr);
+    }
 }
 
 // ---- drawing geometry ----

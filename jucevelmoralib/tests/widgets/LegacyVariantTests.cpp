@@ -59,6 +59,61 @@ TEST_F(LegacyVariants, AShiftDragEditsTheSecondParameterUntilTheRelease)
     EXPECT_FLOAT_EQ(Value(2), 0.75f);
 }
 
+TEST_F(LegacyVariants, TheAutomaticResetReturnsTheParameterTheReleaseLeft)
+{
+    auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0" automatic-reset-ms="100")") + kTwoParams +
+                                     "</double_knob>");
+    const juce::Point<float> press{50, 100};
+    slider->mouseDown(MakeMouseEvent(*slider, press, kShiftLeft, press));
+    slider->mouseDrag(MakeMouseEvent(*slider, {50, 50}, kShiftLeft, press));
+    slider->mouseUp(MakeMouseEvent(*slider, {50, 50}, kShiftLeft, press));
+    ASSERT_FLOAT_EQ(Value(2), 0.45f);
+    EXPECT_EQ(slider->GetMainParamId(), 1u);
+    // The second glides back to its own default while the first shows, untouched.
+    generator.mWrites.clear();
+    for (int tick = 0; tick < 10; ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_TRUE(WritesTo(1).empty());
+    ASSERT_EQ(WritesTo(2).size(), 10u);
+    EXPECT_NEAR(WritesTo(2).front(), 0.75f + 0.9f * (0.45f - 0.75f), 1e-5f);
+    EXPECT_FLOAT_EQ(Value(2), 0.75f);
+    EXPECT_EQ(slider->GetMainParamId(), 1u);
+
+    // A gesture on the first glides the first.
+    generator.mWrites.clear();
+    Drag(*slider, {0, -50});
+    for (int tick = 0; tick < 10; ++tick)
+        slider->GetTimerReset().timerCallback();
+    EXPECT_TRUE(WritesTo(2).empty());
+    EXPECT_FLOAT_EQ(Value(1), 0.5f);
+}
+
+// A disabled double slider, or one whose press a learn or mapping mode takes, keeps both values on a
+// double-click.
+TEST_F(LegacyVariants, ADoubleClickResetsNeitherWhileDisabledOrAssigning)
+{
+    auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0")") + kTwoParams + "</double_knob>");
+    const auto doubleClick = [&] { slider->mouseDoubleClick(MakeMouseEvent(*slider, {5, 5}, kLeft, {5, 5}, 0, 2)); };
+    slider->setEnabled(false);
+    doubleClick();
+    EXPECT_TRUE(generator.mWrites.empty());
+    slider->setEnabled(true);
+    for (const Testing::AssignmentModeCase& c : Testing::kAssignmentModes)
+    {
+        DeclarativeUI::MidiAssignable& record = Testing::Learnable(*slider);
+        (record.*c.mSwitch)(true);
+        generator.mWrites.clear();
+        doubleClick();
+        EXPECT_EQ(generator.mWrites.empty(), c.mTaken) << c.mName;
+        (record.*c.mSwitch)(false);
+    }
+    generator.mParams[1].mValue = 0.25f;
+    generator.mParams[2].mValue = 0.25f;
+    doubleClick();
+    EXPECT_FLOAT_EQ(Value(1), 0.5f);
+    EXPECT_FLOAT_EQ(Value(2), 0.75f);
+}
+
 TEST_F(LegacyVariants, DoubleSliderSensitivityNeedsTheControlKey)
 {
     auto slider = Make<DoubleSlider>(std::string(R"(<double_knob image-nb="0")") + kTwoParams + "</double_knob>");
@@ -210,12 +265,32 @@ TEST_F(Joysticks, AnAssignmentModeLeavesBothValuesAlone)
         EXPECT_FLOAT_EQ(Value(1), 0.75f);
         generator.mParams[1].mValue = 0.25f;
         generator.mParams[2].mValue = 0.25f;
+
+        // A mode that ends while the button is held leaves the rest of the gesture it took alone too.
+        (record.*mode)(true);
+        generator.mWrites.clear();
+        const juce::Point<float> press{50, 100};
+        pad->mouseDown(MakeMouseEvent(*pad, press, kLeft, press));
+        (record.*mode)(false);
+        pad->mouseDrag(MakeMouseEvent(*pad, {60, 90}, kLeft, press));
+        pad->mouseUp(MakeMouseEvent(*pad, {60, 90}, kLeft, press));
+        EXPECT_TRUE(WritesTo(1).empty());
+        EXPECT_TRUE(WritesTo(2).empty());
+        Drag(*pad, {25, 0});
+        EXPECT_FLOAT_EQ(Value(1), 0.35f);
+        generator.mParams[1].mValue = 0.25f;
+        generator.mParams[2].mValue = 0.25f;
     }
 }
 
 TEST_F(Joysticks, ADoubleClickCentresThePad)
 {
     auto pad = MakePad("");
+    // Disabled, it keeps both values.
+    pad->setEnabled(false);
+    pad->mouseDoubleClick(MakeMouseEvent(*pad, {5, 5}, kLeft, {5, 5}, 0, 2));
+    EXPECT_TRUE(generator.mWrites.empty());
+    pad->setEnabled(true);
     pad->mouseDoubleClick(MakeMouseEvent(*pad, {5, 5}, kLeft, {5, 5}, 0, 2));
     EXPECT_FLOAT_EQ(Value(1), 0.5f);
     EXPECT_FLOAT_EQ(Value(2), 0.5f);

@@ -222,6 +222,7 @@ bool Joystick::IsInAssignMode()
 
 void Joystick::mouseDown(const juce::MouseEvent& inEvent)
 {
+    mPressTakenByAssignment = false;
     if (IsBlocked())
         return;
     for (size_t axis = 0; axis < 2; ++axis)
@@ -231,7 +232,10 @@ void Joystick::mouseDown(const juce::MouseEvent& inEvent)
     }
     Axis(inEvent.mods.isShiftDown() ? 1 : 0).SelectForMidiLearn(IsPopupClick(inEvent.mods), false);
     if (IsInAssignMode())
+    {
+        mPressTakenByAssignment = true;
         return;
+    }
     mGuiOldValueNormalizedX = Axis(0).GetValue();
     mGuiOldValueNormalizedY = Axis(1).GetValue();
     SmartComponent::mouseDown(inEvent);
@@ -239,7 +243,8 @@ void Joystick::mouseDown(const juce::MouseEvent& inEvent)
 
 void Joystick::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked() || IsInAssignMode())
+    // A press an assignment took stored no values to drag from, also when its mode ended since.
+    if (IsBlocked() || IsInAssignMode() || mPressTakenByAssignment)
         return;
     const float sensitivity = IsPopupClick(inEvent.mods) ? 4000.0f : 250.0f;
     float offsetX = static_cast<float>(juce::roundToInt(inEvent.position.x - inEvent.mouseDownPosition.x));
@@ -281,6 +286,7 @@ void Joystick::mouseUp(const juce::MouseEvent& inEvent)
 {
     // Every edit the press began ends, also when the pad was disabled meanwhile.
     EndEditGestures(*this, mOpenGestures, "Joystick " + getName().toStdString());
+    mPressTakenByAssignment = false;
     if (IsBlocked())
         return;
     SmartComponent::mouseUp(inEvent);
@@ -288,7 +294,8 @@ void Joystick::mouseUp(const juce::MouseEvent& inEvent)
 
 void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (IsInAssignMode())
+    // A disabled pad resets no more than it drags.
+    if (IsInAssignMode() || IsBlocked())
         return;
     if (Axis(0).IsResetable() == 0 || Axis(1).IsResetable() == 0)
         return;

@@ -78,6 +78,8 @@ private:
     bool mRotated = false;
     // The ids whose edit a press began, ended at the release whatever happened between.
     std::vector<uint32_t> mOpenGestures;
+    // The press went to a MIDI learn or mapping mode: its drags move nothing.
+    bool mPressTakenByAssignment = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/Slider.cpp"
@@ -316,6 +317,13 @@ void Slider::SetNormalizedValue(const float& inValue)
         (*valueWithId)(static_cast<int>(id), target);
 }
 
+bool Slider::IsDrawnFromFrameAlone() const
+{
+    // Bars, the icon and the number draw the value itself, not only its frame.
+    return mImageNb >= 1 && (mStyle == SliderStyle::kRotaryKnob || mStyle == SliderStyle::kVerticalFader ||
+                             mStyle == SliderStyle::kHorizontalFader);
+}
+
 int32_t Slider::FrameFor(float inValue) const
 {
     if (mImageNb < 1)
@@ -343,7 +351,7 @@ void Slider::UpdateFromParam(uint32_t /*inParamId*/)
     if (mImageNb != 0)
     {
         const int32_t frame = FrameFor(shown);
-        if (frame == mCurrentFrame)
+        if (frame == mCurrentFrame && IsDrawnFromFrameAlone())
             return;
         mCurrentFrame = frame;
     }
@@ -364,7 +372,7 @@ void Slider::SetGhostValue(uint32_t /*inParamId*/, float inValue)
     if (mImageNb != 0)
     {
         const int32_t frame = FrameFor(inValue);
-        if (frame == mGhostFrame)
+        if (frame == mGhostFrame && IsDrawnFromFrameAlone())
             return;
         mGhostFrame = frame;
     }
@@ -463,15 +471,21 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& inEvent)
 
 void Slider::mouseDown(const juce::MouseEvent& inEvent)
 {
+    mPressTakenByAssignment = false;
     if (IsBlocked())
         return;
+    // The hand takes the value over from a glide back to the default still under way.
+    mTimerReset.stopTimer();
     const uint32_t id = GetMainParamId();
     if (mOpenGestures.empty())
         BeginGesture(id);
     mFineOffset = MappingTools::FineRemainder(mMapping, MappingTools::ToMapped(mMapping, SnappedParamValue()));
     GetParamController().SelectForMidiLearn(IsPopupClick(inEvent.mods), false);
     if (IsInAssignMode())
+    {
+        mPressTakenByAssignment = true;
         return;
+    }
     const juce::Point<float> top = TopLevelPosition(inEvent);
     mMouseDownX = top.x;
     mMouseDownY = top.y;
@@ -504,8 +518,9 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
     }
     if (IsBlocked())
         return;
-    // Shift-drags the developer tools captured go to the base alone.
-    if (IsInAssignMode() || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
+    // Shift-drags the developer tools captured go to the base alone, and so does the rest of a
+    // gesture whose press an assignment took (the press stored no position to drag from).
+    if (IsInAssignMode() || mPressTakenByAssignment || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;
@@ -569,6 +584,13 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
         mDragMoved = false;
         return;
     }
+    // The assignment took the press: its release changes no value either (no toggle, no glide).
+    if (std::exchange(mPressTakenByAssignment, false))
+    {
+        mDragMoved = false;
+        SmartComponent::mouseUp(inEvent);
+        return;
+    }
     const float shown = GetDisplayedValue();
     if (mNbDiscretizationSteps == 2 && !mDragMoved)
         SetNormalizedValue(shown > 0.0f ? 0.0f : 1.0f);
@@ -629,13 +651,15 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
     mTimerReset.stopTimer();
     mTimerReset.mStepsLeft = mTimerReset.StepCount();
     mTimerReset.mTarget = shown;
+    mTimerReset.mParamIndex = std::max(GetMainParamIndex(), 0);
     if (mTimerReset.mDurationMs >= 1)
         mTimerReset.startTimer(std::min(mTimerReset.mDurationMs, 10));
 }
 
 void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (IsInAssignMode())
+    // A disabled slider resets no more than it drags.
+    if (IsInAssignMode() || IsBlocked())
         return;
     auto& main = GetParamController();
     if (mStyle != SliderStyle::kDraggableText || (main.IsResetable() != 0 && !mTypeValue))
@@ -656,8 +680,6 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         SmartComponent::mouseDoubleClick(inEvent);
         return;
     }
-    if (IsBlocked())
-        return;
     if (mTextEditor != nullptr)
     {
         if (mFocusedBgColour)
@@ -734,17 +756,45 @@ void Slider::EndTextEntry()
 
 // ---- automatic reset ----
 
+bool Slider::IsOtherGlidedParam(int32_t inParamIndex) const
+{
+    const auto& slots = GetParamSlots();
+    return inParamIndex != std::max(GetMainParamIndex(), 0) && inParamIndex >= 0 &&
+           static_cast<size_t>(inParamIndex) < slots.size() &&
+           slots[static_cast<size_t>(inParamIndex)].mController != nullptr;
+}
+
+float Slider::GlidedDefaultValue(int32_t inParamIndex)
+{
+    return IsOtherGlidedParam(inParamIndex) ? GetParamControllerAt(static_cast<size_t>(inParamIndex)).GetDefaultValue()
+                                            : GetParamController().GetDefaultValue();
+}
+
+void Slider::SetGlideValue(int32_t inParamIndex, float inValue)
+{
+    if (!IsOtherGlidedParam(inParamIndex))
+    {
+        SetNormalizedValue(inValue);
+        return;
+    }
+    const int32_t shown = GetMainParamIndex();
+    // Written as its own release would have, then the shown one selected again.
+    SelectMainParam(inParamIndex);
+    SetNormalizedValue(inValue);
+    SelectMainParam(shown);
+}
+
 void TimerReset::timerCallback()
 {
     if (mSlider == nullptr)
         return;
     stopTimer();
     const int32_t total = std::max(StepCount(), 1);
-    float target = mSlider->GetParamController().GetDefaultValue();
+    float target = mSlider->GlidedDefaultValue(mParamIndex);
     if (mSlider->IsReversed())
         target = 1.0f - target;
     const float value = target + static_cast<float>(mStepsLeft - 1) * (mTarget - target) / static_cast<float>(total);
-    mSlider->SetNormalizedValue(value);
+    mSlider->SetGlideValue(mParamIndex, value);
     if (mStepsLeft >= 2)
     {
         startTimer(std::max(1, std::min(mDurationMs - 10 * mStepsLeft, 10)));

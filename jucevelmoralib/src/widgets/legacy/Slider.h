@@ -57,6 +57,8 @@ public:
     int32_t mDurationMs = 0;
     int32_t mStepsLeft = 0;
     float mTarget = 0.0f;
+    // The parameter the release left: the glide returns that one, whichever shows meanwhile.
+    int32_t mParamIndex = 0;
 };
 
 class Slider : public DeclarativeUI::SmartComponent,
@@ -135,6 +137,9 @@ public:
     // Value in display orientation (mirrored when reversed).
     virtual void SetNormalizedValue(const float& inValue);
     virtual float GetDragSensitivity(const juce::MouseEvent& inEvent);
+    // One step of the automatic reset, in display orientation, on the parameter of that index.
+    void SetGlideValue(int32_t inParamIndex, float inValue);
+    float GlidedDefaultValue(int32_t inParamIndex);
 
     void textEditorReturnKeyPressed(juce::TextEditor&) override { CommitTextEntry(); }
     void textEditorEscapeKeyPressed(juce::TextEditor&) override { CancelTextEntry(); }
@@ -187,6 +192,10 @@ private:
     bool mShiftDragCaptured = false;
 
 protected:
+    // Makes the parameter of that index the one the slider reads and writes.
+    virtual void SelectMainParam(int32_t inIndex) { SetMainParamIndex(inIndex); }
+    // A parameter other than the shown one that has a controller.
+    bool IsOtherGlidedParam(int32_t inParamIndex) const;
     bool IsDisabled() const;
     bool IsBlocked() const { return IsDisabled() && !IsReactingToMouseWhenDisabled(); }
     bool IsInAssignMode();
@@ -197,6 +206,8 @@ protected:
     void BeginGesture(uint32_t inParamId);
     void EndOpenGestures();
     int32_t FrameFor(float inValue) const;
+    // The drawing changes only with the strip frame (a knob, a fader of a strip).
+    bool IsDrawnFromFrameAlone() const;
     // The built height, or the current one for a widget never built with one.
     int32_t ReferenceHeight() const;
     juce::Point<float> TopLevelPosition(const juce::MouseEvent& inEvent) const;
@@ -244,6 +255,8 @@ protected:
     int32_t mBuiltHeight = 0;
     bool mUnboundedDrag = true;
     bool mDragMoved = false;
+    // The press went to a MIDI learn or mapping mode; its release leaves the value alone too.
+    bool mPressTakenByAssignment = false;
     // The ids whose edit gesture a press began; the release (or the destructor) ends exactly these.
     std::vector<uint32_t> mOpenGestures;
 

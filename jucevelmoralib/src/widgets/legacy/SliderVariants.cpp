@@ -88,6 +88,9 @@ void DoubleSlider::mouseUp(const juce::MouseEvent& inEvent)
 
 void DoubleSlider::mouseDoubleClick(const juce::MouseEvent& /*inEvent*/)
 {
+    // Disabled, or pressed for a learn or a mapping, it keeps both values as the legacy slider does.
+    if (IsBlocked() || IsInAssignMode())
+        return;
     ResetToDefault(true);
 }
 

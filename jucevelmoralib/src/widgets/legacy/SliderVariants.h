@@ -28,6 +28,9 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
     float GetDragSensitivity(const juce::MouseEvent& inEvent) override;
 
+protected:
+    void SelectMainParam(int32_t inIndex) override { SelectParam(inIndex); }
+
 private:
     // The second parameter for a Shift press or a popup click, for the learn selection too.
     void SelectForGesture(const juce::MouseEvent& inEvent);
