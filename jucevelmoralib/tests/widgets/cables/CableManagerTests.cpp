@@ -150,6 +150,69 @@ TEST_F(CableManagerTest, PatchBayPicture)
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*bay, "patch-bay-two-cables"));
 }
 
+TEST_F(CableManagerTest, HiddenJacksUnplugTheirCables)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mHideOutput; // else the first input
+        bool mBusy;
+        std::vector<std::string> mWrites;
+    };
+    const std::string none = std::to_string(0.0f);
+    const Case cases[] = {
+        {"an output unplugs every input in it", true, false, {"value 90 " + none, "value 91 " + none}},
+        {"an input unplugs itself", false, false, {"value 90 " + none}},
+        {"nothing while the controller holds", true, true, {}},
+    };
+    // Only a bay on screen reacts: it is put in a window of its own.
+    for (const Case& c : cases)
+    {
+        auto bay = Bay();
+        bay->addToDesktop(0);
+        Connect(*bay, 90, 1);
+        Connect(*bay, 91, 1);
+        generator.mParams[90].mBusy = c.mBusy;
+        generator.mWrites.clear();
+        SmartComponent& jack = c.mHideOutput ? static_cast<SmartComponent&>(*bay->mOutputs[1]) : *bay->mInputs[0];
+        jack.setVisible(false);
+        EXPECT_EQ(generator.mWrites, c.mWrites) << c.mWhat;
+        generator.mWrites.clear();
+        jack.setVisible(true);
+        EXPECT_TRUE(generator.mWrites.empty()) << c.mWhat << ": showing a jack changes nothing";
+        generator.mParams[90].mBusy = false;
+    }
+    // A hidden bay disconnects nothing.
+    auto bay = Bay();
+    bay->addToDesktop(0);
+    Connect(*bay, 90, 1);
+    bay->setVisible(false);
+    generator.mWrites.clear();
+    bay->mOutputs[1]->setVisible(false);
+    EXPECT_TRUE(generator.mWrites.empty());
+}
+
+TEST_F(CableManagerTest, BypassRestoresTheDefaultConnection)
+{
+    auto bay = Bay(R"(<output-submenu title="Mod" display-order="1_2"/>)");
+    auto& input = *bay->mInputs[0];
+    input.mBypassIndex = 2;
+    input.mNoneIndex = 1;
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(Items(menus.back()),
+              (std::vector<std::pair<int, std::string>>{
+                  {11, "LFO"}, {12, "Env"}, {2, "Remove Connection"}, {1, "Bypass Default Connection"}}));
+    generator.mWrites.clear();
+    pick(1);
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(1.0f)}));
+    pick(2);
+    EXPECT_EQ(generator.mWrites.back(), "value 90 " + std::to_string(0.5f)) << "the jack's own none index";
+    Connect(*bay, 90, 2);
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(Items(menus.back()).back(), (std::pair<int, std::string>{2, "Remove Connection"}))
+        << "bypass only from the bay's none index";
+}
+
 TEST_F(CableManagerTest, WiringFailures)
 {
     const std::pair<std::function<void()>, std::string> cases[] = {
@@ -384,6 +447,27 @@ TEST_F(CableManagerTest, ADropConnectsOnlyTheJackThatTakesThePointer)
     bay->onSmartComponentMouseDrag(&input, At(input, {60, 120}, left));
     bay->onSmartComponentMouseUp(&input, At(input, {255, 65}, left));
     EXPECT_EQ(generator.mWrites.back(), "value 91 " + std::to_string(0.5f));
+}
+
+TEST_F(CableManagerTest, AnOutputDraggedOntoAnInputReplacesItsConnection)
+{
+    auto bay = Bay();
+    Connect(*bay, 91, 1);
+    auto& env = *bay->mOutputs[2];
+    // The right button or control never starts a cable.
+    for (const auto mods : {juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier})
+    {
+        bay->onSmartComponentMouseDrag(&env, At(env, {150, 100}, mods));
+        EXPECT_EQ(bay->mDragMode, 0);
+        EXPECT_FALSE(bay->mCurrentCable.GetStyle().isVisible());
+    }
+    generator.mWrites.clear();
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    bay->onSmartComponentMouseDrag(&env, At(env, {150, 100}, left));
+    ASSERT_EQ(bay->mDragMode, 3);
+    bay->onSmartComponentMouseUp(&env, At(env, {15, 125}, left));
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 91 " + std::to_string(1.0f)}));
+    EXPECT_TRUE(undo.mCalls.empty()) << "only a drag from an input opens an undo step";
 }
 
 TEST_F(CableManagerTest, AnOpenTransactionIsKeptAndACutOffDragClosesItsOwn)
