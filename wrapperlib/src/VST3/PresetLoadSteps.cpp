@@ -249,18 +249,6 @@ void PresetLoadSteps::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
     if (!mController.GetPlugInsMixer() || !plugIns)
         return;
     const auto engineSlots = static_cast<uint32_t>(plugIns->GetSlotCount());
-    // The bridge takes every slot's guard to resize its tables: it learns the applied slots once
-    // they are released.
-    struct SyncAfterRelease
-    {
-        PresetLoadSteps& mSteps;
-        bool mRelease;
-        ~SyncAfterRelease()
-        {
-            if (mRelease)
-                mSteps.SyncAppliedSlotsWithBridge();
-        }
-    } sync{*this, !inLock};
     const auto guard = [&](uint32_t inGuarded)
     {
         if (inGuarded >= engineSlots)
@@ -275,8 +263,14 @@ void PresetLoadSteps::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
     if (inSlot == 0 && engineSlots >= 2)
         for (uint32_t other = 1; other < engineSlots; ++other)
             guard(other);
+    if (inLock)
+        return;
+    // The bridge takes every slot's guard to resize its tables: it learns the applied slots once
+    // they are released, and before the slot sounds again, since a block that finds a guard taken
+    // is silent: after the fade's end that would be a drop-out in the new sound.
+    SyncAppliedSlotsWithBridge();
     // A slot whose fade a load asked for sounds again once its engine holds the new values.
-    if (!inLock && inSlot < kSlotCount)
+    if (inSlot < kSlotCount)
         mFades.EndLoadFade(inSlot);
 }
 

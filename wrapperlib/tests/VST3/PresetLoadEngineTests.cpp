@@ -159,9 +159,23 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
         {
         }
     };
+    // The bridge's synchronisation after the update holds every slot's guard, and a block that finds
+    // it taken is silent: it must come while the slot is still faded out, not once it sounds again.
+    // Its first act wakes the hardware's sender (which the audio thread also wakes while notes wait).
+    FakeOutputMidiManager hardware;
+    hardware.mState = IOutputMidiManager::kSendsAllNotesOffOnPreset;
+    std::atomic<int> fadeAtSync{-1};
+    std::atomic<std::thread::id> audioThread{};
+    hardware.mOnWakeSender = [&]
+    {
+        if (std::this_thread::get_id() != audioThread.load())
+            fadeAtSync = Controller().GetSlot(0).fadeState.load();
+    };
+    mHost.Bridge().FollowOutputMidiManager(&hardware);
     std::thread audio(
         [&]
         {
+            audioThread = std::this_thread::get_id();
             while (!stop.load())
             {
                 mHost.Host().Start(64);
@@ -197,6 +211,7 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
         ASSERT_GT(std::fabs(engineValue() - value), 1e-6f);
         fadeSeen = SlotRecord::kFadeIdle;
         longestPause = 0;
+        fadeAtSync = -1;
 
         JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
         info.mPresetPath = path;
@@ -220,11 +235,14 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
     }
     stop = true;
     audio.join();
+    mHost.Bridge().FollowOutputMidiManager(nullptr);
     if (!judged)
         GTEST_SKIP() << "starved: the blocks paused for 20 ms or more in every load and no load faded, none to "
                         "judge; the longest pauses:"
                      << pauses;
     EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
+    EXPECT_NE(fadeAtSync.load(), -1) << "the bridge took the applied slot";
+    EXPECT_NE(fadeAtSync.load(), SlotRecord::kFadeIdle) << "the bridge held the guards after the slot sounded again";
     EXPECT_FLOAT_EQ(engineValue(), value);
     EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
 }

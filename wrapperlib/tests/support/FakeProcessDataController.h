@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -81,13 +82,20 @@ public:
     SpscQueue<uint32_t, kQueueCapacity> mNotes;
     std::array<ShownNote, 256> mShown{};
     std::atomic<size_t> mShownCount{0};
+    // Called as the sender is woken, on the waking thread.
+    std::function<void()> mOnWakeSender;
 
     bool IsEnabled() const noexcept override { return mEnabled; }
     int32_t GetState() const noexcept override { return mState; }
     bool PushParameter(const ParameterEntry& inEntry) noexcept override { return mParameters.Push(inEntry); }
     bool PushMidiNote(uint32_t inMessage) noexcept override { return mNotes.Push(inMessage); }
     bool HasQueuedOutput() const noexcept override { return !mParameters.IsEmpty() || !mNotes.IsEmpty(); }
-    void WakeSender() noexcept override { ++mWakeUps; }
+    void WakeSender() noexcept override
+    {
+        ++mWakeUps;
+        if (mOnWakeSender)
+            mOnWakeSender();
+    }
     void ShowNote(uint8_t inNote, uint8_t inVelocity, bool inOn, uint32_t inSlot, uint8_t inChannel) noexcept override;
 
     std::vector<ParameterEntry> TakeParameters();
