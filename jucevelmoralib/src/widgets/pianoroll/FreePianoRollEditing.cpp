@@ -571,8 +571,9 @@ void FreeRoll::ArrowEdit(float inSteps, int inSemitones, float inLength, float i
     SortAndTrim(mWorking, static_cast<float>(mMaxLength));
     ClearPointer();
     CommitNotes();
-    // Pressing on against a bound leaves the notes as they were: the offsets do not pile up.
-    if (!mWorking.SameBytes(mSaved))
+    // Pressing on against a bound, or onto a pitch the scale snaps back, leaves the notes as they were:
+    // the offsets do not pile up.
+    if (!mWorking.SameStoredNotes(mSaved))
     {
         mKey.mSteps = inSteps;
         mKey.mSemitones = inSemitones;

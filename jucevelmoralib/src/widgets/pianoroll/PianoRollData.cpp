@@ -30,6 +30,17 @@ bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
     return std::memcmp(this, &inOther, sizeof(PianoRollNotes)) == 0;
 }
 
+bool PianoRollNotes::SameStoredNotes(const PianoRollNotes& inOther) const noexcept
+{
+    return std::equal(begin(), end(), inOther.begin(), inOther.end(),
+                      [](const PianoRollNote& inLeft, const PianoRollNote& inRight)
+                      {
+                          return inLeft.mStart == inRight.mStart && inLeft.mLength == inRight.mLength &&
+                                 inLeft.mPitch == inRight.mPitch && inLeft.mVelocity == inRight.mVelocity &&
+                                 inLeft.mChannel == inRight.mChannel && inLeft.mFlags == inRight.mFlags;
+                      });
+}
+
 namespace {
 
 // On a little-endian machine a note's first twelve bytes are its stored record: start, length, pitch,

@@ -47,6 +47,8 @@ struct PianoRollNotes
     const PianoRollNote* begin() const noexcept { return mNotes.data(); }
     const PianoRollNote* end() const noexcept { return mNotes.data() + mCount; }
     bool SameBytes(const PianoRollNotes& inOther) const noexcept;
+    // The same notes as the data block would hold them: the raw pitch, kept in memory only, is left out.
+    bool SameStoredNotes(const PianoRollNotes& inOther) const noexcept;
 };
 
 // The 12,292-byte block of the roll's data parameter: a count, then 12 bytes per note, little-endian.

@@ -889,6 +889,26 @@ TEST_F(FreePianoRollFixture, RightArrowAlternatesBetweenTheFractionAndTheGrid)
     EXPECT_FALSE(roll->keyPressed(juce::KeyPress(juce::KeyPress::rightKey))) << "no note under the key cursor";
 }
 
+TEST_F(FreePianoRollFixture, UpOntoAPitchOutsideTheScaleKeepsNoOffset)
+{
+    auto roll = Make();
+    SetIndex(*roll, kScale, 1);
+    Load(*roll, {Note(2.0f, 1.0f, 60)});
+    const auto press = At(2.5f, 60);
+    roll->mouseMove(MakeMouseEvent(*roll, press, {}, press));
+    roll->mouseDown(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+    roll->mouseUp(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+    ASSERT_EQ(roll->mKey.mIndex, 0);
+    // C# snaps down to C in major: the note stays, so pressing on must not creep up to D.
+    for (int press = 0; press < 3; ++press)
+    {
+        EXPECT_TRUE(roll->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+        EXPECT_EQ(roll->mWorking.mNotes[0].mPitch, 60) << press;
+        EXPECT_EQ(Stored().mNotes[0].mPitch, 60) << press;
+        EXPECT_EQ(roll->mKey.mSemitones, 0) << press;
+    }
+}
+
 TEST_F(FreePianoRollFixture, ShiftClickOnEmptySpaceExtendsTheRange)
 {
     auto roll = Make();
