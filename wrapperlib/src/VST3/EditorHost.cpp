@@ -11,6 +11,7 @@
 #include "VST3/HostDetection.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 #include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/core/Store/LumaketController.h"
 #include "jucevelmoralib/src/declarative/Performance/RenderStatisticsSink.h"
 
 #include "basictools/CLog.h"
@@ -114,6 +115,11 @@ bool EditorHost::LoadGUIDescription(bool inValidation)
     // The sample widgets take their sample root from slot 0's samples manager.
     builder->GetShared().mSamplesManager =
         static_cast<ISamplesManager*>(mController.GetSlot(0).mActions.mSamplesManager.get());
+    // The old tree is gone: the store's controller must not keep its views or its pack page.
+    if (JuceVelmoraLib::IPresetManager* presets = mController.GetPresetManager();
+        presets != nullptr && presets->HasPresetBrowserController())
+        if (auto* store = dynamic_cast<JuceVelmoraLib::LumaketController*>(presets->GetPresetBrowserController()))
+            store->ClearStoreBindings();
     // The bundle's resource folders are registered already; the product is no instrument key.
     const bool built = builder->BuildUI(path, {}, {}, false, nullptr);
     mController.HandSamplesManagersToEditor(builder->GetShared());

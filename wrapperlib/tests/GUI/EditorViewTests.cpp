@@ -23,6 +23,7 @@
 #include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Store/LumaketController.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
@@ -314,6 +315,41 @@ TEST_F(EditorFixture, EscapeClosesTheStoreFrontsOverlays)
     // Again, with everything closed: nothing changes.
     EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, 0, 27)));
     EXPECT_FALSE(component("Lumaket Overlay").isVisible());
+}
+
+TEST_F(EditorFixture, ARebuiltEditorWiresItsNewStoreViewAndPackPage)
+{
+    mController->CreatePresetBrowser((mFolder.Path() / "store.db").string(), {"Lead"}, true);
+    auto* store = dynamic_cast<JuceVelmoraLib::LumaketController*>(mPresets->GetPresetBrowserController());
+    ASSERT_NE(store, nullptr);
+    mController->mGUIXML = WriteGui("<rootnode><constants><string name=\"STORE_FONT\" value=\"Store Sans\"/>"
+                                    "<string name=\"STORE_BOLD_FONT\" value=\"Store Sans Bold\"/>"
+                                    "<string name=\"STORE_TEXT_COLOR\" value=\"FF808890\"/>"
+                                    "<string name=\"STORE_BRIGHT_TEXT_COLOR\" value=\"FFF0F0F0\"/></constants>"
+                                    "<components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+                                    "<lumaket title=\"Lumaket\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+                                    "<pack-info-viewer title=\"Pack Info Viewer\" x=\"0\" y=\"0\" w=\"400\" h=\"300\"/>"
+                                    "</lumaket></components></rootnode>");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    const auto wired = [&]
+    {
+        const auto& components = view->GetBuilder()->GetShared().GetComponents();
+        const auto storeView = components.find("Lumaket");
+        const auto page = components.find("Pack Info Viewer");
+        ASSERT_NE(storeView, components.end());
+        ASSERT_NE(page, components.end());
+        EXPECT_EQ(store->GetStoreView(), dynamic_cast<JuceVelmoraLib::IStoreView*>(storeView->second));
+        EXPECT_EQ(store->GetPackPage(), dynamic_cast<JuceVelmoraLib::IPackPage*>(page->second));
+        EXPECT_TRUE(store->mViewInitialised);
+    };
+    wired();
+    // Each build's store view wires itself again; the old page is not kept.
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+    {
+        EXPECT_EQ(view->Rebuild(), 1);
+        wired();
+    }
 }
 
 TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)

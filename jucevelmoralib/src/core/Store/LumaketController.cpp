@@ -218,6 +218,16 @@ void LumaketController::ForgetStoreView(const IStoreView* inView)
         controller->ClearViews();
 }
 
+void LumaketController::ClearStoreBindings()
+{
+    mViewInitialised = false;
+    mStoreView = nullptr;
+    mPackPage = nullptr;
+    for (SmartFilledController* controller : std::initializer_list<SmartFilledController*>{
+             &mPromotionsList, &mAllPacksList, &mLibraryList, &mFreeList, &mGenreFilter, &mSubgenreFilter})
+        controller->ClearViews();
+}
+
 std::pair<std::string, SqlClause> LumaketController::BuildSearchParts(const std::string& inSearchText)
 {
     if (inSearchText.empty())

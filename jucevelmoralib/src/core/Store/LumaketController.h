@@ -106,6 +106,8 @@ public:
     //--- The store's lifecycle.
     void RegisterStoreView(IStoreView* inView);
     void ForgetStoreView(const IStoreView* inView);
+    // Before each GUI build: the new GUI's store view wires itself and its pack page again.
+    void ClearStoreBindings();
     IStoreView* GetStoreView() const noexcept { return mStoreView; }
     void SetPackPage(IPackPage* inPage) noexcept { mPackPage = inPage; }
     IPackPage* GetPackPage() const noexcept { return mPackPage; }

@@ -302,7 +302,8 @@ bool Lumaket::ClearSearchBar()
 {
     if (mSearchBar == nullptr)
         return false;
-    mSearchBar->ClearSearchBar();
+    // The store is closing: the emptied bar starts no search of its own.
+    mSearchBar->ClearWithoutSearch();
     return true;
 }
 

@@ -42,7 +42,9 @@ public:
     // IStorePresetList.
     void SetRows(std::vector<StoreResultListRow> inRows) override;
     int GetRowCount() const override { return GetNumRows(); }
-    int GetCurrentRow() const override { return GetMarkedRow(); }
+    // The marked row, else the selected one: selecting a row clears the mark, and the row a
+    // previous or next step selected is the one to load once the selection rests.
+    int GetCurrentRow() const override { return GetMarkedRow() >= 0 ? GetMarkedRow() : GetFirstSelectedRow(); }
     int GetFirstSelectedRow() const override { return GetSelection().empty() ? -1 : GetSelection().front(); }
     const StoreResultListRow& GetRow(int inIndex) const override;
     void SelectRow(int inIndex, bool inNotify) override;

@@ -145,6 +145,26 @@ TEST_F(StoreViewInput, APathSelectsItsRowAndLoadsItAnUnknownOneChangesNothing)
     EXPECT_EQ(mComment->GetText(), "Bright lead");
 }
 
+TEST_F(StoreViewInput, NextAndPreviousLoadTheRowTheSelectionRestsOn)
+{
+    std::vector<StoreResultListRow> rows;
+    for (int row = 0; row < 3; ++row)
+        rows.push_back(mList->GetRow(row));
+    mStore->SetStoreShown(true);
+    mList->SetRows(rows);
+    mStore->mLoads.clear();
+    EXPECT_EQ(mStore->SelectNextPreset(false), -1);
+    EXPECT_EQ(mStore->SelectNextPreset(false), -1);
+    EXPECT_EQ(mList->GetSelection(), std::vector<int>{1});
+    EXPECT_TRUE(mStore->mLoads.empty()) << "the steps only move the selection";
+    mStore->timerCallback(LumaketController::kPreviewLoadTimer);
+    EXPECT_EQ(mStore->mLoads, std::vector<std::string>{Path(1)});
+    EXPECT_EQ(mStore->SelectPreviousPreset(false), -1);
+    mStore->timerCallback(LumaketController::kPreviewLoadTimer);
+    EXPECT_EQ(mList->GetSelection(), std::vector<int>{0});
+    EXPECT_EQ(mStore->mLoads, (std::vector<std::string>{Path(1), Path(0)}));
+}
+
 TEST_F(StoreViewInput, ThePackPageNeedsItsFontAndColourConstants)
 {
     const std::vector<std::pair<const char*, const char*>> constants = {{"STORE_FONT", "Store Sans"},

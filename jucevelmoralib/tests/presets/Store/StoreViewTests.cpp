@@ -2,6 +2,7 @@
 // the list's rows and columns.
 
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/presets/Store/Lumaket.h"
 #include "jucevelmoralib/src/presets/Store/PackInfoViewer.h"
 #include "jucevelmoralib/src/presets/Store/StoreResultList.h"
@@ -148,6 +149,39 @@ TEST_F(StoreView, DestroyingTheShownStoreMarksEveryPackAsSeen)
     }
     EXPECT_EQ(mStore->GetStoreView(), nullptr);
     EXPECT_EQ(Column(Db(), "SELECT DISTINCT is_new FROM Purchasable_Packs"), std::vector<std::string>{"0"});
+}
+
+TEST_F(StoreView, ClosingTheStoreEmptiesItsSearchBarWithoutStartingASearch)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.mEditable = true;
+    SmartSearchBar bar("SearchBar Lumaket", attributes);
+    mShared.GetComponents()["SearchBar Lumaket"] = &bar;
+    Lumaket view("Store", *mStore);
+    view.InitAfterAllGUILoaded(mShared);
+    std::vector<std::string> events;
+    Velmora::DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(bar.GetSignal("IsEmpty", info));
+    boost::signals2::scoped_connection empty =
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+            ->connect([&](int inValue) { events.push_back("IsEmpty " + std::to_string(inValue)); });
+    ASSERT_TRUE(bar.GetSignal("SearchChangedString", info));
+    boost::signals2::scoped_connection search =
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
+            ->connect([&](const std::string& inText) { events.push_back("Search " + inText); });
+
+    mStore->SetStoreShown(true);
+    bar.SetTextBoxText("abc");
+    bar.stopTimer(SmartSearchBar::kRefreshTimer);
+    mStore->mSearchText = "abc";
+    events.clear();
+    mStore->SetStoreShown(false);
+    mStore->timerCallback(LumaketController::kStoreClosingTimer);
+    EXPECT_EQ(bar.GetShownText(), "");
+    EXPECT_EQ(mStore->mSearchText, "");
+    EXPECT_EQ(events, std::vector<std::string>{"IsEmpty 1"});
+    EXPECT_FALSE(bar.isTimerRunning(SmartSearchBar::kRefreshTimer)) << "no search follows the closing";
+    mShared.GetComponents().erase("SearchBar Lumaket");
 }
 
 TEST_F(StoreView, TheStoreListHoldsOneEmptyRowAndFourColumns)
