@@ -216,6 +216,28 @@ std::vector<float> ImpulsesWithSlotZeroInputs(uint32_t inInputs, const char* inN
     return heard;
 }
 
+// Slot inProbing plays its ramp and the other of slots 1 and 2 stays quiet, for inBlocks blocks with
+// job 2 on "Slot B" or on the audio thread; answers the case's name for the messages.
+std::string PlayWithProbingSlot(MixerHost& ioHost, bool inMultiThread, uint32_t inProbing, int inBlocks)
+{
+    const std::string where =
+        std::string(inMultiThread ? "Slot B" : "audio thread") + ", slot " + std::to_string(inProbing);
+    ioHost.Transition().mMultiThread = inMultiThread;
+    for (const uint32_t slot : {1u, 2u})
+    {
+        const float probe = slot == inProbing ? 1.0f : 0.0f;
+        EXPECT_TRUE(
+            ioHost.Bridge().PushParamDataToProcessorFromUIThread(ioHost.Id(slot, "Probe"), &probe, sizeof(probe)))
+            << where;
+    }
+    for (int block = 0; block < inBlocks; ++block)
+    {
+        ioHost.Host().Start(64);
+        EXPECT_TRUE(ioHost.Block(64)) << where;
+    }
+    return where;
+}
+
 // A transition of the given kind and slot states, without fades, at full gain, one note held.
 void SetSteadyTransition(EngineTransitionRecord& outTransition, int32_t inKind, const std::array<int32_t, 3>& inStates)
 {
@@ -417,20 +439,7 @@ TEST(PlugInsMixer, SlotsWhoseEnginesTakeTheRecordThemselvesReachSlotZero)
     for (const bool multiThread : {false, true})
         for (const uint32_t probing : {1u, 2u})
         {
-            const std::string where =
-                std::string(multiThread ? "Slot B" : "audio thread") + ", slot " + std::to_string(probing);
-            host.Transition().mMultiThread = multiThread;
-            for (const uint32_t slot : {1u, 2u})
-            {
-                const float probe = slot == probing ? 1.0f : 0.0f;
-                ASSERT_TRUE(
-                    host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(slot, "Probe"), &probe, sizeof(probe)));
-            }
-            for (int block = 0; block < 3; ++block)
-            {
-                host.Host().Start(64);
-                ASSERT_TRUE(host.Block(64)) << where;
-            }
+            const std::string where = PlayWithProbingSlot(host, multiThread, probing, 3);
             // The probing engine's sample index, one a sample.
             const std::vector<float>& right = host.Host().OutputChannel(1);
             EXPECT_GT(right[0], 0.0f) << where;
@@ -457,20 +466,7 @@ TEST(PlugInsMixer, ASlotWhoseJobDoesNotRunIsHeardAsSilence)
     for (const bool multiThread : {false, true})
         for (const uint32_t quiet : {1u, 2u})
         {
-            const std::string where =
-                std::string(multiThread ? "Slot B" : "audio thread") + ", slot " + std::to_string(quiet);
-            host.Transition().mMultiThread = multiThread;
-            for (const uint32_t slot : {1u, 2u})
-            {
-                const float probe = slot == quiet ? 1.0f : 0.0f;
-                ASSERT_TRUE(
-                    host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(slot, "Probe"), &probe, sizeof(probe)));
-            }
-            for (int block = 0; block < 4; ++block)
-            {
-                host.Host().Start(64);
-                ASSERT_TRUE(host.Block(64)) << where;
-            }
+            const std::string where = PlayWithProbingSlot(host, multiThread, quiet, 4);
             EXPECT_LT(silentSamples(), 64) << where;
 
             SlotLockWord& lock = host.Manager().GetProcessLock(quiet);
