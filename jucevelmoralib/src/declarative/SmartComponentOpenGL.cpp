@@ -15,15 +15,6 @@ using JuceVelmoraLib::GL;
 using JuceVelmoraLib::VelmoraContext;
 using namespace juce::gl;
 
-// The context found along the drawable and its parents.
-VelmoraContext* FindContext(const JuceVelmoraLib::IDrawable* inDrawable)
-{
-    for (const auto* drawable = inDrawable; drawable != nullptr; drawable = drawable->GetParent())
-        if (drawable->GetContext() != nullptr)
-            return drawable->GetContext();
-    return nullptr;
-}
-
 void EnableBlending()
 {
     const auto& gl = GL();
@@ -184,7 +175,7 @@ void SmartComponent::AttachToParentContext()
     SmartComponent* parent = GetSmartParent();
     if (parent == nullptr)
         return;
-    SetContext(FindContext(parent));
+    SetContext(parent->FindContext());
     MarkContextForOpenGL();
 }
 
@@ -289,7 +280,7 @@ VelmoraContext* SmartComponent::ContextForImagePass() const
 
 void SmartComponent::TriggerOpenGLRepaint()
 {
-    VelmoraContext* context = FindContext(this);
+    VelmoraContext* context = FindContext();
     if (context == nullptr || !mShowing.load(std::memory_order_acquire))
         return;
     // Stock JUCE's request is thread-safe; the context pointer lives as long as the tree.

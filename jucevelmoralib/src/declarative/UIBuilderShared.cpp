@@ -21,15 +21,6 @@ namespace Velmora::DeclarativeUI {
 namespace {
 constexpr std::string_view kMessageManagerName = "Message Manager";
 
-// The context of the drawable's nearest drawable that has one.
-JuceVelmoraLib::VelmoraContext* ContextOf(const JuceVelmoraLib::IDrawable& inDrawable)
-{
-    for (const JuceVelmoraLib::IDrawable* drawable = &inDrawable; drawable != nullptr; drawable = drawable->GetParent())
-        if (drawable->GetContext() != nullptr)
-            return drawable->GetContext();
-    return nullptr;
-}
-
 // A part no registration filled: the element that needs it cannot be built.
 template <class Part> const Part& Require(const Part& inPart, std::string_view inWhat)
 {
@@ -94,7 +85,7 @@ void UIBuilder::BuildMessageManager(const XmlNode& inNode)
         return;
     // It is placed only once the tree is built, but draws at the editor's scale from the start.
     if (mRootView != nullptr)
-        manager->SetContext(ContextOf(*mRootView));
+        manager->SetContext(mRootView->FindContext());
     if (auto* hosted = dynamic_cast<IHostedAware*>(manager.get()))
         hosted->SetHosted(mShared.mHosted);
     // A previous manager stays alive until the tooltip managers that show in it are replaced.

@@ -147,6 +147,14 @@ juce::Rectangle<float> IDrawable::GetPixelBounds() const
             relative.getWidth() * reference.getWidth(), relative.getHeight() * reference.getHeight()};
 }
 
+VelmoraContext* IDrawable::FindContext() const
+{
+    for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->GetParent())
+        if (drawable->mContext != nullptr)
+            return drawable->mContext;
+    return nullptr;
+}
+
 float IDrawable::GetScale() const noexcept
 {
     for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->mParent)

@@ -83,6 +83,8 @@ public:
     void SetTitle(std::string inTitle) { mTitle = std::move(inTitle); }
 
     VelmoraContext* GetContext() const noexcept { return mContext; }
+    // The context of this drawable or of the nearest of its parents that has one; null when none.
+    VelmoraContext* FindContext() const;
     // The rectangle painted in, in the reference's coordinates: the absolute bounds, else the nearest
     // relative bounds up the chain (default the whole reference) times the nearest reference size.
     juce::Rectangle<float> GetPixelBounds() const;
