@@ -73,15 +73,9 @@ void CurveEditor::InitAfterBuild()
 {
     ReadSizes();
     // Opening the editor changes no parameter, and the layout that follows the build may change no size:
-    // the working copy starts as the curve the parameter holds, drawn now and edited by the first
-    // stroke. It is also the first step back, which no refresh would record before a pencil stroke.
-    if (ReadCurve())
-    {
-        PushUndoSnapshot();
-        ReadQuantization();
-        UpdateRemanence();
-        RebuildPaths();
-    }
+    // the curve is read as a change from outside would read it, so the working copy is drawn now, edited
+    // by the first stroke and the first step back, which no refresh would record before a pencil stroke.
+    UpdateFromParam(mCurveParamId);
     mInitialised = true;
 }
 
