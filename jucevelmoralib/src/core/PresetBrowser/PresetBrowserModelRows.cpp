@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace Velmora::JuceVelmoraLib {
@@ -45,6 +46,23 @@ int64_t Number(const char* inText)
 bool IsOne(const char* inText)
 {
     return inText != nullptr && std::string_view(inText) == "1";
+}
+
+// The row of a preset's path: its key and whether it is hidden, which only "0" says it is not (a NULL
+// flag hides it from the browser as well).
+struct ExistingRow
+{
+    std::string mKey;
+    bool mHidden = false;
+};
+
+int ReadExistingRow(void* ioRow, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns != 2 || inTexts[0] == nullptr)
+        return 0;
+    auto& row = *static_cast<std::optional<ExistingRow>*>(ioRow);
+    row = ExistingRow{inTexts[0], inTexts[1] == nullptr || std::string_view(inTexts[1]) != "0"};
+    return 0;
 }
 
 using RowKeys = PresetRowKeys;
@@ -152,18 +170,16 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
     const RowKeys keys = ResolveRowKeys(*this, inId);
     // One form for the path everywhere: a second way to the same file must find the same row.
     const std::string path = GetCanonicalPath(inFilePath, false);
-    RowTexts found;
-    found.mColumns = 2;
-    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path=?", {path}, CollectRowTexts,
+    std::optional<ExistingRow> found;
+    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path=?", {path}, ReadExistingRow,
                       &found);
     int32_t key = 0;
-    if (found.mTexts.size() < 2)
+    if (!found)
         key = InsertPreset(inId, keys, path, inSaveTime);
     else
     {
-        const std::string keyText = found.mTexts[found.mTexts.size() - 2];
-        UpdatePreset(keyText, MakePresetRowUpdate(inId, keys, path, inSaveTime, found.mTexts.back() != "0"));
-        key = KeyOf(keyText);
+        UpdatePreset(found->mKey, MakePresetRowUpdate(inId, keys, path, inSaveTime, found->mHidden));
+        key = KeyOf(found->mKey);
     }
     InsertCharacteristicsOfPreset(inId.mCharacteristics);
     return key;

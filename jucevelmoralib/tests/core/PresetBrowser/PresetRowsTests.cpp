@@ -88,6 +88,25 @@ TEST_F(PresetRowsTest, AnIdentityAddedTwiceKeepsOneRowAndKey)
     EXPECT_EQ(Count("Preset_Characteristics"), 0u); // added to the vocabulary, not linked
 }
 
+TEST_F(PresetRowsTest, ARowWithoutHiddenFlagIsUpdatedInPlaceAndStaysHidden)
+{
+    // The column may hold NULL in a file another writer made: the row is still the preset's.
+    const std::string file = PresetFile("Pad");
+    const int32_t key = mModel.AddOrUpdatePreset(Identity("Pad"), file, 100);
+    ASSERT_GT(key, 0);
+    ASSERT_EQ(Db().execute("INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 't')"), 0);
+    ASSERT_EQ(Db().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) SELECT ?, key_id, '1' FROM "
+                           "Tags_V2",
+                           {key}),
+              0);
+    ASSERT_EQ(Db().execute("UPDATE Preset_Id SET hide_in_browser = NULL"), 0);
+
+    EXPECT_EQ(mModel.AddOrUpdatePreset(Identity("Pad"), file, 200), key);
+    EXPECT_EQ(Query(Db(), "SELECT key_id, hide_in_browser, time_last_save FROM Preset_Id"),
+              (Rows{{std::to_string(key), "1", "200"}}));
+    EXPECT_EQ(mModel.GetTagsOfPreset(std::filesystem::canonical(file).string()), std::vector<std::string>{"t"});
+}
+
 TEST_F(PresetRowsTest, RemovalLeavesNoRowWithTheKey)
 {
     const int32_t key = mModel.AddOrUpdatePreset(Identity("Pad"), PresetFile("Pad"), 1);
