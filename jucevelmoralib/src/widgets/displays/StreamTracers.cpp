@@ -10,6 +10,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/utils.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -65,12 +66,8 @@ std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view i
     std::vector<float> values;
     if (!inRead.Has(inName))
         return values;
-    const std::string text = inRead.Text(inName);
-    size_t start = 0;
-    while (start <= text.size())
+    for (const std::string& item : SplitString(inRead.Text(inName), ",", SplitMode::WholeSeparator))
     {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
         try
         {
             values.push_back(
@@ -81,7 +78,6 @@ std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view i
             throw CException("Cannot convert " + item + " to float in attribute " + std::string(inName), kSource,
                              inName == "x-grid-lines" ? 669 : 684);
         }
-        start = comma + 1;
     }
     return values;
 }

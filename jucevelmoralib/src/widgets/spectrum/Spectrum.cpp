@@ -10,7 +10,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -61,9 +60,8 @@ Spectrum::~Spectrum() = default;
 
 juce::Colour Spectrum::SlotColour(const std::string& inText)
 {
-    // A wider value keeps its low 32 bits, as it always did.
-    const auto value = ReadNumber<unsigned long long>(inText, 16);
-    return value ? juce::Colour(static_cast<juce::uint32>(*value & 0xFFFFFFFFull)) : juce::Colour(kTransparentWhite);
+    // The digits up to the first other character, as C reads them: "FF00FF00 green" is green.
+    return DeclarativeUI::ColourFromSlotText(inText);
 }
 
 void Spectrum::SetGLColour(juce::Colour inColour)

@@ -84,8 +84,8 @@ public:
     int GetPullPeriodMs() const noexcept { return mPullPeriodMs; }
 
 protected:
-    // Hexadecimal ARGB as the slots receive it (blanks, a sign and "0x" allowed); text without a
-    // leading hex digit is transparent white.
+    // Hexadecimal ARGB as the slots receive it (blanks and "0x" allowed, read up to the first other
+    // character); text without a leading hex digit is transparent white.
     static juce::Colour SlotColour(const std::string& inText);
     static void SetGLColour(juce::Colour inColour);
     bool IsShownNow() const { return mShowingOverride.value_or(isShowing()); }

@@ -139,6 +139,8 @@ TEST_F(Tracers, GridLinesStartAtTheirColumnAndRow)
     } cases[] = {
         // Unipolar: rows from the padding's lower edge (90) up to its upper edge (10).
         {R"(y-relative-padding="0.1" x-grid-lines="1,1.5" y-grid-lines="0.5,0,1")", {100, 150}, {50, 90, 10}},
+        // The lists are split as every list is: a comma at the very start is skipped.
+        {R"(y-relative-padding="0.1" x-grid-lines=",1,1.5" y-grid-lines=",0.5")", {100, 150}, {50}},
         // Bipolar: 0 on the middle row; values beyond 1 leave the component.
         {R"(bipolar="1" y-relative-padding="0.1" y-grid-lines="0.5,0,1.5")", {}, {30, 50}},
     };

@@ -132,9 +132,17 @@ TEST_F(SpectrumWidget, SlotsSetColoursAndRangesAndIgnoreStreamsOutOfRange)
     EXPECT_TRUE(spectrum->GetAnalysis().IsStreamVisible(0));
     EXPECT_TRUE(spectrum->GetAnalysis().IsStreamVisible(1));
 
-    Testing::CallSlot<void(const std::string&)>(*spectrum, "SetSpectrumColor", std::string("zz"));
-    EXPECT_EQ(spectrum->GetSpectrumColour(0), juce::Colour(0x00FFFFFFu));
-    EXPECT_EQ(spectrum->GetSpectrumColour(1), juce::Colour(0x00FFFFFFu));
+    // The text is read as far as it is hexadecimal; text that does not start with a digit is no colour.
+    const std::pair<std::string, juce::uint32> texts[] = {{"FF00FF00 green", 0xFF00FF00u},
+                                                          {"  0xff0000ff,", 0xFF0000FFu},
+                                                          {"1FF112233", 0xFF112233u},
+                                                          {"zz", 0x00FFFFFFu}};
+    for (const auto& [text, colour] : texts)
+    {
+        Testing::CallSlot<void(const std::string&)>(*spectrum, "SetSpectrumColor", text);
+        EXPECT_EQ(spectrum->GetSpectrumColour(0), juce::Colour(colour)) << text;
+        EXPECT_EQ(spectrum->GetSpectrumColour(1), juce::Colour(colour)) << text;
+    }
 
     Testing::CallSlot<void(int, int)>(*spectrum, "DisplaySpectrum", 2, 0);
     EXPECT_FALSE(spectrum->GetAnalysis().IsStreamVisible(1));
