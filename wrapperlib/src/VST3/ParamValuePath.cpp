@@ -61,8 +61,8 @@ bool ParamValuePath::SetLive(uint32_t inSource, uint32_t inId, ParamValue& ioVal
     const uint32_t outSlotId = SlotOf(inId);
     if (outSlotId >= BaseController::mSlotNb)
     {
-        VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", "\n[LOG] ## ",
-             VLOG_VALUE(outSlotId), "\n[LOG] ## ", MakeLogNamedValue("mSlotNb", BaseController::mSlotNb));
+        VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", VLOG_VALUE(outSlotId),
+             MakeLogNamedValue("mSlotNb", BaseController::mSlotNb));
         return false;
     }
     ParamInterface* parameter = mController.FindParameter(inId, mController.MakeSlotData(outSlotId, 0));

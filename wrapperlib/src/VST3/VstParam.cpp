@@ -19,6 +19,7 @@ VstParam::VstParam(ParamId inId, bool inHasItems, ParamName inDisplayName, Param
       mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)),
       mHostFlags(inHostFlags),
       mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0),
+      mHostDefault(std::clamp(inDefault, 0.0f, 1.0f)),
       mUnitId(inUnitId)
 {
 }
@@ -97,7 +98,7 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
     info.stepCount = mStepCount;
     // A host reads normalised values only: a default outside them (the MIDI CC helpers' -1, none)
     // is shown at the nearer end.
-    info.defaultNormalizedValue = std::clamp(static_cast<double>(GetDefault()), 0.0, 1.0);
+    info.defaultNormalizedValue = mHostDefault;
     info.unitId = GetUnitId();
     info.flags = mHostFlags;
     return info;

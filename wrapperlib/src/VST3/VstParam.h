@@ -30,8 +30,9 @@ namespace Velmora::WrapperLib {
 // switches scale with the value (the compound codes "s-ms...", "ms-s...", "Hz-kHz...", and "Hz",
 // "ms", "s") shows none, since its value texts name their unit; with items a compound code shows the
 // unit its values are held in ("s-ms..." "s", "Hz-kHz..." "Hz"); "gain-dB..." shows "dB"; step count = items - 1
-// with two items or more, else 0, counted at construction; default = the default within 0..1;
-// flags = the host flag word.
+// with two items or more, else 0, counted at construction; default = the default given at
+// construction within 0..1 (a later SetDefault is the parameter's own: the host keeps the default
+// it was given); flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
 // (ParseHostValue).
@@ -125,6 +126,8 @@ private:
     std::atomic<double> mNormalized;
     int32_t mHostFlags;
     int32_t mStepCount;
+    // The default the host was given; description edits of the default leave it.
+    float mHostDefault;
     std::atomic<Steinberg::Vst::UnitID> mUnitId;
     mutable TextLock mTextLock;
 };

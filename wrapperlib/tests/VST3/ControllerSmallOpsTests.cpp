@@ -298,6 +298,29 @@ TEST_F(ControllerSmallOps, MappingAndUnitEditsReachTheParameterAndItsDescriptor)
     EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mUnit, "Hz");
 }
 
+// A description edit of the default changes what the parameter resets to; the host keeps the
+// default it was given when the parameter was made.
+TEST_F(ControllerSmallOps, ANewDefaultIsTheParametersAndTheHostKeepsTheOneItWasGiven)
+{
+    const auto hostDefault = [&]
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        EXPECT_EQ(mController->getParameterInfo(0, info), Steinberg::kResultOk);
+        return info.defaultNormalizedValue;
+    };
+    mController->SetParamDefault(kCutoff, 0.25f);
+    EXPECT_FLOAT_EQ(Cutoff().GetDefault(), 0.25f);
+    EXPECT_DOUBLE_EQ(hostDefault(), 0.5);
+    mController->SetParamDefault(kZoom, 0.75f);
+    EXPECT_FLOAT_EQ(dynamic_cast<BaseParameter*>(Find(kZoom))->GetDefault(), 0.75f);
+
+    // Unknown identifiers change nothing.
+    for (const ParamId id : {ParamId(4711), kNoParamId})
+        mController->SetParamDefault(id, 0.1f);
+    EXPECT_FLOAT_EQ(Cutoff().GetDefault(), 0.25f);
+    EXPECT_DOUBLE_EQ(hostDefault(), 0.5);
+}
+
 TEST_F(ControllerSmallOps, APresetValueIsTakenOnlyWhenItsKindAndSizeSuit)
 {
     const auto block = [](size_t inSize) { return ParamValue(nullptr, inSize); };

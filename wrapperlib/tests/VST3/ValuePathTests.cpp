@@ -195,7 +195,13 @@ TEST_F(ValuePath, KindAndSizeAreCheckedBeforeAnythingIsStored)
 
 TEST_F(ValuePath, OutOfRangeSlotsAndUnknownParametersAreRefused)
 {
-    EXPECT_FALSE(Set(2, IParametersModifier::mSlotNb * kParamIdsPerSlot, ParamValue(0.5f)));
+    {
+        LogCapture log;
+        EXPECT_FALSE(Set(2, IParametersModifier::mSlotNb * kParamIdsPerSlot, ParamValue(0.5f)));
+        // Each value on a line of its own, as every named value of the log.
+        EXPECT_EQ(log.Messages(), (std::vector<std::string>{"GetSlotIdFromParamId out of range slot id "
+                                                            "\n[LOG] ## outSlotId = 3\n[LOG] ## mSlotNb = 3"}));
+    }
     EXPECT_FALSE(Set(2, 77, ParamValue(0.5f)));
     EXPECT_THROW(mController->GetParamInterface(77), std::out_of_range);
 }

@@ -262,8 +262,10 @@ TEST(VstParam, StoresKeepTheHostValueInStepAndTellTheListeners)
     holder.mParam->SetValue(ParamValue(1.5f), ChangeSource::kHost, false);
     EXPECT_DOUBLE_EQ(holder.mParam->GetNormalized(), 1.0) << "the host only sees normalised values";
 
+    // A later default is the parameter's own: the host keeps the one it was given at construction.
     holder.mParam->SetDefault(0.1f);
-    EXPECT_DOUBLE_EQ(holder.Info().defaultNormalizedValue, static_cast<double>(0.1f));
+    EXPECT_FLOAT_EQ(holder.mParam->GetDefault(), 0.1f);
+    EXPECT_DOUBLE_EQ(holder.Info().defaultNormalizedValue, 0.5);
 }
 
 TEST(VstParam, ParameterListOwnsAndReleasesIt)
