@@ -213,10 +213,8 @@ public:
     virtual IControllerView* GetControllerView() const { return nullptr; }
     // A new UI builder of the controller's kind for the slot, rooted at the component, put into the
     // caller's empty holder; the controller keeps nothing of it. Empty when the controller makes none.
-    virtual void NewUIBuilder(int32_t /*inSlot*/, DeclarativeUI::SmartComponent& /*ioRoot*/,
-                              std::unique_ptr<DeclarativeUI::UIBuilder>& /*outBuilder*/)
-    {
-    }
+    virtual void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                              std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) = 0;
 
     //--- Hooks the product layer answers.
     virtual void SelectMidiControllerByName(std::string_view /*inName*/) {}
