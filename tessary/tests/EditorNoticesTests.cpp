@@ -1,7 +1,8 @@
 // The product's instance as a host drives it, with the bundle's own descriptions and engine: its
 // editor embedded in a host window on the virtual display shows the unsupported sample-rate notice,
 // the missing-files popup and the about panel, its switches show the parameters they open over, and
-// a change of the engine's lag reaches the host's component handler as a restart.
+// a change of the engine's lag reaches the host's component handler as a restart; the widget
+// editor's live preview builds the product's parameter-bound widgets with the controller's builder.
 
 #include "BundleTestSupport.h"
 #include "controller/gui/TessaryController.h"
@@ -15,10 +16,13 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/DesktopLock.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetEditorPanel.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
@@ -376,6 +380,46 @@ TEST_F(ProductInstance, ABrokenBlockPromiseBecomesLatencyThatTheHostIsToldOf)
     EXPECT_EQ(controller->getLatencySamples(), 0u);
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
     EXPECT_EQ(handler->CountOf(restart), 1u);
+}
+
+// The widget editor's preview of a knob bound to one of the product's parameters, as the debug tool
+// builds it over the open editor: the controller's own kind of builder, asked through the preset
+// manager, makes the knob and binds it; the previewer owns that builder, and the editor's is left.
+TEST_F(ProductInstance, TheWidgetPreviewBuildsAParameterBoundKnobWithTheControllersBuilder)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NE(OpenEditor(), nullptr);
+    DeclarativeUI::UIBuilder* editorBuilder = controller->GetUIBuilder(0);
+    ASSERT_NE(editorBuilder, nullptr);
+    JuceVelmoraLib::Debug::WidgetEditorHost host;
+    host.mPresetManager = controller->GetPresetManager();
+    host.mCurrentBuilder = [this] { return controller->GetUIBuilder(0); };
+    host.mPluginName = "Tessary";
+    DeclarativeUI::SmartComponent target("widget-previewer");
+    target.setSize(300, 200);
+    JuceVelmoraLib::Debug::WidgetPreviewer previewer(host, &target);
+
+    previewer.BuildPreview(R"(<softknob title="Preview Knob" param="KeyTrack" x="10" y="10" w="48" h="48"/>)", {}, {});
+    EXPECT_NE(target.GetText(), JuceVelmoraLib::Debug::WidgetPreviewer::kNotAvailable);
+    ASSERT_NE(previewer.GetPreviewBuilder(), nullptr);
+    EXPECT_NE(previewer.GetPreviewBuilder(), editorBuilder);
+    EXPECT_EQ(controller->GetUIBuilder(0), editorBuilder);
+    DeclarativeUI::SmartComponent* knob = previewer.GetPreviewBuilder()->GetComponent("Preview Knob");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_TRUE(target.isParentOf(knob));
+    EXPECT_EQ(knob->getBounds().getCentre(), target.getLocalBounds().getCentre());
+    auto* bound = dynamic_cast<DeclarativeUI::IViewControlled*>(knob);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetParamName(), "KeyTrack");
+
+    // A product widget that its builder refuses (no row count): the build fails, and the previewer
+    // says the preview is not available instead of showing half a widget.
+    Velmora::Testing::LogCapture log;
+    previewer.BuildPreview(R"(<modulations-dest-panel title="Preview Panel" x="0" y="0" w="80" h="40"/>)", {}, {});
+    EXPECT_EQ(target.GetText(), JuceVelmoraLib::Debug::WidgetPreviewer::kNotAvailable);
+    EXPECT_EQ(previewer.GetPreviewBuilder(), nullptr);
+    EXPECT_TRUE(target.GetChildEntries().empty());
+    EXPECT_TRUE(log.Contains("nb-src-max"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -61,6 +62,28 @@ TEST_F(ProductBuilder, EachSlotGetsItsOwnProductBuilder)
     controller->SetPresetManager(&plain);
     EXPECT_THROW(controller->CreateUIBuilder(2, "", &partView), std::bad_cast);
     EXPECT_EQ(controller->GetUIBuilder(2), nullptr);
+}
+
+// The builder the preset manager hands over (the widget editor's previews) is the product's, with
+// the links of the one the controller keeps for the slot; the controller keeps nothing of it.
+TEST_F(ProductBuilder, ThePresetManagerHandsOverTheProductsBuilder)
+{
+    controller->CreateUIBuilder(0, "", &mainView);
+    auto* kept = dynamic_cast<TessaryUIBuilder*>(controller->GetUIBuilder(0));
+    ASSERT_NE(kept, nullptr);
+    DeclarativeUI::SmartComponent previewer("widget-previewer");
+    std::unique_ptr<DeclarativeUI::UIBuilder> made;
+    presets->CreateUIBuilder(0, previewer, made);
+    auto* product = dynamic_cast<TessaryUIBuilder*>(made.get());
+    ASSERT_NE(product, nullptr);
+    EXPECT_NE(product, kept);
+    EXPECT_EQ(&product->GetController(), &kept->GetController());
+    EXPECT_EQ(&product->GetPresetManager(), &kept->GetPresetManager());
+    EXPECT_EQ(product->GetSlot(), kept->GetSlot());
+    EXPECT_EQ(product->GetModulationsCache(), nullptr);
+    EXPECT_EQ(product->GetShared().GetRootView(), &previewer);
+    EXPECT_EQ(kept->GetShared().GetRootView(), &mainView);
+    EXPECT_EQ(controller->GetUIBuilder(0), kept);
 }
 
 TEST_F(ProductBuilder, SharedComponentsOtherThanTheMatricesAreRefused)

@@ -186,4 +186,10 @@ void BaseController::CreateUIBuilder(int inSlotIndex, const std::string& inName,
     mEditorHost.SetUIBuilder(static_cast<uint32_t>(inSlotIndex), std::move(builder));
 }
 
+void BaseController::NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                                  std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder)
+{
+    outBuilder = MakeUIBuilder(inSlot, {}, &ioRoot);
+}
+
 } // namespace Velmora::WrapperLib

@@ -232,6 +232,9 @@ public:
     void OnCurrentSlotSelected(int32_t inSlot) override;
     // The root view component while it exists; its update repaints it.
     JuceVelmoraLib::IControllerView* GetControllerView() const override;
+    // MakeUIBuilder's builder (the product's kind) over the root given; throws as MakeUIBuilder does.
+    void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                      std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
     // Gives the slot the instrument (SlotInstrumentLoader). The same key reloads nothing; key 0
     // empties the slot. GUI work goes to the message thread.
@@ -281,9 +284,9 @@ public:
     // slot (the one before is deleted); the product may give its own. std::bad_cast without a
     // preset manager of the controller's kind, std::out_of_range for a slot beyond the records.
     virtual void CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView);
-    // The same builder, handed to the caller; nothing is kept.
-    std::unique_ptr<DeclarativeUI::UIBuilder> MakeUIBuilder(int inSlotIndex, const std::string& inName,
-                                                            DeclarativeUI::SmartComponent* inView);
+    // The same builder, handed to the caller; nothing is kept. The product may give its own kind.
+    virtual std::unique_ptr<DeclarativeUI::UIBuilder> MakeUIBuilder(int inSlotIndex, const std::string& inName,
+                                                                    DeclarativeUI::SmartComponent* inView);
     JuceVelmoraLib::IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
     // Whether the host name is our own AAX wrapper's.
     virtual bool IsAAXWrapper() const;

@@ -97,6 +97,46 @@ TEST_F(ControllerUIBuilder, NeedsThePresetManagerOfTheControllersKind)
     EXPECT_THROW(mController->GetGuiErrorText(0), std::runtime_error);
 }
 
+// The preset manager asks its controller for a new builder (the widget editor's previews): of the
+// controller's kind, for the slot asked, over the root given, handed over and kept nowhere. Without
+// a controller the manager gives none, as the interface does.
+TEST_F(ControllerUIBuilder, ThePresetManagerHandsOverANewBuilderOfItsController)
+{
+    mController->CreateUIBuilder(0, "", &mView);
+    DeclarativeUI::UIBuilder* kept = mController->GetUIBuilder(0);
+    DeclarativeUI::SmartComponent root("preview");
+    for (const int slot : {0, 1})
+    {
+        SCOPED_TRACE(slot);
+        std::unique_ptr<DeclarativeUI::UIBuilder> made;
+        mPresets->CreateUIBuilder(slot, root, made);
+        auto* juced = dynamic_cast<JucedUIBuilder*>(made.get());
+        ASSERT_NE(juced, nullptr);
+        EXPECT_EQ(&juced->GetController(), mController.get());
+        EXPECT_EQ(juced->GetSlot(), slot);
+        EXPECT_EQ(juced->GetSlotIndex(), slot);
+        EXPECT_EQ(juced->GetShared().GetRootView(), &root);
+        EXPECT_EQ(&juced->GetPresetManager(), mPresets.get());
+        bool internal = false;
+        EXPECT_EQ(juced->GetParamIdFromName("Knob", "Mode", internal), 2u + static_cast<uint32_t>(slot) * 1'000'000);
+    }
+    EXPECT_EQ(mController->GetUIBuilder(0), kept);
+    EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+    std::unique_ptr<DeclarativeUI::UIBuilder> beyond;
+    EXPECT_THROW(mPresets->CreateUIBuilder(3, root, beyond), std::out_of_range);
+
+    JuceVelmoraLib::PresetManager::Options options;
+    options.mMarkerFolder = mMarkers.Path().string();
+    JuceVelmoraLib::PresetManager alone(nullptr, std::move(options));
+    JuceVelmoraLib::IPresetManager plain;
+    for (JuceVelmoraLib::IPresetManager* manager : {static_cast<JuceVelmoraLib::IPresetManager*>(&alone), &plain})
+    {
+        std::unique_ptr<DeclarativeUI::UIBuilder> none;
+        manager->CreateUIBuilder(0, root, none);
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
 TEST_F(ControllerUIBuilder, NamesBecomeTheSlotsIdentifiers)
 {
     struct Case

@@ -4,11 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace Velmora::DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+} // namespace Velmora::DeclarativeUI
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -205,6 +211,10 @@ public:
     virtual void OnCurrentSlotSelected(int32_t /*inSlot*/) {}
     // The controller's current view; none while its editor has no view.
     virtual IControllerView* GetControllerView() const { return nullptr; }
+    // A new UI builder of the controller's kind for the slot, rooted at the component, put into the
+    // caller's empty holder; the controller keeps nothing of it. Empty when the controller makes none.
+    virtual void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                              std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) = 0;
 
     //--- Hooks the product layer answers.
     virtual void SelectMidiControllerByName(std::string_view /*inName*/) {}

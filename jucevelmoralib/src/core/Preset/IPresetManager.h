@@ -18,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+namespace Velmora::DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+} // namespace Velmora::DeclarativeUI
+
 namespace Velmora::JuceVelmoraLib {
 
 class IControllerView;
@@ -275,6 +280,13 @@ public:
 
     // The edit controller's current view; none without an edit controller or while it has none.
     virtual IControllerView* GetControllerView() const { return nullptr; }
+    // A new UI builder of the edit controller's kind for the slot, rooted at the component, put into
+    // the caller's empty holder; the caller owns it. The holder stays empty without an edit controller.
+    // A holder, not a result: builders live above this library, which cannot destroy one.
+    virtual void CreateUIBuilder(int /*inSlot*/, DeclarativeUI::SmartComponent& /*ioRoot*/,
+                                 std::unique_ptr<DeclarativeUI::UIBuilder>& /*outBuilder*/)
+    {
+    }
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

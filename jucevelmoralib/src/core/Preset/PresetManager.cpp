@@ -515,6 +515,13 @@ IControllerView* PresetManager::GetControllerView() const
     return mController != nullptr ? mController->GetControllerView() : nullptr;
 }
 
+void PresetManager::CreateUIBuilder(int inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                                    std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder)
+{
+    if (mController != nullptr)
+        mController->NewUIBuilder(inSlot, ioRoot, outBuilder);
+}
+
 float PresetManager::GetMapControllerTabValue() const
 {
     if (mController == nullptr)

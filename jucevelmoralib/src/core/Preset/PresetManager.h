@@ -109,6 +109,9 @@ public:
     void SetHardwareFilterDisplay(int inItem) override;
     float GetMapControllerTabValue() const override;
     IControllerView* GetControllerView() const override;
+    // The controller's answer (NewUIBuilder); empty without a controller.
+    void CreateUIBuilder(int inSlot, DeclarativeUI::SmartComponent& ioRoot,
+                         std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) override;
     // The edit controller's hardware-controller manager, which it hands over (none: null).
     IOutputHWManager* GetHardwareManager() const override { return mHardwareManager; }
     void SetHardwareManager(IOutputHWManager* inManager) noexcept { mHardwareManager = inManager; }

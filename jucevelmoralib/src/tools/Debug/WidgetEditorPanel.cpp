@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/tools/Debug/WidgetEditorPanel.h"
 
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLNodeSearch.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
-#include "jucevelmoralib/src/declarative/basics/BasicUIBuilder.h"
 #include "jucevelmoralib/src/tools/Debug/WidgetStyles.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
@@ -69,9 +69,10 @@ std::string WidgetEditorHost::PluginName() const
 
 std::unique_ptr<DeclarativeUI::UIBuilder> WidgetEditorHost::CreateBuilder(SmartComponent& ioRoot) const
 {
-    if (mCreateBuilder)
-        return mCreateBuilder(ioRoot);
-    return std::make_unique<BasicUIBuilder>(&ioRoot, 0);
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+    if (mPresetManager != nullptr)
+        mPresetManager->CreateUIBuilder(0, ioRoot, builder);
+    return builder;
 }
 
 //--- WidgetPreviewer
@@ -189,8 +190,16 @@ void WidgetPreviewer::BuildPreview(const std::string& inComponent, const std::ve
     }
     rapidxml::xml_node<>* wrapper = mDocument->GetFirstElement();
     CentreFirstElement(*wrapper);
-    mBuilder = mHost.CreateBuilder(*mTarget);
+    try
+    {
+        mBuilder = mHost.CreateBuilder(*mTarget);
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "Widget editor: no builder for the preview: ", inError.what());
+    }
     const std::string guiFile = ResourcesFolder() + mHost.PluginName() + "_gui.xml";
+    // No builder: a plug-in without its controller has nothing that knows the widget's parameters.
     if (mBuilder == nullptr || !mBuilder->BuildUI(guiFile, "", "", true, wrapper))
     {
         ShowMessage(kNotAvailable);

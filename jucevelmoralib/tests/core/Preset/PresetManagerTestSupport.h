@@ -119,6 +119,12 @@ public:
         mCalls.push_back(inLoading ? "loading on" : "loading off");
     }
     bool IsPresetLoadingFlagSet() const override { return mLoading; }
+    // Builders live above this library: the fake only records the ask.
+    void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& /*ioRoot*/,
+                      std::unique_ptr<DeclarativeUI::UIBuilder>& /*outBuilder*/) override
+    {
+        mCalls.push_back("builder " + std::to_string(inSlot));
+    }
     bool IsRestoringState() const override { return mRestoring; }
     bool IsEngineChanging() const override { return mEngineChanging; }
     void BeginPresetChangeRecord(int32_t inKind) override { mCalls.push_back("begin " + std::to_string(inKind)); }

@@ -1,6 +1,7 @@
 // The widget editor over a temporary resources folder: its own XML, a small product GUI with a style
 // chain, and the template folders the catalogue reads.
 
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/product/ProductBuilderParts.h"
 #include "jucevelmoralib/src/tools/Debug/DebugController.h"
 #include "jucevelmoralib/src/tools/Debug/WidgetEditor.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,30 @@ TEST(WidgetPreviewText, StylesAreExpandedChildFirstAndReferencesSubstituted)
         << text;
 }
 
+// The plug-in's preset manager as this library sees it: its controller's builders are the stand-alone
+// one here (the controller lives in a library above). It records what it was asked.
+class PreviewPresetManager : public JuceVelmoraLib::IPresetManager
+{
+public:
+    void CreateUIBuilder(int inSlot, SmartComponent& ioRoot,
+                         std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) override
+    {
+        mAsked.push_back({inSlot, &ioRoot});
+        if (mFails)
+            throw std::runtime_error("no builder today");
+        outBuilder = std::make_unique<JuceVelmoraLib::BasicUIBuilder>(&ioRoot, inSlot);
+    }
+
+    struct Request
+    {
+        int mSlot;
+        SmartComponent* mRoot;
+        bool operator==(const Request&) const = default;
+    };
+    std::vector<Request> mAsked;
+    bool mFails = false;
+};
+
 // A resources folder of its own for each test, with the widget editor's XML and the product GUI.
 class WidgetEditorTest : public ::testing::Test
 {
@@ -127,6 +153,7 @@ protected:
         Resources::GetInstance().SetResourcesFolder(mFolder.Path().string());
         mProductRoot.setSize(300, 200);
         mHost.mPluginName = "Widgety";
+        mHost.mPresetManager = &mPresets;
         mHost.mCurrentBuilder = [this] { return mProductBuilder.get(); };
     }
     ~WidgetEditorTest() override
@@ -185,6 +212,7 @@ protected:
     std::string mPreviousResources;
     SmartComponent mProductRoot{"product"};
     std::unique_ptr<JuceVelmoraLib::BasicUIBuilder> mProductBuilder;
+    PreviewPresetManager mPresets;
     WidgetEditorHost mHost;
     std::unique_ptr<WidgetEditorWindow> mWindow;
 };
@@ -333,6 +361,57 @@ TEST_F(WidgetEditorTest, SaveReplacesOnlyThatNodeAndRefusesATitleFoundTwice)
     componentEditor.GetEditor().setText("<smartcomponent title=");
     EXPECT_FALSE(panel.Save(false));
     EXPECT_EQ(Read(file), twice);
+}
+
+// Each preview asks the plug-in's preset manager for a new builder of slot 0 rooted at the previewer
+// and owns it. A manager that gives none (the interface's answer, a plug-in without a controller),
+// no manager, or a maker that throws: the previewer says the preview is not available.
+TEST_F(WidgetEditorTest, ThePreviewsBuilderComesFromThePresetManagerOrThePreviewIsNotAvailable)
+{
+    BuildProduct();
+    const std::string knob = R"(<smartcomponent title="k" x="0" y="0" w="30" h="30"/>)";
+    SmartComponent target("widget-previewer");
+    target.setSize(200, 100);
+    {
+        WidgetPreviewer previewer(mHost, &target);
+        previewer.BuildPreview(knob, {}, {});
+        previewer.BuildPreview(knob, {}, {});
+        EXPECT_EQ(mPresets.mAsked, (std::vector<PreviewPresetManager::Request>{{0, &target}, {0, &target}}));
+        ASSERT_NE(previewer.GetPreviewBuilder(), nullptr);
+        EXPECT_EQ(previewer.GetPreviewBuilder()->GetShared().GetRootView(), &target);
+        SmartComponent* built = previewer.GetPreviewBuilder()->GetComponent("k");
+        ASSERT_NE(built, nullptr);
+        EXPECT_TRUE(target.isParentOf(built));
+        EXPECT_TRUE(target.GetText().empty());
+    }
+
+    JuceVelmoraLib::IPresetManager withoutController;
+    PreviewPresetManager failing;
+    failing.mFails = true;
+    struct Case
+    {
+        const char* mWhat;
+        JuceVelmoraLib::IPresetManager* mManager;
+        bool mLogged;
+    };
+    const Case cases[] = {
+        {"a manager without a controller", &withoutController, false},
+        {"no manager", nullptr, false},
+        {"a maker that throws", &failing, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        LogCapture log;
+        WidgetEditorHost host = mHost;
+        host.mPresetManager = c.mManager;
+        WidgetPreviewer previewer(host, &target);
+        previewer.BuildPreview(knob, {}, {});
+        EXPECT_EQ(previewer.GetPreviewBuilder(), nullptr);
+        EXPECT_EQ(target.GetText(), WidgetPreviewer::kNotAvailable);
+        EXPECT_TRUE(target.GetChildEntries().empty());
+        EXPECT_EQ(log.Contains("no builder today"), c.mLogged);
+    }
 }
 
 // The catalogue over template folders written by the test.

@@ -16,13 +16,19 @@ Steinberg::FUnknown* TessaryController::CreateInstance(void* /*inContext*/)
     return CreateControllerInstance([]() -> WrapperLib::BaseController* { return new TessaryController(); });
 }
 
-void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& /*inName*/,
+void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& inName,
                                         DeclarativeUI::SmartComponent* inView)
+{
+    mEditorHost.SetUIBuilder(static_cast<uint32_t>(inSlotIndex), MakeUIBuilder(inSlotIndex, inName, inView));
+}
+
+std::unique_ptr<DeclarativeUI::UIBuilder> TessaryController::MakeUIBuilder(int inSlotIndex,
+                                                                           const std::string& /*inName*/,
+                                                                           DeclarativeUI::SmartComponent* inView)
 {
     if (inSlotIndex < 0 || inSlotIndex >= static_cast<int>(mSlotNb))
         throw std::out_of_range("No slot for a UI builder: " + std::to_string(inSlotIndex));
-    mEditorHost.SetUIBuilder(static_cast<uint32_t>(inSlotIndex),
-                             std::make_unique<TessaryUIBuilder>(*this, inView, inSlotIndex));
+    return std::make_unique<TessaryUIBuilder>(*this, inView, inSlotIndex);
 }
 
 Steinberg::FUnknown* CreateControllerInstance(WrapperLib::BaseController* (*inMake)())
