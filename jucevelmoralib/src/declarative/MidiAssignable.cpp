@@ -8,16 +8,13 @@
 
 #include <algorithm>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/MidiAssignable.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 void MidiAssignable::Init(JuceVelmoraLib::IMidiAssignmentManager* inManager, SmartComponent* inOwner,
                           IParameterController* inTarget)
 {
     if (inOwner == nullptr)
-        VELMORA_THROW_FILE("Cannot have a parent null");
+        throw CException("Cannot have a parent null", "Init", __LINE__);
     mManager = inManager;
     mOwner = inOwner;
     if (inTarget != nullptr)

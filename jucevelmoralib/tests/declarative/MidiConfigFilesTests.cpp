@@ -200,6 +200,31 @@ TEST(MidiConfigFiles, ALayoutIsSavedWithItsEditableEntriesOnly)
     EXPECT_EQ(ParamOf(next.GetCurrentMidiConfig(true), 64, 0), 1003u);
 }
 
+TEST(MidiConfigFiles, TheUsersEditOfAProductLayoutSurvivesTheNextStart)
+{
+    TempFolder folder("midi");
+    const std::string product = (folder / "product.xml").string();
+    const std::string edits = (folder / "controllers.prefmidi.xml").string();
+    WriteText(product, "<rootnode><midiconfig name=\"Orbelline\">"
+                       "<assignment controller=\"16\" param=\"Volume\" channel=\"0\" editable=\"1\"/>"
+                       "</midiconfig></rootnode>");
+    const std::string shipped = MidiFixture("controllers/controllers.prefmidi.xml").string();
+    FakeMidiAssignmentManager manager;
+    manager.SetProductLayoutsPath(product);
+    ASSERT_TRUE(manager.LoadFallbackMIDIConfigs(shipped, FakeMidiAssignmentManager::Resolver(), false));
+    manager.SetCurrentFallbackMidiConfigName("Orbelline");
+    // The user gives the product layout's slot to Cutoff.
+    manager.SetMIDICCAssigned(1001, 16, 0, true, false);
+    ASSERT_TRUE(manager.SaveMIDIConfigs(edits, true));
+
+    FakeMidiAssignmentManager next;
+    next.SetProductLayoutsPath(product);
+    ASSERT_TRUE(next.LoadFallbackMIDIConfigs(shipped, FakeMidiAssignmentManager::Resolver(), false));
+    ASSERT_TRUE(next.LoadFallbackMIDIConfigs(edits, FakeMidiAssignmentManager::Resolver(), true));
+    next.SetCurrentFallbackMidiConfigName("Orbelline");
+    EXPECT_EQ(ParamOf(next.GetCurrentMidiConfig(true), 16, 0), 1001u);
+}
+
 TEST(MidiConfigFiles, TheStateTextCarriesTheCurrentConfigurationIntoAFreshManager)
 {
     FakeMidiAssignmentManager manager;

@@ -452,7 +452,9 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
             if (const XmlNode* includedRoot = ReadRootNode(included, includedHolder))
                 GetMidiConfigsFromXmlDocument(records, includedRoot->first_node(), inResolver);
         }
-        if (inFallback && FileExists(mProductLayoutsPath))
+        // Not with the user's edits: laid over them again, the product's own entries would undo the
+        // edits of its layouts at every start.
+        if (inFallback && !inUserFile && FileExists(mProductLayoutsPath))
         {
             xml_tools::XmlDocumentHolder productHolder;
             if (const XmlNode* productRoot = ReadRootNode(mProductLayoutsPath, productHolder))

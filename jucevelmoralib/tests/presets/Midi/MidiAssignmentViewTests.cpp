@@ -150,7 +150,16 @@ TEST_F(MidiAssignmentViews, AttachTargetReadsTheExclusiveAssignmentOfTheParamete
     juce::Image image(juce::Image::ARGB, 4, 4, true);
     juce::Graphics g(image);
     EXPECT_FALSE(alone.PaintOverlay(g));
-    EXPECT_THROW(alone.Init(&mManager, nullptr, cutoff.get()), CException);
+    try
+    {
+        alone.Init(&mManager, nullptr, cutoff.get());
+        FAIL() << "no exception";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetText(), "Cannot have a parent null");
+        EXPECT_EQ(inError.GetLocation(), "Init");
+    }
 }
 
 //--- The cells --------------------------------------------------------------------------------------------
