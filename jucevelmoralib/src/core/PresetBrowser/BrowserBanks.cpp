@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -51,6 +53,14 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
         return false;
     PresetBrowserModel& model = *mBrowser.GetModel();
     IPresetManager* const manager = mBrowser.GetPresetManager();
+    // The tag files name presets by path: the moved ones follow, or the next check of a tag drops them.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> tagMoves;
+    const auto moveTags = [&]
+    {
+        if (PresetBrowserController::TagsSide* tags = mBrowser.GetTagsSide())
+            for (const auto& [tag, moves] : tagMoves)
+                tags->MovePresetsInTag(moves, tag);
+    };
     // Called by the banks view: a failure stops here, logged, and never reaches the message loop.
     try
     {
@@ -83,6 +93,9 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
                 const std::string oldPath = GetCanonicalPath((oldFolder / id.mName).string(), false);
                 const std::string newPath = GetCanonicalPath((newFolder / id.mName).string(), true);
                 model.UpdatePresetFilePath(oldPath, newPath);
+                if (oldPath != newPath)
+                    for (const std::string& tag : model.GetTagsOfPreset(newPath))
+                        tagMoves[tag].emplace_back(oldPath, newPath);
                 // The file says its bank too: a later population would move the row back otherwise.
                 PresetData preset;
                 const bool read = manager != nullptr ? manager->ReadPresetFile(newPath, preset, 0)
@@ -106,8 +119,11 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
     catch (const std::exception& error)
     {
         VLOG("preset", CLog::kError, "Failed to rename pack:`", inOldName, "` with error:`", error.what(), "`");
+        // The presets moved before the failure stay where they went.
+        moveTags();
         return false;
     }
+    moveTags();
     mBrowser.UpdateSmartFilledControllers(true);
     mBrowser.RefreshActiveFilters();
     mBrowser.filterPresetList(true, true);

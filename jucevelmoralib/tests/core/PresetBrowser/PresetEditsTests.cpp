@@ -581,6 +581,30 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Jo''s 2'"), "0");
 }
 
+// A tag file names its presets by path: a renamed bank's presets stay in their tags, in the file and
+// in the rows the next save of the tag rebuilds.
+TEST_F(PresetEditsTest, RenamingABankKeepsItsPresetsInTheirTags)
+{
+    mController->SetTagsSide(std::make_unique<TagsController>(mController));
+    mTags = nullptr;
+    auto& tags = static_cast<TagsController&>(*mController->GetTagsSide());
+    const Stored a = Store("A", "Old");
+    const Stored b = Store("B", "Old");
+    tags.AddPresetsToTag({a.mPath, b.mPath}, "Red");
+
+    ASSERT_TRUE(mController->RenameBank("Old", "New"));
+    ASSERT_TRUE(TagFile("Red", mController).Save(true));
+    const TagFile red("Red", mController);
+    std::vector<std::string> listed;
+    for (const JsonData::TagPreset& entry : red.mData.presets)
+        listed.push_back(entry.path);
+    const std::string folder = "/" + GetInstrumentNameFromKey(13, true) + "/User/New/";
+    EXPECT_EQ(listed, (std::vector<std::string>{folder + "A", folder + "B"}));
+    EXPECT_EQ(Column(Model().GetDatabase(), "SELECT pt.preset_key FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON "
+                                            "t.key_id = pt.tag_key WHERE t.name = 'Red' ORDER BY pt.preset_key"),
+              (std::vector<std::string>{a.mKey, b.mKey}));
+}
+
 TEST_F(PresetEditsTest, DeletingABankKeepsWhatItDidNotMake)
 {
     const Stored own = Store("A", "Mixed");
