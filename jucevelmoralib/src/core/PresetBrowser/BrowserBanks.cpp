@@ -164,11 +164,19 @@ bool BrowserBanks::Delete(const std::string& inName)
             const std::string path = mBrowser.FindPresetFilePath(id, true);
             mBrowser.DeletePreset(model.GetPresetKeyFromPath(path), path);
         }
-        if (!root.empty())
-            RemoveFileLogged(root / (inName + ".json"));
-        const std::string image = PresetBrowserController::GetBankImagePath(inName);
-        mBrowser.ForgetCachedImages(image);
-        RemoveFileLogged(image);
+        // Found by the name alone, they stay with a factory bank of the name that is still listed.
+        uint64_t factoryBanks = 0;
+        if (userBankOnly)
+            model.GetDatabase().execute("SELECT COUNT(*) FROM Packs WHERE name = ? AND factory = 1", {SqlValue(inName)},
+                                        ReadSingleNumber, &factoryBanks);
+        if (factoryBanks == 0)
+        {
+            if (!root.empty())
+                RemoveFileLogged(root / (inName + ".json"));
+            const std::string image = PresetBrowserController::GetBankImagePath(inName);
+            mBrowser.ForgetCachedImages(image);
+            RemoveFileLogged(image);
+        }
         // A "Shared" folder of the bank's name is not made by this system: it is left alone.
     }
     catch (const std::exception& error)

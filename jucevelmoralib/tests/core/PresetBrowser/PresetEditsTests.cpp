@@ -684,6 +684,43 @@ TEST_F(PresetEditsTest, DeletingAUserBankKeepsTheFactoryBankOfItsName)
     }
 }
 
+// A bank's picture and description file are found by its name alone: deleting the user's bank leaves
+// them to the factory bank of that name, which stays listed; the last bank of a name takes them along.
+TEST_F(PresetEditsTest, DeletingAUserBankLeavesThePictureOfItsFactoryTwin)
+{
+    for (const bool twin : {true, false})
+    {
+        SCOPED_TRACE(twin ? "with a factory bank of the name" : "alone");
+        const std::string bank = "Twin Test Bank";
+        if (twin)
+            Store("Shipped", bank, 13, "kept", true);
+        Store("Own", bank);
+        const fs::path image = PresetBrowserController::GetBankImagePath(bank);
+        // The pictures' folder lies in the shared folder: what the test makes there goes again.
+        fs::path made = image.parent_path();
+        while (!fs::exists(made.parent_path()))
+            made = made.parent_path();
+        const bool makesFolders = !fs::exists(made);
+        fs::create_directories(image.parent_path());
+        std::ofstream(image) << "png";
+        const fs::path description = Library() / (bank + ".json");
+        std::ofstream(description) << "{}";
+
+        ASSERT_TRUE(mController->DeleteBank(bank));
+        EXPECT_EQ(fs::exists(image), twin) << image;
+        EXPECT_EQ(fs::exists(description), twin);
+        EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Twin Test Bank'"), twin ? "1" : "0");
+
+        std::error_code ignored;
+        fs::remove(image, ignored);
+        if (makesFolders)
+            fs::remove_all(made, ignored);
+        fs::remove(description, ignored);
+        fs::remove_all(Library() / "Tessary V2" / "Factory" / bank, ignored);
+        Model().GetDatabase().execute("DELETE FROM Preset_Id; DELETE FROM Packs WHERE name = 'Twin Test Bank'");
+    }
+}
+
 // The sound designer works on the built-in vocabulary alone: neither what the library uses nor what
 // the map held before is in the answer. Otherwise the library's characteristics join the map.
 TEST_F(PresetEditsTest, TheSoundDesignerGetsTheBuiltInCharacteristicsAlone)
