@@ -80,8 +80,10 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
                     try
                     {
                         const std::string image = PresetBrowserController::GetBankImagePath(inOldName);
-                        if (fs::exists(image))
-                            fs::rename(image, PresetBrowserController::GetBankImagePath(inNewName));
+                        const std::string target = PresetBrowserController::GetBankImagePath(inNewName);
+                        // A factory bank of the new name keeps its own picture.
+                        if (fs::exists(image) && !fs::exists(target))
+                            fs::rename(image, target);
                     }
                     catch (const std::exception& error)
                     {

@@ -721,6 +721,38 @@ TEST_F(PresetEditsTest, DeletingAUserBankLeavesThePictureOfItsFactoryTwin)
     }
 }
 
+// A user bank may take the name of a factory bank; the factory bank's picture is not replaced by the
+// user bank's, and a bank's picture goes with it to a name that has none.
+TEST_F(PresetEditsTest, RenamingABankReplacesNoOtherBanksPicture)
+{
+    const auto picture = [](const std::string& inBank) { return PresetBrowserController::GetBankImagePath(inBank); };
+    fs::path made = fs::path(picture("x")).parent_path();
+    while (!fs::exists(made.parent_path()))
+        made = made.parent_path();
+    const bool makesFolders = !fs::exists(made);
+    fs::create_directories(fs::path(picture("x")).parent_path());
+    const auto write = [](const fs::path& inPath, const std::string& inText) { std::ofstream(inPath) << inText; };
+
+    Store("Shipped", "Rename Test Factory", 13, "kept", true);
+    Store("A", "Rename Test Mine");
+    Store("B", "Rename Test Other");
+    write(picture("Rename Test Factory"), "factory");
+    write(picture("Rename Test Mine"), "mine");
+    write(picture("Rename Test Other"), "other");
+
+    ASSERT_TRUE(mController->RenameBank("Rename Test Mine", "Rename Test Factory"));
+    EXPECT_EQ(FileText(picture("Rename Test Factory")), "factory");
+    ASSERT_TRUE(mController->RenameBank("Rename Test Other", "Rename Test New"));
+    EXPECT_EQ(FileText(picture("Rename Test New")), "other");
+    EXPECT_FALSE(fs::exists(picture("Rename Test Other")));
+
+    std::error_code ignored;
+    for (const char* bank : {"Rename Test Factory", "Rename Test Mine", "Rename Test Other", "Rename Test New"})
+        fs::remove(picture(bank), ignored);
+    if (makesFolders)
+        fs::remove_all(made, ignored);
+}
+
 // The sound designer works on the built-in vocabulary alone: neither what the library uses nor what
 // the map held before is in the answer. Otherwise the library's characteristics join the map.
 TEST_F(PresetEditsTest, TheSoundDesignerGetsTheBuiltInCharacteristicsAlone)
