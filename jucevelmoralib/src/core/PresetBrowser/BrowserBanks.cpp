@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -51,6 +53,14 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
         return false;
     PresetBrowserModel& model = *mBrowser.GetModel();
     IPresetManager* const manager = mBrowser.GetPresetManager();
+    // The tag files name presets by path: the moved ones follow, or the next check of a tag drops them.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> tagMoves;
+    const auto moveTags = [&]
+    {
+        if (PresetBrowserController::TagsSide* tags = mBrowser.GetTagsSide())
+            for (const auto& [tag, moves] : tagMoves)
+                tags->MovePresetsInTag(moves, tag);
+    };
     // Called by the banks view: a failure stops here, logged, and never reaches the message loop.
     try
     {
@@ -70,8 +80,10 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
                     try
                     {
                         const std::string image = PresetBrowserController::GetBankImagePath(inOldName);
-                        if (fs::exists(image))
-                            fs::rename(image, PresetBrowserController::GetBankImagePath(inNewName));
+                        const std::string target = PresetBrowserController::GetBankImagePath(inNewName);
+                        // A factory bank of the new name keeps its own picture.
+                        if (fs::exists(image) && !fs::exists(target))
+                            fs::rename(image, target);
                     }
                     catch (const std::exception& error)
                     {
@@ -83,6 +95,9 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
                 const std::string oldPath = GetCanonicalPath((oldFolder / id.mName).string(), false);
                 const std::string newPath = GetCanonicalPath((newFolder / id.mName).string(), true);
                 model.UpdatePresetFilePath(oldPath, newPath);
+                if (oldPath != newPath)
+                    for (const std::string& tag : model.GetTagsOfPreset(newPath))
+                        tagMoves[tag].emplace_back(oldPath, newPath);
                 // The file says its bank too: a later population would move the row back otherwise.
                 PresetData preset;
                 const bool read = manager != nullptr ? manager->ReadPresetFile(newPath, preset, 0)
@@ -106,8 +121,11 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
     catch (const std::exception& error)
     {
         VLOG("preset", CLog::kError, "Failed to rename pack:`", inOldName, "` with error:`", error.what(), "`");
+        // The presets moved before the failure stay where they went.
+        moveTags();
         return false;
     }
+    moveTags();
     mBrowser.UpdateSmartFilledControllers(true);
     mBrowser.RefreshActiveFilters();
     mBrowser.filterPresetList(true, true);
@@ -148,11 +166,19 @@ bool BrowserBanks::Delete(const std::string& inName)
             const std::string path = mBrowser.FindPresetFilePath(id, true);
             mBrowser.DeletePreset(model.GetPresetKeyFromPath(path), path);
         }
-        if (!root.empty())
-            RemoveFileLogged(root / (inName + ".json"));
-        const std::string image = PresetBrowserController::GetBankImagePath(inName);
-        mBrowser.ForgetCachedImages(image);
-        RemoveFileLogged(image);
+        // Found by the name alone, they stay with a factory bank of the name that is still listed.
+        uint64_t factoryBanks = 0;
+        if (userBankOnly)
+            model.GetDatabase().execute("SELECT COUNT(*) FROM Packs WHERE name = ? AND factory = 1", {SqlValue(inName)},
+                                        ReadSingleNumber, &factoryBanks);
+        if (factoryBanks == 0)
+        {
+            if (!root.empty())
+                RemoveFileLogged(root / (inName + ".json"));
+            const std::string image = PresetBrowserController::GetBankImagePath(inName);
+            mBrowser.ForgetCachedImages(image);
+            RemoveFileLogged(image);
+        }
         // A "Shared" folder of the bank's name is not made by this system: it is left alone.
     }
     catch (const std::exception& error)

@@ -100,6 +100,14 @@ public:
                                  const std::string& /*inTag*/)
     {
     }
+    // Presets moved together (old path, new path), in one change of the tag's file: a change drops
+    // the entries whose files are gone, such as those of presets still to be moved.
+    virtual void MovePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves,
+                                  const std::string& inTag)
+    {
+        for (const auto& [oldPath, newPath] : inMoves)
+            MovePresetInTag(oldPath, newPath, inTag);
+    }
     // The tag of that name is highlighted in the tags menu; "" highlights none.
     virtual void HighlightTag(const std::string& /*inName*/) {}
     // The tag list is read again from the database once the population has finished.

@@ -196,26 +196,35 @@ void TagsController::RemovePresetsFromTag(const std::vector<std::string>& inPres
 void TagsController::RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath,
                                        const std::string& inTag)
 {
+    RenamePresetsInTag({{inOldPath, inNewPath}}, inTag);
+}
+
+void TagsController::RenamePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves,
+                                        const std::string& inTag)
+{
     PresetBrowserModel* model = mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;
-    if (model == nullptr)
+    if (model == nullptr || inMoves.empty())
         return;
     EditTag(inTag, "RenamePresetInTag",
             [&](TagFile& ioTag)
             {
-                const std::string newPath = model->ToRelativePresetPath(inNewPath, true);
-                const std::string oldPath = model->ToRelativePresetPath(inOldPath, true);
-                if (newPath.empty())
-                    return; // not a preset of the library: nothing to point at
-                auto& presets = ioTag.mData.presets;
-                if (std::any_of(presets.begin(), presets.end(),
-                                [&](const auto& inEntry) { return inEntry.path == newPath; }))
+                for (const auto& [oldFullPath, newFullPath] : inMoves)
                 {
-                    ioTag.RemovePreset(inOldPath);
-                    return;
+                    const std::string newPath = model->ToRelativePresetPath(newFullPath, true);
+                    const std::string oldPath = model->ToRelativePresetPath(oldFullPath, true);
+                    if (newPath.empty())
+                        continue; // not a preset of the library: nothing to point at
+                    auto& presets = ioTag.mData.presets;
+                    if (std::any_of(presets.begin(), presets.end(),
+                                    [&](const auto& inEntry) { return inEntry.path == newPath; }))
+                    {
+                        ioTag.RemovePreset(oldFullPath);
+                        continue;
+                    }
+                    for (auto& entry : presets)
+                        if (entry.path == oldPath)
+                            entry.path = newPath;
                 }
-                for (auto& entry : presets)
-                    if (entry.path == oldPath)
-                        entry.path = newPath;
             });
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -66,9 +67,16 @@ public:
     void DropPresetsOnTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
     // A tagged preset got a new file path; a path the tag lists already is not listed twice.
     void RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag);
+    // Several at once (old path, new path), saved once.
+    void RenamePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves, const std::string& inTag);
     void MovePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag) override
     {
         RenamePresetInTag(inOldPath, inNewPath, inTag);
+    }
+    void MovePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves,
+                          const std::string& inTag) override
+    {
+        RenamePresetsInTag(inMoves, inTag);
     }
 
     // A 100 x 100 icon: a disc, or a ring 10 pixels wide inset by 10. Throws for a malformed colour.

@@ -581,6 +581,30 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Jo''s 2'"), "0");
 }
 
+// A tag file names its presets by path: a renamed bank's presets stay in their tags, in the file and
+// in the rows the next save of the tag rebuilds.
+TEST_F(PresetEditsTest, RenamingABankKeepsItsPresetsInTheirTags)
+{
+    mController->SetTagsSide(std::make_unique<TagsController>(mController));
+    mTags = nullptr;
+    auto& tags = static_cast<TagsController&>(*mController->GetTagsSide());
+    const Stored a = Store("A", "Old");
+    const Stored b = Store("B", "Old");
+    tags.AddPresetsToTag({a.mPath, b.mPath}, "Red");
+
+    ASSERT_TRUE(mController->RenameBank("Old", "New"));
+    ASSERT_TRUE(TagFile("Red", mController).Save(true));
+    const TagFile red("Red", mController);
+    std::vector<std::string> listed;
+    for (const JsonData::TagPreset& entry : red.mData.presets)
+        listed.push_back(entry.path);
+    const std::string folder = "/" + GetInstrumentNameFromKey(13, true) + "/User/New/";
+    EXPECT_EQ(listed, (std::vector<std::string>{folder + "A", folder + "B"}));
+    EXPECT_EQ(Column(Model().GetDatabase(), "SELECT pt.preset_key FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON "
+                                            "t.key_id = pt.tag_key WHERE t.name = 'Red' ORDER BY pt.preset_key"),
+              (std::vector<std::string>{a.mKey, b.mKey}));
+}
+
 TEST_F(PresetEditsTest, DeletingABankKeepsWhatItDidNotMake)
 {
     const Stored own = Store("A", "Mixed");
@@ -658,6 +682,75 @@ TEST_F(PresetEditsTest, DeletingAUserBankKeepsTheFactoryBankOfItsName)
         fs::remove_all(fs::path(shipped.mPath).parent_path(), ignored);
         Model().GetDatabase().execute("DELETE FROM Preset_Id; DELETE FROM Packs WHERE name = 'Mine'");
     }
+}
+
+// A bank's picture and description file are found by its name alone: deleting the user's bank leaves
+// them to the factory bank of that name, which stays listed; the last bank of a name takes them along.
+TEST_F(PresetEditsTest, DeletingAUserBankLeavesThePictureOfItsFactoryTwin)
+{
+    for (const bool twin : {true, false})
+    {
+        SCOPED_TRACE(twin ? "with a factory bank of the name" : "alone");
+        const std::string bank = "Twin Test Bank";
+        if (twin)
+            Store("Shipped", bank, 13, "kept", true);
+        Store("Own", bank);
+        const fs::path image = PresetBrowserController::GetBankImagePath(bank);
+        // The pictures' folder lies in the shared folder: what the test makes there goes again.
+        fs::path made = image.parent_path();
+        while (!fs::exists(made.parent_path()))
+            made = made.parent_path();
+        const bool makesFolders = !fs::exists(made);
+        fs::create_directories(image.parent_path());
+        std::ofstream(image) << "png";
+        const fs::path description = Library() / (bank + ".json");
+        std::ofstream(description) << "{}";
+
+        ASSERT_TRUE(mController->DeleteBank(bank));
+        EXPECT_EQ(fs::exists(image), twin) << image;
+        EXPECT_EQ(fs::exists(description), twin);
+        EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Twin Test Bank'"), twin ? "1" : "0");
+
+        std::error_code ignored;
+        fs::remove(image, ignored);
+        if (makesFolders)
+            fs::remove_all(made, ignored);
+        fs::remove(description, ignored);
+        fs::remove_all(Library() / "Tessary V2" / "Factory" / bank, ignored);
+        Model().GetDatabase().execute("DELETE FROM Preset_Id; DELETE FROM Packs WHERE name = 'Twin Test Bank'");
+    }
+}
+
+// A user bank may take the name of a factory bank; the factory bank's picture is not replaced by the
+// user bank's, and a bank's picture goes with it to a name that has none.
+TEST_F(PresetEditsTest, RenamingABankReplacesNoOtherBanksPicture)
+{
+    const auto picture = [](const std::string& inBank) { return PresetBrowserController::GetBankImagePath(inBank); };
+    fs::path made = fs::path(picture("x")).parent_path();
+    while (!fs::exists(made.parent_path()))
+        made = made.parent_path();
+    const bool makesFolders = !fs::exists(made);
+    fs::create_directories(fs::path(picture("x")).parent_path());
+    const auto write = [](const fs::path& inPath, const std::string& inText) { std::ofstream(inPath) << inText; };
+
+    Store("Shipped", "Rename Test Factory", 13, "kept", true);
+    Store("A", "Rename Test Mine");
+    Store("B", "Rename Test Other");
+    write(picture("Rename Test Factory"), "factory");
+    write(picture("Rename Test Mine"), "mine");
+    write(picture("Rename Test Other"), "other");
+
+    ASSERT_TRUE(mController->RenameBank("Rename Test Mine", "Rename Test Factory"));
+    EXPECT_EQ(FileText(picture("Rename Test Factory")), "factory");
+    ASSERT_TRUE(mController->RenameBank("Rename Test Other", "Rename Test New"));
+    EXPECT_EQ(FileText(picture("Rename Test New")), "other");
+    EXPECT_FALSE(fs::exists(picture("Rename Test Other")));
+
+    std::error_code ignored;
+    for (const char* bank : {"Rename Test Factory", "Rename Test Mine", "Rename Test Other", "Rename Test New"})
+        fs::remove(picture(bank), ignored);
+    if (makesFolders)
+        fs::remove_all(made, ignored);
 }
 
 // The sound designer works on the built-in vocabulary alone: neither what the library uses nor what
