@@ -95,8 +95,14 @@ int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* inStream)
         VLOG("parameters", CLog::kError, "[NKS] Failed to write");
         return 1;
     }
+    const auto size = static_cast<Steinberg::int32>(bytes->size());
     Steinberg::int32 written = 0;
-    inStream->write(const_cast<uint8_t*>(bytes->data()), static_cast<Steinberg::int32>(bytes->size()), &written);
+    // A stream that took less than the record leaves the host a record it cannot read.
+    if (inStream->write(const_cast<uint8_t*>(bytes->data()), size, &written) != Steinberg::kResultOk || written != size)
+    {
+        VLOG("parameters", CLog::kError, "[NKS] Failed to write");
+        return 1;
+    }
     return 0;
 }
 

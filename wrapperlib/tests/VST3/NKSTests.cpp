@@ -12,6 +12,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSMetadata.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/xml_tools.h"
 
 #include <msgpack.hpp>
@@ -428,6 +429,35 @@ TEST_F(NKSMetadataRecord, NoStreamOrARecordThatCannotBeEncodedWritesNothing)
     NKSMetadata broken;
     broken.mPages.push_back({"Main", {{0, std::string("\xC3\x28", 2)}}});
     EXPECT_FALSE(EncodeNKSMetadata(broken).has_value());
+}
+
+// A host stream that takes fewer bytes than it is given, or refuses them.
+class ShortStream : public Steinberg::MemoryStream
+{
+public:
+    explicit ShortStream(Steinberg::tresult inResult) : mResult(inResult) {}
+    Steinberg::tresult PLUGIN_API write(void* inBuffer, Steinberg::int32 inSize, Steinberg::int32* outWritten) override
+    {
+        const Steinberg::int32 taken = inSize / 2;
+        MemoryStream::write(inBuffer, taken, nullptr);
+        if (outWritten != nullptr)
+            *outWritten = taken;
+        return mResult;
+    }
+
+private:
+    Steinberg::tresult mResult;
+};
+
+TEST_F(NKSMetadataRecord, AStreamThatDoesNotTakeTheWholeRecordIsAFailure)
+{
+    Velmora::Testing::LogCapture log;
+    for (const Steinberg::tresult result : {Steinberg::kResultFalse, Steinberg::kResultOk})
+    {
+        Steinberg::IPtr<ShortStream> stream(new ShortStream(result), false);
+        EXPECT_EQ(mController->GetNKSMetadata(stream), 1) << "write answered " << result;
+    }
+    EXPECT_TRUE(log.Contains("[NKS] Failed to write"));
 }
 
 TEST_F(NKSMetadataRecord, TheToolbarsNKS2EntryWritesTheViewThroughThePresetManager)
