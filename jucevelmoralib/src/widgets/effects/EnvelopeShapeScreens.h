@@ -52,6 +52,8 @@ public:
     void LayoutChildren() override;
     void InitAfterBuild() override;
     void RenderOpenGLWithinParentContext() override;
+    // Nothing: the curve's colour is the look's background, which would cover the screen's frame.
+    void PaintBackground(juce::Graphics& /*ioGraphics*/) override {}
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;

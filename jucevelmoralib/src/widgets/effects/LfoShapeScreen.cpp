@@ -437,12 +437,10 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
 
 void LfoShapeScreen::PaintBackground(juce::Graphics& ioGraphics)
 {
+    // With OpenGL the frame draws the screen; the toolkit lays this layer over it, so it stays empty.
     const VelmoraContext* context = GetContext();
     if (context != nullptr && context->mOpenGLContext != nullptr)
-    {
-        SmartComponent::PaintBackground(ioGraphics);
         return;
-    }
     if (mRecompute || mVertexCount == 0)
         RebuildCurve();
     const auto w = static_cast<float>(getWidth());

@@ -11,7 +11,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/mapping/MappingDisplay.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -114,9 +113,8 @@ void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, floa
 
 juce::uint32 ParseAlphaColour(const std::string& inText) noexcept
 {
-    // A wider value keeps its low 32 bits, as it always did.
-    const auto value = ReadNumber<unsigned long long>(inText, 16);
-    return value ? static_cast<juce::uint32>(*value & 0xFFFFFFFFull) : IFilterScreen::kNoFillColour;
+    // The slots' reading: the digits up to the first other character, the low 32 bits of a wider value.
+    return ColourFromSlotText(inText).getARGB();
 }
 
 ParamAttributesWithExpectedNames IFilterScreen::WithBaseNames(ParamAttributesWithExpectedNames inAttributes)

@@ -142,7 +142,7 @@ void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, floa
 // A linear mapping over the range, not flipped.
 MappingTools::PotardMappingVariant LinearMappingOver(float inMin, float inMax);
 
-// "0x"-prefixed or bare hexadecimal ARGB with the standard conversion's leniency; the no-fill
+// "0x"-prefixed or bare hexadecimal ARGB, read up to the first other character; the no-fill
 // colour when no number can be read or it is out of range.
 juce::uint32 ParseAlphaColour(const std::string& inText) noexcept;
 

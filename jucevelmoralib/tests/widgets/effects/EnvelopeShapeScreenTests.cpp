@@ -18,6 +18,7 @@
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
+using JuceVelmoraLib::EnvelopeShapeScreen;
 using JuceVelmoraLib::GrainShapeScreen;
 using JuceVelmoraLib::TranceGateShapeScreen;
 
@@ -187,6 +188,27 @@ TEST_F(EnvelopeShapeScreenTest, DrawsTheLineOverAFadingFill)
                            [](const std::string& inCall)
                            { return inCall.find("Color4f") == 0 && inCall.find(",0.298039)") != std::string::npos; }),
               recorder.Calls().end());
+}
+
+TEST_F(EnvelopeShapeScreenTest, TheSoftwarePaintDrawsNothing)
+{
+    // The curve's colour is the look's background: painted in software it would cover the screen.
+    auto grain = Make<GrainShapeScreen>("grainshapescreen");
+    auto gate = Make<TranceGateShapeScreen>("trancegateshapescreen");
+    const auto document =
+        xml_tools::ParseString(R"(<grainshapescreen x="0" y="0" bg-color="FF40C0F0" fg-color="FFF0A040"/>)");
+    for (EnvelopeShapeScreen* screen : std::initializer_list<EnvelopeShapeScreen*>{grain.get(), gate.get()})
+    {
+        SmartComponent::SetAttributes(document.GetFirstElement(), *screen, shared);
+        screen->setSize(100, 50);
+        juce::Image image(juce::Image::ARGB, 100, 50, true);
+        {
+            juce::Graphics graphics(image);
+            screen->PaintBackground(graphics);
+        }
+        for (const juce::Point<int> at : {juce::Point<int>{50, 25}, {0, 0}, {99, 49}})
+            EXPECT_EQ(image.getPixelAt(at.x, at.y).getAlpha(), 0) << screen->getName() << " " << at.toString();
+    }
 }
 
 } // namespace

@@ -344,6 +344,29 @@ TEST_F(LfoShapeScreenTest, AnUndrawnSampleAndHoldKeepsBaselineMarkerAndFade)
     screen->SetContext(nullptr);
 }
 
+TEST_F(LfoShapeScreenTest, TheSoftwarePaintLeavesAnOpenGLScreenToTheFrame)
+{
+    auto screen = Make();
+    const auto document =
+        xml_tools::ParseString(R"(<lfoscreen x="0" y="0" fg-color="FF40C0F0" border-color="FFA0A0A0"/>)");
+    SmartComponent::SetAttributes(document.GetFirstElement(), *screen, shared);
+    screen->setSize(100, 50);
+    screen->LayoutChildren();
+    JuceVelmoraLib::VelmoraContext context;
+    juce::OpenGLContext unattached;
+    context.mOpenGLContext = &unattached;
+    screen->SetContext(&context);
+    juce::Image image(juce::Image::ARGB, 100, 50, true);
+    {
+        juce::Graphics graphics(image);
+        screen->PaintBackground(graphics);
+    }
+    screen->SetContext(nullptr);
+    // The toolkit lays its software layer over the frame: a look painted there would hide the curve.
+    for (const juce::Point<int> at : {juce::Point<int>{50, 25}, {2, 2}, {0, 0}, {99, 49}})
+        EXPECT_EQ(image.getPixelAt(at.x, at.y).getAlpha(), 0) << at.toString();
+}
+
 TEST_F(LfoShapeScreenTest, RealContextPicture)
 {
     Testing::DesktopLock desktopLock; // before any window, let go after them

@@ -303,7 +303,9 @@ TEST_F(FilterScreens, AlphaColourSlotReadsHexadecimal)
     auto screen = Flat();
     const std::pair<const char*, juce::uint32> cases[] = {{"ff00ff00", 0xFF00FF00u},
                                                           {"  0x80112233", 0x80112233u},
-                                                          {"12zz", IFilterScreen::kNoFillColour},
+                                                          // The digits before the first other character count.
+                                                          {"12zz", 0x00000012u},
+                                                          {"ff00ff00;", 0xFF00FF00u},
                                                           {"zz", IFilterScreen::kNoFillColour},
                                                           {"", IFilterScreen::kNoFillColour},
                                                           {"1ffffffff", 0xFFFFFFFFu},
