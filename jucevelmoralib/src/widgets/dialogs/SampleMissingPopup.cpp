@@ -82,9 +82,9 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const XmlNode& in
     if (reader.Has("sample-font"))
     {
         const juce::Font font = CSingleton<AFont>::GetInstance().GetFont(reader.Text("sample-font"));
-        // Without a size the font keeps its own.
-        popup->mTextBoxFont = font.withHeight(reader.Number("sample-textbox-fontsize", font.getHeight()));
-        popup->mButtonFont = font.withHeight(reader.Number("sample-button-fontsize", font.getHeight()));
+        // The sizes are point heights, as the layout keeps them; without one the font keeps its own.
+        popup->mTextBoxFont = font.withPointHeight(reader.Number("sample-textbox-fontsize", font.getHeightInPoints()));
+        popup->mButtonFont = font.withPointHeight(reader.Number("sample-button-fontsize", font.getHeightInPoints()));
     }
     popup->mReimport =
         ActionConstants::ParseBoolAttribute(inNode, "copy-no-relocate", inName, false, ioShared.GetDoubleConstants());

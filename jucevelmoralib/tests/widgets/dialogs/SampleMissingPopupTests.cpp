@@ -170,6 +170,19 @@ TEST_F(SampleMissingPopups, FailuresAddRowsAndSuccessesRemoveThem)
     EXPECT_FALSE(popup.isVisible());
 }
 
+TEST_F(SampleMissingPopups, TheRowFontSizesArePointHeights)
+{
+    SampleMissingPopup& popup =
+        BuildPopup(R"(sample-font="DejaVu Sans" sample-textbox-fontsize="20" sample-button-fontsize="12")");
+    mFirst.Tell(3, ISamplesManager::kFileNotFound, "/s/kick.wav");
+    ASSERT_EQ(popup.GetRows().size(), 1u);
+    // At the description's width the rows get the sizes as written, in points (a button's drawable
+    // keeps its size in points).
+    ASSERT_EQ(popup.getWidth(), 100);
+    EXPECT_NEAR(popup.GetRowTextBox(0).GetTextPart().GetScaledFont().getHeightInPoints(), 20.0f, 0.01f);
+    EXPECT_NEAR(popup.GetRowButton(0).GetTextPart().GetFontSize(), 12.0f, 0.01f);
+}
+
 TEST_F(SampleMissingPopups, OkHidesAndKeepsTheRows)
 {
     SampleMissingPopup& popup = BuildPopup();
