@@ -19,12 +19,12 @@ namespace {
 
 constexpr std::string_view kParseFunction = "ParseControllerNames";
 
-std::string RequiredName(const rapidxml::xml_node<>& inNode, const std::string& inPath)
+// The XML tools' errors after the file's path, as the description reader writes them.
+std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, const std::string& inPath)
 {
-    const rapidxml::xml_attribute<>* name = inNode.first_attribute("name");
-    if (name == nullptr)
-        VELMORA_THROW(inPath + ": attribute (name) required not defined on " + inNode.name());
-    return std::string(name->value(), name->value_size());
+    const rapidxml::xml_attribute<>* attribute = inNode.first_attribute(inName);
+    xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, inName, inPath);
+    return std::string(attribute->value(), attribute->value_size());
 }
 
 void AppendNew(std::vector<std::string>& ioNames, std::vector<std::string> inMore)
@@ -60,23 +60,20 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
     }
     std::vector<std::string> names;
     const rapidxml::xml_node<>* defaultController = root->first_node("defaultcontroller");
-    if (defaultController == nullptr && inMainFile)
-        VELMORA_THROW(inPath + ": node (defaultcontroller) required not defined");
+    if (inMainFile)
+        xml_tools::CheckRequiredNode(defaultController, __FILE__, __LINE__, "defaultcontroller", inPath);
     if (defaultController != nullptr)
-        names.push_back(RequiredName(*defaultController, inPath));
+        names.push_back(RequiredText(*defaultController, "name", inPath));
     for (const rapidxml::xml_node<>* node = root->first_node("controller"); node != nullptr;
          node = node->next_sibling("controller"))
-        names.push_back(RequiredName(*node, inPath));
+        names.push_back(RequiredText(*node, "name", inPath));
 
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(inPath).parent_path();
     for (const rapidxml::xml_node<>* node = root->first_node("include"); node != nullptr;
          node = node->next_sibling("include"))
     {
-        const rapidxml::xml_attribute<>* file = node->first_attribute("controllers");
-        if (file == nullptr)
-            VELMORA_THROW(inPath + ": attribute (controllers) required not defined on include");
-        const fs::path name(std::string(file->value(), file->value_size()));
+        const fs::path name(RequiredText(*node, "controllers", inPath));
         // A file in the same folder only; a cycle of includes would never end.
         const std::string included = (folder / name).lexically_normal().string();
         if (name.has_parent_path() || name.is_absolute() || name == ".." || ioOpen.count(included) != 0)

@@ -241,6 +241,11 @@ uint32_t BaseControllerHardwareHost::GetSlotCount() const
     return mController.GetSlotCount();
 }
 
+bool BaseControllerHardwareHost::IsShownOnHardware(ParamId inId) const
+{
+    return (mController.GetParamDescriptor(inId).mBehaviourFlags & BehaviourFlag::kSavedInState) != 0;
+}
+
 std::optional<IHardwareControllerHost::MappedTarget> BaseControllerHardwareHost::GetMappedTarget(ParamId inId) const
 {
     if (!mController.GetParamDescriptor(inId).mIsMappingProxy)

@@ -26,6 +26,8 @@ public:
     // An unknown parameter throws the controller's std::logic_error.
     bool AddParamListener(ParamId inId, IParamListener& ioListener) override;
     uint32_t GetSlotCount() const override;
+    // Only what the state keeps: the reserved browsing parameters the hardware moves are not.
+    bool IsShownOnHardware(ParamId inId) const override;
     // Macro and hardware-mapping proxies: their single mapped target under its display name.
     std::optional<MappedTarget> GetMappedTarget(ParamId inId) const override;
 

@@ -39,9 +39,13 @@ constexpr float kCentre = 64.0f / 127.0f;
 std::vector<TestParam> BrowsingParams()
 {
     return {
-        TestParam::Host("Browse Preset").Default(kCentre),
+        // As the content loader makes them: not kept in the state.
+        TestParam::Host("Browse Preset")
+            .Default(kCentre)
+            .Behaviour(BehaviourFlag::kIgnoreOnLoad | BehaviourFlag::kMidiAssignable),
         TestParam::Host("Validate Preset").Default(0.0f),
         TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 64)),
+        TestParam::Host("Cutoff"),
     };
 }
 
@@ -221,6 +225,30 @@ TEST_F(HardwareBrowser, TheBrowsersForwardsReachTheHardwareManagersDisplay)
     browser.StartHardwarePresetBrowsing();
     EXPECT_EQ(browser.GetSelectedPresetId().mName, "Alpha");
     EXPECT_EQ(browser.GetPendingRow(), 0);
+}
+
+// A knob learned on a parameter of the first slot shows it on the controller's display only when the
+// parameter is kept in the state: the browsing parameters the hardware's own encoder and buttons move
+// leave the browsing page in place.
+TEST_F(HardwareBrowser, OnlyFirstSlotParametersKeptInTheStatePopUpOnTheControllersDisplay)
+{
+    struct Case
+    {
+        const char* mParam;
+        bool mShown;
+    };
+    for (const Case& entry : {Case{"Browse Preset", false}, Case{"Cutoff", true}})
+    {
+        SCOPED_TRACE(entry.mParam);
+        // A manager of its own: the popup's 200 ms lock of the previous case does not hold.
+        mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+        const std::string before = Display();
+        mController->GetOutputHWManager()->DisplayParameterChange(Id(entry.mParam), 20, false, true, 0.25f);
+        if (entry.mShown)
+            EXPECT_NE(Display().find(entry.mParam), std::string::npos) << Display();
+        else
+            EXPECT_EQ(Display(), before);
+    }
 }
 
 // The browser's liked scope lights the connected controller's liked indicator through the real

@@ -741,9 +741,35 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
             EXPECT_TRUE(log.Contains(entry.mLogged));
         }
     }
-    // A main file must name its default controller.
-    write("main.xml", R"(<rootnode><controller name="A"/></rootnode>)");
-    EXPECT_THROW(OutputMidiManager::ParseControllerNames((folder.Path() / "main.xml").string(), true), CException);
+    // A main file must name its default controller, and every name and include its attribute: the
+    // XML tools' errors, after the file's path.
+    struct Missing
+    {
+        const char* mText;
+        const char* mMessage;
+    };
+    const std::string main = (folder.Path() / "main.xml").string();
+    for (const Missing& entry :
+         {Missing{R"(<rootnode><controller name="A"/></rootnode>)", ": Node (defaultcontroller) required not defined"},
+          Missing{R"(<rootnode><defaultcontroller/><controller name="A"/></rootnode>)",
+                  ": Attribute (name) required not defined"},
+          Missing{R"(<rootnode><defaultcontroller name="A"/><controller/></rootnode>)",
+                  ": Attribute (name) required not defined"},
+          Missing{R"(<rootnode><defaultcontroller name="A"/><controller name="A"/><include/></rootnode>)",
+                  ": Attribute (controllers) required not defined"}})
+    {
+        SCOPED_TRACE(entry.mText);
+        write("main.xml", entry.mText);
+        try
+        {
+            OutputMidiManager::ParseControllerNames(main, true);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const CException& error)
+        {
+            EXPECT_TRUE(std::string(error.what()).starts_with(main + entry.mMessage)) << error.what();
+        }
+    }
 }
 
 TEST(OutputMidiManagerNames, AMainFileListsTheProductFilesNewControllersLast)
