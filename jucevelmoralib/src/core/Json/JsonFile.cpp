@@ -72,7 +72,12 @@ int ReadInt(const json& inObject, const char* inKey)
 
 uint64_t ReadUnsigned(const json& inObject, const char* inKey)
 {
-    return IntegerOf<uint64_t>(inObject.at(inKey), inKey, false);
+    const json& value = inObject.at(inKey);
+    // A negative number wraps as an unsigned conversion does: one odd date must not cost the file.
+    if ((value.is_number_integer() && !value.is_number_unsigned()) ||
+        (value.is_number_float() && value.get<double>() < 0.0))
+        return static_cast<uint64_t>(IntegerOf<int64_t>(value, inKey, false));
+    return IntegerOf<uint64_t>(value, inKey, false);
 }
 
 std::string ReadString(const json& inObject, const char* inKey)

@@ -87,7 +87,8 @@ struct Playlist
 };
 
 // Strict conversions: a missing key or a value of another kind throws; numbers must be finite and
-// fit the member; every name of a playlist that becomes a path element must be one safe element.
+// fit the member (a negative date wraps, as an unsigned conversion does); every name of a playlist
+// that becomes a path element must be one safe element.
 // inLibraryFolder, when not empty, also makes each playlist preset path stay inside it.
 void FromJson(const nlohmann::json& inJson, Tag& outTag);
 inline void FromJson(const nlohmann::json& inJson, Tag& outTag, std::string_view /*inLibraryFolder*/)

@@ -360,6 +360,100 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
     return true;
 }
 
+namespace {
+
+// The parts a multi-part preset of the instrument has.
+size_t PartCountOf(int32_t inInstrumentKey)
+{
+    switch (inInstrumentKey)
+    {
+    case 13:
+        return 12;
+    case 1:
+    case 7:
+    case 50:
+    case 60:
+        return 2;
+    case 26:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+struct EditedPreset
+{
+    PresetDataId& mId;
+    std::vector<PresetDataId>& mParts;
+};
+
+bool EditsAPart(const IPresetManager& inManager)
+{
+    return PresetLoader::IsMultiPartKey(
+               static_cast<uint32_t>(std::max(inManager.mCurrentPresetId.mInstrumentKey, 0))) &&
+           inManager.mCurrentSlot >= 1 && static_cast<size_t>(inManager.mCurrentSlot) <= inManager.mCurrentParts.size();
+}
+
+EditedPreset EditedPresetOf(IPresetManager& ioManager)
+{
+    if (!EditsAPart(ioManager))
+        return {ioManager.mCurrentPresetId, ioManager.mCurrentParts};
+    const auto part = static_cast<size_t>(ioManager.mCurrentSlot - 1);
+    // Each part of the current preset has its own list, also while it is still empty.
+    if (ioManager.mSlotParts.size() < ioManager.mCurrentParts.size())
+        ioManager.mSlotParts.resize(ioManager.mCurrentParts.size());
+    return {ioManager.mCurrentParts[part], ioManager.mSlotParts[part]};
+}
+
+} // namespace
+
+bool IPresetManager::IsEditedPresetMulti() const
+{
+    const PresetDataId& id =
+        EditsAPart(*this) ? mCurrentParts[static_cast<size_t>(mCurrentSlot - 1)] : mCurrentPresetId;
+    return id.mMode == 1;
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inDuplicatePart)
+{
+    EditedPreset edited = EditedPresetOf(*this);
+    VLOG_AT("preset", CLog::kNotice, "Convert Single To Multi ", PresetDataIdToString(edited.mId));
+    if (edited.mId.mMode == 1)
+        return;
+    const size_t count = PartCountOf(edited.mId.mInstrumentKey);
+    // Checked before anything changes: without a wrapper the switch is refused as a whole.
+    if (inDuplicatePart && count > 1)
+        EnsurePresetParamWrapper();
+    edited.mParts.assign(count, edited.mId);
+    edited.mId.mMode = 1;
+    if (inDuplicatePart && count > 1)
+    {
+        const int slot = mCurrentSlot;
+        SetPresetLoading(true, slot);
+        struct Closing
+        {
+            IPresetManager& mManager;
+            int mSlot;
+            ~Closing() { mManager.SetPresetLoading(false, mSlot); }
+        } closing{*this, slot};
+        IPresetParamWrapper& wrapper = *GetPresetParamWrapper();
+        wrapper.SetChangeSourcePresetLoad();
+        for (size_t part = 1; part < count; ++part)
+            LoadPresetPartIntoSlot(wrapper, 0, static_cast<int>(part), slot, 0);
+    }
+    mSingleMultiState.store(1);
+    NotifyListeners(kEventCurrentPresetChanged);
+}
+
+void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
+{
+    EditedPreset edited = EditedPresetOf(*this);
+    VLOG_AT("preset", CLog::kNotice, "Convert Multi To Single ", PresetDataIdToString(edited.mId));
+    edited.mId.mMode = 0;
+    mSingleMultiState.store(0);
+    NotifyListeners(kEventCurrentPresetChanged);
+}
+
 bool IPresetManager::ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlot, bool /*inPartLoad*/)
 {
     constexpr int kPlayerParts = 2;

@@ -172,6 +172,16 @@ public:
     virtual bool IsValidatorMode() const { return false; }
     // Load state.
     virtual void SetPresetLoading(bool /*inLoading*/, int /*inSlot*/, const std::function<void()>& /*inDone*/ = {}) {}
+    // The single/multi switches, on the edited preset: the current preset, or for the multi-part
+    // products the part that mCurrentSlot names, with that part's own part list. Made multi-part, it
+    // gets its instrument's parts, each a copy of its identity, and with inDuplicatePart part 0's
+    // values in every other part (throws CException first when the wrapper is missing); nothing for a
+    // preset that is multi-part already. Both publish the state word and send event 1; the undo step
+    // around them is their callers' (the undo history lives above this library).
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool inDuplicatePart);
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
+    // Whether the edited preset of the switches above is multi-part.
+    bool IsEditedPresetMulti() const;
     // The current edited state of the whole preset: the current record with the live values.
     virtual PresetData GetCurrentPresetData() { return mCurrentPreset; }
     virtual bool CanConvertSysex() const { return false; }

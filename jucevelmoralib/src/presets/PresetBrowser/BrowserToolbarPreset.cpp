@@ -18,6 +18,7 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
+#include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -296,17 +297,34 @@ void BrowserToolbarPreset::SaveCurrentAs()
 
 void BrowserToolbarPreset::ConvertSingleToMulti()
 {
-    mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, true);
+    ConvertToMulti(true);
 }
 
 void BrowserToolbarPreset::ConvertSingleToMultiWithoutDuplicatingChild()
 {
-    mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, false);
+    ConvertToMulti(false);
+}
+
+void BrowserToolbarPreset::ConvertToMulti(bool inDuplicatePart)
+{
+    // A preset that is multi-part already is only logged, and a copy without a parameter wrapper is
+    // refused (a slot must not throw into the editor): neither opens an undo step.
+    const bool converts = !mPresetManager.IsEditedPresetMulti() &&
+                          (!inDuplicatePart || mPresetManager.GetPresetParamWrapper() != nullptr);
+    // The undo history lives above the preset manager: the parts' copied values are one step here.
+    IUndoSystem* undo = converts ? mPresetManager.GetUndoSystem() : nullptr;
+    const bool opened = undo != nullptr && !undo->IsInTransaction();
+    if (opened)
+        undo->BeginTransaction("Convert to Multi", 1);
+    RunLoggingErrors("the conversion to a multi-part preset",
+                     [&] { mPresetManager.ConvertCurrentEditedPresetFromSingleToMulti(inDuplicatePart); });
+    if (opened)
+        undo->EndTransaction(false);
 }
 
 void BrowserToolbarPreset::ConvertMultiToSingle()
 {
-    mPresetManager.ConvertPresetToQuillBaySlot(mPresetManager.mCurrentPreset, 0, false);
+    mPresetManager.ConvertCurrentEditedPresetFromMultiToSingle();
 }
 
 void BrowserToolbarPreset::LoadPreviousOrNextPreset(int inNext)

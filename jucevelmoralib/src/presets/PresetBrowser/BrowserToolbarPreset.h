@@ -386,6 +386,7 @@ private:
     void ConvertSingleToMulti();
     void ConvertSingleToMultiWithoutDuplicatingChild();
     void ConvertMultiToSingle();
+    void ConvertToMulti(bool inDuplicatePart);
     void LoadPreviousOrNextPreset(int inNext);
 
     static const DeclarativeUI::SignalRow<BrowserToolbarPreset> kSignals[];

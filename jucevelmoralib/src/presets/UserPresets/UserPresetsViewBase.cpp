@@ -54,7 +54,8 @@ bool WasDraggedClick(const juce::MouseEvent& inEvent)
 
 int DragDistance(const juce::MouseEvent& inEvent)
 {
-    return static_cast<int>(std::lround(inEvent.position.getDistanceFrom(inEvent.mouseDownPosition)));
+    // Half to even (the default rounding mode): 6.5 pixels is 6, and starts no drag.
+    return static_cast<int>(std::nearbyint(inEvent.position.getDistanceFrom(inEvent.mouseDownPosition)));
 }
 
 juce::Image MakeRowsDragImage(const std::vector<SmartComponent*>& inRows, int inWidth)

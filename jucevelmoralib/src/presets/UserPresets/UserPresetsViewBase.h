@@ -34,7 +34,7 @@ void ShowUserPresetsMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options&
 
 // Whether the mouse moved between press and this event (a dragged click).
 bool WasDraggedClick(const juce::MouseEvent& inEvent);
-// The press-to-now distance of a drag, rounded to the nearest pixel.
+// The press-to-now distance of a drag, rounded to the nearest pixel, half to even.
 int DragDistance(const juce::MouseEvent& inEvent);
 // The drag image of some rows: each painted below the previous one, every alpha at 70 %.
 juce::Image MakeRowsDragImage(const std::vector<DeclarativeUI::SmartComponent*>& inRows, int inWidth);

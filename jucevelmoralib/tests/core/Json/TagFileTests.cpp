@@ -93,8 +93,10 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"numeric flag", TagText("\"show_in_menu\":false", "\"show_in_menu\":1"), JsonReadState::kInvalid},
         {"huge idx", TagText("\"idx\":5", "\"idx\":1e300"), JsonReadState::kInvalid},
         {"idx past int", TagText("\"idx\":5", "\"idx\":2147483648"), JsonReadState::kInvalid},
-        {"negative date", TagText("1700000000", "-5"), JsonReadState::kInvalid},
-        {"negative floating date", TagText("1700000000", "-0.5e3"), JsonReadState::kInvalid},
+        // One odd date does not cost the tag: a negative one wraps as an unsigned number does.
+        {"negative date", TagText("1700000000", "-5"), JsonReadState::kRead, 5, 1, 0 - uint64_t{5}},
+        {"negative floating date", TagText("1700000000", "-0.5e3"), JsonReadState::kRead, 5, 1, 0 - uint64_t{500}},
+        {"huge negative date", TagText("1700000000", "-1e300"), JsonReadState::kInvalid},
         {"missing key", TagText("\"color\":\"A751FF\",", ""), JsonReadState::kInvalid},
         {"entry without date", TagText("\"date_added\":1700000000,", ""), JsonReadState::kInvalid},
         {"presets not an array",
@@ -130,6 +132,9 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
             const std::string written = ReadText(path);
             EXPECT_NE(written.find("\"version\":1}"), std::string::npos) << "always written as version 1";
             EXPECT_EQ(written.find("mood"), std::string::npos);
+            const PlainTagFile again(path);
+            ASSERT_EQ(again.mData.presets.size(), 1u);
+            EXPECT_EQ(again.mData.presets[0].date_added, c.mDateAdded) << "read back as written";
             continue;
         }
         EXPECT_EQ(file.mData, JsonData::Tag{}) << "the defaults stay";

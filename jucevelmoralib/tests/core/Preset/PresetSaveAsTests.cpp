@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -680,6 +681,76 @@ TEST(PresetPartConversions, APartCopyIntoAnEmptyPartOfTheSlotWritesNothing)
     wrapper.Add(2, "_Slot2_Voice1_Cutoff", 0.7f);
     EXPECT_TRUE(manager.LoadPresetPartIntoSlot(wrapper, 0, 1, 2, 0));
     EXPECT_TRUE(wrapper.mWritten.empty());
+}
+
+// Counts the current-preset events (event 1).
+class CurrentPresetEvents : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override { ++mCount; }
+    int mCount = 0;
+};
+
+// The single/multi switches work on the edited preset: made multi-part it gets its instrument's
+// parts, copies of itself, and part 0's values in every other part; back to single only its flag
+// changes. Each publishes the state word and sends event 1.
+TEST(PresetPartConversions, TheSingleMultiSwitchesMakeTheEditedPresetMultiPartAndBack)
+{
+    DesignerManager manager;
+    CurrentPresetEvents events;
+    manager.AddListener(&events);
+    manager.mCurrentPresetId = PresetDataId("Glass", "Mine", 0);
+    manager.mCurrentPresetId.mInstrumentKey = 13;
+    EXPECT_THROW(manager.ConvertCurrentEditedPresetFromSingleToMulti(true), Velmora::CException)
+        << "no parameter wrapper to copy with";
+    EXPECT_EQ(manager.mCurrentPresetId.mMode, 0) << "refused as a whole";
+    EXPECT_TRUE(manager.mCurrentParts.empty());
+
+    auto owned = std::make_unique<NamedParamWrapper>();
+    NamedParamWrapper& wrapper = *owned;
+    wrapper.Add(0, "Voice0_Cutoff", 0.2f);
+    wrapper.Add(0, "Voice1_Cutoff", 0.7f);
+    wrapper.Add(0, "Voice11_Cutoff", 0.9f);
+    manager.SetPresetParamWrapper(std::move(owned));
+    manager.ConvertCurrentEditedPresetFromSingleToMulti(true);
+    EXPECT_EQ(manager.mCurrentPresetId.mMode, 1);
+    ASSERT_EQ(manager.mCurrentParts.size(), 12u);
+    for (const PresetDataId& part : manager.mCurrentParts)
+    {
+        EXPECT_EQ(part.mName, "Glass");
+        EXPECT_EQ(part.mMode, 0);
+    }
+    EXPECT_FLOAT_EQ(wrapper.Value("Voice1_Cutoff"), 0.2f);
+    EXPECT_FLOAT_EQ(wrapper.Value("Voice11_Cutoff"), 0.2f);
+    EXPECT_EQ(manager.mSingleMultiState.load(), 1);
+    EXPECT_EQ(events.mCount, 1);
+
+    manager.mCurrentParts[3].mName = "Kept";
+    manager.ConvertCurrentEditedPresetFromSingleToMulti(false);
+    EXPECT_EQ(manager.mCurrentParts[3].mName, "Kept") << "multi-part already: nothing changes";
+    EXPECT_EQ(events.mCount, 1);
+
+    manager.ConvertCurrentEditedPresetFromMultiToSingle();
+    EXPECT_EQ(manager.mCurrentPresetId.mMode, 0);
+    EXPECT_EQ(manager.mCurrentParts.size(), 12u) << "the parts are kept";
+    EXPECT_EQ(manager.mSingleMultiState.load(), 0);
+    EXPECT_EQ(events.mCount, 2);
+
+    // In a part of the preset player the part and its own part list are switched.
+    manager.mCurrentPresetId = PresetDataId("Duo", "Mine", 1);
+    manager.mCurrentPresetId.mInstrumentKey = 60;
+    manager.mCurrentParts = {PresetDataId("Glass", "Mine", 0), PresetDataId()};
+    manager.mCurrentParts[0].mInstrumentKey = 13;
+    manager.mSlotParts.clear();
+    manager.SetCurrentPart(1);
+    manager.ConvertCurrentEditedPresetFromSingleToMulti(false);
+    EXPECT_EQ(manager.mCurrentParts[0].mMode, 1);
+    ASSERT_EQ(manager.mSlotParts.size(), 2u);
+    EXPECT_EQ(manager.mSlotParts[0].size(), 12u);
+    EXPECT_EQ(manager.mCurrentPresetId.mMode, 1) << "the player preset itself is left as it was";
+    EXPECT_TRUE(manager.IsEditedPresetMulti());
+    manager.RemoveListener(&events);
 }
 
 TEST_F(PresetFileExistsTest, APresetLoadedIntoAVoiceOfAPlayerPartReachesOnlyThatVoice)

@@ -21,6 +21,7 @@
 #include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/TempFolder.h"
@@ -100,6 +101,7 @@ public:
     }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
+    IUndoSystem* GetUndoSystem() override { return mHasUndo ? &mUndo : nullptr; }
     bool GetProductInformation(nlohmann::json& outInfo, int32_t) override
     {
         outInfo = mProductInfo;
@@ -118,6 +120,8 @@ public:
     std::vector<std::string> mWritten;
     bool mWriteSucceeds = true;
     std::vector<PresetData> mImported;
+    bool mHasUndo = false;
+    Velmora::Testing::FakeUndoRecorder mUndo;
 };
 
 // Answers every menu by remembering it; the test then picks items by text.
@@ -676,6 +680,34 @@ TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
             EXPECT_EQ(static_cast<int>(mManager.mLoader->mRequests[0].mSlot), c.mLoadedSlot);
         }
     }
+}
+
+// The single/multi slots switch the current preset through the preset manager: to multi-part in one
+// undo step "Convert to Multi" (none when nothing is converted), and back to single.
+TEST_F(PresetToolbarTest, TheSingleMultiSlotsSwitchTheCurrentPreset)
+{
+    auto toolbar = Make();
+    mManager.mHasUndo = true;
+    SetCurrentPreset("Pad", false);
+    int multi = 0;
+    SignalOf<void()>(*toolbar, "LoadPresetMulti")->connect([&] { ++multi; });
+
+    Testing::CallSlot<void()>(*toolbar, "ConvertSingleToMulti");
+    EXPECT_EQ(mManager.mCurrentPresetId.mMode, 0) << "no parameter wrapper to copy part 0 with";
+    EXPECT_TRUE(mManager.mUndo.mCalls.empty());
+
+    Testing::CallSlot<void()>(*toolbar, "ConvertSingleToMultiWithoutDuplicatingChild");
+    EXPECT_EQ(mManager.mCurrentPresetId.mMode, 1);
+    ASSERT_EQ(mManager.mCurrentParts.size(), 12u);
+    EXPECT_EQ(mManager.mCurrentParts[11].mName, "Pad");
+    EXPECT_EQ(mManager.mUndo.mCalls, (std::vector<std::string>{"begin Convert to Multi 1", "end 0"}));
+    EXPECT_EQ(multi, 1) << "the toolbar follows the changed preset";
+
+    Testing::CallSlot<void()>(*toolbar, "ConvertSingleToMultiWithoutDuplicatingChild");
+    EXPECT_EQ(mManager.mUndo.mCalls.size(), 2u) << "multi-part already: no step";
+
+    Testing::CallSlot<void()>(*toolbar, "ConvertMultiToSingle");
+    EXPECT_EQ(mManager.mCurrentPresetId.mMode, 0);
 }
 
 TEST_F(PresetToolbarTest, SavesGoInPlaceOrThroughTheSavePopup)

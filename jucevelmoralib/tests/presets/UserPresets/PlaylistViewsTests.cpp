@@ -371,6 +371,19 @@ TEST_F(MenuTest, TheDropIndexOfAReorderAndItsLine)
     EXPECT_EQ(Playlists().GetPlaylists()[1].name, "Alpha");
 }
 
+// A reorder starts at 7 pixels from the press, the distance rounded half to even: 6.5 is still 6.
+TEST_F(MenuTest, TheDragDistanceIsRoundedHalfToEven)
+{
+    DeclarativeUI::SmartComponent& entry = *Menu().GetItems()[0];
+    const juce::Point<float> press(10.0f, 5.0f);
+    const std::pair<float, int> cases[] = {{6.0f, 6}, {6.4f, 6}, {6.5f, 6}, {6.6f, 7}, {7.0f, 7}, {7.5f, 8}};
+    for (const auto& [pixels, distance] : cases)
+        EXPECT_EQ(DragDistance(Velmora::Testing::MakeMouseEvent(entry, press.translated(pixels, 0.0f),
+                                                                juce::ModifierKeys::leftButtonModifier, press)),
+                  distance)
+            << pixels << " pixels";
+}
+
 TEST_F(MenuTest, APresetRestingOverAnEntryOpensItsPlaylistOnce)
 {
     FakePresetSource source;
