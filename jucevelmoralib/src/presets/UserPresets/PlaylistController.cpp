@@ -22,7 +22,6 @@
 #include <ctime>
 #include <filesystem>
 #include <span>
-#include <stdexcept>
 #include <type_traits>
 
 namespace Velmora::JuceVelmoraLib {
@@ -33,6 +32,8 @@ namespace {
 
 // Beyond the listed refusals: "This ... name is not allowed."
 constexpr int32_t kNameNotAllowed = 100;
+// Why an edit of a playlist whose file could not be read is refused.
+constexpr const char* kUnreadFile = "its file could not be read";
 
 // 0 when the name may be given to a playlist, song or preset; it also becomes a path element.
 int32_t CheckName(const std::string& inName)
@@ -125,6 +126,17 @@ void IPlaylistController::ForEachPlaylistView(const std::function<void(IView&)>&
     ForEachView(inCall);
 }
 
+void IPlaylistController::TellNotChanged(const std::string& inPlaylist, const std::string& inReason,
+                                         std::string* outError)
+{
+    const std::string text =
+        "The " + GetPlaylistLabel(false) + " \"" + inPlaylist + "\" could not be changed: " + inReason + ".";
+    if (outError != nullptr)
+        *outError = text;
+    else
+        mBrowserController->Tell({GetPlaylistLabel(false) + " Not Changed", text});
+}
+
 template <class Edit>
 bool IPlaylistController::RunFileEdit(const char* inOperation, const std::string& inPlaylist, std::string* outError,
                                       Edit&& inEdit)
@@ -137,13 +149,8 @@ bool IPlaylistController::RunFileEdit(const char* inOperation, const std::string
     {
         VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController::", inOperation, "] ", inError.what());
         const auto* fileError = dynamic_cast<const fs::filesystem_error*>(&inError);
-        const std::string text = "The " + GetPlaylistLabel(false) + " \"" + inPlaylist + "\" could not be changed: " +
-                                 (fileError != nullptr ? fileError->code().message() : std::string(inError.what())) +
-                                 ".";
-        if (outError != nullptr)
-            *outError = text;
-        else
-            mBrowserController->Tell({GetPlaylistLabel(false) + " Not Changed", text});
+        TellNotChanged(inPlaylist, fileError != nullptr ? fileError->code().message() : std::string(inError.what()),
+                       outError);
         ReloadPlaylists();
         if (!mCurrentPlaylist.empty() && !mBusy)
         {
@@ -162,8 +169,12 @@ bool IPlaylistController::EditPlaylistFile(const PlaylistEdit& inEdit, const std
                        [&]
                        {
                            PlaylistFile file = OpenPlaylistFile(inPlaylist);
+                           // What the file holds is not known: the edit is refused, and the user told.
                            if (file.RefuseAfterFailedRead())
-                               return inEdit.mAnswerWhenRefused;
+                           {
+                               TellNotChanged(inPlaylist, kUnreadFile, outError);
+                               return false;
+                           }
                            if constexpr (std::is_same_v<std::invoke_result_t<Edit&, PlaylistFile&>, bool>)
                            {
                                if (!inChange(file))
@@ -495,9 +506,13 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
                            {
                                PlaylistFile source = OpenPlaylistFile(inSource);
                                // Its songs are not known, so the copy would be an empty playlist:
-                               // answered as a save that failed, nothing is made.
+                               // nothing is made, and the user told.
                                if (source.RefuseAfterFailedRead())
-                                   return true;
+                               {
+                                   outError = "The " + GetPlaylistLabel(false) + " \"" + inSource +
+                                              "\" could not be read, so it was not duplicated.";
+                                   return false;
+                               }
                                PlaylistFile copy = source.Duplicate(inNewName);
                                copy.Save(true);
                                ReloadPlaylists();
@@ -529,11 +544,14 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
                        [&]
                        {
                            PlaylistFile file = OpenPlaylistFile(inOldName);
+                           if (file.RefuseAfterFailedRead())
+                           {
+                               TellNotChanged(inOldName, kUnreadFile, &outError);
+                               return false;
+                           }
                            if (inOldName != inNewName)
                                file.Rename(inNewName);
                            file.Save(false);
-                           // The name it has now: a file that could not be read kept its folder, and
-                           // so its old name.
                            const std::string name = file.GetName();
                            if (mModel != nullptr)
                                mModel->TouchPlaylist(name);
@@ -731,8 +749,8 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
         }
         name = MakeUnique(inSong, inPlaylist);
     }
-    return EditPlaylistFile({.mOperation = "AddSong", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true},
-                            inPlaylist, &outError, [&](PlaylistFile& ioFile) { ioFile.AddSong(name, -1); });
+    return EditPlaylistFile({.mOperation = "AddSong", .mAfter = AfterEdit::kNotifyPlaylist}, inPlaylist, &outError,
+                            [&](PlaylistFile& ioFile) { ioFile.AddSong(name, -1); });
 }
 
 bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
@@ -747,9 +765,8 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
     else if (const int32_t validity = CheckName(inNewName); validity != kNameValid)
         outError = GetNameValidityMessage(GetSongLabel(false), validity);
     else
-        return EditPlaylistFile(
-            {.mOperation = "RenameSong", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true}, inPlaylist,
-            &outError, [&](PlaylistFile& ioFile) { ioFile.RenameSong(inOldName, inNewName); });
+        return EditPlaylistFile({.mOperation = "RenameSong", .mAfter = AfterEdit::kNotifyPlaylist}, inPlaylist,
+                                &outError, [&](PlaylistFile& ioFile) { ioFile.RenameSong(inOldName, inNewName); });
     return false;
 }
 
@@ -763,16 +780,14 @@ bool IPlaylistController::RenamePreset(const std::string& inPlaylist, const std:
         outError = GetNameValidityMessage("Preset", validity);
         return false;
     }
-    return EditPlaylistFile(
-        {.mOperation = "RenamePreset", .mAfter = AfterEdit::kNotifyPlaylist, .mAnswerWhenRefused = true}, inPlaylist,
-        &outError,
-        [&](PlaylistFile& ioFile)
-        {
-            if (ioFile.RenamePreset(inUuid, inNewName))
-                return true;
-            outError = "This preset does not exist.";
-            return false;
-        });
+    return EditPlaylistFile({.mOperation = "RenamePreset", .mAfter = AfterEdit::kNotifyPlaylist}, inPlaylist, &outError,
+                            [&](PlaylistFile& ioFile)
+                            {
+                                if (ioFile.RenamePreset(inUuid, inNewName))
+                                    return true;
+                                outError = "This preset does not exist.";
+                                return false;
+                            });
 }
 
 void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongs)

@@ -236,6 +236,9 @@ protected:
     // views show is read again, as the steps done before it stay done. False then.
     template <class Edit>
     bool RunFileEdit(const char* inOperation, const std::string& inPlaylist, std::string* outError, Edit&& inEdit);
+    // "The playlist "X" could not be changed: <reason>." to outError when the operation has one, else
+    // to the user.
+    void TellNotChanged(const std::string& inPlaylist, const std::string& inReason, std::string* outError);
     // What an edit of one playlist's file tells once the file is saved.
     enum class AfterEdit
     {
@@ -248,12 +251,10 @@ protected:
         const char* mOperation;
         bool mSaveRows = false; // the Playlist_Presets rows are written before the file
         AfterEdit mAfter = AfterEdit::kNothing;
-        // The answer when the file could not be read and the edit is refused: an operation that gives
-        // a reason answers it as a save that failed (true), the others false.
-        bool mAnswerWhenRefused = false;
     };
     // The shape of most edits of one playlist, run through RunFileEdit: opens the file, refuses after
-    // a failed read, edits, saves and tells. An edit that answers a bool stops the save at false.
+    // a failed read (an error, as a failed save is), edits, saves and tells. An edit that answers a bool stops the save
+    // at false.
     template <class Edit>
     bool EditPlaylistFile(const PlaylistEdit& inEdit, const std::string& inPlaylist, std::string* outError,
                           Edit&& inChange);

@@ -285,8 +285,8 @@ TEST_F(PlaylistControllerTest, DeletingRenamingAndDuplicatingKeepTheCurrentPlayl
     EXPECT_EQ(Select("SELECT name FROM Playlists_V2 ORDER BY name"), (Rows{{"Copy"}, {"Encore"}}));
 }
 
-// A playlist whose file cannot be read for a moment keeps its name: the current playlist follows the
-// name it has, not one that names no playlist.
+// A playlist whose file cannot be read for a moment keeps its name, and the user is told: the current
+// playlist stays the one it names.
 TEST_F(PlaylistControllerTest, ARenameAfterAFailedReadKeepsTheCurrentPlaylist)
 {
     ASSERT_TRUE(Create("Gig", {mPad}));
@@ -294,9 +294,10 @@ TEST_F(PlaylistControllerTest, ARenameAfterAFailedReadKeepsTheCurrentPlaylist)
     std::string error;
     {
         Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json");
-        EXPECT_TRUE(mPlaylists->RenamePlaylist("Gig", "Tour", error)) << error;
+        EXPECT_FALSE(mPlaylists->RenamePlaylist("Gig", "Tour", error));
         EXPECT_EQ(failing.Remaining(), 0);
     }
+    EXPECT_EQ(error, "The Playlist \"Gig\" could not be changed: its file could not be read.");
     EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Gig");
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad"}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Gig 0"}));
@@ -358,7 +359,7 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
          [](auto& c)
          {
              std::string e;
-             EXPECT_TRUE(c.AddSong("Gig", "C", e, false)) << e;
+             EXPECT_FALSE(c.AddSong("Gig", "C", e, false));
          }},
         {"add a preset to a song", [&](auto& c) { c.AddPresetToSong(mBass, "Gig", "A"); }},
         {"add presets at the end", [&](auto& c) { c.AddPresetsToPlaylist({mBass}, "Gig"); }},
@@ -370,7 +371,7 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
          [&](auto& c)
          {
              std::string e;
-             EXPECT_TRUE(c.RenamePreset("Gig", "Pad", uuid, "Warm", e)) << e;
+             EXPECT_FALSE(c.RenamePreset("Gig", "Pad", uuid, "Warm", e));
          }},
         {"remove preset rows", [](auto& c) { c.RemovePresetRows({2}); }},
         {"remove entries", [&](auto& c) { c.RemovePresetEntries("Gig", lead); }},
@@ -380,7 +381,8 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
          [](auto& c)
          {
              std::string e;
-             EXPECT_TRUE(c.DuplicatePlaylist("Gig", "Copy", e)) << e;
+             EXPECT_FALSE(c.DuplicatePlaylist("Gig", "Copy", e));
+             EXPECT_EQ(e, "The Playlist \"Gig\" could not be read, so it was not duplicated.");
          }},
         {"delete it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Gig")); }},
         {"delete one before it", [](auto& c) { EXPECT_FALSE(c.DeletePlaylist("Set")); }},
@@ -411,12 +413,16 @@ TEST_F(PlaylistControllerTest, AnEditAfterAFailedReadLeavesDiskAndRowsAsTheyWere
 }
 
 // An edit refused after a failed read changed nothing: the playlist's last change stays as it was
-// and the views are told of no change. The operations with a reason to give answer it as a save that
-// failed, with no reason.
+// and the views are told of no change. The user is: an operation with a reason to give answers false
+// with it, the others tell it.
 TEST_F(PlaylistControllerTest, AnEditRefusedAfterAFailedReadIsNoChangeOfThePlaylist)
 {
     MakeGig();
+    std::vector<std::string> told;
+    mController.SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                              { told.push_back(inNotice.mTitle + ": " + inNotice.mText); });
     const std::string uuid = mPlaylists->GetRows()[1].entry.uuid;
+    const std::string reason = "The Playlist \"Gig\" could not be changed: its file could not be read.";
     const struct
     {
         const char* what;
@@ -425,18 +431,26 @@ TEST_F(PlaylistControllerTest, AnEditRefusedAfterAFailedReadIsNoChangeOfThePlayl
         {"add a song", [](auto& c, auto& e) { return c.AddSong("Gig", "C", e, false); }},
         {"rename a song", [](auto& c, auto& e) { return c.RenameSong("Gig", "A", "C", e); }},
         {"rename a copy", [&](auto& c, auto& e) { return c.RenamePreset("Gig", "Pad", uuid, "Warm", e); }},
+        {"remove a song",
+         [&](auto& c, auto& e)
+         {
+             c.RemoveSongs("Gig", {"B"});
+             e = told.empty() ? "" : told.back();
+             return false;
+         }},
     };
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.what);
         Select("UPDATE Playlists_V2 SET last_change = '1000' WHERE name = 'Gig'");
         mView.mCalls.clear();
+        told.clear();
         std::string error;
         {
             Velmora::Testing::FailingReads failing(Folder("Gig") + "/Gig.json", 100);
-            EXPECT_TRUE(entry.edit(*mPlaylists, error)) << error;
+            EXPECT_FALSE(entry.edit(*mPlaylists, error));
         }
-        EXPECT_EQ(error, "");
+        EXPECT_TRUE(error == reason || error == "Playlist Not Changed: " + reason) << error;
         EXPECT_EQ(Select("SELECT last_change FROM Playlists_V2 WHERE name = 'Gig'"), (Rows{{"1000"}}));
         EXPECT_EQ(mView.mCalls, std::vector<std::string>{});
         EXPECT_TRUE(fs::exists(Folder("Gig") + "/A"));
