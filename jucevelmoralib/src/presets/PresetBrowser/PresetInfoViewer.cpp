@@ -142,7 +142,8 @@ void PresetInfoViewer::SaveAndLoadNextPreset()
 
 void PresetInfoViewer::ToggleEdit(int inOn)
 {
-    EnableEditors(inOn != 0);
+    // The edit button unlocks only what the edit rights allow: a factory preset stays read-only.
+    EnableEditors(inOn != 0 && CanEdit());
 }
 
 std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode,

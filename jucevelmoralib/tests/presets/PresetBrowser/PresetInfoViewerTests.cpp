@@ -296,6 +296,10 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_EQ(signals.mSeen.back(), "DisableEdit");
     for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
         EXPECT_FALSE(Box(name).isEnabled()) << name;
+    // The panel's edit button does not unlock it either.
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(1);
+    for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
+        EXPECT_FALSE(Box(name).isEnabled()) << name << " after ToggleEdit";
 
     mManager.mDesigner = true;
     signals.mSeen.clear();
@@ -303,6 +307,10 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_TRUE(Viewer().CanEdit());
     EXPECT_TRUE(signals.mSeen.empty());
     EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(0);
+    EXPECT_FALSE(Box("Preset Name Editor").isEnabled());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(1);
+    EXPECT_TRUE(Box("Preset Name Editor").isEnabled()) << "the button gives back what the rights allow";
 }
 
 // Built while the browser holds its refreshes back, the panel shows nothing of the preset, but the
