@@ -391,7 +391,8 @@ void PresetInfoViewer::ShowRefusal(const std::string& inError)
 
 bool PresetInfoViewer::CommitEdits()
 {
-    if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
+    // The slots that write an edit keep to the editors' rights: a factory preset stays read-only.
+    if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty() || !CanEdit())
         return false;
     for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor, mCommentsEditor,
                          mPackSelector->GetTextBox()})

@@ -313,6 +313,30 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_TRUE(Box("Preset Name Editor").isEnabled()) << "the button gives back what the rights allow";
 }
 
+// The panel's slots that write an edit keep to the same rights as its editors.
+TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsWrittenByNoSlot)
+{
+    const Stored factory = Store("Factory", "Library", true);
+    Build(InfoViewerXml());
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_FALSE(Viewer().CanEdit());
+    const std::string comment = "SELECT comment FROM Preset_Id WHERE key_id = " + std::to_string(factory.mKey);
+    const std::string before = Cell(comment);
+    for (const char* slot : {"SaveChanges", "SaveAndLoadNextPreset"})
+    {
+        Box("Preset Comments Editor").SetText("changed");
+        Velmora::Testing::SlotOf<void()>(Viewer(), slot)();
+        EXPECT_EQ(Cell(comment), before) << slot;
+    }
+    Box("Preset Comments Editor").SetText("changed");
+    Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), "AddOrRemoveCharacteristicsView")("Warm", 1);
+    EXPECT_EQ(Cell(comment), before) << "AddOrRemoveCharacteristicsView";
+    PresetData onDisk;
+    ASSERT_TRUE(ReadPresetFile(factory.mPath, onDisk, 0));
+    EXPECT_EQ(onDisk.mId.mComment, "kept");
+}
+
 // Built while the browser holds its refreshes back, the panel shows nothing of the preset, but the
 // current preset's edit rights already hold: a factory preset cannot be typed into.
 TEST_F(InfoViewerFixture, BuiltWhileRefreshesAreHeldBackThePanelStillLocksAFactoryPreset)
