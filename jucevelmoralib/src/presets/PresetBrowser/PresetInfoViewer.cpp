@@ -142,7 +142,8 @@ void PresetInfoViewer::SaveAndLoadNextPreset()
 
 void PresetInfoViewer::ToggleEdit(int inOn)
 {
-    EnableEditors(inOn != 0);
+    // The edit button unlocks only what the edit rights allow: a factory preset stays read-only.
+    EnableEditors(inOn != 0 && CanEdit());
 }
 
 std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode,
@@ -390,7 +391,8 @@ void PresetInfoViewer::ShowRefusal(const std::string& inError)
 
 bool PresetInfoViewer::CommitEdits()
 {
-    if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
+    // The slots that write an edit keep to the editors' rights: a factory preset stays read-only.
+    if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty() || !CanEdit())
         return false;
     for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor, mCommentsEditor,
                          mPackSelector->GetTextBox()})

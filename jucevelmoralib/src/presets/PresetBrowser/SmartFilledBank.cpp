@@ -266,7 +266,8 @@ template <class Base>
 void ISmartFilledBank<Base>::RenameBank(const std::string& inOldName, const std::string& inNewName)
 {
     PresetBrowserController* browser = GetBrowserController();
-    if (browser == nullptr)
+    // The field comes filled with the old name: confirmed as it is, there is nothing to rename.
+    if (browser == nullptr || inNewName == inOldName)
         return;
     std::string error;
     PresetInfoRecord edit;

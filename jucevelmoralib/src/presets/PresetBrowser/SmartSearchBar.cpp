@@ -5,6 +5,8 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
+#include <limits>
+
 namespace Velmora::JuceVelmoraLib {
 
 std::unique_ptr<SmartSearchBar> SmartSearchBar::Create(const XmlNode& inNode, const std::string& inName,
@@ -77,7 +79,9 @@ void SmartSearchBar::SetTextBoxText(const std::string& inText)
 
 void SmartSearchBar::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
 {
-    startTimer(kReturnTimer, mRefreshDelay + 5);
+    // The delay may be the largest the attribute allows: no room is left for the extra 5 ms.
+    constexpr int kLongest = std::numeric_limits<int>::max();
+    startTimer(kReturnTimer, mRefreshDelay > kLongest - 5 ? kLongest : mRefreshDelay + 5);
     TextBox::textEditorReturnKeyPressed(inEditor);
 }
 

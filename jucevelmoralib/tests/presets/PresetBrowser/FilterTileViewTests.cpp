@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 
 using namespace Velmora;
@@ -767,6 +768,17 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     EXPECT_EQ(kept.substr(0, 4), "abcx") << "\"/\" and \",\" are refused";
     Velmora::Testing::RunPostedMessages();
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
+TEST_F(FilterViewFixture, TheLargestRefreshDelayStillArmsTheReturnTimer)
+{
+    // The attribute's maximum leaves no room for the 5 ms that Return waits beyond the delay.
+    auto bar = Make<SmartSearchBar>(R"(<smartsearchbar refresh-delay="2147483647"/>)", 200, 24);
+    ASSERT_EQ(bar->GetRefreshDelay(), std::numeric_limits<int>::max());
+    bar->textEditorReturnKeyPressed(bar->GetEditor());
+    EXPECT_TRUE(bar->isTimerRunning(SmartSearchBar::kReturnTimer));
+    EXPECT_EQ(bar->getTimerInterval(SmartSearchBar::kReturnTimer), std::numeric_limits<int>::max());
+    bar->stopTimer(SmartSearchBar::kReturnTimer);
 }
 
 TEST_F(FilterViewFixture, TheBrowsersSearchWidgetsNeedItsController)

@@ -296,6 +296,10 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_EQ(signals.mSeen.back(), "DisableEdit");
     for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
         EXPECT_FALSE(Box(name).isEnabled()) << name;
+    // The panel's edit button does not unlock it either.
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(1);
+    for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
+        EXPECT_FALSE(Box(name).isEnabled()) << name << " after ToggleEdit";
 
     mManager.mDesigner = true;
     signals.mSeen.clear();
@@ -303,6 +307,34 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_TRUE(Viewer().CanEdit());
     EXPECT_TRUE(signals.mSeen.empty());
     EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(0);
+    EXPECT_FALSE(Box("Preset Name Editor").isEnabled());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "ToggleEdit")(1);
+    EXPECT_TRUE(Box("Preset Name Editor").isEnabled()) << "the button gives back what the rights allow";
+}
+
+// The panel's slots that write an edit keep to the same rights as its editors.
+TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsWrittenByNoSlot)
+{
+    const Stored factory = Store("Factory", "Library", true);
+    Build(InfoViewerXml());
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_FALSE(Viewer().CanEdit());
+    const std::string comment = "SELECT comment FROM Preset_Id WHERE key_id = " + std::to_string(factory.mKey);
+    const std::string before = Cell(comment);
+    for (const char* slot : {"SaveChanges", "SaveAndLoadNextPreset"})
+    {
+        Box("Preset Comments Editor").SetText("changed");
+        Velmora::Testing::SlotOf<void()>(Viewer(), slot)();
+        EXPECT_EQ(Cell(comment), before) << slot;
+    }
+    Box("Preset Comments Editor").SetText("changed");
+    Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), "AddOrRemoveCharacteristicsView")("Warm", 1);
+    EXPECT_EQ(Cell(comment), before) << "AddOrRemoveCharacteristicsView";
+    PresetData onDisk;
+    ASSERT_TRUE(ReadPresetFile(factory.mPath, onDisk, 0));
+    EXPECT_EQ(onDisk.mId.mComment, "kept");
 }
 
 // Built while the browser holds its refreshes back, the panel shows nothing of the preset, but the

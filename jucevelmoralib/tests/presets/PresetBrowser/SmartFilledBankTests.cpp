@@ -257,6 +257,11 @@ TEST_F(BankSelectors, ARefusedRenameExplainsWhyAndKeepsTheBank)
     EXPECT_EQ(mInput->mTextBox->GetText(), "Mine");
 
     ASSERT_TRUE(mInput->mValidateCallback);
+    // The field comes filled with the bank's name: confirming it as it is renames nothing and says nothing.
+    EXPECT_TRUE(mInput->mValidateCallback("Mine"));
+    EXPECT_FALSE(mMessage->isVisible());
+    EXPECT_TRUE(mController.IsExistingBank("Mine"));
+
     EXPECT_TRUE(mInput->mValidateCallback(" Mine2")) << "the input closes whatever the outcome";
     ASSERT_TRUE(mMessage->isVisible());
     EXPECT_EQ(Text(mMessage->mTitle), "Operation canceled");
