@@ -273,43 +273,57 @@ void SortTree(MCBTreeNode& ioRoot)
     }
 }
 
-std::list<std::string> ParseUserFolders(std::string_view inText)
+std::list<std::string> ParseUserFolders(std::string_view inText, bool* outInvalid)
 {
+    if (outInvalid != nullptr)
+        *outInvalid = false;
     std::list<std::string> folders;
+    // A blank file holds nothing to keep.
+    if (inText.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return folders;
+    bool invalid = false;
     try
     {
         const auto json = ParseJsonText(inText);
-        if (!json.is_object())
-            return folders;
-        const auto found = json.find("user-folders");
-        if (found == json.end() || !found->is_array())
-            return folders;
-        for (const auto& element : *found)
-            if (element.is_string())
-                folders.push_back(element.get<std::string>());
+        const auto found = json.is_object() ? json.find("user-folders") : json.end();
+        invalid = !json.is_object() || (found != json.end() && !found->is_array());
+        if (!invalid && found != json.end())
+            for (const auto& element : *found)
+                if (element.is_string())
+                    folders.push_back(element.get<std::string>());
     }
     catch (const std::exception&)
     {
         folders.clear();
+        invalid = true;
     }
+    if (outInvalid != nullptr)
+        *outInvalid = invalid;
     return folders;
 }
 
-std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed)
+std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed, bool* outInvalid)
 {
     if (outFailed != nullptr)
         *outFailed = false;
+    if (outInvalid != nullptr)
+        *outInvalid = false;
     if (inPath.empty() || IsClearlyAbsent(inPath))
         return {};
     std::error_code error;
     const auto size = fs::file_size(inPath, error);
     if (!error && size > kMaxJsonFileBytes)
-        return {}; // refused as the parser refuses it, without reading it whole
+    {
+        // Refused as the parser refuses it, without reading it whole.
+        if (outInvalid != nullptr)
+            *outInvalid = true;
+        return {};
+    }
     std::string text;
     switch (ReadWholeFile(inPath, text))
     {
     case FileReadResult::kRead:
-        return ParseUserFolders(text);
+        return ParseUserFolders(text, outInvalid);
     case FileReadResult::kNotAFile:
         return {};
     case FileReadResult::kFailed:
@@ -344,6 +358,21 @@ bool SaveUserFolders(const std::string& inPath, const std::list<std::string>& in
     if (!saved)
         VLOG("gui", CLog::kError, "Could not open user folder list JSON file ", inPath, " for saving");
     return saved;
+}
+
+bool SetInvalidUserFoldersAside(const std::string& inPath)
+{
+    std::error_code error;
+    const std::string aside = SetFileAside(inPath, inPath + ".invalid", error);
+    if (error)
+    {
+        VLOG("gui", CLog::kError, "Not saved: the invalid file ", inPath,
+             " could not be moved aside: ", error.message());
+        return false;
+    }
+    if (!aside.empty())
+        VLOG("gui", CLog::kWarning, "The invalid file ", inPath, " is kept as ", aside);
+    return true;
 }
 
 std::string UserFoldersFilePath(const std::string& inName)

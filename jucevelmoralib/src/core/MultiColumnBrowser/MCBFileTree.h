@@ -62,12 +62,18 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
 // "Factory" first, "User" last, folders before files, then natural order; renumbers every level.
 void SortTree(MCBTreeNode& ioRoot);
 
-// The user-folders file: JSON {"user-folders": [paths]}. Anything unreadable gives no folder.
-std::list<std::string> ParseUserFolders(std::string_view inText);
+// The user-folders file: JSON {"user-folders": [paths]}. Anything unreadable gives no folder;
+// outInvalid, when given, tells a text that says something else (malformed, another shape) from an
+// empty one: it may hold what the user meant, so it is not to be written over.
+std::list<std::string> ParseUserFolders(std::string_view inText, bool* outInvalid = nullptr);
 // outFailed, when given, tells a read that failed (the file may hold folders nobody saw) from a file
-// that is missing, empty or malformed, which holds none.
-std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed = nullptr);
+// that is missing, empty or malformed, which holds none; outInvalid as for ParseUserFolders.
+std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFailed = nullptr,
+                                       bool* outInvalid = nullptr);
 bool SaveUserFolders(const std::string& inPath, const std::list<std::string>& inFolders);
+// Moves an invalid user-folders file to the first free "<file>.invalid" before a new list replaces
+// it; false (logged) when it is still there.
+bool SetInvalidUserFoldersAside(const std::string& inPath);
 // The file of that name in the per-user folder (the resources may be read-only); "" without a name
 // or one that is not a single plain file name.
 std::string UserFoldersFilePath(const std::string& inName);

@@ -41,12 +41,24 @@ void MCBFileBrowser::ReadUserFolders()
 {
     if (mUserFoldersFile.empty())
         return;
-    mUserFolders = MCBFileTree::ReadUserFolders(mUserFoldersFile, &mUserFoldersUnread);
+    mUserFolders = MCBFileTree::ReadUserFolders(mUserFoldersFile, &mUserFoldersUnread, &mUserFoldersInvalid);
+}
+
+void MCBFileBrowser::SaveUserFolderList()
+{
+    if (mUserFoldersFile.empty())
+        return;
+    // A slip of a hand edit is kept whole, not lost under the new list.
+    if (mUserFoldersInvalid && !MCBFileTree::SetInvalidUserFoldersAside(mUserFoldersFile))
+        return;
+    mUserFoldersInvalid = false;
+    MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
 }
 
 bool MCBFileBrowser::UserFoldersKnown()
 {
-    if (mUserFoldersUnread)
+    // A file that was mended since it was read counts as it is now.
+    if (mUserFoldersUnread || mUserFoldersInvalid)
         ReadUserFolders();
     if (!mUserFoldersUnread)
         return true;
@@ -131,8 +143,7 @@ bool MCBFileBrowser::AddUserPath(const std::string& inPath)
     // A folder listed already changes nothing.
     if (!added)
         return true;
-    if (!mUserFoldersFile.empty())
-        MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
+    SaveUserFolderList();
     RefreshData();
     return true;
 }
@@ -147,8 +158,7 @@ bool MCBFileBrowser::RemoveUserPath(const std::string& inPath, bool inRefresh)
              ". Error path is : ", inPath);
         return false;
     }
-    if (!mUserFoldersFile.empty())
-        MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
+    SaveUserFolderList();
     if (inRefresh)
         RefreshData();
     return true;

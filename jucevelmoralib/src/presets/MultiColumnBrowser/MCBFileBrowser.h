@@ -65,6 +65,8 @@ private:
     // Before the list changes: after a failed read the file is read again, since a save of the list
     // that read left empty would write over the user's folders; false (logged) while it still fails.
     bool UserFoldersKnown();
+    // The list written to the file; a file that held something else is set aside first.
+    void SaveUserFolderList();
 
     std::string mBaseFolder;
     std::vector<std::string> mRootFolders;
@@ -72,6 +74,7 @@ private:
     std::string mUserFoldersFile;
     std::list<std::string> mUserFolders;
     bool mUserFoldersUnread = false;
+    bool mUserFoldersInvalid = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

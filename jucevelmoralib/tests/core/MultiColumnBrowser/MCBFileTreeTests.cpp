@@ -180,8 +180,20 @@ TEST_F(MCBFileTreeTest, UserFoldersFileKeepsStringsAndAddsEachFolderOnce)
 {
     EXPECT_EQ(MCBFileTree::ParseUserFolders(R"({"user-folders": ["/a", 3, "/b", null]})"),
               (std::list<std::string>{"/a", "/b"}));
-    for (const char* bad : {"", "[1,2]", "{\"user-folders\": \"/a\"}", "{\"user-folders\": [\"/a\"", "not json"})
-        EXPECT_TRUE(MCBFileTree::ParseUserFolders(bad).empty()) << bad;
+    // Only a text that says something else is invalid: it may hold what the user meant.
+    const std::pair<const char*, bool> bad[] = {{"", false},
+                                                {" \n", false},
+                                                {"{}", false},
+                                                {"[1,2]", true},
+                                                {"{\"user-folders\": \"/a\"}", true},
+                                                {"{\"user-folders\": [\"/a\"", true},
+                                                {"not json", true}};
+    for (const auto& [text, invalid] : bad)
+    {
+        bool isInvalid = !invalid;
+        EXPECT_TRUE(MCBFileTree::ParseUserFolders(text, &isInvalid).empty()) << text;
+        EXPECT_EQ(isInvalid, invalid) << text;
+    }
     std::string deep(100, '[');
     EXPECT_TRUE(MCBFileTree::ParseUserFolders("{\"user-folders\": " + deep).empty());
 

@@ -157,6 +157,48 @@ TEST_F(MCBFiles, AFailedReadOfTheUserFoldersIsNeverSavedOver)
     EXPECT_EQ(browser.GetUserFolders().size(), 2u) << "the next read shows them all";
 }
 
+// A user-folders file this browser cannot make sense of (a slip of a hand edit) shows no user folder,
+// but the next change of the list keeps it whole beside the new file instead of writing over it.
+TEST_F(MCBFiles, AUserFoldersFileThatMakesNoSenseIsKeptAsideBeforeTheListIsSaved)
+{
+    const std::string file = (Base() / "folders.json").string();
+    const std::string mine = fs::canonical(Base() / "Mine").string();
+    const auto read = [](const std::string& inPath)
+    {
+        std::ostringstream content;
+        content << std::ifstream(inPath, std::ios::binary).rdbuf();
+        return content.str();
+    };
+    struct Case
+    {
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {R"({"user-folders": [")" + mine + R"(",]})", true}, // a comma too many
+        {R"({"user-folders": ")" + mine + R"("})", true},    // a path, not a list
+        {R"([")" + mine + R"("])", true},                    // a list, not the object
+        {" \n", false},                                      // nothing to lose
+    };
+    for (const auto& entry : cases)
+    {
+        for (const char* name : {"folders.json", "folders.json.invalid"})
+            fs::remove(Base() / name);
+        std::ofstream(file, std::ios::binary) << entry.text;
+        browser.RefreshData();
+        EXPECT_TRUE(browser.GetUserFolders().empty()) << entry.text;
+        ASSERT_TRUE(browser.RemoveUserPath((Base() / "Mine").string())) << entry.text;
+        EXPECT_TRUE(MCBFileTree::ReadUserFolders(file).empty()) << entry.text;
+        EXPECT_EQ(fs::exists(file + ".invalid"), entry.keptAside) << entry.text;
+        if (entry.keptAside)
+            EXPECT_EQ(read(file + ".invalid"), entry.text);
+        ASSERT_TRUE(browser.AddUserPath((Base() / "Mine").string())) << entry.text;
+        EXPECT_EQ(MCBFileTree::ReadUserFolders(file), std::list<std::string>{mine}) << entry.text;
+        if (entry.keptAside)
+            EXPECT_EQ(read(file + ".invalid"), entry.text) << "set aside once, never replaced";
+    }
+}
+
 TEST_F(MCBFiles, TheDeclaredCustomisationReshapesTheRebuiltTree)
 {
     std::ofstream(Base() / "keep.txt") << "Drums\n";
