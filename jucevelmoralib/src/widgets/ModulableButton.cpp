@@ -177,7 +177,8 @@ void ModulableButton::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo
     {
         DeclarativeUI::ParameterInfo record;
         record.mParamId = GetMainParamId();
-        record.mTitle = GetParamController().GetDisplayName();
+        // The name the button's tooltip shows in every state: its "param-tooltip-name" when set.
+        record.mTitle = GetTooltipTitle();
         record.mText = mFeedbackState == 2 ? "On" : "Off";
         if (!mModulationActive)
             record.mText += " (Controlled by an ASSIGN source)";

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -53,9 +54,12 @@ void UndoSystemDisplay::SetTooltipMaxLength(size_t inMaximum)
 
 std::string UndoSystemDisplay::Shorten(const std::string& inText) const
 {
-    if (inText.size() < mTooltipMaxLength)
+    // Counted and cut in characters: a name's accented letter is never split into a broken one.
+    const juce::String text = ToJuceText(inText);
+    if (static_cast<size_t>(text.length()) < mTooltipMaxLength)
         return inText;
-    return inText.substr(0, std::min(mTooltipCutLength, inText.size())) + kEllipsis;
+    const int cut = static_cast<int>(std::min<size_t>(mTooltipCutLength, static_cast<size_t>(text.length())));
+    return text.substring(0, cut).toStdString() + kEllipsis;
 }
 
 void UndoSystemDisplay::UpdateAfterChildrenLoading()

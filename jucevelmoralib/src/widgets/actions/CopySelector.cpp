@@ -78,7 +78,8 @@ void CopyIcon::SetTooltips(const std::string& inCopy, const std::string& inPaste
 
 void CopyIcon::SetTooltipText(const std::string& inText)
 {
-    mTooltip = inText;
+    // The component's own tooltip, the one the tooltip managers show: it has no setter but its attribute.
+    GetAttributesMap().GetAttribute("tooltip").mSetter(*this, AttributeValue(inText));
 }
 
 std::pair<juce::Colour, juce::Colour> CopyIcon::ColoursOf(int32_t inStatus) const

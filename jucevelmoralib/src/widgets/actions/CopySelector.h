@@ -64,7 +64,6 @@ public:
     int32_t GetCopyMode() const noexcept { return mCopyMode; }
     int32_t GetStatus() const noexcept { return mStatus; }
     uint64_t GetIndex() const noexcept { return mIndex; }
-    const std::string& GetTooltipText() const noexcept { return mTooltip; }
     juce::Colour GetCircleColour() const { return GetBackground().GetColour(); }
     juce::Colour GetGlyphColour() const { return GetTextColour(); }
     // One tick of the pulse (the timer's callback).
@@ -95,7 +94,6 @@ private:
     juce::Colour mCurrentText{0x00000000u};
     std::string mCopyTooltip;
     std::string mPasteTooltip;
-    std::string mTooltip;
 };
 
 class CopySelector : public DeclarativeUI::ISmartComponentListener,

@@ -222,18 +222,18 @@ TEST_F(CopyIcons, StatusColoursAndTheDarkenedActiveCircle)
 TEST_F(CopyIcons, CopyModeTooltips)
 {
     auto& icon = Icon(R"(tooltip-copy="Copy" tooltip-paste="Paste")");
-    EXPECT_EQ(icon.GetTooltipText(), "Copy");
+    EXPECT_EQ(icon.GetTooltip(), "Copy");
     icon.SetCopyMode(1);
-    EXPECT_EQ(icon.GetTooltipText(), "Paste");
+    EXPECT_EQ(icon.GetTooltip(), "Paste");
     icon.UpdateStatus(0, 3);
     icon.SetCopyMode(1);
-    EXPECT_EQ(icon.GetTooltipText(), "Cancel Copy/Paste");
+    EXPECT_EQ(icon.GetTooltip(), "Cancel Copy/Paste");
     icon.SetCopyMode(0);
-    EXPECT_EQ(icon.GetTooltipText(), "Copy");
+    EXPECT_EQ(icon.GetTooltip(), "Copy");
     EXPECT_EQ(icon.GetStatus(), 0);
     auto& half = Icon(R"(tooltip-copy="Copy")");
     half.SetCopyMode(1);
-    EXPECT_EQ(half.GetTooltipText(), "") << "one tooltip alone is not stored";
+    EXPECT_EQ(half.GetTooltip(), "") << "one tooltip alone is not stored";
 }
 
 TEST_F(CopyIcons, PulseEndsAfterThreeCyclesWithItsColoursBack)

@@ -113,6 +113,25 @@ TEST_F(UndoViews, LongTooltipsAreCutBeforeAnEllipsis)
     }
 }
 
+TEST_F(UndoViews, TooltipLengthsCountCharactersNotBytes)
+{
+    const auto document = xml_tools::ParseString("<undosystemdisplay/>");
+    auto built = UndoSystemDisplay::Create(*document.GetFirstElement(), "d", history, builder.GetShared());
+    const auto repeated = [](const std::string& inPiece, size_t inCount)
+    {
+        std::string text;
+        for (size_t i = 0; i < inCount; ++i)
+            text += inPiece;
+        return text;
+    };
+    // 79 characters in 150 bytes: short enough to stay whole.
+    const std::string accented = "Undo \"" + repeated("\xC3\xA9", 71) + "\"";
+    EXPECT_EQ(built->Shorten(accented), accented);
+    // 150 characters: 147 of them, each whole, then the ellipsis.
+    const std::string longer = "Undo \"" + repeated("\xC3\xA9", 143) + "\"";
+    EXPECT_EQ(built->Shorten(longer), "Undo \"" + repeated("\xC3\xA9", 141) + "...");
+}
+
 TEST_F(UndoViews, ARowClickMovesTheHistoryThere)
 {
     history.Push("A");

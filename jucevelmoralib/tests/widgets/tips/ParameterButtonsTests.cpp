@@ -105,6 +105,26 @@ TEST_F(ModulableButtons, AnAssignSourceDisablesTheButtonAndSaysSo)
     EXPECT_TRUE(button.isEnabled());
 }
 
+TEST_F(ModulableButtons, AnAssignedButtonKeepsTheNameItsTooltipShows)
+{
+    Build(ModButton({1, 2, 3}, R"(param-tooltip-name="Sync")"));
+    auto& button = Get<ModulableButton>("Mod");
+    std::vector<DeclarativeUI::ParameterInfo> records;
+    for (const int state : {0, 1, 2, 3})
+    {
+        Param(3).mIndex = state;
+        button.OnParamChanged(3);
+        button.GetParameterInfos(records);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].mTitle, "Sync") << "feedback state " << state;
+    }
+    // The amount's record names the amount.
+    button.SetAssigning(true);
+    button.GetParameterInfos(records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].mTitle, "Amount");
+}
+
 class Confirmations : public Testing::TipsFixture
 {
 protected:
