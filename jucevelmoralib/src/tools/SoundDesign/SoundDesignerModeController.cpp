@@ -290,7 +290,19 @@ std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const 
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
     const std::string oldPath = inOldPath.empty() ? std::string() : Canonical(inOldPath);
     std::optional<std::string> saved;
-    if (!WithMessageLock([&] { saved = mPresetManager.SavePresetFileAndUpdatePresetList(inPreset); }))
+    if (!WithMessageLock(
+            [&]
+            {
+                // The save writes where the identity puts the file: another preset there would be lost.
+                const std::string target = mPresetManager.GetPresetFilePathOfId(inPreset.mId);
+                std::error_code error;
+                if (!target.empty() && Canonical(target) != oldPath && fs::exists(target, error))
+                {
+                    VLOG("preset", CLog::kError, "Not saved over another preset: ", target);
+                    return;
+                }
+                saved = mPresetManager.SavePresetFileAndUpdatePresetList(inPreset);
+            }))
         return std::nullopt;
     // Only a saved preset replaces the old file: a failed save keeps the file and its row.
     std::error_code error;

@@ -126,7 +126,7 @@ public:
     std::vector<std::string> GetPresetFilePaths(const std::vector<PresetDataId>& inIds) const;
     // Saves the preset where its identity puts it (under the message-manager lock) and only then, when
     // the save went elsewhere, removes the file and rows at inOldPath and its folder once empty. None
-    // when nothing was saved: the old file and row stay.
+    // when nothing was saved (nor over another preset's file): the old file and row stay.
     std::optional<std::string> ReplacePresetFile(const PresetData& inPreset, const std::string& inOldPath);
 
     //--- Bank imports, text files and batch tools: worker jobs, outcomes through the status. Every file

@@ -306,6 +306,42 @@ TEST_F(SoundDesignRepair, AFailedSaveKeepsTheFileTheRowAndTheFinding)
     std::filesystem::remove(InstrumentFolder() + "/Factory/" + mPack);
 }
 
+TEST_F(SoundDesignRepair, ARepairNeverSavesOverAnotherPreset)
+{
+    // Each repair moves its preset onto the file of a second preset of the pack.
+    PresetData userPad = Clean("Warm Pad");
+    userPad.mId.mFactory = false;
+    const struct
+    {
+        PresetData mBroken;
+        int mKind;
+        std::string mFixedName;
+    } cases[] = {{Clean("Big_Pad"), 4, "Big Pad"}, {userPad, 8, "Warm Pad"}};
+    for (const auto& [broken, kind, fixedName] : cases)
+    {
+        SCOPED_TRACE(kind);
+        const std::string old = Write(broken);
+        PresetData other = Clean(fixedName);
+        other.mId.mComment = "The other preset, which must stay as it was.";
+        const std::string otherPath = Write(other);
+        SoundDesignerModeController& controller = Controller();
+        controller.ValidatePack();
+        ASSERT_EQ(controller.GetIssues().GetEntries().count(kind), 1u) << DescribeFindings(controller.GetIssues());
+        PresetCheckResult finding = controller.GetIssues().GetEntries().at(kind).front();
+        ASSERT_TRUE(controller.FixFinding(finding));
+        ASSERT_EQ(mBrowser->GetPresetFilePath(finding.mPreset.mId), otherPath);
+
+        EXPECT_FALSE(controller.SaveFixedPreset(finding, true));
+        EXPECT_EQ(controller.GetStatus(), (std::pair<std::string, int>{"Error when trying to fix " + fixedName, 0}));
+        EXPECT_TRUE(std::filesystem::exists(old));
+        EXPECT_TRUE(HasRow(old));
+        PresetData kept;
+        ASSERT_TRUE(ReadPresetFile(otherPath, kept, kReadPresetUpgrade));
+        EXPECT_EQ(kept.mId.mComment, other.mId.mComment);
+        EXPECT_EQ(controller.GetIssues().GetEntries().count(kind), 1u);
+    }
+}
+
 TEST_F(SoundDesignRepair, ThreadFixesAreRefusedWhileAWorkerJobRuns)
 {
     const std::string path = Write(Clean("bad name"));

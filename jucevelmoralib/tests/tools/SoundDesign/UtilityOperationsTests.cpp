@@ -256,6 +256,28 @@ TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
     }
 }
 
+TEST_F(UtilityOperationsTest, SetInstrumentIdNeverSavesOverAPresetOfThatInstrument)
+{
+    const std::string ownPath = Write(Clean("Pad One"));
+    PresetData other = Clean("Pad One");
+    other.mId.mInstrumentKey = 20;
+    other.mId.mComment = "The instrument's own preset, which must stay as it was.";
+    const std::string otherPath = Write(other);
+    UtilityOperation instrument = Operation(UtilityOperationKind::SetInstrumentId);
+    instrument.mInstrumentText = std::string(GetInstrumentInfo(20).mName);
+    RunUtilityOperation(Controller(), instrument);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Instrument ID changed to " + instrument.mInstrumentText +
+                                                    " - Please reload the bank for 0 of 1 presets",
+                                                2}));
+    EXPECT_TRUE(fs::exists(ownPath));
+    EXPECT_TRUE(HasRow(ownPath));
+    PresetData kept;
+    ASSERT_TRUE(ReadPresetFile(otherPath, kept, kReadPresetUpgrade));
+    EXPECT_EQ(kept.mId.mComment, other.mId.mComment);
+    std::error_code error;
+    fs::remove_all(fs::path(otherPath).parent_path(), error);
+}
+
 TEST_F(UtilityOperationsTest, SetInstrumentIdWithoutAnInstrumentChangesNoPreset)
 {
     // The tab's untouched box (its empty text) is tried through the tab itself.
