@@ -381,7 +381,7 @@ TEST_F(SliderCompositions, TheMouseDownParameterIsOneWhileTheButtonIsDown)
     EXPECT_EQ(WritesTo(3), (std::vector<float>{1.0f, 0.0f}));
 
     EXPECT_EQ(ThrownText([&] { Build(R"(<slider param="1" type="mousedownparam"/>)"); }),
-              "(s) WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ");
+              "(s) WithNotifyOnMouseUp requires a multiple-param with title \"mouse-down-param\" ");
 }
 
 TEST_F(SliderCompositions, TheCurveSlopeDrawsInACentredSquare)

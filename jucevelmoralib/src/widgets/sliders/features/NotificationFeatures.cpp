@@ -32,7 +32,8 @@ bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, 
 void WithMouseDownParam::SetAttributes(const rapidxml::xml_node<>*, const std::string& inName, SShared&,
                                        const SParameterAttribute& inParams)
 {
-    mParamIndex = RequireTitledParam(inParams, "mouse-down-param", inName, "WithMouseDownParam");
+    // The mouse-up notifier's wording: the message users already know for a missing title.
+    mParamIndex = RequireTitledParam(inParams, "mouse-down-param", inName, "WithNotifyOnMouseUp");
 }
 
 bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t&)
