@@ -170,6 +170,18 @@ TEST_F(ImageSliders, AlphaHitTestSamplesTheFrame)
     JuceVelmoraLib::SetAlphaHitTested(*slider, false);
     EXPECT_TRUE(slider->hitTest(5, 30)) << "alpha hit test off: everything hits";
     JuceVelmoraLib::SetAlphaHitTested(*slider, true);
+    {
+        // A child that takes the click still has to lie on an opaque pixel of the frame.
+        juce::Component child;
+        slider->addAndMakeVisible(child);
+        child.setBounds(slider->getLocalBounds());
+        slider->setInterceptsMouseClicks(false, true);
+        EXPECT_FALSE(slider->hitTest(5, 30)) << "a child over alpha 63";
+        EXPECT_TRUE(slider->hitTest(30, 30)) << "a child over alpha 64";
+        child.setVisible(false);
+        EXPECT_FALSE(slider->hitTest(30, 30)) << "no child takes the click";
+        slider->setInterceptsMouseClicks(true, true);
+    }
     slider->setSize(0, 0);
     EXPECT_FALSE(slider->hitTest(0, 0));
 }

@@ -240,6 +240,16 @@ TEST_F(TextSliders, ItemNamesAreScannedForNumbersAndOrder)
     slider->SetParamIdxToPaint(1);
     EXPECT_EQ(slider->mItemNamesOrder, TextSlider::ItemOrder::Descending);
     EXPECT_EQ(Shown(*slider), "4");
+
+    // The features follow the newly painted parameter too: the varying colour takes its value.
+    auto varying = Text(R"(<textslider param="1" type="hiddenandvarying" neutral-color="FF808080"
+                                       positive-color="FFFF0000" negative-color="FF0000FF">
+                             <multiple_params param="6"/></textslider>)");
+    const auto fill = [&] { return varying->GetNormalDrawable().GetBackground().GetColour().getARGB(); };
+    EXPECT_EQ(fill(), 0xFF4040BFu);
+    varying->SetParamIdxToPaint(1);
+    EXPECT_EQ(fill(), 0xFF808080u);
+    EXPECT_EQ(Shown(*varying), "10010.000");
 }
 
 TEST_F(TextSliders, TypedNumbersPickValues)

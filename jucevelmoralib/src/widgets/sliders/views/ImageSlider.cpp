@@ -200,8 +200,9 @@ bool ImageSlider::hitTest(int inX, int inY)
     bool self = true;
     bool children = true;
     getInterceptsMouseClicks(self, children);
-    if (!self)
-        return JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY);
+    // A child that takes the click still has to lie on an opaque pixel of the frame.
+    if (!self && !JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY))
+        return false;
     if (!JuceVelmoraLib::IsAlphaHitTested(*this))
         return true;
     // Frames are numbered from 1: frame 0 is no image (every point hits), which the strip is not

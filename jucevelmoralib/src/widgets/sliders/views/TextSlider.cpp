@@ -351,7 +351,8 @@ void TextSlider::UpdateFromParam(uint32_t inParamId)
 void TextSlider::SetParamIdxToPaint(size_t inIndex)
 {
     mParamIdxToPaint = inIndex;
-    UpdateValueText(PaintedParamId(), false);
+    // The composed update: the features follow the newly painted parameter as well.
+    UpdateFromParam(PaintedParamId());
     ScanItemNames();
     UpdateValueText(PaintedParamId(), true);
 }
