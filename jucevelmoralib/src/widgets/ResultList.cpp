@@ -319,11 +319,10 @@ void ResultList::ReplaceSelectionWith(int inRow)
 
 void ResultList::SelectFirstRowAndFocus()
 {
+    // A selection, not a click: what is loaded stays the caller's choice (the search field has
+    // loaded its result, or a playlist's entry, already).
     if (mRowsModel.GetNumRows() > 0)
-    {
         SetSelectedRows({0}, true);
-        HandleRowCommand(kSingleClick, 0, 0, juce::ModifierKeys());
-    }
     grabKeyboardFocus();
 }
 

@@ -212,6 +212,7 @@ public:
     void RemoveFromSelection(int inRow);
     void ToggleRow(int inRow);
     void ExtendSelectionTo(int inRow);
+    // Row 0 selected (listeners told) and scrolled to, then the focus; no row command.
     void SelectFirstRowAndFocus();
     bool IsSelected(int inRow) const;
 

@@ -1,6 +1,7 @@
 // The browser controller's steps reach the real browser panel, information panel and toolbar built
 // from a GUI description over real preset files, and a tag chosen by hardware browsing filters the
-// list through the real tags controller.
+// list through the real tags controller. Return in the search field loads once what the field
+// chooses, and the list then only selects and takes the focus.
 
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -12,6 +13,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
@@ -37,6 +39,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string_view>
 #include <thread>
 
 using namespace Velmora;
@@ -101,7 +105,8 @@ std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false)
            JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
-// The product's browser controller; a test may have every list stream in a batch a tick.
+// The product's browser controller; a test may have every list stream in a batch a tick. It keeps
+// the paths it was asked to load.
 class WiringController : public PresetBrowserController
 {
 public:
@@ -111,6 +116,19 @@ public:
         mQueryWait = {};
         mQueryTickBudget = {};
     }
+    void OnPresetLoadRequested(const std::string& inPath) override { mLoads.push_back(inPath); }
+    std::vector<std::string> mLoads;
+};
+
+// The browser's preferences, and the usage events it records ("category/event").
+class UsageKeeper : public JuceVelmoraLib::Testing::PreferenceKeeper
+{
+public:
+    void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json&, int) override
+    {
+        mUsage.push_back(std::string(inCategory) + "/" + std::string(inEvent));
+    }
+    std::vector<std::string> mUsage;
 };
 
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -219,6 +237,35 @@ protected:
         const juce::Point<float> at{40.0f, static_cast<float>(inRow * height + height / 2)};
         List().mouseUp(Velmora::Testing::MakeMouseEvent(List(), at, inMods, at, mTime));
     }
+    // Return in the search field, and the delay after it elapsed.
+    void PressReturnInTheSearchField()
+    {
+        auto& bar = As<SmartSearchBarPresetBrowser>("searchbar");
+        bar.textEditorReturnKeyPressed(bar.GetEditor());
+        ASSERT_TRUE(bar.isTimerRunning(SmartSearchBar::kReturnTimer));
+        bar.timerCallback(SmartSearchBar::kReturnTimer);
+    }
+    // Typing in the search field, and the typing pause elapsed.
+    void TypeInTheSearchField(const std::string& inText)
+    {
+        auto& bar = As<SmartSearchBarPresetBrowser>("searchbar");
+        bar.GetEditor().setText(inText, true);
+        Velmora::Testing::RunPostedMessages();
+        bar.timerCallback(SmartSearchBar::kRefreshTimer);
+    }
+    // The built GUI in a window, so that the keyboard focus can move; false without a display.
+    bool ShowOnScreen()
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+        mGui->mRoot.addToDesktop(0);
+        mGui->mRoot.setVisible(true);
+        return true;
+    }
+    bool WasClicked() const
+    {
+        return std::find(mManager.mUsage.begin(), mManager.mUsage.end(), "Preset/Clicked") != mManager.mUsage.end();
+    }
     static void Click(DeclarativeUI::SmartComponent& ioButton)
     {
         ioButton.SimulateHover(true);
@@ -226,7 +273,7 @@ protected:
         ioButton.mouseUp(Velmora::Testing::MakeMouseEvent(ioButton, {4.0f, 4.0f}));
     }
 
-    JuceVelmoraLib::Testing::PreferenceKeeper mManager;
+    UsageKeeper mManager;
     WiringController* mController = nullptr;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
     std::unique_ptr<Velmora::Testing::RootedGui> mGui;
@@ -537,6 +584,122 @@ TEST_F(ViewsWiring, ChoosingAPresetInTheListClosesTheSearchSuggestions)
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_FALSE(dialog.isVisible());
     bar.stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
+// Return in the search field loads the first result once: the list then selects that row and takes
+// the focus without a click of its own (which loaded the row again and counted as a click).
+TEST_F(ViewsWiring, ReturnInTheSearchFieldLoadsTheFirstResultOnceAndFocusesTheList)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    const std::string alpha = Store("Alpha");
+    Store("Bravo");
+    Build(true);
+    if (!ShowOnScreen())
+        GTEST_SKIP() << "needs a display";
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(List().GetNumRows(), 2);
+    Release(1);
+    ASSERT_EQ(Model().mCurrentPreset.mName, "Bravo");
+    mController->mLoads.clear();
+    mManager.mUsage.clear();
+
+    TypeInTheSearchField("a");
+    PressReturnInTheSearchField();
+    EXPECT_EQ(mController->mLoads, std::vector<std::string>{alpha}) << "loaded once";
+    EXPECT_EQ(Model().mCurrentPreset.mName, "Alpha");
+    EXPECT_FALSE(WasClicked());
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Alpha"});
+    EXPECT_TRUE(List().hasKeyboardFocus(false));
+    mGui->mRoot.removeFromDesktop();
+}
+
+// While a playlist plays, Return loads its highlighted entry, and that entry stays the loaded one:
+// the list's first row is selected and focused, not loaded over it.
+TEST_F(ViewsWiring, ReturnInTheSearchFieldWhileAPlaylistPlaysLeavesItsEntryLoaded)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    Build(true);
+    if (!ShowOnScreen())
+        GTEST_SKIP() << "needs a display";
+    mController->filterPresetList(true, true);
+    auto* playlists = dynamic_cast<PlaylistController*>(mController->GetPlaylistController());
+    ASSERT_NE(playlists, nullptr) << "the product's playlist controller";
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists->CreatePlaylist(name, error, false, {{bravo, {}}})) << error;
+    playlists->SetPlaylist("Gig");
+    playlists->SetPlaylistOpened(true);
+    ASSERT_TRUE(mController->IsPlaylistActive());
+    int entry = -1;
+    for (int index = 0; index < playlists->GetEntryCount() && entry < 0; ++index)
+        if (!playlists->IsSongHeader(index))
+            entry = index;
+    ASSERT_GE(entry, 0);
+    playlists->SelectEntryAt(entry, true);
+    mController->mLoads.clear();
+
+    PressReturnInTheSearchField();
+    ASSERT_EQ(mController->mLoads.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(mController->mLoads[0]).filename(), std::filesystem::path(bravo).filename());
+    EXPECT_EQ(playlists->GetCurrentEntryIndex(), entry) << "the playlist's entry is still the current one";
+    EXPECT_FALSE(WasClicked());
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Alpha"});
+    EXPECT_TRUE(List().hasKeyboardFocus(false));
+    mGui->mRoot.removeFromDesktop();
+}
+
+// A chosen suggestion filters the list, which then selects its first row and takes the focus; no
+// preset is loaded: a click on the suggestion and Return on the highlighted one alike.
+TEST_F(ViewsWiring, AChosenSuggestionFocusesTheFirstRowWithoutLoadingIt)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    for (const char* name : {"Alpha", "Bravo"})
+        Store(name);
+    Build(true);
+    if (!ShowOnScreen())
+        GTEST_SKIP() << "needs a display";
+    mController->filterPresetList(true, true);
+    auto& dialog = As<SearchResultDialog>("SearchResultDialog");
+    const struct
+    {
+        const char* mHow;
+        std::function<void()> mChoose;
+    } cases[] = {
+        {"a click on the suggestion",
+         [&] {
+             dialog.GetResultItems().front()->mouseDown(Velmora::Testing::MakeMouseEvent(dialog, {2.0f, 2.0f}));
+         }},
+        {"Return on the highlighted suggestion",
+         [&]
+         {
+             dialog.MoveHighlightDown();
+             PressReturnInTheSearchField();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mHow);
+        mController->ClearAllFilters(true);
+        Release(1);
+        ASSERT_EQ(Model().mCurrentPreset.mName, "Bravo");
+        mController->mLoads.clear();
+        mManager.mUsage.clear();
+        TypeInTheSearchField("pa");
+        ASSERT_TRUE(dialog.IsShown());
+        ASSERT_EQ(dialog.GetResultItems().front()->GetText(), "Pad");
+
+        c.mChoose();
+        EXPECT_EQ(mController->mTypesFilter.GetSelection(), (std::set<std::string>{"Pad"}));
+        EXPECT_EQ(As<SmartSearchBarPresetBrowser>("searchbar").GetShownText(), "");
+        EXPECT_TRUE(mController->mLoads.empty());
+        EXPECT_FALSE(WasClicked());
+        EXPECT_EQ(Model().mCurrentPreset.mName, "Bravo") << "the loaded preset stays";
+        EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Alpha"});
+        EXPECT_TRUE(List().hasKeyboardFocus(false));
+    }
+    mGui->mRoot.removeFromDesktop();
 }
 
 TEST_F(ViewsWiring, TheNamedButtonsArePressedOnceWhenOffAndSeenOnScreen)

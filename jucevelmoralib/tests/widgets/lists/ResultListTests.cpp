@@ -289,6 +289,31 @@ TEST_F(ResultLists, SelectionsAndArrowsScrollTheContainer)
     list.SetScrollContainer(nullptr);
 }
 
+// A panel handing the focus to the list selects its first row and shows it; it clicks nothing, so
+// the owner's click reaction (a load in the browser) stays with whoever asked.
+TEST_F(ResultLists, SelectingTheFirstRowForTheFocusTellsTheSelectionButClicksNothing)
+{
+    RecordingScroller scroller;
+    list.SetScrollContainer(&scroller);
+    list.SetSelectedRows({6}, true);
+    scroller.mRequests.clear();
+    recorder.mSelections.clear();
+    list.SelectFirstRowAndFocus();
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
+    EXPECT_EQ(recorder.mSelections, (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(scroller.mRequests.size(), 1u) << "scrolled to row 0";
+    EXPECT_TRUE(recorder.mClicks.empty());
+
+    list.SetRows({});
+    list.SetSelectedRows({}, false);
+    recorder.mSelections.clear();
+    list.SelectFirstRowAndFocus();
+    EXPECT_TRUE(list.GetSelection().empty());
+    EXPECT_TRUE(recorder.mSelections.empty()) << "no rows: nothing to select";
+    EXPECT_TRUE(recorder.mClicks.empty());
+    list.SetScrollContainer(nullptr);
+}
+
 class DragHost : public DeclarativeUI::SmartComponent, public juce::DragAndDropContainer
 {
 public:
