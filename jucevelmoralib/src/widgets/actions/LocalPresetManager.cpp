@@ -137,6 +137,14 @@ void CollectControlledViews(juce::Component& ioComponent, bool inRecursive,
             CollectControlledViews(*child, true, ioItems, ioIds);
 }
 
+// The item as listed: the value text would add the parameter's unit.
+std::string CurrentItem(const IParameterController& inController)
+{
+    const auto items = inController.GetItems();
+    const int32_t index = inController.GetIndex();
+    return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : std::string();
+}
+
 // Closes the undo transaction a load opened, on every path out of it.
 class TransactionScope
 {
@@ -746,7 +754,7 @@ bool LocalPresetManager::SavePreset(const std::string& inName, size_t inBlock, b
                 if (!controller.IsDataParam())
                     xml_tools::AddAttribute(document, param, "mapped-value",
                                             controller.IsDiscrete()
-                                                ? controller.GetValueText()
+                                                ? CurrentItem(controller)
                                                 : PresetValueText::FormatFloat(MappingTools::ToMapped(
                                                       controller.GetParamMapping(), controller.GetValue())));
             }

@@ -152,6 +152,24 @@ TEST_F(LocalPresetTest, SaveAndLoadRoundTripKeepsValuesDataAndSamplePaths)
     EXPECT_FALSE(presets.IsLocalPresetLoading());
 }
 
+TEST_F(LocalPresetTest, VerboseSaveNamesEachParameterAndWritesItsShownValue)
+{
+    // An item list with a unit: the file names the item alone, not the text with its unit.
+    Params().mParams[14] = FakeParameter("Wave", {"Sine", "Saw", "Square"}, 0.5f, 0.0f, 0, 1, "Saw %");
+    Params().mParams[14].mUnit = "%";
+    auto& manager = BuildAction<LocalPresetManager>(
+        R"(<localpresetmanager title="L" extension="lp" path="env" verbose-save="1"><controlled-block>
+             <controlled param="10"/><controlled param="11"/><controlled param="14"/>
+           </controlled-block></localpresetmanager>)");
+    ASSERT_TRUE(manager.SavePreset("Loud", 0, false)) << manager.LastStatus();
+    const std::string text = ReadFile(User() / "Loud.lp");
+    EXPECT_NE(text.find(R"(param-name="Cutoff" mapped-value="0.500000" id="0" value="0.500000")"), std::string::npos)
+        << text;
+    // Data parameters carry no mapped value.
+    EXPECT_NE(text.find(R"(param-name="Table" id="1" value="AQID")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(param-name="Wave" mapped-value="Saw" id="2" value="0.500000")"), std::string::npos) << text;
+}
+
 TEST_F(LocalPresetTest, FewerElementsResetTheRestAndBadEntriesAreSkipped)
 {
     WriteFile(Factory() / "Short.lp",
