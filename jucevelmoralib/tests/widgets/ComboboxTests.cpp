@@ -169,6 +169,16 @@ TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheIte
     EXPECT_GT(sqWidth, 10);
     SetValue(*fitted, 0.0f);
     EXPECT_GT(fitted->getWidth(), sqWidth);
+    // A cut never splits a character: the face and the signal keep whole characters.
+    SetItems(1, {"S\xC3\xA4ge", "Sq"});
+    auto cut = MakeBox(R"(<combobox param="1" nb-char-max="2"/>)");
+    SignalRecorder recorder;
+    recorder.Connect(*cut, "TextChanged");
+    SetValue(*cut, 1.0f);
+    recorder.mSeen.clear();
+    SetValue(*cut, 0.0f);
+    EXPECT_EQ(Face(*cut), "S");
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"TextChanged S", "TextChanged S"}));
 }
 
 TEST_F(Comboboxes, ItemListGrammars)

@@ -89,7 +89,13 @@ void ComboboxView::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inS
 void ComboboxView::TruncateText(std::string& ioText)
 {
     if (mNbCharMax != -1 && mNbCharMax >= 0 && static_cast<size_t>(mNbCharMax) < ioText.size())
-        ioText.resize(static_cast<size_t>(mNbCharMax));
+    {
+        // Cut before a character whose bytes would not all fit, never inside it.
+        size_t length = static_cast<size_t>(mNbCharMax);
+        while (length > 0 && (static_cast<unsigned char>(ioText[length]) & 0xC0u) == 0x80u)
+            --length;
+        ioText.resize(length);
+    }
     // The shown text goes through the component's setter (its text signals, fit to text); the
     // signal below then carries the item text, also when a default text is shown instead.
     if (mTextDisplayed)
