@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/UIBuilderResolutions.cpp"
@@ -37,6 +38,12 @@ int Percentage(const std::string& inText)
 {
     return ParseNumber<int>(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1),
                             "resolution \"" + inText + "\"");
+}
+
+// The same reading, without a number when the text has none.
+std::optional<int> ReadPercentage(const std::string& inText)
+{
+    return ReadNumber<int>(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1));
 }
 
 // The position of the named resolution, or the list's length.
@@ -197,12 +204,15 @@ void UIBuilder::UpdateImageResolution()
     const auto found = list.begin() + static_cast<std::ptrdiff_t>(IndexOf(list, mShared.mCurrentResolution));
     if (found == list.end())
         return;
-    const int wanted = Percentage(found->mName);
+    // A name without a percentage is reported by UpdateRootCompSize, which leaves the view as it is.
+    const std::optional<int> wanted = ReadPercentage(found->mName);
+    if (!wanted)
+        return;
     const auto display = FindRootDisplay();
     if (!display)
         return;
     for (const ResolutionRecord& record : list)
-        if (static_cast<float>(Percentage(record.mPath)) / display->mScale >= static_cast<float>(wanted))
+        if (static_cast<float>(Percentage(record.mPath)) / display->mScale >= static_cast<float>(*wanted))
         {
             if (mSwitchImageResolution)
                 SetImageSet(record.mPath);

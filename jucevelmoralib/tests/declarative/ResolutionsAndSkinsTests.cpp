@@ -128,6 +128,21 @@ TEST_F(Sizes, SelectingAResolutionScalesTheRoot)
     EXPECT_EQ(listener.count, 2);
 }
 
+TEST_F(Sizes, AResolutionNamedWithoutAPercentageIsLoggedAndLeavesTheViewAlone)
+{
+    Resolutions(
+        R"(<resolutions><r name="Large" path="120%" w="1200" h="800"/><r name="100%" w="1000" h="600"/></resolutions>)");
+    builder.SetResolution("100%");
+    builder.imageSets.clear();
+
+    Testing::LogCapture log;
+    EXPECT_NO_THROW(builder.SetResolution("Large"));
+    EXPECT_TRUE(log.Contains("Resolution Large Invalid name, should be of type 90% "));
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 1000, 600));
+    EXPECT_FLOAT_EQ(builder.GetShared().mScaleRatio, 1.0f);
+    EXPECT_TRUE(builder.imageSets.empty());
+}
+
 TEST_F(Sizes, SteppingThroughTheList)
 {
     Resolutions(
