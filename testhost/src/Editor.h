@@ -66,7 +66,8 @@ struct EditorStep
         kEngineRestored,
         kAutomate,
         kCall,
-        kNote
+        kNote,
+        kTrace
     };
     Kind mKind = kClick;
     int mX = 0;

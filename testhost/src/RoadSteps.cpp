@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -160,6 +162,63 @@ std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& in
     const std::string mismatch =
         ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, inStep.mDx);
     return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
+}
+
+// A line drawn in the colour: at least this many pixels of the box near it...
+constexpr int kTraceMinPixels = 20;
+// ...each channel within this much (the antialiased edges of the line, Mesa's and the toolkit's)...
+constexpr int kTraceTolerance = 48;
+// ...and at most a quarter of the box (a filled block is no line). A frame may come a moment late.
+constexpr auto kTraceWait = std::chrono::seconds(3);
+
+int PixelsNear(const juce::Image& inImage, const juce::Rectangle<int>& inArea, juce::Colour inColour)
+{
+    int count = 0;
+    for (int y = inArea.getY(); y < inArea.getBottom(); ++y)
+        for (int x = inArea.getX(); x < inArea.getRight(); ++x)
+        {
+            const juce::Colour seen = inImage.getPixelAt(x, y);
+            count += std::abs(seen.getRed() - inColour.getRed()) <= kTraceTolerance &&
+                             std::abs(seen.getGreen() - inColour.getGreen()) <= kTraceTolerance &&
+                             std::abs(seen.getBlue() - inColour.getBlue()) <= kTraceTolerance
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// What the screen shows: the window's pixels as the X server has them, not a snapshot of the
+// components, so that what the OpenGL renderer draws over or under them counts.
+std::pair<bool, std::string> Trace(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    const EditorBox& box = inStep.mBoxes.front();
+    const juce::Colour colour(static_cast<juce::uint32>(0xFF000000u | static_cast<juce::uint32>(inStep.mDx)));
+    const std::string what = "trace at " + std::to_string(box.mX) + "," + std::to_string(box.mY) + " " +
+                             std::to_string(box.mWidth) + "x" + std::to_string(box.mHeight) + " in " +
+                             colour.toDisplayString(false).toStdString();
+    const juce::Rectangle<int> area(box.mX, box.mY, box.mWidth, box.mHeight);
+    const int most = box.mWidth * box.mHeight / 4;
+    const auto deadline = std::chrono::steady_clock::now() + kTraceWait;
+    int seen = 0;
+    for (;;)
+    {
+        juce::Image window;
+        std::string error;
+        if (!inWindow.mGrab(window, error))
+            return {false, what + ": grab: " + error};
+        if (!window.getBounds().contains(area))
+            return {false, what + ": outside the window"};
+        seen = PixelsNear(window, area, colour);
+        if ((seen >= kTraceMinPixels && seen <= most) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        inWindow.mPump(100);
+    }
+    const std::string count = ": " + std::to_string(seen) + " pixel(s) of the colour";
+    if (seen < kTraceMinPixels)
+        return {false, what + count + ", want at least " + std::to_string(kTraceMinPixels)};
+    if (seen > most)
+        return {false, what + count + ", more than a quarter of the box: a filled block, not a line"};
+    return {true, what + count};
 }
 
 // The pointer comes to a point of the window as a hand does, over a few pixels.
@@ -359,13 +418,14 @@ bool IsRoadStep(EditorStep::Kind inKind)
     return inKind == EditorStep::kHover || inKind == EditorStep::kLook || inKind == EditorStep::kHostText ||
            inKind == EditorStep::kEngineFollows || inKind == EditorStep::kRightClick ||
            inKind == EditorStep::kRestoredControlChange || inKind == EditorStep::kRestoredSet ||
-           inKind == EditorStep::kEngineRestored || inKind == EditorStep::kNote;
+           inKind == EditorStep::kEngineRestored || inKind == EditorStep::kNote || inKind == EditorStep::kTrace;
 }
 
 std::string RoadStepUsage()
 {
     return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]...\n"
-           "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--host-text NAME=TEXT]...\n"
+           "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--trace X,Y,W,H,RRGGBB]... [--host-text "
+           "NAME=TEXT]...\n"
            "              [--note NOTE,VELOCITY,MS]... [--engine-follows NAME[,NAME]...]... [--restored-cc "
            "CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
            "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored "
@@ -406,6 +466,21 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         step.mBoxes.push_back(box);
         step.mDx = allowance;
         step.mText = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);
+    }
+    else if (inName == "--trace")
+    {
+        // The box's four numbers, then the colour.
+        const size_t comma = inValue.rfind(',');
+        EditorBox box;
+        unsigned rgb = 0;
+        const std::string hex = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);
+        const auto [next, error] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
+        if (comma == std::string::npos || hex.size() != 6 || error != std::errc() || next != hex.data() + hex.size() ||
+            !ParseEditorBox(inValue.substr(0, comma), box))
+            outError = "--trace wants X,Y,W,H,RRGGBB: " + inValue;
+        step.mKind = EditorStep::kTrace;
+        step.mBoxes.push_back(box);
+        step.mDx = static_cast<int>(rgb);
     }
     else if (inName == "--host-text")
     {
@@ -520,6 +595,8 @@ std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWin
         return RestoredSet(inStep, inWindow);
     case EditorStep::kLook:
         return Look(inStep, inWindow);
+    case EditorStep::kTrace:
+        return Trace(inStep, inWindow);
     case EditorStep::kHostText:
     {
         juce::AudioProcessorParameter* parameter = FindNamed(inWindow.mInstance, inStep.mParameter);

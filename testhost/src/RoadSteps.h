@@ -17,6 +17,8 @@ namespace VelmoraHost {
 //   --loose-look X,Y,W,H,PIXELS,REF.png
 //                            the same with up to PIXELS pixels apart: a trace that moves by a
 //                            fraction of a pixel from one run to the next (the scope's)
+//   --trace X,Y,W,H,RRGGBB   that box of the screen shows a line of the colour (a display's curve):
+//                            some of its pixels near the colour, not most of them
 //   --host-text NAME=TEXT    the host shows TEXT as the parameter's value
 //   --engine-follows NAMES   the engine received the parameters' values (names split by ",")
 //   --right-click X,Y        a click of the right button (the popup click)

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/graphics/SoftwareLayer.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CSingleton.h"
@@ -54,9 +55,27 @@ bool IsWebAddress(const std::string& inUrl)
 
 // ---- ViewComp ----
 
+namespace {
+
+// Set on the render thread while the renderer paints its layer. The toolkit's own component pass,
+// which comes after the walk and would cover it, paints nothing of the tree: the layer holds it.
+thread_local bool tPaintingLayer = false;
+
+bool IsToolkitPassOverTheWalk()
+{
+    return !tPaintingLayer && !juce::MessageManager::existsAndIsCurrentThread() &&
+           juce::OpenGLContext::getCurrentContext() != nullptr;
+}
+
+} // namespace
+
 // The toolkit's renderer face. Stock JUCE draws some frames without holding the message thread's
 // lock, and the walk reads the component tree: each frame takes the lock, or is skipped when the
 // context is being taken down (the lock's wait is aborted then, so a detach never waits on us).
+// The frame paints the software content into its own layer first, then walks the tree over it.
+// The toolkit's component painting stays on, though it paints nothing of ours: its frames take the
+// message thread's lock in a way that any detach aborts (another editor's, or the toolkit's own when
+// the window hides), which a lock of ours taken alone could not be.
 class ViewComp::Renderer : public juce::OpenGLRenderer
 {
 public:
@@ -78,19 +97,38 @@ public:
 
     void renderOpenGL() override
     {
-        // A stopped view takes no lock: code on the message thread may wait for this thread then.
-        if (!mView.IsRenderingEnabled() || mStopping.load(std::memory_order_acquire) || !mLock.tryEnter())
+        juce::OpenGLContext* context = juce::OpenGLContext::getCurrentContext();
+        if (context == nullptr)
             return;
+        // The toolkit has set the viewport to the whole window, in device pixels.
+        GLint viewport[4] = {0, 0, 0, 0};
+        juce::gl::glGetIntegerv(juce::gl::GL_VIEWPORT, viewport);
+        const int width = viewport[2];
+        const int height = viewport[3];
+        // A stopped view takes no lock: code on the message thread may wait for this thread then.
+        if (!mView.IsRenderingEnabled() || mStopping.load(std::memory_order_acquire) || !mLock->tryEnter())
+        {
+            // The window still gets the software content as last painted.
+            mLayer.Draw(*context, width, height);
+            return;
+        }
         struct Release
         {
             const juce::MessageManager::Lock& mLock;
             ~Release() { mLock.exit(); }
-        } release{mLock};
+        } release{*mLock};
         const int64_t start = NowMicros();
-        if (!mView.IsRenderPermitted())
-            return;
+        const bool permitted = mView.IsRenderPermitted();
         // Stock JUCE has no call before its software content repaints: the frame takes the images.
-        mView.RefreshSavedImages();
+        if (permitted)
+            mView.RefreshSavedImages();
+        PaintSoftwareContent(*context, width, height);
+        mLayer.Draw(*context, width, height);
+        if (!permitted)
+            return;
+        // The walk starts on the fixed pipeline, whatever the toolkit's painting left in force.
+        JuceVelmoraLib::GL().UseProgram(0);
+        mView.mContext.mCurrentShaderProgram = "common/Default";
         mView.RenderFrame();
         if (mView.mFrameCallback.load() != nullptr)
             PaceAndCallFrameCallback(start);
@@ -104,17 +142,34 @@ public:
         mPreviousStart = start;
     }
 
-    void openGLContextClosing() override { mView.OnContextClosing(); }
+    void openGLContextClosing() override
+    {
+        mView.OnContextClosing();
+        mLayer.Release();
+    }
+
+    // Message thread, or under its lock: an area of the attached component to paint again.
+    void Invalidate(juce::Rectangle<int> inArea) { mLayer.Invalidate(inArea); }
+    void InvalidateAll() { mLayer.InvalidateAll(); }
 
     // Message thread, before a detach.
     void BeginStop()
     {
         mStopping.store(true, std::memory_order_release);
-        mLock.abort();
+        mLock->abort();
     }
-    void EndStop() { mStopping.store(false, std::memory_order_release); }
+    // Message thread, once detached (no frame runs): a fresh lock, as an abort that no frame met
+    // would fail the next frame's try.
+    void EndStop()
+    {
+        mLock = std::make_unique<juce::MessageManager::Lock>();
+        mStopping.store(false, std::memory_order_release);
+    }
 
 private:
+    // The attached component painted (its whole tree, as the toolkit paints it), where invalid.
+    void PaintSoftwareContent(juce::OpenGLContext& ioContext, int inWidth, int inHeight);
+
     // The toolkit repaints continuously while a frame callback is set; the frame interval is kept
     // here, as stock JUCE has no rate of its own besides the swap interval.
     void PaceAndCallFrameCallback(int64_t inStart)
@@ -128,10 +183,61 @@ private:
     }
 
     ViewComp& mView;
-    juce::MessageManager::Lock mLock;
+    std::unique_ptr<juce::MessageManager::Lock> mLock = std::make_unique<juce::MessageManager::Lock>();
     std::atomic<bool> mStopping{false};
     int64_t mPreviousStart = 0;
+    JuceVelmoraLib::SoftwareLayer mLayer;
 };
+
+// The view's cached image while a context is attached: its repaints (and its children's, which
+// stop here) go to the renderer's layer and ask for a frame. Painted by its parent in software (a
+// snapshot, the window's own paint, the layer), the view paints as it would without it.
+class ViewComp::PaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit PaintRecorder(ViewComp& inView) : mView(inView) {}
+
+    void paint(juce::Graphics& ioGraphics) override
+    {
+        if (!IsToolkitPassOverTheWalk())
+            mView.paintEntireComponent(ioGraphics, false);
+    }
+    bool invalidateAll() override
+    {
+        mView.InvalidateSoftwareContent(mView.getLocalBounds());
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mView.InvalidateSoftwareContent(inArea);
+        return false;
+    }
+    // Repaints of a hidden tree are dropped: all of it is painted again when it shows.
+    void releaseResources() override
+    {
+        mView.mRenderer->InvalidateAll();
+        mView.RequestOpenGLFrame();
+    }
+
+private:
+    ViewComp& mView;
+};
+
+void ViewComp::Renderer::PaintSoftwareContent(juce::OpenGLContext& ioContext, int inWidth, int inHeight)
+{
+    BaseView* target = mView.mBaseView.getComponent();
+    if (target == nullptr)
+        return;
+    // Another cached image on the view hides its repaints from the layer: all of it each frame.
+    if (dynamic_cast<PaintRecorder*>(mView.getCachedComponentImage()) == nullptr)
+        mLayer.InvalidateAll();
+    struct Painting
+    {
+        Painting() { tPaintingLayer = true; }
+        ~Painting() { tPaintingLayer = false; }
+    } painting;
+    mLayer.Paint(ioContext, *target, inWidth, inHeight);
+}
 
 ViewComp::ViewComp(const std::string& inName)
     : SmartComponent(inName), mUrlOpener(&ViewComp::OpenWithDesktop), mRenderer(std::make_unique<Renderer>(*this))
@@ -162,6 +268,8 @@ void ViewComp::AttachRenderContext()
     mOpenGLContext->setImageCacheSize(0x4000000);
     mOpenGLContext->setRenderer(mRenderer.get());
     ApplyPixelFormat();
+    mRenderer->InvalidateAll();
+    setCachedComponentImage(new PaintRecorder(*this));
     mOpenGLContext->attachTo(*mBaseView);
     ApplyFrameRate();
     mContext.mOpenGLContext = mOpenGLContext.get();
@@ -254,6 +362,23 @@ void ViewComp::DestroyOpenGLContext()
     mOpenGLContext->detach();
     mOpenGLContext.reset();
     mRenderer->EndStop();
+    // The repaints reach the window again, which paints in software.
+    if (dynamic_cast<PaintRecorder*>(getCachedComponentImage()) != nullptr)
+        setCachedComponentImage(nullptr);
+}
+
+void ViewComp::InvalidateSoftwareContent(juce::Rectangle<int> inArea)
+{
+    // The layer holds the attached component's painting: the area in its units.
+    BaseView* target = mBaseView.getComponent();
+    mRenderer->Invalidate(target != nullptr ? target->getLocalArea(this, inArea) : inArea);
+    RequestOpenGLFrame();
+}
+
+void ViewComp::RequestOpenGLFrame()
+{
+    if (mOpenGLContext != nullptr)
+        mOpenGLContext->triggerRepaint();
 }
 
 void ViewComp::ReleaseOpenGLContext()
@@ -529,7 +654,15 @@ void BaseView::SetViewComp(ViewComp* inViewComp)
 void BaseView::SetGuiLoaded(bool inLoaded)
 {
     mGuiLoaded = inLoaded;
+    RepaintWhole();
+}
+
+void BaseView::RepaintWhole()
+{
     repaint();
+    // With OpenGL on, the renderer repaints only what the view component's repaints cover.
+    if (mViewComp != nullptr)
+        mViewComp->repaint();
 }
 
 void BaseView::ReadWatchedFiles()
@@ -631,12 +764,14 @@ bool BaseView::NeedsSoftwarePaint() const
 
 void BaseView::paint(juce::Graphics& ioGraphics)
 {
-    if (NeedsSoftwarePaint())
+    if (NeedsSoftwarePaint() && !IsToolkitPassOverTheWalk())
         SmartComponent::paint(ioGraphics);
 }
 
 void BaseView::paintOverChildren(juce::Graphics& ioGraphics)
 {
+    if (IsToolkitPassOverTheWalk())
+        return;
     SmartComponent::paintOverChildren(ioGraphics);
     if (mGuiLoaded)
         return;
@@ -661,7 +796,7 @@ void BaseView::UpdateForDisplayScale()
     SmartComponent::UpdateForDisplayScale();
     if (mBuilder != nullptr)
         mBuilder->UpdateImageResolution();
-    repaint();
+    RepaintWhole();
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -163,7 +163,11 @@ private:
     juce::Component::SafePointer<juce::Component> mMessagePopup;
 
     class Renderer;
+    class PaintRecorder;
     void DestroyOpenGLContext();
+    // Message thread: an area of the view to paint again into the renderer's layer, and a frame.
+    void InvalidateSoftwareContent(juce::Rectangle<int> inArea);
+    void RequestOpenGLFrame();
     // Draws the tree through the render state, inside the root's scissor and viewport.
     void RenderTree();
     void ApplyFrameRate();
@@ -230,6 +234,9 @@ public:
     void SetOpenGLVersion(std::string inVersion) { mOpenGLVersion = std::move(inVersion); }
 
 private:
+    // This view and the view component, whose repaints are the ones the OpenGL renderer follows.
+    void RepaintWhole();
+
     std::string mOpenGLVersion;
     class RebuildHelper : public juce::Timer
     {

@@ -6,6 +6,9 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/GLRecorder.h"
 #include "jucevelmoralib/tests/declarative/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/ScreenPixels.h"
+
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -14,8 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -35,6 +43,53 @@ public:
     void OnFrame() override { ++frames; }
     int frames = 0;
 };
+
+// Paints its area in one colour in software; given a second colour, also draws that over its viewport
+// in the OpenGL walk, as the displays draw their curves over their painted panels.
+class PaintedPanel : public SmartComponent
+{
+public:
+    PaintedPanel(const std::string& inName, juce::Colour inPainted, std::optional<juce::Colour> inDrawn = {})
+        : SmartComponent(inName), mPainted(inPainted), mDrawn(inDrawn)
+    {
+        setOpaque(true);
+        SetRendersOpenGL(inDrawn.has_value());
+    }
+    void paint(juce::Graphics& ioGraphics) override
+    {
+        ioGraphics.fillAll(mPainted);
+        const std::lock_guard lock(mMutex);
+        mClips.push_back(ioGraphics.getClipBounds());
+    }
+    void RenderOpenGLWithinParentContext() override
+    {
+        const auto& gl = JuceVelmoraLib::GL();
+        gl.Color4f(mDrawn->getFloatRed(), mDrawn->getFloatGreen(), mDrawn->getFloatBlue(), 1.0f);
+        gl.Rectf(-1.0f, -1.0f, 1.0f, 1.0f);
+    }
+    // The areas painted since the last call (the render thread paints).
+    std::vector<juce::Rectangle<int>> TakeClips()
+    {
+        const std::lock_guard lock(mMutex);
+        return std::exchange(mClips, {});
+    }
+
+private:
+    juce::Colour mPainted;
+    std::optional<juce::Colour> mDrawn;
+    std::mutex mMutex;
+    std::vector<juce::Rectangle<int>> mClips;
+};
+
+bool Near(std::optional<uint32_t> inSeen, juce::uint32 inRgb)
+{
+    if (!inSeen)
+        return false;
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((*inSeen >> shift) & 0xFFu) - static_cast<int>((inRgb >> shift) & 0xFFu)) > 8)
+            return false;
+    return true;
+}
 
 struct ViewAndBase
 {
@@ -188,6 +243,68 @@ TEST(ViewCompOpenGL, RealContextDrawsAFrameOnItsRenderThread)
     EXPECT_TRUE(views.view.HasRenderedFrame());
     views.view.ReleaseOpenGLContext();
     EXPECT_EQ(views.view.GetOpenGLContext(), nullptr);
+    views.base.removeFromDesktop();
+}
+
+// What the screen shows with a real context: the software content with every OpenGL widget drawn
+// over it in its own rectangle (the toolkit would paint its software image over the renderer's
+// frame); a repaint paints again only its area, and the widget stays on top.
+TEST(ViewCompOpenGL, RealContextShowsTheOpenGLWidgetsOverTheSoftwareContent)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    constexpr juce::uint32 kBlue = 0x2040C0u;
+    constexpr juce::uint32 kGrey = 0x808080u;
+    constexpr juce::uint32 kRed = 0xE02010u;
+    ViewAndBase views;
+    auto panelOwned = std::make_unique<PaintedPanel>("Panel", juce::Colour(0xFF000000u | kBlue));
+    auto screenOwned =
+        std::make_unique<PaintedPanel>("Screen", juce::Colour(0xFF000000u | kGrey), juce::Colour(0xFF000000u | kRed));
+    PaintedPanel* panel = panelOwned.get();
+    PaintedPanel* screen = screenOwned.get();
+    panel->setBounds(0, 0, 100, 50);
+    screen->setBounds(60, 10, 30, 30);
+    for (auto* child : {panel, screen})
+        views.view.addAndMakeVisible(child);
+    views.view.AddSmartChild(std::move(panelOwned));
+    views.view.AddSmartChild(std::move(screenOwned));
+    views.base.setTopLeftPosition(Testing::TopLeftAwayFromPointerWarps(100, 50));
+    views.base.addToDesktop(0);
+    views.base.setVisible(true);
+    views.view.AttachRenderContext();
+    screen->AttachToParentContext();
+    Testing::PumpUntil([&] { return !views.base.GetOpenGLVersion().empty() && views.view.HasRenderedFrame(); },
+                       std::chrono::seconds(10));
+    if (views.base.GetOpenGLVersion().empty())
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    void* window = views.base.getPeer() != nullptr ? views.base.getPeer()->getNativeHandle() : nullptr;
+    const auto shows = [&](int inX, int inY, juce::uint32 inRgb)
+    { return Near(Testing::ScreenPixel(window, inX, inY), inRgb); };
+    Testing::PumpUntil([&] { return shows(75, 25, kRed) && shows(20, 25, kBlue); }, std::chrono::seconds(10));
+    EXPECT_TRUE(shows(75, 25, kRed)) << std::hex << Testing::ScreenPixel(window, 75, 25).value_or(0);
+    EXPECT_TRUE(shows(20, 25, kBlue)) << std::hex << Testing::ScreenPixel(window, 20, 25).value_or(0);
+
+    // Once the window's first repaints are done (the layer paints nothing for 300 ms).
+    for (int i = 0; i < 50 && !panel->TakeClips().empty(); ++i)
+        Testing::PumpFor(std::chrono::milliseconds(300));
+    panel->repaint(10, 10, 5, 5);
+    std::vector<juce::Rectangle<int>> clips;
+    Testing::PumpUntil(
+        [&]
+        {
+            for (const auto& clip : panel->TakeClips())
+                clips.push_back(clip);
+            return !clips.empty();
+        },
+        std::chrono::seconds(10));
+    ASSERT_FALSE(clips.empty());
+    for (const auto& clip : clips)
+        EXPECT_TRUE(juce::Rectangle<int>(10, 10, 5, 5).contains(clip)) << clip.toString();
+    Testing::PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(shows(75, 25, kRed)) << std::hex << Testing::ScreenPixel(window, 75, 25).value_or(0);
+
+    views.view.ReleaseOpenGLContext();
     views.base.removeFromDesktop();
 }
 
