@@ -133,7 +133,10 @@ void BrowsableVelocityEditor::ShowCurveMenu()
     const juce::Font glyphFont = FontOrDefault(kGlyphFontName, "Velocity curve menu");
     for (size_t i = 0; i < mCurves.size(); ++i)
     {
-        const bool selected = !mCurveEditor->IsModified() && static_cast<int>(i) == mCurrentIndex;
+        // The list is read again at every opening: a curve saved or deleted since the load shifts the
+        // indices, so the loaded curve is recognised by its name and folder.
+        const bool selected = !mCurveEditor->IsModified() && mCurrentIndex >= 0 && mCurves[i].mName == mCurrentName &&
+                              mCurves[i].mUser == mCurrentIsUser;
         auto item = std::make_unique<VelocityCurvePopupItem>(mCurves[i].mName, mCurves[i].mUser, selected, mBrowserText,
                                                              glyphFont, state->mDeleteRequested);
         item->GetTextPart().SetFont(font);
@@ -225,6 +228,7 @@ void BrowsableVelocityEditor::LoadProfile(int inIndex)
         mCurveEditor->SetPoints(read.mPoints);
         mCurveEditor->SetModified(false);
         mCurrentName = entry.mName;
+        mCurrentIsUser = entry.mUser;
         mCurrentIndex = inIndex;
     }
     catch (const std::exception& inError)

@@ -82,6 +82,7 @@ private:
     DeclarativeUI::SmartComponent* mListButton = nullptr;
     std::vector<VelocityCurveFiles::CurveEntry> mCurves;
     std::string mCurrentName;
+    bool mCurrentIsUser = false;
     int mCurrentIndex = -1;
     float mItemHeightFactor = 0.0f;
     juce::Colour mBrowserText{0x00000000u};

@@ -115,6 +115,26 @@ TEST_F(CurveBrowsers, ChoosingAnEntryLoadsItsCurve)
     EXPECT_EQ(editor->GetNumPoints(), 3u);
 }
 
+// A curve saved after the load moves the loaded one down the list: the mark stays on the loaded curve.
+TEST_F(CurveBrowsers, TheLoadedCurveStaysMarkedWhenTheListChanges)
+{
+    browser.ShowCurveMenu();
+    menus[0].mDone(2);
+    ASSERT_EQ(browser.GetCurrentName(), "Mine");
+    Write(Folder() / "User" / "Aaa.vel", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    browser.ShowCurveMenu();
+    ASSERT_EQ(menus.size(), 2u);
+    std::vector<std::string> selected;
+    juce::PopupMenu::MenuItemIterator it(menus[1].mMenu);
+    while (it.next())
+        if (auto* wrapper = it.getItem().customComponent.get())
+            for (auto* child : wrapper->getChildren())
+                if (auto* item = dynamic_cast<VelocityCurvePopupItem*>(child); item != nullptr && item->IsSelected())
+                    selected.push_back(item->getName().toStdString());
+    EXPECT_EQ(selected, std::vector<std::string>{"Mine"});
+    menus[1].mDone(0);
+}
+
 TEST_F(CurveBrowsers, ADeleteRequestRemovesOnlyTheUserFileAndReopensTheMenu)
 {
     browser.ShowCurveMenu();
