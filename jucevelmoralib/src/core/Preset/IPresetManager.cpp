@@ -362,25 +362,6 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
 
 namespace {
 
-// The parts a multi-part preset of the instrument has.
-size_t PartCountOf(int32_t inInstrumentKey)
-{
-    switch (inInstrumentKey)
-    {
-    case 13:
-        return 12;
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 26:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 struct EditedPreset
 {
     PresetDataId& mId;
@@ -420,7 +401,7 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inDuplicat
     VLOG_AT("preset", CLog::kNotice, "Convert Single To Multi ", PresetDataIdToString(edited.mId));
     if (edited.mId.mMode == 1)
         return;
-    const size_t count = PartCountOf(edited.mId.mInstrumentKey);
+    const size_t count = GetInstrumentPartCount(static_cast<uint32_t>(edited.mId.mInstrumentKey));
     // Checked before anything changes: without a wrapper the switch is refused as a whole.
     if (inDuplicatePart && count > 1)
         EnsurePresetParamWrapper();

@@ -245,6 +245,24 @@ bool IsEffectInstrument(uint32_t inKey) noexcept
     return GetInstrumentInfo(inKey).mCategory == kEffectCategory;
 }
 
+uint32_t GetInstrumentPartCount(uint32_t inKey) noexcept
+{
+    switch (inKey)
+    {
+    case 1:
+    case 7:
+    case 50:
+    case kPresetPlayerInstrumentKey:
+        return 2;
+    case kProductInstrumentKey:
+        return 12;
+    case 26:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
 bool IsVersionlessInstrument(uint32_t inKey) noexcept
 {
     return std::find(kVersionlessKeys.begin(), kVersionlessKeys.end(), inKey) != kVersionlessKeys.end();

@@ -74,6 +74,8 @@ std::string_view GetInstrumentCategoryName(uint32_t inCategory) noexcept;
 const InstrumentVariationInfo* FindInstrumentVariations(uint32_t inKey) noexcept;
 // The key of the newer version that replaces the key; 0 when none does.
 uint32_t GetInstrumentSuccessor(uint32_t inKey) noexcept;
+// The parts a multi-part preset of the instrument has; 0 when its presets have no parts.
+uint32_t GetInstrumentPartCount(uint32_t inKey) noexcept;
 // The keys of the effects, ascending, as decimal texts.
 std::vector<std::string> GetEffectInstrumentKeys();
 

@@ -36,7 +36,7 @@ bool IsMultiPartInstrument(int inKey)
 // The last part index of a multi-part preset listed part by part; -1 when it is not listed so.
 int LastPartIndex(int inInstrumentKey)
 {
-    const int count = PresetPopupMenu::GetPartCount(inInstrumentKey);
+    const auto count = static_cast<int>(GetInstrumentPartCount(static_cast<uint32_t>(inInstrumentKey)));
     return count > 0 ? count - 1 : -1;
 }
 

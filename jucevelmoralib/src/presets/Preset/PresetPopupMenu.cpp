@@ -59,24 +59,6 @@ PresetPopupMenu::~PresetPopupMenu()
     mPresetManager.RemoveListener(this);
 }
 
-int PresetPopupMenu::GetPartCount(int inInstrumentKey)
-{
-    switch (inInstrumentKey)
-    {
-    case 1:
-    case 7:
-    case 50:
-    case 60:
-        return 2;
-    case 13:
-        return 12;
-    case 26:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 void PresetPopupMenu::SetPopupOptions(bool inShowSubtype, const std::string& inShownCharacs, bool inPreserveTypeOrder)
 {
     mShowSubtype = inShowSubtype;
@@ -315,7 +297,7 @@ void PresetPopupMenu::AddPresetItems(const std::string& inPack, int inFactoryFil
         rows = controller->GetPresets(mQueryMode, mInstrumentKey);
     std::erase_if(rows, [](const PresetDataId& inId) { return inId.mHidden != 0; });
 
-    const int partCount = GetPartCount(mInstrumentKey);
+    const auto partCount = static_cast<int>(GetInstrumentPartCount(static_cast<uint32_t>(mInstrumentKey)));
     if (mRows.empty())
         mRows.reserve(rows.size() * static_cast<size_t>(std::max(partCount, 1)));
     outMenu = juce::PopupMenu();

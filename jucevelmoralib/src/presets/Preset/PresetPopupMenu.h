@@ -61,8 +61,6 @@ public:
 
     // The menu last built.
     const juce::PopupMenu& GetMenu() const { return mMenu; }
-    // The number of parts of a multi-part preset of the instrument; 0 for a single-part instrument.
-    static int GetPartCount(int inInstrumentKey);
 
     IPresetManager& mPresetManager;
     int mMode = 0;

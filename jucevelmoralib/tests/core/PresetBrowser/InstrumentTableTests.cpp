@@ -142,6 +142,17 @@ TEST(InstrumentTable, VersionlessKeys)
     EXPECT_EQ(GetInstrumentNameFromKey(66, true), "Instrument 66");
 }
 
+// The parts of a multi-part preset, which both the single/multi switch and the preset menus count.
+TEST(InstrumentTable, PartCountsOfMultiPartPresets)
+{
+    std::map<uint32_t, uint32_t> counts;
+    for (uint32_t key = 0; key < kInstrumentCount + 2; ++key)
+        if (const uint32_t count = GetInstrumentPartCount(key); count != 0)
+            counts[key] = count;
+    EXPECT_EQ(counts, (std::map<uint32_t, uint32_t>{{1, 2}, {7, 2}, {13, 12}, {26, 10}, {50, 2}, {60, 2}}));
+    EXPECT_EQ(GetInstrumentPartCount(0xFFFFFFFFu), 0u);
+}
+
 TEST(InstrumentTable, EffectKeysAndTheirVariations)
 {
     const std::vector<std::string> effects = GetEffectInstrumentKeys();
