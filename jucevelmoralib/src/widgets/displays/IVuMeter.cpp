@@ -146,8 +146,14 @@ bool IVuMeter::IsAnimated() const noexcept
 
 bool IVuMeter::IsAtRest() const noexcept
 {
-    // Neither the bar nor the peak marker would move on the next tick.
-    return mDisplayed == mTarget && (!mShowPeak || mInfinitePeak || mPeak == mTarget);
+    // Neither the bar nor the peak marker would move on the next tick, and a peak resting on the
+    // level has its hold armed (a peak that fell onto the level arms it one tick later), so that
+    // the next drop holds the peak as a running timer would.
+    if (mDisplayed != mTarget)
+        return false;
+    if (!mShowPeak || mInfinitePeak)
+        return true;
+    return mPeak == mTarget && mPeakHoldCountdown == mPeakHoldTicks;
 }
 
 void IVuMeter::RepaintIfShowing(bool inPeak, float inOld, float inNew)

@@ -72,15 +72,15 @@ void VisoldeWaveDrawer::CreateSliders()
     {
         const std::string number = std::to_string(i + 1);
         auto owned = std::make_unique<DeclarativeUI::SmartComponent>(name + "Slider" + number);
-        owned->setInterceptsMouseClicks(false, false);
-        // The drawer's child list owns it from here, also when a later frame is missing.
-        DeclarativeUI::SmartComponent* slider = AddSmartChild(std::move(owned));
-        addAndMakeVisible(slider);
         const std::string frame = mImage + "[" + number + "]";
-        if (!slider->SetImageAttribute("bg-image", frame, true) || !slider->GetImage("bg-image").isValid())
+        // A slider without its frame is not kept: the drawer holds only the sliders made before it.
+        if (!owned->SetImageAttribute("bg-image", frame, true) || !owned->GetImage("bg-image").isValid())
             throw CException("Can't find image " + frame + " for visolde-wavedrawer " + name,
                              "UpdateAfterChildrenLoading", 48);
-        slider->SetSizeFromImage("bg-image");
+        owned->SetSizeFromImage("bg-image");
+        owned->setInterceptsMouseClicks(false, false);
+        DeclarativeUI::SmartComponent* slider = AddSmartChild(std::move(owned));
+        addAndMakeVisible(slider);
         const uint32_t id = mParamIds[static_cast<size_t>(i)];
         mSliders[id] = slider;
         mSliderBaseX[id] = static_cast<int>(std::round(

@@ -138,6 +138,45 @@ TEST_F(Meters, TheTickRunsOnlyWhileTheMeterMoves)
     EXPECT_GT(still->GetDisplayed(), 0.0f) << "updated at once";
 }
 
+// A peak that fell onto a steady level holds again at the next drop, also once the tick rested
+// in between: with and without a peak release.
+TEST_F(Meters, APeakThatFellOntoTheLevelHoldsAtTheNextDrop)
+{
+    for (const char* xml : {R"(<softvumeter param="1" release-time="400" peak-hold-time="80" peak-cursor-size="2"/>)",
+                            R"(<softvumeter param="1" release-time="0" peak-hold-time="80" peak-cursor-size="2"/>)"})
+    {
+        SCOPED_TRACE(xml);
+        auto meter = Make<SoftVuMeter>(xml);
+        const auto settle = [&]
+        {
+            for (int i = 0; i < 100 && meter->isTimerRunning(); ++i)
+                meter->Tick();
+            EXPECT_FALSE(meter->isTimerRunning());
+        };
+        SetLevel(1.0f);
+        meter->OnParamChanged(1);
+        meter->Tick();
+        settle();
+        // The peak holds at full scale, then falls onto the new level and rests there.
+        SetLevel(0.5f);
+        meter->OnParamChanged(1);
+        settle();
+        const float rested = meter->GetTarget();
+        EXPECT_FLOAT_EQ(meter->GetPeak(), rested);
+        EXPECT_FLOAT_EQ(meter->GetDisplayed(), rested);
+
+        SetLevel(0.1f);
+        meter->OnParamChanged(1);
+        ASSERT_TRUE(meter->isTimerRunning());
+        meter->Tick();
+        EXPECT_FLOAT_EQ(meter->GetPeak(), rested) << "first tick of the hold";
+        meter->Tick();
+        EXPECT_FLOAT_EQ(meter->GetPeak(), rested) << "second tick of the hold";
+        meter->Tick();
+        EXPECT_LT(meter->GetPeak(), rested) << "the hold is over";
+    }
+}
+
 TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
 {
     auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" vu-mapping="param" release-time="0">

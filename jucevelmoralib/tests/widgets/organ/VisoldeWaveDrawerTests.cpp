@@ -86,6 +86,19 @@ TEST_F(Drawer, CreationNeedsItsAttributesAndEveryFrame)
     EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="-2")"), "D: nb-sliders must be between 0 and 4096, not -2");
     EXPECT_EQ(DrawerError(9, R"(image="gap.png" nb-sliders="9")"),
               "Can't find image gap.png[3] for visolde-wavedrawer D");
+
+    // The drawer a missing frame stopped keeps the sliders made before it, and no empty one.
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<visolde-wavedrawer image="gap.png" nb-sliders="9">)" + Params(9) + "</visolde-wavedrawer>")));
+    const auto& node = *documents.back()->GetFirstElement();
+    std::unique_ptr<DeclarativeUI::SmartComponent> drawer =
+        DeclarativeUI::CreateSignalDisplayWidget(node, xml_tools::NameOf(node), "D", shared);
+    ASSERT_NE(drawer, nullptr);
+    drawer->setBounds(0, 0, 200, 100);
+    EXPECT_THROW(drawer->InitAfterBuild(), CException);
+    ASSERT_EQ(drawer->getNumChildComponents(), 2);
+    EXPECT_EQ(drawer->getChildComponent(0)->getName(), "DSlider1");
+    EXPECT_EQ(drawer->getChildComponent(1)->getName(), "DSlider2");
 }
 
 TEST_F(Drawer, SlidersAreNamedFramesLeaningRightAsTheirValueFalls)
