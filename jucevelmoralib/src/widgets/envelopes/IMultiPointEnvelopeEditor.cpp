@@ -841,8 +841,9 @@ void IMultiPointEnvelopeEditor::PointDragged(DraggablePoint&, int inIndex, juce:
                                              const juce::MouseEvent& inEvent)
 {
     MovePoint(inCentre.x, inCentre.y, inIndex, !mSetValueOnMouseUp, inEvent.mods.isShiftDown());
+    // The scrolling action's record, not the editor's own: that one names only a point pressed on the background.
     mDraggedPointX = GetPointX(inIndex);
-    mDraggedPointIndex = inIndex;
+    IMouseBoundsScrollComp::mDraggedPointIndex = inIndex;
     mLastDragEvent = std::make_unique<juce::MouseEvent>(inEvent);
     NotifyListeners(&DeclarativeUI::ISmartComponentListener::onSmartComponentMouseDrag, inEvent);
 }

@@ -196,6 +196,7 @@ protected:
     std::vector<std::unique_ptr<RandomnessMarker>> mRandomnessMarkers;
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
     int mNumPoints = 0;
+    // The point a background press created, while that press lasts (the scrolling record has its own).
     int mDraggedPointIndex = -1;
     int mSelectedPointIndex = 0;
     int mSavedSelectedIndex = 0;

@@ -483,6 +483,15 @@ void LoopableMultipointEnvelopEditor::SetNumPoints(int inCount)
     }
 }
 
+void LoopableMultipointEnvelopEditor::RebuildPoints(bool inWriteLastPoint)
+{
+    BasicMultiPointEnvelopEditor::RebuildPoints(inWriteLastPoint);
+    ColourUnsetPoints();
+    if (!mLoopShown && mStatus == 3)
+        if (DraggablePoint* point = PointAt(mLoopEnd))
+            point->SetDisplayImage(true);
+}
+
 void LoopableMultipointEnvelopEditor::EmitPointMoved(int inIndex)
 {
     if (inIndex < 0 || inIndex > mNumPoints - 1)

@@ -59,6 +59,8 @@ public:
     int InsertPoint(int inX, int inY, float inCurveBefore, float inCurveAfter, bool inCommit) override;
     void RemovePoint(int inIndex, bool inCommit) override;
     void SetNumPoints(int inCount) override;
+    // The points made anew take the envelope's colour and, with the loop hidden, the sustain image.
+    void RebuildPoints(bool inWriteLastPoint) override;
     void EmitPointMoved(int inIndex) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void SetStatus(int inStatus) override;

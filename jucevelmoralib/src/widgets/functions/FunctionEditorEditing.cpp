@@ -194,6 +194,8 @@ void FunctionEditor::DoubleCurve()
     }
     mPoints.PlaceSegmentHandle(mPoints.size() - 1);
     mPoints.ApplyEdgeVisibility();
+    // The indices stay, their points moved: the pins go with them.
+    PlacePins();
     OnFunctionChanged();
     mCurveDirty = true;
     PublishSnapshot();
@@ -280,6 +282,7 @@ void FunctionEditor::MirrorVertical()
 void FunctionEditor::MirrorHorizontal()
 {
     mPoints.MirrorHorizontal();
+    PlacePins();
     OnFunctionChanged();
     mCurveDirty = true;
     PublishSnapshot();

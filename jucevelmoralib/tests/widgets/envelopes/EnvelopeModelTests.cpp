@@ -260,3 +260,29 @@ TEST_F(EnvelopeModel, BackgroundClickAddsAPointAndRightClickRemovesItOnRelease)
     point.mouseUp(MakeMouseEvent(point, centre, juce::ModifierKeys::rightButtonModifier, centre));
     EXPECT_EQ(editor->GetNumPoints(), 2);
 }
+
+TEST_F(EnvelopeModel, APointDragIsTheScrollActionsAndLeavesNoDragForTheBackground)
+{
+    auto editor = Editor(3, 3);
+    DraggablePoint& point = *editor->PointAt(1);
+    const juce::Point<float> centre(32.0f, 32.0f);
+    point.mouseDown(MakeMouseEvent(point, centre, juce::ModifierKeys::leftButtonModifier, centre));
+    point.mouseDrag(
+        MakeMouseEvent(point, centre.translated(-20.0f, 10.0f), juce::ModifierKeys::leftButtonModifier, centre));
+    point.mouseUp(
+        MakeMouseEvent(point, centre.translated(-20.0f, 10.0f), juce::ModifierKeys::leftButtonModifier, centre));
+    // The mouse-bounds scrolling replays the drag of the point it is told of.
+    const JuceVelmoraLib::IMouseBoundsScrollComp& scroll = *editor;
+    EXPECT_EQ(scroll.mDraggedPointIndex, 1);
+    EXPECT_EQ(scroll.mDraggedPointX, editor->GetPointX(1));
+    // The envelope is full: a press on the background adds nothing, and its drag moves no point.
+    const std::vector<float> times = editor->GetTimes();
+    const std::vector<float> levels = editor->GetLevels();
+    const juce::Point<float> down(250.0f, 40.0f);
+    editor->mouseDown(MakeMouseEvent(*editor, down, juce::ModifierKeys::leftButtonModifier, down));
+    editor->mouseDrag(MakeMouseEvent(*editor, {60.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier, down));
+    editor->mouseUp(MakeMouseEvent(*editor, {60.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier, down));
+    EXPECT_EQ(editor->GetNumPoints(), 3);
+    EXPECT_EQ(editor->GetTimes(), times);
+    EXPECT_EQ(editor->GetLevels(), levels);
+}

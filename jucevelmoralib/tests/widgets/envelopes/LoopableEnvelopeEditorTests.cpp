@@ -180,3 +180,18 @@ TEST_F(LoopableEnvelopeEditor, PictureWithTheLoopBand)
     ASSERT_EQ(editor->GetEndPin().getRight(), editor->CentreOf(3).x);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*editor, "envelope-loop-band"));
 }
+
+TEST_F(LoopableEnvelopeEditor, RebuiltPointsKeepTheSustainImageAndTheSegmentColour)
+{
+    // Points of the element's "no colour" take the envelope's; the hidden loop shows its sustain point.
+    auto editor = Editor(5, 5, 1, 3, false, "pt-color=\"00FFFFFF\"");
+    ASSERT_TRUE(editor->PointAt(3)->GetStyle().mDisplayImage);
+    // Showing the randomness markers makes every point anew.
+    Testing::CallSlot<void(int)>(*editor, "ShowRandom", 1);
+    ASSERT_NE(editor->MarkerAt(0), nullptr);
+    for (int i = 0; i < editor->GetNumPoints(); ++i)
+    {
+        EXPECT_EQ(editor->PointAt(i)->GetStyle().mDisplayImage, i == 3) << i;
+        EXPECT_EQ(editor->PointAt(i)->GetColour().getARGB(), 0xFF40C0F0u) << i;
+    }
+}

@@ -600,6 +600,22 @@ TEST_F(FunctionEditorTest, LoopAndSustainPointsAndTheirPins)
     EXPECT_EQ(editor->GetLoopStartIndex(), 2);
 }
 
+TEST_F(FunctionEditorTest, PinsFollowTheirPointsThroughDuplicateAndMirror)
+{
+    auto editor = Editor({}, {{"sustain-point", 32}, {"loopstart-point", 32}});
+    Receive(*editor, FunctionBytes(4, Spread(4)));
+    Testing::CallSlot<void(int)>(*editor, "SetFunctionMode", 2);
+    editor->SetSustainPoint(2);
+    editor->SetLoopStartPoint(1);
+    for (const std::string slot : {"DoubleCurve", "MirrorHorizontal"})
+    {
+        Testing::CallSlot<void()>(*editor, slot);
+        const auto& points = editor->GetPoints();
+        EXPECT_EQ(editor->GetEndPin().getRight(), points[2].mPoint->GetCentre().x) << slot;
+        EXPECT_EQ(editor->GetStartPin().getX(), points[1].mPoint->GetCentre().x) << slot;
+    }
+}
+
 TEST_F(FunctionEditorTest, MenusOfferWhatTheModeAndEdgesAllow)
 {
     auto editor = Editor("edge-continuity=\"false\"", {{"sustain-point", 32}});
