@@ -627,7 +627,7 @@ public:
     // The store's catalogue refresh: the hook's source read into the store's controller; nothing
     // without a source or a store.
     void UpdatePurchasablePacks() override;
-    // Where the store's catalogue comes from; none by default.
+    // Where the store's catalogue comes from: by default the user data folder's "store".
     virtual std::unique_ptr<JuceVelmoraLib::ICatalogueSource> CreateCatalogueSource();
     static bool SetCompatibleParamValue(const SlotData& inContext, const ParamDescriptor& inDescriptor,
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);

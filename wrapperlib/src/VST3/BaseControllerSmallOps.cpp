@@ -150,7 +150,8 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
 
 std::unique_ptr<JuceVelmoraLib::ICatalogueSource> BaseController::CreateCatalogueSource()
 {
-    return nullptr;
+    // The catalogue the user data folder holds; without one the store's tables stay as they are.
+    return std::make_unique<JuceVelmoraLib::LocalCatalogueSource>();
 }
 
 void BaseController::UpdatePurchasablePacks()

@@ -474,9 +474,21 @@ TEST_F(ControllerSmallOps, TheCatalogueRefreshReadsTheHooksSourceIntoTheStore)
     controller->CreatePresetBrowser((folder / "store.db").string(), {"Lead"}, true);
     auto* store = dynamic_cast<LumaketController*>(manager.GetPresetBrowserController());
     ASSERT_NE(store, nullptr);
-    controller->mHasSource = false; // the default hook gives no source
+    // The default hook reads the user data folder's catalogue: none there, nothing changes; one
+    // there reaches the store.
+    controller->mHasSource = false;
+    const std::filesystem::path storeFolder = LocalCatalogueSource::DefaultStoreFolder();
+    ASSERT_FALSE(storeFolder.empty());
+    std::filesystem::remove_all(storeFolder);
     controller->UpdatePurchasablePacks();
     EXPECT_TRUE(store->GetShortInfoTable().empty());
+    std::filesystem::create_directories(storeFolder);
+    std::ofstream(storeFolder / "catalogue.json")
+        << R"({"packs": [{"product_id": 7, "name": "Local", "price": "$1", "base_price": "$1"}]})";
+    controller->UpdatePurchasablePacks();
+    EXPECT_EQ(store->GetShortInfoTable().count("Local"), 1u);
+    EXPECT_EQ(store->GetIconsRoot(), storeFolder / "icons");
+    std::filesystem::remove_all(storeFolder);
 
     controller->mHasSource = true;
     controller->mPacks = std::vector<PresetPackInfo>{Pack(1, "Alpha"), Pack(2, "Beta")};

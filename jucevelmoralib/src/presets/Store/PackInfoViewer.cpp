@@ -98,9 +98,10 @@ void PackInfoViewer::SetPackInfo(const PresetPackInfo& inPack)
     }
     if (mInstruments != nullptr)
     {
+        // Joined by position: a parent without a name still takes its place in the list.
         std::string names;
-        for (const auto& [id, name] : inPack.parents)
-            names += (names.empty() ? "" : ", ") + name;
+        for (size_t i = 0; i < inPack.parents.size(); ++i)
+            names += (i == 0 ? "" : ", ") + inPack.parents[i].second;
         mInstruments->SetText(names);
     }
     if (mInstrumentIcons != nullptr)

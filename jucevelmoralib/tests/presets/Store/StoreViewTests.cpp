@@ -283,6 +283,16 @@ TEST_F(PackPage, PriceAndCountCaptionsFollowTheRecord)
         EXPECT_EQ(Text("Pack Info Count"), c.mCountText) << c.mName;
         EXPECT_EQ(Text("Pack Info Instruments"), "Alpha, Beta, Gamma") << c.mName;
     }
+    // A parent without a name (a catalogue entry of a number alone) keeps its place in the list.
+    const std::pair<std::vector<PresetPackInfo::Parent>, std::string> instruments[] = {
+        {{{7, "Alpha"}}, "Alpha"}, {{{12, ""}, {7, "Alpha"}}, ", Alpha"}, {{}, ""}};
+    for (const auto& [parents, text] : instruments)
+    {
+        PresetPackInfo pack;
+        pack.parents = parents;
+        mPage.SetPackInfo(pack);
+        EXPECT_EQ(Text("Pack Info Instruments"), text) << parents.size();
+    }
     // The count caption moves right of a longer price.
     PresetPackInfo pack;
     pack.price = "$5";
