@@ -526,9 +526,10 @@ void BasicMultiPointEnvelopEditor::UpdateFromParam(uint32_t inParamId)
     }
     else if (is(mEditedXParamPos) && !busy)
     {
-        if (!isShowing())
-            return;
         const int s = mSelectedPointIndex;
+        // A shrink keeps the selection, which may then name no point in use: nothing to move.
+        if (!isShowing() || s < 0 || s > last)
+            return;
         const auto k = static_cast<size_t>(s);
         float v = value;
         if (s == 0)
@@ -555,9 +556,9 @@ void BasicMultiPointEnvelopEditor::UpdateFromParam(uint32_t inParamId)
     }
     else if (is(mEditedYParamPos) && !busy)
     {
-        if (!isShowing() || !mWithLevel)
-            return;
         const int s = mSelectedPointIndex;
+        if (!isShowing() || !mWithLevel || s < 0 || s > last)
+            return;
         const auto k = static_cast<size_t>(s);
         float v = value;
         if (mZeroFirstLast && (s == 0 || s == last))

@@ -190,6 +190,33 @@ TEST_F(BasicEnvelopeEditor, BusyControllerSkipsTheEditedPoint)
     EXPECT_EQ(editor->GetSelectedPointIndex(), 2);
 }
 
+// Shrinking can leave the selection past the points in use (the last point stays, the one before it
+// goes): the edited time and level then move nothing, nor read past the stored points.
+TEST_F(BasicEnvelopeEditor, EditedCoordinatesOfASelectionPastThePointsMoveNothing)
+{
+    SpreadPoints(2, 2);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 2, 2, "min-points=\"1\"",
+                                                        {"Env Edited X", "Env Edited Y"});
+    editor->setVisible(true);
+    editor->addToDesktop(0);
+    ASSERT_TRUE(editor->isShowing());
+    editor->SelectPoint(1, false);
+    SetIndex("EnvelopLastActivePointIndex", 0);
+    editor->UpdateFromParam(Id("EnvelopLastActivePointIndex"));
+    ASSERT_EQ(editor->GetNumPoints(), 1);
+    ASSERT_EQ(editor->GetSelectedPointIndex(), 1);
+    const std::vector<float> times = editor->GetTimes();
+    const std::vector<float> levels = editor->GetLevels();
+    const size_t writes = WritesTo("T1").size() + WritesTo("L1").size();
+    SetValue("Env Edited X", 0.3f);
+    editor->UpdateFromParam(Id("Env Edited X"));
+    SetValue("Env Edited Y", 0.6f);
+    editor->UpdateFromParam(Id("Env Edited Y"));
+    EXPECT_EQ(editor->GetTimes(), times);
+    EXPECT_EQ(editor->GetLevels(), levels);
+    EXPECT_EQ(WritesTo("T1").size() + WritesTo("L1").size(), writes);
+}
+
 TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
 {
     struct Case
