@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -317,6 +318,28 @@ TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
     random.HandleMouseEvent(ISlider::kDragStep, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
     EXPECT_EQ(slider->mStandardTooltipText, "Generated: 0.6 / Initial: @");
     EXPECT_EQ(WritesTo(3), std::vector<float>{0.5f});
+
+    // Every other kind refreshes the text too (the pointer resting on the slider shows the value
+    // generated now), without touching the deviation.
+    random.mDeviation = 0.04f;
+    for (const int kind : {ISlider::kEnterOrExit, ISlider::kMove, ISlider::kDoubleClick, ISlider::kWheelDragStep})
+    {
+        slider->mStandardTooltipText = "stale";
+        random.HandleMouseEvent(kind, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
+        EXPECT_EQ(slider->mStandardTooltipText, "") << kind;
+    }
+    EXPECT_EQ(WritesTo(3), std::vector<float>{0.5f});
+    EXPECT_FLOAT_EQ(random.mDeviation, 0.04f);
+    random.mDeviation = 0.5f;
+    {
+        // Without a parameter there is nothing to name, and hovering says nothing.
+        Testing::LogCapture log;
+        auto unbound = Build(R"(<slider type="radomfaderandtooltip" fader-size="10"/>)");
+        unbound->mouseEnter(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
+        unbound->mouseMove(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
+        EXPECT_FALSE(log.Contains("failed")) << log.Lines().size();
+        EXPECT_EQ(unbound->mStandardTooltipText, "");
+    }
 
     // A discrete parameter names the step; equal steps give no text.
     generator.mParams[1] = {"Steps", {"a", "b", "c", "d", "e"}, 0.5f};

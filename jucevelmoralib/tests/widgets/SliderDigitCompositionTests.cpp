@@ -67,6 +67,26 @@ TEST_F(DigitCompositions, TheDigitStripIsRequired)
     EXPECT_EQ(slider->GetViewName().size(), 15u);
 }
 
+// A digit read-out without a parameter has no value to draw: its build fails where it first asks for
+// one, with the message of the image and text views, rather than every paint failing later.
+TEST_F(DigitCompositions, WithoutAParameterTheBuildFailsAsTheImageAndTextViewsDo)
+{
+    Testing::WriteImageStrip(mRoot, "frames_4.png", 4, 6, 10, [](int, int, int) { return juce::Colour(0xFF202830u); });
+    const std::string digits = (mRoot / "digits.png").string();
+    const std::string frames = (mRoot / "frames_4.png").string();
+    const std::string elements[] = {
+        R"(<imagetextslider type="fader" fader-size="10" image=")" + digits + R"("/>)",
+        R"(<imagetextslider type="ghost" mapping-min="0" mapping-max="1" image=")" + digits + R"("/>)",
+        R"(<imagetextslider image=")" + digits + R"("/>)",
+        R"(<imageslider type="fader" fader-size="10" image=")" + frames + R"("/>)",
+        R"(<textslider type="ghost" mapping-min="0" mapping-max="1"/>)",
+    };
+    for (const auto& element : elements)
+        EXPECT_EQ(ThrownText([&] { Build(element); }),
+                  "An IViewControlled does not have its IParameterController param_id 4294967295")
+            << element;
+}
+
 TEST_F(DigitCompositions, TheImagesAlphaTestJoinsTheFaders)
 {
     // The view samples its current strip frame, as the image slider does: a transparent one misses.

@@ -204,6 +204,29 @@ TEST_F(TextSliders, SlotsChangeTheTextAndTheArrowsAtOnce)
     }
 }
 
+// A slot bound to another parameter shows that parameter's text at once, also when its value equals
+// the one shown before.
+TEST_F(TextSliders, RebindingTheSlotShowsTheNewParametersText)
+{
+    auto slider = Text(R"(<textslider param="1" display-unit="true"/>)");
+    EXPECT_EQ(Shown(*slider), "0.250");
+    generator.mParams[6].mValue = 0.25f;
+    Testing::CallSlot<void(int, int)>(*slider, "SetParamIdForIndex", 0, 6);
+    EXPECT_EQ(Shown(*slider), "5015.000 Hz");
+    // A list: its name, and its names read for typed numbers.
+    generator.mParams[4].mValue = 0.25f;
+    generator.mParams[4].mIndex = 1;
+    Testing::CallSlot<void(int, int)>(*slider, "SetParamIdForIndex", 0, 4);
+    EXPECT_EQ(Shown(*slider), "Saw");
+    EXPECT_FALSE(slider->mItemNamesNumeric);
+    generator.mParams[2].mValue = 0.25f;
+    generator.mParams[2].mIndex = 1;
+    Testing::CallSlot<void(int, int)>(*slider, "SetParamIdForIndex", 0, 2);
+    EXPECT_EQ(Shown(*slider), "2");
+    EXPECT_TRUE(slider->mItemNamesNumeric);
+    EXPECT_EQ(slider->mItemNamesOrder, TextSlider::ItemOrder::Ascending);
+}
+
 TEST_F(TextSliders, MalformedAttributesStopTheBuild)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -768,8 +768,11 @@ bool WithFaderRandomAndTooltip::HandleMouseEvent(int inKind, const juce::MouseEv
         const uint32_t painted = slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint));
         if (mDeviationIndex != -1 && ioParamId == painted)
             ResetDeviation();
-        slider.mStandardTooltipText = GeneratedText();
     }
+    // Every kind, hovers included: the tooltip shown on a resting pointer names the value generated
+    // now. A slider without a painted parameter has no value to name.
+    if (slider.HasBoundController(slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint))))
+        slider.mStandardTooltipText = GeneratedText();
     return WithFader::HandleMouseEvent(inKind, inEvent, ioParamId);
 }
 

@@ -57,8 +57,12 @@ void ImageTextSlider::UpdateAfterChildrenLoading()
 void ImageTextSlider::UpdateFromParam(uint32_t inParamId)
 {
     ISlider::UpdateFromParam(inParamId);
-    if (inParamId == PaintedParamId())
-        repaint();
+    if (inParamId != PaintedParamId())
+        return;
+    // The digits are the painted parameter's: without its controller the first update (the build's)
+    // fails, as the image and text views' do, instead of every paint.
+    (void)GetParamController(inParamId);
+    repaint();
 }
 
 ImageTextSlider::Cells ImageTextSlider::CellsOfText(const std::string& inText, bool inZero, int64_t inPointCell) const

@@ -357,6 +357,17 @@ void TextSlider::SetParamIdxToPaint(size_t inIndex)
     UpdateValueText(PaintedParamId(), true);
 }
 
+// Another parameter (or a new controller) at the painted slot: its names and its text, also when its
+// value equals the one shown.
+void TextSlider::OnParamControllerRecreated(size_t inIndex, uint32_t inParamId)
+{
+    ISlider::OnParamControllerRecreated(inIndex, inParamId);
+    if (inIndex != mParamIdxToPaint)
+        return;
+    ScanItemNames();
+    UpdateValueText(inParamId, true);
+}
+
 // ---- painting ----
 
 void TextSlider::Paint(juce::Graphics& ioGraphics)

@@ -56,6 +56,7 @@ public:
     const AttributesMap& GetAttributesMap() const override;
     void UpdateFromParam(uint32_t inParamId) override;
     void SetParamIdxToPaint(size_t inIndex) override;
+    void OnParamControllerRecreated(size_t inIndex, uint32_t inParamId) override;
     void PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inA, juce::Colour inB, bool inMirrored, float inFrom,
                         float inLength) override;
     void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inA, juce::Colour inB, uint32_t inParamId,
