@@ -281,9 +281,10 @@ public:
     void SetComponentsObserver(ISmartComponentListener* inObserver);
     ISmartComponentListener* GetDebugObserver() const noexcept { return mDebugObserver; }
     bool IsDebugObserved(const SmartComponent* inComponent) const { return mDebugObserved.contains(inComponent); }
-    // The root view that shows this builder's tree (set by the base view), or none.
+    // The root view that shows this builder's tree (set by the base view), or none. An open debug
+    // window follows it.
     BaseView* GetBaseView() const noexcept { return mBaseView; }
-    void SetBaseView(BaseView* inBaseView) noexcept { mBaseView = inBaseView; }
+    void SetBaseView(BaseView* inBaseView);
 
     // Skins: the folder among the resource folders that holds the skin files.
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
