@@ -42,7 +42,7 @@ class TutorialAction;
 namespace Velmora::Performance {
 
 // A timed block, logged in "timing" when it ends and, with a reporter, handed to it as
-// (name, "ms", elapsed milliseconds) first.
+// (name, "ms", elapsed whole milliseconds) first: the figure its log line shows.
 class ScopedTimer : public CTiming
 {
 public:
@@ -59,7 +59,7 @@ public:
         if (mReporter)
             try
             {
-                mReporter(mName, "ms", static_cast<float>(mEnd - mStart) / 1.0e6f);
+                mReporter(mName, "ms", static_cast<float>((mEnd - mStart) / 1'000'000));
             }
             catch (...)
             {
