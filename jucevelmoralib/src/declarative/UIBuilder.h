@@ -42,7 +42,7 @@ class TutorialAction;
 namespace Velmora::Performance {
 
 // A timed block, logged in "timing" when it ends and, with a reporter, handed to it as
-// (name, "ms", elapsed milliseconds) first.
+// (name, "ms", elapsed whole milliseconds) first: the figure its log line shows.
 class ScopedTimer : public CTiming
 {
 public:
@@ -59,7 +59,7 @@ public:
         if (mReporter)
             try
             {
-                mReporter(mName, "ms", static_cast<float>(mEnd - mStart) / 1.0e6f);
+                mReporter(mName, "ms", static_cast<float>((mEnd - mStart) / 1'000'000));
             }
             catch (...)
             {
@@ -281,9 +281,10 @@ public:
     void SetComponentsObserver(ISmartComponentListener* inObserver);
     ISmartComponentListener* GetDebugObserver() const noexcept { return mDebugObserver; }
     bool IsDebugObserved(const SmartComponent* inComponent) const { return mDebugObserved.contains(inComponent); }
-    // The root view that shows this builder's tree (set by the base view), or none.
+    // The root view that shows this builder's tree (set by the base view), or none. An open debug
+    // window follows it.
     BaseView* GetBaseView() const noexcept { return mBaseView; }
-    void SetBaseView(BaseView* inBaseView) noexcept { mBaseView = inBaseView; }
+    void SetBaseView(BaseView* inBaseView);
 
     // Skins: the folder among the resource folders that holds the skin files.
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }

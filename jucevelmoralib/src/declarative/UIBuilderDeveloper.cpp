@@ -120,6 +120,16 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
         }
 }
 
+void UIBuilder::SetBaseView(BaseView* inBaseView)
+{
+    mBaseView = inBaseView;
+    // The debug window outlives the editor's root view (the host closes the editor): it must not
+    // keep the one that is gone, and it reaches the next one.
+    if (mDebugObserver != nullptr)
+        if (const auto& setView = GetParts().mSetObserverView)
+            setView(*mDebugObserver, mBaseView);
+}
+
 void UIBuilder::SetComponentsObserver(ISmartComponentListener* inObserver)
 {
     if (inObserver == mComponentsObserver)

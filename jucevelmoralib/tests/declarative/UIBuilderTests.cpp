@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,6 +283,22 @@ TEST_F(Builder, BuildsADescriptionWithIncludedFilesAndTemplates)
     std::stringstream tags;
     tags << used.rdbuf();
     EXPECT_EQ(tags.str(), "box,knob,");
+}
+
+TEST_F(Builder, TimedStepsReportWholeMilliseconds)
+{
+    // The performance manager writes what it is given; the log line of each step shows whole ones.
+    std::map<std::string, float, std::less<>> measures;
+    builder.SetMeasureRecorder([&](std::string_view inName, std::string_view inUnit, float inValue)
+                               { measures[std::string(inName) + " " + std::string(inUnit)] = inValue; });
+    const std::string gui = Write("gui/timed.xml", R"(<rootnode syntax_version="2">
+        <components x="0" y="0" w="400" h="300"><box name="a" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    ASSERT_TRUE(builder.BuildUI(gui, "", "", false, nullptr)) << builder.GetLastError();
+    for (const char* name : {"UIBuilder::BuildUI ms", "BuildComponentsNode ms", "InitAfterAllGUILoaded ms"})
+    {
+        ASSERT_TRUE(measures.contains(name)) << name;
+        EXPECT_EQ(measures[name], std::trunc(measures[name])) << name;
+    }
 }
 
 TEST_F(Builder, AFailingReaderKeepsWhatWasBuilt)

@@ -4,6 +4,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLNodeSearch.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/tools/Debug/DebugWindow.h"
@@ -145,6 +146,26 @@ TEST_F(DeveloperTools, AnAltClickOnAWatchedButtonLeavesItsStateAlone)
     builder.ToggleDebugWindow(false);
     EXPECT_TRUE(altUp());
     builder.GetShared().GetComponents().erase("watched");
+}
+
+TEST_F(DeveloperTools, TheDebugWindowFollowsTheRootViewThatShowsTheTree)
+{
+    auto first = std::make_unique<BaseView>(&builder, nullptr, true);
+    builder.OpenDebugWindow(false);
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    JuceVelmoraLib::Debug::DebugController& controller = builder.GetDebugWindow()->GetController();
+    EXPECT_EQ(controller.GetBaseView(), first.get());
+
+    // The host closes the editor and the debug window stays: its buttons then reach no view.
+    first.reset();
+    ASSERT_EQ(controller.GetBaseView(), nullptr);
+    JuceVelmoraLib::Button& rebuild = controller.GetRebuildButton();
+    controller.onSmartComponentClicked(&rebuild, Velmora::Testing::MakeMouseEvent(rebuild, {5.0f, 5.0f}));
+
+    // The editor opened again shows the same tree: the window reaches the new view.
+    BaseView second(&builder, nullptr, true);
+    EXPECT_EQ(controller.GetBaseView(), &second);
+    builder.ToggleDebugWindow(false);
 }
 
 TEST_F(DeveloperTools, ObserversAreExchangedNotAddedTwice)
