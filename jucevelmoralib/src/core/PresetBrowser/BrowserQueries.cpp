@@ -278,7 +278,7 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
     if (mBrowser.mHasVariationKey)
         AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mBrowser.mVariationKey));
 
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    const SqlClause searchColumn = model->BuildSearchColumn(searchText);
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
     // Without the tags' or the characteristics' joins every join finds one row at most, the featured
@@ -420,7 +420,7 @@ void BrowserQueries::ForEachMatchingNamesQuery(
                 clauses.mInstrumentCondition.insert(at, "+");
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    const SqlClause searchColumn = model->BuildSearchColumn(searchText);
 
     // Without a category's selection most names of a large library lead to presets, and a look-up
     // finds each one's first soon.
