@@ -8,11 +8,13 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,39 @@ struct StreamedRows
         return 0;
     }
 };
+
+bool IsNamePart(char inChar)
+{
+    return std::isalnum(static_cast<unsigned char>(inChar)) != 0 || inChar == '_' || inChar == '.';
+}
+
+// Every use of the column in the condition is only checked, no index of it read ("+column").
+void CheckOnly(std::string& ioCondition, std::string_view inColumn)
+{
+    for (size_t at = 0; (at = ioCondition.find(inColumn, at)) != std::string::npos; at += inColumn.size())
+    {
+        const size_t end = at + inColumn.size();
+        if ((at > 0 && (IsNamePart(ioCondition[at - 1]) || ioCondition[at - 1] == '+')) ||
+            (end < ioCondition.size() && IsNamePart(ioCondition[end])))
+            continue;
+        ioCondition.insert(at++, "+");
+    }
+}
+
+// With characteristics chosen, their links pick far fewer presets than the instrument's index or a
+// type's, which the planner, knowing no sizes, reads first: every preset of the instrument (400 ms
+// at a million presets where the links take 60) or of the type, each one joined and searched before
+// its links are looked at (80 ms a statement, 20 from the links). The instrument and the type are
+// then only checked. Only where the rows' order cannot follow the plan: names gathered into sets, a
+// list grouped by preset key.
+void LetCharacteristicsLead(BrowserQueries::FilterClauses& ioClauses)
+{
+    if (ioClauses.mCharacteristicsClause.mText.empty())
+        return;
+    CheckOnly(ioClauses.mInstrumentCondition, "pi.instrument_key");
+    CheckOnly(ioClauses.mTypeClause, "type_v2");
+    CheckOnly(ioClauses.mTypeClause, "subtype_v2");
+}
 
 // The base conditions with the chosen clauses, as one WHERE text with its values.
 SqlClause MakeWhere(const std::string& inConditions, const PresetBrowserController::FilterClauses& inClauses,
@@ -266,19 +301,23 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
     std::ostringstream conditions;
     FilterClauses clauses;
     mBrowser.BuildFilterClauses(searchText, conditions, clauses, false);
+    const size_t characteristics = mBrowser.mCharacteristicsFilter.GetSelection().size();
+    const bool grouped = mBrowser.mCharacteristicsFilter.mEnabled && characteristics > 0;
+    // Grouped by preset key, the rows come to the ORDER BY in key order, whichever index is read.
+    if (grouped)
+        LetCharacteristicsLead(clauses);
 
     std::ostringstream where;
     where << conditions.str();
     std::vector<SqlValue> whereValues = clauses.mConditionValues;
     AppendClauses(where, whereValues, clauses, kEveryPart);
     // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
-    if (const size_t selected = mBrowser.mCharacteristicsFilter.GetSelection().size();
-        mBrowser.mCharacteristicsFilter.mEnabled && selected > 0)
-        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << selected << " ";
+    if (grouped)
+        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << characteristics << " ";
     if (mBrowser.mHasVariationKey)
         AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mBrowser.mVariationKey));
 
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    const SqlClause searchColumn = model->BuildSearchColumn(searchText);
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
     // Without the tags' or the characteristics' joins every join finds one row at most, the featured
@@ -409,18 +448,11 @@ void BrowserQueries::ForEachMatchingNamesQuery(
     std::ostringstream conditions;
     FilterClauses clauses;
     mBrowser.BuildFilterClauses(searchText, conditions, clauses, false);
-    // With characteristics chosen, their links pick far fewer presets than the instrument's index,
-    // which the planner, knowing no sizes, would read first (every preset of the instrument, then
-    // each one's links: 400 ms at a million presets where the links take 60): the instrument is then
-    // only checked. Each statement's names are a set, whatever order the presets come in.
-    if (!clauses.mCharacteristicsClause.mText.empty())
-        for (size_t at = 0; (at = clauses.mInstrumentCondition.find("pi.instrument_key", at)) != std::string::npos;
-             at += 2)
-            if (at == 0 || clauses.mInstrumentCondition[at - 1] != '+')
-                clauses.mInstrumentCondition.insert(at, "+");
+    // Each statement's names are a set, whatever order the presets come in.
+    LetCharacteristicsLead(clauses);
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    const SqlClause searchColumn = model->BuildSearchColumn(searchText);
 
     // Without a category's selection most names of a large library lead to presets, and a look-up
     // finds each one's first soon.

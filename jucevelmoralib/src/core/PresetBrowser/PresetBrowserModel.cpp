@@ -111,6 +111,7 @@ void PresetBrowserModel::EnsureLayout()
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
     ReadFeaturedUniqueness();
+    ReadLikeCaseRule();
 }
 
 PresetBrowserModel::Layout PresetBrowserModel::ReadLayout(std::string& outWhy)
@@ -289,6 +290,7 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
     ReadFeaturedUniqueness();
+    ReadLikeCaseRule();
     WriteInstruments();
     if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
         return endWith(Opening::Outcome::kNoSpace, "the disk is full");
@@ -439,6 +441,27 @@ SqlClause PresetBrowserModel::BuildSearchCondition(std::string_view inSearchText
     std::string pattern = "%" + ToLowerAscii(inSearchText) + "%";
     return {", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ",
             {SqlValue(pattern), SqlValue(std::move(pattern))}};
+}
+
+SqlClause PresetBrowserModel::BuildSearchColumn(std::string_view inSearchText) const
+{
+    SqlClause column = BuildSearchCondition(inSearchText);
+    if (!column.empty() && mLikeIgnoresLoweredCase.load(std::memory_order_acquire))
+        column.mText = ", CASE WHEN CAST(pi.name AS TEXT) LIKE ? THEN 1 WHEN CAST(pi.comment AS TEXT) LIKE ? THEN 2 "
+                       "END search_found ";
+    return column;
+}
+
+void PresetBrowserModel::ReadLikeCaseRule()
+{
+    // An ICU build lowers and folds other letters too, each in its own way: an A umlaut tells.
+    const std::string capital = "\xC3\x84";
+    const std::string small = "\xC3\xA4";
+    const SqlValue values[] = {SqlValue(capital + "A"), SqlValue(capital + "a"), SqlValue(capital), SqlValue(small)};
+    uint64_t asciiOnly = 0;
+    mDatabase.execute("SELECT lower(?) = ? AND NOT (? LIKE ?) AND 'A' LIKE 'a' AND 'a' LIKE 'A'", values,
+                      ReadSingleNumber, &asciiOnly);
+    mLikeIgnoresLoweredCase.store(asciiOnly != 0, std::memory_order_release);
 }
 
 void PresetBrowserModel::ReadFeaturedUniqueness()

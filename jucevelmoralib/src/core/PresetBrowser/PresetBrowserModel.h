@@ -206,6 +206,11 @@ public:
     // The select-list item ranking a search hit (1: name, 2: comment), the pattern bound; empty for an
     // empty text. "%" and "_" typed by the user keep their LIKE meaning.
     static SqlClause BuildSearchCondition(std::string_view inSearchText);
+    // The same ranks for the browser's own statements. Where the library's LIKE ignores the case of
+    // exactly the letters its LOWER lowers (ASCII: no ICU), the names and comments are not lowered
+    // first, which took half of a search at a million presets; the cast keeps a value stored as a
+    // blob matching, as LOWER's text of it does.
+    SqlClause BuildSearchColumn(std::string_view inSearchText) const;
     // Whether no two featured rows of the file can share preset, instrument and index (a unique index
     // on those columns or fewer of them): the result rows are then distinct without being compared.
     // Read on the message thread, written by the start-up task (an editor may ask before it ends).
@@ -385,6 +390,8 @@ private:
     void WriteInstruments();
     void ReadFeaturedUniqueness();
     std::atomic<bool> mDistinctFeaturedRows{false};
+    void ReadLikeCaseRule();
+    std::atomic<bool> mLikeIgnoresLoweredCase{false};
     std::vector<std::pair<uint32_t, std::string>> mInstrumentRows;
     // The key text as a number; nothing (and an error logged) when it is not a decimal integer.
     static std::optional<int64_t> KeyNumber(std::string_view inKey);

@@ -153,8 +153,9 @@ protected:
 
 TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
 {
-    const std::string searchColumn = ", CASE WHEN LOWER(pi.name) LIKE '%o''brien%' THEN 1 WHEN LOWER(pi.comment) LIKE "
-                                     "'%o''brien%' THEN 2 END search_found ";
+    // LIKE ignores the case of ASCII letters as LOWER lowers them: the names are not lowered first.
+    const std::string searchColumn = ", CASE WHEN CAST(pi.name AS TEXT) LIKE '%o''brien%' THEN 1 WHEN CAST(pi.comment "
+                                     "AS TEXT) LIKE '%o''brien%' THEN 2 END search_found ";
     struct Case
     {
         const char* mName;
@@ -297,6 +298,35 @@ TEST_F(PresetFilterQuery, SearchTextsAreBoundWithWildcardsKept)
     }
     EXPECT_EQ(Query(mModel->GetDatabase(), "SELECT * FROM sqlite_master"), mLayout);
     EXPECT_EQ(Column(mModel->GetDatabase(), "SELECT count(*) FROM Preset_Id"), std::vector<std::string>{"11"});
+}
+
+// The browser's statements match without lowering every name and comment first: they must rank the
+// same presets alike as the lowered form does, letter case, other letters, wildcards and a name
+// stored as a blob included.
+TEST_F(PresetFilterQuery, TheSearchColumnRanksAsTheLoweredFormDoes)
+{
+    Database& database = mModel->GetDatabase();
+    ASSERT_EQ(database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
+                               "sound_designer, pack, comment, file_path, time_last_save) VALUES "
+                               "(20, 'BRIGHT KEYS', 1, 1, 13, 1, 1, 'with a Bright tail', '/p/20', '0'), "
+                               "(21, '\xC3\x84rger Bass', 1, 1, 13, 1, 1, '\xC3\xA4rger', '/p/21', '0'), "
+                               "(22, X'4F6C64205061642042', 1, 1, 13, 1, 1, X'4B455953', '/p/22', '0')"),
+              0);
+    const char* texts[] = {"bright", "BRIGHT", "keys", "\xC3\xA4rger", "\xC3\x84RGER", "old pad", "o_d", "%a%", "b'r"};
+    const auto rank = [&](const SqlClause& inColumn)
+    {
+        return Query(database, "SELECT pi.key_id" + inColumn.mText + "FROM Preset_Id pi WHERE search_found ORDER BY 1",
+                     {inColumn.mValues.at(0), inColumn.mValues.at(1)});
+    };
+    for (const char* text : texts)
+    {
+        const SqlClause column = mModel->BuildSearchColumn(text);
+        EXPECT_EQ(column.mText.find("LOWER("), std::string::npos) << "this library's LIKE ignores ASCII case";
+        EXPECT_EQ(rank(column), rank(PresetBrowserModel::BuildSearchCondition(text))) << text;
+    }
+    EXPECT_EQ(rank(mModel->BuildSearchColumn("keys")),
+              (Rows{{"20", "1"}, {"22", "2"}})); // the blob's comment still matches
+    EXPECT_TRUE(mModel->BuildSearchColumn("").empty());
 }
 
 // The result rows go without DISTINCT only where the file makes them distinct: in a file whose

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -179,6 +180,54 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         EXPECT_EQ(ResultKeys(), expected);
         EXPECT_FALSE(expected.empty() && std::string(test.mName) != "search without hits")
             << "a case that shows nothing";
+    }
+}
+
+// With characteristics chosen, their links lead: the type and the instrument are only checked, in
+// the result list (grouped by preset, so in key order whatever index is read) and in the matching
+// names; the rows are those of the statements that may read the type's and the instrument's indexes.
+TEST_F(PresetFilterScale, WithCharacteristicsChosenTheTypeAndInstrumentAreOnlyCheckedForTheSameRows)
+{
+    Fill(3000);
+    Database& database = mModel->GetDatabase();
+    mModel->mSearchText = "1"; // names, comments and neither
+    mController.mTypesFilter.SetSelectedItems({"Type 3"}, false);
+    mController.mSubtypesFilter.SetSelectedItems({"Sub 18"}, false);
+    const auto indexed = [](std::string inSql)
+    {
+        for (const std::string checked : {"+pi.instrument_key", "+type_v2", "+subtype_v2"})
+            for (size_t at = 0; (at = inSql.find(checked, at)) != std::string::npos;)
+                inSql.erase(at, 1);
+        return inSql;
+    };
+    const auto sorted = [](Rows inRows)
+    {
+        std::sort(inRows.begin(), inRows.end());
+        return inRows;
+    };
+    const std::vector<std::string> selections[] = {{}, {"Char 38"}, {"Char 38", "Char 78"}};
+    for (const std::vector<std::string>& characteristics : selections)
+    {
+        SCOPED_TRACE(characteristics.size());
+        mController.mCharacteristicsFilter.SetSelectedItems(characteristics, false);
+        const bool lead = !characteristics.empty();
+        const std::string results = mController.BuildFilterQuery().mResults.Render();
+        EXPECT_EQ(results.find("(+type_v2=3 OR +subtype_v2=18)") != std::string::npos, lead) << results;
+        EXPECT_EQ(results.find("+pi.instrument_key=13") != std::string::npos, lead) << results;
+        const Rows rows = Query(database, results);
+        EXPECT_FALSE(rows.empty());
+        EXPECT_EQ(rows, Query(database, indexed(results)));
+
+        size_t statements = 0;
+        mController.ForEachMatchingNamesQuery(
+            [&](SmartFilledController&, const SqlClause& inQuery, const std::optional<SqlClause>&)
+            {
+                const std::string text = inQuery.Render();
+                ++statements;
+                EXPECT_EQ(text.find("sub+"), std::string::npos) << text;
+                EXPECT_EQ(sorted(Query(database, text)), sorted(Query(database, indexed(text)))) << text;
+            });
+        EXPECT_GT(statements, 4u);
     }
 }
 
