@@ -134,6 +134,8 @@ bool LeaveModule(bool inRefuseWhileAlive)
     if (inRefuseWhileAlive && alive > 0)
     {
         VLOG("internal", CLog::kError, "ModuleExit while ", alive, " instance(s) are alive");
+        // The host may unload the module next: the instances' code must stay where they run it.
+        WrapperLib::ModuleThreads::PinModule();
         return false;
     }
     // The host lets the module go: what it made for the whole process goes with it, so that a

@@ -156,4 +156,30 @@ TEST(TessaryModule, ExitReturnsOnceEveryThreadTheModuleStartedHasEnded)
     }
 }
 
+// A faulty host calls the exit while an instance lives, and unloads the module anyway: the exit is
+// refused and the module stays in the process, so the instance and its threads go on; it closes the
+// instance later and exits then.
+TEST(TessaryModule, AnExitRefusedWhileAnInstanceLivesKeepsTheModuleLoaded)
+{
+    OpenedModule module;
+    ASSERT_NO_FATAL_FAILURE(module.Open());
+    ASSERT_TRUE(module.mEntry(module.mLibrary.GetHandle()));
+    IPtr<IPluginFactory> factory = owned(module.mGetFactory());
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object), kResultOk);
+    IPtr<Vst::IComponent> component = owned(static_cast<Vst::IComponent*>(object));
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+
+    EXPECT_FALSE(module.mExit());
+    module.mLibrary.Unload();
+    void* still = dlopen(kBundleBinary.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(still, nullptr) << "the module left the process under a live instance";
+    dlclose(still);
+
+    EXPECT_EQ(component->terminate(), kResultOk);
+    component = nullptr;
+    factory = nullptr;
+    EXPECT_TRUE(module.mExit());
+}
+
 } // namespace
