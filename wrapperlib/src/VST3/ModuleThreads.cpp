@@ -62,7 +62,7 @@ ThreadList& GetThreadList()
 }
 
 // Without the mutex: an ended thread's last steps run in the C library, outside the module.
-void Join(const std::vector<Started*>& inEnded)
+void JoinAll(const std::vector<Started*>& inEnded)
 {
     for (Started* started : inEnded)
     {
@@ -109,7 +109,7 @@ int Create(CreateFunction inCreate, pthread_t* outThread, const pthread_attr_t* 
         const std::lock_guard lock(list.mMutex);
         ended = list.TakeEnded();
     }
-    Join(ended);
+    JoinAll(ended);
 
     auto* started = new (std::nothrow) Started{inStart, inArgument};
     if (started == nullptr)
@@ -145,6 +145,30 @@ int Detach(DetachFunction inDetach, pthread_t inThread) noexcept
     return inDetach(inThread);
 }
 
+int Join(JoinFunction inJoin, pthread_t inThread, void** outResult) noexcept
+{
+    const int result = inJoin(inThread, outResult);
+    if (result != 0)
+        return result;
+    // Its handle is free for the next thread the system starts: no entry may keep it.
+    ThreadList& list = GetThreadList();
+    Started* joined = nullptr;
+    {
+        const std::lock_guard lock(list.mMutex);
+        const auto entry = std::find_if(list.mThreads.begin(), list.mThreads.end(),
+                                        [inThread](const Started* inStarted) {
+                                            return !inStarted->mDetached && pthread_equal(inStarted->mThread, inThread);
+                                        });
+        if (entry != list.mThreads.end())
+        {
+            joined = *entry;
+            list.mThreads.erase(entry);
+        }
+    }
+    delete joined;
+    return 0;
+}
+
 bool JoinDetached(std::chrono::milliseconds inLimit)
 {
     ThreadList& list = GetThreadList();
@@ -161,7 +185,7 @@ bool JoinDetached(std::chrono::milliseconds inLimit)
                                         });
         ended = list.TakeEnded();
     }
-    Join(ended);
+    JoinAll(ended);
     return allEnded;
 }
 

@@ -96,6 +96,33 @@ TEST(ModuleThreads, ThreadsThatEndedAreJoinedWhenTheNextStarts)
     EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
 }
 
+// A thread its starter joins (the module's other threads: boost's) leaves the list, so that a later
+// thread given the same handle is detached and joined as itself: a stale entry of that handle would
+// have the list join the live thread, waiting for it to end.
+TEST(ModuleThreads, AThreadJoinedByItsStarterLeavesTheListForTheNextOfItsHandle)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        pthread_t joined{};
+        ASSERT_EQ(ModuleThreads::Create(&pthread_create, &joined, nullptr, &EndsAtOnce, nullptr), 0);
+        ASSERT_EQ(ModuleThreads::Join(&pthread_join, joined, nullptr), 0);
+    }
+    std::atomic<bool> release{false};
+    StartDetached(&RunsUntilReleased, &release);
+    std::thread releaser(
+        [&release]
+        {
+            std::this_thread::sleep_for(2s);
+            release = true;
+        });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ModuleThreads::JoinDetached(20ms)) << "the running thread is reported";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the list joined the running thread";
+    releaser.join();
+    EXPECT_TRUE(ModuleThreads::JoinDetached(5s));
+    EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
+}
+
 // Threads the list did not start, or started detached, are the system's.
 TEST(ModuleThreads, ThreadsNotListedGoToTheSystem)
 {
