@@ -5,6 +5,7 @@
 #include "VST2/Vst2Wrapper.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/ControllerConstants.h"
+#include "VST3/ModuleThreads.h"
 #include "VST3/PluginCompatibility.h"
 #include "VST3/PluginFactory.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -101,6 +103,20 @@ bool EnterModule(void* /*inLibraryHandle*/)
 
 namespace {
 
+// JUCE's threads were stopped with the last instance; they may still be on their way out through
+// the module's code. A thread that does not end keeps the module mapped rather than crash the host.
+constexpr std::chrono::seconds kThreadEndLimit{5};
+
+void JoinModuleThreads()
+{
+    if (WrapperLib::ModuleThreads::JoinDetached(kThreadEndLimit))
+        return;
+    WrapperLib::ModuleThreads::PinModule();
+    VLOG("internal", CLog::kError, "ModuleExit: ", WrapperLib::ModuleThreads::CountDetached(),
+         " thread(s) still running, the module stays loaded");
+    DestroyAllSingletons();
+}
+
 // Closes one entry. A host's exit is refused while instances live; a closed VST2 instance leaves
 // its own entry whatever other instances still run (each holds one of its own).
 bool LeaveModule(bool inRefuseWhileAlive)
@@ -118,12 +134,17 @@ bool LeaveModule(bool inRefuseWhileAlive)
     if (inRefuseWhileAlive && alive > 0)
     {
         VLOG("internal", CLog::kError, "ModuleExit while ", alive, " instance(s) are alive");
+        // The host may unload the module next: the instances' code must stay where they run it.
+        WrapperLib::ModuleThreads::PinModule();
         return false;
     }
     // The host lets the module go: what it made for the whole process goes with it, so that a
     // module loaded again starts clean and one unloaded leaves nothing behind.
     if (--sEntryCount == 0 && alive == 0)
+    {
         DestroyAllSingletons();
+        JoinModuleThreads();
+    }
     return true;
 }
 

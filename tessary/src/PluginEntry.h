@@ -31,8 +31,10 @@ Steinberg::IPluginFactory* GetFactory();
 
 // Hosts may enter and leave the module more than once: entries are counted. Exit fails (false,
 // logged) without an entry left to close, or while controllers are alive: everything the module
-// started must be gone before the host unloads it. The exit that closes the last entry destroys
-// the module's process-wide singletons (the logger, the resources and the like).
+// started must be gone before the host unloads it; a refused exit keeps the module mapped for the
+// rest of the process, so that a host unloading it anyway does not pull the instances' code. The
+// exit that closes the last entry destroys the module's process-wide singletons (the logger, the
+// resources and the like) and returns once every thread JUCE started in the module has ended.
 bool EnterModule(void* inLibraryHandle);
 bool ExitModule();
 int GetModuleEntryCount();
