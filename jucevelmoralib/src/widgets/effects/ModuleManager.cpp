@@ -109,7 +109,11 @@ void ModuleManager::OnParamChanged(uint32_t inParamId)
         return;
     if (a != mEmptyIndex && (a < 0 || a > moduleCount - 1))
     {
-        VLOG_AT("parameters", CLog::kError, "Module Manager - Incorrect index value");
+        // Named as the parameter notification the log's readers know, not this override.
+        CLog& log = CLog::GetInstance();
+        if (log.IsEnabled("parameters", CLog::kError))
+            log.LogAt("parameters", CLog::kError, VELMORA_FILE, __LINE__, "UpdateViewFromModel",
+                      "Module Manager - Incorrect index value");
         return;
     }
     const int previous = mLastIndexes[p];

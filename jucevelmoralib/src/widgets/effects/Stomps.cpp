@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
-#include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "basictools/CException.h"
@@ -156,7 +156,8 @@ void Stomps::OnParamChanged(uint32_t inParamId)
         SmartComponent& panel = *panels[static_cast<size_t>(k)];
         const std::string& reference = panel.GetLastAddedChildName();
         if (!reference.empty())
-            if (auto* button = dynamic_cast<ButtonBase*>(panel.GetChild(reference, false)))
+            // Only the plain toggle: a parameter-bound on/off button would write its parameter.
+            if (auto* button = dynamic_cast<JuceVelmoraLib::Button*>(panel.GetChild(reference, false)))
                 button->SetToggled(true);
     }
     if (k != mEmptyIndex)

@@ -110,6 +110,8 @@ TEST_F(ModuleManagerTest, OutOfRangeIndexesAreLoggedAndIgnored)
         EXPECT_EQ(manager->mLastIndexes[0], 1) << index;
     }
     EXPECT_TRUE(log.Contains("Module Manager - Incorrect index value"));
+    // The line names the notification as the log's readers know it, whatever the code calls it.
+    EXPECT_TRUE(log.Contains("[UpdateViewFromModel] Module Manager - Incorrect index value"));
     // Other parameters are none of its business.
     changes.clear();
     manager->OnParamChanged(99);

@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
@@ -121,6 +123,46 @@ TEST_F(StompsTest, PanelsFollowTheSlotsAndTypesSwap)
     EXPECT_FALSE(stomps->mSlotPanels[0][3]->isVisible());
     EXPECT_TRUE(stomps->mSlotPanels[1][3]->isVisible());
     EXPECT_FLOAT_EQ(stomps->mLastValues[31], 3.0f / 5.0f);
+}
+
+TEST_F(StompsTest, AChoiceSwitchesOnThePanelsReferenceButton)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mLoading;
+        bool mHeld;
+        bool mOn;
+    };
+    const Case cases[] = {
+        {"a choice switches it on", false, false, true},
+        {"not while a preset loads", true, false, false},
+        {"not while the controller holds", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto stomps = Make({3, 5, 1}, -1, true);
+        // The reference child is the one added last.
+        auto* tab = stomps->mSlotPanels[0][4]->AddSmartChild(std::make_unique<JuceVelmoraLib::Button>("tab", true));
+        if (c.mLoading)
+            stomps->OnParamChanged(kStart);
+        generator.mParams[30].mBusy = c.mHeld;
+        Select(30, 4);
+        stomps->OnParamChanged(30);
+        EXPECT_EQ(tab->IsToggled(), c.mOn) << c.mWhat;
+        generator.mParams[30].mBusy = false;
+    }
+
+    // A parameter-bound on/off button is no such button: the choice neither switches nor writes it.
+    generator.mParams[60] = {"Effect On", {"off", "on"}};
+    auto stomps = Make({3, 5, 1});
+    auto* power = stomps->mSlotPanels[0][4]->AddSmartChild(
+        std::make_unique<JuceVelmoraLib::IButton>("power", &generator, std::vector<uint32_t>{60}));
+    generator.mWrites.clear();
+    Select(30, 4);
+    stomps->OnParamChanged(30);
+    EXPECT_FALSE(power->IsToggled());
+    EXPECT_TRUE(generator.mWrites.empty());
 }
 
 TEST_F(StompsTest, EmptyChoicesChangeNoOtherSlot)
