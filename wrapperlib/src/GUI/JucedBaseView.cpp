@@ -359,7 +359,9 @@ void JucedBaseView::minimisationStateChanged(bool inMinimised)
 void JucedBaseView::PollWindowState()
 {
     const bool visible = isShowing();
-    if (mEditorVisible.exchange(visible) != visible && mController != nullptr)
+    // A view the editor has left for a newer one says nothing about the editor on screen.
+    if (mEditorVisible.exchange(visible) != visible && mController != nullptr &&
+        mController->GetPlugView() == static_cast<Steinberg::Vst::EditorView*>(this))
         mController->SetGuiVisible(visible);
     const bool key = hasKeyboardFocus(true);
     if (mWindowIsKey.exchange(key) == key)

@@ -230,6 +230,7 @@ TEST_F(EditorFixture, ASecondViewTakesTheEditorOverAndTheFirstsEndLeavesItOpen)
     mController->mInitialized = 1;
     mController->editorAttached(second);
     first->removed();
+    first->PollWindowState();
     EXPECT_TRUE(mController->IsGuiVisible());
     mController->mInitialized = 0;
 
