@@ -586,7 +586,9 @@ int JucedBaseView::Rebuild()
     return GuardBoundary("JucedBaseView::Rebuild", 0,
                          [this]() -> int
                          {
-                             if (mController == nullptr || mController->GetPresetManager() == nullptr)
+                             // A view the editor has left for a newer one must not take it back.
+                             if (mController == nullptr || mController->GetPresetManager() == nullptr ||
+                                 mController->GetPlugView() != static_cast<Steinberg::Vst::EditorView*>(this))
                                  return 0;
                              struct RebuildMark
                              {

@@ -234,6 +234,11 @@ TEST_F(EditorFixture, ASecondViewTakesTheEditorOverAndTheFirstsEndLeavesItOpen)
     EXPECT_TRUE(mController->IsGuiVisible());
     mController->mInitialized = 0;
 
+    // Its own rebuild (a skin author's key) takes nothing back.
+    EXPECT_EQ(first->Rebuild(), 0);
+    EXPECT_EQ(slot->GetBaseView(), second);
+    EXPECT_EQ(first->GetJucedViewComp(), nullptr);
+
     // A rebuild replaces the builder the older view was made with.
     EXPECT_TRUE(mController->RebuildGUI());
     LogCapture log;
