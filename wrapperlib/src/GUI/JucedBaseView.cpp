@@ -359,7 +359,9 @@ void JucedBaseView::minimisationStateChanged(bool inMinimised)
 void JucedBaseView::PollWindowState()
 {
     const bool visible = isShowing();
-    if (mEditorVisible.exchange(visible) != visible && mController != nullptr)
+    // A view the editor has left for a newer one says nothing about the editor on screen.
+    if (mEditorVisible.exchange(visible) != visible && mController != nullptr &&
+        mController->GetPlugView() == static_cast<Steinberg::Vst::EditorView*>(this))
         mController->SetGuiVisible(visible);
     const bool key = hasKeyboardFocus(true);
     if (mWindowIsKey.exchange(key) == key)
@@ -584,7 +586,9 @@ int JucedBaseView::Rebuild()
     return GuardBoundary("JucedBaseView::Rebuild", 0,
                          [this]() -> int
                          {
-                             if (mController == nullptr || mController->GetPresetManager() == nullptr)
+                             // A view the editor has left for a newer one must not take it back.
+                             if (mController == nullptr || mController->GetPresetManager() == nullptr ||
+                                 mController->GetPlugView() != static_cast<Steinberg::Vst::EditorView*>(this))
                                  return 0;
                              struct RebuildMark
                              {

@@ -260,8 +260,8 @@ public:
     }
     // Runs the call on the message thread after the delay, only while the controller lives.
     void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
-    void editorAttached(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorAttached(); }
-    void editorRemoved(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorRemoved(); }
+    void editorAttached(Steinberg::Vst::EditorView* inView) override { mEditorHost.EditorAttached(inView); }
+    void editorRemoved(Steinberg::Vst::EditorView* inView) override { mEditorHost.EditorRemoved(inView); }
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override { mEditorHost.EditorDestroyed(inView); }
 
     //--- IMidiMapping

@@ -211,6 +211,13 @@ JucedBaseView* EditorHost::CreateView()
     {
         ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
         view = new JucedBaseView(&mController, &rect, mUIBuilders[0].get(), mViewComp.get(), loaded);
+        // A host may ask again before it lets the first view go: that one gives the editor up, so
+        // that it keeps no builder a rebuild deletes and no slot view the new one shows.
+        if (auto* older = dynamic_cast<JucedBaseView*>(mPlugView))
+        {
+            older->SetBuilder(nullptr);
+            older->SetViewComp(nullptr);
+        }
         mPlugView = view;
         mViewComp->SetBaseView(view);
         if (!loaded)
@@ -326,16 +333,24 @@ bool EditorHost::RebuildGUI()
     return result != 0;
 }
 
-void EditorHost::EditorAttached()
+bool EditorHost::IsFormerView(const Vst::EditorView* inView) const noexcept
 {
-    VLOG("init", CLog::kDebug, "In : ", "BaseController::editorAttached");
-    mController.SetGuiVisible(true);
+    return inView != nullptr && mPlugView != nullptr && inView != mPlugView;
 }
 
-void EditorHost::EditorRemoved()
+void EditorHost::EditorAttached(const Vst::EditorView* inView)
+{
+    VLOG("init", CLog::kDebug, "In : ", "BaseController::editorAttached");
+    if (!IsFormerView(inView))
+        mController.SetGuiVisible(true);
+}
+
+void EditorHost::EditorRemoved(const Vst::EditorView* inView)
 {
     VLOG("exit", CLog::kDebug, "In : ", "BaseController::editorRemoved");
-    mController.SetGuiVisible(false);
+    // A view the editor has left says nothing about the one on screen.
+    if (!IsFormerView(inView))
+        mController.SetGuiVisible(false);
 }
 
 void EditorHost::EditorDestroyed(Vst::EditorView* inView)
@@ -354,6 +369,12 @@ void EditorHost::EditorDestroyed(Vst::EditorView* inView)
     else if (mPlugView == nullptr)
     {
         VLOG_AT("gui", CLog::kError, "mPlugView already destroyed and null");
+        return;
+    }
+    else if (inView != mPlugView)
+    {
+        // An older view, given up when the host asked for the open one: the open one stays.
+        VLOG("exit", CLog::kDebug, "Out : ", "BaseController::editorDestroyed");
         return;
     }
     mPlugView = nullptr;

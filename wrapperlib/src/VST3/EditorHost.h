@@ -70,9 +70,10 @@ public:
     // component lies inside it; then the timer stops.
     void OnFocusTimer();
 
-    // The host's notifications of its editor view.
-    void EditorAttached();
-    void EditorRemoved();
+    // The host's notifications of its editor view. A view that the editor has left for a newer one
+    // (the host asked for a second view before it let the first go) changes nothing.
+    void EditorAttached(const Steinberg::Vst::EditorView* inView);
+    void EditorRemoved(const Steinberg::Vst::EditorView* inView);
     void EditorDestroyed(Steinberg::Vst::EditorView* inView);
 
     // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
@@ -103,6 +104,9 @@ public:
     void ReleaseGui();
 
 private:
+    // Set, and not the open view.
+    bool IsFormerView(const Steinberg::Vst::EditorView* inView) const noexcept;
+
     BaseController& mController;
     JuceVelmoraLib::Performance::RenderStatisticsSink* mStatistics = nullptr;
     Steinberg::Vst::EditorView* mPlugView = nullptr;

@@ -210,6 +210,48 @@ TEST_F(EditorFixture, OpensOverTheSlotViewAndLoadsTheDescriptionOnce)
     EXPECT_EQ(mController->GetViewComp()->GetBaseView(), second);
 }
 
+// A host may ask for a second view before it lets the first go: the new one takes the editor over,
+// the older one keeps nothing of it, and its end leaves the open editor to the controller.
+TEST_F(EditorFixture, ASecondViewTakesTheEditorOverAndTheFirstsEndLeavesItOpen)
+{
+    JucedBaseView* first = Open();
+    ASSERT_NE(first, nullptr);
+    Steinberg::IPtr<Steinberg::Vst::EditorView> firstHeld = mView;
+    JucedBaseView* second = Open();
+    ASSERT_NE(second, nullptr);
+    JucedViewComp* slot = mController->GetViewComp();
+    EXPECT_EQ(mController->GetPlugView(), second);
+    EXPECT_EQ(slot->GetBaseView(), second);
+    EXPECT_EQ(first->GetJucedViewComp(), nullptr);
+    EXPECT_EQ(first->GetBuilder(), nullptr);
+    Steinberg::ViewRect size;
+    EXPECT_EQ(first->getSize(&size), Steinberg::kResultFalse);
+    // The older view's notifications say nothing about the editor on screen.
+    mController->mInitialized = 1;
+    mController->editorAttached(second);
+    first->removed();
+    first->PollWindowState();
+    EXPECT_TRUE(mController->IsGuiVisible());
+    mController->mInitialized = 0;
+
+    // Its own rebuild (a skin author's key) takes nothing back.
+    EXPECT_EQ(first->Rebuild(), 0);
+    EXPECT_EQ(slot->GetBaseView(), second);
+    EXPECT_EQ(first->GetJucedViewComp(), nullptr);
+
+    // A rebuild replaces the builder the older view was made with.
+    EXPECT_TRUE(mController->RebuildGUI());
+    LogCapture log;
+    firstHeld = nullptr;
+    EXPECT_EQ(mController->GetPlugView(), second);
+    EXPECT_EQ(mController->GetViewComp()->GetBaseView(), second);
+    EXPECT_TRUE(mController->GetViewComp()->isVisible());
+    EXPECT_TRUE(mController->RebuildGUI());
+    mView = nullptr;
+    EXPECT_EQ(mController->GetPlugView(), nullptr);
+    EXPECT_FALSE(log.Contains("mPlugView already destroyed and null"));
+}
+
 TEST_F(EditorFixture, TheGuiBuildsTimingsReachThePerformanceManager)
 {
     // A performance dump shows where opening the editor spent its time, the description's phases too.
