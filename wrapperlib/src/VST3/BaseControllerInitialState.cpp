@@ -11,6 +11,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/MessageThread.h"
+#include "VST3/MpeSettings.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -123,8 +124,8 @@ void BaseController::ApplyPreferenceValues(uint32_t inSlot)
             const auto items = static_cast<int32_t>(descriptor.GetItemCount());
             int32_t channel = 0;
             if (items > 0)
-                channel = std::min(items - 1, static_cast<int32_t>(static_cast<float>(items) * value));
-            mMidiLearn.HostMidi().SetSelectedChannel(std::max(channel, 0));
+                channel = TruncateWithin(static_cast<float>(items) * value, 0, items - 1);
+            mMidiLearn.HostMidi().SetSelectedChannel(channel);
         }
     }
     for (const auto& [name, bytes] : preferences.GetDataValues())

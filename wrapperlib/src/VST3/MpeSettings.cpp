@@ -2,8 +2,6 @@
 
 #include "VST3/MpeSettings.h"
 
-#include <algorithm>
-
 namespace Velmora::WrapperLib {
 
 namespace {
@@ -15,6 +13,15 @@ template <class Value> bool Update(std::atomic<Value>& ioSetting, Value inValue)
 }
 
 } // namespace
+
+int32_t TruncateWithin(float inValue, int32_t inLowest, int32_t inHighest) noexcept
+{
+    if (!(inValue > static_cast<float>(inLowest)))
+        return inLowest;
+    if (inValue >= static_cast<float>(inHighest))
+        return inHighest;
+    return static_cast<int32_t>(inValue);
+}
 
 bool MpeSettings::FollowEnabled(float inValue) noexcept
 {
@@ -28,12 +35,12 @@ bool MpeSettings::FollowGlobalChannel(float inValue) noexcept
 
 bool MpeSettings::FollowSlideController(float inValue) noexcept
 {
-    return Update(mSlideController, std::clamp(static_cast<int32_t>(inValue * 120.0f), 0, 119));
+    return Update(mSlideController, TruncateWithin(inValue * 120.0f, 0, 119));
 }
 
 bool MpeSettings::FollowNoteChannels(float inValue) noexcept
 {
-    const auto channels = static_cast<int32_t>(inValue * 15.0f);
+    const int32_t channels = TruncateWithin(inValue * 15.0f, 0, 14);
     return Update(mNoteChannels, channels < 1 ? 1 : (channels < 14 ? channels + 1 : 15));
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -72,7 +73,16 @@ TEST_F(InitialState, AMidiChannelPreferenceSelectsTheChannelWithinTheItems)
     {
         float mValue;
         int32_t mChannel;
-    } cases[] = {{0.5f, 8}, {1.0f, 15}, {0.0f, 0}, {0.03f, 0}, {0.99f, 15}};
+    } cases[] = {{0.5f, 8},
+                 {1.0f, 15},
+                 {0.0f, 0},
+                 {0.03f, 0},
+                 {0.99f, 15},
+                 // A damaged preferences file: the value still points to one end of the items.
+                 {1.0e9f, 15},
+                 {std::numeric_limits<float>::infinity(), 15},
+                 {-1.0e9f, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases)
     {
         SlotPreferences().SetFloatPref("MIDI Channel", c.mValue);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 using namespace Velmora::WrapperLib;
 
@@ -38,4 +39,28 @@ TEST(MpeSettings, FollowsTheParametersWithinTheirRanges)
     EXPECT_FALSE(mpe.FollowNoteChannels(-0.5f));
     EXPECT_TRUE(mpe.FollowSlideController(0.62f));
     EXPECT_EQ(mpe.mSlideController, 74);
+}
+
+// A value far outside 0..1 (a damaged preset or preferences file) still lands on the end of the range
+// it points to; one that is not a number counts as 0.
+TEST(MpeSettings, ValuesBeyondAnyRangeLandOnItsEnds)
+{
+    const struct
+    {
+        float mValue;
+        int32_t mSlide;
+        int32_t mNoteChannels;
+    } cases[] = {{1.0e9f, 119, 15},
+                 {std::numeric_limits<float>::infinity(), 119, 15},
+                 {-1.0e9f, 0, 1},
+                 {-std::numeric_limits<float>::infinity(), 0, 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 0, 1}};
+    for (const auto& c : cases)
+    {
+        MpeSettings mpe;
+        mpe.FollowSlideController(c.mValue);
+        mpe.FollowNoteChannels(c.mValue);
+        EXPECT_EQ(mpe.mSlideController, c.mSlide) << c.mValue;
+        EXPECT_EQ(mpe.mNoteChannels, c.mNoteChannels) << c.mValue;
+    }
 }
