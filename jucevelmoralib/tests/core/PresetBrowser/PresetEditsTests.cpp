@@ -452,6 +452,31 @@ TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "1");
 }
 
+TEST_F(PresetEditsTest, APresetWhoseRowCannotBeRemovedKeepsItsFile)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const Stored lead = Store("Lead", "Mine");
+    ASSERT_EQ(Model().GetDatabase().execute("CREATE TRIGGER keep_rows BEFORE DELETE ON Preset_Id "
+                                            "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+              0);
+
+    EXPECT_FALSE(mController->DeletePreset(pad.mKey, pad.mPath));
+    EXPECT_TRUE(fs::exists(pad.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = " + pad.mKey), "1");
+    // The whole removal is undone: the row keeps its links as well.
+    ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (" +
+                                            lead.mKey + ", 1, '0')"),
+              0);
+    EXPECT_EQ(mController->DeletePresetPaths({lead.mPath}), std::vector<std::string>{lead.mPath});
+    EXPECT_TRUE(fs::exists(lead.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Tags_V2 WHERE preset_key = " + lead.mKey), "1");
+
+    ASSERT_EQ(Model().GetDatabase().execute("DROP TRIGGER keep_rows"), 0);
+    EXPECT_TRUE(mController->DeletePreset(pad.mKey, pad.mPath));
+    EXPECT_FALSE(fs::exists(pad.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = " + pad.mKey), "0");
+}
+
 TEST(UndeletedPresets, TheMessageNamesThePresetsByTheirFilesAndStopsAtFive)
 {
     const auto paths = [](std::initializer_list<const char*> inNames)
