@@ -57,7 +57,12 @@ public:
     {
         mEvents.push_back(std::string(inCategory) + " " + std::string(inEvent));
     }
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        return !mFailWrites && IPresetManager::WritePresetFile(inPath, inPreset);
+    }
     bool mDesigner = false;
+    bool mFailWrites = false;
     std::vector<std::string> mEvents;
 };
 
@@ -281,6 +286,26 @@ TEST_F(PresetEditsTest, RefusedEditsChangeNothing)
     EXPECT_FALSE(applied);
     EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name FROM Preset_Id ORDER BY name"),
               (std::vector<std::string>{"Lead", "Pad"}));
+}
+
+TEST_F(PresetEditsTest, ARenameThatCannotBeWrittenIsPutBack)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const std::string padText = FileText(pad.mPath);
+    mManager.mFailWrites = true;
+
+    // Renamed in place, and renamed into another bank.
+    for (const char* bank : {"Mine", "Other"})
+    {
+        PresetInfoRecord edit = Selection({pad.mKey});
+        edit.mName = "Pad 2";
+        edit.mPackName = bank;
+        EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true)) << bank;
+        EXPECT_EQ(FileText(pad.mPath), padText) << bank;
+        EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad 2")) << bank;
+        EXPECT_FALSE(fs::exists(UserFolder("Other") / "Pad 2")) << bank;
+        EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), pad.mPath) << bank;
+    }
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
