@@ -631,6 +631,35 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Jo''s 2'"), "0");
 }
 
+// A folder of the new name left with files that are no presets (a deleted bank's) stops the rename:
+// the bank keeps its name, and its picture with it.
+TEST_F(PresetEditsTest, ARenameThatCannotMoveTheFolderKeepsTheBanksPicture)
+{
+    const auto picture = [](const std::string& inBank) { return PresetBrowserController::GetBankImagePath(inBank); };
+    fs::path made = fs::path(picture("x")).parent_path();
+    while (!fs::exists(made.parent_path()))
+        made = made.parent_path();
+    const bool makesFolders = !fs::exists(made);
+    fs::create_directories(fs::path(picture("x")).parent_path());
+
+    const Stored a = Store("A", "Stuck Test Mine");
+    std::ofstream(picture("Stuck Test Mine")) << "mine";
+    fs::create_directories(UserFolder("Stuck Test Taken"));
+    std::ofstream(UserFolder("Stuck Test Taken") / "notes.txt") << "not a preset";
+
+    EXPECT_FALSE(mController->RenameBank("Stuck Test Mine", "Stuck Test Taken"));
+    EXPECT_TRUE(fs::exists(a.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Stuck Test Mine'"), "1");
+    EXPECT_TRUE(fs::exists(picture("Stuck Test Mine")));
+    EXPECT_FALSE(fs::exists(picture("Stuck Test Taken")));
+
+    std::error_code ignored;
+    for (const char* bank : {"Stuck Test Mine", "Stuck Test Taken"})
+        fs::remove(picture(bank), ignored);
+    if (makesFolders)
+        fs::remove_all(made, ignored);
+}
+
 // A tag file names its presets by path: a renamed bank's presets stay in their tags, in the file and
 // in the rows the next save of the tag rebuilds.
 TEST_F(PresetEditsTest, RenamingABankKeepsItsPresetsInTheirTags)
