@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
             for (const auto& [tag, moves] : tagMoves)
                 tags->MovePresetsInTag(moves, tag);
     };
+    // The picture goes to the new name before the folders; a rename that then fails keeps the old
+    // name for the bank, and its picture with it.
+    std::optional<std::pair<std::string, std::string>> movedImage;
     // Called by the banks view: a failure stops here, logged, and never reaches the message loop.
     try
     {
@@ -83,7 +87,10 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
                         const std::string target = PresetBrowserController::GetBankImagePath(inNewName);
                         // A factory bank of the new name keeps its own picture.
                         if (fs::exists(image) && !fs::exists(target))
+                        {
                             fs::rename(image, target);
+                            movedImage.emplace(target, image);
+                        }
                     }
                     catch (const std::exception& error)
                     {
@@ -121,6 +128,14 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
     catch (const std::exception& error)
     {
         VLOG("preset", CLog::kError, "Failed to rename pack:`", inOldName, "` with error:`", error.what(), "`");
+        if (movedImage)
+        {
+            std::error_code imageError;
+            fs::rename(movedImage->first, movedImage->second, imageError);
+            if (imageError)
+                VLOG("preset", CLog::kError, "[PresetBrowserController::RenameBank] ", movedImage->first,
+                     " could not get its name back: ", imageError.message());
+        }
         // The presets moved before the failure stay where they went.
         moveTags();
         return false;

@@ -233,10 +233,31 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
 
         // The tag files list the preset under the path it had before this edit.
         const fs::path originalPath = path;
+        // Until the file is written the row, the tag files and the current preset still name the old
+        // path: a rename that the write does not follow is put back.
+        struct RenameUndo
+        {
+            fs::path mFrom;
+            fs::path mTo;
+            ~RenameUndo()
+            {
+                if (mFrom.empty())
+                    return;
+                std::error_code error;
+                fs::rename(mFrom, mTo, error);
+                if (error)
+                    VLOG("preset", CLog::kError, "[PresetBrowserController::ApplyPresetInfo] ", mFrom.string(),
+                         " could not get its name back: ", error.message());
+            }
+        } renameUndo;
         if (renamed)
         {
             if (path.filename() != inEdit.mName)
+            {
                 fs::rename(path, renamedPath);
+                renameUndo.mFrom = renamedPath;
+                renameUndo.mTo = originalPath;
+            }
             path = renamedPath;
             if (!moved)
                 target = fs::weakly_canonical(path);
@@ -284,6 +305,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
         // Written beside the target, read back and renamed over it.
         if (!manager->WritePresetFile(target.string(), preset))
             throw std::runtime_error("Cannot write preset " + target.string());
+        renameUndo.mFrom.clear();
         if (moved && Exists(target) && !IsSameFile(target, path))
         {
             std::error_code error;

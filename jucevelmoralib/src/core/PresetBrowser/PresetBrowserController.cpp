@@ -281,9 +281,11 @@ bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::
 {
     try
     {
-        // The population holds its own transaction while it runs.
-        if (mModel != nullptr && !inKey.empty())
-            mModel->RemovePresetFromDatabase(inKey, !mIsUpdatingDatabase.load());
+        // The population holds its own transaction while it runs. A row that stays keeps its file: the
+        // list would otherwise show a preset that cannot load.
+        if (mModel != nullptr && !inKey.empty() &&
+            !mModel->RemovePresetFromDatabase(inKey, !mIsUpdatingDatabase.load()))
+            throw std::runtime_error("the database row could not be removed");
         std::error_code error;
         std::filesystem::remove(inPath, error);
         if (error)

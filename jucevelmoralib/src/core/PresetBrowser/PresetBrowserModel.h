@@ -298,7 +298,9 @@ public:
     }
     void SetPresetMetadata(const std::string& inKey, const std::map<std::string, std::string>& inMetadata);
     // Also removes the preset's tag, featured and playlist rows: a reused key must not inherit them.
-    void RemovePresetFromDatabase(const std::string& inKey, bool inTransaction);
+    // False when a statement or the commit failed: the row may still be there (in its own transaction,
+    // nothing changed), so its file must stay.
+    bool RemovePresetFromDatabase(const std::string& inKey, bool inTransaction);
     void SetFavorite(const std::vector<std::string>& inKeys, bool inFavorite);
     void UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath);
     int32_t RenamePresetFile(const std::string& inOldPath, const std::string& inName, const std::string& inNewPath);

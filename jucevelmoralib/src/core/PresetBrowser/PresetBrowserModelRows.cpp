@@ -349,23 +349,26 @@ void PresetBrowserModel::SetPresetMetadata(const std::string& inKey,
                    values, AfterFailedPart::kGoOn);
 }
 
-void PresetBrowserModel::RemovePresetFromDatabase(const std::string& inKey, bool inTransaction)
+bool PresetBrowserModel::RemovePresetFromDatabase(const std::string& inKey, bool inTransaction)
 {
     const auto key = KeyNumber(inKey);
     if (!key)
-        return;
+        return false;
     std::optional<ScopedTransaction> transaction;
     if (inTransaction && !mPopulating)
         transaction.emplace(mDatabase);
+    bool removed = true;
     // The featured and playlist rows go too: SQLite may hand the key to the next preset.
     for (const char* sql :
          {"DELETE FROM Preset_Characteristics WHERE preset_key =?", "DELETE FROM Preset_Metadata WHERE preset_key =?",
           "DELETE FROM Preset_ProductIds WHERE preset_key =?", "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?",
           "DELETE FROM Featured WHERE preset_key = ?", "DELETE FROM Playlist_Presets WHERE preset_key = ?",
           "DELETE FROM Preset_Id WHERE key_id =?"})
-        mDatabase.execute(sql, {*key});
-    if (transaction)
-        transaction->Commit();
+        removed = mDatabase.execute(sql, {*key}) == 0 && removed;
+    // A failed step rolls our own transaction back: the row keeps its links.
+    if (transaction && transaction->HasBegun())
+        return removed && transaction->Commit();
+    return removed;
 }
 
 void PresetBrowserModel::SetFavorite(const std::vector<std::string>& inKeys, bool inFavorite)

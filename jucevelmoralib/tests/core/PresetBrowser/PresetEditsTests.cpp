@@ -57,7 +57,12 @@ public:
     {
         mEvents.push_back(std::string(inCategory) + " " + std::string(inEvent));
     }
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        return !mFailWrites && IPresetManager::WritePresetFile(inPath, inPreset);
+    }
     bool mDesigner = false;
+    bool mFailWrites = false;
     std::vector<std::string> mEvents;
 };
 
@@ -283,6 +288,26 @@ TEST_F(PresetEditsTest, RefusedEditsChangeNothing)
               (std::vector<std::string>{"Lead", "Pad"}));
 }
 
+TEST_F(PresetEditsTest, ARenameThatCannotBeWrittenIsPutBack)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const std::string padText = FileText(pad.mPath);
+    mManager.mFailWrites = true;
+
+    // Renamed in place, and renamed into another bank.
+    for (const char* bank : {"Mine", "Other"})
+    {
+        PresetInfoRecord edit = Selection({pad.mKey});
+        edit.mName = "Pad 2";
+        edit.mPackName = bank;
+        EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true)) << bank;
+        EXPECT_EQ(FileText(pad.mPath), padText) << bank;
+        EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad 2")) << bank;
+        EXPECT_FALSE(fs::exists(UserFolder("Other") / "Pad 2")) << bank;
+        EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), pad.mPath) << bank;
+    }
+}
+
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
 {
     const Stored a = Store("A", "Mine");
@@ -452,6 +477,31 @@ TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "1");
 }
 
+TEST_F(PresetEditsTest, APresetWhoseRowCannotBeRemovedKeepsItsFile)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const Stored lead = Store("Lead", "Mine");
+    ASSERT_EQ(Model().GetDatabase().execute("CREATE TRIGGER keep_rows BEFORE DELETE ON Preset_Id "
+                                            "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+              0);
+
+    EXPECT_FALSE(mController->DeletePreset(pad.mKey, pad.mPath));
+    EXPECT_TRUE(fs::exists(pad.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = " + pad.mKey), "1");
+    // The whole removal is undone: the row keeps its links as well.
+    ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (" +
+                                            lead.mKey + ", 1, '0')"),
+              0);
+    EXPECT_EQ(mController->DeletePresetPaths({lead.mPath}), std::vector<std::string>{lead.mPath});
+    EXPECT_TRUE(fs::exists(lead.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Tags_V2 WHERE preset_key = " + lead.mKey), "1");
+
+    ASSERT_EQ(Model().GetDatabase().execute("DROP TRIGGER keep_rows"), 0);
+    EXPECT_TRUE(mController->DeletePreset(pad.mKey, pad.mPath));
+    EXPECT_FALSE(fs::exists(pad.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = " + pad.mKey), "0");
+}
+
 TEST(UndeletedPresets, TheMessageNamesThePresetsByTheirFilesAndStopsAtFive)
 {
     const auto paths = [](std::initializer_list<const char*> inNames)
@@ -579,6 +629,35 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_FALSE(fs::exists(moved));
     EXPECT_FALSE(fs::exists(UserFolder("Jo's 2")));
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Jo''s 2'"), "0");
+}
+
+// A folder of the new name left with files that are no presets (a deleted bank's) stops the rename:
+// the bank keeps its name, and its picture with it.
+TEST_F(PresetEditsTest, ARenameThatCannotMoveTheFolderKeepsTheBanksPicture)
+{
+    const auto picture = [](const std::string& inBank) { return PresetBrowserController::GetBankImagePath(inBank); };
+    fs::path made = fs::path(picture("x")).parent_path();
+    while (!fs::exists(made.parent_path()))
+        made = made.parent_path();
+    const bool makesFolders = !fs::exists(made);
+    fs::create_directories(fs::path(picture("x")).parent_path());
+
+    const Stored a = Store("A", "Stuck Test Mine");
+    std::ofstream(picture("Stuck Test Mine")) << "mine";
+    fs::create_directories(UserFolder("Stuck Test Taken"));
+    std::ofstream(UserFolder("Stuck Test Taken") / "notes.txt") << "not a preset";
+
+    EXPECT_FALSE(mController->RenameBank("Stuck Test Mine", "Stuck Test Taken"));
+    EXPECT_TRUE(fs::exists(a.mPath));
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Stuck Test Mine'"), "1");
+    EXPECT_TRUE(fs::exists(picture("Stuck Test Mine")));
+    EXPECT_FALSE(fs::exists(picture("Stuck Test Taken")));
+
+    std::error_code ignored;
+    for (const char* bank : {"Stuck Test Mine", "Stuck Test Taken"})
+        fs::remove(picture(bank), ignored);
+    if (makesFolders)
+        fs::remove_all(made, ignored);
 }
 
 // A tag file names its presets by path: a renamed bank's presets stay in their tags, in the file and
