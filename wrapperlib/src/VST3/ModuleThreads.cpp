@@ -197,6 +197,15 @@ size_t CountDetached()
                                              [](const Started* inStarted) { return inStarted->mDetached; }));
 }
 
+size_t CountRunningDetached()
+{
+    ThreadList& list = GetThreadList();
+    const std::lock_guard lock(list.mMutex);
+    return static_cast<size_t>(std::count_if(list.mThreads.begin(), list.mThreads.end(),
+                                             [](const Started* inStarted)
+                                             { return inStarted->mDetached && !inStarted->mEnded; }));
+}
+
 bool PinModule()
 {
     Dl_info info{};

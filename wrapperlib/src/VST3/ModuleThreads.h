@@ -35,6 +35,8 @@ bool JoinDetached(std::chrono::milliseconds inLimit);
 
 // Detached threads not yet joined, ended or not.
 size_t CountDetached();
+// Of those, the ones whose start routine has not returned.
+size_t CountRunningDetached();
 
 // Keeps the module's code mapped for the rest of the process, whatever the host unloads: for an
 // exit that leaves something of the module running. False when the module cannot be found.

@@ -89,8 +89,12 @@ TEST(ModuleThreads, ThreadsThatEndedAreJoinedWhenTheNextStarts)
     for (int i = 0; i < 50; ++i)
     {
         StartDetached(&EndsAtOnce);
+        // At most the one that ended before it, not yet joined, and itself.
         EXPECT_LE(ModuleThreads::CountDetached(), 2u) << "after thread " << i;
-        std::this_thread::sleep_for(2ms);
+        // However long a loaded machine keeps it from a processor.
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (ModuleThreads::CountRunningDetached() != 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(ModuleThreads::JoinDetached(5s));
     EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
@@ -112,12 +116,12 @@ TEST(ModuleThreads, AThreadJoinedByItsStarterLeavesTheListForTheNextOfItsHandle)
     std::thread releaser(
         [&release]
         {
-            std::this_thread::sleep_for(2s);
+            std::this_thread::sleep_for(3s);
             release = true;
         });
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(ModuleThreads::JoinDetached(20ms)) << "the running thread is reported";
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the list joined the running thread";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms) << "the list joined the running thread";
     releaser.join();
     EXPECT_TRUE(ModuleThreads::JoinDetached(5s));
     EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
