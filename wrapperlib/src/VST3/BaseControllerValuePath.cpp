@@ -212,7 +212,8 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  return kResultFalse;
                              }
                              VLOG("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", inId, ") ", inValue);
-                             if (inValue < 0.0 || inValue > 1.0)
+                             // Written so that a value that is no number is refused too.
+                             if (!(inValue >= 0.0 && inValue <= 1.0))
                                  return inValue == -1.0 ? kResultOk : kResultFalse;
 
                              const auto value = static_cast<float>(inValue);

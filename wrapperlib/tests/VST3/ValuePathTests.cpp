@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -447,8 +448,10 @@ TEST_F(ValuePath, SetParamNormalizedAcceptsRefusesOrIgnores)
         double mValue;
         Steinberg::tresult mResult;
     };
+    // A value that is no number is outside 0..1 too: stored, it would make every later save fail.
     for (const Case& c :
-         {Case{-1.0, Steinberg::kResultOk}, Case{1.5, Steinberg::kResultFalse}, Case{-0.5, Steinberg::kResultFalse}})
+         {Case{-1.0, Steinberg::kResultOk}, Case{1.5, Steinberg::kResultFalse}, Case{-0.5, Steinberg::kResultFalse},
+          Case{std::numeric_limits<double>::quiet_NaN(), Steinberg::kResultFalse}})
     {
         SCOPED_TRACE(c.mValue);
         EXPECT_EQ(mController->setParamNormalized(kCutoff, c.mValue), c.mResult);
