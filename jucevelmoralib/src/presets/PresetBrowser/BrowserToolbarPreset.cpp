@@ -707,8 +707,10 @@ void BrowserToolbarPreset::RefreshFavorite()
 
 void BrowserToolbarPreset::HidePopupContainer()
 {
-    if (mPopupContainer != nullptr)
-        mPopupContainer->setVisible(false);
+    // Its own hiding also takes the cover off the editor and gives the focus back; a closed one is
+    // left alone, as hiding moves the focus.
+    if (mPopupContainer != nullptr && mPopupContainer->isVisible())
+        mPopupContainer->Hide();
 }
 
 void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool /*inFlag*/)

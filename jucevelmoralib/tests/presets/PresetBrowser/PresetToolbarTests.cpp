@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
+#include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -653,6 +654,29 @@ TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFr
     }
     EXPECT_EQ(selected, 2);
     DeclarativeUI::ModulationManager::SetMenuShower(previous);
+}
+
+// With the GUI's popup container the preset button opens it in place of the list; hiding it takes
+// its cover off the editor too, as closing any popup does.
+TEST_F(PresetToolbarTest, ThePopupContainerOpensInPlaceOfTheListAndHidesWithItsCover)
+{
+    mRoot.setSize(300, 200);
+    auto containerOwned =
+        std::make_unique<ATopLevelComponent>("PresetToolbarPopup Container", ATopLevelComponent::kDarkeningParent);
+    ATopLevelComponent& container = *containerOwned;
+    container.setBounds(0, 0, 100, 100);
+    mRoot.addChildComponent(container);
+    mRoot.AddSmartChild(std::move(containerOwned));
+    container.UpdateAfterChildrenLoading();
+    mShared.GetComponents()["PresetToolbarPopup Container"] = &container;
+    auto toolbar = Make();
+
+    static_cast<Button*>(toolbar->GetPresetButton())->SimulateClick();
+    ASSERT_TRUE(container.isVisible());
+    ASSERT_TRUE(container.GetTransparentPanel().isVisible());
+    toolbar->HidePopupContainer();
+    EXPECT_FALSE(container.isVisible());
+    EXPECT_FALSE(container.GetTransparentPanel().isVisible()) << "no cover left over the editor";
 }
 
 TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
