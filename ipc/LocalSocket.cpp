@@ -145,7 +145,10 @@ bool ListeningSocket::Open()
     {
         const int error = errno;
         ::close(lockFile);
-        return Fail(error == EWOULDBLOCK ? "another server holds " + lockPath : "cannot lock " + lockPath);
+        // Waiting for the server that holds the name is a normal state, not worth a log line.
+        if (error == EWOULDBLOCK)
+            return false;
+        return Fail("cannot lock " + lockPath);
     }
 
     const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

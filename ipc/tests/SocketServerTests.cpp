@@ -219,6 +219,8 @@ TEST_F(SocketServerTest, UnsafeFolderOrLongPathLeavesTheServerWithoutSocket)
 
 TEST_F(SocketServerTest, SecondServerTakesOverWhenTheFirstStops)
 {
+    // Waiting for the holder of the name is a normal state (the console is rebuilt this way).
+    LogCapture log;
     SocketServer first("dup");
     SocketServer second("dup");
     first.RunServer(mRecorder.Handler());
@@ -233,6 +235,7 @@ TEST_F(SocketServerTest, SecondServerTakesOverWhenTheFirstStops)
     RawClient client(SocketPath("dup"));
     ASSERT_TRUE(client.SendBytes(Framed("source:c\nreply:1\nmessage:who")));
     EXPECT_TRUE(client.ReadFrame());
+    EXPECT_THAT(log.Messages(), ::testing::IsEmpty());
 }
 
 TEST_F(SocketServerTest, StopRemovesTheSocketAndReleasesTheLock)
