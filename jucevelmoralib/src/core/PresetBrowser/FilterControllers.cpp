@@ -664,8 +664,14 @@ std::string PacksController::GetItemImagePath(const std::string& inName)
                 continue;
             if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::skip_existing, error) &&
                 error)
+            {
                 VLOG("preset", CLog::kWarning, "Cannot copy the icon ", source.string(), " to ", target.string(), ": ",
                      error.message());
+                // A copy cut short leaves part of the icon, which every later request would take for
+                // the copy done.
+                std::error_code removeError;
+                std::filesystem::remove(target, removeError);
+            }
         }
     }
     return SmartFilledController::GetItemImagePath(inName);

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -492,6 +496,54 @@ TEST_F(FilterControllers, AStorePacksIconIsCopiedOnceUnderItsBanksNameIntoEachRo
     EXPECT_FALSE(fs::exists(listImages / "Bare.png"));
     EXPECT_FALSE(fs::exists(listImages / "Factory.png"));
     EXPECT_FALSE(fs::exists(mFolder / "Out.png"));
+}
+
+// A copy cut short (a full disk, here a file-size limit) leaves no half icon behind, which every
+// later request would take for the copy done; the next request copies it whole.
+TEST_F(FilterControllers, AStorePacksIconCopyCutShortLeavesNoHalfIcon)
+{
+    namespace fs = std::filesystem;
+    const fs::path icons = mFolder / "icons";
+    const fs::path images = mFolder / "list";
+    for (const fs::path& folder : {icons, images})
+        fs::create_directories(folder);
+    const std::string icon(64 * 1024, 'i');
+    std::ofstream(icons / "7.png", std::ios::binary) << icon;
+
+    PacksController& banks = mController.mBanksFilter;
+    RecordingView list("List Packs Filter");
+    list.mImageFolder = images.string() + "/";
+    banks.AddView(&list);
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
+                  "icons_folder) VALUES (7, 1, 'Mine', '', '', ?)",
+                  {icons.string() + "/"}),
+              0);
+    banks.UpdateItems({"VALUES ('Factory'), ('Mine')", {}}, false);
+
+    Velmora::Testing::LogCapture log;
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 16 * 1024;
+    // A write past the limit fails with EFBIG rather than ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    banks.GetItemImagePath("Mine");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(fs::exists(images / "Mine.png")) << "no half icon left";
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& inMessage)
+                            { return inMessage.starts_with("Cannot copy the icon "); }));
+
+    banks.GetItemImagePath("Mine");
+    std::ifstream copied(images / "Mine.png", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(copied), {});
+    EXPECT_EQ(text.size(), icon.size()) << "copied whole at the next request";
+    EXPECT_TRUE(text == icon);
 }
 
 TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
