@@ -151,9 +151,15 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
             {
                 const std::string fullPath = GetFullPath(inEntry.path);
                 const std::string key = mModel->GetPresetKeyFromPath(fullPath);
-                std::error_code error;
                 // Only asked where the answer counts: a keyed entry of a shared playlist stays as it is.
-                const bool onDisk = (key.empty() || mIsLocal) && fs::exists(fs::symlink_status(fullPath, error));
+                // Only a clear "not found" means the copy is gone: a folder that cannot be looked into
+                // says nothing of it, and dropping the entry would lose it for good.
+                std::error_code error;
+                const bool asked = key.empty() || mIsLocal;
+                const bool onDisk = asked && fs::symlink_status(fullPath, error).type() != fs::file_type::not_found;
+                if (onDisk && error)
+                    VLOG_AT(kCategory, CLog::kWarning, "[PlaylistFile::CheckPresets] Could not look for ", fullPath,
+                            ": ", error.message(), "; the entry is kept");
                 if (!key.empty() && (!mIsLocal || onDisk))
                 {
                     keys[inEntry.path] = key;

@@ -132,9 +132,14 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
         {
             const std::string fullPath = mLibraryFolder + (inEntry.path.starts_with('/') ? "" : "/") + inEntry.path;
             const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+            // Only a clear "not found" means the preset is gone: a folder that cannot be looked into
+            // says nothing of it, and dropping the entry would untag it for good.
             std::error_code error;
-            if (fs::exists(fs::symlink_status(fullPath, error)))
+            if (fs::symlink_status(fullPath, error).type() != fs::file_type::not_found)
             {
+                if (error)
+                    VLOG_AT("GUI", CLog::kWarning, "[TagFile::CheckPresets] Could not look for ", inEntry.path, ": ",
+                            error.message(), "; the entry is kept");
                 keys[inEntry.path] = key;
                 return false;
             }

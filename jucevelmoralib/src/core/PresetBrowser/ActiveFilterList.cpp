@@ -87,12 +87,18 @@ void ActiveFilterList::RefreshActiveFilters()
         return;
     PresetBrowserController& c = *mController;
     SyncCategory(FirstView(c.mTypesFilter), 1);
+    // The rows of one filter are brought in line together: each holds only its group's values, so a
+    // row taken alone would drop the chips of the others.
+    std::vector<ISmartFilledView*> rows;
     for (const auto& group : c.mSubtypesFilter.GetGroupViews())
-        SyncCategory(group.mView, 2);
+        rows.push_back(group.mView);
+    SyncCategory(rows, 2);
     if (c.mVariationsFilter.mEnabled)
         SyncCategory(FirstView(c.mVariationsFilter), 0);
+    rows.clear();
     for (const auto& group : c.mCharacteristicsFilter.GetGroupViews())
-        SyncCategory(group.second, 3);
+        rows.push_back(group.second);
+    SyncCategory(rows, 3);
     SyncCategory(FirstView(c.mBanksFilter), 4);
     SyncCategory(FirstView(c.mDesignersFilter), 7);
     SyncCategory(FirstView(c.mArtistsFilter), 8);
@@ -108,11 +114,38 @@ void ActiveFilterList::RefreshActiveFilters()
 
 void ActiveFilterList::SyncCategory(ISmartFilledView* inView, int64_t inCategory)
 {
-    const auto* source = dynamic_cast<const IFilterLabelSource*>(inView);
-    if (source == nullptr)
+    SyncCategory(std::vector<ISmartFilledView*>{inView}, inCategory);
+}
+
+void ActiveFilterList::SyncCategory(const std::vector<ISmartFilledView*>& inViews, int64_t inCategory)
+{
+    std::vector<const IFilterLabelSource*> sources;
+    for (ISmartFilledView* view : inViews)
+        if (const auto* source = dynamic_cast<const IFilterLabelSource*>(view))
+            sources.push_back(source);
+    if (sources.empty())
         return;
-    std::vector<std::string> chosen = source->GetChosenLabels();
-    const std::vector<std::string> all = source->GetAllLabels();
+    const auto chosenLabels = [&]
+    {
+        std::vector<std::string> chosen;
+        for (const IFilterLabelSource* source : sources)
+            for (std::string& label : source->GetChosenLabels())
+                if (std::find(chosen.begin(), chosen.end(), label) == chosen.end())
+                    chosen.push_back(std::move(label));
+        return chosen;
+    };
+    // The row that holds the label and has it chosen; none when no row does.
+    const auto chosenIn = [&](const std::string& inLabel) -> const IFilterLabelSource*
+    {
+        for (const IFilterLabelSource* source : sources)
+        {
+            const std::vector<std::string> all = source->GetAllLabels();
+            if (std::find(all.begin(), all.end(), inLabel) != all.end() && source->IsLabelChosen(inLabel))
+                return source;
+        }
+        return nullptr;
+    };
+    std::vector<std::string> chosen = chosenLabels();
     std::vector<std::string> stale;
     // Deselecting refreshes the list again and may change it under the loop: take the chips first.
     std::vector<ActiveFilter> toDeselect;
@@ -120,7 +153,7 @@ void ActiveFilterList::SyncCategory(ISmartFilledView* inView, int64_t inCategory
     {
         if (filter.category != inCategory)
             continue;
-        if (std::find(all.begin(), all.end(), filter.label) == all.end() || !source->IsLabelChosen(filter.label))
+        if (const IFilterLabelSource* source = chosenIn(filter.label); source == nullptr)
             stale.push_back(filter.label);
         else if (source->IsLabelDisabled(filter.label))
             toDeselect.push_back(filter);
@@ -130,7 +163,7 @@ void ActiveFilterList::SyncCategory(ISmartFilledView* inView, int64_t inCategory
             filter.deselect(filter.label, filter.controller, filter.storeController);
     // A value deselected just now is no longer chosen: it must not come back as a new chip.
     if (!toDeselect.empty())
-        chosen = source->GetChosenLabels();
+        chosen = chosenLabels();
     // Found again by label: the refresh a deselection ran may have removed or moved chips, and an
     // index taken before it would now name a chip of another filter.
     std::vector<size_t> indices;

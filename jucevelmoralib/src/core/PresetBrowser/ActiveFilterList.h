@@ -53,6 +53,8 @@ public:
     // Brings the chips in line with every filter view and hands their labels to the view.
     void RefreshActiveFilters();
     void SyncCategory(ISmartFilledView* inView, int64_t inCategory);
+    // The rows of one filter that shows a row per group, taken together.
+    void SyncCategory(const std::vector<ISmartFilledView*>& inViews, int64_t inCategory);
     // A chip's click calls it with true; nothing for an index outside the list.
     void RemoveAt(size_t inIndex, bool inCallDeselect);
 

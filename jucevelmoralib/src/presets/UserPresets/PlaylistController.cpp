@@ -1114,6 +1114,23 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
             const std::string playlistFolder = GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" +
                                                std::string(kPlaylistsFolderName) + "/" + target;
             std::vector<PlaylistRow> pasted;
+            std::vector<std::string> newSongFolders;
+            // Copies the file does not list would join the playlist at the next population, in songs
+            // of their own: a paste that stops takes back what it made.
+            const auto takeBack = [&]
+            {
+                for (const PlaylistRow& copy : pasted)
+                {
+                    mBrowserController->DeletePreset(mModel->GetPresetKeyFromPath(copy.entry.path), copy.entry.path);
+                    std::error_code ignored;
+                    fs::remove_all(fs::path(copy.entry.path).parent_path(), ignored);
+                }
+                for (const std::string& folder : newSongFolders)
+                {
+                    std::error_code ignored;
+                    fs::remove(folder, ignored); // only when empty
+                }
+            };
             for (const PlaylistRow& row : mClipboardRows)
             {
                 if (row.entry.isEmptySlot)
@@ -1124,11 +1141,15 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                 {
                     VLOG_AT(kLogCategory, CLog::kError,
                             "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
+                    takeBack();
                     return false;
                 }
                 const std::string uuid = GenerateUuid(kEntryUuidTemplate);
-                const std::string destination = playlistFolder + "/" + row.entry.songName + "/" + uuid + "/" + fileName;
+                const std::string songFolder = playlistFolder + "/" + row.entry.songName;
+                const std::string destination = songFolder + "/" + uuid + "/" + fileName;
                 std::error_code error;
+                if (fs::symlink_status(songFolder, error).type() == fs::file_type::not_found)
+                    newSongFolders.push_back(songFolder);
                 fs::create_directories(fs::path(destination).parent_path(), error);
                 if (!error)
                     fs::copy_file(row.entry.path, destination, fs::copy_options::none, error);
@@ -1139,6 +1160,8 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                             destination, " : ", error.message());
                     std::error_code ignored;
                     fs::remove(destination, ignored);
+                    fs::remove(fs::path(destination).parent_path(), ignored);
+                    takeBack();
                     return false;
                 }
                 PlaylistRow copy = row;

@@ -488,3 +488,32 @@ TEST_F(PlaylistFileTest, AnEntryTheLibraryHasNotListedYetIsKeptInTheFile)
     const auto json = nlohmann::json::parse(ReadText(JsonPath("Gig")));
     EXPECT_NE(json.dump().find(gig.mData.songs[0].presets[1].uuid), std::string::npos) << "the file still lists it";
 }
+
+// Only a clear "not found" means a copy is gone: a song folder that cannot be looked into says
+// nothing of it, so the entry, its row and its copy stay.
+TEST_F(PlaylistFileTest, ACopyWhoseFolderCannotBeLookedIntoIsKept)
+{
+    PlaylistFile gig = MakeGig();
+    const std::string leadCopy = gig.GetFullPath(gig.mData.songs[0].presets[1].path);
+    const std::string before = ReadText(JsonPath("Gig"));
+    const Rows rows = PlaylistRows();
+    ASSERT_EQ(rows.size(), 3u);
+
+    // A link to itself in place of the copy's folder: every look below it fails (ELOOP).
+    const fs::path folder = fs::path(leadCopy).parent_path();
+    fs::rename(folder, folder.string() + " away");
+    fs::create_directory_symlink(folder.filename(), folder);
+    {
+        PlaylistFile reopened = Open("Gig");
+        ASSERT_TRUE(reopened.Save(true));
+        EXPECT_EQ(reopened.mData.songs[0].presets.size(), 2u);
+    }
+    EXPECT_EQ(ReadText(JsonPath("Gig")), before);
+    EXPECT_EQ(PlaylistRows(), rows);
+    EXPECT_FALSE(mLog.Contains("Couldn't find preset key or file"));
+    EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Could not look for " + leadCopy));
+
+    fs::remove(folder);
+    fs::rename(folder.string() + " away", folder);
+    EXPECT_TRUE(fs::exists(leadCopy));
+}

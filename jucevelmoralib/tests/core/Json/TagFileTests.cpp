@@ -406,6 +406,39 @@ TEST_F(TagFileTest, PresetsComeAndGoWithTheirRowsAndAFirstPresetShowsAHiddenTag)
     }
 }
 
+// Only a clear "not found" means a tagged preset is gone: a folder that cannot be looked into says
+// nothing of it, so its entry and its row stay for the next time the folder can be read.
+TEST_F(TagFileTest, APresetWhoseFolderCannotBeLookedIntoStaysTagged)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_TRUE(purple.AddPreset(pad));
+        ASSERT_TRUE(purple.Save(true));
+    }
+    const std::string before = ReadText(TagPath("Purple"));
+    const Rows rows = Select("SELECT preset_key, tag_key, date_added FROM Preset_Tags_V2");
+    ASSERT_EQ(rows.size(), 1u);
+
+    // A link to itself in place of the folder: every look below it fails (ELOOP).
+    const fs::path folder = fs::path(mLibrary) / "Tessary V2/User/Mine";
+    fs::rename(folder, folder.string() + " away");
+    fs::create_directory_symlink("Mine", folder);
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_TRUE(purple.Save(true));
+        EXPECT_EQ(purple.mData.presets.size(), 1u);
+    }
+    EXPECT_EQ(ReadText(TagPath("Purple")), before);
+    EXPECT_EQ(Select("SELECT preset_key, tag_key, date_added FROM Preset_Tags_V2"), rows);
+    EXPECT_FALSE(mLog.Contains("[TagFile::CheckPresets] Couldn't find preset key or file"));
+    EXPECT_TRUE(mLog.Contains("[TagFile::CheckPresets] Could not look for /Tessary V2/User/Mine/Pad"));
+
+    fs::remove(folder);
+    fs::rename(folder.string() + " away", folder);
+    EXPECT_TRUE(fs::exists(pad));
+}
+
 TEST_F(TagFileTest, AFailedRebuildRollsBackAndWritesNothing)
 {
     const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");

@@ -660,6 +660,29 @@ TEST_F(PlaylistControllerTest, PastingChecksTargetAndPositionBeforeCopying)
     EXPECT_FALSE(mPlaylists->PasteCopiedElements(-2, ""));
 }
 
+// A paste that stops at a preset it cannot copy takes back the copies it made: left in the target's
+// folders, the next population would add them to that playlist, in a song it never had.
+TEST_F(PlaylistControllerTest, APasteThatCannotCopyEveryPresetLeavesNoCopyBehind)
+{
+    ASSERT_TRUE(Create("Source", {mBass}));
+    MakeGig();
+    mPlaylists->CopyRowsToClipboard({1, 2});
+    ASSERT_EQ(mPlaylists->GetClipboardRows().size(), 2u);
+    fs::remove(mPlaylists->GetRows()[2].entry.path); // Lead's copy is gone
+    const auto files = [&]
+    { return std::distance(fs::recursive_directory_iterator(Folder("Source")), fs::recursive_directory_iterator()); };
+    const auto filesBefore = files();
+    const Rows presetsBefore = Select("SELECT count(*) FROM Preset_Id");
+    const std::string jsonBefore = ReadText(Folder("Source") + "/Source.json");
+
+    EXPECT_FALSE(mPlaylists->PasteCopiedElements(-2, "Source"));
+    EXPECT_TRUE(mLog.Contains("[PlaylistController::PasteCopiedElements] Failed to copy file : "));
+    EXPECT_EQ(files(), filesBefore) << "no copy and no song folder left";
+    EXPECT_FALSE(fs::exists(Folder("Source") + "/A"));
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id"), presetsBefore);
+    EXPECT_EQ(ReadText(Folder("Source") + "/Source.json"), jsonBefore);
+}
+
 TEST_F(PlaylistControllerTest, PastingAnEntryWithAnUnsafeSongNameCopiesNothing)
 {
     MakeGig();

@@ -331,6 +331,34 @@ TEST_F(ChipsTest, AVanishedChipBesideADisabledOneLeavesTheOtherFiltersChipsInThe
     EXPECT_EQ(mChips.mItems, (std::vector<std::string>{"Mine", "Factory"}));
 }
 
+// The characteristics show one row per kind: a chip is judged by the row that holds its value, so a
+// value chosen in one row keeps its chip while the other rows are brought in line.
+TEST_F(ChipsTest, ValuesChosenInTwoRowsOfOneFilterKeepTheirChipsAndTheirOrder)
+{
+    LabelledView moods{"moods", mController.mCharacteristicsFilter};
+    LabelledView genres{"genres", mController.mCharacteristicsFilter};
+    moods.mAll = {"Warm", "Bright"};
+    genres.mAll = {"Jazz", "Rock"};
+    mController.mCharacteristicsFilter.AddGroupView({"Characteristics", &moods});
+    mController.mCharacteristicsFilter.AddGroupView({"Genres", &genres});
+
+    Choose(mController.mCharacteristicsFilter, "Jazz");
+    Choose(mController.mBanksFilter, "Mine");
+    Choose(mController.mCharacteristicsFilter, "Warm");
+    mController.RefreshActiveFilters();
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"3 Jazz", "4 Mine", "3 Warm"}));
+    EXPECT_EQ(mChips.mItems, (std::vector<std::string>{"Jazz", "Mine", "Warm"}));
+
+    // A value gone from every row loses its chip; a disabled one is deselected in its own row.
+    genres.mAll = {"Rock"};
+    moods.mDisabled = "Warm";
+    mController.RefreshActiveFilters();
+    EXPECT_TRUE(mController.mCharacteristicsFilter.GetSelection().contains("Jazz")) << "removed without deselecting";
+    EXPECT_FALSE(mController.mCharacteristicsFilter.GetSelection().contains("Warm"));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"4 Mine"}));
+    mController.mCharacteristicsFilter.ClearViews();
+}
+
 //--- The look of the tag list
 
 namespace {
