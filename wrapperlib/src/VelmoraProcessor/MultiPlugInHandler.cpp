@@ -139,6 +139,13 @@ MultiPlugInHandler::MultiPlugInHandler(std::string inName, int32_t inInstrumentK
     mSentDuringTransition.max_load_factor(1.0f);
 }
 
+// The shared pre-processor outlives every handler of the engine host.
+MultiPlugInHandler::~MultiPlugInHandler()
+{
+    if (mPreHandler != nullptr && mPreHandler->GetDriver() == this)
+        mPreHandler->SetDriver(nullptr);
+}
+
 void MultiPlugInHandler::Reset()
 {
     PlugInHandler::Reset();
@@ -308,6 +315,8 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
     if (!inDrive)
     {
         mDrivesPre = false;
+        if (mPreHandler != nullptr && mPreHandler->GetDriver() == this)
+            mPreHandler->SetDriver(nullptr);
         return;
     }
     mDrivesPre = mPreHandler != nullptr;
@@ -315,6 +324,10 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
         return;
 
     PrePlugInHandler& pre = *mPreHandler;
+    // One handler drives the pre-processor at a time.
+    if (PlugInHandler* previous = pre.GetDriver(); previous != nullptr && previous != this)
+        previous->SetDrivesPreProcessor(false);
+    pre.SetDriver(this);
     const std::optional<uint32_t> presetLoading = pre.GetPresetLoadingId();
     if (presetLoading)
         pre.SetEngineValue(*presetLoading, 1.0f);

@@ -80,6 +80,7 @@ class MultiPlugInHandler final : public PlugInHandler
 public:
     MultiPlugInHandler(std::string inName, int32_t inInstrumentKey, Processor::IProcessorFactory* inFactory,
                        IPerformanceManager* inPerformanceManager);
+    ~MultiPlugInHandler() override;
 
     void Reset() override;
     const ParamInfoMap& GetParamInfoMap(int32_t inEngine) const override;

@@ -184,13 +184,15 @@ TEST_F(MultiHandlers, KeptValuesAreReplayedOnTakeOver)
 }
 
 // A completed engine swap hands the pre-processor over: the slot's new engine takes it with what it
-// kept, the replaced one lets it go.
+// kept, and the one that drove it lets it go (one driver at a time, whatever the order of the
+// notices).
 TEST_F(MultiHandlers, ACompletedSwapHandsThePreProcessorOver)
 {
     EXPECT_FALSE(mFollower->SendParameterPacket(ParameterPacket{305, 0, 0.7f}));
     mLibrary.Hooks().mTraceSize = 0;
 
     mFollower->SetActive(true);
+    EXPECT_FALSE(mDriver->DrivesPreProcessor());
     mDriver->SetActive(false);
 
     EXPECT_TRUE(mFollower->DrivesPreProcessor());
