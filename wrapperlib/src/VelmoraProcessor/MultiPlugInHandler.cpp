@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace Velmora::WrapperLib {
 
@@ -136,6 +137,13 @@ MultiPlugInHandler::MultiPlugInHandler(std::string inName, int32_t inInstrumentK
 {
     mEmptyParamInfos.max_load_factor(1.0f);
     mSentDuringTransition.max_load_factor(1.0f);
+}
+
+// The shared pre-processor outlives every handler of the engine host.
+MultiPlugInHandler::~MultiPlugInHandler()
+{
+    if (mPreHandler != nullptr && mPreHandler->GetDriver() == this)
+        mPreHandler->SetDriver(nullptr);
 }
 
 void MultiPlugInHandler::Reset()
@@ -307,6 +315,8 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
     if (!inDrive)
     {
         mDrivesPre = false;
+        if (mPreHandler != nullptr && mPreHandler->GetDriver() == this)
+            mPreHandler->SetDriver(nullptr);
         return;
     }
     mDrivesPre = mPreHandler != nullptr;
@@ -314,6 +324,10 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
         return;
 
     PrePlugInHandler& pre = *mPreHandler;
+    // One handler drives the pre-processor at a time.
+    if (PlugInHandler* previous = pre.GetDriver(); previous != nullptr && previous != this)
+        previous->SetDrivesPreProcessor(false);
+    pre.SetDriver(this);
     const std::optional<uint32_t> presetLoading = pre.GetPresetLoadingId();
     if (presetLoading)
         pre.SetEngineValue(*presetLoading, 1.0f);
@@ -327,6 +341,23 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
     mPending.Clear();
     if (presetLoading)
         pre.SetEngineValue(*presetLoading, 0.0f);
+}
+
+void MultiPlugInHandler::SetActive(bool inActive) noexcept
+{
+    // The replay calls the pre-processor, whose exception must not leave the swap.
+    try
+    {
+        SetDrivesPreProcessor(inActive);
+    }
+    catch (const std::exception& inError)
+    {
+        CLog::GetInstance().Log(kCategory, CLog::kError, "Pre-processor hand-over failed: ", inError.what());
+    }
+    catch (...)
+    {
+        CLog::GetInstance().Log(kCategory, CLog::kError, "Pre-processor hand-over failed");
+    }
 }
 
 void MultiPlugInHandler::AddSentDuringTransition(uint32_t inId)

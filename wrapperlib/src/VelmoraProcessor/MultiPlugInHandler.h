@@ -80,6 +80,7 @@ class MultiPlugInHandler final : public PlugInHandler
 public:
     MultiPlugInHandler(std::string inName, int32_t inInstrumentKey, Processor::IProcessorFactory* inFactory,
                        IPerformanceManager* inPerformanceManager);
+    ~MultiPlugInHandler() override;
 
     void Reset() override;
     const ParamInfoMap& GetParamInfoMap(int32_t inEngine) const override;
@@ -102,6 +103,9 @@ public:
     void SetPreProcessorHandler(PrePlugInHandler* inHandler) override { mPreHandler = inHandler; }
     // Taking over sends what was kept, between "PresetLoading" 1 and 0 when the pre-processor has it.
     void SetDrivesPreProcessor(bool inDrive) override;
+    // A completed engine swap: the slot's new engine takes the shared pre-processor over, the one
+    // it replaced lets it go.
+    void SetActive(bool inActive) noexcept override;
     void AddSentDuringTransition(uint32_t inId) override;
     void AddTransitionTrigger(uint32_t inId) override;
 

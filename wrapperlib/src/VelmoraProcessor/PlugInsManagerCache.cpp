@@ -211,6 +211,12 @@ bool PlugInsManager::AddToCacheOrDestroyLocked(ProcessorInstance&& ioRecord)
     // A record without an engine has nothing to keep: cached, a slot would take it as an engine.
     if (!record.HasEngine())
         return false;
+    // Nor does an engine that never initialised: a slot would take it and play nothing.
+    if (!record.mHandler->IsInitialised())
+    {
+        mCache->GetCollector().Add(std::move(record));
+        return false;
+    }
 
     const size_t alive = CountEnginesAlive();
     const int32_t processorId = record.mProcessorId;

@@ -38,7 +38,8 @@ bool PlugInsManager::PutProcessorInstanceInSlotLocked(ProcessorInstance& ioRecor
 
     if (ioRecord.HasEngine())
     {
-        if (ioRecord.mProcessorId == inProcessorId)
+        // An engine whose initialisation failed is made again, not kept silent in the slot.
+        if (ioRecord.mProcessorId == inProcessorId && ioRecord.mHandler->IsInitialised())
             return SetUpRecord(ioRecord);
         AddToCacheOrDestroyLocked(std::move(ioRecord));
     }

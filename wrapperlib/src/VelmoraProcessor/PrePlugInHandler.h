@@ -20,6 +20,9 @@ public:
     // The offset the next Initialize uses.
     void SetIdOffset(uint32_t inOffset) noexcept { mIdOffset = inOffset; }
     std::optional<uint32_t> GetPresetLoadingId() const noexcept { return mPresetLoadingId; }
+    // The one handler that drives it (null: none), so that taking over lets the last one go.
+    PlugInHandler* GetDriver() const noexcept { return mDriver; }
+    void SetDriver(PlugInHandler* inDriver) noexcept { mDriver = inDriver; }
 
     // Initialises the engine, once for all the handlers that share it: the first one to come sets
     // the offset, the others wait for it and find it done. The ids of its parameters are appended
@@ -49,6 +52,7 @@ private:
 
     uint32_t mIdOffset = 0;
     std::optional<uint32_t> mPresetLoadingId;
+    PlugInHandler* mDriver = nullptr;
     std::mutex mInitMutex;
 };
 

@@ -83,10 +83,12 @@ void PresetPreviewPlayer::Play(bool inStart)
 {
     if (!inStart)
     {
+        mStopAsked = true;
         mStop.store(true, std::memory_order_release);
         return;
     }
     JoinOpener();
+    mStopAsked = false;
     mOpening.store(true, std::memory_order_release);
     mOpener = std::thread(&PresetPreviewPlayer::Open, this, mUrl);
 }
@@ -195,7 +197,9 @@ void PresetPreviewPlayer::CollectFinished()
             std::lock_guard lock(mOpenedMutex);
             opened = std::move(mOpened);
         }
-        if (opened != nullptr)
+        // A stream that opens after its stop was asked for is not played: the audio thread may
+        // have taken that stop already, with nothing yet to fade out.
+        if (opened != nullptr && !mStopAsked)
         {
             mNext.store(opened.release(), std::memory_order_release);
             mNewSource.store(true, std::memory_order_release);

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<Audio> mAudio;
     std::string mUrl;
     std::function<void()> mOnFinished;
+    bool mStopAsked = false; // message thread: the last Play asked for the stop
 
     // Handed between threads.
     std::atomic<Source*> mNext{nullptr};     // prepared, or retired by the last swap

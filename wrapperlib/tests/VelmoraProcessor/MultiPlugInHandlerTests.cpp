@@ -183,6 +183,29 @@ TEST_F(MultiHandlers, KeptValuesAreReplayedOnTakeOver)
     EXPECT_EQ(Follower().GetPending().GetDataCount(), 0u);
 }
 
+// A completed engine swap hands the pre-processor over: the slot's new engine takes it with what it
+// kept, and the one that drove it lets it go (one driver at a time, whatever the order of the
+// notices).
+TEST_F(MultiHandlers, ACompletedSwapHandsThePreProcessorOver)
+{
+    EXPECT_FALSE(mFollower->SendParameterPacket(ParameterPacket{305, 0, 0.7f}));
+    mLibrary.Hooks().mTraceSize = 0;
+
+    mFollower->SetActive(true);
+    EXPECT_FALSE(mDriver->DrivesPreProcessor());
+    mDriver->SetActive(false);
+
+    EXPECT_TRUE(mFollower->DrivesPreProcessor());
+    EXPECT_FALSE(mDriver->DrivesPreProcessor());
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 1.0f},
+                                              Call{kPreSerial, Op::SetParameterValue, 5, 0.7f},
+                                              Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 0.0f}));
+    EXPECT_EQ(Follower().GetPending().GetValueCount(), 0u);
+    mLibrary.Hooks().mTraceSize = 0;
+    EXPECT_FALSE(mDriver->SendParameterPacket(ParameterPacket{305, 0, 0.2f}));
+    EXPECT_THAT(ParameterCalls(), ElementsAre()) << "the replaced engine keeps its values";
+}
+
 // An id sent during transitions reaches the pre-processor at once from a handler that does not
 // drive it, and drops what was kept for it.
 TEST_F(MultiHandlers, IdsSentDuringTransitionPassAtOnce)

@@ -142,6 +142,35 @@ TEST_F(Placement, FailedPlacements)
     EXPECT_TRUE(log.Contains("could not init the engine TestSynth"));
 }
 
+// An engine whose initialisation failed plays nothing: placing its processor again makes a new one,
+// and given up it goes to the collector, never to the cache where a slot would take it.
+TEST_F(Placement, AnEngineThatFailedToInitialiseIsNeitherKeptNorCached)
+{
+    mHooks->mConfig.mInitResult = false;
+    ASSERT_FALSE(Manager().PutProcessorInstanceInSlot(Preloaded(), 0, 13));
+    ASSERT_TRUE(Preloaded().HasEngine());
+    const uint64_t created = mHooks->Calls(Op::CreateProcessor);
+
+    mHooks->mConfig.mInitResult = true;
+    EXPECT_TRUE(Manager().PutProcessorInstanceInSlot(Preloaded(), 0, 13));
+    ASSERT_TRUE(Preloaded().HasEngine());
+    EXPECT_TRUE(Preloaded().mHandler->IsInitialised());
+    EXPECT_EQ(mHooks->Calls(Op::CreateProcessor), created + 1);
+    EXPECT_EQ(Manager().GetCachedCount(0), 0u) << "the failed engine was not cached";
+
+    // The main processor's engines are always cached, but not one that never initialised.
+    mHooks->mConfig.mInitResult = false;
+    ProcessorInstance failed;
+    ASSERT_FALSE(Manager().CreateProcessorInstance(failed, 0, 13, false));
+    ASSERT_TRUE(failed.HasEngine());
+    EXPECT_FALSE(Manager().AddToCacheOrDestroy(std::move(failed)));
+    EXPECT_EQ(Manager().GetCachedCount(0), 0u);
+    mHooks->mConfig.mInitResult = true;
+    ProcessorInstance record;
+    EXPECT_TRUE(Manager().PutProcessorInstanceInSlot(record, 0, 13));
+    EXPECT_TRUE(record.mHandler->IsInitialised());
+}
+
 // A fixed host block size the engine refuses is logged and forgotten, so the next set-up tries again.
 TEST_F(Placement, ARefusedSetUpIsRetried)
 {

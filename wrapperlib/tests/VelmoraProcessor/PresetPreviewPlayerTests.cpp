@@ -179,3 +179,39 @@ TEST(PresetPreviewPlayer, AStreamWithoutSamplesIsReported)
     EXPECT_THAT(capture.MessagesIn("web"),
                 Contains("Cannot read audio stream from url " + FileUrl(path) + " | Error code: -1"));
 }
+
+// A stop asked for while the stream is still being opened, with the host's blocks going on, is kept:
+// the sound opened afterwards is never played.
+TEST(PresetPreviewPlayer, AStopBeforeTheStreamHasOpenedIsKept)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    player.Prepare(kBlock, kRate);
+    player.SetUrl(FileUrl(ToneFile()));
+    player.Play(true);
+    player.Play(false);
+    std::vector<float> left(kBlock, 0.0f);
+    std::vector<float> right(kBlock, 0.0f);
+    float* outputs[] = {left.data(), right.data()};
+    player.RenderNextBlock(outputs, 2, kBlock);
+    ASSERT_TRUE(player.WaitForOpening(5000));
+    player.CollectFinished();
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        player.RenderNextBlock(outputs, 2, kBlock);
+        for (float sample : left)
+            peak = std::max(peak, std::abs(sample));
+        player.CollectFinished();
+    }
+    EXPECT_EQ(peak, 0.0f);
+    EXPECT_FALSE(player.IsPlaying());
+
+    // A new start plays again.
+    player.Play(true);
+    ASSERT_TRUE(player.WaitForOpening(5000));
+    player.CollectFinished();
+    for (int block = 0; block < 40; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    EXPECT_TRUE(player.IsPlaying());
+}
