@@ -553,6 +553,39 @@ TEST_F(PresetEditsTest, SaveAsMakesTheSavedPresetTheCurrentOne)
     EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad Two");
 }
 
+// A save that cannot write its file says so: the popup has closed, and the sound is still the
+// preset it was, unsaved.
+TEST_F(PresetEditsTest, ASaveThatCannotWriteItsFileTellsTheUser)
+{
+    const Stored pad = Store("Pad", "Mine");
+    mManager.mCurrentPresetId = pad.mId;
+    mManager.mCurrentPresetFilePath = pad.mPath;
+    mManager.SetPresetModified(true);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    // The bank's folder is taken by a file.
+    const fs::path blocked = UserFolder("Blocked");
+    fs::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "not a folder";
+
+    PresetDataId saved = pad.mId;
+    saved.mName = "Pad Two";
+    saved.mBank = "Blocked";
+    EXPECT_FALSE(mController->SaveCurrentPresetAs(saved, 0));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Preset Not Saved");
+    EXPECT_EQ(told[0].mText, "The preset \"Pad Two\" could not be written in " + blocked.string() +
+                                 ": it is not saved, and the current sound is kept as it is.");
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad");
+    EXPECT_TRUE(mManager.IsPresetModified());
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "1");
+
+    // An identity the browser refuses before any file is written is no failed write.
+    told.clear();
+    EXPECT_FALSE(mController->SaveCurrentPresetAs(PresetDataId("", "Mine", 0), 0));
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
 {
     const Stored a = Store("A", "Jo's");
