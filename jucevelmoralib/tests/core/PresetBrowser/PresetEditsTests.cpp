@@ -15,6 +15,7 @@
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,6 +282,31 @@ TEST_F(PresetEditsTest, RefusedEditsChangeNothing)
     EXPECT_FALSE(applied);
     EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name FROM Preset_Id ORDER BY name"),
               (std::vector<std::string>{"Lead", "Pad"}));
+}
+
+// An edit whose file cannot be written says so, and the preset keeps its file, its name and its
+// row: the panel shows what it had again, and the user knows why.
+TEST_F(PresetEditsTest, AnEditThatCannotWriteItsFileTellsTheUserAndKeepsThePreset)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const std::string padText = FileText(pad.mPath);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    // The new bank's folder is taken by a file.
+    std::ofstream(UserFolder("Blocked")) << "not a folder";
+
+    PresetInfoRecord edit = Selection({pad.mKey});
+    edit.mName = "Pad Renamed";
+    edit.mPackName = "Blocked";
+    EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Preset Not Changed");
+    EXPECT_THAT(told[0].mText, testing::StartsWith("The changes to the preset \"Pad\" could not be written ("));
+    EXPECT_THAT(told[0].mText, testing::EndsWith("): it keeps what it had."));
+    EXPECT_EQ(FileText(pad.mPath), padText);
+    EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad Renamed"));
+    EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + pad.mKey), "Pad");
+    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), GetCanonicalPath(pad.mPath, true));
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
