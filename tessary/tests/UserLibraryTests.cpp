@@ -464,6 +464,44 @@ TEST_F(UserLibrary, ADamagedDatabaseIsKeptBesideAndTheLibraryRebuiltWithTheUsers
     }
 }
 
+// A host that scans the plug-in makes an instance and ends it at once: when that instance met the
+// damaged database, set it aside and rebuilt the library, the next instance of the process, the one
+// the user opens, says so once; its own start found nothing wrong.
+TEST_F(UserLibrary, ADamagedDatabaseMetByAnInstanceWithoutEditorIsToldByTheNextOne)
+{
+    {
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+    }
+    fs::resize_file(Database(), fs::file_size(Database()) / 2);
+    for (const fs::directory_entry& entry : fs::directory_iterator(Presets()))
+        if (entry.path().filename().string().ends_with("-wal") || entry.path().filename().string().ends_with("-shm"))
+            fs::remove(entry.path());
+    {
+        Instance scan;
+        ASSERT_TRUE(scan.IsInitialised());
+        ASSERT_TRUE(scan.WaitForLibrary());
+        ASSERT_TRUE(fs::exists(Presets() / ("db.db3.damaged-" + Today())));
+    }
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    EXPECT_EQ(instance.ShownTitle(), "Preset Library");
+    EXPECT_THAT(
+        instance.ShownMessage(),
+        testing::HasSubstr("it is being rebuilt from your preset files. The damaged file is kept as \"db.db3.damaged-" +
+                           Today() + "\" in " + Presets().string() + "."));
+    instance.ClosePopup();
+    instance.CloseEditor();
+    Instance another;
+    ASSERT_TRUE(another.IsInitialised());
+    ASSERT_TRUE(another.WaitForLibrary());
+    another.OpenEditor();
+    EXPECT_EQ(another.ShownMessage(), "") << "said once";
+}
+
 // A data folder made read-only: the library is read as it is, every list and search works, and a
 // save, a like and a tag are refused with a message naming the folder; nothing is written there or
 // anywhere else.

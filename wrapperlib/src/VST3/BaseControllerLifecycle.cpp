@@ -594,8 +594,12 @@ void BaseController::TerminateSteps()
     for (SlotRecord& slot : mSlotTables.Live())
         ClearActions(slot.mActions);
 
+    if (mOwnedPresetManager && mPresetManager == mOwnedPresetManager.get() &&
+        mOwnedPresetManager->HasPresetBrowserController())
+        mOwnedPresetManager->GetPresetBrowserController()->EndLibraryStart();
     mPresetManager = nullptr;
     mOwnedPresetManager.reset();
+    mLibraryNotices.LeaveToNextInstance();
 
     for (SlotRecord& slot : mSlotTables.Live())
     {

@@ -6,9 +6,18 @@
 
 #include "basictools/CLog.h"
 
+#include <mutex>
 #include <utility>
 
 namespace Velmora::WrapperLib {
+
+namespace {
+
+// Instances of a process may live on more than one host thread.
+std::mutex gLeftMutex;
+std::pair<std::string, std::string> gLeft;
+
+} // namespace
 
 bool LibraryNotices::Add(const std::string& inTitle, const std::string& inText)
 {
@@ -17,6 +26,22 @@ bool LibraryNotices::Add(const std::string& inTitle, const std::string& inText)
         mWaitingLibraryTitle = inTitle;
     mWaitingLibraryText += (waiting ? "\n\n" : "") + inText;
     return !waiting;
+}
+
+void LibraryNotices::LeaveToNextInstance()
+{
+    if (mWaitingLibraryText.empty())
+        return;
+    const std::lock_guard lock(gLeftMutex);
+    if (gLeft.second.empty())
+        gLeft.first = mWaitingLibraryTitle;
+    gLeft.second += (gLeft.second.empty() ? "" : "\n\n") + std::exchange(mWaitingLibraryText, {});
+}
+
+std::pair<std::string, std::string> LibraryNotices::TakeLeftByEndedInstance()
+{
+    const std::lock_guard lock(gLeftMutex);
+    return std::exchange(gLeft, {});
 }
 
 void LibraryNotices::ShowIn(IMessagePopup* ioPopup)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -17,6 +18,12 @@ public:
     void ShowIn(IMessagePopup* ioPopup);
     // "" while none waits.
     const std::string& GetWaitingText() const noexcept { return mWaitingLibraryText; }
+    // An instance that ends before an editor showed its notices leaves them to the next instance of
+    // the process: they tell of the library all its instances share (a host's scan makes one that
+    // meets a damaged database and ends at once). Forgets them here.
+    void LeaveToNextInstance();
+    // What an ended instance left, as a title and a text; empty texts when nothing.
+    static std::pair<std::string, std::string> TakeLeftByEndedInstance();
 
 private:
     // The first waiting notice's title, every waiting text.

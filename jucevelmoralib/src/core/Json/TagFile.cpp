@@ -187,7 +187,13 @@ bool TagFile::Save(bool inUpdateDatabase)
 {
     if (inUpdateDatabase && !UpdateDatabase())
         return false;
-    return SerializeJsonFile(mPath, mData);
+    if (SerializeJsonFile(mPath, mData))
+        return true;
+    // The file keeps the tag as it was, and the rows written first follow it back: the next start
+    // would have them from the file anyway.
+    if (inUpdateDatabase)
+        TagFile(mName, mController).UpdateDatabase();
+    return false;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -152,10 +152,20 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
         return false;
 
     // Called by the information panel: an error stops this preset, never the panel or the host.
+    // A rename the write did not follow has gone back by then; the user is told (the panel shows the
+    // stored information again).
+    std::string presetName;
+    const auto fail = [&](const std::string& inWhy)
+    {
+        if (!presetName.empty())
+            mBrowser.Tell({"Preset Not Changed", "The changes to the preset \"" + presetName +
+                                                     "\" could not be written (" + inWhy + "): it keeps what it had."});
+    };
     try
     {
         PresetBrowserModel& model = *mBrowser.GetModel();
         const PresetInfoRecord row(key, model);
+        presetName = row.mName;
         fs::path path = GetCanonicalPath(row.mFilePath, true);
         if (row.mFilePath.empty() || !fs::exists(path))
             throw fs::filesystem_error("No preset file", path,
@@ -304,7 +314,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
 
         // Written beside the target, read back and renamed over it.
         if (!manager->WritePresetFile(target.string(), preset))
-            throw std::runtime_error("Cannot write preset " + target.string());
+            throw std::runtime_error("cannot write " + target.string());
         renameUndo.mFrom.clear();
         if (moved && Exists(target) && !IsSameFile(target, path))
         {
@@ -360,13 +370,20 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
                 mBrowser.GetTagsSide()->MovePresetInTag(originalPath.string(), target.string(), tag);
         return true;
     }
+    catch (const fs::filesystem_error& error)
+    {
+        VLOG("preset", CLog::kError, "[PresetBrowserController::ApplyPresetInfo] ", inKey, ": ", error.what());
+        fail(error.code().message());
+    }
     catch (const std::exception& error)
     {
         VLOG("preset", CLog::kError, "[PresetBrowserController::ApplyPresetInfo] ", inKey, ": ", error.what());
+        fail(error.what());
     }
     catch (...)
     {
         VLOG("preset", CLog::kError, "[PresetBrowserController::ApplyPresetInfo] ", inKey);
+        fail("unknown error");
     }
     return false;
 }

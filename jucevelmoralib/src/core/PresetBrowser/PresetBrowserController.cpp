@@ -110,6 +110,12 @@ PresetBrowserController::~PresetBrowserController()
     mSides.Release();
 }
 
+void PresetBrowserController::EndLibraryStart()
+{
+    mLibraryStart.Stop();
+    mLibraryWatch.ReportOpening();
+}
+
 int64_t PresetBrowserController::Now() const
 {
     return mClock ? mClock() : NowSeconds();

@@ -258,6 +258,9 @@ public:
     // Until the instance has played its first block (inPlayed): the population task Initialize
     // launches meanwhile waits for it (BrowserLibraryStart::Hold).
     void HoldLibraryStart(const std::atomic<bool>& inPlayed) { mLibraryStart.Hold(inPlayed); }
+    // The instance ends: the start stops, and what its opening of the library found is told now,
+    // to the notice sink (the editor that would have shown it may never come).
+    void EndLibraryStart();
     // Runs the start-up completion once, when the population has ended by then.
     void CheckInitializationDone();
     // Message thread: what the start-up task's announcement does at the controller the preset manager

@@ -19,6 +19,8 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int32_t kPlayerInstrumentKey = 60;
 
 } // namespace
@@ -131,7 +133,15 @@ bool PresetBrowserController::SaveCurrentPresetAs(const PresetDataId& inId, unsi
     if (saved.mBank.empty() || saved.mName.empty())
         return false;
     if (!mPresetManager->SavePreset(preset, static_cast<int>(inPart), 1))
+    {
+        // The popup has closed: without a word the user would take the preset for saved.
+        PresetDataId written = saved;
+        written.mFactory = mPresetManager->IsSoundDesignMode();
+        const std::string folder = fs::path(GetPresetFilePath(written)).parent_path().string();
+        Tell({"Preset Not Saved", "The preset \"" + saved.mName + "\" could not be written in " + folder +
+                                      ": it is not saved, and the current sound is kept as it is."});
         return false;
+    }
     if (inPart == 0)
     {
         // The sound being edited is now the saved preset: the toolbar shows its name, the list holds

@@ -128,19 +128,26 @@ std::string TagsController::GetCurrentTagDisplayName() const
 }
 
 // The tag names come from Tags_V2, but a caller's slip (such as "Liked") must not throw into a click.
-template <class Edit> void TagsController::EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit)
+template <class Edit> bool TagsController::EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit)
 {
     try
     {
         TagFile tag(inTag, mBrowserController);
         inEdit(tag);
-        tag.Save(true);
+        if (tag.Save(true))
+            return true;
+        // Logged where it failed; the user, who saw the menu close as after a change, is told.
+        if (mBrowserController != nullptr)
+            mBrowserController->Tell({"Tag Not Changed", "The tag \"" + inTag + "\" could not be written in " +
+                                                             TagFile::GetTagsFolder(mBrowserController->GetModel()) +
+                                                             ": it stays as it was."});
     }
     catch (const std::exception& inError)
     {
         CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, inOperation,
                                   "[TagsController::", inOperation, "] ", inError.what());
     }
+    return false;
 }
 
 void TagsController::AddPresetsToTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
@@ -156,15 +163,15 @@ bool TagsController::TagPresets(const std::vector<std::string>& inPresetPaths, c
     if (mBrowserController != nullptr && mBrowserController->RefuseWrite("The preset cannot be tagged"))
         return false;
     bool shownNow = false;
-    EditTag(inTag, inOperation,
-            [&](TagFile& ioTag)
-            {
-                const bool shownBefore = ioTag.mData.show_in_menu;
-                for (const std::string& path : inPresetPaths)
-                    ioTag.AddPreset(path);
-                shownNow = !shownBefore && ioTag.mData.show_in_menu;
-            });
-    return shownNow;
+    const bool saved = EditTag(inTag, inOperation,
+                               [&](TagFile& ioTag)
+                               {
+                                   const bool shownBefore = ioTag.mData.show_in_menu;
+                                   for (const std::string& path : inPresetPaths)
+                                       ioTag.AddPreset(path);
+                                   shownNow = !shownBefore && ioTag.mData.show_in_menu;
+                               });
+    return saved && shownNow;
 }
 
 void TagsController::DropPresetsOnTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)

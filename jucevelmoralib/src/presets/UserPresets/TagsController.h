@@ -92,7 +92,8 @@ public:
     PresetBrowserController* GetBrowserController() const noexcept { return mBrowserController; }
 
 private:
-    template <class Edit> void EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
+    // False when the tag could not be saved (the user is told).
+    template <class Edit> bool EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
     // Adds the presets and saves the tag; true when that made a hidden tag shown.
     bool TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag, const char* inOperation);
     void RefilterWhenBrowsingTags();

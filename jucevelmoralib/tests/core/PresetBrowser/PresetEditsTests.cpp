@@ -15,6 +15,7 @@
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,6 +307,31 @@ TEST_F(PresetEditsTest, ARenameThatCannotBeWrittenIsPutBack)
         EXPECT_FALSE(fs::exists(UserFolder("Other") / "Pad 2")) << bank;
         EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), pad.mPath) << bank;
     }
+}
+
+// An edit whose file cannot be written says so, and the preset keeps its file, its name and its
+// row: the panel shows what it had again, and the user knows why.
+TEST_F(PresetEditsTest, AnEditThatCannotWriteItsFileTellsTheUserAndKeepsThePreset)
+{
+    const Stored pad = Store("Pad", "Mine");
+    const std::string padText = FileText(pad.mPath);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    // The new bank's folder is taken by a file.
+    std::ofstream(UserFolder("Blocked")) << "not a folder";
+
+    PresetInfoRecord edit = Selection({pad.mKey});
+    edit.mName = "Pad Renamed";
+    edit.mPackName = "Blocked";
+    EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Preset Not Changed");
+    EXPECT_THAT(told[0].mText, testing::StartsWith("The changes to the preset \"Pad\" could not be written ("));
+    EXPECT_THAT(told[0].mText, testing::EndsWith("): it keeps what it had."));
+    EXPECT_EQ(FileText(pad.mPath), padText);
+    EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad Renamed"));
+    EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + pad.mKey), "Pad");
+    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), GetCanonicalPath(pad.mPath, true));
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
@@ -601,6 +627,39 @@ TEST_F(PresetEditsTest, SaveAsMakesTheSavedPresetTheCurrentOne)
     mManager.mCurrentParts = {PresetDataId("Part One", "Mine", 0)};
     ASSERT_TRUE(mController->SaveCurrentPresetAs(PresetDataId("Part Saved", "Mine", 0), 1));
     EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad Two");
+}
+
+// A save that cannot write its file says so: the popup has closed, and the sound is still the
+// preset it was, unsaved.
+TEST_F(PresetEditsTest, ASaveThatCannotWriteItsFileTellsTheUser)
+{
+    const Stored pad = Store("Pad", "Mine");
+    mManager.mCurrentPresetId = pad.mId;
+    mManager.mCurrentPresetFilePath = pad.mPath;
+    mManager.SetPresetModified(true);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    // The bank's folder is taken by a file.
+    const fs::path blocked = UserFolder("Blocked");
+    fs::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "not a folder";
+
+    PresetDataId saved = pad.mId;
+    saved.mName = "Pad Two";
+    saved.mBank = "Blocked";
+    EXPECT_FALSE(mController->SaveCurrentPresetAs(saved, 0));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Preset Not Saved");
+    EXPECT_EQ(told[0].mText, "The preset \"Pad Two\" could not be written in " + blocked.string() +
+                                 ": it is not saved, and the current sound is kept as it is.");
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad");
+    EXPECT_TRUE(mManager.IsPresetModified());
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "1");
+
+    // An identity the browser refuses before any file is written is no failed write.
+    told.clear();
+    EXPECT_FALSE(mController->SaveCurrentPresetAs(PresetDataId("", "Mine", 0), 0));
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/fsuid.h>
 #include <vector>
 
 using namespace Velmora::JuceVelmoraLib;
@@ -210,4 +211,41 @@ TEST_F(TagsControllerTest, TaggingAfterAFailedReadLosesNoTaggedPreset)
     mTags.AddPresetsToTag({lead}, "Red");
     EXPECT_EQ(TagFile("Red", &mController).mData.presets.size(), 2u);
     EXPECT_EQ(Select(rowsOfRed), (Rows{{"Lead"}, {"Pad"}}));
+}
+
+// A tag whose file cannot be written says so, and the library's rows keep to what the file holds:
+// the preset is not listed under the tag only until the next start forgets it.
+TEST_F(TagsControllerTest, ATagWhoseFileCannotBeWrittenTellsTheUserAndItsRowsFollowTheFile)
+{
+    namespace fs = std::filesystem;
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    mTags.AddPresetsToTag({pad}, "Red");
+    std::vector<PresetBrowserController::Notice> told;
+    mController.SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    const std::string path = TagFile("Red", &mController).GetPath();
+    const std::string before = ReadText(path);
+    const std::string rowsOfRed = "SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                                  "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' "
+                                  "ORDER BY pi.name";
+    const fs::path tags = TagFile::GetTagsFolder(&Model());
+    // The library open to anyone (root's group stays this thread's) but the tags' folder, writable by
+    // no one; this thread then loses root's right to write anywhere.
+    constexpr fs::perms kOpen = fs::perms::group_all | fs::perms::others_all;
+    fs::permissions(mFolder.Path(), kOpen, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mFolder.Path()))
+        fs::permissions(entry.path(), kOpen, fs::perm_options::add);
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(tags, kWrite, fs::perm_options::remove);
+    const int previous = ::setfsuid(65534);
+    mTags.AddPresetsToTag({lead}, "Red");
+    ::setfsuid(static_cast<uid_t>(previous));
+    fs::permissions(tags, fs::perms::owner_write, fs::perm_options::add);
+    RunPostedMessages();
+
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Tag Not Changed");
+    EXPECT_EQ(told[0].mText, "The tag \"Red\" could not be written in " + tags.string() + ": it stays as it was.");
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(Select(rowsOfRed), (Rows{{"Pad"}}));
 }
