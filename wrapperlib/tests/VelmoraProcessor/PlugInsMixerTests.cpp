@@ -841,6 +841,27 @@ TEST(PlugInsMixer, SetUpAndTheReadBackTick)
     EXPECT_EQ(mixer.GetTickCounter(), 127);
 }
 
+// A due read-back reaches every slot whose current engine ran in the block, slot 0's and the
+// others' alike; a slot without an engine stays due.
+TEST(PlugInsMixer, TheReadBackReachesEverySlotThatRan)
+{
+    MixerHost host(ThreeSlotOptions());
+    PlugInsMixer& mixer = host.Mixer();
+    mixer.SetUpProcessing(std::nullopt, 44100.0f);
+    host.Manager().GetSlots()[2].Clear();
+    for (int block = 0; block < 2; ++block)
+    {
+        host.Host().Start(512);
+        ASSERT_TRUE(host.Block(512));
+    }
+    ASSERT_FALSE(mixer.IsTickDue(1)) << "1,024 samples of a period of 1,323";
+    host.Host().Start(512);
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_FALSE(mixer.IsTickDue(0));
+    EXPECT_FALSE(mixer.IsTickDue(1));
+    EXPECT_TRUE(mixer.IsTickDue(2)) << "no engine: nothing read back";
+}
+
 // The load reaches "CPU" every half second of audio; the budgets follow the block length.
 TEST(PlugInsMixer, LoadAndBudgets)
 {
