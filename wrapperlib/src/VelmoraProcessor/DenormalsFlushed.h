@@ -58,6 +58,17 @@ private:
 public:
     DenormalsFlushed(const DenormalsFlushed&) = delete;
     DenormalsFlushed& operator=(const DenormalsFlushed&) = delete;
+
+    // Inside a scope that this thread already holds: the word set again without reading it (the
+    // read is the costly part), so that a guarded call never finds what the one before it left.
+    static void SetAgain() noexcept
+    {
+#if defined(__SSE__)
+        _mm_setcsr(kFlushed);
+#else
+        std::fesetenv(FE_DFL_ENV);
+#endif
+    }
 };
 
 } // namespace Velmora::WrapperLib

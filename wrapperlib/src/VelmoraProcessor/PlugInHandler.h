@@ -109,6 +109,10 @@ public:
     // One host block, on the audio thread (which it marks real-time): straight to engines of
     // information version 0 and 1, through the rebufferizer from version 2 on. 0 when nothing ran.
     virtual int32_t Process(Processor::ProcessDataWithBuffers& ioData);
+    // Set by a caller that holds a DenormalsFlushed scope on this thread around Process and gives
+    // its own word back itself: each engine block then sets the word again, unread, instead of
+    // opening a scope of its own.
+    void SetCallerFlushesDenormals(bool inFlushes) noexcept { mCallerFlushesDenormals = inFlushes; }
     // The shared pre-processor's block, run by the handler that drives it; 0 here.
     virtual int32_t ProcessPreProcessor(Processor::ProcessDataWithBuffers& ioData);
     // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
@@ -237,6 +241,7 @@ private:
     TransitionTriggerSet mTransitionTriggers;
     std::chrono::steady_clock::time_point mAsyncLoadStart;
     bool mAsyncLoading = false;
+    bool mCallerFlushesDenormals = false;
     LayoutNotice mLayoutNotice;
     IPerformanceManager* mPerformanceManager;
     std::atomic<const ParameterDescriptors*> mParameterDescriptors{nullptr};

@@ -9,6 +9,8 @@
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "basictools/CLog.h"
 
+#include <optional>
+
 namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
@@ -178,7 +180,11 @@ float PlugInHandler::CurrentValue(uint32_t inId)
 
 int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
 {
-    DenormalsFlushed denormalsFlushed;
+    std::optional<DenormalsFlushed> denormalsFlushed;
+    if (mCallerFlushesDenormals)
+        DenormalsFlushed::SetAgain();
+    else
+        denormalsFlushed.emplace();
     IProcessor_V4& engine = Engine();
     const uint32_t offset = mIdOffset;
 

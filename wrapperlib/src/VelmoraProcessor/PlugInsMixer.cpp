@@ -171,26 +171,37 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
 
 // The scratch pairs of slots 1 and 2 are silent where their jobs did not play: zeroed only when the
 // job's engine run did not overwrite the whole block, as it does every block while the slot plays,
-// and not again while nothing has written the pair since it was zeroed.
-void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept
+// and not again while nothing has written the pair since it was zeroed. The two pairs in turn, in
+// line: as a loop and a call it cost more than its tests, block after block.
+VELMORA_ALWAYS_INLINE void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept
 {
+    static_assert(EngineTransitionRecord::kSlotCount == 3, "slots 1 and 2 write pairs 0 and 1");
     if (inSlots < 2 || inSamples == 0)
         return;
-    for (uint32_t buffer = 0; buffer + 1 < inSlots && buffer < kScratchBuffers; ++buffer)
+    SilenceUnfilledPair(0, inSamples);
+    if (inSlots > 2)
+        SilenceUnfilledPair(1, inSamples);
+}
+
+VELMORA_ALWAYS_INLINE void PlugInsMixer::SilenceUnfilledPair(uint32_t inBuffer, uint32_t inSamples) noexcept
+{
+    const SlotJob& writer = mJobs[inBuffer + 1];
+    if (writer.mActive)
     {
-        const SlotJob& writer = mJobs[buffer + 1];
-        if (writer.mActive)
-        {
-            mSilentScratch[buffer] = 0;
-            if (writer.mFilledOutputs || writer.mRanWithoutRebufferizer)
-                continue;
-        }
-        else if (mSilentScratch[buffer] >= inSamples)
-            continue;
-        std::fill_n(mScratch[buffer].Left(), inSamples, 0.0f);
-        std::fill_n(mScratch[buffer].Right(), inSamples, 0.0f);
-        mSilentScratch[buffer] = inSamples;
+        mSilentScratch[inBuffer] = 0;
+        if (writer.mFilledOutputs || writer.mRanWithoutRebufferizer)
+            return;
     }
+    else if (mSilentScratch[inBuffer] >= inSamples)
+        return;
+    SilencePair(inBuffer, inSamples);
+}
+
+void PlugInsMixer::SilencePair(uint32_t inBuffer, uint32_t inSamples) noexcept
+{
+    std::fill_n(mScratch[inBuffer].Left(), inSamples, 0.0f);
+    std::fill_n(mScratch[inBuffer].Right(), inSamples, 0.0f);
+    mSilentScratch[inBuffer] = inSamples;
 }
 
 void PlugInsMixer::SilenceScratchBeforeDirectRun(uint32_t inJob, uint32_t inSamples) noexcept
@@ -218,32 +229,35 @@ void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 // The taking of a slot's engine under its lock word, once or twice a slot and block: in line in the
 // block's job order, as a call it cost about as much as its work on a slot without an engine.
 VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot,
-                                                              SlotJob& ioJob, Record& ioRecord)
+                                                              uint32_t inSlots, SlotJob& ioJob, Record& ioRecord)
 {
     SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
-    const bool taken = lock.TryTakeOnAudioThread();
-    ioJob.mActive = taken;
-    ioRecord.mReady[inSlot] = taken;
     ioRecord.mLoading[inSlot] = false;
-    if (!taken)
+    if (!lock.TryTakeOnAudioThread())
     {
+        ioJob.mActive = false;
+        ioRecord.mReady[inSlot] = false;
         // Another thread works on the engine: the block's notes wait for the next block it runs.
         mProcessDataManager.DeferHostEvents(ioHost, inSlot);
         return false;
     }
+    ioRecord.mReady[inSlot] = true;
     ioJob.mSlot = inSlot;
     ioJob.mUsesSecondEngine = false;
-    ioJob.mHandler = nullptr;
-    if (inSlot < SlotCount())
-        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
+    // Each field written once: the block stores them for every slot, an empty one included.
+    PlugInHandler* handler = nullptr;
+    if (inSlot < inSlots)
+        handler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
     else
         LogInvalidSlot();
-    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
-    if (ioJob.mActive)
-        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
+    ioJob.mHandler = handler;
+    const bool active = handler != nullptr && handler->IsInitialised();
+    ioJob.mActive = active;
+    if (active)
+        ioRecord.mLoading[inSlot] = handler->PollAsyncLoad();
     else
         lock.ReleaseFromAudioThread();
-    return ioJob.mActive;
+    return active;
 }
 
 VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob,
@@ -252,7 +266,8 @@ VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::P
     const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
     const uint32_t slot = ioJob.mSlot;
     if (!ioJob.mUsesSecondEngine)
-        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
+        return AcquireCurrentEngine(ioHost, slot, inSlots, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord)
+                                                                            : 0;
 
     ioJob.mActive = false;
     ioJob.mHandler = nullptr;
@@ -359,6 +374,13 @@ VELMORA_ALWAYS_INLINE void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData
         RampJobOutputs(ioJob, ioRecord, fade);
 }
 
+VELMORA_ALWAYS_INLINE void PlugInsMixer::ReadBackIfDue(const SlotJob& inJob)
+{
+    if (inJob.mActive && !inJob.mUsesSecondEngine && inJob.mSlot < mTickDue.size() && mTickDue[inJob.mSlot] &&
+        mPlugInsManager.RefreshSlotParameterStates(inJob.mSlot))
+        mTickDue[inJob.mSlot] = false;
+}
+
 int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
 {
     SlotJob& job0 = mJobs[0];
@@ -389,7 +411,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     }
 
     std::array<int32_t, kJobCount> codes{};
-    if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(ioHost, 0, job0, ioRecord))
+    if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(ioHost, 0, inSlots, job0, ioRecord))
     {
         codes[0] = SetUpJob(ioHost, 0, inSlots, ioRecord, !slot0HasHostChanges);
         SetUpJobMidi(ioHost, 0, ioRecord, codes[0]);
@@ -533,11 +555,15 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     }
 
     // Read-back of the engine parameters, after the engines ran: due every few tens of milliseconds.
+    // A slot without an engine stays due block after block: the jobs are looked at one by one, in
+    // line, each first by whether it ran.
     if (std::any_of(mTickDue.begin(), mTickDue.end(), [](bool inDue) { return inDue; }))
-        for (SlotJob& job : mJobs)
-            if (job.mActive && !job.mUsesSecondEngine && job.mSlot < mTickDue.size() && mTickDue[job.mSlot] &&
-                mPlugInsManager.RefreshSlotParameterStates(job.mSlot))
-                mTickDue[job.mSlot] = false;
+    {
+        ReadBackIfDue(job0);
+        ReadBackIfDue(job1);
+        ReadBackIfDue(job2);
+        ReadBackIfDue(job3);
+    }
 
     if (ioRecord.mPromote)
     {
@@ -550,17 +576,22 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     return 1;
 }
 
+VELMORA_ALWAYS_INLINE void PlugInsMixer::ReleaseJobLock(const SlotJob& inJob) noexcept
+{
+    if (inJob.mSlot >= EngineTransitionRecord::kSlotCount)
+        return;
+    SlotLockWord& lock = inJob.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(inJob.mSlot)
+                                                 : mPlugInsManager.GetProcessLock(inJob.mSlot);
+    lock.ReleaseFromAudioThread();
+}
+
+// Unrolled: a loop over the four jobs cost as much as the releases themselves.
 void PlugInsMixer::ReleaseJobLocks() noexcept
 {
-    for (const uint32_t index : {1u, 2u, 3u, 0u})
-    {
-        const SlotJob& job = mJobs[index];
-        if (job.mSlot >= EngineTransitionRecord::kSlotCount)
-            continue;
-        SlotLockWord& lock =
-            job.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(job.mSlot) : mPlugInsManager.GetProcessLock(job.mSlot);
-        lock.ReleaseFromAudioThread();
-    }
+    ReleaseJobLock(mJobs[1]);
+    ReleaseJobLock(mJobs[2]);
+    ReleaseJobLock(mJobs[3]);
+    ReleaseJobLock(mJobs[0]);
 }
 
 void PlugInsMixer::ResetTransport(const Steinberg::Vst::ProcessData& inHost)

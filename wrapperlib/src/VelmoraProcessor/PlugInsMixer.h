@@ -155,7 +155,8 @@ private:
     using Record = EngineTransitionRecord;
 
     // The job steps.
-    bool AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob, Record& ioRecord);
+    bool AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, uint32_t inSlots, SlotJob& ioJob,
+                              Record& ioRecord);
     int32_t AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots, Record& ioRecord);
     // True when the slot's engine was handed the host's parameter changes of the block.
     bool PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
@@ -179,6 +180,8 @@ private:
     }
     static void MixFoldedInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
+    void SilenceUnfilledPair(uint32_t inBuffer, uint32_t inSamples) noexcept;
+    void SilencePair(uint32_t inBuffer, uint32_t inSamples) noexcept;
     // An engine that takes the record itself may leave samples of its outputs as they were: the pair
     // of job 1 or 2 is silenced before such an engine plays into it, not after.
     void SilenceScratchBeforeDirectRun(uint32_t inJob, uint32_t inSamples) noexcept;
@@ -191,7 +194,9 @@ private:
     [[gnu::cold]] static void LogInvalidSlot() noexcept;
     static void HastenFade(Record& ioRecord, uint32_t inSlot) noexcept;
     void ServeFadeRequest(Record& ioRecord);
+    void ReadBackIfDue(const SlotJob& inJob);
     void ReleaseJobLocks() noexcept;
+    void ReleaseJobLock(const SlotJob& inJob) noexcept;
     void ResetTransport(const Steinberg::Vst::ProcessData& inHost);
     // Reads the host's transport into mHostTransport for every job of the block.
     void ReadHostTransport(const Steinberg::Vst::ProcessData& inHost) noexcept;

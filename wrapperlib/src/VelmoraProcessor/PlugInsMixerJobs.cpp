@@ -334,6 +334,18 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     ioJob.mRanWithoutRebufferizer = RunsWithoutRebufferizer(ioJob);
     mPerfLogger->Start(counter);
     handler.ProcessPreProcessor(*ioJob.mRecord);
+    // Every job runs inside a flushed scope of its thread: Process's on the audio thread, the
+    // worker's own on "Slot B".
+    struct CallerFlushes
+    {
+        PlugInHandler& mHandler;
+        explicit CallerFlushes(PlugInHandler& ioHandler) noexcept : mHandler(ioHandler)
+        {
+            mHandler.SetCallerFlushesDenormals(true);
+        }
+        ~CallerFlushes() { mHandler.SetCallerFlushesDenormals(false); }
+    };
+    const CallerFlushes callerFlushes(handler);
     const int32_t processed = handler.Process(*ioJob.mRecord);
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;

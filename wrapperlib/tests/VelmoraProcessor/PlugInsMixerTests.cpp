@@ -662,6 +662,8 @@ TEST(PlugInsMixer, AnEngineExceptionSilencesTheBlockAndFreesTheLocks)
 // Every engine block runs flushed to zero in the default rounding, on the audio thread and on
 // "Slot B"; after the block the audio thread runs with the host's word again, also when the
 // engines leave another word behind, and also when the host's word is the flushed one already.
+// Host blocks of 128 samples run two engine blocks of each engine: the second finds the flushed
+// word again, whatever the first left.
 TEST(PlugInsMixer, EngineBlocksRunFlushedAndTheHostKeepsItsFloatControl)
 {
     const uint32_t towardZero = 0x1F80u | 0x6000u; // exceptions masked, rounding toward zero, no flushing
@@ -669,35 +671,37 @@ TEST(PlugInsMixer, EngineBlocksRunFlushedAndTheHostKeepsItsFloatControl)
     const uint32_t leftBehind = 0x1F80u | 0x2000u; // rounding down
     MixerHost host(ThreeSlotOptions());
     const uint32_t saved = _mm_getcsr();
-    for (const uint32_t hostWord : {towardZero, flushed})
-        for (const bool multiThread : {false, true})
-            for (const uint32_t left : {0u, leftBehind})
-            {
-                const std::string label = std::string(hostWord == flushed ? "flushed host, " : "") +
-                                          (multiThread ? "Slot B" : "audio thread") +
-                                          (left != 0 ? ", engines leave another word" : "");
-                host.Transition().mMultiThread = multiThread;
-                host.Mixer().SetActive(true);
-                host.Hooks().mBlockLeavesFpControl = left;
-                const uint64_t blocksBefore = host.Hooks().Calls(Op::ProcessBlockV8);
-                const uint32_t unflushedBefore = host.Hooks().mUnflushedBlocks.load();
-                uint32_t after = 0;
-                bool played = true;
-                for (int block = 0; block < 3; ++block)
+    for (const int32_t samples : {64, 128})
+        for (const uint32_t hostWord : {towardZero, flushed})
+            for (const bool multiThread : {false, true})
+                for (const uint32_t left : {0u, leftBehind})
                 {
-                    host.Host().Start(64);
-                    _mm_setcsr(hostWord);
-                    played = host.Block(64) && played;
-                    after |= _mm_getcsr() & ~0x3Fu; // the exception flags are sticky status
-                    _mm_setcsr(saved);
+                    const std::string label = std::to_string(samples) + " samples, " +
+                                              std::string(hostWord == flushed ? "flushed host, " : "") +
+                                              (multiThread ? "Slot B" : "audio thread") +
+                                              (left != 0 ? ", engines leave another word" : "");
+                    host.Transition().mMultiThread = multiThread;
+                    host.Mixer().SetActive(true);
+                    host.Hooks().mBlockLeavesFpControl = left;
+                    const uint64_t blocksBefore = host.Hooks().Calls(Op::ProcessBlockV8);
+                    const uint32_t unflushedBefore = host.Hooks().mUnflushedBlocks.load();
+                    uint32_t after = 0;
+                    bool played = true;
+                    for (int block = 0; block < 3; ++block)
+                    {
+                        host.Host().Start(samples);
+                        _mm_setcsr(hostWord);
+                        played = host.Block(samples) && played;
+                        after |= _mm_getcsr() & ~0x3Fu; // the exception flags are sticky status
+                        _mm_setcsr(saved);
+                    }
+                    host.Hooks().mBlockLeavesFpControl = 0;
+                    host.Mixer().SetActive(false);
+                    EXPECT_TRUE(played) << label;
+                    EXPECT_EQ(after, hostWord) << label << std::hex << ": " << after;
+                    EXPECT_EQ(host.Hooks().Calls(Op::ProcessBlockV8) - blocksBefore, 9u * (samples / 64)) << label;
+                    EXPECT_EQ(host.Hooks().mUnflushedBlocks.load() - unflushedBefore, 0u) << label;
                 }
-                host.Hooks().mBlockLeavesFpControl = 0;
-                host.Mixer().SetActive(false);
-                EXPECT_TRUE(played) << label;
-                EXPECT_EQ(after, hostWord) << label << std::hex << ": " << after;
-                EXPECT_EQ(host.Hooks().Calls(Op::ProcessBlockV8) - blocksBefore, 9u) << label;
-                EXPECT_EQ(host.Hooks().mUnflushedBlocks.load() - unflushedBefore, 0u) << label;
-            }
 }
 #endif
 
@@ -839,6 +843,27 @@ TEST(PlugInsMixer, SetUpAndTheReadBackTick)
     host.Host().Start(4096);
     ASSERT_TRUE(host.Block(4096));
     EXPECT_EQ(mixer.GetTickCounter(), 127);
+}
+
+// A due read-back reaches every slot whose current engine ran in the block, slot 0's and the
+// others' alike; a slot without an engine stays due.
+TEST(PlugInsMixer, TheReadBackReachesEverySlotThatRan)
+{
+    MixerHost host(ThreeSlotOptions());
+    PlugInsMixer& mixer = host.Mixer();
+    mixer.SetUpProcessing(std::nullopt, 44100.0f);
+    host.Manager().GetSlots()[2].Clear();
+    for (int block = 0; block < 2; ++block)
+    {
+        host.Host().Start(512);
+        ASSERT_TRUE(host.Block(512));
+    }
+    ASSERT_FALSE(mixer.IsTickDue(1)) << "1,024 samples of a period of 1,323";
+    host.Host().Start(512);
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_FALSE(mixer.IsTickDue(0));
+    EXPECT_FALSE(mixer.IsTickDue(1));
+    EXPECT_TRUE(mixer.IsTickDue(2)) << "no engine: nothing read back";
 }
 
 // The load reaches "CPU" every half second of audio; the budgets follow the block length.
