@@ -100,6 +100,11 @@ bool IsClearlyAbsent(const std::string& inPath)
     return inPath.empty() || std::filesystem::status(inPath, error).type() == std::filesystem::file_type::not_found;
 }
 
+bool IsEntryClearlyAbsent(const std::string& inPath, std::error_code& outError)
+{
+    return std::filesystem::symlink_status(inPath, outError).type() == std::filesystem::file_type::not_found;
+}
+
 std::string SetFileAside(const std::string& inPath, const std::string& inAside, std::error_code& outError)
 {
     namespace fs = std::filesystem;

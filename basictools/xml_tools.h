@@ -39,6 +39,9 @@ FileReadResult ReadWholeFile(const std::string& inPath, std::string& outText, in
 // failed (a folder that cannot be looked into, a failing disk) says nothing of a file that may well
 // be there, so a reader that writes back treats it as there and its load as failed.
 bool IsClearlyAbsent(const std::string& inPath);
+// The same for the entry itself, a link not followed (a link whose target is gone is there);
+// outError tells of a check that failed, the entry then taken as there.
+bool IsEntryClearlyAbsent(const std::string& inPath, std::error_code& outError);
 
 // Moves a file out of the way before it is written over: to inAside, or, when something already has
 // that name, to the first free of "<inAside>.2", "<inAside>.3", ..., so that a copy set aside before

@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -145,39 +146,39 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     for (JsonData::Song& song : mData.songs)
     {
         const size_t before = song.presets.size();
-        std::erase_if(
-            song.presets,
-            [&](const JsonData::SongPreset& inEntry)
-            {
-                const std::string fullPath = GetFullPath(inEntry.path);
-                const std::string key = mModel->GetPresetKeyFromPath(fullPath);
-                // Only asked where the answer counts: a keyed entry of a shared playlist stays as it is.
-                // Only a clear "not found" means the copy is gone: a folder that cannot be looked into
-                // says nothing of it, and dropping the entry would lose it for good.
-                std::error_code error;
-                const bool asked = key.empty() || mIsLocal;
-                const bool onDisk = asked && fs::symlink_status(fullPath, error).type() != fs::file_type::not_found;
-                if (onDisk && error)
-                    VLOG_AT(kCategory, CLog::kWarning, "[PlaylistFile::CheckPresets] Could not look for ", fullPath,
-                            ": ", error.message(), "; the entry is kept");
-                if (!key.empty() && (!mIsLocal || onDisk))
-                {
-                    keys[inEntry.path] = key;
-                    return false;
-                }
-                // A preset the library has not listed yet (its population is still running)
-                // has not vanished: the entry stays, and its row comes with the next rebuild.
-                if (key.empty() && onDisk)
-                {
-                    VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
-                    return false;
-                }
-                CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
-                                          "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
-                if (!key.empty() && mController != nullptr)
-                    mController->DeletePreset(key, fullPath);
-                return true;
-            });
+        std::erase_if(song.presets,
+                      [&](const JsonData::SongPreset& inEntry)
+                      {
+                          const std::string fullPath = GetFullPath(inEntry.path);
+                          const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+                          // Only asked where the answer counts: a keyed entry of a shared playlist stays as it is.
+                          // Only a clear "not found" means the copy is gone: a folder that cannot be looked into
+                          // says nothing of it, and dropping the entry would lose it for good.
+                          std::error_code error;
+                          const bool asked = key.empty() || mIsLocal;
+                          const bool onDisk = asked && !IsEntryClearlyAbsent(fullPath, error);
+                          if (onDisk && error)
+                              VLOG_AT(kCategory, CLog::kWarning, "[PlaylistFile::CheckPresets] Could not look for ",
+                                      fullPath, ": ", error.message(), "; the entry is kept");
+                          if (!key.empty() && (!mIsLocal || onDisk))
+                          {
+                              keys[inEntry.path] = key;
+                              return false;
+                          }
+                          // A preset the library has not listed yet (its population is still running)
+                          // has not vanished: the entry stays, and its row comes with the next rebuild.
+                          if (key.empty() && onDisk)
+                          {
+                              VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
+                              return false;
+                          }
+                          CLog::GetInstance().LogAt(
+                              kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                              "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
+                          if (!key.empty() && mController != nullptr)
+                              mController->DeletePreset(key, fullPath);
+                          return true;
+                      });
         if (song.presets.size() != before && !mKeepIndexes)
             for (size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<int>(i);

@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -135,7 +136,7 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
             // Only a clear "not found" means the preset is gone: a folder that cannot be looked into
             // says nothing of it, and dropping the entry would untag it for good.
             std::error_code error;
-            if (fs::symlink_status(fullPath, error).type() != fs::file_type::not_found)
+            if (!IsEntryClearlyAbsent(fullPath, error))
             {
                 if (error)
                     VLOG_AT("GUI", CLog::kWarning, "[TagFile::CheckPresets] Could not look for ", inEntry.path, ": ",

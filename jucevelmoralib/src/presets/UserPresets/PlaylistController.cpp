@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -1148,7 +1149,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                 const std::string songFolder = playlistFolder + "/" + row.entry.songName;
                 const std::string destination = songFolder + "/" + uuid + "/" + fileName;
                 std::error_code error;
-                if (fs::symlink_status(songFolder, error).type() == fs::file_type::not_found)
+                if (IsEntryClearlyAbsent(songFolder, error))
                     newSongFolders.push_back(songFolder);
                 fs::create_directories(fs::path(destination).parent_path(), error);
                 if (!error)
