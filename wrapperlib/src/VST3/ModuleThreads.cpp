@@ -37,6 +37,14 @@ struct ThreadList
             delete started;
     }
 
+    // The listed thread of the handle that its starter still owns (under the mutex).
+    std::list<Started*>::iterator FindUndetached(pthread_t inThread)
+    {
+        return std::find_if(mThreads.begin(), mThreads.end(),
+                            [inThread](const Started* inStarted)
+                            { return !inStarted->mDetached && pthread_equal(inStarted->mThread, inThread); });
+    }
+
     // The detached threads that have ended, taken off the list (under the mutex).
     std::vector<Started*> TakeEnded()
     {
@@ -132,10 +140,7 @@ int Detach(DetachFunction inDetach, pthread_t inThread) noexcept
     {
         ThreadList& list = GetThreadList();
         const std::lock_guard lock(list.mMutex);
-        const auto entry = std::find_if(list.mThreads.begin(), list.mThreads.end(),
-                                        [inThread](const Started* inStarted) {
-                                            return !inStarted->mDetached && pthread_equal(inStarted->mThread, inThread);
-                                        });
+        const auto entry = list.FindUndetached(inThread);
         if (entry != list.mThreads.end())
         {
             (*entry)->mDetached = true;
@@ -155,10 +160,7 @@ int Join(JoinFunction inJoin, pthread_t inThread, void** outResult) noexcept
     Started* joined = nullptr;
     {
         const std::lock_guard lock(list.mMutex);
-        const auto entry = std::find_if(list.mThreads.begin(), list.mThreads.end(),
-                                        [inThread](const Started* inStarted) {
-                                            return !inStarted->mDetached && pthread_equal(inStarted->mThread, inThread);
-                                        });
+        const auto entry = list.FindUndetached(inThread);
         if (entry != list.mThreads.end())
         {
             joined = *entry;
