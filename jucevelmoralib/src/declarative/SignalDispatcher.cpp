@@ -213,8 +213,8 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
                                std::to_string(count) + ")");
     }
     std::vector<std::string> arguments;
-    if (const auto* attribute = inNode.first_attribute("arguments");
-        attribute != nullptr && attribute->value_size() != 0)
+    // Present but empty is one empty piece, which the checks refuse; only an absent list is none.
+    if (const auto* attribute = inNode.first_attribute("arguments"); attribute != nullptr)
     {
         const std::string_view text = ValueOf(*attribute);
         size_t begin = 0;

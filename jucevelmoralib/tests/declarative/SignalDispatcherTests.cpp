@@ -325,7 +325,12 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
          "SignalDispatcher D: bad argument \"99999999999\"  for ReindexVoid."},
         {R"(slot_transfered="ReindexVoid">)" + one,
          "SignalDispatcher D: must have an \"arguments\" attribute for slot ReindexVoid"},
+        // An empty list is one empty piece, as every split list of a description reads.
+        {R"(slot_transfered="ReindexVoid" arguments="">)" + one,
+         "SignalDispatcher D: bad argument \"\"  for ReindexVoid. Expected integer or \"_\"."},
         {R"(slot_transfered="SignalAllInt" arguments="1">)" + one,
+         "SignalDispatcher D: \"arguments\" are useless for slot SignalAllInt"},
+        {R"(slot_transfered="SignalAllInt" arguments="">)" + one,
          "SignalDispatcher D: \"arguments\" are useless for slot SignalAllInt"},
         {R"(slot_transfered="DropStringInt" arguments="1"><target title="T0" slot="V"/>)",
          "SignalDispatcher D: \"arguments\" are useless for slot DropStringInt"},
