@@ -6,6 +6,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ScaledValues.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -161,8 +162,7 @@ void HardwareBrowsingServices::IncrementPartTranspose(int32_t inPart, int32_t in
     if (items == 0)
         return;
     const int32_t item =
-        std::clamp(static_cast<int32_t>(std::floor(mController.GetParamValue(*id) * static_cast<float>(items))), 0,
-                   static_cast<int32_t>(items) - 1);
+        TruncateWithin(mController.GetParamValue(*id) * static_cast<float>(items), 0, static_cast<int32_t>(items) - 1);
     const std::string& text = descriptor.mItemList->mTexts[static_cast<size_t>(item)];
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowPartTranspose(inPart, text, inSemitones, inSteps);

@@ -14,15 +14,6 @@ template <class Value> bool Update(std::atomic<Value>& ioSetting, Value inValue)
 
 } // namespace
 
-int32_t TruncateWithin(float inValue, int32_t inLowest, int32_t inHighest) noexcept
-{
-    if (!(inValue > static_cast<float>(inLowest)))
-        return inLowest;
-    if (inValue >= static_cast<float>(inHighest))
-        return inHighest;
-    return static_cast<int32_t>(inValue);
-}
-
 bool MpeSettings::FollowEnabled(float inValue) noexcept
 {
     return Update(mEnabled, inValue >= 0.5f);

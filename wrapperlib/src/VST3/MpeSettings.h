@@ -1,14 +1,11 @@
 #pragma once
 
+#include "VST3/ScaledValues.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace Velmora::WrapperLib {
-
-// A scaled parameter value truncated toward zero and limited to inLowest..inHighest. The limits come
-// first: a value past the 32-bit range (a damaged file) has no truncation, and one that is not a
-// number gives inLowest.
-int32_t TruncateWithin(float inValue, int32_t inLowest, int32_t inHighest) noexcept;
 
 // The MPE settings the host's MIDI mapping follows: written on the message thread from slot 0's
 // MPE parameters, read by the host's calls on their threads.

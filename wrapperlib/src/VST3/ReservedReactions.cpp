@@ -12,6 +12,7 @@
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseControllerHardwareHost.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ScaledValues.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -287,7 +288,7 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
     }
     case ReservedHost::kSelectSorvikMk2Filter:
     {
-        const int32_t code = std::clamp(static_cast<int32_t>(std::trunc(value * 128.0f)), 0, 127);
+        const int32_t code = TruncateWithin(value * 128.0f, 0, 127);
         if (code % 2 == 1)
         {
             JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
