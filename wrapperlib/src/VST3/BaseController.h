@@ -977,6 +977,9 @@ public:
     // The editor's missing-sample popup (when there is one) watches every slot's manager, which then
     // refreshes its samples.
     void HandSamplesManagersToEditor(DeclarativeUI::SShared& ioShared);
+    // A manager made while the editor's GUI exists (a part's instrument loaded) is watched by its
+    // missing-sample popup too.
+    void HandSamplesManagerToPopup(SamplesManager* inManager);
 
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }

@@ -92,6 +92,7 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
         ActionFileParsingHelper::ParseActionConstants(*root, shared, folder);
         ActionFileParsingHelper::BuildActionNodes(context, *root);
         AppendActions(slot.mActions, std::move(built));
+        HandSamplesManagerToPopup(slot.mActions.mSamplesManager.get());
     }
     catch (const std::exception& e)
     {

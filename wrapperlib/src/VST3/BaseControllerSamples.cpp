@@ -8,6 +8,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 
 #include "basictools/CLog.h"
@@ -32,6 +33,15 @@ void BaseController::HandSamplesManagersToEditor(DeclarativeUI::SShared& ioShare
             manager->RefreshAllSamples();
         }
     }
+}
+
+void BaseController::HandSamplesManagerToPopup(SamplesManager* inManager)
+{
+    const DeclarativeUI::UIBuilder* builder = mEditorHost.GetUIBuilder(0);
+    if (inManager == nullptr || builder == nullptr)
+        return;
+    if (auto* popup = dynamic_cast<JuceVelmoraLib::SampleMissingPopup*>(builder->GetShared().mSampleMissingPopup))
+        popup->AddSamplesManager(inManager);
 }
 
 void BaseController::CheckAllSamples(uint32_t inSlot)

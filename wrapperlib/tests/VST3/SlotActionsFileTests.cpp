@@ -4,7 +4,14 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "GUI/JucedViewComp.h"
+#include "VST3/EditorHost.h"
 #include "actions/CustomablePresetParam.h"
+
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
@@ -31,6 +38,7 @@ namespace {
 constexpr uint32_t kActions = 9121; // internal: Selector (2 items) 0, A 1; host: Level 0
 constexpr uint32_t kWide = 9122;    // host P0 to P17, internal I0
 constexpr uint32_t kOther = 9123;   // host Q0
+constexpr uint32_t kSampled = 101;  // an instrument whose content may declare a samples manager: Sample, Path
 
 constexpr ParamId kSlot1Selector = 0x80000000u + 1'000'000u;
 constexpr ParamId kSlot1A = kSlot1Selector + 1;
@@ -45,6 +53,9 @@ void DefineInstruments()
     wide.push_back(TestParam::Internal("I0"));
     DefineInstrument(kWide, wide);
     DefineInstrument(kOther, {TestParam::Host("Q0")});
+    const std::string empty(8, '\0');
+    DefineInstrument(kSampled, {TestParam::Internal("Sample").Default(ParamValue(empty.data(), empty.size())),
+                                TestParam::Internal("Path").Default(ParamValue(empty.data(), empty.size()))});
 }
 
 // A selector over parameter inParam with one preset of value inValues.
@@ -228,6 +239,46 @@ TEST_F(SlotActionsFile, SlotZeroReadsTheControllersOwnFileAndKeepsWhatItHas)
     mController->mParamActionsXML.clear();
     mController->CreateAndAddAllParamActions(slot, "Delta");
     EXPECT_EQ(ActionsOf(0).mActions.size(), 1u);
+}
+
+// A part's instrument loaded while the editor's GUI exists: its new samples manager is watched by the
+// editor's missing-sample popup, as the managers present when the GUI was built are.
+TEST_F(SlotActionsFile, ASamplesManagerMadeWhileTheGuiExistsReachesTheMissingSamplePopup)
+{
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
+    presets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+    mController->SetPresetManager(presets.get());
+    EditorHost& host = mController->GetEditorHost();
+    host.CreateViewComp();
+    JuceVelmoraLib::SampleMissingPopup popup("SampleMissingPopup");
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder = mController->MakeUIBuilder(0, {}, host.GetViewComp());
+    builder->GetShared().mSampleMissingPopup = &popup;
+    host.SetUIBuilder(0, std::move(builder));
+
+    SlotData slot = SlotOf(1, kSampled);
+    WriteFile(
+        "Sampled",
+        R"(<rootnode><samplesmanager><sample param="Sample" processor_param="Path"/></samplesmanager></rootnode>)");
+    mController->CreateAndAddAllParamActions(slot, "Sampled");
+    ISamplesManager* first = ActionsOf(1).mSamplesManager.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetListeners().count(&popup), 1u);
+
+    // Loaded again: the old manager goes first, the new one is watched in its place.
+    mController->CreateAndAddAllParamActions(slot, "Sampled");
+    ISamplesManager* second = ActionsOf(1).mSamplesManager.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetListeners().count(&popup), 1u);
+
+    // Without a GUI nothing is handed to anybody.
+    host.ReleaseGui();
+    mController->CreateAndAddAllParamActions(slot, "Sampled");
+    ASSERT_NE(ActionsOf(1).mSamplesManager, nullptr);
+    EXPECT_TRUE(ActionsOf(1).mSamplesManager->GetListeners().empty());
+    ClearActions(mController->GetSlot(1).mActions);
+    mController->SetPresetManager(nullptr);
 }
 
 } // namespace
