@@ -395,6 +395,15 @@ std::string BaseController::GetParamName(uint32_t inParamId) const
         .mName;
 }
 
+bool BaseController::IsKnownParamId(uint32_t inParamId) const
+{
+    // What a slot of 1 or 2 plays now says nothing of the instrument an assignment was learned on.
+    const uint32_t slot = SlotOf(inParamId);
+    if (slot > 0 && slot < mSlotNb)
+        return true;
+    return IMidiAssignmentManager::IsKnownParamId(inParamId);
+}
+
 void BaseController::OnPresetManagerChanged() {}
 
 void BaseController::OnCurrentPresetChanged()

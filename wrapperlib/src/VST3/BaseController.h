@@ -1251,8 +1251,10 @@ public:
     {
         mMidiLearn.SetLastSelectedParameterId(inId, inRemove, inSwitch);
     }
-    // Whether an identifier names a parameter; the MIDI learn member asks it too.
-    using IMidiAssignmentManager::IsKnownParamId;
+    // Whether an identifier read from a MIDI configuration file or state text stays: a parameter of
+    // slot 0, or any identifier of slots 1 and 2, whose instruments presets and the host's state give
+    // only after the files are read at start.
+    bool IsKnownParamId(uint32_t inParamId) const override;
     // Both also hand the current configuration to the MIDI output manager and bind its control
     // actions again (all of them, or those of the changed controller).
     void NotifyConfigChanged() override;

@@ -326,6 +326,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             {
                 const CTiming timing("Read Parameter XML " + std::string(GetFileName(mParamXML)), "timing",
                                      CLog::kNotice, true);
+                mContentLoader->SetStudioOneHost(GetHostName() == kHostStudioOne);
                 status = LoadContentFileOnce(*mContentLoader, mParamXML, mHostName);
                 if (status == MultiThreadLoader::kSucceeded)
                     mResourcesVersion = mContentLoader->GetDescriptors().GetInstrumentVersionText();

@@ -29,6 +29,7 @@ inline constexpr uint32_t kLastHostCode = 47;
 inline constexpr uint32_t kHostFL = 15;
 inline constexpr uint32_t kHostBitwig = 10;
 inline constexpr uint32_t kHostStandalone = 9;
+inline constexpr uint32_t kHostStudioOne = 38;
 
 // The family other parts group hosts by: 1 Live (codes 1-4), 2 Logic (7), 3 FL (15), 4 Cubase
 // (22-27), 5 Sonar (11, 12), 6 Studio One (38), 7 Pro Tools (13), 8 MainStage (18), 9 GarageBand

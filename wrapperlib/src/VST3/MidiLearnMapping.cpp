@@ -326,7 +326,7 @@ bool MidiLearnMapping::SelectProgramFromMidi(ParamId inId, int32_t inSelectedCha
 void MidiLearnMapping::LearnAssignment(int inCC, int inChannel)
 {
     const uint32_t selected = mController.GetParamIdSelectedForMidiCCAssignment();
-    if (selected == kNoParamId || !mLearn.IsActive() || !mController.IsKnownParamId(selected))
+    if (selected == kNoParamId || !mLearn.IsActive() || mController.GetParamName(selected).empty())
         return;
     const std::vector<std::pair<int, int>> pairs =
         mController.GetCurrentMidiConfig(false).GetAssignmentsOfParam(selected, false);

@@ -5,6 +5,7 @@
 #include "VST3/SlotInstrumentLoader.h"
 
 #include "VST3/BaseController.h"
+#include "VST3/HostDetection.h"
 
 #include "Params/InstrumentTable.h"
 #include "VelmoraProcessor/ContentLoader.h"
@@ -53,6 +54,7 @@ std::pair<bool, std::string> SlotInstrumentLoader::LoadParamFile(uint32_t inInst
     resources.AddNewResourcesPath(std::filesystem::path(path).parent_path().generic_string());
     std::unique_ptr<ContentLoader> loader =
         mController.CreateContentLoader(inInstrumentKey, false, mController.GetMidiControllerList());
+    loader->SetStudioOneHost(GetHostName() == kHostStudioOne);
     const int status = LoadContentFileOnce(*loader, path, mController.GetHostApplicationName());
     if (status == MultiThreadLoader::kFailed)
     {

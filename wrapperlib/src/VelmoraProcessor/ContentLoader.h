@@ -237,6 +237,10 @@ public:
     const std::string& GetHostApplicationName() const noexcept { return mHostApplicationName; }
     // ReadContent sets it from its argument; set here to read single elements for another host.
     void SetHostApplicationName(std::string inName) { mHostApplicationName = std::move(inName); }
+    // Whether the host detection (the executable, not the name the host gives) finds "Studio One":
+    // there a parameter that cannot be automated only loses that flag. The creator sets it.
+    bool IsStudioOneHost() const noexcept { return mStudioOneHost; }
+    void SetStudioOneHost(bool inStudioOne) noexcept { mStudioOneHost = inStudioOne; }
     const std::string& GetMainProcessorName() const noexcept { return mMainProcessorName; }
     bool HasMappingParams() const noexcept { return mMappingParams; }
     bool AllowsAssignableInternalParams() const noexcept { return mAllowAssignableInternalParam; }
@@ -276,6 +280,7 @@ protected:
     SPredefinedInfo mPredefinedInfo;
     rapidxml::xml_node<>* mRootNode = nullptr;
     std::string mHostApplicationName;
+    bool mStudioOneHost = false;
     std::string mMainProcessorName;
     bool mMappingParams = true;                 // "quill_bay_params"
     bool mAllowAssignableInternalParam = false; // "allow-assignable-internal-param"

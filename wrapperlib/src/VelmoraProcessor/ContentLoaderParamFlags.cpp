@@ -153,7 +153,7 @@ void ContentLoader::ReadParamHostFlags(const SParamTagInput& inInput, ParamDescr
         const double value = std::trunc(ArithmeticExpression::Evaluate(*automatable, inInput.mInfo.mNumericConstants));
         if (value == 0.0)
         {
-            if (GetHostApplicationName() == "Studio One")
+            if (IsStudioOneHost())
                 ioDescriptor.mHostFlags &= ~HostFlag::kCanAutomate;
             else
                 ioDescriptor.mHostFlags = HostFlag::kIsReadOnly;

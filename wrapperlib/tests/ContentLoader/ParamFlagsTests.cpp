@@ -82,9 +82,12 @@ TEST_F(ParamFlags, HostFlagTable)
 
 TEST_F(ParamFlags, StudioOneOnlyClearsTheAutomationBit)
 {
-    mLoader.SetHostApplicationName("Studio One");
+    // The host detection decides, not the name the host gives itself (a wrapper gives its own).
+    mLoader.SetHostApplicationName("VST2 Wrapper");
+    mLoader.SetStudioOneHost(true);
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mHostFlags, 0);
-    mLoader.SetHostApplicationName("Other Host");
+    mLoader.SetHostApplicationName("Studio One");
+    mLoader.SetStudioOneHost(false);
     EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mHostFlags, 2);
 }
 

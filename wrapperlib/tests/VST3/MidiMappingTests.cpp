@@ -18,7 +18,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -673,6 +675,55 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     // The same pair again is no new assignment.
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.2), Steinberg::kResultOk);
     EXPECT_EQ(Restarts().size(), 1u);
+    mController->GetMidiLearn().Learn().SetActive(false);
+}
+
+TEST_F(MidiControl, AConfigurationKeepsTheAssignmentsOfPartsThatPlayNoInstrumentYet)
+{
+    // Parts 1 and 2 get their instruments from presets and the host's state, after the files are
+    // read at start: their assignments stay, and the next save keeps them.
+    Velmora::Testing::TempFolder folder("midiparts");
+    const std::string path = (folder.Path() / "plugin.prefmidi.xml").string();
+    const ParamId partOne = MakeParamId(1, 3);
+    const ParamId partTwoInternal = MakeParamId(2, 1, true);
+    {
+        std::ofstream file(path);
+        file << R"(<rootnode><midiconfig name="Parts">)"
+             << R"(<assignment controller="20" paramid="0" channel="0"/>)"
+             << R"(<assignment controller="21" paramid=")" << partOne << R"(" channel="0"/>)"
+             << R"(<assignment controller="22" paramid=")" << static_cast<int32_t>(partTwoInternal)
+             << R"(" channel="1"/>)"
+             << R"(<assignment controller="23" paramid="999" channel="0"/>)"
+             << R"(<assignment controller="24" paramid="3000000" channel="0"/>)"
+             << R"(</midiconfig></rootnode>)";
+    }
+    ASSERT_EQ(mController->GetSlot(1).instrumentId.Load(), 0u);
+    ASSERT_TRUE(mController->LoadMIDIConfigs(path, false));
+
+    const JuceVelmoraLib::MidiConfig& config = mController->GetMidiConfig({"Parts", false});
+    const auto paramOf = [&](int inCC, int inChannel)
+    {
+        const JuceVelmoraLib::CCAssignment* entry = config.FindCC(inCC, inChannel);
+        return entry != nullptr ? std::optional<uint32_t>(entry->mParamId) : std::nullopt;
+    };
+    EXPECT_EQ(paramOf(20, 0), std::optional<uint32_t>(kCutoff));
+    EXPECT_EQ(paramOf(21, 0), std::optional<uint32_t>(partOne));
+    EXPECT_EQ(paramOf(22, 1), std::optional<uint32_t>(partTwoInternal));
+    EXPECT_EQ(paramOf(23, 0), std::nullopt) << "part 0 plays its instrument: an unknown parameter is refused";
+    EXPECT_EQ(paramOf(24, 0), std::nullopt) << "no part 3";
+
+    const std::string saved = (folder.Path() / "saved.prefmidi.xml").string();
+    ASSERT_TRUE(mController->SaveMIDIConfigs(saved, false));
+    std::ifstream file(saved);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("paramid=\"" + std::to_string(partOne) + "\""), std::string::npos) << text;
+
+    // Learn still needs a parameter that exists.
+    mController->SetParamValue(ChangeSource::kController, kAssign, ParamValue(1.0f));
+    mController->GetMidiLearn().Learn().SetActive(true);
+    mController->SetParamIdSelectedForMidiCCAssignment(partOne, false);
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
+    EXPECT_FALSE(mController->FindAssignmentByCC(40, 3, false).mFound);
     mController->GetMidiLearn().Learn().SetActive(false);
 }
 
