@@ -497,10 +497,19 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
     browser->mDefaultItem = browser->mAttributes.mDefaultItem;
     if (reader.Flag("create-user-directory", false) && factoryAndUser && !base.empty())
     {
-        browser->mSaveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
+        std::string saveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
         std::error_code error;
-        if (!std::filesystem::create_directories(browser->mSaveFolder, error))
-            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", QuotedPath(browser->mSaveFolder));
+        if (!std::filesystem::create_directories(saveFolder, error) && !error)
+            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", QuotedPath(saveFolder));
+        if (error)
+        {
+            // Files announced into a folder that is not there would be written nowhere: save-as is
+            // refused and said instead.
+            VLOG("filesystem", CLog::kError, inName, " : the user folder ", QuotedPath(saveFolder),
+                 " could not be created, so nothing is saved: ", error.message());
+            saveFolder.clear();
+        }
+        browser->mSaveFolder = std::move(saveFolder);
     }
     return browser;
 }

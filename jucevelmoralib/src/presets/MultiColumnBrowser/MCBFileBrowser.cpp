@@ -209,7 +209,7 @@ bool MCBFileBrowser::OnSaveName(const std::string& inName)
         break;
     }
     SaveImpl(plan.mPath);
-    EmitNamedSignal("ItemNameChanged", inName);
+    Signal("ItemNameChanged", inName);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/DesktopLock.h"
+#include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,26 @@ TEST_F(MCBFileBrowserOnScreen, SaveAsWithoutAUserFolderIsRefusedAndSaid)
     Build(Popups() + FileBrowserXml(""));
     auto& files = Files();
     Record(files, "SaveFile");
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    EXPECT_TRUE(Get<MessagePopup>("MessagePopup").isVisible());
+    EXPECT_FALSE(Get<TextInputPopup>("TextInputPopup").isVisible());
+    EXPECT_TRUE(seen.empty());
+}
+
+// A user folder that cannot be made (here a file stands where its parent folder belongs) is no folder
+// to save into: save-as is refused and said, rather than announcing a file that nothing can write.
+TEST_F(MCBFileBrowserOnScreen, AUserFolderThatCannotBeMadeIsNoFolderToSaveInto)
+{
+    std::ofstream(folder / "Loops" / "User") << "x";
+    Velmora::Testing::LogCapture log;
+    Build(Popups() + FileBrowserXml(R"(uses-factory-user-path="1" create-user-directory="1" extensions=".wav")"));
+    auto& files = Files();
+    EXPECT_TRUE(files.mSaveFolder.empty());
+    EXPECT_TRUE(log.Contains("could not be created, so nothing is saved"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Loops" / "User"));
+
+    Record(files, "SaveFile");
+    Record(files, "ItemNameChanged");
     Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
     EXPECT_TRUE(Get<MessagePopup>("MessagePopup").isVisible());
     EXPECT_FALSE(Get<TextInputPopup>("TextInputPopup").isVisible());

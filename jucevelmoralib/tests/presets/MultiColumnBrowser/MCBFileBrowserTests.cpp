@@ -212,6 +212,31 @@ TEST_F(MCBFiles, TheDeclaredCustomisationReshapesTheRebuiltTree)
     EXPECT_EQ(browser.GetOrCreateList(0)->GetItems()[1]->GetText(), "Rest");
 }
 
+// The name a save-as gave reaches the browser's listener (a dispatcher relays it) as every item
+// signal of the browser does, not only the browser's own signal.
+TEST_F(MCBFiles, TheSavedNameReachesTheListenerToo)
+{
+    struct Listener : IMCBBrowserListener
+    {
+        std::vector<std::string> mSignals;
+        void OnBrowserSignal(MCBBrowserCore&, const std::string& inName, const std::string& inText) override
+        {
+            mSignals.push_back(inName + "=" + inText);
+        }
+        void OnRootMouseDown(MCBBrowserCore&) override {}
+        void OnCloseRequested(MCBBrowserCore&) override {}
+    } listener;
+    browser.RefreshData();
+    browser.SetListener(&listener);
+    browser.mSaveFolder = (Base() / "Loops/User").string();
+    browser.mEvents.clear();
+    ASSERT_TRUE(browser.OnSaveName("Bass 2"));
+    EXPECT_EQ(browser.mEvents, (std::vector<std::string>{"SaveFile=" + (Base() / "Loops/User/Bass 2.wav").string(),
+                                                         "ItemNameChanged=Bass 2"}));
+    EXPECT_EQ(listener.mSignals, std::vector<std::string>{"ItemNameChanged=Bass 2"});
+    browser.SetListener(nullptr);
+}
+
 TEST_F(MCBFiles, SavingWithoutAUserFolderIsRefused)
 {
     EXPECT_EQ(browser.PlanSave("Bass 2").mAction, MCBFileTree::SaveAsPlan::Action::RefuseNoUserFolder);
