@@ -194,10 +194,12 @@ void BrowsableVelocityEditor::OnMenuResult(std::shared_ptr<MenuState> ioState, i
     RefreshCurveList();
     if (inResult >= 1 && inResult <= static_cast<int>(mCurves.size()) && inResult < saveAs)
     {
-        // The list is read again after the menu: find the chosen entry by its name.
-        const std::string chosen = ioState->mItems[static_cast<size_t>(inResult - 1)]->getName().toStdString();
+        // The list is read again after the menu: find the chosen entry by its name and its folder (a
+        // user curve may carry a factory curve's name).
+        const VelocityCurvePopupItem& chosen = *ioState->mItems[static_cast<size_t>(inResult - 1)];
+        const std::string name = chosen.getName().toStdString();
         for (size_t i = 0; i < mCurves.size(); ++i)
-            if (mCurves[i].mName == chosen)
+            if (mCurves[i].mName == name && mCurves[i].mUser == chosen.IsUser())
             {
                 LoadProfile(static_cast<int>(i));
                 return;

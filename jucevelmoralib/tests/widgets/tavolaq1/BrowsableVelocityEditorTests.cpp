@@ -115,6 +115,24 @@ TEST_F(CurveBrowsers, ChoosingAnEntryLoadsItsCurve)
     EXPECT_EQ(editor->GetNumPoints(), 3u);
 }
 
+// A user curve saved under a factory curve's name (the Save As field starts with the loaded name) is
+// its own entry: choosing it loads the user file, not the factory one.
+TEST_F(CurveBrowsers, AUserCurveNamedAsAFactoryOneLoadsTheUserFile)
+{
+    Write(Folder() / "User" / "Soft.vel", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    browser.ShowCurveMenu();
+    ASSERT_EQ(Items(0),
+              (std::vector<std::string>{"# Velocity Curve Presets", "1 Soft", "2 Mine", "3 Soft", "-", "4 Save As"}));
+    menus[0].mDone(3);
+    EXPECT_EQ(browser.GetCurrentName(), "Soft");
+    EXPECT_EQ(browser.GetCurrentIndex(), 2);
+    EXPECT_EQ(editor->GetNumPoints(), 2u);
+
+    menus[0].mDone(1);
+    EXPECT_EQ(browser.GetCurrentIndex(), 0);
+    EXPECT_EQ(editor->GetNumPoints(), 3u);
+}
+
 // A curve saved after the load moves the loaded one down the list: the mark stays on the loaded curve.
 TEST_F(CurveBrowsers, TheLoadedCurveStaysMarkedWhenTheListChanges)
 {
