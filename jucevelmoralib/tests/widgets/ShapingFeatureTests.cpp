@@ -124,11 +124,14 @@ TEST_F(ShapingFeatures, DiscretizationRoundsToEquallySpacedDisplayValues)
         EXPECT_FLOAT_EQ(value, c.mValue) << c.mStart << " + " << c.mDelta;
         EXPECT_EQ(reanchor, c.mReanchor) << c.mStart << " + " << c.mDelta;
     }
-    // Fewer than two steps: not rounded; the slot changes the count.
+    // Fewer than two steps: no opinion, also on a still drag, so a feature after it may answer;
+    // the slot changes the count.
     for (const char* steps : {"1", "-1"})
     {
         auto plain = Typed("discretized", std::string("steps=\"") + steps + "\"");
         EXPECT_FLOAT_EQ(plain->ComputeNewValue(1, 0.2f, 0.1f).first, 0.3f) << steps;
+        const auto& feature = dynamic_cast<const WithDiscretization&>(*plain);
+        EXPECT_EQ(feature.ComputeNewValue(1, 0.2f, 0.0f), std::make_pair(-1.0f, false)) << steps;
     }
     Testing::CallSlot<void(int)>(*slider, "SetNbDiscretizationSteps", 3);
     EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, 0.5f);

@@ -85,10 +85,11 @@ std::pair<float, bool> WithDiscretization::ComputeNewValue(uint32_t, float inSta
     const int held = juce::ModifierKeys::currentModifiers.getRawFlags();
     if (mModifiers != 0 && (held & ISlider::HeldModifierMask(mModifiers)) == 0)
         return {-1.0f, false};
-    if (inDelta == 0.0f)
-        return {inStart, false};
+    // Without steps there is no opinion, even on a still drag: a feature after this one decides.
     if (mSteps < 2)
         return {-1.0f, false};
+    if (inDelta == 0.0f)
+        return {inStart, false};
     const auto mapping = MutableSlider(*this).GetParamController().GetParamMapping();
     const float top = MappingTools::ToMapped(mapping, 1.0f);
     const float bottom = MappingTools::ToMapped(mapping, 0.0f);
