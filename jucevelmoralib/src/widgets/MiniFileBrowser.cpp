@@ -513,8 +513,13 @@ void MiniFileBrowser::onDeleteSelected()
                       {
                           std::error_code error;
                           if (!fs::remove(path, error))
+                          {
+                              // A file already gone is no error to the system, but it was not removed.
+                              if (!error)
+                                  error = std::make_error_code(std::errc::no_such_file_or_directory);
                               CLog::GetInstance().Log("MiniFileBrowser", CLog::kError, "Failed to remove file", path,
                                                       "Error code:", error.message());
+                          }
                       }
                       self->ApplyCurrentFile({});
                   });

@@ -6,6 +6,7 @@
 
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
@@ -177,6 +178,19 @@ TEST_F(MiniFileBrowsers, DeleteNeverLeavesTheWritableFolders)
     browser.onDeleteSelected();
     ClickPopupButton(0);
     EXPECT_TRUE(fs::exists(Under("factory/a.wav")));
+    EXPECT_EQ(browser.GetCurrentFile(), "");
+}
+
+TEST_F(MiniFileBrowsers, AFileGoneBeforeTheDeleteIsReportedAsNotRemoved)
+{
+    auto& browser = Make();
+    Testing::SlotOf<void(const std::string&)>(browser, "SetFilePath")(Under("user/c.wav"));
+    browser.onDeleteSelected();
+    fs::remove(Under("user/c.wav"));
+    Testing::LogCapture log;
+    ClickPopupButton(0);
+    EXPECT_TRUE(log.Contains("Failed to remove file" + Under("user/c.wav") +
+                             "Error code:" + std::make_error_code(std::errc::no_such_file_or_directory).message()));
     EXPECT_EQ(browser.GetCurrentFile(), "");
 }
 
