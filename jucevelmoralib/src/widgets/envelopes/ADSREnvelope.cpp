@@ -119,7 +119,7 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     else if (sustain == "line")
     {
         sustainStyle = kSustainLine;
-        sustainSize = static_cast<float>(read.LiteralNumber("sustain-size").value_or(1.0));
+        sustainSize = static_cast<float>(read.Double("sustain-size", 1.0));
     }
 
     DeclarativeUI::ParamAttributesWithExpectedNames params(
@@ -133,9 +133,9 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     e.mSustainStyle = sustainStyle;
     e.mSustainSize = sustainSize;
     ADSREnvelopeAttributes::Rows().Read(read, e);
-    if (const auto fake = read.LiteralNumber("fake-decay-release-curve"))
-        e.mFakeDecayReleaseCurve = static_cast<float>(*fake);
-    e.mFakeReleaseCurve = static_cast<float>(read.LiteralNumber("fake-release-curve").value_or(0.0));
+    if (read.Has("fake-decay-release-curve"))
+        e.mFakeDecayReleaseCurve = static_cast<float>(read.Double("fake-decay-release-curve", 0.0));
+    e.mFakeReleaseCurve = static_cast<float>(read.Double("fake-release-curve", 0.0));
     e.mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", e.mWidgetsScale);
     const uint32_t columns = read.Unsigned("horizontal-grid", 1);
     const uint32_t rows = read.Unsigned("vertical-grid", 1);

@@ -638,6 +638,9 @@ TEST_F(ADSR, CreationAttributes)
     // The line style's plateau defaults to one stage: 300 x 1 / 3.
     EXPECT_FLOAT_EQ(envelope->GetSustainWidth(), 100.0f);
     EXPECT_FLOAT_EQ(envelope->GetFeedbackWidthPixels(2.0f), 75.0f) << "a quarter of the width when negative";
+    shared.GetDoubleConstants()["PLATEAU"] = 0.3;
+    auto named = Build(kRequired, "sustain-style=\"line\" sustain-size=\"PLATEAU * 2\"");
+    EXPECT_FLOAT_EQ(named->GetSustainWidth(), 60.0f) << "300 x 0.6 / 3";
 }
 
 TEST_F(ADSR, FakeCurvesAndThePlateauShapeThePlayback)
@@ -655,7 +658,13 @@ TEST_F(ADSR, FakeCurvesAndThePlateauShapeThePlayback)
         {"fake-decay-release-curve=\"5\" fake-release-curve=\"-3\"", 4, 0.5f, -3.0f},
         {"fake-decay-release-curve=\"5\" fake-release-curve=\"-3\"", 2, 0.5f, 5.0f},
         {"sustain-style=\"line\" sustain-size=\"0.3\"", 4, 0.0f, 0.0f},
+        // The numbers are expressions over the GUI constants.
+        {"fake-decay-release-curve=\"BEND\"", 2, 0.5f, 5.0f},
+        {"fake-decay-release-curve=\"BEND\" fake-release-curve=\"2 - BEND\"", 4, 0.5f, -3.0f},
+        {"sustain-style=\"line\" sustain-size=\"PLATEAU\"", 4, 0.5f, 0.0f},
     };
+    shared.GetDoubleConstants()["BEND"] = 5.0;
+    shared.GetDoubleConstants()["PLATEAU"] = 0.3;
     for (const Case& c : cases)
     {
         Values({{"attack", 0.3f},
