@@ -29,7 +29,7 @@ public:
     static constexpr int kBands = 5;
     static constexpr size_t kRequiredParams = ParamCount(kBands);
 
-    // Throws on fewer than 18 parameters, "dB-lines" 0, "freq-lines" below 1 and a missing "pin-image".
+    // Throws on fewer than 18 parameters, "freq-lines" below 1 and a missing "pin-image".
     static std::unique_ptr<ParamEQ> Create(const XmlNode& inNode, const std::string& inName,
                                            DeclarativeUI::SShared& ioShared);
 

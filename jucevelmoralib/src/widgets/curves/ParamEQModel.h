@@ -40,11 +40,11 @@ struct ParamEQAttributes
     std::string mPinImage;
 };
 
-// A whole-number attribute read as the C conversion reads it ("12abc" is 12, "x" is 0).
+// A whole-number attribute; text that is not one throws, naming the attribute.
 int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, int inDefault);
 
 // The attributes both editors read, over the defaults in ioAttributes. A "pin-image" that cannot be
-// found throws with inPinImageLine; "dB-lines" 0 throws (its step would divide by it).
+// found throws with inPinImageLine; "dB-lines" below 1 draws no dB line.
 void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view inWidget,
                            const std::string& inName, int inPinImageLine, ParamEQAttributes& ioAttributes);
 
