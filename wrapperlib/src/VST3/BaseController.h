@@ -356,6 +356,11 @@ public:
     // 1 and 2 first lose the actions they had. An error is logged ("[XML] Error on parse file ")
     // and rethrown; the actions of a file that fails are not kept. Message thread.
     void CreateAndAddAllParamActions(SlotData& ioSlotData, const std::string& inName);
+    // A load's table exchange of part inSlot: the part loses its actions and gets those of inName's
+    // file (none for an empty name), built on the live tables the load filled. A file that fails
+    // is logged and leaves the part without actions; the part's editor is pointed at its samples
+    // manager. Message thread.
+    void BuildLoadedPartActions(uint32_t inSlot, const std::string& inName);
     // The actions' name resolver of the slot: slot x 1,000,000 + the name's identifier in the
     // instrument the slot record holds when asked; all ones for an unknown name.
     static std::function<ParamId(const std::string&)> MakeParamNameResolver(const SlotData& inSlotData);

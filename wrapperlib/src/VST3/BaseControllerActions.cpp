@@ -13,6 +13,8 @@
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -104,6 +106,28 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
         VLOG("description", CLog::kError, "[XML] Error on parse file ", path);
         throw;
     }
+}
+
+void BaseController::BuildLoadedPartActions(uint32_t inSlot, const std::string& inName)
+{
+    if (inSlot == 0 || inSlot >= mSlotNb)
+        return;
+    SlotData live = MakeSlotData(inSlot);
+    SlotActions& actions = live.mSlot->mActions;
+    if (inName.empty())
+        ClearActions(actions);
+    else
+        try
+        {
+            CreateAndAddAllParamActions(live, inName);
+        }
+        catch (...)
+        {
+            // Logged with its file: the exchange goes on, the part without actions.
+        }
+    // The editor built for the part reads the manager whenever it makes a widget; the old one is gone.
+    if (DeclarativeUI::UIBuilder* builder = mEditorHost.GetUIBuilder(inSlot))
+        builder->GetShared().mSamplesManager = static_cast<ISamplesManager*>(actions.mSamplesManager.get());
 }
 
 // --- IActionController ------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace Velmora::WrapperLib {
@@ -44,12 +46,17 @@ void PresetLoadSteps::SwapSlotTables(uint32_t inSlot, bool inCommit)
     mController.IParametersModifier::SwapSlotTables(inSlot, true);
 
     // The parameter tables and the instrument change places; what the slot built around them (its
-    // actions, voice budget, GUI name) belongs to the live record and stays.
+    // voice budget, GUI name) belongs to the live record and stays.
     mTables.ExchangeParameterTables(inSlot);
     // The loading tables still hold the values of the load before: what presets do not hold (the
     // editor's page, its views) stays as the user left it.
     if (live.instrumentId == loading.instrumentId)
         KeepValuesPresetsDoNotHold(live.mInternalParameters, loading.mInternalParameters);
+    // A part's actions go with the tables the load made for its instrument: built now that the
+    // loader is done with them and they are live, in place of the old ones.
+    if (std::optional<std::string> actions = std::exchange(loading.mActionsAtExchange, std::nullopt);
+        actions && inSlot != 0)
+        mController.BuildLoadedPartActions(inSlot, *actions);
     // The flags the load set on the loading record now stand in the live one.
     std::swap(live.engineChangePending, loading.engineChangePending);
     std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);

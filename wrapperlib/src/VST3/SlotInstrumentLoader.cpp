@@ -95,6 +95,8 @@ void SlotInstrumentLoader::SwapParamSets(uint32_t inSlot)
     live.mInternalParameters.clear();
     std::swap(live.mHostParameters, loading.mHostParameters);
     std::swap(live.mInternalParameters, loading.mInternalParameters);
+    // What a load left for its exchange was meant for the tables that just went live.
+    loading.mActionsAtExchange.reset();
 }
 
 void SlotInstrumentLoader::PlaceEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId,
@@ -169,8 +171,9 @@ void SlotInstrumentLoader::SetInstrument(uint32_t inSlot, uint32_t inInstrumentK
     // The message thread's parties (mappings, actions, engine states) see the steps in this order.
     if (name.empty())
     {
-        mController.RunOnMessageThreadInOrder([inSlot, tableSet](BaseController& ioController)
-                                              { ClearActions(ioController.GetSlot(inSlot, tableSet).mActions); });
+        if (tableSet == 0)
+            mController.RunOnMessageThreadInOrder([inSlot](BaseController& ioController)
+                                                  { ClearActions(ioController.GetSlot(inSlot).mActions); });
         BaseController::CreateSlotParameters(slotData, reserved, 0);
     }
     if (replaceEngine)
@@ -232,7 +235,14 @@ void SlotInstrumentLoader::SetInstrument(uint32_t inSlot, uint32_t inInstrumentK
 
     const uint32_t key = selected.instrumentId.Load();
     const bool initializeMappings = inInstrumentKey != oldKey;
-    const bool buildActions = !name.empty() && (selector == 1 || inInstrumentKey != selectedKey) && key != 0;
+    bool buildActions = !name.empty() && (selector == 1 || inInstrumentKey != selectedKey) && key != 0;
+    if (tableSet == 1)
+    {
+        // The loader fills the loading tables until their exchange, and an action's build reads
+        // them: the part's actions are built at the exchange, as the live set's.
+        selected.mActionsAtExchange = buildActions ? name : std::string();
+        buildActions = false;
+    }
     if (initializeMappings || buildActions)
         mController.RunOnMessageThreadInOrder(
             [inSlot, tableSet, key, name, initializeMappings, buildActions](BaseController& ioController)
@@ -250,7 +260,7 @@ void SlotInstrumentLoader::SetInstrument(uint32_t inSlot, uint32_t inInstrumentK
                 }
                 if (buildActions)
                 {
-                    SlotData data = ioController.MakeSlotData(inSlot, tableSet);
+                    SlotData data = ioController.MakeSlotData(inSlot);
                     ioController.CreateAndAddAllParamActions(data, name);
                 }
             });

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct SlotRecord
     std::vector<Steinberg::IPtr<VstParam>> mHostParameters;
     // What the slot's actions file built.
     SlotActions mActions;
+    // Left in the loading record by a load that gives the part an instrument, for the table exchange:
+    // the instrument whose actions are built once the loaded tables are live (empty: the part keeps
+    // none). Unset, the exchange leaves the actions as they are.
+    std::optional<std::string> mActionsAtExchange;
     // Null until the slot's voice budget is set up.
     std::unique_ptr<PolyLimiter> mPolyLimiter;
     Preferences mPreferences;

@@ -5,20 +5,33 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "GUI/JucedViewComp.h"
+#include "Params/ISamplesManager.h"
+#include "Params/InstrumentTable.h"
+#include "Samples/SampleExportHelper.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/EditorHost.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
 
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
 #include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +255,215 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     // Without commit nothing moves.
     mController->SwapSlotTables(0, false);
     EXPECT_FLOAT_EQ(Live(kCutoff), 0.9f);
+}
+
+// A part's instrument that a preset brings: its parameters come from its parameter file, its actions
+// from "<name>_actions.xml", both in the resource folders.
+class PartInstrumentLoad : public PresetLoadController
+{
+public:
+    // Internal parameters of every part instrument here, in this order.
+    static constexpr ParamId kSelector = kInternalParamBit | (1'000'000 + 0);
+    static constexpr ParamId kLevel = kInternalParamBit | (1'000'000 + 1);
+    static constexpr ParamId kSample = kInternalParamBit | (1'000'000 + 2);
+
+    PartInstrumentLoad()
+    {
+        Resources::GetInstance().AddNewResourcesPath(mFolder.Path().string());
+        ProcessorDescriptors& processors = ProcessorDescriptors::GetInstance();
+        if (!processors.HasInstanceName("PartSynth"))
+            processors.Add("/engines/libpartsynth.so", "PartSynth", true);
+    }
+    ~PartInstrumentLoad() override
+    {
+        mController->GetEditorHost().ReleaseGui();
+        for (uint8_t set : {0, 1})
+            ClearActions(mController->GetSlot(1, set).mActions);
+    }
+
+    // The instrument's parameter file and its actions file.
+    void WritePart(uint32_t inKey, const std::string& inActions)
+    {
+        const std::string name = GetInstrumentNameFromKey(inKey, true);
+        ASSERT_FALSE(name.empty());
+        std::ofstream(mFolder / (name + ".xml"))
+            << R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
+               R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal>)"
+               R"(<param name="Selector" transmittedtoprocessor="0"><item text="Set"/><item text="Own"/></param>)"
+               R"(<param name="Level" transmittedtoprocessor="0" defaultvalnorm="0.5"/>)"
+               R"(<param name="Sample" transmittedtoprocessor="0" datasize="512"/>)"
+               R"(<param name="Path" transmittedtoprocessor="0" datasize="512"/></internal></rootnode>)";
+        std::ofstream(mFolder / (name + "_actions.xml")) << "<rootnode>" << inActions << "</rootnode>";
+    }
+    // The selector's first item sets Level to inLevel.
+    static std::string LevelPreset(std::string_view inLevel)
+    {
+        return R"(<customablepresetparam><preset_param name="Selector"/><param name="Level"/><preset values=")" +
+               std::string(inLevel) + R"("/></customablepresetparam>)";
+    }
+    // A multi-part preset of the main instrument whose first part plays inPartKey.
+    std::string WriteMultiPartPreset(const std::string& inName, uint32_t inPartKey)
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId(inName, "Bank", 1);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(kInstrument);
+        JuceVelmoraLib::PresetDataId part(inName + " part", "Bank", 0);
+        part.mInstrumentKey = static_cast<int32_t>(inPartKey);
+        preset.mChildren = {part};
+        const std::string path = (mFolder / (inName + ".preset")).string();
+        EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
+        return path;
+    }
+    // Loads the preset and waits for the load's end, whatever it is.
+    void Load(const std::string& inPath)
+    {
+        mPresets->RequestPresetLoad(Request(inPath));
+        const JuceVelmoraLib::AsyncPresetLoader& loader = mPresets->GetAsyncLoader();
+        ASSERT_TRUE(PumpMessagesUntil(
+            [&]
+            {
+                return loader.GetQueuedCount() == 0 && !loader.IsBusy() && !mPresets->HasPendingLoadStep2() &&
+                       !mController->IsPresetLoadingFlagSet();
+            }));
+    }
+
+    // The part's Level after its selector went to its last item and back to its first.
+    float LevelAfterSelecting()
+    {
+        EXPECT_TRUE(mController->SetParamFloat(kSelector, 1.0f, 2));
+        EXPECT_TRUE(mController->SetParamFloat(kSelector, 0.0f, 2));
+        return Live(kLevel);
+    }
+    size_t ListenersOf(ParamId inId)
+    {
+        const auto* entry = mController->GetParamListenerRegistry().FindEntry(inId);
+        return entry != nullptr ? entry->Size() : 0;
+    }
+};
+
+// What is loaded into a part works as a part switched by hand does: the actions of its instrument
+// follow its parameters, in the live record, whatever the part played before.
+TEST_F(PartInstrumentLoad, ThreadTheActionsOfAPartsLoadedInstrumentWorkAfterTheLoad)
+{
+    constexpr uint32_t kBefore = 36;
+    constexpr uint32_t kLoaded = 24;
+    WritePart(kBefore, LevelPreset("0.25"));
+    WritePart(kLoaded, LevelPreset("0.75"));
+    const std::string preset = WriteMultiPartPreset("Duo", kLoaded);
+
+    struct Case
+    {
+        const char* mWhat;
+        uint32_t mPartBefore;
+    };
+    for (const Case& entry : {Case{"an empty part", 0}, Case{"a part playing another instrument", kBefore}})
+    {
+        SCOPED_TRACE(entry.mWhat);
+        mController->SetSlotInstrument(1, entry.mPartBefore);
+        Load(preset);
+        ASSERT_EQ(mController->GetSlot(1).instrumentId.Load(), kLoaded);
+        EXPECT_FLOAT_EQ(LevelAfterSelecting(), 0.75f) << "the loaded instrument's link follows";
+        EXPECT_EQ(mController->GetSlot(1).mActions.mActions.size(), 1u);
+        EXPECT_TRUE(mController->GetSlot(1, 1).mActions.mActions.empty()) << "nothing is left in the loading record";
+        EXPECT_EQ(ListenersOf(kSelector), 1u) << "only the live action listens";
+    }
+}
+
+// A sample-based part brought by a load: its samples manager is the live part's, so the load's
+// samples check, the editor's missing-sample popup and the preset export find it.
+TEST_F(PartInstrumentLoad, ThreadTheSamplesManagerOfAPartsLoadedInstrumentServesTheLoadTheEditorAndTheExport)
+{
+    constexpr uint32_t kSampled = 34;
+    ASSERT_TRUE(UsesSamples(kSampled));
+    WritePart(kSampled, R"(<samplesmanager><sample param="Sample" processor_param="Path"/></samplesmanager>)");
+    EditorHost& host = mController->GetEditorHost();
+    host.CreateViewComp();
+    JuceVelmoraLib::SampleMissingPopup popup("SampleMissingPopup");
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder = mController->MakeUIBuilder(0, {}, host.GetViewComp());
+    builder->GetShared().mSampleMissingPopup = &popup;
+    host.SetUIBuilder(0, std::move(builder));
+    host.SetUIBuilder(1, mController->MakeUIBuilder(1, {}, host.GetViewComp()));
+
+    Load(WriteMultiPartPreset("Sampled", kSampled));
+    ASSERT_EQ(mController->GetSlot(1).instrumentId.Load(), kSampled);
+    const SamplesManager* manager = mController->GetSlot(1).mActions.mSamplesManager.get();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(mController->GetSlot(1, 1).mActions.mSamplesManager, nullptr);
+    EXPECT_EQ(manager->GetListeners().count(&popup), 1u);
+    EXPECT_EQ(host.GetUIBuilder(1)->GetShared().mSamplesManager, static_cast<const ISamplesManager*>(manager))
+        << "the part's editor makes its sample widgets with it";
+    SampleExportHelper helper;
+    EXPECT_TRUE(mController->GetSampleExportHelperForInstrument(kSampled, helper));
+
+    // A sample that has gone is shown by the popup.
+    ParamValue gone = ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("/gone/a.wav", 0, -1)));
+    ASSERT_TRUE(mController->SetParamValue(2, kSample, gone));
+    ASSERT_EQ(popup.GetRows().size(), 1u);
+    EXPECT_NE(popup.GetRows()[0].mPath.find("a.wav"), std::string::npos);
+}
+
+// A preset of a sample-based instrument loaded into a part: the load's samples check finds the
+// part's manager, and reports the sample that has gone.
+TEST_F(PartInstrumentLoad, ThreadTheLoadOfAPartsPresetChecksItsSamples)
+{
+    constexpr uint32_t kSampled = 35;
+    ASSERT_TRUE(UsesSamples(kSampled));
+    WritePart(kSampled, R"(<samplesmanager><sample param="Sample" processor_param="Path"/></samplesmanager>)");
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Kit", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(kSampled);
+    preset.mStringValues = {{"Sample", ISamplesManager::SerializeAudioSample(AudioSample("/gone/kick.wav", 0, -1))}};
+    const std::string path = (mFolder / "Kit.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request = Request(path);
+    request.mSlot = 1;
+    Velmora::Testing::LogCapture log;
+
+    mPresets->RequestPresetLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return log.Contains("Missing sample: "); }))
+        << testing::PrintToString(log.Messages());
+    EXPECT_EQ(mController->GetSlot(1).instrumentId.Load(), kSampled);
+    EXPECT_TRUE(log.Contains("kick.wav"));
+}
+
+class FailingParamWrapper : public JuceVelmoraLib::PresetParamWrapper
+{
+public:
+    using PresetParamWrapper::PresetParamWrapper;
+    bool ApplyPreset(const JuceVelmoraLib::PresetData& /*inPreset*/, uint32_t /*inSlot*/, bool /*inAsync*/) override
+    {
+        if (mThrows)
+            throw std::runtime_error("the values could not be written");
+        return false;
+    }
+    bool mThrows = false;
+};
+
+// A load that fails after its first step gave the part another instrument changes nothing of the
+// live part: its own actions go on alone, none of the loaded instrument's act on it.
+TEST_F(PartInstrumentLoad, ThreadAFailedLoadLeavesThePartsOwnActionsAlone)
+{
+    constexpr uint32_t kBefore = 27;
+    constexpr uint32_t kLoaded = 25;
+    WritePart(kBefore, LevelPreset("0.25"));
+    WritePart(kLoaded, LevelPreset("0.75"));
+    const std::string preset = WriteMultiPartPreset("Broken", kLoaded);
+    mController->SetSlotInstrument(1, kBefore);
+    auto wrapper = std::make_unique<FailingParamWrapper>(*mPresets, *mController.get());
+    FailingParamWrapper& failing = *wrapper;
+    mPresets->SetPresetParamWrapper(std::move(wrapper));
+    Velmora::Testing::LogCapture log;
+
+    for (const bool throws : {false, true})
+    {
+        SCOPED_TRACE(throws ? "the values throw" : "the values fail");
+        failing.mThrows = throws;
+        Load(preset);
+        ASSERT_EQ(mController->GetSlot(1).instrumentId.Load(), kBefore);
+        EXPECT_FLOAT_EQ(LevelAfterSelecting(), 0.25f);
+        EXPECT_EQ(ListenersOf(kSelector), 1u);
+        EXPECT_TRUE(mController->GetSlot(1, 1).mActions.mActions.empty());
+    }
 }
 
 } // namespace

@@ -130,7 +130,9 @@ TEST_F(SlotInstrument, TheLoaderExchangesAPartsParameterSetsAndNoOtherSlots)
     EXPECT_EQ(live.mHostParameters.size(), 1u);
     EXPECT_EQ(mController->GetSlot(0, 0).mInternalParameters.size(), slot0Internal);
 
+    loading.mActionsAtExchange = "Loaded";
     loader.SwapParamSets(1);
+    EXPECT_FALSE(loading.mActionsAtExchange) << "what a load left was for the tables that went live";
     ASSERT_EQ(live.mHostParameters.size(), 2u);
     EXPECT_EQ(live.mHostParameters.front().get(), loaded);
     EXPECT_EQ(live.mInternalParameters.size(), loadedInternal);
