@@ -63,6 +63,11 @@ void ComboboxCustom::CloseCustomCompSlot()
 
 ComboboxCustom::~ComboboxCustom()
 {
+    // An open panel keeps the placement this combobox gave it: its next layout must not measure
+    // against a combobox that is gone.
+    if (mPanelHandler != nullptr)
+        std::erase_if(mPanelHandler->GetReferencePosition().mReferences,
+                      [this](const auto& inReference) { return inReference.second == this; });
     if (mPanel != nullptr)
         mPanel->RemoveListener(this);
     if (mCloseButton != nullptr)

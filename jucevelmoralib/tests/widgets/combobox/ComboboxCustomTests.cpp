@@ -144,5 +144,23 @@ TEST_F(CustomComboboxes, AnAlignmentPlacesThePanelAgainstTheCombobox)
     EXPECT_TRUE(Panel().GetReferencePosition().mReferences.empty()) << "the panel takes its own position back";
 }
 
+// A combobox destroyed while its panel is open (its container rebuilt): the panel's next layout
+// must not measure against it.
+TEST_F(CustomComboboxes, AnOpenerGoneWhileItsPanelIsOpenLeavesThePanelNothingToMeasure)
+{
+    Build(R"(<toplevel title="panel" x="0" y="0" w="60" h="30">
+               <button title="panel_Item1" x="0" y="0" w="20" h="10"/></toplevel>
+             <smartcomponent title="holder" x="0" y="40" w="101" h="60">
+               <combobox-custom title="c" x="20" y="20" w="40" h="10" param="1" custom-comp="panel"/>
+             </smartcomponent>)");
+    Open(Get<ComboboxCustom>("c"));
+    ASSERT_TRUE(Panel().isVisible());
+    ASSERT_FALSE(Panel().GetReferencePosition().mReferences.empty());
+    root.DeleteChildEntry(&Get<SmartComponent>("holder"));
+    EXPECT_TRUE(Panel().GetReferencePosition().mReferences.empty());
+    root.setSize(150, 120);
+    EXPECT_TRUE(Panel().isVisible()) << "still open where it was placed";
+}
+
 } // namespace
 } // namespace Velmora::JuceVelmoraLib
