@@ -703,6 +703,8 @@ private:
     bool mSavedImageDirty = false;
     std::atomic<bool> mAncestorPaintsFromSavedImage{false};
     std::atomic<bool> mShowing{false}; // kept by the message thread for TriggerOpenGLRepaint
+    // Stores the showing state of every smart component of the subtree (message thread).
+    static void StoreShowing(juce::Component& ioComponent);
     juce::Image mSavedImage;
 };
 

@@ -290,9 +290,18 @@ void SmartComponent::TriggerOpenGLRepaint()
         repaint(); // a tree drawn in software draws the widget's software form
 }
 
+void SmartComponent::StoreShowing(juce::Component& ioComponent)
+{
+    if (auto* smart = dynamic_cast<SmartComponent*>(&ioComponent))
+        smart->mShowing.store(ioComponent.isShowing(), std::memory_order_release);
+    for (juce::Component* child : ioComponent.getChildren())
+        StoreShowing(*child);
+}
+
 void SmartComponent::visibilityChanged()
 {
-    mShowing.store(isShowing(), std::memory_order_release);
+    // The toolkit tells only the component whose flag changed; its whole subtree is shown or hidden.
+    StoreShowing(*this);
     juce::Component::visibilityChanged();
 }
 

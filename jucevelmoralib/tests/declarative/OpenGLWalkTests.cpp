@@ -352,3 +352,45 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
 }
 
 } // namespace
+
+namespace {
+
+class PaintCounter : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void paint(juce::Graphics& ioGraphics) override
+    {
+        ++paints;
+        SmartComponent::paint(ioGraphics);
+    }
+    int paints = 0;
+};
+
+} // namespace
+
+// The toolkit tells only the component whose visibility changed: a widget deeper under a page hidden
+// when the window opened still asks for frames once the page is shown.
+TEST(OpenGLWalk, RepaintRequestsFollowTheShowingOfADistantAncestor)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    VelmoraContext context; // no OpenGL: a request repaints in software
+    SmartComponent window("window");
+    window.setBounds(juce::Rectangle<int>(100, 100).withPosition(Testing::TopLeftAwayFromPointerWarps(100, 100)));
+    SmartComponent* page = AddChild(window, "page", {0, 0, 100, 100});
+    SmartComponent* holder = AddChild(*page, "holder", {0, 0, 100, 100});
+    auto* widget = AddChild<PaintCounter>(*holder, "widget", {0, 0, 50, 50});
+    widget->SetContext(&context);
+    page->setVisible(false);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    page->setVisible(true);
+    ASSERT_TRUE(Testing::PumpUntil([&] { return widget->paints > 0; }, std::chrono::seconds(5)));
+    Testing::PumpFor(std::chrono::milliseconds(50));
+    widget->paints = 0;
+    widget->TriggerOpenGLRepaint();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return widget->paints > 0; }, std::chrono::seconds(5)));
+    window.removeFromDesktop();
+}

@@ -242,6 +242,13 @@ TEST_F(Joysticks, DragsMoveBothValuesInOneGestureEach)
     pad->setEnabled(false);
     pad->mouseUp(MakeMouseEvent(*pad, press, kLeft, press));
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "begin 2", "end 1", "end 2"}));
+
+    // Deleted while pressed, both edits end.
+    generator.mGestures.clear();
+    auto pressed = MakePad("");
+    pressed->mouseDown(MakeMouseEvent(*pressed, press, kLeft, press));
+    pressed.reset();
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "begin 2", "end 1", "end 2"}));
 }
 
 // A macro's mapping mode takes the pad's press, drag and double-click as MIDI learn does.

@@ -63,6 +63,15 @@ void ComboboxCustom::CloseCustomCompSlot()
 
 ComboboxCustom::~ComboboxCustom()
 {
+    // An open panel keeps the placement this combobox gave it: its next layout must not measure
+    // against the combobox, or the container it was placed against, once they are gone.
+    if (mPanelHandler != nullptr)
+        std::erase_if(mPanelHandler->GetReferencePosition().mReferences,
+                      [this](const auto& inReference)
+                      {
+                          const auto own = mReferencePosition.mReferences.find(inReference.first);
+                          return own != mReferencePosition.mReferences.end() && own->second == inReference.second;
+                      });
     if (mPanel != nullptr)
         mPanel->RemoveListener(this);
     if (mCloseButton != nullptr)

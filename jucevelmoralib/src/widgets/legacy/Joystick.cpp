@@ -108,6 +108,12 @@ Joystick::Joystick(const std::string& inName, DeclarativeUI::IParameterControlle
     UpdateFromParam(kNoParamId);
 }
 
+Joystick::~Joystick()
+{
+    // A pad destroyed between press and release (its GUI rebuilt) leaves no edit open in the host.
+    EndEditGestures(*this, mOpenGestures, "Joystick " + getName().toStdString());
+}
+
 // ---- geometry ----
 
 void Joystick::ToParamSpace(float& ioX, float& ioY) const

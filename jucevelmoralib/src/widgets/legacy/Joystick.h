@@ -36,6 +36,7 @@ public:
 
     Joystick(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
              const std::vector<uint32_t>& inParamIds, int32_t inNbImages, bool inRotated);
+    ~Joystick() override;
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;

@@ -43,6 +43,23 @@ protected:
     ButtonBase& Item(int inNumber) { return Get<ButtonBase>("panel_Item" + std::to_string(inNumber)); }
     ATopLevelComponent& Panel() { return Get<ATopLevelComponent>("panel"); }
     void Open(ComboboxCustom& ioBox) { Testing::CallSlot<void()>(ioBox, "OpenCustomCompVoid"); }
+    // Opens the panel of a combobox inside a container, then destroys the container.
+    void OpenThenDestroyTheOpener(const std::string& inPlacement)
+    {
+        Build(R"(<toplevel title="panel" x="0" y="0" w="60" h="30">
+                   <button title="panel_Item1" x="0" y="0" w="20" h="10"/></toplevel>
+                 <smartcomponent title="holder" x="0" y="40" w="101" h="60">
+                   <smartcomponent title="frame" x="0" y="0" w="101" h="20"/>
+                   <combobox-custom title="c" x="20" y="20" w="40" h="10" param="1" custom-comp="panel" )" +
+              inPlacement + "/></smartcomponent>");
+        Open(Get<ComboboxCustom>("c"));
+        ASSERT_TRUE(Panel().isVisible());
+        ASSERT_FALSE(Panel().GetReferencePosition().mReferences.empty());
+        root.DeleteChildEntry(&Get<SmartComponent>("holder"));
+        EXPECT_TRUE(Panel().GetReferencePosition().mReferences.empty());
+        root.setSize(150, 120);
+        EXPECT_TRUE(Panel().isVisible()) << "still open where it was placed";
+    }
 
     Testing::SignalRecorder signals;
 };
@@ -142,6 +159,18 @@ TEST_F(CustomComboboxes, AnAlignmentPlacesThePanelAgainstTheCombobox)
     EXPECT_EQ(Panel().getPosition(), juce::Point<int>(10, 66));
     Panel().Hide();
     EXPECT_TRUE(Panel().GetReferencePosition().mReferences.empty()) << "the panel takes its own position back";
+}
+
+// A combobox destroyed while its panel is open (its container rebuilt): the panel's next layout
+// must not measure against it, nor against the container it was placed against.
+TEST_F(CustomComboboxes, AnOpenerGoneWhileItsPanelIsOpenLeavesThePanelNothingToMeasure)
+{
+    OpenThenDestroyTheOpener("");
+}
+
+TEST_F(CustomComboboxes, AnOpenerGoneWhileItsPanelIsOpenTakesItsContainerOutOfThePanelToo)
+{
+    OpenThenDestroyTheOpener("rf-container-ref=\"frame\"");
 }
 
 } // namespace
