@@ -230,3 +230,48 @@ TEST_F(MultiPartState, UndoingALoadGivesThePartsBackTheirValues)
     history.Redo();
     EXPECT_FLOAT_EQ(PartVolume(*this, 2), 1.0f);
 }
+
+// A single preset dropped on part 1 changes that part alone, and the project keeps the result.
+TEST_F(MultiPartState, APresetLoadedIntoOnePartChangesThatPartAloneAndTheStateKeepsIt)
+{
+    ASSERT_TRUE(LoadFromFile(TwoParts()));
+    JuceVelmoraLib::PresetData single;
+    single.mId = JuceVelmoraLib::PresetDataId("Pad", "Bank", 0);
+    single.mId.mInstrumentKey = static_cast<int32_t>(kSecondPartKey);
+    single.mFloatValues = {{"Volume", 0.375f}};
+    const std::string path = (mFolder / "Pad.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, single));
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    request.mInstrumentKey = 13;
+    request.mReadOptions = 0;
+    request.mSlot = 1;
+    mPresets->RequestPresetLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetSlotInstrumentId(1) == kSecondPartKey; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    const auto expectLayers = [&](StateInstance& inInstance)
+    {
+        EXPECT_EQ(inInstance.mController->GetSlotInstrumentId(1), kSecondPartKey);
+        EXPECT_EQ(inInstance.mController->GetSlotInstrumentId(2), kSecondPartKey);
+        EXPECT_FLOAT_EQ(inInstance.Value(kCutoff), 0.75f) << "the main part stays";
+        EXPECT_FLOAT_EQ(PartVolume(inInstance, 1), 0.375f) << "part 1 plays the dropped preset";
+        EXPECT_FLOAT_EQ(PartVolume(inInstance, 2), 0.875f) << "part 2 stays";
+        const JuceVelmoraLib::IPresetManager& presets = *inInstance.mPresets;
+        EXPECT_EQ(presets.mCurrentPresetId.mName, "Layers") << "the multi-part preset stays the current one";
+        ASSERT_EQ(presets.mCurrentParts.size(), 2u);
+        EXPECT_EQ(presets.mCurrentParts[0].mName, "Pad");
+        EXPECT_EQ(presets.mCurrentParts[1].mInstrumentKey, static_cast<int32_t>(kSecondPartKey));
+    };
+    expectLayers(*this);
+
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(mController->componentFace()->getState(&state), Steinberg::kResultOk);
+    StateInstance restored(mFolder);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored.mController->componentFace()->setState(&state), Steinberg::kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return restored.mController->GetSlotInstrumentId(2) != 0; }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+    expectLayers(restored);
+}
