@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 
+#include <unordered_set>
+
 namespace Velmora::JuceVelmoraLib {
 
 bool IPresetParamWrapper::IsMultiPartInstrument(int32_t inInstrumentKey) noexcept
@@ -14,6 +16,15 @@ bool IPresetParamWrapper::ApplyPreset(const PresetData& inPreset, uint32_t inSlo
     // A multi-part instrument's preset in single mode holds only the main slot's values.
     const bool singleOfMultiPart = IsMultiPartInstrument(inPreset.mId.mInstrumentKey) && inPreset.mId.mMode != 1;
     std::vector<uint32_t> ids = GetParamIds(singleOfMultiPart ? 0 : inSlot);
+    // A whole multi-part preset holds its parts' values too, as CaptureValues stores them.
+    if (inSlot == 0 && inPreset.mId.mMode == 1)
+    {
+        std::unordered_set<uint32_t> listed(ids.begin(), ids.end());
+        for (uint32_t part = 1; part <= inPreset.mChildren.size(); ++part)
+            for (const uint32_t id : GetParamIds(part))
+                if (listed.insert(id).second)
+                    ids.push_back(id);
+    }
     AdjustValuesBeforeApply(inPreset, ids);
     CheckPresetParts(inPreset);
     for (const uint32_t id : ids)

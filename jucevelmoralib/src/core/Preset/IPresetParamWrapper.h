@@ -44,7 +44,7 @@ public:
 
     // Writes a whole preset into the parameters of the slot (0: the whole instrument) and answers
     // whether it was applied. A multi-part instrument (keys 1, 50, 60) whose preset is not in multi
-    // mode takes the parameters of slot 0.
+    // mode takes the parameters of slot 0; a whole preset in multi mode also fills its parts' slots.
     virtual bool ApplyPreset(const PresetData& inPreset, uint32_t inSlot, bool inAsync);
 
     // A copy of the record carrying the live values of slot 0 and, with inWithParts, of each part of a

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
@@ -65,6 +66,31 @@ uint32_t SlotInstrumentOf(const PresetData& inPreset, uint32_t inSlot)
         inPreset.mChildren[inSlot - 1].mInstrumentKey != 0)
         return static_cast<uint32_t>(inPreset.mChildren[inSlot - 1].mInstrumentKey);
     return static_cast<uint32_t>(inPreset.mId.mInstrumentKey);
+}
+
+// A part's load replaces that part of the current multi-part preset: its identity, its own parts
+// and its values (those under the part's prefix). The main identity and the other parts stay.
+void MergeLoadedPart(PresetData& ioCurrent, PresetData&& inLoaded, uint32_t inSlot)
+{
+    const size_t part = inSlot - 1;
+    if (ioCurrent.mChildren.size() <= part)
+        ioCurrent.mChildren.resize(part + 1);
+    if (part < inLoaded.mChildren.size())
+        ioCurrent.mChildren[part] = std::move(inLoaded.mChildren[part]);
+    if (ioCurrent.mChildLists.size() <= part)
+        ioCurrent.mChildLists.resize(part + 1);
+    ioCurrent.mChildLists[part] =
+        part < inLoaded.mChildLists.size() ? std::move(inLoaded.mChildLists[part]) : std::vector<PresetDataId>{};
+    const std::string prefix = GetSlotNamesForInstrument(inSlot, kPresetPlayerInstrumentKey).mInternalName;
+    const auto replace = [&](auto& ioValues, auto& inValues)
+    {
+        std::erase_if(ioValues, [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); });
+        for (auto& [name, value] : inValues)
+            if (name.starts_with(prefix))
+                ioValues.insert_or_assign(name, std::move(value));
+    };
+    replace(ioCurrent.mFloatValues, inLoaded.mFloatValues);
+    replace(ioCurrent.mStringValues, inLoaded.mStringValues);
 }
 
 } // namespace
@@ -291,7 +317,10 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
     }
     // Current before the mappings reload, which reads what the preset stores about them, and before
     // the refresh: the end of the load records the new preset for undo.
-    mCurrentPreset = std::move(ioStep.mPreset);
+    if (slot != 0 && mCurrentPreset.mId.mMode == 1)
+        MergeLoadedPart(mCurrentPreset, std::move(ioStep.mPreset), slot);
+    else
+        mCurrentPreset = std::move(ioStep.mPreset);
     if (slot == 0)
         mCurrentPresetFilePath = ioStep.mInfo.mPresetPath;
     CheckPresetSignature(mCurrentPreset);

@@ -1,0 +1,277 @@
+// A multi-part preset over the controller: its parts' instruments come from their parameter files,
+// and every part's values arrive with the preset, go into a saved preset and the host's state and
+// come back from them; a part whose instrument is missing and a controller learned on a part
+// travel with the state too.
+
+#include "StateFixture.h"
+
+#include "Params/InstrumentTable.h"
+#include "Params/Undo/UndoSystem.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
+
+#include "basictools/Resources.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+
+#include <public.sdk/source/common/memorystream.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// Keys of the product table that no other test defines.
+constexpr uint32_t kFirstPartKey = 24;
+constexpr uint32_t kSecondPartKey = 25;
+
+class MultiPartState : public StateFixture
+{
+protected:
+    MultiPartState() { InstallParamFiles(); }
+
+    // Once for the process: a description is parsed once, and the same key read again from
+    // another file would be a second description of its parameters.
+    static void InstallParamFiles()
+    {
+        static const Velmora::Testing::TempFolder folder{"multipart-instruments"};
+        static const bool installed = [&]
+        {
+            ProcessorDescriptors& processors = ProcessorDescriptors::GetInstance();
+            if (!processors.HasInstanceName("PartSynth"))
+                processors.Add("/engines/libpartsynth.so", "PartSynth", true);
+            for (const uint32_t key : {kFirstPartKey, kSecondPartKey})
+                std::ofstream(folder.Path() / (GetInstrumentNameFromKey(key, true) + ".xml"))
+                    << R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
+                       R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)";
+            Resources::GetInstance().AddNewResourcesPath(folder.Path().string());
+            return true;
+        }();
+        (void)installed;
+    }
+
+    // The preset of the main instrument with two parts, each at its own volume.
+    static JuceVelmoraLib::PresetData TwoParts()
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId("Layers", "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(StateInstance::kInstrument);
+        preset.mId.mMode = 1;
+        for (const uint32_t key : {kFirstPartKey, kSecondPartKey})
+        {
+            JuceVelmoraLib::PresetDataId part("Part", "Bank", 0);
+            part.mInstrumentKey = static_cast<int32_t>(key);
+            preset.mChildren.push_back(part);
+        }
+        preset.mFloatValues = {{"Cutoff", 0.75f}, {"_Slot1_Volume", 0.125f}, {"_Slot2_Volume", 0.875f}};
+        return preset;
+    }
+
+    // Writes the preset to a file and loads it as the browser does; whether the load ended.
+    bool LoadFromFile(const JuceVelmoraLib::PresetData& inPreset)
+    {
+        const std::string path = (mFolder / (inPreset.mId.mName + ".preset")).string();
+        if (!JuceVelmoraLib::WritePresetFile(path, inPreset))
+            return false;
+        JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+        request.mPresetPath = path;
+        request.mInstrumentKey = 13;
+        request.mReadOptions = 0;
+        mPresets->RequestPresetLoad(request);
+        return PumpMessagesUntil(
+            [&] {
+                return mPresets->mCurrentPresetId.mName == inPreset.mId.mName && !mController->IsPresetLoadingFlagSet();
+            });
+    }
+
+    static float PartVolume(StateInstance& inInstance, uint32_t inSlot)
+    {
+        const std::optional<uint32_t> id = inInstance.mController->FindParamIdByName("Volume", inSlot);
+        return id ? inInstance.mController->GetParamValue(*id) : -1.0f;
+    }
+};
+
+} // namespace
+
+TEST_F(MultiPartState, EveryPartsValuesArriveWithThePresetAndTravelWithTheState)
+{
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    ASSERT_EQ(mController->setStateFromPresetData(preset, false), 1);
+    ASSERT_EQ(mController->GetSlotInstrumentId(1), kFirstPartKey);
+    ASSERT_EQ(mController->GetSlotInstrumentId(2), kSecondPartKey);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f) << "part 1's value of the preset";
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f) << "part 2's value of the preset";
+
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(mController->componentFace()->getState(&state), Steinberg::kResultOk);
+
+    StateInstance restored(mFolder);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored.mController->componentFace()->setState(&state), Steinberg::kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return restored.mController->GetSlotInstrumentId(2) == kSecondPartKey; }));
+    EXPECT_FLOAT_EQ(restored.Value(kCutoff), 0.75f);
+    EXPECT_FLOAT_EQ(PartVolume(restored, 1), 0.125f);
+    EXPECT_FLOAT_EQ(PartVolume(restored, 2), 0.875f);
+}
+
+// The user's road: a part's value edited, the preset saved to a file, another loaded in between, and
+// the saved file loaded from the browser's loader.
+TEST_F(MultiPartState, AMultiPartPresetSavedAndLoadedAgainKeepsItsPartsValues)
+{
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    ASSERT_EQ(mController->setStateFromPresetData(preset, false), 1);
+    ASSERT_EQ(mController->GetSlotInstrumentId(2), kSecondPartKey);
+    const std::optional<uint32_t> secondVolume = mController->FindParamIdByName("Volume", 2);
+    ASSERT_TRUE(secondVolume);
+    Set(*secondVolume, 0.625f);
+
+    JuceVelmoraLib::PresetData saved = mPresets->GetCurrentPresetData();
+    saved.mId.mName = "Layers Edited";
+
+    JuceVelmoraLib::PresetData other = TwoParts();
+    other.mId.mName = "Other";
+    other.mFloatValues = {{"Cutoff", 0.25f}};
+    ASSERT_EQ(mController->setStateFromPresetData(other, false), 1);
+    ASSERT_FLOAT_EQ(PartVolume(*this, 2), 0.5f) << "the other preset leaves part 2 at its default";
+
+    ASSERT_TRUE(LoadFromFile(saved));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.625f);
+}
+
+// A project saved where a part's instrument is installed, opened where it is not: that part stays
+// empty, and what the state holds of it goes into the project's next save unchanged.
+TEST_F(MultiPartState, APartWhoseInstrumentIsMissingKeepsItsIdentityAndValuesInTheState)
+{
+    constexpr uint32_t kMissingKey = 27;
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    preset.mChildren[1].mInstrumentKey = static_cast<int32_t>(kMissingKey);
+    ASSERT_EQ(mController->setStateFromPresetData(preset, false), 1);
+    EXPECT_EQ(mController->GetSlotInstrumentId(2), 0u) << "no description of that instrument";
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f);
+
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(mController->componentFace()->getState(&state), Steinberg::kResultOk);
+    StateInstance restored(mFolder);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored.mController->componentFace()->setState(&state), Steinberg::kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return restored.mController->GetSlotInstrumentId(1) == kFirstPartKey; }));
+    EXPECT_FLOAT_EQ(PartVolume(restored, 1), 0.125f);
+
+    const JuceVelmoraLib::PresetData again = restored.mPresets->GetCurrentPresetData();
+    ASSERT_EQ(again.mChildren.size(), 2u);
+    EXPECT_EQ(again.mChildren[1].mInstrumentKey, static_cast<int32_t>(kMissingKey));
+    const auto value = again.mFloatValues.find("_Slot2_Volume");
+    ASSERT_NE(value, again.mFloatValues.end());
+    EXPECT_FLOAT_EQ(value->second, 0.875f);
+}
+
+// A controller learned on a part's parameter, with a range, travels with the host's state.
+TEST_F(MultiPartState, AControllerLearnedOnAPartComesBackWithTheState)
+{
+    mController->mHostName = "Some Host";
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    ASSERT_EQ(mController->setStateFromPresetData(preset, false), 1);
+    const std::optional<uint32_t> firstVolume = mController->FindParamIdByName("Volume", 1);
+    ASSERT_TRUE(firstVolume);
+    // The configuration's own learn: this instrument has no parameter to announce it through.
+    mController->SetCurrentConfigModified(false);
+    ASSERT_TRUE(mController->JuceVelmoraLib::MidiConfigManager::SetMIDICCAssigned(*firstVolume, 21, 0, false, false));
+    mController->SetCCRange(21, 0, false, 0.25f, 0.75f);
+    // The range is kept in controller steps.
+    const JuceVelmoraLib::CCAssignmentInfo learned = mController->FindAssignmentByCC(21, 0, false);
+    ASSERT_TRUE(learned.mFound);
+
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(mController->componentFace()->getState(&state), Steinberg::kResultOk);
+    StateInstance restored(mFolder);
+    restored.mController->mHostName = "Some Host";
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored.mController->componentFace()->setState(&state), Steinberg::kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return restored.mController->GetSlotInstrumentId(1) == kFirstPartKey; }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    const JuceVelmoraLib::CCAssignmentInfo found = restored.mController->FindAssignmentByCC(21, 0, false);
+    EXPECT_TRUE(found.mFound);
+    EXPECT_EQ(found.mParamId, *firstVolume);
+    EXPECT_FLOAT_EQ(found.mMin, learned.mMin);
+    EXPECT_FLOAT_EQ(found.mMax, learned.mMax);
+    EXPECT_LT(found.mMax - found.mMin, 0.6f);
+}
+
+// Undoing a load gives each part back the value it had before the load.
+TEST_F(MultiPartState, UndoingALoadGivesThePartsBackTheirValues)
+{
+    ASSERT_TRUE(LoadFromFile(TwoParts()));
+    // Past the window in which the history joins changes into one step.
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    JuceVelmoraLib::PresetData louder = TwoParts();
+    louder.mId.mName = "Louder";
+    louder.mFloatValues = {{"Cutoff", 0.5f}, {"_Slot1_Volume", 1.0f}, {"_Slot2_Volume", 1.0f}};
+    ASSERT_TRUE(LoadFromFile(louder));
+    ASSERT_FLOAT_EQ(PartVolume(*this, 1), 1.0f);
+
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    ASSERT_EQ(history.GetTransactionCount(), 2u);
+    history.Undo();
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Layers");
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    history.Redo();
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 1.0f);
+}
+
+// A single preset dropped on part 1 changes that part alone, and the project keeps the result.
+TEST_F(MultiPartState, APresetLoadedIntoOnePartChangesThatPartAloneAndTheStateKeepsIt)
+{
+    ASSERT_TRUE(LoadFromFile(TwoParts()));
+    JuceVelmoraLib::PresetData single;
+    single.mId = JuceVelmoraLib::PresetDataId("Pad", "Bank", 0);
+    single.mId.mInstrumentKey = static_cast<int32_t>(kSecondPartKey);
+    single.mFloatValues = {{"Volume", 0.375f}};
+    const std::string path = (mFolder / "Pad.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, single));
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    request.mInstrumentKey = 13;
+    request.mReadOptions = 0;
+    request.mSlot = 1;
+    mPresets->RequestPresetLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetSlotInstrumentId(1) == kSecondPartKey; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    const auto expectLayers = [&](StateInstance& inInstance)
+    {
+        EXPECT_EQ(inInstance.mController->GetSlotInstrumentId(1), kSecondPartKey);
+        EXPECT_EQ(inInstance.mController->GetSlotInstrumentId(2), kSecondPartKey);
+        EXPECT_FLOAT_EQ(inInstance.Value(kCutoff), 0.75f) << "the main part stays";
+        EXPECT_FLOAT_EQ(PartVolume(inInstance, 1), 0.375f) << "part 1 plays the dropped preset";
+        EXPECT_FLOAT_EQ(PartVolume(inInstance, 2), 0.875f) << "part 2 stays";
+        const JuceVelmoraLib::IPresetManager& presets = *inInstance.mPresets;
+        EXPECT_EQ(presets.mCurrentPresetId.mName, "Layers") << "the multi-part preset stays the current one";
+        ASSERT_EQ(presets.mCurrentParts.size(), 2u);
+        EXPECT_EQ(presets.mCurrentParts[0].mName, "Pad");
+        EXPECT_EQ(presets.mCurrentParts[1].mInstrumentKey, static_cast<int32_t>(kSecondPartKey));
+    };
+    expectLayers(*this);
+
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(mController->componentFace()->getState(&state), Steinberg::kResultOk);
+    StateInstance restored(mFolder);
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored.mController->componentFace()->setState(&state), Steinberg::kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return restored.mController->GetSlotInstrumentId(2) != 0; }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+    expectLayers(restored);
+}
