@@ -333,6 +333,10 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             else
                 RenderInPieces(data);
         }
+        else
+            // Before initialize or after terminate nothing renders: the host plays what its
+            // buffers held otherwise.
+            PlugInsMixer::SilenceOutputs(data, static_cast<uint32_t>(data.numSamples));
     }
     catch (const std::exception& inError)
     {
