@@ -125,4 +125,34 @@ TEST_F(TessaryCarelessHost, BlocksBeforeInitializeAndAfterTerminateAreSilent)
     component->setActive(false);
 }
 
+// A state given to an instance that is not initialised has nothing to be applied to: the host
+// hears so, and the log holds no assertion of the failed application.
+TEST_F(TessaryCarelessHost, AStateBeforeInitializeOrAfterTerminateIsRefused)
+{
+    std::string saved;
+    {
+        IPtr<Vst::IComponent> source = Create();
+        ASSERT_EQ(source->initialize(nullptr), kResultOk);
+        IPtr<MemoryStream> stream = owned(new MemoryStream);
+        ASSERT_EQ(source->getState(stream), kResultOk);
+        saved.assign(stream->getData(), static_cast<size_t>(stream->getSize()));
+        EXPECT_EQ(source->terminate(), kResultOk);
+    }
+    ASSERT_FALSE(saved.empty());
+    const auto give = [&](Vst::IComponent& ioComponent)
+    {
+        IPtr<MemoryStream> stream = owned(new MemoryStream(saved.data(), static_cast<TSize>(saved.size())));
+        return ioComponent.setState(stream);
+    };
+
+    IPtr<Vst::IComponent> component = Create();
+    EXPECT_EQ(give(*component), kResultFalse) << "before initialize";
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    EXPECT_EQ(give(*component), kResultOk) << "initialised";
+    EXPECT_EQ(component->terminate(), kResultOk);
+    EXPECT_EQ(give(*component), kResultFalse) << "after terminate";
+    component = nullptr;
+    EXPECT_THAT(WarningsAndErrors(), testing::IsEmpty());
+}
+
 } // namespace
