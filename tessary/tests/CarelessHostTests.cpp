@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -151,6 +152,39 @@ TEST_F(TessaryCarelessHost, AStateBeforeInitializeOrAfterTerminateIsRefused)
     EXPECT_EQ(give(*component), kResultOk) << "initialised";
     EXPECT_EQ(component->terminate(), kResultOk);
     EXPECT_EQ(give(*component), kResultFalse) << "after terminate";
+    component = nullptr;
+    EXPECT_THAT(WarningsAndErrors(), testing::IsEmpty());
+}
+
+// A host whose set-up carries a rate that is no number: the instance takes it as a rate it does
+// not support (silent, its notice shown), its engines stay set up within their range, and the next
+// set-up at a rate they support plays.
+TEST_F(TessaryCarelessHost, ARateThatIsNoNumberIsUnsupportedAndTheEnginesStayInTheirRange)
+{
+    IPtr<Vst::IComponent> component = Create();
+    FUnknownPtr<Vst::IAudioProcessor> processor(component);
+    ASSERT_TRUE(processor);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    HostBlock block(2);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(component->setActive(true), kResultOk);
+    EXPECT_EQ(ProcessOverLeftovers(*processor, block), 0.0f);
+    ASSERT_EQ(component->setActive(false), kResultOk);
+
+    setup.sampleRate = 48000.0;
+    ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(component->setActive(true), kResultOk);
+    float peak = ProcessOverLeftovers(*processor, block);
+    for (int i = 0; i < 3; ++i)
+    {
+        block.Start(kBlock);
+        ASSERT_EQ(processor->process(block.Data()), kResultOk);
+        peak = std::max(peak, std::abs(block.OutputChannel(0)[kBlock - 1]));
+    }
+    EXPECT_GT(peak, 0.0f) << "the note sounded";
+    EXPECT_EQ(component->setActive(false), kResultOk);
+    EXPECT_EQ(component->terminate(), kResultOk);
     component = nullptr;
     EXPECT_THAT(WarningsAndErrors(), testing::IsEmpty());
 }
