@@ -343,6 +343,33 @@ TEST_F(ProductInstance, TheAboutBoxOpensTheEditorsAboutPanel)
     EXPECT_EQ(Text("AboutPanel_Name"), "Tessary V2");
 }
 
+// A host that sizes the editor to a rectangle no screen has (its editor does not resize): the view
+// stays within a screen's size instead of taking gigabytes for its picture, and follows a real size
+// again afterwards.
+TEST_F(ProductInstance, ASizeNoScreenHasKeepsTheEditorWithinAScreensSize)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NE(OpenEditor(), nullptr);
+    ViewRect own;
+    ASSERT_EQ(view->getSize(&own), kResultOk);
+    for (ViewRect wrong : {ViewRect(0, 0, 100000, 100000), ViewRect(0, 0, -500, 70000), ViewRect(10, 10, 5, 5)})
+    {
+        SCOPED_TRACE(std::to_string(wrong.getWidth()) + " x " + std::to_string(wrong.getHeight()));
+        EXPECT_EQ(view->onSize(&wrong), kResultOk);
+        EXPECT_GE(Editor()->getWidth(), 0);
+        EXPECT_LE(Editor()->getWidth(), 8192);
+        EXPECT_GE(Editor()->getHeight(), 0);
+        EXPECT_LE(Editor()->getHeight(), 8192);
+    }
+    EXPECT_EQ(view->onSize(&own), kResultOk);
+    EXPECT_EQ(Editor()->getWidth(), own.getWidth());
+    EXPECT_EQ(Editor()->getHeight(), own.getHeight());
+    ViewRect again;
+    ASSERT_EQ(view->getSize(&again), kResultOk);
+    EXPECT_EQ(again.getWidth(), own.getWidth());
+    EXPECT_EQ(again.getHeight(), own.getHeight());
+}
+
 // The host promises blocks of a whole number of engine blocks: no lag. A block of another size
 // breaks the promise, the engine's output lags one engine block from then on, and the host is asked
 // to read the latency again, once.

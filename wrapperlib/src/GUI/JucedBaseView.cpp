@@ -15,6 +15,7 @@
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,9 @@ namespace Velmora::WrapperLib {
 using namespace Steinberg;
 
 namespace {
+
+// A side of the largest screens there are (8K is 7680 by 4320).
+constexpr int32 kLargestSide = 8192;
 
 constexpr int kModifierMask = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
                               juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
@@ -225,8 +229,12 @@ tresult PLUGIN_API JucedBaseView::onSize(ViewRect* inSize)
                          {
                              if (inSize != nullptr)
                              {
-                                 rect = *inSize;
-                                 setBounds(getX(), getY(), inSize->getWidth(), inSize->getHeight());
+                                 // No screen is larger: a larger rectangle is a host's fault, and the
+                                 // editor's picture of that size would take gigabytes.
+                                 const int32 width = std::clamp(inSize->getWidth(), int32{0}, kLargestSide);
+                                 const int32 height = std::clamp(inSize->getHeight(), int32{0}, kLargestSide);
+                                 rect = ViewRect(inSize->left, inSize->top, inSize->left + width, inSize->top + height);
+                                 setBounds(getX(), getY(), width, height);
                              }
                              return kResultOk;
                          });

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -122,7 +123,8 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             else if (mSampleRateSupported.exchange(false, std::memory_order_relaxed))
                 PostControllerEvent(BaseControllerMessageListener::eSampleRateUnsupported, kUnsupportedRateEventValue,
                                     0.0f);
-            const float clamped = std::clamp(rate, mMinSampleRate, mMaxSampleRate);
+            // A rate that is no number has no place in the range: the engines run at its lowest.
+            const float clamped = std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
 
             if (mPlugInsMixer)
             {
@@ -333,6 +335,10 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             else
                 RenderInPieces(data);
         }
+        else
+            // Before initialize or after terminate nothing renders: the host plays what its
+            // buffers held otherwise.
+            PlugInsMixer::SilenceOutputs(data, static_cast<uint32_t>(data.numSamples));
     }
     catch (const std::exception& inError)
     {

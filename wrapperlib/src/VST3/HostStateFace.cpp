@@ -105,6 +105,12 @@ tresult HostStateFace::Load(IBStream* ioStream)
                 VLOG("state", CLog::kNotice, SourceFileName(__FILE__), ":", __LINE__, " [setState] Empty state");
                 return kInvalidArgument;
             }
+            // Before initialize or after terminate there is nothing to apply it to.
+            if (!mController.IsInitialized())
+            {
+                VLOG("state", CLog::kNotice, "setState: the instance is not initialised, nothing restored");
+                return kResultFalse;
+            }
             const std::string count = std::to_string(++mCallCount);
             dumpStateStream(ioStream, "debug_setStateControllerIBStream" + count + ".bin");
 
