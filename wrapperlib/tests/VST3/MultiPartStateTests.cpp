@@ -275,3 +275,42 @@ TEST_F(MultiPartState, APresetLoadedIntoOnePartChangesThatPartAloneAndTheStateKe
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
     expectLayers(restored);
 }
+
+// A part cleared from a multi-part preset of the preset player (the hardware controller's "remove
+// part") leaves that part without an instrument, even where the player's own description is
+// installed; the other part plays on.
+TEST_F(MultiPartState, AClearedPartOfAPlayersPresetPlaysNoInstrument)
+{
+    static const Velmora::Testing::TempFolder playerFolder{"multipart-player"};
+    static const bool installed = [&]
+    {
+        std::ofstream(playerFolder.Path() /
+                      (GetInstrumentNameFromKey(JuceVelmoraLib::kPresetPlayerInstrumentKey, true) + ".xml"))
+            << R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
+               R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)";
+        Resources::GetInstance().AddNewResourcesPath(playerFolder.Path().string());
+        return true;
+    }();
+    (void)installed;
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    preset.mId.mName = "Player Layers";
+    preset.mId.mInstrumentKey = static_cast<int32_t>(JuceVelmoraLib::kPresetPlayerInstrumentKey);
+    ASSERT_TRUE(LoadFromFile(preset));
+    ASSERT_EQ(mController->GetSlotInstrumentId(1), kFirstPartKey);
+
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mInstrumentKey = 13;
+    request.mSlot = 1;
+    mPresets->GetPresetLoader()->RequestLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u) << "the cleared part plays nothing";
+    EXPECT_FALSE(mController->FindParamIdByName("Volume", 1));
+    EXPECT_EQ(mController->GetSlotInstrumentId(2), kSecondPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f);
+    ASSERT_EQ(mPresets->mCurrentParts.size(), 2u);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mInstrumentKey, 0);
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Player Layers");
+    EXPECT_TRUE(mPresets->IsPresetModified());
+}
