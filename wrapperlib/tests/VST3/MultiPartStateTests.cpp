@@ -314,3 +314,44 @@ TEST_F(MultiPartState, AClearedPartOfAPlayersPresetPlaysNoInstrument)
     EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Player Layers");
     EXPECT_TRUE(mPresets->IsPresetModified());
 }
+
+// Undoing a preset dropped on a part gives the part back the instrument, the values and the name it
+// had; redoing it brings the dropped preset back.
+TEST_F(MultiPartState, UndoingAPartsLoadGivesThePartBackItsInstrument)
+{
+    ASSERT_TRUE(LoadFromFile(TwoParts()));
+    // Past the window in which the history joins changes into one step.
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    JuceVelmoraLib::PresetData single;
+    single.mId = JuceVelmoraLib::PresetDataId("Pad", "Bank", 0);
+    single.mId.mInstrumentKey = static_cast<int32_t>(kSecondPartKey);
+    single.mFloatValues = {{"Volume", 0.375f}};
+    const std::string path = (mFolder / "Pad.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, single));
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    request.mInstrumentKey = 13;
+    request.mReadOptions = 0;
+    request.mSlot = 1;
+    mPresets->RequestPresetLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetSlotInstrumentId(1) == kSecondPartKey; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    ASSERT_EQ(history.GetTransactionCount(), 2u);
+    history.Undo();
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kFirstPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f);
+    ASSERT_EQ(mPresets->mCurrentParts.size(), 2u);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mName, "Part");
+    EXPECT_EQ(mPresets->mCurrentParts[0].mInstrumentKey, static_cast<int32_t>(kFirstPartKey));
+
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    history.Redo();
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kSecondPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.375f);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mName, "Pad");
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Layers");
+}
