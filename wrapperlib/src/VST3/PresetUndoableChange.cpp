@@ -4,7 +4,16 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 
+#include <algorithm>
+
 namespace Velmora::WrapperLib {
+
+namespace {
+
+// The parts of a multi-part record that have slots of their own (1 and 2).
+constexpr size_t kPartSlots = 2;
+
+} // namespace
 
 PresetUndoableChange::PresetUndoableChange(JuceVelmoraLib::IPresetManager& ioManager, bool inWasModified,
                                            JuceVelmoraLib::PresetData inBefore, JuceVelmoraLib::PresetData inAfter,
@@ -26,11 +35,24 @@ bool PresetUndoableChange::Apply(const JuceVelmoraLib::PresetData& inPreset, boo
     // The wrapper writes the values straight into the parameters; without one the manager applies
     // the record as the host's state would.
     JuceVelmoraLib::IPresetParamWrapper* wrapper = mManager.GetPresetParamWrapper();
+    // A multi-part record's values are those of its parts' instruments: each part plays its
+    // instrument again first (a load under way owns the sets it fills and ends with its own).
+    const bool withParts =
+        wrapper != nullptr && mController != nullptr && inPreset.mId.mMode == 1 && !mManager.IsPresetLoading();
+    if (withParts)
+        for (size_t part = 0; part < std::min(inPreset.mChildren.size(), kPartSlots); ++part)
+            mController->SetSlotInstrument(static_cast<uint32_t>(part + 1),
+                                           static_cast<uint32_t>(std::max(inPreset.mChildren[part].mInstrumentKey, 0)));
     if (wrapper != nullptr)
         wrapper->ApplyPreset(inPreset, 0, false);
     else
         mManager.ApplyPresetData(inPreset);
     mManager.SetCurrentPresetId(inPreset.mId, inPreset.mId.mInstrumentKey);
+    if (withParts)
+    {
+        mManager.mCurrentParts = inPreset.mChildren;
+        mManager.mSlotParts = inPreset.mChildLists;
+    }
     if (wrapper != nullptr && mController != nullptr)
     {
         // As at the end of a load: the engine takes the whole preset at once.

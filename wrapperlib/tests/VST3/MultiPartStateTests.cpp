@@ -275,3 +275,83 @@ TEST_F(MultiPartState, APresetLoadedIntoOnePartChangesThatPartAloneAndTheStateKe
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
     expectLayers(restored);
 }
+
+// A part cleared from a multi-part preset of the preset player (the hardware controller's "remove
+// part") leaves that part without an instrument, even where the player's own description is
+// installed; the other part plays on.
+TEST_F(MultiPartState, AClearedPartOfAPlayersPresetPlaysNoInstrument)
+{
+    static const Velmora::Testing::TempFolder playerFolder{"multipart-player"};
+    static const bool installed = [&]
+    {
+        std::ofstream(playerFolder.Path() /
+                      (GetInstrumentNameFromKey(JuceVelmoraLib::kPresetPlayerInstrumentKey, true) + ".xml"))
+            << R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
+               R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)";
+        Resources::GetInstance().AddNewResourcesPath(playerFolder.Path().string());
+        return true;
+    }();
+    (void)installed;
+    JuceVelmoraLib::PresetData preset = TwoParts();
+    preset.mId.mName = "Player Layers";
+    preset.mId.mInstrumentKey = static_cast<int32_t>(JuceVelmoraLib::kPresetPlayerInstrumentKey);
+    ASSERT_TRUE(LoadFromFile(preset));
+    ASSERT_EQ(mController->GetSlotInstrumentId(1), kFirstPartKey);
+
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mInstrumentKey = 13;
+    request.mSlot = 1;
+    mPresets->GetPresetLoader()->RequestLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u) << "the cleared part plays nothing";
+    EXPECT_FALSE(mController->FindParamIdByName("Volume", 1));
+    EXPECT_EQ(mController->GetSlotInstrumentId(2), kSecondPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f);
+    ASSERT_EQ(mPresets->mCurrentParts.size(), 2u);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mInstrumentKey, 0);
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Player Layers");
+    EXPECT_TRUE(mPresets->IsPresetModified());
+}
+
+// Undoing a preset dropped on a part gives the part back the instrument, the values and the name it
+// had; redoing it brings the dropped preset back.
+TEST_F(MultiPartState, UndoingAPartsLoadGivesThePartBackItsInstrument)
+{
+    ASSERT_TRUE(LoadFromFile(TwoParts()));
+    // Past the window in which the history joins changes into one step.
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    JuceVelmoraLib::PresetData single;
+    single.mId = JuceVelmoraLib::PresetDataId("Pad", "Bank", 0);
+    single.mId.mInstrumentKey = static_cast<int32_t>(kSecondPartKey);
+    single.mFloatValues = {{"Volume", 0.375f}};
+    const std::string path = (mFolder / "Pad.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, single));
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    request.mInstrumentKey = 13;
+    request.mReadOptions = 0;
+    request.mSlot = 1;
+    mPresets->RequestPresetLoad(request);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetSlotInstrumentId(1) == kSecondPartKey; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPresetLoadingFlagSet(); }));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    ASSERT_EQ(history.GetTransactionCount(), 2u);
+    history.Undo();
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kFirstPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.125f);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 2), 0.875f);
+    ASSERT_EQ(mPresets->mCurrentParts.size(), 2u);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mName, "Part");
+    EXPECT_EQ(mPresets->mCurrentParts[0].mInstrumentKey, static_cast<int32_t>(kFirstPartKey));
+
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    history.Redo();
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kSecondPartKey);
+    EXPECT_FLOAT_EQ(PartVolume(*this, 1), 0.375f);
+    EXPECT_EQ(mPresets->mCurrentParts[0].mName, "Pad");
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Layers");
+}

@@ -13,6 +13,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -59,12 +60,14 @@ std::string TodayText()
 }
 
 // The instrument a load gives its slot: a record made for a part of a multi-part preset carries
-// the part's instrument as that part's identity.
+// the part's instrument as that part's identity; a part it leaves empty (a cleared one) plays none,
+// never the multi-part preset's own instrument.
 uint32_t SlotInstrumentOf(const PresetData& inPreset, uint32_t inSlot)
 {
-    if (inSlot != 0 && inPreset.mId.mMode == 1 && inSlot <= inPreset.mChildren.size() &&
-        inPreset.mChildren[inSlot - 1].mInstrumentKey != 0)
-        return static_cast<uint32_t>(inPreset.mChildren[inSlot - 1].mInstrumentKey);
+    if (inSlot != 0 && inPreset.mId.mMode == 1)
+        return inSlot <= inPreset.mChildren.size()
+                   ? static_cast<uint32_t>(std::max(inPreset.mChildren[inSlot - 1].mInstrumentKey, 0))
+                   : 0;
     return static_cast<uint32_t>(inPreset.mId.mInstrumentKey);
 }
 
