@@ -369,6 +369,57 @@ TEST_F(PartInstrumentLoad, ThreadTheActionsOfAPartsLoadedInstrumentWorkAfterTheL
     }
 }
 
+// A whole load gives an instrument only to the parts its preset has: the others go on as they were,
+// with their instrument, their values and their actions, however many loads come after.
+TEST_F(PartInstrumentLoad, ThreadAPartTheLoadedPresetDoesNotHaveKeepsWhatItHolds)
+{
+    constexpr uint32_t kPart = 26;
+    constexpr ParamId kSecondSelector = kInternalParamBit | (2'000'000 + 0);
+    constexpr ParamId kSecondLevel = kInternalParamBit | (2'000'000 + 1);
+    WritePart(kPart, LevelPreset("0.75"));
+    mController->SetSlotInstrument(1, kPart);
+    mController->SetSlotInstrument(2, kPart);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return ListenersOf(kSecondSelector) == 1; }));
+    ASSERT_TRUE(mController->SetParamFloat(kSecondLevel, 0.375f, 2));
+    const std::string single = WritePreset("Solo", 0.8f, 0.6f);
+    const std::string duo = WriteMultiPartPreset("Duo", kPart);
+
+    struct Case
+    {
+        const char* mWhat;
+        const std::string& mPath;
+        bool mSingle;
+    };
+    const Case cases[] = {{"a single preset", single, true},
+                          {"a single preset again", single, true},
+                          {"a multi-part preset without a second part", duo, false},
+                          {"a single preset after it", single, true}};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mWhat);
+        if (entry.mSingle)
+            ASSERT_TRUE(mController->SetParamFloat(kLevel, 0.125f, 2));
+        Load(entry.mPath);
+        for (uint32_t slot : {1u, 2u})
+        {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(mController->GetSlot(slot).instrumentId.Load(), kPart);
+            EXPECT_EQ(mController->GetSlot(slot).mActions.mActions.size(), 1u);
+        }
+        EXPECT_FLOAT_EQ(Live(kSecondLevel), 0.375f) << "the second part's own value";
+        EXPECT_EQ(ListenersOf(kSecondSelector), 1u);
+        if (entry.mSingle)
+        {
+            EXPECT_FLOAT_EQ(Live(kLevel), 0.125f) << "the first part's own value";
+            EXPECT_FLOAT_EQ(Live(kCutoff), 0.8f) << "the main part takes the preset";
+        }
+    }
+    // The second part's actions act on its live parameters.
+    ASSERT_TRUE(mController->SetParamFloat(kSecondSelector, 1.0f, 2));
+    ASSERT_TRUE(mController->SetParamFloat(kSecondSelector, 0.0f, 2));
+    EXPECT_FLOAT_EQ(Live(kSecondLevel), 0.75f);
+}
+
 // A sample-based part brought by a load: its samples manager is the live part's, so the load's
 // samples check, the editor's missing-sample popup and the preset export find it.
 TEST_F(PartInstrumentLoad, ThreadTheSamplesManagerOfAPartsLoadedInstrumentServesTheLoadTheEditorAndTheExport)
