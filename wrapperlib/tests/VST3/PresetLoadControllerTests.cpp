@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -255,6 +256,76 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     // Without commit nothing moves.
     mController->SwapSlotTables(0, false);
     EXPECT_FLOAT_EQ(Live(kCutoff), 0.9f);
+}
+
+// Keeps what its parameter's listeners were told, and what the live tables held at that moment.
+class LiveCheckingListener : public IParamListener
+{
+public:
+    explicit LiveCheckingListener(LoadController& inController) : mController(inController) {}
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource /*inSource*/) override
+    {
+        const ParamInterface* live = BaseController::FindParameter(inId, mController.MakeSlotData(0, 0));
+        mTold.push_back(inValue.TryGetFloat().value_or(-1.0f));
+        mLive.push_back(live != nullptr ? live->GetValue().TryGetFloat().value_or(-1.0f) : -1.0f);
+    }
+
+    LoadController& mController;
+    std::vector<float> mTold;
+    std::vector<float> mLive;
+};
+
+// Writes the preset's values, then reports that it could not.
+class ValuesThenFailure : public JuceVelmoraLib::PresetParamWrapper
+{
+public:
+    using PresetParamWrapper::PresetParamWrapper;
+    bool ApplyPreset(const JuceVelmoraLib::PresetData& inPreset, uint32_t inSlot, bool inAsync) override
+    {
+        PresetParamWrapper::ApplyPreset(inPreset, inSlot, inAsync);
+        return false;
+    }
+};
+
+// A widget or an action hears of a load's values once they are the live ones, whichever road the
+// load takes; a load that fails tells them nothing of the values it did not bring.
+TEST_F(PresetLoadController, ThreadListenersHearALoadsValuesOnlyOnceTheyAreLive)
+{
+    LiveCheckingListener listener(*mController);
+    mController->RegisterController(kCutoff, &listener);
+    const auto idle = [&]
+    {
+        const JuceVelmoraLib::AsyncPresetLoader& loader = mPresets->GetAsyncLoader();
+        return loader.GetQueuedCount() == 0 && !loader.IsBusy() && !mPresets->HasPendingLoadStep2() &&
+               !mController->IsPresetLoadingFlagSet();
+    };
+
+    mPresets->RequestPresetLoad(Request(WritePreset("Night", 0.8f, 0.6f)));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mPresets->mCurrentPresetId.mName == "Night" && idle(); }));
+    ASSERT_FLOAT_EQ(Live(kCutoff), 0.8f);
+    EXPECT_EQ(listener.mTold, listener.mLive) << "the browser's load";
+    EXPECT_NE(std::find(listener.mTold.begin(), listener.mTold.end(), 0.8f), listener.mTold.end());
+
+    listener.mTold.clear();
+    listener.mLive.clear();
+    JuceVelmoraLib::PresetData state;
+    state.mId = JuceVelmoraLib::PresetDataId("Day", "Bank", 0);
+    state.mId.mInstrumentKey = static_cast<int32_t>(kInstrument);
+    state.mFloatValues = {{"Cutoff", 0.3f}, {"Level", 0.6f}};
+    ASSERT_EQ(mController->setStateFromPresetData(state, false), 1);
+    ASSERT_FLOAT_EQ(Live(kCutoff), 0.3f);
+    EXPECT_EQ(listener.mTold, listener.mLive) << "the host's state";
+    EXPECT_NE(std::find(listener.mTold.begin(), listener.mTold.end(), 0.3f), listener.mTold.end());
+
+    listener.mTold.clear();
+    listener.mLive.clear();
+    mPresets->SetPresetParamWrapper(std::make_unique<ValuesThenFailure>(*mPresets, *mController.get()));
+    mPresets->RequestPresetLoad(Request(WritePreset("Broken", 0.9f, 0.1f)));
+    ASSERT_TRUE(PumpMessagesUntil(idle));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FLOAT_EQ(Live(kCutoff), 0.3f) << "the failed load changed nothing";
+    EXPECT_TRUE(listener.mTold.empty()) << testing::PrintToString(listener.mTold);
+    mController->UnregisterController(kCutoff, &listener);
 }
 
 // A part's instrument that a preset brings: its parameters come from its parameter file, its actions
