@@ -11,6 +11,7 @@
 #include "Params/ParamValueText.h"
 #include "Samples/PresetSampleFiles.h"
 
+#include "jucevelmoralib/src/core/Preset/PresetLoadState.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/SoundDesign/PresetFileToExport.h"
 
@@ -156,6 +157,13 @@ float AcceptedFloat(const BaseParameter& inParameter, float inValue)
     return accepted;
 }
 
+// The listeners are registered by identifier for the live tables: a load's writes into the loading
+// tables reach them through the refresh that follows the exchange, once those tables are live.
+bool TellsListeners(const BaseController& inController)
+{
+    return inController.GetCurrentRecordSet() != JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
+}
+
 } // namespace
 
 bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSource)
@@ -164,7 +172,7 @@ bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSourc
     // A float never replaces a data block.
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return false;
-    parameter->SetValue(ParamValue(AcceptedFloat(*parameter, inValue)), inSource, true);
+    parameter->SetValue(ParamValue(AcceptedFloat(*parameter, inValue)), inSource, TellsListeners(*this));
     return true;
 }
 
@@ -179,7 +187,7 @@ bool BaseController::SetParamBytes(uint32_t inId, std::string_view inBytes, int3
     if ((descriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) == 0 && descriptor.mDataSize != 0 &&
         inBytes.size() > descriptor.mDataSize)
         return false;
-    parameter->SetValue(ParamValue(inBytes.data(), inBytes.size()), inSource, true);
+    parameter->SetValue(ParamValue(inBytes.data(), inBytes.size()), inSource, TellsListeners(*this));
     return true;
 }
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -257,6 +258,76 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     EXPECT_FLOAT_EQ(Live(kCutoff), 0.9f);
 }
 
+// Keeps what its parameter's listeners were told, and what the live tables held at that moment.
+class LiveCheckingListener : public IParamListener
+{
+public:
+    explicit LiveCheckingListener(LoadController& inController) : mController(inController) {}
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource /*inSource*/) override
+    {
+        const ParamInterface* live = BaseController::FindParameter(inId, mController.MakeSlotData(0, 0));
+        mTold.push_back(inValue.TryGetFloat().value_or(-1.0f));
+        mLive.push_back(live != nullptr ? live->GetValue().TryGetFloat().value_or(-1.0f) : -1.0f);
+    }
+
+    LoadController& mController;
+    std::vector<float> mTold;
+    std::vector<float> mLive;
+};
+
+// Writes the preset's values, then reports that it could not.
+class ValuesThenFailure : public JuceVelmoraLib::PresetParamWrapper
+{
+public:
+    using PresetParamWrapper::PresetParamWrapper;
+    bool ApplyPreset(const JuceVelmoraLib::PresetData& inPreset, uint32_t inSlot, bool inAsync) override
+    {
+        PresetParamWrapper::ApplyPreset(inPreset, inSlot, inAsync);
+        return false;
+    }
+};
+
+// A widget or an action hears of a load's values once they are the live ones, whichever road the
+// load takes; a load that fails tells them nothing of the values it did not bring.
+TEST_F(PresetLoadController, ThreadListenersHearALoadsValuesOnlyOnceTheyAreLive)
+{
+    LiveCheckingListener listener(*mController);
+    mController->RegisterController(kCutoff, &listener);
+    const auto idle = [&]
+    {
+        const JuceVelmoraLib::AsyncPresetLoader& loader = mPresets->GetAsyncLoader();
+        return loader.GetQueuedCount() == 0 && !loader.IsBusy() && !mPresets->HasPendingLoadStep2() &&
+               !mController->IsPresetLoadingFlagSet();
+    };
+
+    mPresets->RequestPresetLoad(Request(WritePreset("Night", 0.8f, 0.6f)));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mPresets->mCurrentPresetId.mName == "Night" && idle(); }));
+    ASSERT_FLOAT_EQ(Live(kCutoff), 0.8f);
+    EXPECT_EQ(listener.mTold, listener.mLive) << "the browser's load";
+    EXPECT_NE(std::find(listener.mTold.begin(), listener.mTold.end(), 0.8f), listener.mTold.end());
+
+    listener.mTold.clear();
+    listener.mLive.clear();
+    JuceVelmoraLib::PresetData state;
+    state.mId = JuceVelmoraLib::PresetDataId("Day", "Bank", 0);
+    state.mId.mInstrumentKey = static_cast<int32_t>(kInstrument);
+    state.mFloatValues = {{"Cutoff", 0.3f}, {"Level", 0.6f}};
+    ASSERT_EQ(mController->setStateFromPresetData(state, false), 1);
+    ASSERT_FLOAT_EQ(Live(kCutoff), 0.3f);
+    EXPECT_EQ(listener.mTold, listener.mLive) << "the host's state";
+    EXPECT_NE(std::find(listener.mTold.begin(), listener.mTold.end(), 0.3f), listener.mTold.end());
+
+    listener.mTold.clear();
+    listener.mLive.clear();
+    mPresets->SetPresetParamWrapper(std::make_unique<ValuesThenFailure>(*mPresets, *mController.get()));
+    mPresets->RequestPresetLoad(Request(WritePreset("Broken", 0.9f, 0.1f)));
+    ASSERT_TRUE(PumpMessagesUntil(idle));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FLOAT_EQ(Live(kCutoff), 0.3f) << "the failed load changed nothing";
+    EXPECT_TRUE(listener.mTold.empty()) << testing::PrintToString(listener.mTold);
+    mController->UnregisterController(kCutoff, &listener);
+}
+
 // A part's instrument that a preset brings: its parameters come from its parameter file, its actions
 // from "<name>_actions.xml", both in the resource folders.
 class PartInstrumentLoad : public PresetLoadController
@@ -367,6 +438,57 @@ TEST_F(PartInstrumentLoad, ThreadTheActionsOfAPartsLoadedInstrumentWorkAfterTheL
         EXPECT_TRUE(mController->GetSlot(1, 1).mActions.mActions.empty()) << "nothing is left in the loading record";
         EXPECT_EQ(ListenersOf(kSelector), 1u) << "only the live action listens";
     }
+}
+
+// A whole load gives an instrument only to the parts its preset has: the others go on as they were,
+// with their instrument, their values and their actions, however many loads come after.
+TEST_F(PartInstrumentLoad, ThreadAPartTheLoadedPresetDoesNotHaveKeepsWhatItHolds)
+{
+    constexpr uint32_t kPart = 26;
+    constexpr ParamId kSecondSelector = kInternalParamBit | (2'000'000 + 0);
+    constexpr ParamId kSecondLevel = kInternalParamBit | (2'000'000 + 1);
+    WritePart(kPart, LevelPreset("0.75"));
+    mController->SetSlotInstrument(1, kPart);
+    mController->SetSlotInstrument(2, kPart);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return ListenersOf(kSecondSelector) == 1; }));
+    ASSERT_TRUE(mController->SetParamFloat(kSecondLevel, 0.375f, 2));
+    const std::string single = WritePreset("Solo", 0.8f, 0.6f);
+    const std::string duo = WriteMultiPartPreset("Duo", kPart);
+
+    struct Case
+    {
+        const char* mWhat;
+        const std::string& mPath;
+        bool mSingle;
+    };
+    const Case cases[] = {{"a single preset", single, true},
+                          {"a single preset again", single, true},
+                          {"a multi-part preset without a second part", duo, false},
+                          {"a single preset after it", single, true}};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mWhat);
+        if (entry.mSingle)
+            ASSERT_TRUE(mController->SetParamFloat(kLevel, 0.125f, 2));
+        Load(entry.mPath);
+        for (uint32_t slot : {1u, 2u})
+        {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(mController->GetSlot(slot).instrumentId.Load(), kPart);
+            EXPECT_EQ(mController->GetSlot(slot).mActions.mActions.size(), 1u);
+        }
+        EXPECT_FLOAT_EQ(Live(kSecondLevel), 0.375f) << "the second part's own value";
+        EXPECT_EQ(ListenersOf(kSecondSelector), 1u);
+        if (entry.mSingle)
+        {
+            EXPECT_FLOAT_EQ(Live(kLevel), 0.125f) << "the first part's own value";
+            EXPECT_FLOAT_EQ(Live(kCutoff), 0.8f) << "the main part takes the preset";
+        }
+    }
+    // The second part's actions act on its live parameters.
+    ASSERT_TRUE(mController->SetParamFloat(kSecondSelector, 1.0f, 2));
+    ASSERT_TRUE(mController->SetParamFloat(kSecondSelector, 0.0f, 2));
+    EXPECT_FLOAT_EQ(Live(kSecondLevel), 0.75f);
 }
 
 // A sample-based part brought by a load: its samples manager is the live part's, so the load's

@@ -71,6 +71,15 @@ uint32_t SlotInstrumentOf(const PresetData& inPreset, uint32_t inSlot)
     return static_cast<uint32_t>(inPreset.mId.mInstrumentKey);
 }
 
+// How many parts after slot 0 a whole load gives an instrument: those of a multi-part preset. The
+// others keep what they hold; their loading tables were not filled by the load.
+uint32_t PartsGivenByWholeLoad(const PresetData& inPreset)
+{
+    if (inPreset.mId.mMode != 1)
+        return 0;
+    return static_cast<uint32_t>(std::min<size_t>(inPreset.mChildren.size(), kSlotCount - 1));
+}
+
 // A part's load replaces that part of the current multi-part preset: its identity, its own parts
 // and its values (those under the part's prefix). The main identity and the other parts stay.
 void MergeLoadedPart(PresetData& ioCurrent, PresetData&& inLoaded, uint32_t inSlot)
@@ -306,7 +315,7 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
         mController->ReleaseSpareEngines();
         if (slot == 0)
         {
-            for (uint32_t each = 0; each < kSlotCount; ++each)
+            for (uint32_t each = 0; each <= PartsGivenByWholeLoad(preset); ++each)
                 mController->SwapLoadedSlotTables(each);
         }
         else
@@ -348,11 +357,10 @@ void PresetManager::SetSlotInstruments(const PresetData& inPreset, uint32_t inSl
     if (mController == nullptr)
         return;
     mController->SetSlotInstrument(inSlot, SlotInstrumentOf(inPreset, inSlot));
-    if (inSlot != 0 || inPreset.mId.mMode != 1)
+    if (inSlot != 0)
         return;
-    for (size_t part = 0; part < inPreset.mChildren.size() && part + 1 < kSlotCount; ++part)
-        mController->SetSlotInstrument(static_cast<uint32_t>(part + 1),
-                                       static_cast<uint32_t>(inPreset.mChildren[part].mInstrumentKey));
+    for (uint32_t part = 1; part <= PartsGivenByWholeLoad(inPreset); ++part)
+        mController->SetSlotInstrument(part, static_cast<uint32_t>(inPreset.mChildren[part - 1].mInstrumentKey));
 }
 
 //--- Load state.

@@ -338,9 +338,8 @@ TEST_F(PresetLoadStepsTest, ThreadStepOneWritesTheLoadingSetAndStepTwoRunsOnTheM
     const Case cases[] = {
         {"whole preset",
          0,
-         {"begin 0", "wait 13,0,0 set 1", "release spare", "swap 0", "swap 1", "swap 2", "lock 0", "engines 0",
-          "unlock 0", "samples 0", "midi 0", "refresh 0 4", "loaded", "current", "loading off", "end", "done",
-          "status 0"}},
+         {"begin 0", "wait 13,0,0 set 1", "release spare", "swap 0", "lock 0", "engines 0", "unlock 0", "samples 0",
+          "midi 0", "refresh 0 4", "loaded", "current", "loading off", "end", "done", "status 0"}},
         {"part 1",
          1,
          {"begin 0", "wait slot 1 13 set 1", "release spare", "swap 1", "lock 1", "engines 1", "unlock 1", "samples 1",
