@@ -360,7 +360,8 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
                                      ModulationManagerAttributes inAttributes)
     : ModulationManagerAttributes(std::move(inAttributes)),
       ISmartComponentListener(inName),
-      IViewControlledWithParamList(inGenerator, inParams, nullptr)
+      IViewControlledWithParamList(inGenerator, inParams, nullptr),
+      mDeletionWatch(inName, *this)
 {
     mDestsByIndex.assign(mNbDest, nullptr);
     for (const DestEntry& entry : mDests)
@@ -437,6 +438,7 @@ void ModulationManager::AttachSources(const std::string& inName)
                              select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
                              " connected to the current-mod-src param.");
         SetSelectionOnValue(*select.mButton, select.mSource);
+        select.mComponent->AddListener(&mDeletionWatch);
         if (mHoverOnSrc)
             select.mComponent->AddListener(this);
     }
@@ -480,6 +482,7 @@ void ModulationManager::AttachDests(const std::string& inName)
     const uint32_t firstAssigned = ParamAt(kFirstDestAssigned);
     for (const DestEntry& entry : mDests)
     {
+        entry.mComponent->AddListener(&mDeletionWatch);
         if (mHoverOnSrc || entry.mOnlyOneSrc)
             entry.mComponent->AddListener(this);
         if (firstAssigned != kNoParamId && entry.mDest->GetAssignedParamIdx() >= 0)

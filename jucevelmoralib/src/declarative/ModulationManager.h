@@ -248,6 +248,25 @@ private:
     bool mRestrictAssign = false;
     // Cleared when the manager goes, so that a menu still open picks nothing.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+
+    // Told only of deletions: the select buttons and destinations that the manager itself listens to
+    // only when it follows their hovering.
+    class DeletionWatch : public ISmartComponentListener
+    {
+    public:
+        DeletionWatch(const std::string& inName, ModulationManager& inOwner)
+            : ISmartComponentListener(inName + "_DeletionWatch"), mOwner(inOwner)
+        {
+        }
+        void onSmartComponentDeleted(SmartComponent* inComponent) override
+        {
+            mOwner.onSmartComponentDeleted(inComponent);
+        }
+
+    private:
+        ModulationManager& mOwner;
+    };
+    DeletionWatch mDeletionWatch;
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -12,6 +12,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 
+#include <algorithm>
 #include <exception>
 
 #undef VELMORA_FILE
@@ -167,7 +168,10 @@ void ATopLevelComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         {
             if (root == nullptr)
                 VELMORA_THROW_FILE("[SmartComponent] Mandatory child " + name + " not found");
-            mXmlReferencePosition.mReferences[name] = root->GetRequiredChild(name, true);
+            SmartComponent* reference = root->GetRequiredChild(name, true);
+            // A reference rebuilt away while this component lives must leave both positions.
+            reference->AddListener(this);
+            mXmlReferencePosition.mReferences[name] = reference;
             mXmlReferencePosition.mReferenceName = name;
         }
         CopyPlacement(mXmlReferencePosition, mReferencePosition);
@@ -239,8 +243,8 @@ void ATopLevelComponent::Hide()
 
 void ATopLevelComponent::ForgetFocusToRestore()
 {
-    // The parent is listened to for its own sake.
-    if (mFocusToRestore != nullptr && mFocusToRestore != mParentComponent)
+    // The parent and the references are listened to for their own sake.
+    if (mFocusToRestore != nullptr && mFocusToRestore != mParentComponent && !IsXmlReference(mFocusToRestore))
         mFocusToRestore->RemoveListener(this);
     mFocusToRestore = nullptr;
 }
@@ -309,13 +313,18 @@ void ATopLevelComponent::onSmartComponentResized(SmartComponent* inSender)
 void ATopLevelComponent::onSmartComponentDeleted(SmartComponent* inSender)
 {
     if (inSender == mParentComponent)
-    {
         mParentComponent = nullptr;
-        if (mFocusToRestore == inSender)
-            mFocusToRestore = nullptr;
-    }
-    else if (inSender == mFocusToRestore)
+    if (inSender == mFocusToRestore)
         mFocusToRestore = nullptr;
+    const auto isSender = [inSender](const auto& inReference) { return inReference.second == inSender; };
+    std::erase_if(mXmlReferencePosition.mReferences, isSender);
+    std::erase_if(mReferencePosition.mReferences, isSender);
+}
+
+bool ATopLevelComponent::IsXmlReference(const SmartComponent* inComponent) const
+{
+    return std::any_of(mXmlReferencePosition.mReferences.begin(), mXmlReferencePosition.mReferences.end(),
+                       [inComponent](const auto& inReference) { return inReference.second == inComponent; });
 }
 
 // ---- AWindow ----

@@ -94,6 +94,7 @@ protected:
 
 private:
     void ForgetFocusToRestore();
+    bool IsXmlReference(const DeclarativeUI::SmartComponent* inComponent) const;
 
     std::unique_ptr<boost::signals2::signal<void()>> mOpenFinished;
     DeclarativeUI::SmartComponent mTransparentPanel;

@@ -394,6 +394,29 @@ TEST_F(Modulation, ADeletedButtonNamedTwiceIsForgottenEverywhere)
               juce::Colour(0xFF00FF00u));
 }
 
+// Without hover-on-src the select buttons and destinations are not listened to for the mouse, but
+// their deletion (a part's view rebuilt) must still reach the manager.
+TEST_F(Modulation, ComponentsNotHoveredAreForgottenWhenDeletedToo)
+{
+    Build(R"(<modulationmanager title="MM" src-color-default="#FF00FF00">
+               <multiple_params param="100" title="first-amount"/><multiple_params param="1" title="current-mod-src"/>
+               <multiple_params param="2" title="current-mod-dest"/>
+               <src title="S0"/><src title="S1"/><src title="S2"/><dest title="D0"/><dest title="D1"/></modulationmanager>)");
+    auto& manager = *Find<ModulationManager>("MM");
+    for (const char* name : {"S0", "D0"})
+    {
+        builder.GetShared().GetComponents().erase(name);
+        std::erase_if(owned, [name](const auto& inOwned) { return inOwned->getName() == name; });
+    }
+    Select(manager, 2, 1.0f);
+    ASSERT_EQ(manager.GetCurrentDest(), 1);
+    EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[0]).GetColourOverride(),
+              juce::Colour(0xFF00FF00u));
+    Select(manager, 1, 1.0f);
+    EXPECT_EQ(manager.GetCurrentSrc(), 2);
+    EXPECT_EQ(dests[1]->GetParamIdFromIdx(1), 105u);
+}
+
 // A click on an "only-one-src" destination keeps only the current source's amount on it.
 TEST_F(Modulation, AnOnlyOneSrcClickResetsTheOtherSourcesOfThatDestination)
 {

@@ -154,6 +154,9 @@ PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
             if (child != nullptr)
                 child->RemoveListener(this);
     mPresetManager.RemoveListener(this);
+    // An open save popup would report its close or its save to this loader.
+    if (mSavePopup != nullptr && mSavePopup->mListener == this)
+        mSavePopup->mListener = nullptr;
 }
 
 std::unique_ptr<PresetMultiLoaderComponent> PresetMultiLoaderComponent::Create(const XmlNode& inNode,

@@ -104,7 +104,8 @@ public:
     int GetCurrentGroup() const { return mCurrentGroup; }
 
     IPresetManager& mPresetManager;
-    PresetSavePopup* mSavePopup = nullptr;
+    // The shared popup may go first when the GUI is torn down.
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     MessagePopup* mMessagePopup = nullptr;
     int mSavingSingle = -1;
     const unsigned mSlot;

@@ -208,6 +208,9 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
         mPresetManager.GetPresetBrowserController()->ForgetToolbar(this);
     if (mUIBuilder != nullptr && mTutoEditorWindow != nullptr)
         mUIBuilder->SetComponentsObserver(nullptr);
+    // An open save popup would report its close or its save to this toolbar.
+    if (mSavePopup.mForget)
+        mSavePopup.mForget();
 }
 
 void BrowserToolbarPreset::ApplySettings(const Settings& inSettings, DeclarativeUI::SShared& ioShared,
@@ -976,6 +979,11 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
             return;
         safePopup->Open(inId, this, inPart);
         safePopup->Show();
+    };
+    mSavePopup.mForget = [this, safePopup]
+    {
+        if (safePopup != nullptr && safePopup->mListener == this)
+            safePopup->mListener = nullptr;
     };
 
     mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);

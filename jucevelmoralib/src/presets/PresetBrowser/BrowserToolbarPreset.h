@@ -117,6 +117,8 @@ public:
         std::function<bool()> mIsShown;
         // (identity, slot): prepared with the toolbar as its listener, then opened.
         std::function<void(const PresetDataId&, int)> mOpen;
+        // Takes the toolbar out of the popup as the toolbar goes.
+        std::function<void()> mForget;
     };
     SavePopupLink mSavePopup;
     // Export and import, as the binder connects them; each logs and does nothing until then.

@@ -140,6 +140,7 @@ void TutoFocusComponent::SetZones(const std::vector<TutoZone>& inZones)
         else
             zone.mParentComponent = root != nullptr ? root->GetChild(zone.mParent, true) : nullptr;
     }
+    ListenToPlacements();
     mAppliedScroll = 0;
     UpdateFocus();
     repaint();
@@ -167,11 +168,24 @@ void TutoFocusComponent::SetFocusedComponents(const std::set<SmartComponent*>& i
             mFocusedComponents.insert(component);
         component->AddListener(this);
     }
+    // Dropping the old focus set may have dropped the subscription to a zone's parent too.
+    ListenToPlacements();
 }
 
 void TutoFocusComponent::SetViewport(ZoomableComponent* inViewport)
 {
     mViewport = inViewport;
+    ListenToPlacements();
+}
+
+void TutoFocusComponent::ListenToPlacements()
+{
+    // Zones and the viewport cache keep these: their deletion must reach onSmartComponentDeleted.
+    if (mViewport != nullptr)
+        mViewport->AddListener(this);
+    for (const auto& zone : mZones)
+        if (zone.mParentComponent != nullptr)
+            zone.mParentComponent->AddListener(this);
 }
 
 void TutoFocusComponent::SetSidePanel(SmartComponent* inSidePanel)

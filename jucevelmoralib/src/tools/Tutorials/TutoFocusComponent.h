@@ -108,6 +108,7 @@ private:
     void handleAsyncUpdate() override;
     void MarkDirty();
     void RescaleZones();
+    void ListenToPlacements();
     void ClipZonesToContainers(std::vector<TutoZone>& ioZones, bool inStepZones);
     DeclarativeUI::SmartComponent* ViewportContent() const;
     DeclarativeUI::SmartComponent* ViewportOf(DeclarativeUI::SmartComponent& inComponent);

@@ -493,6 +493,29 @@ TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoI
     EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
 }
 
+// The loader rebuilt away while the save popup it opened is still open: closing the popup afterwards
+// must not report to it.
+TEST_F(PresetMultiLoaderTest, ALoaderGoneWhileItsSavePopupIsOpenIsNotToldOfTheClose)
+{
+    Velmora::Testing::TempFolder folder{"multigone"};
+    manager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+        (folder / "db.db3").string(), &manager, std::vector<std::string>{"Tessary V2"}));
+    manager.GetPresetBrowserController()->Initialize(false, false, false);
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    ASSERT_NE(multi.GetSingles()[2].mSaveButton, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->GetListener(), &multi);
+    root.DeleteChildEntry(&multi);
+    EXPECT_EQ(popup->GetListener(), nullptr);
+    popup->Hide();
+    EXPECT_FALSE(popup->isVisible());
+}
+
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
 {
     SetParts({"A", "B", "A", "C"});

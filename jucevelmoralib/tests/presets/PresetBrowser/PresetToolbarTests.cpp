@@ -771,6 +771,22 @@ TEST_F(PresetToolbarTest, SavesGoInPlaceOrThroughTheSavePopup)
     }
 }
 
+// The toolbar rebuilt away while the save popup it opened is still open: closing the popup afterwards
+// must not report to it.
+TEST_F(PresetToolbarTest, AToolbarGoneWhileItsSavePopupIsOpenIsNotToldOfTheClose)
+{
+    auto toolbar = Make();
+    SetCurrentPreset("Pad", false);
+    Testing::CallSlot<void()>(*toolbar, "SaveAs");
+    // This popup has no parent panel to show over: shown by hand.
+    mSavePopup->setVisible(true);
+    ASSERT_EQ(mSavePopup->GetListener(), toolbar.get());
+    toolbar.reset();
+    EXPECT_EQ(mSavePopup->GetListener(), nullptr);
+    mSavePopup->Hide();
+    EXPECT_FALSE(mSavePopup->isVisible());
+}
+
 // The desktop's chooser answers after the menu has closed: the active-filter strip is refreshed once
 // the import has ended, so that it shows the imported banks the browser is now filtered by.
 TEST_F(PresetToolbarTest, ImportRefreshesTheActiveFiltersOnceItHasEnded)

@@ -157,6 +157,39 @@ TEST_F(TutoFocus, FocusedComponentsOpenUntilDeleted)
     EXPECT_TRUE(overlay->GetOpenZones().isEmpty());
 }
 
+// The component a zone is placed in, rebuilt away during the step (a part's view rebuilt at a preset
+// load): the zone stays, neither cut nor moved.
+TEST_F(TutoFocus, AZoneWhoseParentIsDeletedIsNoLongerMeasuredAgainstIt)
+{
+    overlay->setVisible(true);
+    overlay->SetZones({Zone("1", {100, 150, 50, 40}, "Knob")});
+    ASSERT_EQ(overlay->GetZones()[0].mParentComponent, knob);
+    content->removeChildComponent(knob);
+    content->DeleteChildEntry(knob);
+    EXPECT_EQ(overlay->GetZones()[0].mParentComponent, nullptr);
+    overlay->UpdateFocus();
+    EXPECT_EQ(overlay->GetZones()[0].mClippedRect, juce::Rectangle<int>(100, 150, 50, 40));
+}
+
+// The viewport rebuilt with the editor's view, a component of the same name focused afterwards: the
+// viewport remembered for that name is gone with it.
+TEST_F(TutoFocus, AViewportDeletedIsForgottenForTheNamesItHeld)
+{
+    overlay->setVisible(true);
+    overlay->SetFocusedComponents({knob});
+    overlay->UpdateFocus();
+    root.removeChildComponent(zoomable);
+    root.DeleteChildEntry(zoomable);
+    auto rebuilt = std::make_unique<SmartComponent>("Knob");
+    SmartComponent* again = rebuilt.get();
+    again->setBounds(50, 20, 30, 30);
+    root.addAndMakeVisible(again);
+    root.AddSmartChild(std::move(rebuilt));
+    overlay->SetFocusedComponents({again});
+    overlay->UpdateFocus();
+    EXPECT_EQ(Rects(overlay->GetOpenZones()), (std::vector<juce::Rectangle<int>>{{50, 20, 30, 30}}));
+}
+
 TEST_F(TutoFocus, RenderPassDrawsTheFinishedSnapshot)
 {
     overlay->setVisible(true);

@@ -151,6 +151,28 @@ TEST_F(TopLevels, AReferenceChosenThroughTheSlotLastsUntilHide)
     EXPECT_EQ(top.GetReferencePosition().mReferenceName, "right") << "the refused position left nothing behind";
 }
 
+// A reference destroyed while the component is shown (its holder rebuilt): neither the next layout
+// nor the next opening may measure against it.
+TEST_F(TopLevels, AReferenceGoneWhileShownLeavesNothingToMeasure)
+{
+    Build(R"(<smartcomponent title="holder" x="0" y="0" w="101" h="20">
+               <label title="anchor" x="0" y="0" w="10" h="10"/></smartcomponent>
+             <toplevel title="t" x="0" y="50" w="20" h="20" rf-container-ref="anchor" rf-alignment="BO"/>)");
+    auto& top = Get<ATopLevelComponent>("t");
+    top.Show();
+    ASSERT_EQ(top.getPosition(), juce::Point<int>(0, 10));
+    root.DeleteChildEntry(&Get<SmartComponent>("holder"));
+    EXPECT_TRUE(top.GetReferencePosition().mReferences.empty());
+    EXPECT_TRUE(top.GetXmlReferencePosition().mReferences.empty());
+    root.setSize(150, 120);
+    EXPECT_TRUE(top.isVisible());
+    top.Hide();
+    top.Show();
+    EXPECT_EQ(top.getPosition(),
+              juce::Point<int>(root.getWidth() / 2 - top.getWidth() / 2, root.getHeight() / 2 - top.getHeight() / 2))
+        << "centred once its reference is gone";
+}
+
 TEST_F(TopLevels, AWindowHasACloseButtonSizedByTheTitleHeight)
 {
     struct Case
