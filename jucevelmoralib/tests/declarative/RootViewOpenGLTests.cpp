@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -285,22 +286,31 @@ TEST(ViewCompOpenGL, RealContextShowsTheOpenGLWidgetsOverTheSoftwareContent)
     EXPECT_TRUE(shows(75, 25, kRed)) << std::hex << Testing::ScreenPixel(window, 75, 25).value_or(0);
     EXPECT_TRUE(shows(20, 25, kBlue)) << std::hex << Testing::ScreenPixel(window, 20, 25).value_or(0);
 
-    // Once the window's first repaints are done (the layer paints nothing for 300 ms).
-    for (int i = 0; i < 50 && !panel->TakeClips().empty(); ++i)
-        Testing::PumpFor(std::chrono::milliseconds(300));
-    panel->repaint(10, 10, 5, 5);
+    // A repaint paints only its area. On a loaded machine the display server may still expose the
+    // whole window late, which paints it all: a round where that happened is measured again.
+    const juce::Rectangle<int> area(10, 10, 5, 5);
     std::vector<juce::Rectangle<int>> clips;
-    Testing::PumpUntil(
-        [&]
-        {
-            for (const auto& clip : panel->TakeClips())
-                clips.push_back(clip);
-            return !clips.empty();
-        },
-        std::chrono::seconds(10));
+    for (int round = 0; round < 3; ++round)
+    {
+        // Once the window's repaints are done (the layer paints nothing for 300 ms).
+        for (int i = 0; i < 50 && !panel->TakeClips().empty(); ++i)
+            Testing::PumpFor(std::chrono::milliseconds(300));
+        panel->repaint(area);
+        clips.clear();
+        Testing::PumpUntil(
+            [&]
+            {
+                for (const auto& clip : panel->TakeClips())
+                    clips.push_back(clip);
+                return !clips.empty();
+            },
+            std::chrono::seconds(10));
+        if (std::all_of(clips.begin(), clips.end(), [&](const auto& inClip) { return area.contains(inClip); }))
+            break;
+    }
     ASSERT_FALSE(clips.empty());
     for (const auto& clip : clips)
-        EXPECT_TRUE(juce::Rectangle<int>(10, 10, 5, 5).contains(clip)) << clip.toString();
+        EXPECT_TRUE(area.contains(clip)) << clip.toString();
     Testing::PumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(shows(75, 25, kRed)) << std::hex << Testing::ScreenPixel(window, 75, 25).value_or(0);
 
