@@ -47,12 +47,11 @@ bool PresetUndoableChange::Apply(const JuceVelmoraLib::PresetData& inPreset, boo
         wrapper->ApplyPreset(inPreset, 0, false);
     else
         mManager.ApplyPresetData(inPreset);
-    mManager.SetCurrentPresetId(inPreset.mId, inPreset.mId.mInstrumentKey);
+    // With its parts the whole record is current again: what the live parts cannot give back (a
+    // part whose instrument is missing) is saved as this record holds it.
     if (withParts)
-    {
-        mManager.mCurrentParts = inPreset.mChildren;
-        mManager.mSlotParts = inPreset.mChildLists;
-    }
+        mManager.mCurrentPreset = inPreset;
+    mManager.SetCurrentPresetId(inPreset.mId, inPreset.mId.mInstrumentKey);
     if (wrapper != nullptr && mController != nullptr)
     {
         // As at the end of a load: the engine takes the whole preset at once.

@@ -231,6 +231,32 @@ TEST_F(MultiPartState, UndoingALoadGivesThePartsBackTheirValues)
     EXPECT_FLOAT_EQ(PartVolume(*this, 2), 1.0f);
 }
 
+// Undoing back to a preset whose second part's instrument is missing here: the part is empty again,
+// and what the project saves next holds that preset's values of the part, not the undone one's.
+TEST_F(MultiPartState, UndoingBackToAPartWhoseInstrumentIsMissingSavesThatPresetsValues)
+{
+    JuceVelmoraLib::PresetData missing = TwoParts();
+    missing.mChildren[1].mInstrumentKey = 27;
+    ASSERT_TRUE(LoadFromFile(missing));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
+    JuceVelmoraLib::PresetData louder = TwoParts();
+    louder.mId.mName = "Louder";
+    louder.mFloatValues = {{"Cutoff", 0.5f}, {"_Slot1_Volume", 1.0f}, {"_Slot2_Volume", 1.0f}};
+    ASSERT_TRUE(LoadFromFile(louder));
+    ASSERT_EQ(mController->GetSlotInstrumentId(2), kSecondPartKey);
+
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    history.Undo();
+    EXPECT_EQ(mController->GetSlotInstrumentId(2), 0u);
+    const JuceVelmoraLib::PresetData saved = mPresets->GetCurrentPresetData();
+    ASSERT_EQ(saved.mChildren.size(), 2u);
+    EXPECT_EQ(saved.mChildren[1].mInstrumentKey, 27);
+    const auto value = saved.mFloatValues.find("_Slot2_Volume");
+    ASSERT_NE(value, saved.mFloatValues.end());
+    EXPECT_FLOAT_EQ(value->second, 0.875f);
+    EXPECT_FLOAT_EQ(saved.mFloatValues.at("_Slot1_Volume"), 0.125f);
+}
+
 // A single preset dropped on part 1 changes that part alone, and the project keeps the result.
 TEST_F(MultiPartState, APresetLoadedIntoOnePartChangesThatPartAloneAndTheStateKeepsIt)
 {

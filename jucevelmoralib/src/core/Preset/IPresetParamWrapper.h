@@ -56,6 +56,10 @@ public:
 
     // The instrument keys whose parts live in slots 1 and 2.
     static bool IsMultiPartInstrument(int32_t inInstrumentKey) noexcept;
+
+private:
+    // The identifiers a whole record holds: slot 0's, then those of its first inPartCount parts, each once.
+    std::vector<uint32_t> GetParamIdsWithParts(size_t inPartCount) const;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -155,8 +155,8 @@ PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
                 child->RemoveListener(this);
     mPresetManager.RemoveListener(this);
     // An open save popup would report its close or its save to this loader.
-    if (mSavePopup != nullptr && mSavePopup->mListener == this)
-        mSavePopup->mListener = nullptr;
+    if (mSavePopup != nullptr)
+        mSavePopup->ForgetListener(this);
 }
 
 std::unique_ptr<PresetMultiLoaderComponent> PresetMultiLoaderComponent::Create(const XmlNode& inNode,

@@ -982,8 +982,8 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
     };
     mSavePopup.mForget = [this, safePopup]
     {
-        if (safePopup != nullptr && safePopup->mListener == this)
-            safePopup->mListener = nullptr;
+        if (safePopup != nullptr)
+            safePopup->ForgetListener(this);
     };
 
     mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);

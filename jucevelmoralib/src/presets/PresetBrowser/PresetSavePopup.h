@@ -84,6 +84,12 @@ public:
     virtual void CancelOverwrite();
 
     SavePopupListener* GetListener() const { return mListener; }
+    // An opener that goes while the popup is open: the popup reports its close or its save to no one.
+    void ForgetListener(const SavePopupListener* inListener) noexcept
+    {
+        if (mListener == inListener)
+            mListener = nullptr;
+    }
 
     IPresetManager& mManager;
     SavePopupListener* mListener = nullptr;
