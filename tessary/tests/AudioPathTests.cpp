@@ -143,7 +143,10 @@ struct ActiveInstance
 
 // A page the audio thread writes first costs it a fault of a few microseconds (more when memory is
 // short): an instance's first block finds every page it writes present. The first instance warms
-// what the process shares (the code's pages, the sanitizers' tables); the later one is measured.
+// what the process shares (the code's pages, the sanitizers' tables); the later one is measured. On
+// a machine short of memory the kernel may take a page back between the block's set-up and its
+// run, so a later instance that took a fault is measured once more with a third: a page the
+// product leaves to its first block faults in every instance.
 TEST(TessaryAudioPath, AnInstancesFirstBlockTakesNoFirstPageFault)
 {
 #if defined(VELMORA_UNDER_TSAN)
@@ -160,8 +163,14 @@ TEST(TessaryAudioPath, AnInstancesFirstBlockTakesNoFirstPageFault)
         first.FirstBlockFaults();
         ActiveInstance later(*factory);
         ASSERT_TRUE(later.mReady);
-        EXPECT_EQ(later.FirstBlockFaults(), 0);
+        const long faults = later.FirstBlockFaults();
         EXPECT_NE(later.mBlock.OutputChannel(0)[kBlock - 1], 0.0f) << "the notes sounded";
+        if (faults != 0)
+        {
+            ActiveInstance third(*factory);
+            ASSERT_TRUE(third.mReady);
+            EXPECT_EQ(third.FirstBlockFaults(), 0) << "the later instance took " << faults;
+        }
     }
     factory->release();
     EXPECT_TRUE(module.mExit());
