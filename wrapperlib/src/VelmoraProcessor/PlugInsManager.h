@@ -239,9 +239,11 @@ private:
                                     const ParameterDescriptors& inDescriptors);
     // The bulk update's pieces: "PresetLoading" bound for the handler's engine (none when the slot
     // or the engine has none), the all-sounds-off parameter bound (outBound false when its binding
-    // failed), and the values of the chosen set with the polyphony limiter's pairs.
+    // failed; with outNeedsBinding, nothing is bound and it tells whether the binding is still to
+    // be made), and the values of the chosen set with the polyphony limiter's pairs.
     std::optional<ParamDescriptor> BindPresetLoading(PlugInHandler& inHandler, const SlotContext& inSlot);
-    const ParamDescriptor* BindAllSoundsOff(PlugInHandler& inHandler, const SlotContext& inSlot, bool& outBound);
+    const ParamDescriptor* BindAllSoundsOff(PlugInHandler& inHandler, const SlotContext& inSlot, bool& outBound,
+                                            bool* outNeedsBinding = nullptr);
     void CollectSlotValues(const ProcessorInstance& inRecord, bool inPresetSet, const SlotContext& inSlot,
                            EngineUpdate& ioUpdate) const;
     // Destroys every engine made from the processor's factories, then the factories, so that its

@@ -69,7 +69,7 @@ std::optional<ParamDescriptor> PlugInsManager::BindPresetLoading(PlugInHandler& 
 }
 
 const ParamDescriptor* PlugInsManager::BindAllSoundsOff(PlugInHandler& inHandler, const SlotContext& inSlot,
-                                                        bool& outBound)
+                                                        bool& outBound, bool* outNeedsBinding)
 {
     outBound = true;
     const uint32_t slot = inSlot.mSlot;
@@ -84,6 +84,12 @@ const ParamDescriptor* PlugInsManager::BindAllSoundsOff(PlugInHandler& inHandler
     const std::optional<uint32_t> engineId = inHandler.FindParamId(desc.GetEngineParamName());
     if (!engineId)
         return nullptr;
+    // Without the slot's guard the descriptor tables are only read, which the audio path does too.
+    if (outNeedsBinding != nullptr)
+    {
+        *outNeedsBinding = desc.mProcessorParamId.Load() != static_cast<int32_t>(*engineId);
+        return &desc;
+    }
     if (desc.mProcessorParamId.Load() < 0 || !desc.GetPreProcessorParamId())
     {
         const std::optional<uint32_t> preId = inHandler.FindPreProcessorParameter(desc.GetEngineParamName());
@@ -222,14 +228,14 @@ std::unique_ptr<EngineUpdate> PlugInsManager::PrepareEngineUpdate(ProcessorInsta
     update->mHandler = ioRecord.mHandler.get();
     update->mPresetLoading = BindPresetLoading(*update->mHandler, inSlot);
     bool allSoundsOffBound = true;
-    const ParamDescriptor* allSoundsOff = BindAllSoundsOff(*update->mHandler, inSlot, allSoundsOffBound);
+    bool needsBinding = false;
+    const ParamDescriptor* allSoundsOff = BindAllSoundsOff(*update->mHandler, inSlot, allSoundsOffBound, &needsBinding);
+    if (needsBinding)
+        return nullptr;
     if (inStopSounds)
         update->mAllSoundsOff = allSoundsOff;
     CollectSlotValues(ioRecord, inPresetSet, inSlot, *update);
-    if (allSoundsOffBound)
-        VLOG(kCategory, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
-    else
-        VLOG(kCategory, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+    VLOG(kCategory, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
     if (update->mHandler->IsInitialised())
         update->PrepareBlock(mSampleRate);
     return update;
