@@ -10,6 +10,7 @@
 
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/MessageThread.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/Spectrum.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -57,6 +59,25 @@ std::vector<fs::path> FactoryPresetFiles()
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// How a host's blocks come around a preset load: whether its message thread runs (the plug-in's
+// posted work and timers delivered before each block, as a host's main loop does; without it the
+// test's thread runs the load's second step itself, as a host's call would), the time between the
+// first blocks after the load, a pause between the load and its first block, and the process mode.
+// Each load is played by the same held note; every n-th preset is played.
+struct Pacing
+{
+    const char* mName;
+    bool mPumpsMessages = false;
+    int mMicrosecondsPerBlock = 0;
+    int mPauseAfterLoadMs = 0;
+    int32 mProcessMode = Vst::kRealtime;
+    size_t mEveryNthPreset = 1;
+};
+
+// The blocks after a load that keep the pacing's time: those before the note and its first ones,
+// where a late engine step would be heard. The rest of the second runs as fast as it can.
+constexpr int kPacedBlocks = 20;
 
 struct Render
 {
@@ -91,9 +112,9 @@ protected:
         controller->terminate();
     }
 
-    void Start()
+    void Start(int32 inProcessMode = Vst::kRealtime)
     {
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        Vst::ProcessSetup setup{inProcessMode, Vst::kSample32, kBlock, kRate};
         ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
         for (int32 bus = 0; bus < controller->getBusCount(Vst::kAudio, Vst::kOutput); ++bus)
             controller->activateBus(Vst::kAudio, Vst::kOutput, bus, true);
@@ -101,9 +122,11 @@ protected:
         controller->setProcessing(true);
     }
 
-    // One block; the two output channels' mix appended to outMono when given.
+    // One block, after the host's message thread ran and the pacing's time passed; the two output
+    // channels' mix appended to outMono when given.
     void Process(std::vector<float>* outMono)
     {
+        Pace();
         block.Start(kBlock);
         ASSERT_EQ(controller->process(block.Data()), kResultOk);
         if (outMono != nullptr)
@@ -123,9 +146,25 @@ protected:
         info.mPresetPath = inFile.string();
         if (!manager->Load(preset, info))
             return false;
-        if (auto* owned = dynamic_cast<JuceVelmoraLib::PresetManager*>(manager))
+        // The load's second step is posted to the message thread: a host's main loop delivers it
+        // before the next block, otherwise the host's call ends it.
+        if (pacing.mPumpsMessages)
+            WrapperLib::DispatchPendingMessages();
+        else if (auto* owned = dynamic_cast<JuceVelmoraLib::PresetManager*>(manager))
             owned->RunPendingLoadStep2();
+        if (pacing.mPauseAfterLoadMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pacing.mPauseAfterLoadMs));
+        pacedBlocksLeft = kPacedBlocks;
         return manager->mCurrentPreset.mId.mName == preset.mId.mName;
+    }
+
+    void Pace()
+    {
+        if (pacing.mPumpsMessages)
+            WrapperLib::DispatchPendingMessages();
+        if (pacedBlocksLeft > 0 && pacing.mMicrosecondsPerBlock > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(pacing.mMicrosecondsPerBlock));
+        pacedBlocksLeft = std::max(pacedBlocksLeft - 1, 0);
     }
 
     // One second of the keys held from silence; the tail of the previous notes is played out first.
@@ -137,6 +176,7 @@ protected:
         std::vector<float> tail;
         for (int i = 0; i < 8; ++i)
             Process(nullptr);
+        Pace();
         block.Start(kBlock);
         for (const int16 key : inKeys)
             block.Input().AddNoteOn(0, key, inVelocity, 0);
@@ -203,20 +243,34 @@ protected:
     IPtr<WrapperLib::BaseController> controller;
     bool initialised = false;
     WrapperLib::Testing::HostBlock block{2};
+    Pacing pacing{"faster than real time, the test's thread ending the load"};
+    int pacedBlocksLeft = 0;
+};
+
+// The same instance under each way a host's blocks may come around a load.
+class FactoryPresetPacing : public FactoryPresetInstance, public testing::WithParamInterface<Pacing>
+{
+protected:
+    FactoryPresetPacing() { pacing = GetParam(); }
 };
 
 // Every factory preset loads through the preset manager and sounds: a held C3 is audible, finite and
-// never clips, and no two presets render the same second.
-TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
+// never clips, and no two presets render the same second; whether the host's blocks come faster than
+// real time, at real time or after a pause, with or without its message thread running, in real
+// time and offline: the load's engine step waits for neither.
+TEST_P(FactoryPresetPacing, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
 {
     ASSERT_TRUE(initialised);
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const std::vector<fs::path> files = FactoryPresetFiles();
+    ASSERT_NO_FATAL_FAILURE(Start(pacing.mProcessMode));
+    std::vector<fs::path> files = FactoryPresetFiles();
     ASSERT_GE(files.size(), 64u);
+    std::vector<fs::path> played;
+    for (size_t i = 0; i < files.size(); i += pacing.mEveryNthPreset)
+        played.push_back(files[i]);
 
     const bool report = std::getenv("TESSARY_PRESET_REPORT") != nullptr;
     std::vector<Render> renders;
-    for (const fs::path& file : files)
+    for (const fs::path& file : played)
     {
         const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
         SCOPED_TRACE(name);
@@ -241,6 +295,18 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
             EXPECT_GT(difference, 1e-3f) << renders[a].mName << " and " << renders[b].mName << " render alike";
         }
 }
+
+// A pause after the load is played for a few presets only: each costs its pause.
+INSTANTIATE_TEST_SUITE_P(Paced, FactoryPresetPacing,
+                         testing::Values(Pacing{"FasterThanRealTime"},
+                                         Pacing{"FasterThanRealTimeWithAMessageLoop", true},
+                                         Pacing{"AtRealTimeWithAMessageLoop", true, 10667, 0, Vst::kRealtime, 4},
+                                         Pacing{"OneMillisecondPerBlock", false, 1000, 0, Vst::kRealtime, 4},
+                                         Pacing{"APauseOf20MsAfterTheLoad", false, 0, 20, Vst::kRealtime, 8},
+                                         Pacing{"APauseOf100MsAfterTheLoad", true, 0, 100, Vst::kRealtime, 8},
+                                         Pacing{"APauseOf500MsAfterTheLoad", false, 0, 500, Vst::kRealtime, 16},
+                                         Pacing{"Offline", false, 0, 0, Vst::kOffline, 2}),
+                         [](const testing::TestParamInfo<Pacing>& inInfo) { return std::string(inInfo.param.mName); });
 
 // The factory presets are levelled against "Init", the sound a new instance starts with: a C major
 // triad at velocity 100 lands within 3 dB of Init's level (the loudest 400 ms of its first second),

@@ -13,11 +13,12 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
-#include "VST3/ControllerFadeHost.h"
+#include "VST3/ControllerStepHost.h"
 #include "VST3/EditorHost.h"
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
+#include "VST3/EngineStepHandOff.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HardwareInputConversions.h"
@@ -944,29 +945,20 @@ public:
     // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
     // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
     //
-    // A load's engine step (after its first step, PrepareEnginesForLoad) asks for the slot's fade
-    // while host blocks come; while the slot is still fading out the step takes no guard:
-    // the lock, the application and the release that follow it happen once the fade has silenced
-    // the slot (FinishFadedApplications, on the message thread), and the slot sounds again then.
-    // No caller waits for the audio thread.
+    // While the host processes, an engine step takes no guard: its values are written down and
+    // handed to the audio thread, which fades the slots out, gives the engines the values at the
+    // bottom of the fade and lets the slots sound again (EngineStepHandOff). No caller waits for
+    // the audio thread, and nothing waits for a timer.
     void SetSlotProcessingLock(bool inLock, uint32_t inSlot) override;
     // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
-    // the caller holds the slot's processing guard. True without an engine host.
+    // the caller holds the slot's processing guard, or the step goes to the audio thread. True
+    // without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
-    // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
-    // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
-    void FinishFadedApplications(bool inForce) { mFades.Finish(inForce); }
-    // A restored state's engine step asks for its fade only once the rest of the restore is done
-    // (the browser, the hardware display, the mappings, the MIDI configuration): a fade asked for
-    // at the step itself would end while that work still runs, and the slot would stay silent
-    // until the restore's end, for longer the busier the machine. Nested holds; the outermost
-    // release asks for the fades that waited, and the timer (or the caller's next
-    // FinishFadedApplications) ends their steps (message thread).
-    // RestoreFadeHold holds them for a scope.
-    void HoldRestoreFades(bool inHold) noexcept { mFades.HoldRestoreFades(inHold); }
-    // Whether host blocks are coming: the host processes and its last block is recent (three of
-    // its largest blocks, at least 20 ms).
-    bool AreHostBlocksComing() const noexcept { return mHostBlocks.AreBlocksComing(); }
+    // The slots of an engine step handed to the audio thread and not yet run (bit per slot).
+    uint32_t GetHandedOffSlots() const noexcept { return mStepHandOff.GetPendingSlots(); }
+    // Whether the calling thread made the host's last process call: a host that renders on the
+    // thread that calls the plug-in sends no block while one of its calls lasts.
+    bool IsOnLastProcessThread() const noexcept { return mHostBlocks.IsLastProcessThread(); }
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
@@ -1169,10 +1161,11 @@ protected:
     // Whether the host processes and a process call came, when its last block came, noted by every
     // process call, and the gap its set-up allows.
     HostBlockClock mHostBlocks;
-    // What the fade scheduler works on.
-    ControllerFadeHost mFadeHost{*this};
-    // The engine steps of loads that wait for their slots' fades (message thread).
-    FadeScheduler mFades{mFadeHost, mSlotNb};
+    // What the engine step hand-off works on, and the hand-off of the engine steps that run at the
+    // bottom of their slots' fades on the audio thread.
+    ControllerStepHost mStepHost{*this};
+    EngineStepHandOff mStepHandOff{mStepHost};
+    static_assert(EngineStepHandOff::kSlotCount == mSlotNb);
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
     std::atomic<bool> mMidiEventPending{false};
     // Slot 0's "MidiEvent", read on the audio thread.
@@ -1358,11 +1351,15 @@ protected:
     HostStateRestore mHostRestore{*this};
 
 private:
-    // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
-    // fades' advance, the latency read and the silence rules. A host block runs through it once, or
-    // once per piece when it is longer than the mixer takes.
+    // What process does for each block the mixer takes: a handed-over engine step whose slots are
+    // silent, the swap and fade passes, the mixer, the fades' advance, the latency read and the
+    // silence rules. A host block runs through it once, or once per piece when it is longer than
+    // the mixer takes or the fade before a handed-over step ends inside it (inFirstCut).
     void RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
-    void RenderInPieces(Steinberg::Vst::ProcessData& ioData);
+    void RenderInPieces(Steinberg::Vst::ProcessData& ioData, Steinberg::int32 inFirstCut);
+    // The samples until the fade before a handed-over engine step has silenced its slots; 0 without
+    // such a step or once they are silent.
+    Steinberg::int32 SamplesToHandedOffStep() const noexcept;
     // Room for the pieces' parameter queues: one per parameter the host may automate.
     void PrepareHostBlockPieces();
     void DeclareEngineBuses(const Processor::Info_V6& inInfo);
@@ -1397,8 +1394,8 @@ private:
     // transition record.
     SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mHostBlocks.ProcessCalledFlag()};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
-    // The preset load's steps over the slot tables, the fades and the engine swaps.
-    PresetLoadSteps mLoadSteps{*this, mSlotTables, mFades, mEngineSwaps, mHostBlocks.ProcessCalledFlag()};
+    // The preset load's steps over the slot tables, the engine step hand-off and the engine swaps.
+    PresetLoadSteps mLoadSteps{*this, mSlotTables, mStepHandOff, mEngineSwaps, mHostBlocks.ProcessCalledFlag()};
     // The slots' refreshes over the live slot records' pending marks.
     SlotRefreshes mSlotRefreshes{*this, mSlotTables};
 };

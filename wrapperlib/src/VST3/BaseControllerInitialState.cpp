@@ -246,7 +246,6 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
                 return 0;
 
     const StateRestoreScope restoring(mStateRestore);
-    const RestoreFadeHold fadeHold(*this);
     PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
 
     std::map<std::string, std::string>& texts = ioRecord.mStringValues;

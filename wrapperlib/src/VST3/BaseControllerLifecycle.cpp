@@ -550,8 +550,8 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mStopped.exchange(1);
     mRemoteController.reset();
-    // The engines go with the instance: what waited for a fade is dropped.
-    mFades.Drop();
+    // The engines go with the instance: a step the audio thread has not run is dropped.
+    mLoadSteps.DropHandedOffStep();
 
     if (OutputHWManager* hardware = mHardware.GetManager())
         hardware->ResetPemBrin3Display();

@@ -18,7 +18,6 @@ BaseControllerMessageListener::~BaseControllerMessageListener()
     stopTimer(kHardwareSyncTimer);
     stopTimer(kEditorFocusTimer);
     stopTimer(kHardwareStartTimer);
-    stopTimer(kFadedApplyTimer);
 }
 
 bool BaseControllerMessageListener::Post(PostMessageToMessageQueue inMessage)
@@ -86,8 +85,6 @@ int BaseControllerMessageListener::IntervalOf(TimerId inTimer) noexcept
     case kValidateLongPressTimer:
     case kPartButtonLongPressTimer:
         return kLongPressIntervalMs;
-    case kFadedApplyTimer:
-        return kFadedApplyIntervalMs;
     }
     return kHardwareSyncIntervalMs;
 }

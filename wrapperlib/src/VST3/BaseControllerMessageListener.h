@@ -42,15 +42,12 @@ public:
         // The long presses of the hardware's validate buttons and of its part button.
         kValidateLongPressTimer = 4,
         kPartButtonLongPressTimer = 5,
-        // A load's engine step waiting for its slot's fade-out.
-        kFadedApplyTimer = 6,
     };
     static constexpr int kEngineUnloadIntervalMs = 10;
     static constexpr int kHardwareSyncIntervalMs = 1000;
     static constexpr int kEditorFocusIntervalMs = 50;
     static constexpr int kHardwareStartIntervalMs = 1000;
     static constexpr int kLongPressIntervalMs = 1000;
-    static constexpr int kFadedApplyIntervalMs = 1;
 
     struct PostMessageToMessageQueue
     {

@@ -63,9 +63,6 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
 void BaseController::SetPresetLoadingFlag(bool inLoading)
 {
     mPresetLoading = inLoading;
-    // A load that ended without its engine step (refused, skipped, failed) leaves no fade behind.
-    if (!inLoading)
-        mFades.DropWantedFades();
 }
 
 uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet)

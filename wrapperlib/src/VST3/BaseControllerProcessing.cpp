@@ -167,8 +167,6 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             for (std::vector<float>& scratch : mScratchBuffers)
                 scratch.resize(samples, 0.0f);
             PrepareHostBlockPieces();
-            // A host that plays sends its next block within three of its largest ones.
-            mHostBlocks.SetUp(setup.sampleRate, setup.maxSamplesPerBlock);
             mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
             mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
             return result;
@@ -205,8 +203,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                     mSlotTables.Live()[slot].fadeState.store(kFadeIdle);
                     mSlotTables.Live()[slot].swapState.store(kSwapFinished);
                 }
-                // What waited for a fade takes its values now: no block comes.
-                FinishFadedApplications(true);
+                // A step the audio thread has not run takes its values now: no block comes.
+                mLoadSteps.ApplyHandedOffStepNow();
             }
             else if (IsAAXWrapper() && panicParamId != -1)
             {
@@ -231,6 +229,8 @@ void BaseController::PrepareHostBlockPieces()
 
 void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
 {
+    // An engine step handed over runs first once its slots are silent: the block sounds with it.
+    mStepHandOff.RunAudioPass();
     // A restored state goes the way of a preset load: the slot fades out here before its values
     // change, and the engines keep the host's notes, releases included.
     mTransition.mHostKind = mValuePath.GetHostFamily();
@@ -261,15 +261,17 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
         PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
 }
 
-// A block longer than the mixer takes: consecutive pieces of its largest block, each taken as a
-// block of its own (swaps, fades, mixer, silence rules), so that a render the host asked for in
-// long blocks sounds as it does in short ones.
-void BaseController::RenderInPieces(Vst::ProcessData& ioData)
+// A block longer than the mixer takes, or one in which the fade before a handed-over engine step
+// ends: consecutive pieces, each taken as a block of its own (swaps, fades, mixer, silence rules),
+// so that a render the host asked for in long blocks sounds as it does in short ones, and the new
+// sound starts right at the fade's end. The first piece ends at inFirstCut when it is given.
+void BaseController::RenderInPieces(Vst::ProcessData& ioData, int32 inFirstCut)
 {
     constexpr auto kPiece = static_cast<int32>(PlugInsMixer::kMaxBlockSize);
-    for (int32 start = 0; start < ioData.numSamples; start += kPiece)
+    for (int32 start = 0; start < ioData.numSamples;)
     {
-        const int32 length = std::min(kPiece, ioData.numSamples - start);
+        const int32 length =
+            std::min(start == 0 && inFirstCut > 0 ? std::min(inFirstCut, kPiece) : kPiece, ioData.numSamples - start);
         Vst::ProcessData* piece = mHostBlockPieces->Cut(ioData, start, length);
         if (piece == nullptr)
         {
@@ -278,7 +280,39 @@ void BaseController::RenderInPieces(Vst::ProcessData& ioData)
             return;
         }
         RenderMixerBlock(*piece);
+        start += length;
     }
+}
+
+int32 BaseController::SamplesToHandedOffStep() const noexcept
+{
+    const uint32_t slots = mStepHandOff.GetPendingSlots();
+    if (slots == 0)
+        return 0;
+    // The longest of the fades of the step's slots, from where each stands: a requested one starts
+    // at full gain in the coming block.
+    int32 longest = 0;
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    {
+        if ((slots & (1u << slot)) == 0)
+            continue;
+        const int32_t state = mSlotTables.Live()[slot].fadeState.load();
+        const bool slow = mTransition.mFadeKind[slot] == Record::kSlowFade;
+        const float step = slow ? mTransition.mSlowStep : mTransition.mFastStep;
+        float gain = 0.0f;
+        if (state == SlotRecord::kFadeRequested || state == kFadeIdle)
+            gain = 1.0f;
+        else if (state == SlotRecord::kFading)
+            gain = mTransition.mFadeKind[slot] == Record::kNoFade ? 1.0f : mTransition.mGain[slot];
+        if (!(step > 0.0f) || gain <= 0.0f)
+            continue;
+        // As the fade's advance counts: the gain reaches 0 after this many samples.
+        auto samples = static_cast<int32>(std::ceil(gain / step));
+        while (gain - step * static_cast<float>(samples) > 0.0f)
+            ++samples;
+        longest = std::max(longest, samples);
+    }
+    return longest;
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
@@ -287,7 +321,6 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     mHostBlocks.NoteProcessCall();
     if (!mHasPlayed.load(std::memory_order_relaxed))
         mHasPlayed.store(true, std::memory_order_relaxed);
-    mHostBlocks.NoteBlock();
 
     // In-place protection: the engines read the host's input as it came, even where the host
     // gave the same memory for an output. The copy never exceeds the scratch set up for it.
@@ -330,10 +363,13 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         else if (mPlugInsMixer && mPlugInsManager)
         {
             mRendering.store(true);
-            if (data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize))
+            const int32 fadeEnd = SamplesToHandedOffStep();
+            if (fadeEnd > 0 && fadeEnd < data.numSamples)
+                RenderInPieces(data, fadeEnd);
+            else if (data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize))
                 RenderMixerBlock(data);
             else
-                RenderInPieces(data);
+                RenderInPieces(data, 0);
         }
         else
             // Before initialize or after terminate nothing renders: the host plays what its

@@ -191,11 +191,14 @@ void BaseController::LoadMonoStereoDefaultPreset(float inValue)
 
 void BaseController::OnControllerTimer(int inTimerId)
 {
-    // Timer 0 finishes the swaps a preset load stopped waiting for.
-    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !mEngineSwaps.UnloadFinishedSwaps())
-        mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
-    if (inTimerId == BaseControllerMessageListener::kFadedApplyTimer)
-        FinishFadedApplications(false);
+    // Timer 0 finishes the swaps a preset load stopped waiting for, and the engine steps that waited
+    // for them.
+    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer)
+    {
+        const bool swapping = mEngineSwaps.UnloadFinishedSwaps();
+        if (!mLoadSteps.RunStepsAfterLateSwaps() && !swapping)
+            mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    }
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
         mEditorHost.OnFocusTimer();
     mReservedReactions.OnLongPressTimer(inTimerId);

@@ -137,10 +137,6 @@ tresult HostStateFace::Load(IBStream* ioStream)
                 mComponentHalf = JuceVelmoraLib::PresetData();
             }
             mController.PostStateRecord(mRecord);
-            // Applied here when the record was: its engines' step, if it waits for a fade that has
-            // ended meanwhile, need not wait for the next timer tick.
-            if (IsOnMessageThread())
-                mController.FinishFadedApplications(false);
             mController.OnStateRestored();
             return kResultOk;
         });

@@ -2,7 +2,6 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerConstants.h"
-#include "VST3/ControllerFadeHost.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -59,7 +58,6 @@ std::string HostStateRestore::NormaliseSavedControllerName(std::string_view inNa
 
 void HostStateRestore::Apply(JuceVelmoraLib::PresetData& ioRecord)
 {
-    const RestoreFadeHold fadeHold(mController);
     {
         const MappingStateScope applying(mController.GetParamMappingMgr());
         {

@@ -2,7 +2,6 @@
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
-#include "VST3/FadeScheduler.h"
 #include "VST3/SlotEngineSwaps.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
@@ -161,11 +160,8 @@ void PresetLoadSteps::PrepareEnginesForLoad(uint32_t inSlot)
     const bool processing = mProcessCalled.load();
     if (processing)
         ReleaseSpareEngines();
-
-    // The slot's fade-out, when the host plays, comes with the load's engine step
-    // (SetSlotProcessingLock), right before the engine takes the new values, so that the slot is
-    // silent no longer than that.
-    mFades.WantLoadFade(inSlot);
+    // The slot's fade-out, while the host plays, comes with the load's engine step, right before
+    // the engine takes the new values, so that the slot is silent no longer than that.
     mEngineSwaps.UnloadFinishedSwaps();
 }
 
@@ -220,23 +216,29 @@ void PresetLoadSteps::ReleaseSpareEngines()
     }
 }
 
+uint32_t PresetLoadSteps::SlotsOfStep(uint32_t inSlot) noexcept
+{
+    if (inSlot >= kSlotCount)
+        return 0;
+    return inSlot == 0 ? (1u << kSlotCount) - 1 : 1u << inSlot;
+}
+
 void PresetLoadSteps::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
 {
-    if (inLock && !mFades.IsFinishing() && inSlot < kSlotCount)
+    if (inLock)
     {
-        // What waited for a fade that has ended goes first. While the host plays, the slot fades
-        // out in the blocks that come before its engine takes the new values; a host that sends no
-        // blocks (stopped, suspended, between the calls of a slow host) sounds nothing that could
-        // click, and its engines take the values at once.
-        mController.FinishFadedApplications(false);
-        if (mFades.DeferEngineStep(inSlot))
-            return;
-    }
-    // The deferred step's release: its guard was never taken.
-    if (!inLock && mFades.TakeDeferredRelease(inSlot))
+        mUnguardedStep.reset();
+        // While the host processes the audio thread gives the values, at the bottom of the slots'
+        // fade: the step holds no guard, which would silence the slots for a block.
+        if (inSlot < kSlotCount && mController.IsProcessing() && mController.GetPlugInsMixer() &&
+            mController.GetPlugInsManager())
+            mUnguardedStep = inSlot;
+        else
+            TakeSlotGuards(SlotsOfStep(inSlot));
         return;
+    }
 
-    if (!inLock && inSlot == 0)
+    if (inSlot == 0)
     {
         bool multiCore = false;
         if (const std::optional<ParamId> id =
@@ -252,75 +254,218 @@ void PresetLoadSteps::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
         }
         mController.SetMultiCore(multiCore);
     }
+    if (mUnguardedStep == inSlot)
+        mUnguardedStep.reset();
+    else
+        ReleaseSlotGuards(SlotsOfStep(inSlot));
+}
+
+void PresetLoadSteps::TakeSlotGuards(uint32_t inSlots)
+{
     PlugInsManager* plugIns = mController.GetPlugInsManager();
     if (!mController.GetPlugInsMixer() || !plugIns)
         return;
-    const auto engineSlots = static_cast<uint32_t>(plugIns->GetSlotCount());
-    const auto guard = [&](uint32_t inGuarded)
-    {
-        if (inGuarded >= engineSlots)
-            return;
-        SlotLockWord& word = plugIns->GetProcessLock(inGuarded);
-        if (inLock)
-            word.TakeOnOtherThread();
-        else
-            word.ReleaseFromOtherThread();
-    };
-    guard(inSlot);
-    if (inSlot == 0 && engineSlots >= 2)
-        for (uint32_t other = 1; other < engineSlots; ++other)
-            guard(other);
-    if (inLock)
+    const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(kSlotCount, plugIns->GetSlotCount()));
+    for (uint32_t slot = 0; slot < engineSlots; ++slot)
+        if ((inSlots & (1u << slot)) != 0)
+            plugIns->GetProcessLock(slot).TakeOnOtherThread();
+}
+
+void PresetLoadSteps::ReleaseSlotGuards(uint32_t inSlots)
+{
+    PlugInsManager* plugIns = mController.GetPlugInsManager();
+    if (!mController.GetPlugInsMixer() || !plugIns)
         return;
+    const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(kSlotCount, plugIns->GetSlotCount()));
+    for (uint32_t slot = 0; slot < engineSlots; ++slot)
+        if ((inSlots & (1u << slot)) != 0)
+            plugIns->GetProcessLock(slot).ReleaseFromOtherThread();
     // The bridge takes every slot's guard to resize its tables: it learns the applied slots once
-    // they are released, and before the slot sounds again, since a block that finds a guard taken
-    // is silent: after the fade's end that would be a drop-out in the new sound.
+    // they are released.
     SyncAppliedSlotsWithBridge();
-    // A slot whose fade a load asked for sounds again once its engine holds the new values.
-    if (inSlot < kSlotCount)
-        mFades.EndLoadFade(inSlot);
 }
 
 bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
 {
-    // The deferred step's values reach the engines once the fade ends, as this step would have
-    // given them: a restored state its own set without stopping the host's notes.
-    if (mFades.NoteDeferredApplication(inSlot, mController.IsRestoringState()))
-        return true;
-    if (mFades.IsFinishing())
-        return ApplyValuesToEngines(inSlot, mFades.FinishingAppliesPresetSet(), mFades.FinishingStopsSounds());
     // A restored state applies its own set, and the host's held notes go on sounding through it;
     // a load applies the preset's set and stops every sound.
-    return ApplyValuesToEngines(inSlot, !mController.IsRestoringState(), !mController.IsRestoringState());
+    bool presetSet = !mController.IsRestoringState();
+    bool stopSounds = presetSet;
+    // A swap the audio thread has not done yet brings an engine that this step cannot reach: its
+    // step follows the swap (RunStepsAfterLateSwaps).
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if ((SlotsOfStep(inSlot) & (1u << slot)) != 0 &&
+            mTables.Live()[slot].swapState.load() == SlotRecord::kSwapRequested)
+        {
+            mLateSwapPresetSet = (mLateSwapSlots == 0 || mLateSwapPresetSet) && presetSet;
+            mLateSwapStopSounds = (mLateSwapSlots != 0 && mLateSwapStopSounds) || stopSounds;
+            mLateSwapSlots |= 1u << slot;
+        }
+    if (mUnguardedStep != inSlot)
+        return ApplyValuesToEngines(inSlot, presetSet, stopSounds);
+
+    // A step the audio thread has not run yet is written again with this one: its slots take the
+    // values they hold now. A restored state's set wins over the preset's, a load's stopping of
+    // the sounds over keeping them.
+    uint32_t slots = SlotsOfStep(inSlot);
+    if (std::unique_ptr<EngineStepHandOff::Step> pending = mHandOff.Revoke())
+    {
+        slots |= pending->mSlots;
+        presetSet = presetSet && pending->mPresetSet;
+        stopSounds = stopSounds || pending->mStopSounds;
+    }
+    if (HandOverStep(slots, presetSet, stopSounds))
+        return true;
+    // An engine to bind, or tables to resize: the values go at once, under the slots' guards; the
+    // release that follows has nothing left to give back.
+    TakeSlotGuards(slots);
+    const bool applied = ApplySlotsToEngines(slots, presetSet, stopSounds);
+    ReleaseSlotGuards(slots);
+    return applied;
 }
 
-bool PresetLoadSteps::ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds)
+std::unique_ptr<EngineStepHandOff::Step> PresetLoadSteps::WriteStep(uint32_t inSlots, bool inPresetSet,
+                                                                    bool inStopSounds)
 {
     PlugInsManager* plugIns = mController.GetPlugInsManager();
+    ProcessDataManager* bridge = mController.GetProcessDataManager();
     if (!plugIns)
-        return true;
+        return nullptr;
+    auto step = std::make_unique<EngineStepHandOff::Step>();
+    step->mSlots = inSlots;
+    step->mPresetSet = inPresetSet;
+    step->mStopSounds = inStopSounds;
+    const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(kSlotCount, plugIns->GetSlotCount()));
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if ((inSlots & (1u << slot)) == 0)
+            continue;
+        EngineStepHandOff::SlotPart& part = step->mParts[slot];
+        if (slot < engineSlots && mTables.Live()[slot].instrumentId != 0 && plugIns->GetSlots()[slot].HasEngine())
+        {
+            part.mUpdate = plugIns->PrepareEngineUpdate(plugIns->GetSlots()[slot], inPresetSet,
+                                                        mController.GetSlotContext(slot), inStopSounds);
+            if (part.mUpdate == nullptr)
+                return nullptr;
+        }
+        if (bridge)
+        {
+            if (!bridge->ReadSlotValues(slot, part.mValues))
+                return nullptr;
+            part.mHasValues = !part.mValues.mHost.empty() || !part.mValues.mInternal.empty();
+        }
+    }
+    return step;
+}
+
+bool PresetLoadSteps::HandOverStep(uint32_t inSlots, bool inPresetSet, bool inStopSounds)
+{
+    UpdatePolyLimiters();
+    std::unique_ptr<EngineStepHandOff::Step> step = WriteStep(inSlots, inPresetSet, inStopSounds);
+    if (step == nullptr)
+        return false;
+    ProcessDataManager* bridge = mController.GetProcessDataManager();
+    if (bridge)
+    {
+        // The values queued before this point reach the old sound; those queued after it wait for
+        // the step, whose values were read just now.
+        uint32_t marked = 0;
+        for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        {
+            EngineStepHandOff::SlotPart& part = step->mParts[slot];
+            if (part.mUpdate == nullptr)
+                continue;
+            part.mMarker = bridge->HoldSlotAfterMarker(slot);
+            if (part.mMarker == 0)
+            {
+                for (uint32_t each = 0; each < kSlotCount; ++each)
+                    if ((marked & (1u << each)) != 0)
+                        bridge->ReleaseSlotHold(each);
+                return false;
+            }
+            marked |= 1u << slot;
+        }
+        for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+            if ((inSlots & (1u << slot)) != 0)
+                bridge->SyncSlotExceptValues(slot);
+    }
+    mHandOff.HandOver(std::move(step));
+    return true;
+}
+
+void PresetLoadSteps::ApplyHandedOffStepNow()
+{
+    mUnguardedStep.reset();
+    std::unique_ptr<EngineStepHandOff::Step> pending = mHandOff.Revoke();
+    if (pending == nullptr)
+        return;
+    // No block comes to fade the slots: their values go now.
+    TakeSlotGuards(pending->mSlots);
+    ApplySlotsToEngines(pending->mSlots, pending->mPresetSet, pending->mStopSounds);
+    ReleaseSlotGuards(pending->mSlots);
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if ((pending->mSlots & (1u << slot)) != 0)
+            mController.GetSlot(slot).fadeState.store(SlotRecord::kFadeIdle);
+}
+
+bool PresetLoadSteps::RunStepsAfterLateSwaps()
+{
+    uint32_t swapped = 0;
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if ((mLateSwapSlots & (1u << slot)) != 0 && mTables.Live()[slot].swapState.load() != SlotRecord::kSwapRequested)
+            swapped |= 1u << slot;
+    if (swapped != 0)
+    {
+        mLateSwapSlots &= ~swapped;
+        TakeSlotGuards(swapped);
+        ApplySlotsToEngines(swapped, mLateSwapPresetSet, mLateSwapStopSounds);
+        ReleaseSlotGuards(swapped);
+    }
+    return mLateSwapSlots != 0;
+}
+
+void PresetLoadSteps::DropHandedOffStep()
+{
+    mUnguardedStep.reset();
+    mLateSwapSlots = 0;
+    mHandOff.Revoke();
+    mHandOff.Reclaim();
+}
+
+void PresetLoadSteps::UpdatePolyLimiters()
+{
     const bool bothParts = kSlotCount > 2 && mTables.Live()[1].instrumentId != 0 && mTables.Live()[2].instrumentId != 0;
     for (SlotRecord& record : mTables.Live())
         if (record.mPolyLimiter)
             record.mPolyLimiter->SetInstrument(record.instrumentId, bothParts);
+}
+
+bool PresetLoadSteps::ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds)
+{
+    return ApplySlotsToEngines(SlotsOfStep(inSlot), inPresetSet, inStopSounds);
+}
+
+bool PresetLoadSteps::ApplySlotsToEngines(uint32_t inSlots, bool inPresetSet, bool inStopSounds)
+{
+    PlugInsManager* plugIns = mController.GetPlugInsManager();
+    if (!plugIns)
+        return true;
+    UpdatePolyLimiters();
     const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(kSlotCount, plugIns->GetSlotCount()));
-    const auto apply = [&](uint32_t inApplied)
-    {
-        // Every slot named is synchronised, an empty one too: the bridge stops the hardware's notes
-        // and takes the tables once the caller releases the slots (SyncAppliedSlotsWithBridge).
-        if (inApplied >= kSlotCount)
-            return true;
-        mBridgeSyncPending[inApplied] = true;
-        if (inApplied >= engineSlots || mTables.Live()[inApplied].instrumentId == 0)
-            return true;
-        return plugIns->ApplyParametersToSlot(plugIns->GetSlots()[inApplied], inPresetSet,
-                                              mController.GetSlotContext(inApplied), {}, true, inStopSounds);
-    };
-    if (inSlot != 0)
-        return apply(inSlot);
     bool applied = true;
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-        applied = apply(slot) && applied;
+    {
+        if ((inSlots & (1u << slot)) == 0)
+            continue;
+        // Every slot named is synchronised, an empty one too: the bridge stops the hardware's notes
+        // and takes the tables once the caller releases the slots (SyncAppliedSlotsWithBridge).
+        mBridgeSyncPending[slot] = true;
+        if (slot >= engineSlots || mTables.Live()[slot].instrumentId == 0)
+            continue;
+        applied = plugIns->ApplyParametersToSlot(plugIns->GetSlots()[slot], inPresetSet,
+                                                 mController.GetSlotContext(slot), {}, true, inStopSounds) &&
+                  applied;
+    }
     return applied;
 }
 

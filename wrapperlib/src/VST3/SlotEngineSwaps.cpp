@@ -307,7 +307,10 @@ void SlotEngineSwaps::WaitForSwaps(const std::array<bool, 3>& inSlots, const std
 {
     if (!mController.GetPlugInsManager())
         return;
-    if (mProcessCalled.load())
+    // A host that renders on the calling thread sends no block before this call ends: the engines
+    // change places here, as when nothing processes, rather than after half a second of waiting for
+    // a block that cannot come.
+    if (mProcessCalled.load() && !mController.IsOnLastProcessThread())
     {
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         {

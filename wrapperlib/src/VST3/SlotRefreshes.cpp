@@ -65,8 +65,6 @@ void SlotRefreshes::Request(uint32_t inSlot, int32_t inSource)
         for (uint32_t slot = 1; slot < BaseController::mSlotNb; ++slot)
             mTables.Live()[slot].mRefreshPending = true;
     RefreshPending(inSlot, inSource, {});
-    // The refresh gave the audio thread time to silence a slot whose engine step waits.
-    mController.FinishFadedApplications(false);
 }
 
 void SlotRefreshes::RefreshPending(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)

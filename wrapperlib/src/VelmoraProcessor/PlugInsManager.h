@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Params/ParamDescriptor.h"
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 #include "VelmoraProcessor/EngineCacheCount.h"
@@ -30,6 +31,7 @@ class IPerformanceManager;
 namespace Velmora::WrapperLib {
 
 class ParameterDescriptors;
+struct EngineUpdate;
 struct ParamDescriptor;
 
 // One engine parameter's value as the engine last reported it, for the controller.
@@ -162,6 +164,11 @@ public:
     bool ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
                                const std::function<void()>& inCallback = {}, bool inCallerHoldsProcessLock = false,
                                bool inStopSounds = true);
+    // The same update written down for another thread to run (EngineUpdate::Run, under the slot's
+    // process lock): for a record whose engine is bound and whose states are built; null for any
+    // other, which only the bulk update above brings up to date. Message thread.
+    std::unique_ptr<EngineUpdate> PrepareEngineUpdate(ProcessorInstance& ioRecord, bool inPresetSet,
+                                                      const SlotContext& inSlot, bool inStopSounds);
     // Reads the entry's current value from the record's engine into the entry, without allocating.
     static void ReadEngineParameter(bool inPreProcessorOnly, ProcessorInstance& ioRecord,
                                     EngineParameterState& ioEntry) noexcept;
@@ -230,7 +237,15 @@ private:
     void UnlockAllStates() noexcept;
     void RebuildSlotParameterStates(const ProcessorInstance& ioRecord, const SlotContext& inSlot,
                                     const ParameterDescriptors& inDescriptors);
-    void RunOfflineBlock(ProcessorInstance& ioRecord);
+    // The bulk update's pieces: "PresetLoading" bound for the handler's engine (none when the slot
+    // or the engine has none), the all-sounds-off parameter bound (outBound false when its binding
+    // failed; with outNeedsBinding, nothing is bound and it tells whether the binding is still to
+    // be made), and the values of the chosen set with the polyphony limiter's pairs.
+    std::optional<ParamDescriptor> BindPresetLoading(PlugInHandler& inHandler, const SlotContext& inSlot);
+    const ParamDescriptor* BindAllSoundsOff(PlugInHandler& inHandler, const SlotContext& inSlot, bool& outBound,
+                                            bool* outNeedsBinding = nullptr);
+    void CollectSlotValues(const ProcessorInstance& inRecord, bool inPresetSet, const SlotContext& inSlot,
+                           EngineUpdate& ioUpdate) const;
     // Destroys every engine made from the processor's factories, then the factories, so that its
     // library can close.
     void ReleaseProcessorLocked(int32_t inProcessorId);
@@ -268,10 +283,6 @@ private:
 
     std::array<SlotLockWord, kMaxSlots> mProcessLock;
     std::array<SlotLockWord, kMaxSlots> mSwapLock;
-
-    // Inputs, outputs and feedback streams of the offline processing call after a bulk update.
-    std::array<std::vector<std::vector<float>>, 3> mScratchChannels;
-    std::array<std::vector<float*>, 3> mScratchPointers;
 };
 
 } // namespace Velmora::WrapperLib

@@ -4,6 +4,8 @@
 
 #include "VelmoraProcessor/PlugInsManager.h"
 
+#include "VelmoraProcessor/EngineUpdate.h"
+
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
@@ -28,20 +30,124 @@ bool IsBoundTo(const ParamDescriptor& inDesc, const ProcessorInstance& inRecord)
            inDesc.mProcessorIndex == inRecord.mProcessorId;
 }
 
-struct FloatValue
-{
-    const ParamDescriptor* mDesc;
-    float mValue;
-};
-
-struct DataValue
-{
-    uint32_t mEngineId;
-    const void* mBytes;
-    uint32_t mSize;
-};
-
 } // namespace
+
+std::optional<ParamDescriptor> PlugInsManager::BindPresetLoading(PlugInHandler& inHandler, const SlotContext& inSlot)
+{
+    if (mParametersModifier == nullptr)
+        return std::nullopt;
+    const uint32_t slot = inSlot.mSlot;
+    const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    const ParamId id = mParametersModifier->GetPresetLoadingParamId(mParametersModifier->GetCurrentRecordSet(), slot);
+    if (id == kNoParamId)
+        return std::nullopt;
+    const ParamDescriptor& desc =
+        instruments.GetDescriptorOfParam(inSlot.mInstrumentKey, id, static_cast<uint32_t>(mSlots.size()));
+    const std::optional<uint32_t> processorId = inHandler.FindParamId(desc.GetEngineParamName());
+    const std::optional<uint32_t> preId = inHandler.FindPreProcessorParameter(desc.GetEngineParamName());
+    if (!processorId && !preId)
+        return std::nullopt;
+    std::optional<ParamDescriptor> bound(desc);
+    bound->SetPreProcessorParamId(std::nullopt);
+    if (processorId && preId)
+    {
+        bound->mProcessorParamId = static_cast<int32_t>(*processorId);
+        bound->SetPreProcessorParamId(static_cast<int32_t>(*preId));
+        bound->mTransmissionMode = TransmissionMode::kBoth;
+    }
+    else if (processorId)
+    {
+        bound->mProcessorParamId = static_cast<int32_t>(*processorId);
+        bound->mTransmissionMode = TransmissionMode::kProcessor;
+    }
+    else
+    {
+        bound->mProcessorParamId = static_cast<int32_t>(*preId);
+        bound->mTransmissionMode = TransmissionMode::kPreProcessor;
+    }
+    return bound;
+}
+
+const ParamDescriptor* PlugInsManager::BindAllSoundsOff(PlugInHandler& inHandler, const SlotContext& inSlot,
+                                                        bool& outBound, bool* outNeedsBinding)
+{
+    outBound = true;
+    const uint32_t slot = inSlot.mSlot;
+    const uint32_t key = inSlot.mInstrumentKey;
+    const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    ParameterDescriptors* descriptors = instruments.Find(key);
+    const std::optional<ParamId> local = instruments.GetParamIdFromName(key, "VST3_CtrlAllSoundsOff");
+    if (descriptors == nullptr || !local)
+        return nullptr;
+    const ParamDescriptor& desc =
+        instruments.GetDescriptorOfParam(key, MakeParamIdFromLocal(slot, *local), static_cast<uint32_t>(mSlots.size()));
+    const std::optional<uint32_t> engineId = inHandler.FindParamId(desc.GetEngineParamName());
+    if (!engineId)
+        return nullptr;
+    // Without the slot's guard the descriptor tables are only read, which the audio path does too.
+    if (outNeedsBinding != nullptr)
+    {
+        *outNeedsBinding = desc.mProcessorParamId.Load() != static_cast<int32_t>(*engineId);
+        return &desc;
+    }
+    if (desc.mProcessorParamId.Load() < 0 || !desc.GetPreProcessorParamId())
+    {
+        const std::optional<uint32_t> preId = inHandler.FindPreProcessorParameter(desc.GetEngineParamName());
+        outBound = descriptors->SetDescriptorPlugInsBinding(
+            *local, preId ? std::optional<int32_t>(static_cast<int32_t>(*preId)) : std::nullopt,
+            static_cast<int32_t>(*engineId));
+    }
+    return &desc;
+}
+
+void PlugInsManager::CollectSlotValues(const ProcessorInstance& inRecord, bool inPresetSet, const SlotContext& inSlot,
+                                       EngineUpdate& ioUpdate) const
+{
+    const uint32_t slot = inSlot.mSlot;
+    const uint32_t key = inSlot.mInstrumentKey;
+    const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    const ParameterDescriptors* descriptors = instruments.Find(key);
+    if (descriptors == nullptr)
+        return;
+    const PlugInHandler& handler = *inRecord.mHandler;
+    const ApplicationSet& set = inPresetSet ? descriptors->GetPresetSet() : descriptors->GetStateSet();
+    const int32_t transitionKind = mTransitionKind.load(std::memory_order_relaxed);
+    // A value that cannot be scaled (logged) goes as it is, as the binding's packet does.
+    const auto collectFloat = [&](const ParamDescriptor& inDesc, float inValue)
+    {
+        handler.ScaleValueForEngine(inDesc, inValue);
+        ioUpdate.mValues.push_back({&inDesc, inValue});
+    };
+    for (const std::vector<IndexedDescriptor>* list : {&set.mInternalFloatParams, &set.mHostParams})
+        for (const auto& [localId, desc] : *list)
+        {
+            const ParamInterface* param = inSlot.FindParam(localId);
+            if (param == nullptr || !IsBoundTo(*desc, inRecord))
+                continue;
+            if ((desc->mBehaviourFlags & BehaviourFlag::kOptimizeLoad) != 0 && !param->IsValueSet() &&
+                transitionKind == 0)
+                continue;
+            collectFloat(*desc, param->GetValue().GetFloat());
+        }
+    for (const auto& [localId, desc] : set.mInternalDataParams)
+    {
+        const ParamInterface* param = inSlot.FindParam(localId);
+        if (param == nullptr || !IsBoundTo(*desc, inRecord))
+            continue;
+        const auto* bytes = static_cast<const std::byte*>(param->GetValue().GetBytes());
+        ioUpdate.mData.push_back({static_cast<uint32_t>(desc->mProcessorParamId.Load()),
+                                  std::vector<std::byte>(bytes, bytes + param->GetValue().GetSize())});
+    }
+    if (mParametersModifier != nullptr)
+        if (const PolyLimiter* limiter = mParametersModifier->GetPolyLimiter(slot))
+            for (const PolyLimiter::Pair& pair : limiter->GetPairs())
+            {
+                const ParamDescriptor& desc =
+                    instruments.GetDescriptorOfParam(key, pair.mId, static_cast<uint32_t>(mSlots.size()));
+                if (desc.IsTransmitted())
+                    collectFloat(desc, pair.mValue);
+            }
+}
 
 bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
                                            const std::function<void()>& inCallback, bool inCallerHoldsProcessLock,
@@ -50,80 +156,28 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
     if (!ioRecord.HasEngine())
         return true;
     const uint32_t slot = inSlot.mSlot;
-    const uint32_t key = inSlot.mInstrumentKey;
     const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
-    ParameterDescriptors* descriptors = instruments.Find(key);
+    ParameterDescriptors* descriptors = instruments.Find(inSlot.mInstrumentKey);
     if (descriptors == nullptr || slot >= mSlots.size())
     {
         VLOG(kCategory, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
         return false;
     }
-    const auto slotCount = static_cast<uint32_t>(mSlots.size());
 
     // The engine is never called from two threads at once: the audio thread skips the slot meanwhile.
     std::optional<OtherThreadSlotLock> processLock;
     if (!inCallerHoldsProcessLock)
         processLock.emplace(mProcessLock[slot]);
-    PlugInHandler& handler = *ioRecord.mHandler;
+    EngineUpdate update;
+    update.mHandler = ioRecord.mHandler.get();
 
-    // 1. "PresetLoading" brackets the whole update.
-    std::optional<ParamDescriptor> presetLoading;
-    if (mParametersModifier != nullptr)
-    {
-        const ParamId id =
-            mParametersModifier->GetPresetLoadingParamId(mParametersModifier->GetCurrentRecordSet(), slot);
-        if (id != kNoParamId)
-        {
-            const ParamDescriptor& desc = instruments.GetDescriptorOfParam(key, id, slotCount);
-            const std::optional<uint32_t> processorId = handler.FindParamId(desc.GetEngineParamName());
-            const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.GetEngineParamName());
-            if (processorId || preId)
-            {
-                presetLoading.emplace(desc);
-                presetLoading->SetPreProcessorParamId(std::nullopt);
-                if (processorId && preId)
-                {
-                    presetLoading->mProcessorParamId = static_cast<int32_t>(*processorId);
-                    presetLoading->SetPreProcessorParamId(static_cast<int32_t>(*preId));
-                    presetLoading->mTransmissionMode = TransmissionMode::kBoth;
-                }
-                else if (processorId)
-                {
-                    presetLoading->mProcessorParamId = static_cast<int32_t>(*processorId);
-                    presetLoading->mTransmissionMode = TransmissionMode::kProcessor;
-                }
-                else
-                {
-                    presetLoading->mProcessorParamId = static_cast<int32_t>(*preId);
-                    presetLoading->mTransmissionMode = TransmissionMode::kPreProcessor;
-                }
-                handler.SetParameterValue(*presetLoading, 1.0f);
-            }
-        }
-    }
-
-    // 2. Every sound stops.
+    // 1. "PresetLoading" brackets the whole update. 2. Every sound stops.
+    update.mPresetLoading = BindPresetLoading(*update.mHandler, inSlot);
     bool allSoundsOffBound = true;
-    if (const std::optional<ParamId> local = instruments.GetParamIdFromName(key, "VST3_CtrlAllSoundsOff"))
-    {
-        const ParamDescriptor& desc =
-            instruments.GetDescriptorOfParam(key, MakeParamIdFromLocal(slot, *local), slotCount);
-        if (const std::optional<uint32_t> engineId = handler.FindParamId(desc.GetEngineParamName()))
-        {
-            if (desc.mProcessorParamId.Load() < 0 || !desc.GetPreProcessorParamId())
-            {
-                const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.GetEngineParamName());
-                allSoundsOffBound = descriptors->SetDescriptorPlugInsBinding(
-                    *local, preId ? std::optional<int32_t>(static_cast<int32_t>(*preId)) : std::nullopt,
-                    static_cast<int32_t>(*engineId));
-            }
-            if (inStopSounds)
-            {
-                handler.SetParameterValue(desc, 1.0f);
-                handler.SetParameterValue(desc, 0.0f);
-            }
-        }
-    }
+    const ParamDescriptor* allSoundsOff = BindAllSoundsOff(*update.mHandler, inSlot, allSoundsOffBound);
+    if (inStopSounds)
+        update.mAllSoundsOff = allSoundsOff;
+    update.RunOpening();
 
     // 3. A new engine is bound.
     const bool bound = BindSlotParameters(ioRecord, inSlot);
@@ -138,108 +192,53 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
         inCallback();
 
     // 5. Every value of the chosen set, data first.
-    const ApplicationSet& set = inPresetSet ? descriptors->GetPresetSet() : descriptors->GetStateSet();
-    const int32_t transitionKind = mTransitionKind.load(std::memory_order_relaxed);
-    std::vector<FloatValue> floats;
-    std::vector<DataValue> data;
-    // A value that cannot be scaled (logged) goes as it is, as the binding's packet does.
-    const auto collectFloat = [&](const ParamDescriptor& inDesc, float inValue)
-    {
-        handler.ScaleValueForEngine(inDesc, inValue);
-        floats.push_back({&inDesc, inValue});
-    };
-    for (const std::vector<IndexedDescriptor>* list : {&set.mInternalFloatParams, &set.mHostParams})
-        for (const auto& [localId, desc] : *list)
-        {
-            const ParamInterface* param = inSlot.FindParam(localId);
-            if (param == nullptr || !IsBoundTo(*desc, ioRecord))
-                continue;
-            if ((desc->mBehaviourFlags & BehaviourFlag::kOptimizeLoad) != 0 && !param->IsValueSet() &&
-                transitionKind == 0)
-                continue;
-            collectFloat(*desc, param->GetValue().GetFloat());
-        }
-    for (const auto& [localId, desc] : set.mInternalDataParams)
-    {
-        const ParamInterface* param = inSlot.FindParam(localId);
-        if (param == nullptr || !IsBoundTo(*desc, ioRecord))
-            continue;
-        data.push_back({static_cast<uint32_t>(desc->mProcessorParamId.Load()), param->GetValue().GetBytes(),
-                        static_cast<uint32_t>(param->GetValue().GetSize())});
-    }
-    if (mParametersModifier != nullptr)
-        if (const PolyLimiter* limiter = mParametersModifier->GetPolyLimiter(slot))
-            for (const PolyLimiter::Pair& pair : limiter->GetPairs())
-            {
-                const ParamDescriptor& desc = instruments.GetDescriptorOfParam(key, pair.mId, slotCount);
-                if (desc.IsTransmitted())
-                    collectFloat(desc, pair.mValue);
-            }
-    for (const DataValue& value : data)
-    {
-        uint32_t size = value.mSize;
-        handler.SetParameterData(value.mEngineId, value.mBytes, size);
-    }
-    for (const FloatValue& value : floats)
-        handler.SetParameterValue(*value.mDesc, value.mValue);
+    CollectSlotValues(ioRecord, inPresetSet, inSlot, update);
+    update.RunValues();
 
     if (inCallback)
         inCallback();
-    if (presetLoading)
-        handler.SetParameterValue(*presetLoading, 0.0f);
-    handler.Reset();
-
     const bool result = bound && allSoundsOffBound;
     if (result)
         VLOG(kCategory, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
     else
         VLOG(kCategory, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
 
-    // 6. One processing call, so that the engine takes the values in at once.
-    if (handler.IsInitialised())
-    {
-        std::lock_guard lock(mMutex); // the scratch buffers are the host's
-        RunOfflineBlock(ioRecord);
-    }
+    // 6. A reset and one processing call, so that the engine takes the values in at once.
+    if (update.mHandler->IsInitialised())
+        update.PrepareBlock(mSampleRate);
+    update.RunClosing();
     return result;
 }
 
-void PlugInsManager::RunOfflineBlock(ProcessorInstance& ioRecord)
+std::unique_ptr<EngineUpdate> PlugInsManager::PrepareEngineUpdate(ProcessorInstance& ioRecord, bool inPresetSet,
+                                                                  const SlotContext& inSlot, bool inStopSounds)
 {
-    PlugInHandler& handler = *ioRecord.mHandler;
-    const Processor::Info_V6& info = handler.GetInfo();
-    const uint32_t counts[3] = {info.mInputChannelNumber, info.mOutputChannelNumber, info.mFeedbackStreamNumber};
-    const uint32_t samples = std::min<uint32_t>(info.mBlockSize, PlugInHandler::kMaxEngineBlockSize);
-    for (size_t set = 0; set < 3; ++set)
-    {
-        mScratchChannels[set].resize(counts[set]);
-        mScratchPointers[set].clear();
-        for (std::vector<float>& channel : mScratchChannels[set])
-        {
-            channel.resize(samples, 0.0f);
-            mScratchPointers[set].push_back(channel.data());
-        }
-    }
+    const uint32_t slot = inSlot.mSlot;
+    // A new engine is bound, and a new processor's states built, under the slot's process lock.
+    if (!ioRecord.HasEngine() || ioRecord.mBindingPending || slot >= mSlots.size() ||
+        InstrumentParamDescArray::GetInstance().Find(inSlot.mInstrumentKey) == nullptr)
+        return nullptr;
+    LockAllStates(1);
+    const bool statesBuilt = mReadStates[slot].mProcessorId == ioRecord.mProcessorId;
+    UnlockAllStates();
+    if (!statesBuilt)
+        return nullptr;
 
-    auto record = std::make_unique<Processor::ProcessDataWithBuffers>();
-    for (Processor::TransportInfo* transport : {&record->mTransport, &record->mTransportV3})
-    {
-        transport->mOffline = 1;
-        transport->mSampleRate = mSampleRate;
-        transport->mTempo = Processor::TransportInfo::kDefaultTempo;
-        transport->mPlaying = false;
-    }
-    const auto pointers = [](std::vector<float*>& inPointers)
-    { return inPointers.empty() ? nullptr : inPointers.data(); };
-    record->mInputs = pointers(mScratchPointers[0]);
-    record->mNumInputs = counts[0];
-    record->mOutputs = pointers(mScratchPointers[1]);
-    record->mNumOutputs = counts[1];
-    record->mFeedbackStreams = pointers(mScratchPointers[2]);
-    record->mNumFeedbackStreams = counts[2];
-    record->mNumSamples = samples;
-    record->mPosition = 0.0f;
-    handler.GetProcessor()->Process(record.get());
+    auto update = std::make_unique<EngineUpdate>();
+    update->mHandler = ioRecord.mHandler.get();
+    update->mPresetLoading = BindPresetLoading(*update->mHandler, inSlot);
+    bool allSoundsOffBound = true;
+    bool needsBinding = false;
+    const ParamDescriptor* allSoundsOff = BindAllSoundsOff(*update->mHandler, inSlot, allSoundsOffBound, &needsBinding);
+    if (needsBinding)
+        return nullptr;
+    if (inStopSounds)
+        update->mAllSoundsOff = allSoundsOff;
+    CollectSlotValues(ioRecord, inPresetSet, inSlot, *update);
+    VLOG(kCategory, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
+    if (update->mHandler->IsInitialised())
+        update->PrepareBlock(mSampleRate);
+    return update;
 }
 
 // --- engine parameter states ---------------------------------------------------------------------

@@ -271,16 +271,7 @@ void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
 {
     if (mController == nullptr || inSlot >= kSlotCount)
         return;
-    if (inSlot == 0 && mOutputMidiManager != nullptr && mOutputMidiManager->IsEnabled() &&
-        mOutputMidiManager->GetState() == IOutputMidiManager::kSendsAllNotesOffOnPreset)
-    {
-        for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
-            if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
-                CLog::GetInstance().Log("parameters", CLog::kError,
-                                        "No more space available in the midi notes outputqueue");
-        mOutputMidiManager->WakeSender();
-    }
-
+    StopHardwareNotes(inSlot);
     const uint32_t key = mController->GetSlotInstrumentKey(inSlot);
     if (key == 0)
         return;
@@ -289,18 +280,8 @@ void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
         return;
 
     // The values as the controller holds them, read before any slot is held.
-    const size_t hostCount = descriptors->GetHostParamCount();
-    const size_t internalCount = descriptors->GetInternalParamCount();
-    std::vector<float> hostValues(hostCount, 0.0f);
-    std::vector<float> internalValues(internalCount, 0.0f);
-    for (uint32_t i = 0; i < hostCount; ++i)
-    {
-        if (const std::optional<float> value = mController->GetParamFloat(MakeParamId(inSlot, i)))
-            hostValues[i] = *value;
-    }
-    for (uint32_t i = 0; i < internalCount; ++i)
-        if (const std::optional<float> value = mController->GetInternalParamValue(MakeParamId(inSlot, i, true)))
-            internalValues[i] = *value;
+    SlotValues values;
+    ReadValues(inSlot, *descriptors, values);
 
     // The audio thread reads every slot's shadow values (macros reach other slots): the tables
     // change size only while no slot is processed.
@@ -309,21 +290,118 @@ void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
         for (uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
             held.push_back(std::make_unique<OtherThreadSlotLock>(mPlugInsManager->GetProcessLock(slot)));
     if (inSlot < ParamShadowTables::kSlotCount)
-    {
-        mShadows.Resize(inSlot, hostCount, internalCount);
-        for (uint32_t i = 0; i < hostCount; ++i)
-            mShadows.Set(MakeParamId(inSlot, i), hostValues[i]);
-        for (uint32_t i = 0; i < internalCount; ++i)
-            mShadows.Set(MakeParamId(inSlot, i, true), internalValues[i]);
-    }
+        mShadows.Resize(inSlot, values.mHost.size(), values.mInternal.size());
+    ApplySlotValues(inSlot, values);
     mSlotDescriptors[inSlot].store(descriptors, std::memory_order_release);
     held.clear();
+    StoreSlotIds(inSlot);
+}
 
+bool ProcessDataManager::ReadSlotValues(uint32_t inSlot, SlotValues& outValues) const
+{
+    outValues = SlotValues();
+    if (mController == nullptr || inSlot >= kSlotCount)
+        return true;
+    const uint32_t key = mController->GetSlotInstrumentKey(inSlot);
+    const ParameterDescriptors* descriptors = key != 0 ? InstrumentParamDescArray::GetInstance().Find(key) : nullptr;
+    if (descriptors == nullptr)
+        return true;
+    if (mSlotDescriptors[inSlot].load(std::memory_order_acquire) != descriptors ||
+        (inSlot < ParamShadowTables::kSlotCount &&
+         (mShadows.GetHostCount(inSlot) != descriptors->GetHostParamCount() ||
+          mShadows.GetInternalCount(inSlot) != descriptors->GetInternalParamCount())))
+        return false;
+    ReadValues(inSlot, *descriptors, outValues);
+    return true;
+}
+
+void ProcessDataManager::SyncSlotExceptValues(uint32_t inSlot)
+{
+    if (mController == nullptr || inSlot >= kSlotCount)
+        return;
+    StopHardwareNotes(inSlot);
+    if (mController->GetSlotInstrumentKey(inSlot) != 0)
+        StoreSlotIds(inSlot);
+}
+
+void ProcessDataManager::ApplySlotValues(uint32_t inSlot, const SlotValues& inValues) noexcept
+{
+    if (inSlot >= ParamShadowTables::kSlotCount)
+        return;
+    for (uint32_t i = 0; i < inValues.mHost.size(); ++i)
+        mShadows.Set(MakeParamId(inSlot, i), inValues.mHost[i]);
+    for (uint32_t i = 0; i < inValues.mInternal.size(); ++i)
+        mShadows.Set(MakeParamId(inSlot, i, true), inValues.mInternal[i]);
+}
+
+void ProcessDataManager::StopHardwareNotes(uint32_t inSlot)
+{
+    if (inSlot != 0 || mOutputMidiManager == nullptr || !mOutputMidiManager->IsEnabled() ||
+        mOutputMidiManager->GetState() != IOutputMidiManager::kSendsAllNotesOffOnPreset)
+        return;
+    for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
+        if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
+            CLog::GetInstance().Log("parameters", CLog::kError,
+                                    "No more space available in the midi notes outputqueue");
+    mOutputMidiManager->WakeSender();
+}
+
+void ProcessDataManager::ReadValues(uint32_t inSlot, const ParameterDescriptors& inDescriptors,
+                                    SlotValues& outValues) const
+{
+    const size_t hostCount = inDescriptors.GetHostParamCount();
+    const size_t internalCount = inDescriptors.GetInternalParamCount();
+    outValues.mHost.assign(hostCount, 0.0f);
+    outValues.mInternal.assign(internalCount, 0.0f);
+    for (uint32_t i = 0; i < hostCount; ++i)
+        if (const std::optional<float> value = mController->GetParamFloat(MakeParamId(inSlot, i)))
+            outValues.mHost[i] = *value;
+    for (uint32_t i = 0; i < internalCount; ++i)
+        if (const std::optional<float> value = mController->GetInternalParamValue(MakeParamId(inSlot, i, true)))
+            outValues.mInternal[i] = *value;
+}
+
+void ProcessDataManager::StoreSlotIds(uint32_t inSlot)
+{
     InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
     StoreFound(mAllSoundsOffId, instruments.GetParamIdFromName(PlugInsManager::kMainInstrumentKey, kAllSoundsOffName));
     StoreFound(mAllNotesOffId, instruments.GetParamIdFromName(PlugInsManager::kMainInstrumentKey, kAllNotesOffName));
     StoreFound(mNoteBaseId[inSlot],
                mController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, inSlot));
+}
+
+uint32_t ProcessDataManager::HoldSlotAfterMarker(uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount)
+        return 0;
+    uint32_t marker = ++mMarkerCount[inSlot];
+    if (marker == 0)
+        marker = ++mMarkerCount[inSlot];
+    MessagePacket messageMark;
+    messageMark.mParamId = kStepMarkerId;
+    messageMark.mSize = marker;
+    messageMark.mData = nullptr;
+    if (!mQueues[inSlot].mParamInput.Push(GuiParamEntry{marker, kStepMarkerId, 0.0f}) ||
+        !mQueues[inSlot].mMessageInput.Push(messageMark))
+        return 0;
+    mHoldMarker[inSlot].store(marker, std::memory_order_release);
+    return marker;
+}
+
+void ProcessDataManager::ReleaseSlotHold(uint32_t inSlot) noexcept
+{
+    if (inSlot < kSlotCount)
+        mHoldMarker[inSlot].store(0, std::memory_order_release);
+}
+
+bool ProcessDataManager::HasReachedMarker(uint32_t inSlot, uint32_t inMarker) const noexcept
+{
+    if (inMarker == 0 || inSlot >= kSlotCount)
+        return true;
+    // Marks are met in their order: one met at or after this one, in both queues.
+    const auto met = [inMarker](const std::atomic<uint32_t>& inSeen)
+    { return static_cast<int32_t>(inSeen.load(std::memory_order_relaxed) - inMarker) >= 0; };
+    return met(mMarkerSeen[inSlot]) && met(mMessageMarkerSeen[inSlot]);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi)
@@ -336,6 +414,9 @@ void ProcessDataManager::ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi)
         delete[] static_cast<const std::byte*>(packet.mData);
     FreeConsumedMessages(inSlot, kMessageFreeCapacity);
     queues.mParamInput.Reset();
+    // What came before the marks is gone with them: every mark counts as met.
+    mMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
+    mMessageMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
     queues.mSlotParam.Reset();
     if (inIncludeMidi)
     {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace juce {
 class Timer;
@@ -71,7 +72,9 @@ public:
     static constexpr size_t kMaxFreedPerTick = 4098;
     static constexpr size_t kMaxDrainedPerTick = 514;
 
-    // An interface value for the engine.
+    // An interface value for the engine; the entry of a hold's mark names no parameter and carries
+    // the mark's number as its instrument (in the messages' queue: as its size, with no data).
+    static constexpr ParamId kStepMarkerId = kNoParamId;
     struct GuiParamEntry
     {
         uint32_t mInstrumentKey = 0;
@@ -141,6 +144,28 @@ public:
     // After a preset reached the slot's engine: all-notes-off to the hardware controller (slot 0),
     // and the slot's instrument, shadow tables and reserved parameters taken from the controller.
     void SyncSlotWithController(uint32_t inSlot);
+
+    // The same for an engine step the audio thread runs (a handed-off step): the values the slot's
+    // shadow tables take, read now; false when the tables would change size or instrument, which
+    // only SyncSlotWithController can do (with every slot held). An empty slot reads no values.
+    struct SlotValues
+    {
+        std::vector<float> mHost;
+        std::vector<float> mInternal;
+    };
+    bool ReadSlotValues(uint32_t inSlot, SlotValues& outValues) const;
+    // The rest of the synchronisation, which needs no slot held.
+    void SyncSlotExceptValues(uint32_t inSlot);
+    // Audio thread, under the slot's process lock: the read values into the shadow tables.
+    void ApplySlotValues(uint32_t inSlot, const SlotValues& inValues) noexcept;
+    // The slot's interface values queued from now on wait, and so do its host events, until the
+    // hold is released; what was queued before still reaches the engine. The mark's number (never
+    // 0), or 0 when the queue had no room for it.
+    uint32_t HoldSlotAfterMarker(uint32_t inSlot);
+    // The owner of the step the hold waits for (either thread): the slot's queue flows again.
+    void ReleaseSlotHold(uint32_t inSlot) noexcept;
+    // Audio thread: every value queued before the mark has gone to the engine (mark 0: none).
+    bool HasReachedMarker(uint32_t inSlot, uint32_t inMarker) const noexcept;
     // Empties the slot's queues, releasing every payload they hold; MIDI too when asked.
     void ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi);
     // A value the interface gave a parameter the host does not see: queued for the next block
@@ -349,6 +374,11 @@ private:
     void PushToOutputMidiManager(const IOutputMidiManager::ParameterEntry& inEntry) noexcept;
 
     // Message thread.
+    // The pieces of a slot's synchronisation: the hardware's notes stopped (slot 0, when it asks),
+    // the values the controller holds for an instrument's parameters, the reserved identifiers.
+    void StopHardwareNotes(uint32_t inSlot);
+    void ReadValues(uint32_t inSlot, const ParameterDescriptors& inDescriptors, SlotValues& outValues) const;
+    void StoreSlotIds(uint32_t inSlot);
     void DrainSlot(uint32_t inSlot);
     void FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount);
     void ReleaseOutputPayload(uint32_t inSlot, Processor::MessagePacket& ioPacket);
@@ -376,6 +406,22 @@ private:
     IMacroTargets::LookupMaps mMacroMaps;
     ParamShadowTables mShadows;
     std::array<std::atomic<const ParameterDescriptors*>, kSlotCount> mSlotDescriptors{};
+
+    // The hold of each slot's queues: the mark it waits behind (0: none), the last mark the audio
+    // thread met in the values' queue and in the messages', and the message thread's count of marks.
+    std::array<std::atomic<uint32_t>, kSlotCount> mHoldMarker{};
+    std::array<std::atomic<uint32_t>, kSlotCount> mMarkerSeen{};
+    std::array<std::atomic<uint32_t>, kSlotCount> mMessageMarkerSeen{};
+    std::array<uint32_t, kSlotCount> mMarkerCount{};
+    bool IsHolding(const std::atomic<uint32_t>& inSeen, uint32_t inSlot) const noexcept
+    {
+        const uint32_t marker = mHoldMarker[inSlot].load(std::memory_order_acquire);
+        return marker != 0 && inSeen.load(std::memory_order_relaxed) == marker;
+    }
+    bool IsHoldingEvents(uint32_t inSlot) const noexcept
+    {
+        return mHoldMarker[inSlot].load(std::memory_order_acquire) != 0;
+    }
 
     std::atomic<ParamId> mAllSoundsOffId{kNoParamId};
     std::atomic<ParamId> mAllNotesOffId{kNoParamId};

@@ -184,6 +184,13 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     RealtimeThreadScope realtime;
     if (inSlot >= kSlotCount)
         return;
+    // While an engine step waits, the slot's events wait with it: a note played meanwhile is for
+    // the new sound, and the step's all-sounds-off would cut it.
+    if (IsHoldingEvents(inSlot))
+    {
+        DeferHostEvents(inHost, inSlot);
+        return;
+    }
     SlotQueues& queues = mQueues[inSlot];
     MIDIPacket packet;
     while (ioTransitionCode != 2 && queues.mDeferredMidi.Pop(packet))

@@ -91,15 +91,27 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 
     MessagePacketList& messages = ioRecord.mMessagesIn;
     MessagePacket message;
-    while (messages.mCount < ProcessDataWithBuffers::kMessagesInCapacity && queues.mMessageInput.Pop(message))
-        messages.mPackets[messages.mCount++] = message;
+    // A held queue keeps what came after its mark for the engine step it waits for.
+    while (!IsHolding(mMessageMarkerSeen[inSlot], inSlot) &&
+           messages.mCount < ProcessDataWithBuffers::kMessagesInCapacity && queues.mMessageInput.Pop(message))
+    {
+        if (message.mParamId == kStepMarkerId && message.mData == nullptr)
+            mMessageMarkerSeen[inSlot].store(static_cast<uint32_t>(message.mSize), std::memory_order_relaxed);
+        else
+            messages.mPackets[messages.mCount++] = message;
+    }
 
     ParameterPacketList& params = ioRecord.mParamsIn;
     // The slot's instrument is looked up for the first entry, not on every block.
     std::optional<uint32_t> currentKey;
     GuiParamEntry entry;
-    while (RoomIn(params) > 1 && queues.mParamInput.Pop(entry))
+    while (!IsHolding(mMarkerSeen[inSlot], inSlot) && RoomIn(params) > 1 && queues.mParamInput.Pop(entry))
     {
+        if (entry.mParamId == kStepMarkerId)
+        {
+            mMarkerSeen[inSlot].store(entry.mInstrumentKey, std::memory_order_relaxed);
+            continue;
+        }
         if (!currentKey)
             currentKey = mController != nullptr ? mController->GetSlotInstrumentKey(inSlot) : 0;
         if (entry.mInstrumentKey != *currentKey)

@@ -96,6 +96,7 @@ public:
     std::atomic<bool>& mProcessing = mHostBlocks.Processing();
     using BaseController::mSlotTables;
     using BaseController::mTransition;
+    using BaseController::OnControllerTimer;
     using BaseController::panicParamId;
 
     bool mHasBuilder = false;

@@ -5,6 +5,7 @@
 #include "EngineControllerFixture.h"
 
 #include "Params/InstrumentParamDescArray.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -20,12 +21,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +40,8 @@ using Velmora::Testing::LogCapture;
 
 namespace {
 
-// The test synth with the switch the processing guard's release reads.
+// The test synth with the switch the processing guard's release reads, and with "MidiEcho", a value
+// the interface sends through the queues, among what a preset holds.
 EngineControllerOptions WithMultiCore()
 {
     EngineControllerOptions options;
@@ -45,6 +49,8 @@ EngineControllerOptions WithMultiCore()
         Velmora::Testing::EditedText(ControllerContents(), R"(<param name="PresetLoading")",
                                      R"(<param name="MultiCore" transmittedtoprocessor="0" savedinpreset="0"/>
     <param name="PresetLoading")");
+    options.mContents = Velmora::Testing::EditedText(
+        options.mContents, R"(processor_paramname="MidiEcho" savedinpreset="0")", R"(processor_paramname="MidiEcho")");
     return options;
 }
 
@@ -130,121 +136,258 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineAsOneUndoStep)
                 EXPECT_NE(entry.mLocalId, presetLoading);
 }
 
-// While blocks come (from an audio thread of the test's), a load's bulk update reaches the engine
-// once the fade has silenced the slot, and the slot sounds again then; nothing waits for the blocks.
-TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSilencedTheSlot)
+// While the host processes, a load's values reach the engine on the audio thread at the end of the
+// slot's fade: inside the block in which the fade ends, however long the blocks, whether the next
+// block comes at once or after a pause, with nothing pumping the message thread (the test's thread
+// is both). Before the fade's end the engine still plays the old values; after it, the slot sounds.
+TEST_F(PresetLoadEngine, ALoadWhileTheHostProcessesReachesTheEngineAtTheFadesEnd)
 {
-    ASSERT_EQ(mHost.SetUp(48000.0, 64), Steinberg::kResultOk);
-    // The engine is read under the slot's guard: the audio thread skips the slot meanwhile.
+    ASSERT_EQ(mHost.SetUp(48000.0, 4096), Steinberg::kResultOk);
+    // 200 / 48000 of the gain a sample: 240 samples from full gain to silence.
+    constexpr int32_t kFadeSamples = 240;
+    struct Case
+    {
+        int32_t mBlock;
+        int mPauseMs;
+    };
+    const Case cases[] = {{32, 0}, {64, 0}, {240, 0}, {512, 0}, {512, 30}, {4096, 0}, {100, 120}};
+    float value = 0.1f;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << test.mBlock << ", a pause of " << test.mPauseMs << " ms");
+        for (int i = 0; i < 3; ++i)
+        {
+            mHost.Host().Start(test.mBlock);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        }
+        value += 0.1f;
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId("Paced", "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = {{"Release", value}};
+        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        mPresets->RunPendingLoadStep2();
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0b111u) << "the whole instrument's step waits for its fade";
+        EXPECT_GT(std::fabs(EngineValue("Release") - value), 1e-6f) << "the old sound plays until the fade's end";
+        EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "no guard held: no drop-out";
+        if (test.mPauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(test.mPauseMs));
+
+        int32_t played = 0;
+        while (std::fabs(EngineValue("Release") - value) > 1e-6f && played < 20 * kFadeSamples)
+        {
+            mHost.Host().Start(test.mBlock);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+            played += test.mBlock;
+        }
+        EXPECT_FLOAT_EQ(EngineValue("Release"), value);
+        EXPECT_GE(played, kFadeSamples) << "not before the fade has silenced the slot";
+        EXPECT_LE(played - test.mBlock, kFadeSamples) << "in the block in which the fade ends, or at its end";
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
+        EXPECT_EQ(Controller().GetSlot(0).fadeState.load(), SlotRecord::kFadeIdle) << "the slot sounds again";
+        EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+    }
+}
+
+// An audio thread of the test's plays at every pace a host may keep (as fast as it can, real time
+// for 512-sample blocks, a slow one) while the test's thread loads presets and never pumps its
+// messages: each load reaches the engine, and the guards are free afterwards.
+TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineWhileAnAudioThreadPlaysAtAnyPace)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
     const auto engineValue = [&]
     {
         const OtherThreadSlotLock guard(mHost.Manager().GetProcessLock(0));
         return EngineValue("Release");
     };
-
-    // The furthest the slot's fade went, and the longest pause between the starts of two blocks, as
-    // the audio thread saw them: the controller stamps a block as its call starts, so a long call
-    // followed by a short sleep is a pause to it, though the ends of the calls come close together.
-    using Clock = std::chrono::steady_clock;
-    std::atomic<bool> stop{false};
-    std::atomic<int> fadeSeen{SlotRecord::kFadeIdle};
-    std::atomic<Clock::rep> longestPause{0};
-    std::atomic<Clock::rep> lastStart{Clock::now().time_since_epoch().count()};
-    // Each load starts both afresh while the audio thread raises them: a raise must not bring back
-    // what the audio thread read before the reset.
-    const auto raise = [](auto& ioMost, auto inValue)
+    for (const int sleepUs : {0, 1000, 10667})
     {
-        auto most = ioMost.load();
-        while (most < inValue && !ioMost.compare_exchange_weak(most, inValue))
-        {
-        }
-    };
-    // The bridge's synchronisation after the update holds every slot's guard, and a block that finds
-    // it taken is silent: it must come while the slot is still faded out, not once it sounds again.
-    // Its first act wakes the hardware's sender (which the audio thread also wakes while notes wait).
-    FakeOutputMidiManager hardware;
-    hardware.mState = IOutputMidiManager::kSendsAllNotesOffOnPreset;
-    std::atomic<int> fadeAtSync{-1};
-    std::atomic<std::thread::id> audioThread{};
-    hardware.mOnWakeSender = [&]
-    {
-        if (std::this_thread::get_id() != audioThread.load())
-            fadeAtSync = Controller().GetSlot(0).fadeState.load();
-    };
-    mHost.Bridge().FollowOutputMidiManager(&hardware);
-    std::thread audio(
-        [&]
-        {
-            audioThread = std::this_thread::get_id();
-            while (!stop.load())
-            {
-                mHost.Host().Start(64);
-                const Clock::rep start = Clock::now().time_since_epoch().count();
-                raise(longestPause, start - lastStart.exchange(start));
-                mHost.Process();
-                raise(fadeSeen, Controller().GetSlot(0).fadeState.load());
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        });
-
-    // A host whose blocks pause for 20 ms has stopped, for the controller, and a load then takes its
-    // values at once without a fade: a loaded machine may pause the test's audio thread that long,
-    // for seconds at times. The load is made again, with another value, until the blocks came
-    // throughout one, or one faded the slot out all the same (a pause after the fade had ended). A
-    // pause still running when the load ended counts: the whole load may have passed inside it.
-    const ParamId release = EngineControllerHost::Id("Release");
-    float value = 0.0f;
-    int attempt = 0;
-    Clock::duration pause{};
-    bool judged = false;
-    std::string pauses;
-    for (const float wanted : {0.5f, 0.25f, 0.75f, 0.375f, 0.625f})
-    {
-        value = wanted;
-        JuceVelmoraLib::PresetData preset;
-        const std::string name = "Bright " + std::to_string(++attempt);
-        preset.mId = JuceVelmoraLib::PresetDataId(name, "Bank", 0);
-        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-        preset.mFloatValues = {{"Release", value}};
-        const std::string path = (mFolder / (name + ".preset")).string();
-        ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
-        ASSERT_GT(std::fabs(engineValue() - value), 1e-6f);
-        fadeSeen = SlotRecord::kFadeIdle;
-        longestPause = 0;
-        fadeAtSync = -1;
-
-        JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
-        info.mPresetPath = path;
-        info.mInstrumentKey = 13;
-        info.mReadOptions = 0;
-        mPresets->RequestPresetLoad(info);
-        EXPECT_TRUE(PumpMessagesUntil([&] { return Controller().GetParamValue(release) == value; }));
-        // The bulk update comes once the slot is silent, and the slot then sounds again.
-        EXPECT_TRUE(PumpMessagesUntil(
+        SCOPED_TRACE(testing::Message() << sleepUs << " us between blocks");
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::thread audio(
             [&]
             {
-                return std::fabs(engineValue() - value) < 1e-6f &&
-                       Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle;
-            }));
-        const Clock::rep now = Clock::now().time_since_epoch().count();
-        pause = Clock::duration(std::max(longestPause.load(), now - lastStart.load()));
-        pauses += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(pause).count()) + " ms;";
-        judged = pause < std::chrono::milliseconds(20) || fadeSeen.load() == SlotRecord::kFadedOut;
-        if (judged)
-            break;
+                while (!stop.load())
+                {
+                    mHost.Host().Start(512);
+                    mHost.Process();
+                    blocks.fetch_add(1);
+                    if (sleepUs > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+                }
+            });
+        ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
+        for (const float value : {0.25f, 0.625f, 0.375f})
+        {
+            JuceVelmoraLib::PresetData preset;
+            preset.mId = JuceVelmoraLib::PresetDataId("Paced", "Bank", 0);
+            preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+            preset.mFloatValues = {{"Release", value}};
+            ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+            mPresets->RunPendingLoadStep2();
+            EXPECT_TRUE(WaitUntil([&] { return std::fabs(engineValue() - value) < 1e-6f; }, std::chrono::seconds(20)))
+                << value;
+        }
+        stop = true;
+        audio.join();
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
+        EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
     }
-    stop = true;
-    audio.join();
-    mHost.Bridge().FollowOutputMidiManager(nullptr);
-    if (!judged)
-        GTEST_SKIP() << "starved: the blocks paused for 20 ms or more in every load and no load faded, none to "
-                        "judge; the longest pauses:"
-                     << pauses;
-    EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
-    EXPECT_NE(fadeAtSync.load(), -1) << "the bridge took the applied slot";
-    EXPECT_NE(fadeAtSync.load(), SlotRecord::kFadeIdle) << "the bridge held the guards after the slot sounded again";
-    EXPECT_FLOAT_EQ(engineValue(), value);
-    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
+}
+
+// A note played in the block that follows a load is for the new sound: it reaches the engine after
+// the load's all-sounds-off, so the step does not cut it, and it keeps sounding.
+TEST_F(PresetLoadEngine, ANotePlayedRightAfterALoadSoundsWithTheNewValues)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    mHost.Host().Start(512);
+    ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Note", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues = {{"Release", 0.75f}};
+    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    mPresets->RunPendingLoadStep2();
+
+    TestEngine::Hooks& hooks = mHost.Hooks();
+    hooks.mTraceSize = 0;
+    hooks.mTraceEnabled = true;
+    mHost.Host().Start(512);
+    mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 10);
+    mHost.Host().Data().inputEvents = &mHost.Host().Input();
+    ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    mHost.Host().Data().inputEvents = nullptr;
+    for (int i = 0; i < 4; ++i)
+    {
+        mHost.Host().Start(512);
+        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    }
+    hooks.mTraceEnabled = false;
+
+    std::optional<size_t> allSoundsOff;
+    std::optional<size_t> noteOn;
+    for (size_t i = 0; i < std::min(hooks.mTraceSize.load(), TestEngine::kTraceCapacity); ++i)
+    {
+        const TestEngine::TraceEntry& entry = hooks.mTrace[i];
+        if (entry.mOp == TestEngine::Op::SetParameterValue && entry.mId == TestEngine::kAllSoundsOff &&
+            entry.mValue == 1.0f)
+            allSoundsOff = i;
+        if (entry.mOp == TestEngine::Op::ProcessMidiEvent && (entry.mId & 0xF0u) == 0x90u && !noteOn)
+            noteOn = i;
+    }
+    ASSERT_TRUE(allSoundsOff.has_value()) << "the load stops the old sound";
+    ASSERT_TRUE(noteOn.has_value()) << "the note reached the engine";
+    EXPECT_GT(*noteOn, *allSoundsOff) << "after the step, which would have cut it";
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.75f);
+    float voices = 0.0f;
+    PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
+    ASSERT_TRUE(handler.GetParameterValue(TestEngine::kVoiceCount, voices));
+    EXPECT_EQ(voices, 1.0f) << "the note still sounds";
+}
+
+// The interface's values queued before a load reach the old sound, those queued after it the new
+// one: a value from before the load never lands on top of the preset's, and one from after it is
+// not lost under the step; a value and a data value alike.
+TEST_F(PresetLoadEngine, ValuesQueuedBeforeALoadReachTheOldSoundAndThoseAfterItTheNew)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    const ParamId echo = EngineControllerHost::Id("MidiEcho");
+    const ParamId routing = EngineControllerHost::Id("Routing");
+    const auto routingOf = [](uint8_t inByte) { return std::vector<uint8_t>(TestEngine::kRoutingSize, inByte); };
+    const auto engineRouting = [&]
+    {
+        PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
+        std::vector<uint8_t> bytes(TestEngine::kRoutingSize, 0xEE);
+        uint32_t size = TestEngine::kRoutingSize;
+        EXPECT_TRUE(handler.GetParameterData(TestEngine::kRouting, bytes.data(), size));
+        return bytes;
+    };
+    struct Case
+    {
+        const char* mName;
+        bool mPushedAfterTheLoad;
+    };
+    for (const Case& test : {Case{"pushed before the load", false}, Case{"pushed after the load", true}})
+    {
+        SCOPED_TRACE(test.mName);
+        mHost.Host().Start(512);
+        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        const auto push = [&]
+        {
+            Controller().SetParamValue(ChangeSource::kController, echo, ParamValue(1.0f));
+            const std::vector<uint8_t> pushed = routingOf(0x22);
+            Controller().SetParamValue(ChangeSource::kController, routing, ParamValue(pushed.data(), pushed.size()));
+        };
+        if (!test.mPushedAfterTheLoad)
+            push();
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId("Order", "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = {{"MidiEcho", 0.0f}};
+        preset.mStringValues = {{"Routing", std::string(TestEngine::kRoutingSize, '\x11')}};
+        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        mPresets->RunPendingLoadStep2();
+        if (test.mPushedAfterTheLoad)
+            push();
+        for (int i = 0; i < 3; ++i)
+        {
+            mHost.Host().Start(512);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        }
+        float engineEcho = -1.0f;
+        ASSERT_TRUE(mHost.Manager().GetSlots()[0].mHandler->GetParameterValue(TestEngine::kMidiEcho, engineEcho));
+        EXPECT_FLOAT_EQ(engineEcho, test.mPushedAfterTheLoad ? 1.0f : 0.0f);
+        EXPECT_EQ(engineRouting(), routingOf(test.mPushedAfterTheLoad ? 0x22 : 0x11));
+        EXPECT_FLOAT_EQ(Controller().GetParamValue(echo), engineEcho) << "the engine plays what the controller holds";
+    }
+}
+
+// A load whose step the audio thread has not run when the host deactivates, or that another load
+// follows first: the deactivation gives the engine the values at once, and the second load's step
+// takes the first one's place, which never runs.
+TEST_F(PresetLoadEngine, AWaitingStepEndsWithADeactivationOrGivesWayToTheNextLoad)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    const auto load = [&](float inRelease)
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId("Waiting", "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = {{"Release", inRelease}};
+        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        mPresets->RunPendingLoadStep2();
+    };
+    mHost.Host().Start(512);
+    ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    load(0.35f);
+    ASSERT_EQ(Controller().GetHandedOffSlots(), 0b111u);
+    ASSERT_EQ(Controller().setActive(false), Steinberg::kResultOk);
+    EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.35f) << "no block comes: the values went at once";
+    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+
+    ASSERT_EQ(Controller().setActive(true), Steinberg::kResultOk);
+    mHost.Host().Start(512);
+    ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    TestEngine::Hooks& hooks = mHost.Hooks();
+    load(0.45f);
+    hooks.mTraceSize = 0;
+    hooks.mTraceEnabled = true;
+    load(0.55f);
+    for (int i = 0; i < 3; ++i)
+    {
+        mHost.Host().Start(512);
+        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+    }
+    hooks.mTraceEnabled = false;
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.55f);
+    int brackets = 0;
+    for (size_t i = 0; i < std::min(hooks.mTraceSize.load(), TestEngine::kTraceCapacity); ++i)
+        if (hooks.mTrace[i].mOp == TestEngine::Op::SetParameterValue &&
+            hooks.mTrace[i].mId == TestEngine::kPresetLoading && hooks.mTrace[i].mValue == 1.0f)
+            ++brackets;
+    EXPECT_EQ(brackets, 1) << "one step ran, with the second load's values";
 }
 
 TEST_F(PresetLoadEngine, SwapWaitsByHostState)
@@ -275,6 +418,24 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_EQ(live.requestedInstrumentId, 77);
         live.swapState = SlotRecord::kSwapIdle;
     }
+    // A host that renders on the thread that loads sends no block while the load lasts: the engines
+    // change places at once, without half a second of waiting for a block that cannot come.
+    {
+        LogCapture log;
+        ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+        mHost.Host().Start(512);
+        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        ASSERT_TRUE(Controller().mProcessCalled.load());
+        loading.engineChangePending = true;
+        const auto start = Clock::now();
+        Controller().WaitEndOfEngineSwap({76, 0, 0}, 1);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+        EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
+        EXPECT_EQ(live.currentInstrumentId, 76);
+        mHost.Manager().GetProcessLock(0).SetRequest(false);
+        loading.engineChangePending = false;
+    }
     // The host does not process, or processed and was deactivated since: the engines change places
     // at once, without waiting.
     for (const bool deactivated : {false, true})
@@ -296,6 +457,53 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         mHost.Manager().GetProcessLock(0).SetRequest(false);
         loading.engineChangePending = false;
     }
+}
+
+// An audio thread that stopped in the middle of a swap finishes it after the load stopped waiting
+// for it: the engine-unload timer then gives the new engine the load's values and lets it play,
+// where it would otherwise stay silent behind the swap's stop request.
+TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
+{
+    PlugInsManager& engines = mHost.Manager();
+    // Engines change places in the audio thread's swap pass, which runs with a transition.
+    engines.SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    const auto processElsewhere = [&]
+    {
+        std::thread audio(
+            [&]
+            {
+                mHost.Host().Start(512);
+                mHost.Process();
+            });
+        audio.join();
+    };
+    processElsewhere();
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_NE(incoming, nullptr);
+
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Late", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues = {{"Release", 0.65f}};
+    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    Controller().GetSlot(0, 1).engineChangePending = true;
+    {
+        LogCapture log;
+        mPresets->RunPendingLoadStep2();
+        EXPECT_TRUE(log.Contains("Timeout before end of engine swap"));
+    }
+    ASSERT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapRequested);
+
+    // Processing resumes: the swap happens, and the new engine waits behind its stop request.
+    processElsewhere();
+    ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+    EXPECT_TRUE(engines.GetProcessLock(0).IsRequested());
+    Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine plays";
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.65f) << "with the load's values";
+    EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
 }
 
 // With the host not processing, the prepared engine takes the slot at once: the slot is never left

@@ -145,3 +145,60 @@ TEST(ControllerRealtime, ALongBlockInPiecesNeitherAllocatesLocksNorWrites)
     EXPECT_EQ(counts.mWrites, 0u);
     ASSERT_EQ(controller.setActive(false), Steinberg::kResultOk);
 }
+
+// An engine step handed to the audio thread while notes play: the blocks that fade the slot out,
+// run the step at the fade's end and let the slot sound again neither allocate, lock nor write.
+TEST(ControllerRealtime, AnEngineStepAtAFadesEndNeitherAllocatesLocksNorWrites)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    host.ApplyFirstState();
+    constexpr int32_t kBlock = 128;
+    ASSERT_EQ(host.SetUp(48000.0, kBlock), Steinberg::kResultOk);
+    EngineController& controller = host.Controller();
+    ASSERT_EQ(controller.setActive(true), Steinberg::kResultOk);
+    const ParamId release = EngineControllerHost::Id("Release");
+    PlugInHandler& handler = *host.Manager().GetSlots()[0].mHandler;
+    uint32_t releaseId = 0;
+    ASSERT_TRUE(handler.FindParamId("Release").has_value());
+    releaseId = *handler.FindParamId("Release");
+
+    GuardCounts counts;
+    int steps = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        HostBlock& hostBlock = host.Host();
+        hostBlock.Start(kBlock);
+        if (block % 8 == 0)
+            hostBlock.Input().AddNoteOn(0, static_cast<int16_t>(50 + block % 12), 0.8f, 3);
+        // A step from the message thread between two blocks, every 40 blocks.
+        if (block % 40 == 20)
+        {
+            controller.SetParamValue(ChangeSource::kController, release, ParamValue(0.1f + 0.001f * block));
+            controller.SetSlotProcessingLock(true, 0);
+            ASSERT_TRUE(controller.ApplyPresetToEngines(0));
+            controller.SetSlotProcessingLock(false, 0);
+            ASSERT_NE(controller.GetHandedOffSlots(), 0u);
+            ++steps;
+        }
+        Steinberg::tresult result = Steinberg::kResultFalse;
+        if (block < 10)
+            result = host.Process();
+        else
+            RunGuarded(counts, [&] { result = host.Process(); });
+        ASSERT_EQ(result, Steinberg::kResultOk) << block;
+        if (block % 40 == 22)
+        {
+            EXPECT_EQ(controller.GetHandedOffSlots(), 0u) << "the step ran within the fade's length: " << block;
+            float value = -1.0f;
+            ASSERT_TRUE(handler.GetParameterValue(releaseId, value));
+            EXPECT_NEAR(value, 0.1f + 0.001f * static_cast<float>(block - 2), 1e-6f) << block;
+        }
+    }
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(counts.mAllocations, 0u);
+    EXPECT_EQ(counts.mLocks, 0u);
+    EXPECT_EQ(counts.mWrites, 0u);
+    ASSERT_EQ(controller.setActive(false), Steinberg::kResultOk);
+}
