@@ -30,8 +30,9 @@ struct ZipResult
 bool IsSafeEntryName(std::string_view inName) noexcept;
 
 // Unpacks every entry of the archive below the destination folder (made when missing). Every entry is
-// checked before anything is written: a name that is not safe, a link, an encrypted entry, more
-// entries or more bytes than the limits allow, or any error of the ZIP reader fails the whole archive.
+// checked before anything is written: a name that is not safe, a link, an encrypted entry, two entries
+// naming one file ("a/b" and "a/./b" too), two entries sharing bytes of the archive, more entries or
+// more bytes than the limits allow, or any error of the ZIP reader fails the whole archive.
 // While writing, a target that would resolve outside the destination, or data beyond the size an
 // entry declares, fails too; what was written stays inside the destination for the caller to remove.
 ZipResult ExtractArchive(const std::filesystem::path& inArchive, const std::filesystem::path& inDestination,
