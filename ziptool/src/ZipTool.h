@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/InputLimits.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -8,12 +10,9 @@
 
 namespace Velmora::ZipTool {
 
-// What one archive may unpack to.
-struct ExtractLimits
-{
-    size_t maxEntries = 10'000;
-    uint64_t maxTotalSize = uint64_t{1} << 30; // uncompressed bytes, all entries together
-};
+// What one archive may unpack to: each kind of archive from outside has its caps in
+// basictools/InputLimits.h.
+using ExtractLimits = InputLimits::ArchiveLimits;
 
 // The outcome of an archive operation: the text says why it failed.
 struct ZipResult

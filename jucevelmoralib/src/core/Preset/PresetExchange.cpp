@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
@@ -339,10 +340,7 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
     const WorkingFolder staging("velmora-import");
     if (!staging.IsValid())
         return false;
-    ZipTool::ExtractLimits limits;
-    limits.maxEntries = kMaxImportedEntries;
-    limits.maxTotalSize = kMaxImportedArchiveSize;
-    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, staging.Path(), limits);
+    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, staging.Path(), InputLimits::kPresetArchive);
     if (!unpacked)
     {
         VLOG(kLogCategory, CLog::kError, "Couldn't unzip : ", inArchive.string(), " : ", unpacked.error);
