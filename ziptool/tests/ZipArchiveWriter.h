@@ -43,6 +43,19 @@ inline void Put32(std::string& ioOut, uint32_t inValue)
     Put16(ioOut, inValue >> 16);
 }
 
+// The end-of-directory record of one disk: inCount entries in a directory of inSize bytes at inOffset.
+inline void PutEndRecord(std::string& ioOut, size_t inCount, size_t inSize, size_t inOffset)
+{
+    Put32(ioOut, 0x06054b50);
+    Put16(ioOut, 0);
+    Put16(ioOut, 0);
+    Put16(ioOut, static_cast<uint32_t>(inCount));
+    Put16(ioOut, static_cast<uint32_t>(inCount));
+    Put32(ioOut, static_cast<uint32_t>(inSize));
+    Put32(ioOut, static_cast<uint32_t>(inOffset));
+    Put16(ioOut, 0);
+}
+
 inline std::string MakeRawZip(const std::vector<RawEntry>& inEntries)
 {
     std::string out;
@@ -87,16 +100,9 @@ inline std::string MakeRawZip(const std::vector<RawEntry>& inEntries)
         Put32(central, offset);
         central += centralName;
     }
-    const auto centralOffset = static_cast<uint32_t>(out.size());
+    const size_t centralOffset = out.size();
     out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(inEntries.size()));
-    Put16(out, static_cast<uint32_t>(inEntries.size()));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, centralOffset);
-    Put16(out, 0);
+    PutEndRecord(out, inEntries.size(), central.size(), centralOffset);
     return out;
 }
 
@@ -132,6 +138,20 @@ inline std::string MakeOverlappingZip(size_t inEntries, size_t inKernelBytes)
         uint32_t size = 0;
         std::string localHeader;
     };
+    // What both records of a DEFLATE entry hold, from the version needed to the extra field's length.
+    const auto putFields = [](std::string& ioOut, const Record& inRecord)
+    {
+        Put16(ioOut, 20);
+        Put16(ioOut, 0);
+        Put16(ioOut, 8); // DEFLATE
+        Put16(ioOut, 0);
+        Put16(ioOut, 0x21);
+        Put32(ioOut, inRecord.crc);
+        Put32(ioOut, inRecord.compressedSize);
+        Put32(ioOut, inRecord.size);
+        Put16(ioOut, static_cast<uint32_t>(inRecord.name.size()));
+        Put16(ioOut, 0);
+    };
     std::vector<Record> records(inEntries);
     for (size_t index = inEntries; index-- > 0;)
     {
@@ -152,19 +172,9 @@ inline std::string MakeOverlappingZip(size_t inEntries, size_t inKernelBytes)
         record.crc = static_cast<uint32_t>(crc);
         record.size = static_cast<uint32_t>(size);
         record.compressedSize = static_cast<uint32_t>(compressed);
-        std::string& header = record.localHeader;
-        Put32(header, 0x04034b50);
-        Put16(header, 20);
-        Put16(header, 0);
-        Put16(header, 8); // DEFLATE
-        Put16(header, 0);
-        Put16(header, 0x21);
-        Put32(header, record.crc);
-        Put32(header, record.compressedSize);
-        Put32(header, record.size);
-        Put16(header, static_cast<uint32_t>(record.name.size()));
-        Put16(header, 0);
-        header += record.name;
+        Put32(record.localHeader, 0x04034b50);
+        putFields(record.localHeader, record);
+        record.localHeader += record.name;
     }
 
     std::string out;
@@ -190,33 +200,17 @@ inline std::string MakeOverlappingZip(size_t inEntries, size_t inKernelBytes)
         const Record& record = records[index];
         Put32(central, 0x02014b50);
         Put16(central, (3 << 8) | 20);
-        Put16(central, 20);
-        Put16(central, 0);
-        Put16(central, 8);
-        Put16(central, 0);
-        Put16(central, 0x21);
-        Put32(central, record.crc);
-        Put32(central, record.compressedSize);
-        Put32(central, record.size);
-        Put16(central, static_cast<uint32_t>(record.name.size()));
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
+        putFields(central, record);
+        Put16(central, 0); // no comment
+        Put16(central, 0); // disk 0
+        Put16(central, 0); // no internal attributes
         Put32(central, 0100644u << 16);
         Put32(central, offsets[index]);
         central += record.name;
     }
-    const auto centralOffset = static_cast<uint32_t>(out.size());
+    const size_t centralOffset = out.size();
     out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(inEntries));
-    Put16(out, static_cast<uint32_t>(inEntries));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, centralOffset);
-    Put16(out, 0);
+    PutEndRecord(out, inEntries, central.size(), centralOffset);
     return out;
 }
 
