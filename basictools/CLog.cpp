@@ -16,6 +16,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,21 @@ std::string ResolveOutputFile(const std::string& inName)
     return (std::filesystem::path(dataFolder) / inName).lexically_normal().string();
 }
 
+// Opens the file for appending, not inherited by the programs a host starts. A new file is the
+// user's alone (0600): the log holds what the user did, names and paths. A file already there keeps
+// its mode.
+std::FILE* OpenForAppending(const std::string& inPath)
+{
+    const int descriptor = ::open(inPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(descriptor, "a");
+    // A binary over the UI library gives the stream a descriptor of its own (platform/StreamDescriptor).
+    if (file == nullptr || ::fileno(file) != descriptor)
+        ::close(descriptor);
+    return file;
+}
+
 std::string RotatedName(const std::string& inPath, int inGeneration)
 {
     return inPath + "." + std::to_string(inGeneration);
@@ -129,7 +145,7 @@ void RotateOutputFile(std::FILE*& ioFile)
             std::rename(RotatedName(path, generation - 1).c_str(), RotatedName(path, generation).c_str());
         std::rename(path.c_str(), RotatedName(path, 1).c_str());
     }
-    ioFile = std::fopen(path.c_str(), "ae");
+    ioFile = OpenForAppending(path);
     gOutputFile.mSize = 0;
 }
 
@@ -448,8 +464,7 @@ bool CLog::SetOutputFile(const std::string& inPath)
 
 bool CLog::OpenOutputFileLocked(const std::string& inPath)
 {
-    // Not inherited by the programs a host starts.
-    mFile = std::fopen(inPath.c_str(), "ae");
+    mFile = OpenForAppending(inPath);
     if (mFile == nullptr)
         return false;
     gOutputFile.mPath = inPath;

@@ -1,10 +1,14 @@
 #include "ipc/SocketServer.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/stlutils/utils.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
@@ -51,6 +55,7 @@ void SocketServer::RunServer(const MessageHandler& inHandler)
         mNotifications.clear();
     }
     mSessionCounter = 0;
+    mRefusalLogged = false;
     mHandler = inHandler;
     mThread.Start([this] { ServerLoop(); });
 }
@@ -225,6 +230,15 @@ void SocketServer::ServePass()
 void SocketServer::AcceptConnection()
 {
     std::lock_guard lock(mSessionsMutex);
+    const auto open =
+        std::count_if(mSessions.begin(), mSessions.end(),
+                      [](const auto& inSession) { return inSession->GetState() != SocketSession::Closed; });
+    if (static_cast<size_t>(open) >= InputLimits::kMaxConsoleSessions)
+    {
+        RefuseConnection();
+        return;
+    }
+    mRefusalLogged = false;
     // The session accepts its connection itself; a failed or refused one stays as a closed session
     // whose place the next connection takes.
     auto session = std::make_shared<SocketSession>(static_cast<int64_t>(++mSessionCounter), GetName(), mHandler,
@@ -238,6 +252,25 @@ void SocketServer::AcceptConnection()
         }
     }
     mSessions.push_back(std::move(session));
+}
+
+void SocketServer::RefuseConnection()
+{
+    // Taken from the queue, so that it neither waits there nor makes every pass wake: the client
+    // reads why, then the end of the stream. It gets no session and no number.
+    const int descriptor = AcceptOwnUserPeer(mListener.Descriptor(), mPeerUidReader);
+    if (descriptor < 0)
+        return;
+    const std::string frame = SocketSession::BuildFrame(
+        GetName(), kNotificationKind,
+        "Error: the console serves at most " + std::to_string(InputLimits::kMaxConsoleSessions) +
+            " connections at a time; this one is closed. Close another and connect again.");
+    // A new socket's buffer holds the short frame: one try, never a wait.
+    [[maybe_unused]] const ssize_t sent = ::send(descriptor, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(descriptor);
+    if (!std::exchange(mRefusalLogged, true))
+        VLOG(kLogCategory, CLog::kWarning, "Message server ", GetName(), " refuses connections: it serves at most ",
+             InputLimits::kMaxConsoleSessions, " at a time");
 }
 
 void SocketServer::FlushNotifications(bool inBlocking, Deadline inDeadline)

@@ -48,6 +48,8 @@ private:
     void ServerLoop();
     void ServePass();
     void AcceptConnection();
+    // Beyond InputLimits::kMaxConsoleSessions: accepted, told why in a notification, closed.
+    void RefuseConnection();
     void FlushNotifications(bool inBlocking, Deadline inDeadline);
     void DeliverPostedMessages();
     std::vector<std::shared_ptr<SocketSession>> SessionsSnapshot();
@@ -68,6 +70,8 @@ private:
     std::deque<std::pair<std::string, std::string>> mPosted;
 
     uint64_t mSessionCounter = 0;
+    // The refusals are logged once until a connection is taken again (loop thread only).
+    bool mRefusalLogged = false;
     ServerThread mThread;
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -375,6 +377,57 @@ TEST(CLog, UsersLogToTheStateFolderOrWhereTheirConfigurationSays)
     }
     CLog::SetConfigLocator({});
     fs::remove_all(userData / "logs");
+}
+
+namespace {
+
+// The user's own umask (often 022) for the length of a test.
+struct ScopedUmask
+{
+    explicit ScopedUmask(mode_t inMask) : mOld(::umask(inMask)) {}
+    ~ScopedUmask() { ::umask(mOld); }
+    mode_t mOld;
+};
+
+// The mode bits, as a number the failure output shows readably (0600 is 384).
+int PermissionsOf(const fs::path& inPath)
+{
+    return static_cast<int>(fs::status(inPath).permissions() & fs::perms::all);
+}
+
+constexpr int kOwnerOnly = 0600;
+
+} // namespace
+
+// The log holds what the user did (preset and bank names, paths): every file it makes, the first
+// and each one a rotation starts, is for the user alone. A file that is already there keeps its mode.
+TEST(CLog, ALogFileIsMadeForTheUserAloneAlsoOnRotation)
+{
+    const ScopedUmask umask(022);
+    const TempFolder temp("logmode");
+    CLog& log = CLog::GetInstance();
+    const fs::path file = temp / "plugin.log";
+    ASSERT_TRUE(log.Configure("", file.string()));
+    log.Log("mode", CLog::kError, "first");
+    EXPECT_EQ(PermissionsOf(file), kOwnerOnly);
+
+    const std::string big(256 * 1024, 'x');
+    for (long written = 0; written <= Velmora::LogFiles::kRotateSize; written += static_cast<long>(big.size()))
+        log.Log("mode", CLog::kError, big);
+    log.Log("mode", CLog::kError, "after the rotation");
+    ASSERT_TRUE(fs::exists(file.string() + ".1"));
+    EXPECT_EQ(PermissionsOf(file.string() + ".1"), kOwnerOnly);
+    EXPECT_EQ(PermissionsOf(file), kOwnerOnly);
+    EXPECT_NE(ReadFile(file).find("| after the rotation\n"), std::string::npos);
+
+    const fs::path shared = temp / "shared.log";
+    WriteFile(shared, "");
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(log.Configure("", shared.string()));
+    log.Log("mode", CLog::kError, "into the existing file");
+    EXPECT_EQ(PermissionsOf(shared), 0640);
+    EXPECT_NE(ReadFile(shared).find("| into the existing file\n"), std::string::npos);
+    log.Reset();
 }
 
 TEST(CLog, AFileThatWouldGrowPastItsSizeIsRotated)

@@ -1,3 +1,4 @@
+#include "basictools/InputLimits.h"
 #include "basictools/testing/LogCapture.h"
 #include "ipc/IPCServer.h"
 #include "ipc/SocketServer.h"
@@ -12,6 +13,7 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -347,6 +349,73 @@ TEST_F(SocketServerTest, SessionNumbersAndPlacesAreReused)
     ASSERT_TRUE(mRecorder.WaitForCount(4));
     EXPECT_EQ(mRecorder.Calls().back().mId, 4);
     EXPECT_EQ(server.GetSessionCount(), 3u);
+}
+
+namespace {
+
+// The descriptors this process holds.
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Every idle connection held a descriptor of the host's process, without end. Beyond the cap a
+// connection is told so and closed at once; the sessions already there are served as before, and
+// a place that frees takes the next connection.
+TEST_F(SocketServerTest, ConnectionsBeyondTheCapAreToldAndClosedAtOnce)
+{
+    constexpr size_t kMax = InputLimits::kMaxConsoleSessions;
+    constexpr size_t kBeyond = 40;
+    LogCapture log;
+    SocketServer server("cap");
+    server.RunServer(mRecorder.Handler());
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    const size_t before = OpenDescriptors();
+
+    std::vector<std::unique_ptr<RawClient>> served;
+    for (size_t i = 0; i < kMax; ++i)
+    {
+        served.push_back(std::make_unique<RawClient>(SocketPath("cap")));
+        ASSERT_TRUE(served.back()->IsConnected());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == kMax; }));
+
+    const std::string refusal =
+        SocketSession::BuildFrame("cap", "notif",
+                                  "Error: the console serves at most " + std::to_string(kMax) +
+                                      " connections at a time; this one is closed. Close another and connect again.");
+    std::vector<std::unique_ptr<RawClient>> refused;
+    for (size_t i = 0; i < kBeyond; ++i)
+    {
+        refused.push_back(std::make_unique<RawClient>(SocketPath("cap")));
+        ASSERT_TRUE(refused.back()->IsConnected());
+        EXPECT_EQ(refused.back()->ReadFrame(), refusal) << i;
+        EXPECT_TRUE(refused.back()->WaitClosedByServer()) << i;
+    }
+    EXPECT_EQ(server.GetSessionCount(), kMax);
+    // Ours: every client's end and one end a session on the server's side, nothing for the refused.
+    EXPECT_LE(OpenDescriptors(), before + 2 * kMax + kBeyond + 2);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(
+        std::count(messages.begin(), messages.end(),
+                   "Message server cap refuses connections: it serves at most " + std::to_string(kMax) + " at a time"),
+        1)
+        << "said once while it is full";
+
+    ASSERT_TRUE(served.front()->SendBytes(Framed("source:a\nreply:1\nmessage:still here")));
+    EXPECT_EQ(served.front()->ReadFrame(), SocketSession::BuildFrame("cap", "message", "re:still here"));
+
+    served.back()->Close();
+    ASSERT_TRUE(WaitUntil([&] { return server.GetSessionCount() == kMax - 1; }));
+    RawClient next(SocketPath("cap"));
+    ASSERT_TRUE(next.SendBytes(Framed("source:n\nreply:1\nmessage:in")));
+    EXPECT_EQ(next.ReadFrame(), SocketSession::BuildFrame("cap", "message", "re:in"));
+    EXPECT_EQ(server.GetSessionCount(), kMax);
 }
 
 TEST_F(SocketServerTest, ClientThatNeverReadsHoldsStopBriefly)

@@ -8,6 +8,8 @@
 #    ~/.local/state), removed before the run, must hold no line at warning level or above after it
 #    (the plug-in copies its lines to the host's output only on a terminal, which CTest never gives);
 #    -DLOG_ALLOWED=regex lets the lines that match it through]
+#   [-DPRIVATE_LOG=ON, with CLEAN_LOG: the plug-in wrote that log file, and it and every rotated one
+#    are the user's alone (mode 600)]
 #   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
 #    library into the program data); the run fails when it does]
 #   [-DLAUNCHER=path: the host runs through this program (own-display.sh: a display of its own)]
@@ -80,6 +82,19 @@ if(CLEAN_LOG)
   if(noise)
     string(REPLACE ";" "\n" noise "${noise}")
     message(FATAL_ERROR "the plug-in's log ${log_file} holds warnings or errors:\n${noise}")
+  endif()
+  if(PRIVATE_LOG)
+    if(NOT EXISTS "${log_file}")
+      message(FATAL_ERROR "the plug-in wrote no log file ${log_file}")
+    endif()
+    foreach(file "${log_file}" "${log_file}.1" "${log_file}.2")
+      if(EXISTS "${file}")
+        execute_process(COMMAND stat -c %a "${file}" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT mode STREQUAL "600")
+          message(FATAL_ERROR "the plug-in's log ${file} has mode ${mode}, want 600: it holds what the user did")
+        endif()
+      endif()
+    endforeach()
   endif()
 endif()
 if(DEFINED LINES)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -159,16 +160,50 @@ ZipResult ReadDirectory(std::istream& ioArchive, const ExtractLimits& inLimits, 
     return {true, {}, {}};
 }
 
+// The file an entry name stands for: "a/./b", "a//b" and "a/b/" are all "a/b".
+std::string TargetKey(const std::string& inName)
+{
+    std::string key = fs::path(inName).lexically_normal().generic_string();
+    while (!key.empty() && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+// Where an entry lies in the archive: its local record and its data.
+struct Span
+{
+    std::streamoff start = 0;
+    std::streamoff end = 0;
+    const std::string* name = nullptr;
+};
+
+// No two entries may share bytes: entries that quote one another's records unpack one small
+// compressed kernel again and again.
+ZipResult CheckSpans(std::vector<Span>& ioSpans)
+{
+    std::sort(ioSpans.begin(), ioSpans.end(), [](const Span& inA, const Span& inB) { return inA.start < inB.start; });
+    for (size_t index = 1; index < ioSpans.size(); ++index)
+        if (ioSpans[index].start < ioSpans[index - 1].end)
+            return Failure("Entries share their data: " + *ioSpans[index - 1].name + " and " + *ioSpans[index].name);
+    return {true, {}, {}};
+}
+
 // Every entry is checked before anything is written.
 ZipResult CheckEntries(std::istream& ioArchive, std::vector<Entry>& ioEntries, std::streamoff inDirectoryStart,
                        const ExtractLimits& inLimits)
 {
     uint64_t total = 0;
+    // A later entry of the same name would replace what an earlier one wrote.
+    std::set<std::string> targets;
+    std::vector<Span> spans;
+    spans.reserve(ioEntries.size());
     for (Entry& entry : ioEntries)
     {
         const std::string& name = entry.name;
         if (!IsSafeEntryName(name))
             return Failure("Unsafe entry name: " + name);
+        if (!targets.insert(TargetKey(name)).second)
+            return Failure("Duplicate entry: " + name);
         if (entry.IsLink())
             return Failure("Link entry: " + name);
         if ((entry.flags & kEncryptedFlag) != 0)
@@ -203,9 +238,10 @@ ZipResult CheckEntries(std::istream& ioArchive, std::vector<Entry>& ioEntries, s
                                     static_cast<std::streamoff>(kLocalHeaderSize + nameSize + extraSize);
         if (data + entry.compressedSize > inDirectoryStart)
             return Failure("Damaged entry: " + name);
+        spans.push_back({static_cast<std::streamoff>(entry.localOffset), data + entry.compressedSize, &name});
         entry.localOffset = static_cast<uint32_t>(data);
     }
-    return {true, {}, {}};
+    return CheckSpans(spans);
 }
 
 // Whole components: the target is the root itself or lies below it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/InputLimits.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -8,12 +10,9 @@
 
 namespace Velmora::ZipTool {
 
-// What one archive may unpack to.
-struct ExtractLimits
-{
-    size_t maxEntries = 10'000;
-    uint64_t maxTotalSize = uint64_t{1} << 30; // uncompressed bytes, all entries together
-};
+// What one archive may unpack to: each kind of archive from outside has its caps in
+// basictools/InputLimits.h.
+using ExtractLimits = InputLimits::ArchiveLimits;
 
 // The outcome of an archive operation: the text says why it failed.
 struct ZipResult
@@ -30,8 +29,9 @@ struct ZipResult
 bool IsSafeEntryName(std::string_view inName) noexcept;
 
 // Unpacks every entry of the archive below the destination folder (made when missing). Every entry is
-// checked before anything is written: a name that is not safe, a link, an encrypted entry, more
-// entries or more bytes than the limits allow, or any error of the ZIP reader fails the whole archive.
+// checked before anything is written: a name that is not safe, a link, an encrypted entry, two entries
+// naming one file ("a/b" and "a/./b" too), two entries sharing bytes of the archive, more entries or
+// more bytes than the limits allow, or any error of the ZIP reader fails the whole archive.
 // While writing, a target that would resolve outside the destination, or data beyond the size an
 // entry declares, fails too; what was written stays inside the destination for the caller to remove.
 ZipResult ExtractArchive(const std::filesystem::path& inArchive, const std::filesystem::path& inDestination,

@@ -1,5 +1,6 @@
 // The checked extractor against crafted archives (names that climb or are absolute, links, lying
-// sizes, caps, damaged data), and the folder writer read back through it.
+// sizes, duplicate names, entries sharing their data, caps, damaged data), and the folder writer
+// read back through it.
 
 #include "basictools/platform/RuntimeZlib.h"
 #include "basictools/testing/LogCapture.h"
@@ -180,6 +181,11 @@ TEST_F(ZipToolTest, CraftedArchivesFailWholeAndWriteNothingOutside)
         {"more bytes than allowed",
          MakeRawZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}}),
          {10, 1'000}},
+        // A later entry of the same name would replace what an earlier one wrote.
+        {"same name twice", MakeRawZip({{"Live/Live.json", "{}"}, {"Live/Live.json", "{\"x\":1}"}}), {}},
+        {"same file spelt two ways", MakeRawZip({{"Live/a", "1"}, {"Live/./a", "2"}}), {}},
+        {"folder and file of one name", MakeRawZip({{"Live/", ""}, {"Live", "x"}}), {}},
+        {"entries sharing their data", MakeOverlappingZip(2, 16), {}},
         {"size that lies", MakeRawZip({{"a", "much more than four", 0100644, 4}}), {}, true},
         {"not an archive", "PK\x03\x04 this is not a zip at all", {}},
         // A ZIP64 end record whose length field asks for exabytes.
@@ -225,6 +231,31 @@ TEST_F(ZipToolTest, RecordsBehindADataDescriptorAreNeverSizedFrom)
     EXPECT_FALSE(refused);
     EXPECT_FALSE(refused.error.empty());
     EXPECT_FALSE(fs::exists(mDestination / "a"));
+}
+
+// Entries whose records quote one another share one small compressed kernel: a few KB that
+// would unpack to 50 MiB, well within the byte cap, are refused before a byte is written.
+TEST_F(ZipToolTest, AnArchiveWhoseEntriesShareTheirDataIsRefusedBeforeWriting)
+{
+    const std::string bomb = MakeOverlappingZip(50, 1u << 20);
+    ASSERT_LT(bomb.size(), 8'000u);
+    const ZipResult result = Extract(bomb);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, "Entries share their data: f000 and f001");
+    EXPECT_TRUE(!fs::exists(mDestination) || Files(mDestination).empty());
+
+    // The same kernel behind one entry alone is an ordinary archive.
+    fs::remove_all(mDestination);
+    const ZipResult single = Extract(MakeOverlappingZip(1, 1u << 20));
+    ASSERT_TRUE(single) << single.error;
+    EXPECT_EQ(fs::file_size(mDestination / "f000"), 1u << 20);
+}
+
+TEST_F(ZipToolTest, DuplicateNamesAreRefusedWithTheirName)
+{
+    const ZipResult result = Extract(MakeRawZip({{"Live/a", "1"}, {"Live/b", "2"}, {"Live//a", "3"}}));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, "Duplicate entry: Live//a");
 }
 
 TEST_F(ZipToolTest, ALinkInTheDestinationIsNotWrittenThrough)

@@ -164,7 +164,29 @@ TEST_F(DatabaseTest, FileThatCannotBeOpenedThrowsDatabaseError)
     }
 }
 
-TEST_F(DatabaseTest, ValuesAreBoundInOrderAndRenderedIntoTheNotice)
+// A log set for notices (a user's log.conf asking for more) holds no statement and no value: the
+// statements are a trace at debug level.
+TEST_F(DatabaseTest, StatementsAndTheirValuesAreLoggedOnlyAtDebugLevel)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    CLog::GetInstance().SetCategoryLevel("database", CLog::kNotice);
+    mLog.Clear();
+    ASSERT_EQ(database.execute("INSERT INTO Items (name) VALUES (?)", {SqlValue("My Private Bank")}), 0);
+    EXPECT_EQ(Column(database, "SELECT name FROM Items WHERE name = ?", {SqlValue("My Private Bank")}),
+              (std::vector<std::string>{"My Private Bank"}));
+    EXPECT_FALSE(mLog.Contains("My Private Bank"));
+    EXPECT_FALSE(mLog.Contains("[execute] "));
+
+    CLog::GetInstance().SetCategoryLevel("database", CLog::kDebug);
+    ASSERT_EQ(database.execute("INSERT INTO Items (name) VALUES (?)", {SqlValue("Traced")}), 0);
+    const std::vector<std::string> lines = mLog.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("| debug "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("| [execute] INSERT INTO Items (name) VALUES ('Traced')"), std::string::npos) << lines[0];
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundInOrderAndRenderedIntoTheTrace)
 {
     Database database(DatabasePath(), 1000);
     ASSERT_EQ(database.execute(kCreateItems), 0);

@@ -335,24 +335,51 @@ std::string RemoteController::Perf(const Tokens& inTokens)
     return "Error: unknown perf command '" + command + "'";
 }
 
-std::optional<std::filesystem::path> RemoteController::PerfDumpPath(const std::string& inFile)
+std::filesystem::path RemoteController::ConsoleDataFolder()
+{
+    const std::string programData = GetProgramDataFolder();
+    if (programData.empty())
+        return {};
+    return (std::filesystem::path(programData) / kVendorFolderName).lexically_normal();
+}
+
+std::optional<std::filesystem::path> RemoteController::PathInsideFolder(const std::string& inFile,
+                                                                        const std::filesystem::path& inFolder)
 {
     namespace fs = std::filesystem;
     const fs::path given(inFile);
-    if (inFile.empty() || inFile.find('\0') != std::string::npos)
+    // Without a full folder a relative name would land below the host's working folder.
+    if (inFile.empty() || inFile.find('\0') != std::string::npos || !inFolder.is_absolute())
         return std::nullopt;
     for (const fs::path& part : given)
         if (part == "..")
             return std::nullopt;
-    const fs::path logs = (fs::path(GetProgramDataFolder()) / kVendorFolderName / "Logs").lexically_normal();
+    const fs::path folder = inFolder.lexically_normal();
     if (!given.is_absolute())
-        return (logs / given).lexically_normal();
-    // A full path is taken only when it already points into the logs folder.
+        return (folder / given).lexically_normal();
+    // A full path is taken only when it already points into the folder.
     const fs::path normal = given.lexically_normal();
-    const fs::path inside = normal.lexically_relative(logs);
+    const fs::path inside = normal.lexically_relative(folder);
     if (inside.empty() || inside == "." || *inside.begin() == "..")
         return std::nullopt;
     return normal;
+}
+
+std::optional<std::filesystem::path> RemoteController::PerfDumpPath(const std::string& inFile)
+{
+    const std::filesystem::path data = ConsoleDataFolder();
+    return PathInsideFolder(inFile, data.empty() ? data : data / "Logs");
+}
+
+std::optional<std::filesystem::path> RemoteController::DataFilePath(const std::string& inFile)
+{
+    return PathInsideFolder(inFile, ConsoleDataFolder());
+}
+
+std::string RemoteController::OutsideDataFolder(const std::string& inCommand, const std::string& inFile)
+{
+    return "Error: '" + inCommand + "' takes only a file in the data folder " + ConsoleDataFolder().string() +
+           " (a name relative to it, or a full path inside it), not " + inFile;
 }
 
 std::string RemoteController::SetLogLevel(const Tokens& inTokens)

@@ -116,9 +116,20 @@ public:
     void PrintMappingTree(std::string& ioOut, ParamId inId, int inDepth, const std::string& inIndent,
                           std::set<ParamId>& ioVisited) const;
     std::string ListPresets(int inOrigin, const std::string& inBank, uint32_t inInstrument);
-    // Where "perf dump" writes: an absolute path as given, a relative one below the program data's
-    // "Velmora/Logs" folder; none for a name with ".." or a NUL.
+    // The folder a console client's files must lie in: the program data's "Velmora" folder ("" when
+    // there is no program-data folder).
+    static std::filesystem::path ConsoleDataFolder();
+    // A file a console client names, confined to the folder: a relative name below it, a full path
+    // only when it lies inside it; none for a name with ".." or a NUL, for the folder itself, or when
+    // the folder is not a full path.
+    static std::optional<std::filesystem::path> PathInsideFolder(const std::string& inFile,
+                                                                 const std::filesystem::path& inFolder);
+    // Where "perf dump" writes: PathInsideFolder of the data folder's "Logs".
     static std::optional<std::filesystem::path> PerfDumpPath(const std::string& inFile);
+    // Where "saveto", "export" and "import" take their file: PathInsideFolder of the data folder.
+    static std::optional<std::filesystem::path> DataFilePath(const std::string& inFile);
+    // The reply to a file outside the data folder.
+    static std::string OutsideDataFolder(const std::string& inCommand, const std::string& inFile);
 
 private:
     void FillCommandTable();

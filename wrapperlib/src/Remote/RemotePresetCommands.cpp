@@ -230,12 +230,16 @@ std::string RemoteController::ImportFile(const Tokens& inTokens)
 {
     if (inTokens.size() != 2)
         return UsageError("import", true);
-    const std::string& path = inTokens[1];
-    const size_t dot = path.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    const size_t dot = inTokens[1].rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : inTokens[1].substr(dot);
     JuceVelmoraLib::IPresetManager* manager = mController->GetConsolePresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
+    // A console client reads only what lies in the user's data folder.
+    const std::optional<std::filesystem::path> confined = DataFilePath(inTokens[1]);
+    if (!confined)
+        return OutsideDataFolder("import", inTokens[1]);
+    const std::string path = confined->string();
     PresetBrowserController& browser = GetBrowserController();
     auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(browser.GetPlaylistController());
     if (playlists != nullptr && extension == playlists->GetPlaylistExtension())
@@ -263,7 +267,7 @@ std::string RemoteController::ImportFile(const Tokens& inTokens)
     catch (const std::exception&)
     {
     }
-    return "Error: An error occured while importing " + path;
+    return "Error: An error occured while importing " + inTokens[1];
 }
 
 std::string RemoteController::ExportBank(const Tokens& inTokens)
@@ -273,19 +277,28 @@ std::string RemoteController::ExportBank(const Tokens& inTokens)
     JuceVelmoraLib::IPresetManager* manager = mController->GetConsolePresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
+    // A console client writes only in the user's data folder, and never over a file there.
+    const std::optional<std::filesystem::path> confined = DataFilePath(inTokens[2]);
+    if (!confined)
+        return OutsideDataFolder("export", inTokens[2]);
+    const std::string path = confined->string();
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+        return "Error: " + path + " is there already: 'export' replaces no file. Remove it, or name another.";
+    // As "saveto" and "perf dump" do: a folder named below the data folder is made.
+    std::filesystem::create_directories(confined->parent_path(), error);
     PresetBrowserController& browser = GetBrowserController();
     const std::string& bank = inTokens[1];
-    const std::string& path = inTokens[2];
     std::vector<JuceVelmoraLib::PresetData> presets;
     for (const JuceVelmoraLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
              2, bank, 2, "", static_cast<int>(mController->GetProductInstrumentKey()), "", {}, true))
         if (std::optional<JuceVelmoraLib::PresetData> preset = manager->LoadPresetDataFromFile(id))
             presets.push_back(std::move(*preset));
     VLOG("preset", CLog::kInfo, "Exporting bank ", bank, " with ", presets.size(), " presets to -> ", path);
-    std::string error;
-    if (manager->ExportPresets(path, presets, {}, error))
+    std::string failure;
+    if (manager->ExportPresets(path, presets, {}, failure))
         return "Export ok !";
-    return "Error : Something went wrong during the export of bank " + bank + " : " + error;
+    return "Error : Something went wrong during the export of bank " + bank + " : " + failure;
 }
 
 std::string RemoteController::SaveCurrentPreset(const Tokens&)
@@ -324,8 +337,12 @@ std::string RemoteController::SaveCurrentPresetTo(const Tokens& inTokens)
     if (inTokens[1].empty())
         return "Error: missing argument for command 'saveto'.\nusage: saveto filepath";
     JuceVelmoraLib::IPresetManager& manager = GetPresetManager();
-    if (!manager.WritePresetFile(inTokens[1], manager.GetCurrentPresetData()))
-        return "Error: could not write the current preset to " + inTokens[1];
+    // A console client writes only in the user's data folder.
+    const std::optional<std::filesystem::path> confined = DataFilePath(inTokens[1]);
+    if (!confined)
+        return OutsideDataFolder("saveto", inTokens[1]);
+    if (!manager.WritePresetFile(confined->string(), manager.GetCurrentPresetData()))
+        return "Error: could not write the current preset to " + confined->string();
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "basictools/testing/NullPerformanceManager.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -83,9 +84,11 @@ public:
         return mSysexPrograms > 0;
     }
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
-                       const JuceVelmoraLib::PresetFilesCollector&, std::string& outError) override
+                       const JuceVelmoraLib::PresetFilesCollector& inCollect, std::string& outError) override
     {
         mExported = {inPath, inPresets.size()};
+        if (mExportForReal)
+            return PresetManager::ExportPresets(inPath, inPresets, inCollect, outError);
         outError = "disk full";
         return mExportAnswer;
     }
@@ -98,6 +101,8 @@ public:
     size_t mSysexPrograms = 1;
     std::pair<std::string, size_t> mExported;
     bool mExportAnswer = true;
+    // The manager's own archive writer, as the product exports.
+    bool mExportForReal = false;
 };
 
 class RemoteConsolePresets : public ::testing::Test, public ConsoleFixture
@@ -135,7 +140,16 @@ protected:
         return path;
     }
 
+    // The user's data folder, where the file commands read and write.
+    std::filesystem::path Data(const std::string& inName = {}) const
+    {
+        const std::filesystem::path data = mPrograms.Path() / "Velmora";
+        return inName.empty() ? data : data / inName;
+    }
+
     Velmora::Testing::TempFolder mFolder{"console-presets"};
+    Velmora::Testing::TempFolder mPrograms{"console-programdata"};
+    const Velmora::Testing::ScopedEnv mProgramData{"XDG_DATA_HOME", mPrograms.Path().string()};
     PresetManagerWithOutcomes mManager;
     RecordingBrowser* mBrowser = nullptr;
 };
@@ -229,10 +243,10 @@ TEST_F(RemoteConsolePresets, ExportReadsTheBanksPresets)
     AddPreset("Glow", "A", kProduct);
     AddPreset("Other", "B", kProduct);
     mController.mProductKey = kProduct;
-    EXPECT_EQ(Run("export A /out/a.qbvx"), "Export ok !");
-    EXPECT_EQ(mManager.mExported, (std::pair<std::string, size_t>{"/out/a.qbvx", 2}));
+    EXPECT_EQ(Run("export A out/a.qbvx"), "Export ok !");
+    EXPECT_EQ(mManager.mExported, (std::pair<std::string, size_t>{Data("out/a.qbvx").string(), 2}));
     mManager.mExportAnswer = false;
-    EXPECT_EQ(Run("export Empty /out/e.qbvx"),
+    EXPECT_EQ(Run("export Empty " + Data("e.qbvx").string()),
               "Error : Something went wrong during the export of bank Empty : disk full");
     EXPECT_EQ(mManager.mExported.second, 0u);
     EXPECT_EQ(Run("export A"),
@@ -265,28 +279,29 @@ TEST_F(RemoteConsolePresets, WithoutPresetManagerEveryPresetCommandSaysSo)
 
 TEST_F(RemoteConsolePresets, ImportGoesByExtension)
 {
-    const std::string syx = (mFolder / "bank.SYX").string();
-    JuceVelmoraLib::WritePresetFile((mFolder / "bank.SYX").string(), PresetData());
+    const std::string syx = Data("bank.SYX").string();
+    JuceVelmoraLib::WritePresetFile(syx, PresetData());
     EXPECT_EQ(Run("import " + syx), "");
     EXPECT_EQ(mManager.mSysexBank, "User");
-    EXPECT_EQ(Run("import /nonexistent/bank.syx"), "Error: The Sysex file could not be converted.");
+    EXPECT_EQ(Run("import nonexistent/bank.syx"), "Error: The Sysex file could not be converted.");
     mManager.mSysexPrograms = 0;
     EXPECT_EQ(Run("import " + syx), "Error: The Sysex file could not be converted.");
 
-    EXPECT_EQ(Run("import /some/bank.qbvx"), "");
-    EXPECT_EQ(Run("import /some/noextension"), "");
-    EXPECT_EQ(Run("import /some/list.ZPLST"), "") << "no playlist side here: a preset file";
+    const std::string bank = Data("some/bank.qbvx").string();
+    EXPECT_EQ(Run("import " + bank), "");
+    EXPECT_EQ(Run("import some/noextension"), "");
+    EXPECT_EQ(Run("import some/list.ZPLST"), "") << "no playlist side here: a preset file";
     EXPECT_EQ(mManager.mImported,
-              (std::vector<std::string>{"/some/bank.qbvx", "/some/noextension", "/some/list.ZPLST"}));
+              (std::vector<std::string>{bank, Data("some/noextension").string(), Data("some/list.ZPLST").string()}));
     EXPECT_EQ(mManager.mAddedToDatabase, 6u);
     // A preset whose file could not be written is no imported preset.
     mManager.mUnsaved = {PresetDataId("Pad", "Mine", 0)};
-    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    EXPECT_EQ(Run("import " + bank), "Error: An error occured while importing " + bank);
     mManager.mUnsaved.clear();
     mManager.mImportAnswer = false;
-    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    EXPECT_EQ(Run("import some/bank.qbvx"), "Error: An error occured while importing some/bank.qbvx");
     mManager.mImportThrows = true;
-    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    EXPECT_EQ(Run("import " + bank), "Error: An error occured while importing " + bank);
     EXPECT_EQ(Run("import"),
               "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
     EXPECT_EQ(Run("import a b"),
@@ -314,12 +329,81 @@ TEST_F(RemoteConsolePresets, SavingChecksNamesAndReportsTheOutcome)
     EXPECT_EQ(Run("save"), "");
     EXPECT_EQ(toolbar.mSaves, (std::vector<std::pair<bool, int>>{{false, 0}})) << "a plain save of the whole preset";
     mBrowser->ForgetToolbar(&toolbar);
-    const std::string target = (mFolder / "out" / "extracted.preset").string();
+    const std::string target = Data("out/extracted.preset").string();
     EXPECT_EQ(Run("saveto " + target), "");
     EXPECT_TRUE(std::filesystem::exists(target));
-    const std::string blocked = (mFolder / "out" / "extracted.preset" / "x").string();
+    EXPECT_EQ(Run("saveto \"Extracted Preset\""), "") << "a name relative to the data folder";
+    EXPECT_TRUE(std::filesystem::exists(Data("Extracted Preset")));
+    const std::string blocked = Data("out/extracted.preset/x").string();
     EXPECT_EQ(Run("saveto " + blocked), "Error: could not write the current preset to " + blocked);
     EXPECT_EQ(Run("saveto \"\""), "Error: missing argument for command 'saveto'.\nusage: saveto filepath");
+}
+
+// A console client reads and writes files only in the user's data folder, as "perf dump" writes
+// only in its logs folder, and "export" replaces no file there: it has no word to ask for that.
+TEST_F(RemoteConsolePresets, FileCommandsStayInTheDataFolderAndExportReplacesNoFile)
+{
+    AddPreset("Glass", "A", kProduct);
+    mController.mProductKey = kProduct;
+    mManager.mExportForReal = true;
+    mManager.mCurrentPresetId = PresetDataId("Current", "Mine", 0);
+    const std::string data = Data().string();
+    std::filesystem::create_directories(data);
+    const std::string outside = (mFolder / "outside.preset").string();
+    JuceVelmoraLib::WritePresetFile(outside, PresetData());
+    const std::string next = (std::filesystem::path(data).parent_path() / "Velmora-other" / "x").string();
+
+    const struct
+    {
+        std::string mCommand;
+        std::string mFile;
+    } refused[] = {
+        {"saveto", (mFolder / "new.preset").string()},
+        {"saveto", "../escaped.preset"},
+        {"saveto", data + "/../escaped.preset"},
+        {"saveto", data},
+        {"saveto", next},
+        {"export", (mFolder / "new.qbvx").string()},
+        {"export", "../escaped.qbvx"},
+        {"import", outside},
+        {"import", "/etc/passwd"},
+        {"import", "sub/../../escaped.qbvx"},
+    };
+    for (const auto& c : refused)
+    {
+        const std::string line = c.mCommand + (c.mCommand == "export" ? " A " : " ") + c.mFile;
+        EXPECT_EQ(Run(line), "Error: '" + c.mCommand + "' takes only a file in the data folder " + data +
+                                 " (a name relative to it, or a full path inside it), not " + c.mFile)
+            << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "new.preset"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "new.qbvx"));
+    EXPECT_FALSE(std::filesystem::exists(mPrograms / "escaped.preset"));
+    EXPECT_FALSE(std::filesystem::exists(mPrograms / "escaped.qbvx"));
+    EXPECT_FALSE(std::filesystem::exists(next));
+    EXPECT_TRUE(mManager.mImported.empty());
+    EXPECT_EQ(mManager.mExported.first, "");
+
+    // Inside the folder an export writes a new archive, and never replaces a file already there.
+    EXPECT_EQ(Run("export A banks/A.qbvx"), "Export ok !");
+    ASSERT_TRUE(std::filesystem::is_regular_file(Data("banks/A.qbvx")));
+    const std::string written = ReadFileToString(Data("banks/A.qbvx"));
+    EXPECT_FALSE(written.empty());
+    mManager.mExported = {};
+    const std::string existing = Data("banks/A.qbvx").string();
+    for (const std::string& line : {std::string("export A banks/A.qbvx"), "export A " + existing})
+        EXPECT_EQ(Run(line),
+                  "Error: " + existing + " is there already: 'export' replaces no file. Remove it, or name another.")
+            << line;
+    EXPECT_EQ(ReadFileToString(existing), written);
+    WriteFileThroughTemporary(Data("notes.txt").string(), "the user's notes");
+    EXPECT_TRUE(Run("export A notes.txt").ends_with("replaces no file. Remove it, or name another."));
+    EXPECT_EQ(ReadFileToString(Data("notes.txt")), "the user's notes");
+    EXPECT_EQ(mManager.mExported.first, "") << "the export was never asked for";
+
+    // Reading inside the folder goes on as before.
+    EXPECT_EQ(Run("import banks/A.qbvx"), "");
+    EXPECT_EQ(mManager.mImported, std::vector<std::string>{existing});
 }
 
 TEST_F(RemoteConsolePresets, DeleteBankRefusesPathsAndReportsTheOutcome)

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the checked ZIP extractor as an archive. Whatever the bytes, extraction
 // must end in success or a refusal, never a crash, and nothing may appear outside the destination
-// folder, nor any link inside it.
+// folder, nor any link inside it, nor more bytes than the cap.
 
 #include "ziptool/src/ZipTool.h"
 
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     const fs::path destination = gRoot / "out" / "tmp";
     std::istringstream input(std::string(reinterpret_cast<const char*>(inData), inSize));
     // Small caps keep one input cheap; the checks are the same at any size.
-    Velmora::ZipTool::ExtractArchive(input, destination, {64, 1u << 20});
+    constexpr uint64_t kMaxBytes = 1u << 20;
+    Velmora::ZipTool::ExtractArchive(input, destination, {64, kMaxBytes});
 
     for (const auto& entry : fs::directory_iterator(gRoot))
         Check(entry.path().filename() == "out");
@@ -40,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     {
         for (const auto& entry : fs::directory_iterator(gRoot / "out"))
             Check(entry.path().filename() == "tmp");
+        uint64_t written = 0;
         for (const auto& entry : fs::recursive_directory_iterator(gRoot / "out"))
+        {
             Check(!entry.is_symlink());
+            if (entry.is_regular_file())
+                written += entry.file_size();
+        }
+        Check(written <= kMaxBytes);
     }
     fs::remove_all(gRoot / "out");
     return 0;

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -40,7 +42,8 @@ std::string UniqueSuffix()
 }
 
 // A working folder of its own below the system's temporary folder, gone with everything in it on
-// every way out.
+// every way out. mkdtemp makes it with a name nobody can take first and for the user alone (0700):
+// what an archive holds is nobody else's to read or to replace while it waits there.
 class WorkingFolder
 {
 public:
@@ -50,9 +53,9 @@ public:
         const fs::path base = fs::temp_directory_path(error);
         if (error)
             return;
-        const fs::path folder = base / (inPrefix + "-" + UniqueSuffix());
-        if (fs::create_directories(folder, error) && !error)
-            mFolder = folder;
+        std::string pattern = (base / (inPrefix + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            mFolder = pattern;
     }
     ~WorkingFolder()
     {
@@ -339,10 +342,7 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
     const WorkingFolder staging("velmora-import");
     if (!staging.IsValid())
         return false;
-    ZipTool::ExtractLimits limits;
-    limits.maxEntries = kMaxImportedEntries;
-    limits.maxTotalSize = kMaxImportedArchiveSize;
-    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, staging.Path(), limits);
+    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, staging.Path(), InputLimits::kPresetArchive);
     if (!unpacked)
     {
         VLOG(kLogCategory, CLog::kError, "Couldn't unzip : ", inArchive.string(), " : ", unpacked.error);

@@ -24,11 +24,9 @@ struct PresetExchangeResult
     std::string mMessage;
 };
 
-// What an imported archive may hold: a preset's text is never longer than a preset file can
-// reasonably be, and the whole archive is capped as every other extraction is.
+// A preset's text in an imported archive is never longer than a preset file can reasonably be (the
+// whole archive has the caps of InputLimits::kPresetArchive).
 inline constexpr uint64_t kMaxImportedPresetSize = uint64_t{16} << 20;
-inline constexpr uint64_t kMaxImportedArchiveSize = uint64_t{1} << 30;
-inline constexpr size_t kMaxImportedEntries = 10'000;
 // The archive folder of the presets' additional (sample) files.
 inline constexpr const char* kArchiveSamplesFolder = "Samples";
 

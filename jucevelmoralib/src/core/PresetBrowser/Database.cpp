@@ -761,7 +761,9 @@ int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inVa
 {
     if (!IsLoaded())
         return kDatabaseNotLoaded;
-    VLOG(kCategory, CLog::kNotice, "[execute] ", RenderSql(inSql, inValues));
+    // Every statement with its values (names, tags, the user's texts): a developer's trace, never
+    // a notice that a log file set for notices would fill with.
+    VLOG(kCategory, CLog::kDebug, "[execute] ", RenderSql(inSql, inValues));
     // The library reads a text only up to a NUL: such a value would be stored cut short.
     if (HoldsNul(inValues))
         return LogFailure(kSqliteMisuse, "a text value holds a NUL byte", inSql, inValues);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/utils.h"
@@ -351,7 +352,7 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
                                              const std::string& inProjectName, const fs::path& inPresetsFolder)
 {
     ClearPath(inExtraction, inPresetsFolder);
-    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, inExtraction);
+    const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, inExtraction, InputLimits::kPlaylistArchive);
     if (!unpacked)
     {
         VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,

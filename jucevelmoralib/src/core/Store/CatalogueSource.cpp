@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/Store/CatalogueSource.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -348,9 +350,8 @@ std::optional<std::filesystem::path> LocalCatalogueSource::UnpackArchive(const s
     do
         fresh = mStoreFolder / ("unpacking-" + GenerateUuid("%%%%%%%%"));
     while (std::filesystem::exists(fresh, error) && !error);
-    ZipTool::ExtractLimits limits;
-    limits.maxEntries = mLimits.mMaxListEntries;
-    limits.maxTotalSize = uint64_t{256} << 20;
+    ZipTool::ExtractLimits limits = InputLimits::kCatalogueArchive;
+    limits.maxEntries = std::min(limits.maxEntries, mLimits.mMaxListEntries);
     const ZipTool::ZipResult result = ZipTool::ExtractArchive(inArchive, fresh, limits);
     if (!result)
     {

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
@@ -362,7 +363,8 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         const fs::path temporary = library / ("tmp-" + GenerateUuid(kEntryUuidTemplate));
         FolderRemover removeTemporary(temporary);
         std::string stem = fs::path(inArchive).stem().string();
-        const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, temporary);
+        const ZipTool::ZipResult unpacked =
+            ZipTool::ExtractArchive(inArchive, temporary, InputLimits::kPlaylistArchive);
         if (!unpacked)
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,

@@ -13,6 +13,7 @@
 #include "jucevelmoralib/tests/core/PluginManagerSupport.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
 #include "ziptool/src/ZipTool.h"
@@ -151,6 +152,87 @@ TEST_F(PresetArchives, ImportsRefuseWhatWouldLeaveTheirFoldersAndListWhatDidNotR
 
     EXPECT_FALSE(ReadPresetsArchive(mFolder.Path(), read, failed, Packs())) << "a folder is no archive";
     EXPECT_FALSE(ReadPresetsArchive(Archive("none.zip"), read, failed, Packs()));
+
+    // A second entry of one name would replace the first one's file behind its back, and entries
+    // sharing their data unpack far more than the archive holds: both refuse the whole archive.
+    std::vector<std::string> placed;
+    const ImportedFilesPlacer place = [&](PresetData&, std::vector<PresetFileToImport>& ioFiles)
+    {
+        for (const PresetFileToImport& file : ioFiles)
+            placed.push_back(file.mBytes);
+    };
+    WriteAll(Archive("twice.zip"),
+             MakeRawZip({RawEntry("Samples/User/a.wav", "first"), RawEntry("Tessary V2/User/Mine/Good", good),
+                         RawEntry("Samples/User/./a.wav", "second")}));
+    WriteAll(Archive("shared.zip"), ZipTool::Testing::MakeOverlappingZip(3, 1000));
+    for (const char* refused : {"twice.zip", "shared.zip"})
+    {
+        SCOPED_TRACE(refused);
+        read.clear();
+        EXPECT_FALSE(ReadPresetsArchive(Archive(refused), read, failed, Packs(), place));
+        EXPECT_TRUE(read.empty());
+    }
+    EXPECT_TRUE(placed.empty());
+    EXPECT_TRUE(mLog.Contains("Duplicate entry: Samples/User/./a.wav"));
+    EXPECT_TRUE(mLog.Contains("Entries share their data: f000 and f001"));
+}
+
+namespace {
+
+// The mode bits of the one folder below inParent whose name starts with inPrefix; -1 when there is
+// not exactly one.
+int ModeOfOnlyFolder(const fs::path& inParent, const std::string& inPrefix)
+{
+    int mode = -1;
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(inParent))
+        if (entry.is_directory() && entry.path().filename().string().rfind(inPrefix, 0) == 0)
+        {
+            ++found;
+            mode = static_cast<int>(entry.status().permissions() & fs::perms::all);
+        }
+    return found == 1 ? mode : -1;
+}
+
+} // namespace
+
+// What an export gathers and an import unpacks waits in a folder of the system's temporary folder
+// that only the user can enter, and nothing of it is left afterwards.
+TEST_F(PresetArchives, TheStagingFoldersArePrivateAndGoAfterwards)
+{
+    const fs::path temporary = mFolder.Path() / "system-tmp";
+    fs::create_directories(temporary);
+    const Velmora::Testing::ScopedEnv tmpdir("TMPDIR", temporary.string());
+    WriteAll(mFolder.Path() / "lib" / "kick.wav", "kick bytes");
+
+    int exportMode = -2;
+    const PresetFilesCollector collect = [&](PresetData&, std::vector<PresetFileToExport>& ioFiles)
+    {
+        exportMode = ModeOfOnlyFolder(temporary, "velmora-export");
+        const std::string lib = (mFolder.Path() / "lib").string();
+        ioFiles.push_back({lib + "/kick.wav", "User/Mine/kick.wav", lib});
+    };
+    ASSERT_TRUE(WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine")}, Packs(), collect).mOk);
+    EXPECT_EQ(exportMode, 0700);
+    EXPECT_TRUE(fs::is_empty(temporary));
+
+    int importMode = -2;
+    const ImportedFilesPlacer place = [&](PresetData&, std::vector<PresetFileToImport>&)
+    { importMode = ModeOfOnlyFolder(temporary, "velmora-import"); };
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs(), place));
+    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(importMode, 0700);
+    EXPECT_TRUE(fs::is_empty(temporary));
+
+    // Without a temporary folder to stage in, nothing is exported and the older archive stays.
+    const std::string older = ReadFileToString(Archive());
+    const Velmora::Testing::ScopedEnv missing("TMPDIR", (temporary / "gone").string());
+    const PresetExchangeResult refused = WritePresetsArchive(Archive(), {MakePreset("Lead", "Mine")}, Packs());
+    EXPECT_FALSE(refused.mOk);
+    EXPECT_EQ(refused.mMessage, "Cannot export: no temporary folder");
+    EXPECT_EQ(ReadFileToString(Archive()), older);
 }
 
 // Sample files travel under the archive's samples folder: each travelling path once, unreadable or

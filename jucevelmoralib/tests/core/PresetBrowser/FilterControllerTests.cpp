@@ -378,7 +378,8 @@ TEST_F(FilterControllers, ConfigurationReadsTheDescriptionsInTheTilesOrder)
 {
     StartUp();
     Velmora::Testing::LogCapture log;
-    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kNotice);
+    // The statements are a trace at debug level.
+    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kDebug);
     mController.ConfigureFilterControllers();
     Names order;
     const std::string marker = "FROM Descriptions WHERE table_display_name=";

@@ -2,6 +2,7 @@
 // song and preset editing told to the views, the clipboard, and the selection of rows with the preset
 // load, the hardware texts and the re-entry guard.
 
+#include "basictools/InputLimits.h"
 #include "basictools/testing/FailingReads.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/ResourcesFolderScope.h"
@@ -1010,6 +1011,17 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
         {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", "not json"}}), "Failed to load : "},
         {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", "[1]"}}), "Invalid Json file : "},
         {"Renamed", Velmora::ZipTool::Testing::MakeRawZip({{"../Evil/Evil.json", json}}), "Couldn't unzip : "},
+        // The second file of one name would replace the first.
+        {"Evil",
+         Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", R"({"instrument":"X"})"}, {"Evil/Evil.json", json}}),
+         "Couldn't unzip : "},
+        {"Evil", Velmora::ZipTool::Testing::MakeOverlappingZip(3, 1000), "Couldn't unzip : "},
+        // A playlist holds no samples: far less than a bank may.
+        {"Evil",
+         Velmora::ZipTool::Testing::MakeRawZip(
+             {{"Evil/Evil.json", json},
+              {"Evil/big", "x", 0100644, static_cast<int64_t>(Velmora::InputLimits::kPlaylistArchive.maxTotalSize)}}),
+         "Couldn't unzip : "},
     };
     for (const auto& c : cases)
     {
@@ -1025,6 +1037,10 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
         EXPECT_FALSE(fs::exists("/tmp/evil"));
         EXPECT_TRUE(mPlaylists->GetPlaylists().empty());
     }
+    EXPECT_TRUE(mLog.Contains(" : Duplicate entry: Evil/Evil.json"));
+    EXPECT_TRUE(mLog.Contains(" : Entries share their data: f000 and f001"));
+    EXPECT_TRUE(mLog.Contains(" : More than " + std::to_string(Velmora::InputLimits::kPlaylistArchive.maxTotalSize) +
+                              " bytes"));
 }
 
 namespace {
