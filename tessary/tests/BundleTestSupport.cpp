@@ -27,6 +27,43 @@ extern "C" const char* __asan_default_options()
 
 namespace Velmora::Tessary::Testing {
 
+RunningInstance::RunningInstance(double inRate, Steinberg::int32 inBlock, Steinberg::int32 inProcessMode)
+{
+    using namespace Steinberg;
+    mModule.Open();
+    if (mModule.mEntry == nullptr || !mModule.mEntry(mModule.mLibrary.GetHandle()))
+        return;
+    mFactory = owned(mModule.mGetFactory());
+    void* object = nullptr;
+    if (!mFactory || mFactory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk)
+        return;
+    mComponent = owned(static_cast<Vst::IComponent*>(object));
+    mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
+    mController = FUnknownPtr<Vst::IEditController>(mComponent);
+    if (!mProcessor || !mController || mComponent->initialize(nullptr) != kResultOk)
+        return;
+    Vst::ProcessSetup setup{inProcessMode, Vst::kSample32, inBlock, inRate};
+    mProcessor->setupProcessing(setup);
+    mReady = mComponent->setActive(true) == kResultOk;
+    mProcessor->setProcessing(true);
+}
+
+RunningInstance::~RunningInstance()
+{
+    if (mComponent)
+    {
+        mProcessor->setProcessing(false);
+        mComponent->setActive(false);
+        mComponent->terminate();
+    }
+    mController = nullptr;
+    mProcessor = nullptr;
+    mComponent = nullptr;
+    mFactory = nullptr;
+    if (mModule.mExit != nullptr)
+        mModule.mExit();
+}
+
 const std::filesystem::path& BundleResources()
 {
     static const std::filesystem::path resources = std::filesystem::path(kBundlePath) / "Contents" / "Resources";

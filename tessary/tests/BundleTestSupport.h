@@ -3,6 +3,9 @@
 #include "basictools/DynamicLibrary.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,32 @@ struct OpenedModule
         ASSERT_NE(mExit, nullptr);
         ASSERT_NE(mGetFactory, nullptr);
     }
+};
+
+// One instance of the bundle's instrument as a host runs it: the module opened and entered, the
+// component made and initialised, set up at the rate and block size given, active and processing;
+// the reverse, down to the module's exit, when it goes. IsReady tells whether every step succeeded.
+class RunningInstance
+{
+public:
+    RunningInstance(double inRate, Steinberg::int32 inBlock,
+                    Steinberg::int32 inProcessMode = Steinberg::Vst::kRealtime);
+    ~RunningInstance();
+    RunningInstance(const RunningInstance&) = delete;
+    RunningInstance& operator=(const RunningInstance&) = delete;
+
+    bool IsReady() const { return mReady; }
+    Steinberg::Vst::IComponent& Component() { return *mComponent; }
+    Steinberg::Vst::IAudioProcessor& Processor() { return *mProcessor; }
+    Steinberg::Vst::IEditController& Controller() { return *mController; }
+
+private:
+    OpenedModule mModule;
+    Steinberg::IPtr<Steinberg::IPluginFactory> mFactory;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IEditController> mController;
+    bool mReady = false;
 };
 
 // The instrument key of the product, under which its description is read in process.

@@ -78,50 +78,25 @@ double LoudestRms(const std::vector<float>& inMono)
 class HostedInstance
 {
 public:
-    explicit HostedInstance(int32 inProcessMode)
+    explicit HostedInstance(int32 inProcessMode) : mInstance(kRate, kBlock, inProcessMode)
     {
-        mModule.Open();
-        if (!mModule.mEntry(mModule.mLibrary.GetHandle()))
-            return;
-        mFactory = owned(mModule.mGetFactory());
-        void* object = nullptr;
-        if (!mFactory || mFactory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk)
-            return;
-        mComponent = owned(static_cast<Vst::IComponent*>(object));
-        mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
-        if (!mProcessor || mComponent->initialize(nullptr) != kResultOk)
-            return;
         // The host's panic between two measurements: the instrument's "All Sounds Off".
-        if (FUnknownPtr<Vst::IEditController> controller(mComponent); controller)
-            for (int32 index = 0; index < controller->getParameterCount(); ++index)
-            {
-                Vst::ParameterInfo info{};
-                if (controller->getParameterInfo(index, info) == kResultOk &&
-                    std::u16string(reinterpret_cast<const char16_t*>(info.title)) == u"All Sounds Off")
-                    mAllSoundsOff = info.id;
-            }
-        Vst::ProcessSetup setup{inProcessMode, Vst::kSample32, kBlock, kRate};
-        mReady = mAllSoundsOff != Vst::kNoParamId && mProcessor->setupProcessing(setup) == kResultOk &&
-                 mComponent->setActive(true) == kResultOk && mProcessor->setProcessing(true) == kResultOk;
-    }
-    ~HostedInstance()
-    {
-        StopAudioThread();
-        if (mComponent)
+        if (!mInstance.IsReady())
+            return;
+        Vst::IEditController& controller = mInstance.Controller();
+        for (int32 index = 0; index < controller.getParameterCount(); ++index)
         {
-            mProcessor->setProcessing(false);
-            mComponent->setActive(false);
-            mComponent->terminate();
+            Vst::ParameterInfo info{};
+            if (controller.getParameterInfo(index, info) == kResultOk &&
+                std::u16string(reinterpret_cast<const char16_t*>(info.title)) == u"All Sounds Off")
+                mAllSoundsOff = info.id;
         }
-        mProcessor = nullptr;
-        mComponent = nullptr;
-        mFactory = nullptr;
-        mModule.mExit();
     }
+    ~HostedInstance() { StopAudioThread(); }
     HostedInstance(const HostedInstance&) = delete;
     HostedInstance& operator=(const HostedInstance&) = delete;
 
-    bool IsReady() const { return mReady; }
+    bool IsReady() const { return mInstance.IsReady() && mAllSoundsOff != Vst::kNoParamId; }
 
     bool SetState(const std::string& inBytes)
     {
@@ -129,7 +104,7 @@ public:
         int32 written = 0;
         stream->write(const_cast<char*>(inBytes.data()), static_cast<int32>(inBytes.size()), &written);
         stream->seek(0, IBStream::kIBSeekSet, nullptr);
-        return mComponent->setState(stream) == kResultOk;
+        return mInstance.Component().setState(stream) == kResultOk;
     }
 
     // One block on the calling thread, with a note-on, a note-off and the host's panic, or neither;
@@ -145,7 +120,7 @@ public:
             mBlock.Changes().Add(mAllSoundsOff, 0, 1.0);
             mBlock.Changes().Add(mAllSoundsOff, 1, 0.0);
         }
-        mProcessor->process(mBlock.Data());
+        mInstance.Processor().process(mBlock.Data());
         if (outMono != nullptr)
             for (int32 i = 0; i < kBlock; ++i)
                 outMono->push_back(0.5f * (mBlock.OutputChannel(0)[static_cast<size_t>(i)] +
@@ -238,11 +213,7 @@ public:
     }
 
 private:
-    OpenedModule mModule;
-    IPtr<IPluginFactory> mFactory;
-    IPtr<Vst::IComponent> mComponent;
-    FUnknownPtr<Vst::IAudioProcessor> mProcessor;
-    bool mReady = false;
+    RunningInstance mInstance;
     Vst::ParamID mAllSoundsOff = Vst::kNoParamId;
     HostBlock mBlock{2};
     std::thread mThread;

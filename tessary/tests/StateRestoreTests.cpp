@@ -63,41 +63,11 @@ constexpr float kSilence = 1e-4f;
 class PlayingInstance
 {
 public:
-    explicit PlayingInstance(int32 inBlock = kBlock) : mBlock(inBlock)
-    {
-        mModule.Open();
-        if (!mModule.mEntry(mModule.mLibrary.GetHandle()))
-            return;
-        mFactory = owned(mModule.mGetFactory());
-        void* object = nullptr;
-        if (!mFactory || mFactory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk)
-            return;
-        mComponent = owned(static_cast<Vst::IComponent*>(object));
-        mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
-        if (!mProcessor || mComponent->initialize(nullptr) != kResultOk)
-            return;
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mBlock, kRate};
-        mProcessor->setupProcessing(setup);
-        mReady = mComponent->setActive(true) == kResultOk;
-        mProcessor->setProcessing(true);
-    }
-    ~PlayingInstance()
-    {
-        Stop();
-        if (mComponent)
-        {
-            mProcessor->setProcessing(false);
-            mComponent->setActive(false);
-            mComponent->terminate();
-        }
-        mProcessor = nullptr;
-        mComponent = nullptr;
-        mFactory = nullptr;
-        mModule.mExit();
-    }
+    explicit PlayingInstance(int32 inBlock = kBlock) : mBlock(inBlock), mInstance(kRate, inBlock) {}
+    ~PlayingInstance() { Stop(); }
 
-    bool IsReady() const { return mReady; }
-    Vst::IComponent& Component() { return *mComponent; }
+    bool IsReady() const { return mInstance.IsReady(); }
+    Vst::IComponent& Component() { return mInstance.Component(); }
 
     void Start()
     {
@@ -172,7 +142,7 @@ private:
                 block.Input().AddNoteOn(0, mPitch.load(), 0.8f, 0);
             if (mNoteOff.exchange(false))
                 block.Input().AddNoteOff(0, kPitch, 0.0f, 0);
-            mProcessor->process(block.Data());
+            mInstance.Processor().process(block.Data());
             float peak = 0.0f;
             for (size_t channel = 0; channel < 2; ++channel)
                 for (int32 i = 0; i < mBlock; ++i)
@@ -190,11 +160,7 @@ private:
     }
 
     int32 mBlock;
-    OpenedModule mModule;
-    IPtr<IPluginFactory> mFactory;
-    IPtr<Vst::IComponent> mComponent;
-    FUnknownPtr<Vst::IAudioProcessor> mProcessor;
-    bool mReady = false;
+    RunningInstance mInstance;
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mNoteOn{false};

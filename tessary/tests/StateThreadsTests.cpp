@@ -46,44 +46,12 @@ int Rounds()
 class Instance
 {
 public:
-    Instance()
-    {
-        mModule.Open();
-        if (!mModule.mEntry(mModule.mLibrary.GetHandle()))
-            return;
-        mFactory = owned(mModule.mGetFactory());
-        void* object = nullptr;
-        if (!mFactory || mFactory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk)
-            return;
-        mComponent = owned(static_cast<Vst::IComponent*>(object));
-        mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
-        mController = FUnknownPtr<Vst::IEditController>(mComponent);
-        if (!mProcessor || !mController || mComponent->initialize(nullptr) != kResultOk)
-            return;
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
-        mProcessor->setupProcessing(setup);
-        mReady = mComponent->setActive(true) == kResultOk;
-        mProcessor->setProcessing(true);
-    }
-    ~Instance()
-    {
-        StopAudio();
-        if (mComponent)
-        {
-            mProcessor->setProcessing(false);
-            mComponent->setActive(false);
-            mComponent->terminate();
-        }
-        mController = nullptr;
-        mProcessor = nullptr;
-        mComponent = nullptr;
-        mFactory = nullptr;
-        mModule.mExit();
-    }
+    Instance() : mInstance(kRate, kBlock) {}
+    ~Instance() { StopAudio(); }
 
-    bool IsReady() const { return mReady; }
-    Vst::IComponent& Component() { return *mComponent; }
-    Vst::IEditController& Controller() { return *mController; }
+    bool IsReady() const { return mInstance.IsReady(); }
+    Vst::IComponent& Component() { return mInstance.Component(); }
+    Vst::IEditController& Controller() { return mInstance.Controller(); }
 
     // Blocks without pause, a note struck and let go every few blocks, one automated parameter.
     void StartAudio(Vst::ParamID inAutomated)
@@ -102,7 +70,7 @@ public:
                         block.Input().AddNoteOff(0, static_cast<int16>(48 + count / 16 % 24), 0.0f, 5);
                     if (count % 4 == 0)
                         block.Changes().Add(inAutomated, 0, static_cast<double>(count % 100) / 100.0);
-                    mProcessor->process(block.Data());
+                    mInstance.Processor().process(block.Data());
                     ++count;
                     mBlocks.store(count);
                     std::this_thread::yield();
@@ -118,12 +86,7 @@ public:
     uint64_t Blocks() const { return mBlocks.load(); }
 
 private:
-    OpenedModule mModule;
-    IPtr<IPluginFactory> mFactory;
-    IPtr<Vst::IComponent> mComponent;
-    FUnknownPtr<Vst::IAudioProcessor> mProcessor;
-    FUnknownPtr<Vst::IEditController> mController;
-    bool mReady = false;
+    RunningInstance mInstance;
     std::thread mAudio;
     std::atomic<bool> mStop{false};
     std::atomic<uint64_t> mBlocks{0};

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,21 @@ public:
     }
 
     EngineController& Controller() { return mHost.Controller(); }
+    // A preset of the test instrument with these values.
+    static JuceVelmoraLib::PresetData PresetWith(const std::string& inName, std::map<std::string, float> inValues)
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId(inName, "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = std::move(inValues);
+        return preset;
+    }
+    // Both steps of a load, the second on the test's thread, as a host's call ends it.
+    void LoadNow(const JuceVelmoraLib::PresetData& inPreset)
+    {
+        ASSERT_TRUE(mPresets->Load(inPreset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        mPresets->RunPendingLoadStep2();
+    }
     float EngineValue(const char* inName)
     {
         PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
@@ -161,12 +177,7 @@ TEST_F(PresetLoadEngine, ALoadWhileTheHostProcessesReachesTheEngineAtTheFadesEnd
             ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
         }
         value += 0.1f;
-        JuceVelmoraLib::PresetData preset;
-        preset.mId = JuceVelmoraLib::PresetDataId("Paced", "Bank", 0);
-        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-        preset.mFloatValues = {{"Release", value}};
-        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-        mPresets->RunPendingLoadStep2();
+        ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Paced", {{"Release", value}})));
         EXPECT_EQ(Controller().GetHandedOffSlots(), 0b111u) << "the whole instrument's step waits for its fade";
         EXPECT_GT(std::fabs(EngineValue("Release") - value), 1e-6f) << "the old sound plays until the fade's end";
         EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "no guard held: no drop-out";
@@ -220,12 +231,7 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineWhileAnAudioThreadPlaysAtAny
         ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
         for (const float value : {0.25f, 0.625f, 0.375f})
         {
-            JuceVelmoraLib::PresetData preset;
-            preset.mId = JuceVelmoraLib::PresetDataId("Paced", "Bank", 0);
-            preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-            preset.mFloatValues = {{"Release", value}};
-            ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-            mPresets->RunPendingLoadStep2();
+            ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Paced", {{"Release", value}})));
             EXPECT_TRUE(WaitUntil([&] { return std::fabs(engineValue() - value) < 1e-6f; }, std::chrono::seconds(20)))
                 << value;
         }
@@ -243,12 +249,7 @@ TEST_F(PresetLoadEngine, ANotePlayedRightAfterALoadSoundsWithTheNewValues)
     ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
     mHost.Host().Start(512);
     ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
-    JuceVelmoraLib::PresetData preset;
-    preset.mId = JuceVelmoraLib::PresetDataId("Note", "Bank", 0);
-    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-    preset.mFloatValues = {{"Release", 0.75f}};
-    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-    mPresets->RunPendingLoadStep2();
+    ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Note", {{"Release", 0.75f}})));
 
     TestEngine::Hooks& hooks = mHost.Hooks();
     hooks.mTraceSize = 0;
@@ -321,13 +322,9 @@ TEST_F(PresetLoadEngine, ValuesQueuedBeforeALoadReachTheOldSoundAndThoseAfterItT
         };
         if (!test.mPushedAfterTheLoad)
             push();
-        JuceVelmoraLib::PresetData preset;
-        preset.mId = JuceVelmoraLib::PresetDataId("Order", "Bank", 0);
-        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-        preset.mFloatValues = {{"MidiEcho", 0.0f}};
+        JuceVelmoraLib::PresetData preset = PresetWith("Order", {{"MidiEcho", 0.0f}});
         preset.mStringValues = {{"Routing", std::string(TestEngine::kRoutingSize, '\x11')}};
-        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-        mPresets->RunPendingLoadStep2();
+        ASSERT_NO_FATAL_FAILURE(LoadNow(preset));
         if (test.mPushedAfterTheLoad)
             push();
         for (int i = 0; i < 3; ++i)
@@ -349,15 +346,7 @@ TEST_F(PresetLoadEngine, ValuesQueuedBeforeALoadReachTheOldSoundAndThoseAfterItT
 TEST_F(PresetLoadEngine, AWaitingStepEndsWithADeactivationOrGivesWayToTheNextLoad)
 {
     ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
-    const auto load = [&](float inRelease)
-    {
-        JuceVelmoraLib::PresetData preset;
-        preset.mId = JuceVelmoraLib::PresetDataId("Waiting", "Bank", 0);
-        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-        preset.mFloatValues = {{"Release", inRelease}};
-        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-        mPresets->RunPendingLoadStep2();
-    };
+    const auto load = [&](float inRelease) { LoadNow(PresetWith("Waiting", {{"Release", inRelease}})); };
     mHost.Host().Start(512);
     ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
     load(0.35f);
@@ -483,11 +472,8 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
     ASSERT_NE(incoming, nullptr);
 
-    JuceVelmoraLib::PresetData preset;
-    preset.mId = JuceVelmoraLib::PresetDataId("Late", "Bank", 0);
-    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-    preset.mFloatValues = {{"Release", 0.65f}};
-    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    ASSERT_TRUE(
+        mPresets->Load(PresetWith("Late", {{"Release", 0.65f}}), JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
     Controller().GetSlot(0, 1).engineChangePending = true;
     {
         LogCapture log;
@@ -589,12 +575,7 @@ TEST_F(PresetLoadEngine, AfterEveryLoadTheDisplaysKeepTheirRingsAndTheBridgeTheV
     for (const float value : {0.5f, 0.25f, 0.75f})
     {
         SCOPED_TRACE(value);
-        JuceVelmoraLib::PresetData preset;
-        preset.mId = JuceVelmoraLib::PresetDataId("Load", "Bank", 0);
-        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-        preset.mFloatValues = {{"Release", value}};
-        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-        mPresets->RunPendingLoadStep2();
+        ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Load", {{"Release", value}})));
         EXPECT_FLOAT_EQ(Controller().GetParamValue(release), value);
         EXPECT_EQ(addressOf(envelope), ring);
         ASSERT_TRUE(mHost.Bridge().GetShadowTables().Get(release).has_value());
@@ -612,12 +593,7 @@ TEST_F(PresetLoadEngine, ApplyingAPresetStopsTheHardwaresNotesWhenItAsks)
     hardware.mState = IOutputMidiManager::kSendsAllNotesOffOnPreset;
     mHost.Bridge().FollowOutputMidiManager(&hardware);
 
-    JuceVelmoraLib::PresetData preset;
-    preset.mId = JuceVelmoraLib::PresetDataId("Load", "Bank", 0);
-    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-    preset.mFloatValues = {{"Release", 0.25f}};
-    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-    mPresets->RunPendingLoadStep2();
+    ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Load", {{"Release", 0.25f}})));
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.25f);
     EXPECT_THAT(hardware.TakeNotes(), testing::ElementsAre(0x007BB0u, 0x007BB1u));
 
