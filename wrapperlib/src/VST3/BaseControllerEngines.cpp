@@ -244,6 +244,8 @@ void BaseController::UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlo
 
 void BaseController::UpdateFromEngineOutputs()
 {
+    // An engine step the audio thread ran is deleted here, a tick after it ran.
+    mStepHandOff.Reclaim();
     ReportLatencyChange();
     ReportFailedBlocks();
     const ParamId midiEvent = mMidiEventParamId.load(std::memory_order_relaxed);

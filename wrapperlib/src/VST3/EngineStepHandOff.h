@@ -81,7 +81,7 @@ public:
     // The step the audio thread has not run, taken back with its slots' holds released (null when
     // none); a step run meanwhile is deleted.
     std::unique_ptr<Step> Revoke();
-    // Deletes a step the audio thread has run.
+    // Deletes a step the audio thread has run (the bridge's drain asks every tick).
     void Reclaim();
     // The slots of the step handed over and not yet run (0: none). Any thread.
     uint32_t GetPendingSlots() const noexcept { return mPendingSlots.load(std::memory_order_acquire); }
