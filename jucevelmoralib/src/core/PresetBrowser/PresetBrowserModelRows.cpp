@@ -112,7 +112,7 @@ static RowKeys ResolveRowKeys(PresetBrowserModel& ioModel, const PresetDataId& i
 }
 
 static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const RowKeys& inKeys,
-                         const std::string& inCanonicalPath, uint64_t inSaveTime)
+                         const std::string& inStoredPath, uint64_t inSaveTime)
 {
     ioDatabase.execute(
         "INSERT OR REPLACE INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
@@ -129,7 +129,7 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
          inKeys.mArtist,
          inKeys.mPack,
          inKeys.mVariation,
-         inCanonicalPath,
+         inStoredPath,
          std::to_string(inSaveTime),
          inId.mComment,
          inId.mMode,
@@ -143,7 +143,7 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
          inId.mLiked ? 1 : 0,
          inId.mHidden != 0 ? 1 : 0});
     std::string key;
-    ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inCanonicalPath}, ReadSingleText, &key);
+    ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inStoredPath}, ReadSingleText, &key);
     return KeyOf(key);
 }
 
@@ -155,7 +155,7 @@ int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const std::st
 int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys,
                                          const std::string& inFilePath, uint64_t inSaveTime)
 {
-    const int32_t key = InsertRow(mDatabase, inId, inKeys, GetCanonicalPath(inFilePath, false), inSaveTime);
+    const int32_t key = InsertRow(mDatabase, inId, inKeys, StoredPresetPath(inFilePath), inSaveTime);
     if (key != 0)
     {
         SetPresetProductIds(std::to_string(key), inId.mProductIds);
@@ -170,9 +170,10 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
     const RowKeys keys = ResolveRowKeys(*this, inId);
     // One form for the path everywhere: a second way to the same file must find the same row.
     const std::string path = GetCanonicalPath(inFilePath, false);
+    const SqlClause where = PresetPathCondition("file_path", path);
     std::optional<ExistingRow> found;
-    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path=?", {path}, ReadExistingRow,
-                      &found);
+    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE " + where.mText, where.mValues,
+                      ReadExistingRow, &found);
     int32_t key = 0;
     if (!found)
         key = InsertPreset(inId, keys, path, inSaveTime);
@@ -257,7 +258,7 @@ void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowU
     keysValid = keysValid && setKey("type_v2", inUpdate.mTypeKey) && setKey("subtype_v2", inUpdate.mSubtypeKey) &&
                 setKey("pack", inUpdate.mPackKey) && setKey("instrument_variation_key_id", inUpdate.mVariationKey);
     setText("name", inUpdate.mName);
-    setText("file_path", inUpdate.mFilePath.empty() ? std::string() : GetCanonicalPath(inUpdate.mFilePath, false));
+    setText("file_path", inUpdate.mFilePath.empty() ? std::string() : StoredPresetPath(inUpdate.mFilePath));
     keysValid = keysValid && setKey("mode", inUpdate.mMode);
     if (!keysValid)
         return;
@@ -390,20 +391,25 @@ void PresetBrowserModel::SetFavorite(const std::vector<std::string>& inKeys, boo
 
 void PresetBrowserModel::UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath)
 {
-    mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?",
-                      {GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+    SqlClause where = PresetPathCondition("file_path", inOldPath);
+    where.mValues.insert(where.mValues.begin(), StoredPresetPath(inNewPath));
+    mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE " + where.mText, where.mValues);
 }
 
 int32_t PresetBrowserModel::RenamePresetFile(const std::string& inOldPath, const std::string& inName,
                                              const std::string& inNewPath)
 {
-    return mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE file_path = ?",
-                             {inName, GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+    SqlClause where = PresetPathCondition("file_path", inOldPath);
+    where.mValues.insert(where.mValues.begin(), {inName, StoredPresetPath(inNewPath)});
+    return mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE " + where.mText, where.mValues);
 }
 
 std::string PresetBrowserModel::GetPresetKeyFromPath(const std::string& inPath)
 {
-    return ReadText("SELECT key_id FROM Preset_Id WHERE file_path = ?", {GetCanonicalPath(inPath, false)});
+    const SqlClause where = PresetPathCondition("file_path", inPath);
+    std::string key;
+    mDatabase.execute("SELECT key_id FROM Preset_Id WHERE " + where.mText, where.mValues, ReadSingleText, &key);
+    return key;
 }
 
 std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
@@ -423,7 +429,7 @@ std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, boo
     }
     std::string path;
     mDatabase.execute(sql, values, ReadSingleText, &path);
-    return path;
+    return FullPresetPath(path);
 }
 
 std::vector<std::string> PresetBrowserModel::GetPresetPaths(const std::vector<int32_t>& inRows) const
@@ -441,7 +447,7 @@ int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTex
     if (model == nullptr)
         return 0;
     ResultRow row;
-    if (!ReadResultRowValues(row, inColumns, inTexts))
+    if (!ReadResultRowValues(row, inColumns, inTexts, model->mPresetsFolder))
         return 0;
     if (!row.mAllowed)
         model->mListedPresetPaths.push_back(row.mFilePath);
@@ -449,7 +455,8 @@ int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTex
     return 0;
 }
 
-bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts)
+bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts,
+                                             std::string_view inPresetsFolder)
 {
     if (inColumns < 26 || inColumns > 29)
         return false;
@@ -459,7 +466,7 @@ bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, c
     id.mType = Text(inTexts[2]);
     id.mBank = Text(inTexts[3]);
     row.mPresetKey = static_cast<int32_t>(Number(inTexts[4]));
-    row.mFilePath = Text(inTexts[5]);
+    row.mFilePath = inTexts[5] != nullptr ? FullPresetPath(inPresetsFolder, inTexts[5]) : std::string();
     id.mSoundDesigner = Text(inTexts[6]);
     id.mSubtype = Text(inTexts[8]);
     id.mInstrumentKey = static_cast<int32_t>(Number(inTexts[11]));
@@ -545,6 +552,34 @@ std::string PresetBrowserModel::ToRelativePresetPath(const std::string& inPath, 
         if (!element->empty())
             relative += (relative.empty() && !inKeepSeparator ? "" : "/") + element->string();
     return relative;
+}
+
+std::string PresetBrowserModel::StoredPresetPath(const std::string& inPath, bool inStrict) const
+{
+    std::string path = GetCanonicalPath(inPath, inStrict);
+    const std::string_view folder = mPresetsFolder;
+    // Never relative to the root, or to no folder: such a row could name no file for sure.
+    if (folder.size() > 1 && path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/')
+        path.erase(0, folder.size() + 1);
+    return path;
+}
+
+std::string PresetBrowserModel::FullPresetPath(std::string_view inPresetsFolder, std::string_view inStored)
+{
+    if (inStored.empty() || inStored.front() == '/' || inPresetsFolder.empty())
+        return std::string(inStored);
+    std::string path;
+    path.reserve(inPresetsFolder.size() + 1 + inStored.size());
+    return path.append(inPresetsFolder).append(1, '/').append(inStored);
+}
+
+SqlClause PresetBrowserModel::PresetPathCondition(std::string_view inColumn, const std::string& inPath) const
+{
+    const std::string whole = GetCanonicalPath(inPath, false);
+    std::string stored = StoredPresetPath(whole);
+    if (stored == whole)
+        return {std::string(inColumn) + " = ?", {whole}};
+    return {std::string(inColumn) + " IN (?, ?)", {std::move(stored), whole}};
 }
 
 } // namespace Velmora::JuceVelmoraLib
