@@ -24,9 +24,6 @@ public:
 
     // The system's program-data folder without trailing separators; fixed at creation.
     const std::string& GetProgramDataFolder() const noexcept { return mProgramDataFolder; }
-    // The folder it lies in that the plug-in never makes (GetProgramDataBase of the host
-    // information), for MakeFolderBelow; fixed at creation.
-    const std::string& GetProgramDataBase() const noexcept { return mProgramDataBase; }
 
     // The per-user folder the plug-in writes to (preferences, MIDI configurations, presets, "tmp"):
     // the program-data folder + "/Velmora", created on demand below the home (or XDG) folder, which is
