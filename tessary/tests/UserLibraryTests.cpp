@@ -784,23 +784,33 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
 // A data folder that cannot be made (its parent is a file): nothing is written anywhere, not in the
 // working folder, the home folder or at the root; the instance plays, the editor says why no preset
 // is listed, and the log says it once.
+// The test's own working folder while it runs, the bundle's resources found, the editor painted in
+// software.
+class WorkingFolderScope
+{
+public:
+    explicit WorkingFolderScope(const fs::path& inWork) : mPrevious(fs::current_path())
+    {
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+        fs::create_directories(inWork);
+        fs::current_path(inWork);
+        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    }
+    ~WorkingFolderScope()
+    {
+        fs::current_path(mPrevious);
+        unsetenv("VELMORA_EDITOR_OPENGL");
+    }
+    WorkingFolderScope(const WorkingFolderScope&) = delete;
+    WorkingFolderScope& operator=(const WorkingFolderScope&) = delete;
+
+private:
+    fs::path mPrevious;
+};
+
 class UserLibraryWithoutDataFolder : public testing::Test
 {
 protected:
-    UserLibraryWithoutDataFolder()
-    {
-        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
-        fs::create_directories(mWork);
-        mPreviousWork = fs::current_path();
-        fs::current_path(mWork);
-        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
-    }
-    ~UserLibraryWithoutDataFolder() override
-    {
-        fs::current_path(mPreviousWork);
-        unsetenv("VELMORA_EDITOR_OPENGL");
-    }
-
     TempFolder mFolder{"no-data-folder"};
     const bool mBlocked = [this]
     {
@@ -811,7 +821,8 @@ protected:
     const fs::path mHome = mFolder / "home";
     ScopedEnv mData{"XDG_DATA_HOME", (mFolder / "blocker" / "share").string()};
     ScopedEnv mHomeVariable{"HOME", mHome.string()};
-    fs::path mPreviousWork;
+    // The resources are made once the environment is the test's.
+    WorkingFolderScope mWorking{mWork};
     Velmora::Testing::LogCapture mLog;
     WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
 };
@@ -879,27 +890,13 @@ TEST_F(UserLibraryWithoutDataFolder, AnInstanceMadeBeforeTheEditorsDoesNotRepeat
 class UserLibraryWithoutHome : public testing::Test
 {
 protected:
-    UserLibraryWithoutHome()
-    {
-        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
-        fs::create_directories(mWork);
-        mPreviousWork = fs::current_path();
-        fs::current_path(mWork);
-        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
-    }
-    ~UserLibraryWithoutHome() override
-    {
-        fs::current_path(mPreviousWork);
-        unsetenv("VELMORA_EDITOR_OPENGL");
-    }
-
     TempFolder mFolder{"no-home"};
     const fs::path mWork = mFolder / "work";
     const fs::path mHome = mFolder / "nonexistent";
     ScopedEnv mHomeVariable{"HOME", mHome.string()};
     ScopedEnv mData{"XDG_DATA_HOME", std::nullopt};
     ScopedEnv mState{"XDG_STATE_HOME", std::nullopt};
-    fs::path mPreviousWork;
+    WorkingFolderScope mWorking{mWork};
     Velmora::Testing::LogCapture mLog;
     WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace Velmora::JuceVelmoraLib {
@@ -533,35 +534,36 @@ void PresetBrowserModel::SetCurrentPreset(const PresetDataId& inId, const std::s
     mCurrentRow = -1;
 }
 
+namespace {
+
+// The part of a canonical path after a canonical folder and its separator; none for a path outside
+// the folder (or the folder itself), or a folder that is the root or none.
+std::optional<std::string_view> PathBelow(std::string_view inFolder, std::string_view inPath)
+{
+    while (inFolder.size() > 1 && inFolder.back() == '/')
+        inFolder.remove_suffix(1);
+    if (inFolder.size() <= 1 || inPath.size() <= inFolder.size() + 1 || !inPath.starts_with(inFolder) ||
+        inPath[inFolder.size()] != '/')
+        return std::nullopt;
+    return inPath.substr(inFolder.size() + 1);
+}
+
+} // namespace
+
 std::string PresetBrowserModel::ToRelativePresetPath(const std::string& inPath, bool inKeepSeparator) const
 {
-    namespace fs = std::filesystem;
-    const fs::path path(GetCanonicalPath(inPath, false));
-    const fs::path folder(GetCanonicalPath(fs::path(mDatabasePath).parent_path().string(), true));
-    auto element = path.begin();
-    for (const fs::path& part : folder)
-    {
-        if (part.empty())
-            continue;
-        if (element == path.end() || *element != part)
-            return {};
-        ++element;
-    }
-    std::string relative;
-    for (; element != path.end(); ++element)
-        if (!element->empty())
-            relative += (relative.empty() && !inKeepSeparator ? "" : "/") + element->string();
-    return relative;
+    const std::string path = GetCanonicalPath(inPath, false);
+    const std::string folder = GetCanonicalPath(std::filesystem::path(mDatabasePath).parent_path().string(), true);
+    const std::optional<std::string_view> below = PathBelow(folder, path);
+    return below ? (inKeepSeparator ? "/" : "") + std::string(*below) : std::string();
 }
 
 std::string PresetBrowserModel::StoredPresetPath(const std::string& inPath, bool inStrict) const
 {
-    std::string path = GetCanonicalPath(inPath, inStrict);
-    const std::string_view folder = mPresetsFolder;
+    const std::string path = GetCanonicalPath(inPath, inStrict);
     // Never relative to the root, or to no folder: such a row could name no file for sure.
-    if (folder.size() > 1 && path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/')
-        path.erase(0, folder.size() + 1);
-    return path;
+    const std::optional<std::string_view> below = PathBelow(mPresetsFolder, path);
+    return below ? std::string(*below) : path;
 }
 
 std::string PresetBrowserModel::FullPresetPath(std::string_view inPresetsFolder, std::string_view inStored)
@@ -575,11 +577,12 @@ std::string PresetBrowserModel::FullPresetPath(std::string_view inPresetsFolder,
 
 SqlClause PresetBrowserModel::PresetPathCondition(std::string_view inColumn, const std::string& inPath) const
 {
-    const std::string whole = GetCanonicalPath(inPath, false);
-    std::string stored = StoredPresetPath(whole);
-    if (stored == whole)
-        return {std::string(inColumn) + " = ?", {whole}};
-    return {std::string(inColumn) + " IN (?, ?)", {std::move(stored), whole}};
+    std::string whole = GetCanonicalPath(inPath, false);
+    const std::optional<std::string_view> below = PathBelow(mPresetsFolder, whole);
+    if (!below)
+        return {std::string(inColumn) + " = ?", {std::move(whole)}};
+    std::string stored(*below);
+    return {std::string(inColumn) + " IN (?, ?)", {std::move(stored), std::move(whole)}};
 }
 
 } // namespace Velmora::JuceVelmoraLib
