@@ -395,6 +395,29 @@ TEST_F(PresetPopulation, TheRepairPassesFixRowsWithoutTypeAndMarkRenamedFactoryP
             << row.mPath;
 }
 
+// A library in a folder named "preset" keeps its rows below it relative to it: they are marked as the
+// whole paths of older rows are.
+TEST_F(PresetPopulation, RenamedInstrumentRowsAreMarkedInEitherFormOfThePath)
+{
+    fs::create_directories(mFolder / "preset");
+    PopulatingController controller((mFolder / "preset" / "db.db3").string(), &mReader, Now());
+    controller.Initialize(false, false, false);
+    Database& database = controller.GetModel()->GetDatabase();
+    const uint32_t renamed = GetInstrumentKeyFromName("Expansion Keys Collection");
+    database.execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES ('Factory', 1)");
+    const std::string folder = controller.GetModel()->mPresetsFolder;
+    for (const std::string& path :
+         {folder + "/Keys Expansion/Factory/Factory/A", std::string("Keys Expansion/Factory/Factory/B"),
+          std::string("Other/Keys Expansion/Factory/Factory/C")})
+        database.execute("INSERT INTO Preset_Id (name, file_path, pack, instrument_key, instrument_renamed, "
+                         "sound_designer, time_last_save) VALUES ('r', ?, (SELECT key_id FROM Packs WHERE name = "
+                         "'Factory'), ?, 0, 0, '1')",
+                         {path, static_cast<int64_t>(renamed)});
+    controller.MarkRenamedInstruments();
+    EXPECT_EQ(Column(database, "SELECT instrument_renamed FROM Preset_Id ORDER BY key_id"),
+              (std::vector<std::string>{"1", "1", "0"}));
+}
+
 TEST_F(PresetPopulation, DescriptionsKeepQuotesAndAnItemWithoutItsTextStopsTheImport)
 {
     Populate();
