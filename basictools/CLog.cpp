@@ -1,5 +1,6 @@
 #include "basictools/CLog.h"
 
+#include "basictools/DataFolderPath.h"
 #include "basictools/LogFiles.h"
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
@@ -576,9 +577,7 @@ std::string Velmora::LogFiles::DefaultUserLogFile()
     if (state.empty())
         return {};
     const std::filesystem::path folder = std::filesystem::path(state) / Velmora::kVendorFolderName;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
+    if (!Velmora::MakeFolderBelow(Velmora::GetStateBase(), folder.string()).empty())
         return {};
     return (folder / kUserLogName).string();
 }

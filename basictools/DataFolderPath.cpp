@@ -1,6 +1,7 @@
 #include "basictools/DataFolderPath.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace Velmora {
 
@@ -39,6 +40,31 @@ std::string JoinBelowDataFolder(std::string_view inFolder, std::string_view inRe
 {
     const std::optional<DataFolderPath> folder = DataFolderPath::From(inFolder);
     return folder ? folder->Join(inRelative) : std::string();
+}
+
+std::string MakeFolderBelow(const std::string& inBase, const std::string& inFolder)
+{
+    std::error_code error;
+    if (fs::is_directory(inFolder, error))
+        return {};
+    const fs::path base = fs::path(inBase).lexically_normal();
+    const fs::path relative = fs::path(inFolder).lexically_normal().lexically_relative(base);
+    if (inBase.empty() || relative.empty() || *relative.begin() == "..")
+        return "it does not lie in " + (inBase.empty() ? std::string("a known folder") : inBase);
+    const fs::file_status status = fs::status(base, error);
+    if (status.type() == fs::file_type::not_found)
+        return "the folder " + base.string() + " does not exist";
+    if (error)
+        return base.string() + ": " + error.message();
+    if (!fs::is_directory(status))
+        return base.string() + " is not a folder";
+    // The base is there: only the folders below it are made.
+    fs::create_directories(inFolder, error);
+    // The reason of a refused creation, not that of the check after it.
+    std::error_code checked;
+    if (fs::is_directory(inFolder, checked))
+        return {};
+    return error ? error.message() : (checked ? checked.message() : "something else has its name");
 }
 
 } // namespace Velmora

@@ -31,4 +31,10 @@ private:
 // The folder's path + "/" + inRelative when inFolder is a data folder path, else "".
 std::string JoinBelowDataFolder(std::string_view inFolder, std::string_view inRelative);
 
+// Makes inFolder and the folders between it and inBase, which must be there already and is never
+// made: a folder the user's environment names (the home folder, an XDG folder) that does not exist
+// is no place of ours to create. "" when inFolder is a folder now, else why not, in words for a
+// log line ("the folder /nonexistent does not exist", the system's reason for a refusal).
+std::string MakeFolderBelow(const std::string& inBase, const std::string& inFolder);
+
 } // namespace Velmora

@@ -93,12 +93,15 @@ std::string NormalisedFolder(const std::string& inFolder)
 
 } // namespace
 
-Resources::Resources() : mProgramDataFolder(RemoveTrailingSeparators(Velmora::GetProgramDataFolder()))
+Resources::Resources()
+    : mProgramDataFolder(RemoveTrailingSeparators(Velmora::GetProgramDataFolder())),
+      mProgramDataBase(Velmora::GetProgramDataBase())
 {
     std::error_code error;
-    // A new user has no such folder yet: it is made, as the XDG rules ask of a program that writes there.
+    // A new user has no such folder yet: it is made, as the XDG rules ask of a program that writes
+    // there, below a home (or XDG) folder that is there.
     if (DataFolderPath::From(mProgramDataFolder) && !fs::exists(mProgramDataFolder, error))
-        fs::create_directories(mProgramDataFolder, error);
+        MakeFolderBelow(mProgramDataBase, mProgramDataFolder);
     if (!mProgramDataFolder.empty() && fs::is_directory(mProgramDataFolder, error))
         VLOG(kCategory, CLog::kInfo, "[CONF] ProgramData Path : ", mProgramDataFolder);
     else
@@ -117,13 +120,10 @@ std::string Resources::GetUserDataFolder() const
         return {};
     }
     const std::string folder = programData->Join(kVendorFolderName);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error))
+    if (const std::string why = MakeFolderBelow(mProgramDataBase, folder); !why.empty())
     {
         if (!mUserDataFolderReported.exchange(true))
-            VLOG(kCategory, CLog::kError, "[CONF] Cannot create the user data folder ", folder,
-                 error ? ": " + error.message() : std::string());
+            VLOG(kCategory, CLog::kError, "[CONF] Cannot create the user data folder ", folder, ": ", why);
         return {};
     }
     return folder;

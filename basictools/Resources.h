@@ -26,9 +26,10 @@ public:
     const std::string& GetProgramDataFolder() const noexcept { return mProgramDataFolder; }
 
     // The per-user folder the plug-in writes to (preferences, MIDI configurations, presets, "tmp"):
-    // the program-data folder + "/Velmora", created on demand. An installed bundle is read-only, so
-    // nothing the plug-in writes goes next to its resources. No trailing "/"; "" (and an error line)
-    // when there is no program-data folder or the folder cannot be created.
+    // the program-data folder + "/Velmora", created on demand below the home (or XDG) folder, which is
+    // never made. An installed bundle is read-only, so nothing the plug-in writes goes next to its
+    // resources. No trailing "/"; "" (and an error line naming the folder and why, once) when there is
+    // no program-data folder or the folder cannot be created.
     std::string GetUserDataFolder() const;
     // Where that folder is to be, whether or not it exists or can be made; "" without a program-data
     // folder. For messages that name it.
@@ -98,6 +99,8 @@ private:
     SharedSearch MakeSharedSearch() const;
 
     std::string mProgramDataFolder;
+    // The folder the program-data folder lies in that is never made (GetProgramDataBase).
+    std::string mProgramDataBase;
     mutable std::atomic<bool> mUserDataFolderReported{false};
     mutable std::mutex mMutex;
     std::string mResourcesFolder;

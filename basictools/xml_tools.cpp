@@ -128,6 +128,25 @@ std::string SetFileAside(const std::string& inPath, const std::string& inAside, 
     return {};
 }
 
+FolderInTheWay ClearFolderInTheWay(const std::string& inPath, const std::string& inAside)
+{
+    namespace fs = std::filesystem;
+    FolderInTheWay found;
+    std::error_code error;
+    if (inPath.empty() || !fs::is_directory(inPath, error))
+        return found;
+    found.mFound = true;
+    // An empty folder holds nothing to keep; a link to a folder goes as a link, never its target.
+    const bool link = fs::is_symlink(inPath, error);
+    if (!link && fs::is_empty(inPath, error) && !error && fs::remove(inPath, found.mError))
+        return found;
+    found.mError.clear();
+    found.mAside = SetFileAside(inPath, inAside, found.mError);
+    if (found.mAside.empty() && !found.mError && !IsClearlyAbsent(inPath))
+        found.mError = std::make_error_code(std::errc::directory_not_empty);
+    return found;
+}
+
 std::string ReadFileToString(const std::string& inPath)
 {
     std::string text;

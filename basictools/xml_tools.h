@@ -49,6 +49,18 @@ bool IsEntryClearlyAbsent(const std::string& inPath, std::error_code& outError);
 // still there (cleared when nothing was there to move).
 std::string SetFileAside(const std::string& inPath, const std::string& inAside, std::error_code& outError);
 
+// A folder where a file belongs (a reader's kNotAFile) is moved out of the way, so that the file can
+// be made again and the damage is not met at every start: an empty one is removed, one that holds
+// anything is set aside as SetFileAside does. A file, or any entry that is no folder, is left alone.
+struct FolderInTheWay
+{
+    bool mFound = false;    // a folder was at the path
+    std::string mAside;     // where what it held is kept; "" when it was empty and is gone
+    std::error_code mError; // it could not be moved: it is still there
+    bool IsCleared() const noexcept { return mFound && !mError; }
+};
+FolderInTheWay ClearFolderInTheWay(const std::string& inPath, const std::string& inAside);
+
 // Replaces a file's content without ever leaving it half written: the text goes to a new temporary
 // file in the same folder, which is flushed to disk, then handed to inCheckTemporary (when given) to
 // be read back, and renamed over the target only when the check agrees. On failure the temporary is

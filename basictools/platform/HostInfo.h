@@ -27,6 +27,13 @@ std::string GetProgramDataFolder();
 // $XDG_STATE_HOME when set and absolute, else home + "/.local/state"; no trailing "/". Logs live below it.
 std::string GetStateFolder();
 
+// The folder each of those lies in that the plug-in never makes: the home folder for a folder in it
+// (the variable's, or the fallback below home), else the parent of the variable's folder. A host run
+// with HOME=/nonexistent (a service account) gets no data folder rather than a home made for it; a
+// missing folder below an existing home is made, as the XDG rules ask of a program that writes there.
+std::string GetProgramDataBase();
+std::string GetStateBase();
+
 // Writes the folder of an index and returns true; false, leaving outPath alone, for an index outside 0..7.
 // 0 the program-data folder with a trailing "/", 1 and 2 "", 3 "~/Desktop/", 4 "~/Downloads/", 5 "~/",
 // 6 "/", 7 "~/Documents/", each leading "~" replaced by the home folder.

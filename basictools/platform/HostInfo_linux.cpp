@@ -64,24 +64,39 @@ std::string ExpandHomeFolder(std::string_view inPath)
 
 namespace {
 
-// An XDG base folder: the variable when set and absolute, else home + the fallback below it.
-std::string XdgFolder(const char* inVariable, std::string_view inBelowHome)
+std::string WithoutTrailingSeparators(const std::string& inFolder)
+{
+    const std::string_view trimmed = RemoveTrailingSeparators(inFolder);
+    return trimmed.empty() ? std::string("/") : std::string(trimmed);
+}
+
+// Whether inPath lies in inFolder (or is it), element by element.
+bool LiesIn(std::string_view inPath, std::string_view inFolder)
+{
+    const std::string path = WithoutTrailingSeparators(std::string(inPath));
+    const std::string folder = WithoutTrailingSeparators(std::string(inFolder));
+    return path == folder || (path.starts_with(folder) && (folder == "/" || path[folder.size()] == '/'));
+}
+
+// An XDG base folder: the variable when set and absolute, else home + the fallback below it. With
+// inBase, the folder that must be there already: the home folder for a folder in it, else the
+// variable's folder's parent.
+std::string XdgFolder(const char* inVariable, std::string_view inBelowHome, bool inBase = false)
 {
     const char* xdg = std::getenv(inVariable);
-    std::string folder;
+    const std::string home = GetHomeFolder();
     if (xdg != nullptr && xdg[0] == '/')
     {
-        folder = xdg;
+        const std::string folder = WithoutTrailingSeparators(xdg);
+        if (!inBase)
+            return folder;
+        if (!home.empty() && home.front() == '/' && LiesIn(folder, home))
+            return WithoutTrailingSeparators(home);
+        return WithoutTrailingSeparators(std::string(GetParentFolder(folder)));
     }
-    else
-    {
-        const std::string home = GetHomeFolder();
-        if (home.empty())
-            return {};
-        folder = JoinPath(home, inBelowHome);
-    }
-    const std::string_view trimmed = RemoveTrailingSeparators(folder);
-    return trimmed.empty() ? std::string("/") : std::string(trimmed);
+    if (home.empty())
+        return {};
+    return WithoutTrailingSeparators(inBase ? home : JoinPath(home, inBelowHome));
 }
 
 } // namespace
@@ -91,9 +106,19 @@ std::string GetProgramDataFolder()
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
+std::string GetProgramDataBase()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share", true);
+}
+
 std::string GetStateFolder()
 {
     return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
+std::string GetStateBase()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state", true);
 }
 
 bool GetSystemFolder(int inIndex, std::string& outPath)

@@ -95,6 +95,32 @@ TEST(HostInfo, DataAndStateFoldersFollowXdgThenHome)
         }
 }
 
+// What the plug-in never makes: the home folder, for a folder in it; else the XDG folder's parent.
+TEST(HostInfo, TheBaseOfTheDataAndStateFoldersIsNeverMade)
+{
+    ScopedEnv home("HOME", "/home/tester/");
+    const struct
+    {
+        std::optional<std::string> mXdg;
+        std::string mBase;
+    } cases[] = {
+        {std::nullopt, "/home/tester"},
+        {"relative/xdg", "/home/tester"},
+        {"/home/tester/.local/share", "/home/tester"},
+        {"/home/tester", "/home/tester"},
+        {"/home/testers/share", "/home/testers"},
+        {"/data/xdg/", "/data"},
+        {"/xdg", "/"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnv data("XDG_DATA_HOME", c.mXdg);
+        ScopedEnv state("XDG_STATE_HOME", c.mXdg);
+        EXPECT_EQ(GetProgramDataBase(), c.mBase) << c.mXdg.value_or("<unset>");
+        EXPECT_EQ(GetStateBase(), c.mBase) << c.mXdg.value_or("<unset>");
+    }
+}
+
 TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
 {
     Velmora::Testing::TempFolder folder("hostinfo-programdata");
@@ -106,13 +132,15 @@ TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
         std::string mExpectedLevel;
     };
     const std::string existing = folder.Path().string();
-    const std::string missing = existing + "/missing/share";
+    const std::string missing = existing + "/share";
+    const std::string beyond = existing + "/missing/share";
     std::ofstream(existing + "/file") << "not a folder";
     const std::string impossible = existing + "/file/share";
     const Case cases[] = {
         {existing + "//", existing, "[CONF] ProgramData Path : " + existing, "info"},
-        // A new user's folder is made.
+        // A new user's folder is made, in a folder that is there.
         {missing, missing, "[CONF] ProgramData Path : " + missing, "info"},
+        {beyond, beyond, "[CONF] ProgramData not found - Path : " + beyond, "error"},
         {impossible, impossible, "[CONF] ProgramData not found - Path : " + impossible, "error"},
     };
     for (const auto& c : cases)
@@ -127,6 +155,7 @@ TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
         EXPECT_TRUE(capture.Contains("| " + c.mExpectedLevel + " ")) << capture.Lines()[0];
     }
     EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_FALSE(fs::exists(existing + "/missing")) << "nothing above the XDG folder is made";
 }
 
 TEST(HostInfo, ExpandHomeFolderOnlyExpandsALeadingTilde)

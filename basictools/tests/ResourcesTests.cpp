@@ -3,6 +3,8 @@
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -379,4 +381,57 @@ TEST(Resources, UserDataFolderIsTheVendorFolderBelowProgramDataCreatedOnDemand)
     EXPECT_TRUE(fs::is_directory(expected));
     // A second call finds the folder there.
     EXPECT_EQ(resources.GetUserDataFolder(), expected.string());
+}
+
+// A host run with a home that is not there (root with HOME=/nonexistent) gets no data folder, and the
+// home is not made for it; a folder that refuses the plug-in is named with the system's reason. Each
+// told once, naming the folder.
+TEST(Resources, NoUserDataFolderIsMadeWithoutAHomeAndTheReasonIsTheRefusals)
+{
+    TempFolder folder("resources-home");
+    const fs::path home = folder / "nonexistent";
+    const fs::path refusing = folder / "refusing";
+    fs::create_directories(refusing);
+    // Entered by anyone (root's group, which the thread keeps, too); the one inside written by nobody.
+    constexpr fs::perms kEnter = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.Path(), kEnter, fs::perm_options::replace);
+    fs::permissions(refusing, kEnter & ~fs::perms::owner_write, fs::perm_options::replace);
+    struct Case
+    {
+        const char* mName;
+        std::optional<std::string> mXdg;
+        std::string mFolder;
+        std::string mWhy;
+    };
+    const Case cases[] = {
+        {"no home", std::nullopt, (home / ".local/share/Velmora").string(),
+         "the folder " + home.string() + " does not exist"},
+        {"a folder that refuses", refusing.string(), (refusing / "Velmora").string(),
+         std::make_error_code(std::errc::permission_denied).message()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Velmora::Testing::ScopedEnv homeVariable("HOME", home.string());
+        Velmora::Testing::ScopedEnv data("XDG_DATA_HOME", c.mXdg);
+        LogCapture capture;
+        std::string made = "untouched";
+        Velmora::Testing::RunWithoutPermissionOverride(
+            [&]
+            {
+                const Resources resources;
+                made = resources.GetUserDataFolder();
+                resources.GetUserDataFolder();
+            });
+        EXPECT_EQ(made, "");
+        const std::vector<std::string> messages = capture.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                             "[CONF] Cannot create the user data folder " + c.mFolder + ": " + c.mWhy),
+                  1)
+            << ::testing::PrintToString(messages);
+        EXPECT_FALSE(fs::exists(home)) << "the home is not made";
+        EXPECT_FALSE(fs::exists(refusing / "Velmora"));
+    }
+    fs::permissions(refusing, fs::perms::owner_all, fs::perm_options::replace);
 }

@@ -416,6 +416,53 @@ TEST(XmlTools, SetFileAsideTakesTheFirstFreeName)
     EXPECT_FALSE(fs::exists(aside + ".4"));
 }
 
+// A folder where a file belongs: an empty one goes, one that holds anything is kept aside whole under
+// the first free name; a file, or nothing, is left alone; a folder that cannot be moved says why.
+TEST(XmlTools, AFolderInAFilesPlaceIsRemovedWhenEmptyElseKeptAside)
+{
+    TempFolder folder("xmltools-folder");
+    const std::string path = (folder / "file.xml").string();
+    const std::string aside = path + ".invalid";
+
+    EXPECT_FALSE(ClearFolderInTheWay(path, aside).mFound) << "nothing there";
+    WriteFile(path, "a file");
+    EXPECT_FALSE(ClearFolderInTheWay(path, aside).mFound);
+    EXPECT_EQ(ReadFileToString(path), "a file");
+    fs::remove(path);
+
+    fs::create_directory(path);
+    FolderInTheWay cleared = ClearFolderInTheWay(path, aside);
+    EXPECT_TRUE(cleared.IsCleared());
+    EXPECT_EQ(cleared.mAside, "");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(aside));
+
+    WriteFile(aside, "kept before");
+    fs::create_directory(path);
+    WriteFile((fs::path(path) / "mine.txt").string(), "mine");
+    cleared = ClearFolderInTheWay(path, aside);
+    EXPECT_TRUE(cleared.IsCleared());
+    EXPECT_EQ(cleared.mAside, aside + ".2");
+    EXPECT_EQ(ReadFileToString(aside + ".2/mine.txt"), "mine");
+    EXPECT_EQ(ReadFileToString(aside), "kept before");
+    EXPECT_FALSE(fs::exists(path));
+
+    fs::create_directory(path);
+    WriteFile((fs::path(path) / "mine.txt").string(), "again");
+    // Read and entered by anyone, written by nobody.
+    constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.Path(), kReadOnly);
+    fs::permissions(path, kReadOnly);
+    Velmora::Testing::RunWithoutPermissionOverride([&] { cleared = ClearFolderInTheWay(path, aside); });
+    fs::permissions(path, fs::perms::owner_all);
+    fs::permissions(folder.Path(), fs::perms::owner_all);
+    EXPECT_TRUE(cleared.mFound);
+    EXPECT_FALSE(cleared.IsCleared());
+    EXPECT_EQ(cleared.mError, std::errc::permission_denied);
+    EXPECT_EQ(ReadFileToString((fs::path(path) / "mine.txt").string()), "again");
+}
+
 TEST(XmlTools, AttributeNumberNamesTheAttributeAndItsElement)
 {
     auto holder = xml_tools::ParseString(R"(<keyboard nb-keys="61" first="12abc" mask="0x1F" list="1,x"/>)");

@@ -21,6 +21,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
@@ -489,10 +490,11 @@ TEST_F(UserLibrary, ADamagedDatabaseMetByAnInstanceWithoutEditorIsToldByTheNextO
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
     EXPECT_EQ(instance.ShownTitle(), "Preset Library");
-    EXPECT_THAT(
-        instance.ShownMessage(),
-        testing::HasSubstr("it is being rebuilt from your preset files. The damaged file is kept as \"db.db3.damaged-" +
-                           Today() + "\" in " + Presets().string() + "."));
+    EXPECT_EQ(instance.ShownMessage(),
+              "The preset database could not be read (file is shorter than its header says (truncated)): it is "
+              "being rebuilt from your preset files. The damaged file is kept as \"db.db3.damaged-" +
+                  Today() + "\" in " + Presets().string() + ".")
+        << "said once";
     instance.ClosePopup();
     instance.CloseEditor();
     Instance another;
@@ -500,6 +502,183 @@ TEST_F(UserLibrary, ADamagedDatabaseMetByAnInstanceWithoutEditorIsToldByTheNextO
     ASSERT_TRUE(another.WaitForLibrary());
     another.OpenEditor();
     EXPECT_EQ(another.ShownMessage(), "") << "said once";
+}
+
+// A liked factory preset stays as shipped: its like lives in its editable record ("FactoryEdit"), so a
+// library rebuilt from the files, after the database was cut short, shows its heart again, and only
+// its.
+TEST_F(UserLibrary, ALikedFactoryPresetKeepsItsHeartWhenTheDatabaseIsRebuilt)
+{
+    const fs::path chip = FactoryPreset("Low End", "Chip Bass");
+    {
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+        const auto rows = first.Rows();
+        ASSERT_TRUE(rows.contains("Chip Bass"));
+        ASSERT_TRUE(
+            first.Browser().SetFavorite(std::to_string(rows.at("Chip Bass").mPresetKey), true, false, -1, true));
+        EXPECT_TRUE(first.Rows().at("Chip Bass").mId.mLiked);
+    }
+    EXPECT_EQ(ReadAll(chip), ReadAll(FactoryFolder() / "Tessary V2" / "Factory" / "Low End" / "Chip Bass"))
+        << "the factory file stays as shipped";
+    EXPECT_TRUE(fs::is_regular_file(Presets() / "FactoryEdit" / "Tessary V2" / "Factory" / "Low End" / "Chip Bass"));
+    fs::resize_file(Database(), fs::file_size(Database()) / 2);
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::remove(Database().string() + suffix);
+
+    Instance again;
+    ASSERT_TRUE(again.IsInitialised());
+    ASSERT_TRUE(again.WaitForLibrary());
+    ASSERT_TRUE(fs::exists(Presets() / ("db.db3.damaged-" + Today()))) << "the library was rebuilt";
+    std::set<std::string> hearts;
+    for (const auto& [name, row] : again.Rows())
+        if (row.mId.mLiked)
+            hearts.insert(name);
+    EXPECT_EQ(hearts, std::set<std::string>{"Chip Bass"});
+    EXPECT_TRUE(again.Browser().GetPresetInfoByPath(fs::canonical(chip).string()).mLiked);
+}
+
+// What is found where a file of the library belongs, and is met at every start unless moved: a
+// folder in the place of the database, of its lock, of a factory preset or of the settings file, and
+// a database damaged once more beside older damaged copies. The start moves it aside (the folder's
+// files kept whole), lists every preset and says so once; the next start finds nothing to tell.
+TEST_F(UserLibrary, DamageInTheLibrarysPlaceIsMovedAsideOnceAndTold)
+{
+    {
+        Instance first;
+        ASSERT_TRUE(first.WaitForLibrary());
+    }
+    const fs::path tmp = mFolder / "data" / "Velmora" / "tmp";
+    const fs::path lock = Presets() / "db.db3.lock";
+    const fs::path chip = FactoryPreset("Low End", "Chip Bass");
+    const fs::path settings = tmp / "plugin.pref.xml";
+    const auto folderIn = [](const fs::path& inPath)
+    {
+        fs::remove_all(inPath);
+        fs::create_directories(inPath);
+        WriteAll(inPath / "mine.txt", "mine");
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mDamage;
+        std::string mTitle;
+        std::string mText;
+        fs::path mKept;
+    };
+    const Case cases[] = {
+        {"the database a folder", [&] { folderIn(Database()); }, "Preset Library",
+         "The preset database could not be read (it is a folder, not a file): it is being rebuilt from your preset "
+         "files. What the folder held is kept in \"db.db3.invalid\" in " +
+             Presets().string() + ".",
+         Presets() / "db.db3.invalid" / "mine.txt"},
+        {"its lock a folder", [&] { folderIn(lock); }, "Preset Library",
+         "A folder was in the place of the preset database's lock file (" + lock.string() +
+             "): what it held is kept in \"db.db3.lock.invalid\" in " + Presets().string() +
+             ", and the file was made again.",
+         Presets() / "db.db3.lock.invalid" / "mine.txt"},
+        {"a factory preset a folder", [&] { folderIn(chip); }, "Preset Library",
+         "A folder was in the place of a factory file (" + chip.string() +
+             "): what it held is kept in \"Chip Bass.invalid\" in " + chip.parent_path().string() +
+             ", and the file was made again.",
+         chip.string() + ".invalid/mine.txt"},
+        {"the settings a folder", [&] { folderIn(settings); }, "Settings",
+         "A folder was in the place of your settings file " + settings.string() +
+             ": what it held is kept in \"plugin.pref.xml.invalid\" in " + tmp.string() + ".",
+         settings.string() + ".invalid/mine.txt"},
+        {"a database damaged again",
+         [&]
+         {
+             for (const char* older : {"2020-01-01", "2020-01-02", "2020-01-03", "2020-01-03-2"})
+                 WriteAll(Presets() / ("db.db3.damaged-" + std::string(older)), older);
+             fs::resize_file(Database(), fs::file_size(Database()) / 2);
+             for (const char* suffix : {"-wal", "-shm"})
+                 fs::remove(Database().string() + suffix);
+         },
+         "Preset Library",
+         "The preset database could not be read (file is shorter than its header says (truncated)): it is being "
+         "rebuilt from your preset files. The damaged file is kept as \"db.db3.damaged-" +
+             Today() + "\" in " + Presets().string() + ".",
+         Presets() / ("db.db3.damaged-" + Today())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        c.mDamage();
+        {
+            Instance instance;
+            ASSERT_TRUE(instance.IsInitialised());
+            ASSERT_TRUE(instance.WaitForLibrary());
+            EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReady);
+            EXPECT_EQ(instance.RowNames(), FactoryNames()) << "every preset listed";
+            instance.OpenEditor();
+            EXPECT_EQ(instance.ShownTitle(), c.mTitle);
+            EXPECT_EQ(instance.ShownMessage(), c.mText);
+            instance.ClosePopup();
+        }
+        EXPECT_TRUE(fs::is_regular_file(c.mKept)) << c.mKept << ": what was in the way is kept";
+        for (const fs::path& file : {Database(), lock, chip})
+            EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(ReadAll(chip), ReadAll(FactoryFolder() / "Tessary V2" / "Factory" / "Low End" / "Chip Bass"));
+        size_t damagedCopies = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Presets()))
+            if (entry.path().filename().string().starts_with("db.db3.damaged-") &&
+                !entry.path().filename().string().ends_with("-wal"))
+                ++damagedCopies;
+        EXPECT_LE(damagedCopies, JuceVelmoraLib::kKeptDamagedCopies) << "only the newest damaged copies stay";
+
+        Velmora::Testing::LogCapture log;
+        Instance next;
+        ASSERT_TRUE(next.WaitForLibrary());
+        EXPECT_EQ(next.RowNames(), FactoryNames());
+        next.OpenEditor();
+        EXPECT_EQ(next.ShownMessage(), "") << "nothing more to tell";
+        for (const std::string& line : log.Lines())
+            EXPECT_FALSE(line.find("| error") != std::string::npos && line.find("Velmora") != std::string::npos)
+                << line;
+    }
+    EXPECT_TRUE(fs::exists(Presets() / "db.db3.damaged-2020-01-03-2"));
+    EXPECT_FALSE(fs::exists(Presets() / "db.db3.damaged-2020-01-02")) << "older copies go";
+}
+
+// A settings file one entry of which cannot be read: the others are kept in their order, the original
+// is kept beside, and the editor says what was dropped and where the original is.
+TEST_F(UserLibrary, ASettingsFileThatDidNotReadWholeIsKeptAndTheEditorSaysWhatWasDropped)
+{
+    const fs::path settings = mFolder / "data" / "Velmora" / "tmp" / "plugin.pref.xml";
+    const std::string original = R"(<?xml version="1.0" encoding="utf-8"?>
+<preferences version="1">
+	<string name="First Kept" value="one"/>
+	<float name="Broken" value="half"/>
+	<string name="Second Kept" value="two"/>
+</preferences>
+)";
+    fs::create_directories(settings.parent_path());
+    WriteAll(settings, original);
+    {
+        Instance instance;
+        ASSERT_TRUE(instance.IsInitialised());
+        ASSERT_TRUE(instance.WaitForLibrary());
+        instance.OpenEditor();
+        EXPECT_EQ(instance.ShownTitle(), "Settings");
+        EXPECT_EQ(instance.ShownMessage(),
+                  "Your settings file " + settings.string() +
+                      " could not be read whole: <float name=\"Broken\" value=\"half\"> was dropped and the other "
+                      "settings kept. The original file is kept as \"plugin.pref.xml.invalid\" in " +
+                      settings.parent_path().string() + ".");
+    }
+    EXPECT_EQ(ReadAll(settings.string() + ".invalid"), original);
+    const std::string saved = ReadAll(settings);
+    const size_t first = saved.find("name=\"First Kept\" value=\"one\"");
+    const size_t second = saved.find("name=\"Second Kept\" value=\"two\"");
+    EXPECT_NE(first, std::string::npos) << saved;
+    EXPECT_NE(second, std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Broken"), std::string::npos);
+
+    Instance next;
+    next.OpenEditor();
+    EXPECT_EQ(next.ShownMessage(), "") << "told once";
 }
 
 // A data folder made read-only: the library is read as it is, every list and search works, and a
@@ -605,23 +784,33 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
 // A data folder that cannot be made (its parent is a file): nothing is written anywhere, not in the
 // working folder, the home folder or at the root; the instance plays, the editor says why no preset
 // is listed, and the log says it once.
+// The test's own working folder while it runs, the bundle's resources found, the editor painted in
+// software.
+class WorkingFolderScope
+{
+public:
+    explicit WorkingFolderScope(const fs::path& inWork) : mPrevious(fs::current_path())
+    {
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+        fs::create_directories(inWork);
+        fs::current_path(inWork);
+        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    }
+    ~WorkingFolderScope()
+    {
+        fs::current_path(mPrevious);
+        unsetenv("VELMORA_EDITOR_OPENGL");
+    }
+    WorkingFolderScope(const WorkingFolderScope&) = delete;
+    WorkingFolderScope& operator=(const WorkingFolderScope&) = delete;
+
+private:
+    fs::path mPrevious;
+};
+
 class UserLibraryWithoutDataFolder : public testing::Test
 {
 protected:
-    UserLibraryWithoutDataFolder()
-    {
-        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
-        fs::create_directories(mWork);
-        mPreviousWork = fs::current_path();
-        fs::current_path(mWork);
-        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
-    }
-    ~UserLibraryWithoutDataFolder() override
-    {
-        fs::current_path(mPreviousWork);
-        unsetenv("VELMORA_EDITOR_OPENGL");
-    }
-
     TempFolder mFolder{"no-data-folder"};
     const bool mBlocked = [this]
     {
@@ -632,7 +821,8 @@ protected:
     const fs::path mHome = mFolder / "home";
     ScopedEnv mData{"XDG_DATA_HOME", (mFolder / "blocker" / "share").string()};
     ScopedEnv mHomeVariable{"HOME", mHome.string()};
-    fs::path mPreviousWork;
+    // The resources are made once the environment is the test's.
+    WorkingFolderScope mWorking{mWork};
     Velmora::Testing::LogCapture mLog;
     WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
 };
@@ -665,9 +855,76 @@ TEST_F(UserLibraryWithoutDataFolder, NothingIsWrittenAnywhereAndTheInstancePlays
         if (message.find("user data folder") != std::string::npos)
             ++said;
     EXPECT_EQ(said, 1u) << "the log says it once";
+    EXPECT_TRUE(mLog.Contains("No presets folder at " +
+                              (mFolder / "blocker" / "share" / "Velmora" / "Presets").string() +
+                              ": presets can be played but not listed nor saved"))
+        << "naming the folder";
     EXPECT_EQ(Tree(mWork), workBefore) << "nothing in the working folder";
     EXPECT_EQ(HomeTree(mHome), homeBefore) << "nothing in the home folder";
     EXPECT_EQ(ReadAll(mFolder / "blocker"), blockerBefore);
+    EXPECT_EQ(RootNames(), rootBefore) << "nothing at the root";
+}
+
+// A host that makes an instance before the one whose editor the user opens (a scan): each instance
+// meets the missing folder, and the one that ends leaves its notice to the next; the popup says it
+// once.
+TEST_F(UserLibraryWithoutDataFolder, AnInstanceMadeBeforeTheEditorsDoesNotRepeatTheNotice)
+{
+    fs::create_directories(mHome);
+    {
+        Instance scan;
+        EXPECT_TRUE(scan.IsInitialised());
+    }
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    instance.OpenEditor();
+    EXPECT_EQ(instance.ShownTitle(), "Preset Library");
+    EXPECT_EQ(instance.ShownMessage(), "No folder for your presets could be made at " +
+                                           (mFolder / "blocker" / "share" / "Velmora").string() +
+                                           ": the instrument plays, but presets cannot be listed or saved.");
+}
+
+// A host run with a home folder that is not there (root with HOME=/nonexistent, no XDG folders): the
+// home is not made for the plug-in, which plays without a library, says so once in the editor, and
+// logs the folder and why once.
+class UserLibraryWithoutHome : public testing::Test
+{
+protected:
+    TempFolder mFolder{"no-home"};
+    const fs::path mWork = mFolder / "work";
+    const fs::path mHome = mFolder / "nonexistent";
+    ScopedEnv mHomeVariable{"HOME", mHome.string()};
+    ScopedEnv mData{"XDG_DATA_HOME", std::nullopt};
+    ScopedEnv mState{"XDG_STATE_HOME", std::nullopt};
+    WorkingFolderScope mWorking{mWork};
+    Velmora::Testing::LogCapture mLog;
+    WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
+};
+
+TEST_F(UserLibraryWithoutHome, TheHomeIsNotMadeAndTheInstancePlaysAndSaysWhy)
+{
+    const auto workBefore = Tree(mWork);
+    const std::set<std::string> rootBefore = RootNames();
+    const fs::path folder = mHome / ".local" / "share" / "Velmora";
+    {
+        Instance instance;
+        EXPECT_TRUE(instance.IsInitialised());
+        EXPECT_GT(instance.PlayNote(), 0.01f) << "it plays";
+        EXPECT_TRUE(instance.Rows().empty());
+        instance.OpenEditor();
+        EXPECT_EQ(instance.ShownTitle(), "Preset Library");
+        EXPECT_EQ(instance.ShownMessage(), "No folder for your presets could be made at " + folder.string() +
+                                               ": the instrument plays, but presets cannot be listed or saved.");
+    }
+    // Other libraries of the process may keep their caches there; nothing of the plug-in is.
+    EXPECT_EQ(HomeTree(mHome), (std::map<std::string, std::string>{})) << "no home made for the plug-in";
+    const std::vector<std::string> messages = mLog.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "[CONF] Cannot create the user data folder " + folder.string() + ": the folder " +
+                             mHome.string() + " does not exist"),
+              1)
+        << ::testing::PrintToString(messages);
+    EXPECT_EQ(Tree(mWork), workBefore) << "nothing in the working folder";
     EXPECT_EQ(RootNames(), rootBefore) << "nothing at the root";
 }
 
@@ -721,7 +978,7 @@ TEST_F(UserLibrary, AFullDiskIsToldOnceAndTheNextStartCompletesTheLibrary)
 // and loads.
 TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
 {
-    for (const char* name : {"Cut Short", "Garbled", "Emptied"})
+    for (const char* name : {"Cut Short", "Garbled", "Emptied", "A Folder"})
         WriteUserPreset(name);
     Instance instance;
     ASSERT_TRUE(instance.IsInitialised());
@@ -750,10 +1007,19 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
         {"Garbled", [](const fs::path& inPath) { WriteAll(inPath, std::string(2000, '\x7f')); },
          "the file is not a preset"},
         {"Emptied", [](const fs::path& inPath) { WriteAll(inPath, ""); }, "the file is empty"},
+        {"A Folder",
+         [](const fs::path& inPath)
+         {
+             fs::remove(inPath);
+             fs::create_directory(inPath);
+         },
+         "it is not a file"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
+        // The log says what the editor says.
+        Velmora::Testing::LogCapture log;
         const std::vector<float> sound = instance.ParameterValues();
         c.mDamage(user / c.mName);
         const int32_t row = instance.RowOf(c.mName);
@@ -772,6 +1038,11 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
             << "the chosen row is not marked as loaded";
         EXPECT_EQ(instance.Presets().mCurrentPreset.mId.mName, "Init");
         EXPECT_EQ(instance.ParameterValues(), sound) << "the sound stays";
+        // Where the file gave no text at all; a damaged record's log gives the archive reader's words.
+        if (c.mWhy == std::string("the file is empty") || c.mWhy == std::string("it is not a file"))
+            EXPECT_TRUE(
+                log.Contains("Could not read preset " + (fs::canonical(user) / c.mName).string() + ": " + c.mWhy))
+                << ::testing::PrintToString(log.Messages());
         instance.ClosePopup();
     }
 
@@ -1011,6 +1282,44 @@ TEST_F(UserLibrary, ProcessesWithTwoInstancesEachSavingKeepTheLibraryWhole)
         std::set_difference(expected.begin(), expected.end(), names.begin(), names.end(), std::back_inserter(missing));
         ASSERT_EQ(missing, std::vector<std::string>{}) << "every preset listed";
     }
+}
+
+// A data folder copied elsewhere (a new machine, a backup restored) while the old one is still there:
+// the copy's library lists each preset once, from the copy, as the rows hold the paths below the
+// presets folder.
+TEST_F(UserLibrary, ACopiedDataFolderListsEachPresetOnceFromTheCopy)
+{
+    // The library made in a folder of its own, by another process: this one's data folder is the copy.
+    const fs::path original = mFolder / "original";
+    fs::create_directories(original);
+    Child child = StartChild(original, mHome.Path());
+    ASSERT_GT(child.mPid, 0);
+    ASSERT_EQ(FinishChild(child), 0) << child.mText;
+    fs::create_directories(mFolder / "data");
+    fs::copy(original / "Velmora", mFolder / "data" / "Velmora", fs::copy_options::recursive);
+
+    const std::set<std::string> expected = FactoryNames();
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    EXPECT_EQ(instance.RowNames(), expected);
+    const auto& rows = instance.Browser().GetModel()->mResultRows;
+    EXPECT_EQ(rows.size(), expected.size()) << "each preset once";
+    const std::string copy = fs::canonical(Presets()).string() + "/";
+    for (const JuceVelmoraLib::ResultRow& row : rows)
+        EXPECT_TRUE(row.mFilePath.starts_with(copy)) << row.mFilePath << " lies outside the copy";
+
+    // Every preset file (the playlist's copies too) has its one row, by its path below the folder.
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Presets() / "Tessary V2"))
+        if (entry.is_regular_file() && entry.path().extension() != ".json" && entry.path().extension() != ".xml")
+            ++files;
+    JuceVelmoraLib::Database database(Database().string(), 1000);
+    std::vector<std::string> stored;
+    database.execute("SELECT file_path FROM Preset_Id", JuceVelmoraLib::CollectFirstColumn, &stored);
+    EXPECT_EQ(stored.size(), files);
+    for (const std::string& path : stored)
+        EXPECT_FALSE(path.starts_with("/")) << path << ": kept below the presets folder";
 }
 
 } // namespace

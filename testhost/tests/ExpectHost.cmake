@@ -13,6 +13,8 @@
 #   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
 #    library into the program data); the run fails when it does]
 #   [-DLAUNCHER=path: the host runs through this program (own-display.sh: a display of its own)]
+#   [-DFRESH="path;...": removed before the run (a home folder that is not there)]
+#   [-DABSENT="path;...": paths that must be missing after the run (removed before it)]
 if(DEFINED PREFS)
   set(prefs "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences version=\"1\">\n")
   foreach(entry IN LISTS PREFS)
@@ -44,6 +46,9 @@ if(CLEAN_LOG)
   endif()
   file(REMOVE "${log_file}" "${log_file}.1" "${log_file}.2")
 endif()
+foreach(path IN LISTS FRESH ABSENT)
+  file(REMOVE_RECURSE "${path}")
+endforeach()
 execute_process(COMMAND ${LAUNCHER} ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(DEFINED REPORT)
@@ -97,6 +102,12 @@ if(CLEAN_LOG)
     endforeach()
   endif()
 endif()
+foreach(path IN LISTS ABSENT)
+  if(EXISTS "${path}")
+    file(GLOB_RECURSE made LIST_DIRECTORIES true "${path}/*")
+    message(FATAL_ERROR "${path} was made by the run:\n${made}")
+  endif()
+endforeach()
 if(DEFINED LINES)
   string(REGEX MATCHALL "\n" newlines "${out}")
   list(LENGTH newlines count)

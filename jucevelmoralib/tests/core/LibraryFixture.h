@@ -119,6 +119,9 @@ protected:
     {
         return Query(Model().GetDatabase(), inSql, inValues);
     }
+    // A path as the preset rows hold it (below the library, relative to it), for statements that
+    // name a row by its path.
+    std::string Stored(const std::string& inPath) { return Model().StoredPresetPath(inPath); }
 
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"library"};

@@ -83,6 +83,7 @@ void Preferences::SetPreferencesFolder(std::string_view inFolder)
     const std::string_view folder = RemoveTrailingSeparators(inFolder);
     mFile = folder.empty() ? std::string() : std::string(folder).append(kFileSuffix);
     mReadFailed = false;
+    mDamage.reset();
 }
 
 void Preferences::Clear()
@@ -94,8 +95,19 @@ void Preferences::Clear()
 
 bool Preferences::Load()
 {
+    const bool read = ReadFile();
+    // Moved out of the way at once, so that the user hears of it now, and what was read written in
+    // its place: a later load (each slot's, the editor's) reads it again.
+    if (mDamage && SetDamagedFileAside())
+        Save();
+    return read;
+}
+
+bool Preferences::ReadFile()
+{
     Clear();
     mReadFailed = false;
+    mDamage.reset();
     if (mFile.empty())
     {
         VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not read");
@@ -119,17 +131,38 @@ bool Preferences::Load()
     try
     {
         std::string text;
-        mReadFailed = ReadWholeFile(mFile, text) == FileReadResult::kFailed;
+        const FileReadResult read = ReadWholeFile(mFile, text);
+        mReadFailed = read == FileReadResult::kFailed;
+        if (read == FileReadResult::kNotAFile)
+        {
+            VLOG(kCategory, CLog::kWarning, "The preferences file ", mFile,
+                 " is a folder: it goes out of the way at the next save");
+            mDamage = Damage{true, false, {}};
+            return false;
+        }
         xml_tools::XmlDocumentHolder holder;
         const rapidxml::xml_node<>* root = nullptr;
         if (!text.empty())
         {
-            holder.Parse(text, mFile);
-            root = xml_tools::ChildElements(holder.GetDocument(), kRootName).front();
+            // A file that is no document holds none of the user's values either: it is set aside.
+            try
+            {
+                holder.Parse(text, mFile);
+                root = xml_tools::ChildElements(holder.GetDocument(), kRootName).front();
+            }
+            catch (const std::exception& error)
+            {
+                VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile, "\n", error.what());
+                mDamage = Damage{false, true, {}};
+                return false;
+            }
         }
         if (root == nullptr)
         {
             VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile);
+            // An empty file holds nothing to keep.
+            if (!mReadFailed && !text.empty())
+                mDamage = Damage{false, true, {}};
             return false;
         }
         for (const rapidxml::xml_node<>* node : xml_tools::ChildElements(*root))
@@ -163,8 +196,14 @@ bool Preferences::Load()
                 SetStringPref(nameText, valueText);
             }
             if (!read)
-                VLOG(kCategory, CLog::kError, "Preference entry skipped: <", element, " name=\"", nameText,
-                     "\" value=\"", valueText, "\"> in ", mFile);
+            {
+                std::string entry = "<" + std::string(element) + " name=\"" + std::string(nameText) + "\" value=\"" +
+                                    std::string(valueText) + "\">";
+                VLOG(kCategory, CLog::kError, "Preference entry skipped: ", entry, " in ", mFile);
+                if (!mDamage)
+                    mDamage = Damage{};
+                mDamage->mDropped.push_back(std::move(entry));
+            }
         }
         return true;
     }
@@ -189,6 +228,8 @@ bool Preferences::Save() const
              " could not be read, and is left as it is until it is read again");
         return false;
     }
+    if (!SetDamagedFileAside())
+        return false;
     try
     {
         std::error_code error;
@@ -220,6 +261,53 @@ bool Preferences::Save() const
     }
     VLOG(kCategory, CLog::kError, " Error on saving preferences XML file : ", mFile);
     return false;
+}
+
+bool Preferences::SetDamagedFileAside() const
+{
+    if (!mDamage)
+        return true;
+    const Damage damage = *mDamage;
+    std::string aside;
+    std::error_code error;
+    if (damage.mFolder)
+    {
+        const FolderInTheWay folder = ClearFolderInTheWay(mFile, mFile + ".invalid");
+        aside = folder.mAside;
+        error = folder.mError;
+    }
+    else
+        aside = SetFileAside(mFile, mFile + ".invalid", error);
+    if (error)
+    {
+        // Not written over while it is there: a later save tries again.
+        VLOG(kCategory, CLog::kError, "Preferences not saved: ", mFile, " cannot be moved aside: ", error.message());
+        return false;
+    }
+    mDamage.reset();
+    if (aside.empty())
+        return true;
+    std::string what;
+    if (damage.mFolder)
+        what = "A folder was in the place of your settings file " + mFile + ": what it held is kept in \"";
+    else if (damage.mUnreadable)
+        what = "Your settings file " + mFile +
+               " could not be read: the settings start again from their defaults. "
+               "The file is kept as \"";
+    else
+    {
+        what = "Your settings file " + mFile + " could not be read whole: ";
+        for (size_t at = 0; at < damage.mDropped.size(); ++at)
+            what += (at == 0 ? "" : ", ") + damage.mDropped[at];
+        what += damage.mDropped.size() == 1 ? " was dropped" : " were dropped";
+        what += " and the other settings kept. The original file is kept as \"";
+    }
+    const std::string text = what + std::filesystem::path(aside).filename().string() + "\" in " +
+                             std::filesystem::path(aside).parent_path().string() + ".";
+    VLOG(kCategory, CLog::kWarning, text);
+    if (mNoticeSink)
+        mNoticeSink("Settings", text);
+    return true;
 }
 
 bool Preferences::GetStringPref(std::string_view inKey, std::string& outValue) const

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,8 +23,12 @@ namespace Velmora::WrapperLib {
 //     <string name="MidiController" value="..."/>
 //   </preferences>
 // Unknown elements are ignored; an entry without a name or with an unreadable value is logged and
-// skipped. Save writes a temporary file beside the target and renames it over, so a failed save
-// leaves the previous file whole.
+// skipped, the others kept in their order. Save writes a temporary file beside the target and renames
+// it over, so a failed save leaves the previous file whole. A file that did not read whole (an entry
+// skipped, a file that is no preferences document) is set aside by the load as
+// "plugin.pref.xml.invalid" (then ".2"...), and a folder in the file's place is moved out of the way
+// (removed when empty), with a notice saying what was dropped and where the original is kept; what
+// was read is written in its place at once.
 //
 // Without a preferences folder (an empty one) nothing is read or written: the file would otherwise
 // land in the system's shared temporary folder.
@@ -49,6 +55,10 @@ public:
     // it: the store holds none of the user's values.
     bool Save() const;
 
+    // Where the user is told what a save set aside (a title and a text); none: only the log.
+    using NoticeSink = std::function<void(const std::string& inTitle, const std::string& inText)>;
+    void SetNoticeSink(NoticeSink inSink) { mNoticeSink = std::move(inSink); }
+
     // True and the text when the key exists.
     bool GetStringPref(std::string_view inKey, std::string& outValue) const;
     bool GetFloatPref(std::string_view inName, float& outValue) const;
@@ -70,8 +80,22 @@ private:
     FloatValues mFloatValues;
     DataValues mDataValues;
     std::map<std::string, std::string, std::less<>> mStrings;
+    // What the last load could not take of the file, which the next save sets aside first.
+    struct Damage
+    {
+        bool mFolder = false;              // a folder in the file's place
+        bool mUnreadable = false;          // no preferences document at all
+        std::vector<std::string> mDropped; // the entries skipped, as they read
+    };
+    // Load's reading of the file.
+    bool ReadFile();
+    // Sets the damaged file aside before it is written over; false when it could not be.
+    bool SetDamagedFileAside() const;
+
     std::string mFile;
     bool mReadFailed = false;
+    mutable std::optional<Damage> mDamage;
+    NoticeSink mNoticeSink;
 };
 
 } // namespace Velmora::WrapperLib

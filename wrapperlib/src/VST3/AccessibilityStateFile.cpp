@@ -43,9 +43,10 @@ void AccessibilityStateFile::Save(bool inOn) const
         if (held.gcount() == 1 && content[0] == text[0])
             return;
     }
-    // The vendor folder may not exist yet on a fresh system; without it the choice would be lost.
+    // The vendor folder may not exist yet on a fresh system; without it the choice would be lost. Only
+    // it: never the folders it lies in (a home that is not there).
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(mPath).parent_path(), ignored);
+    std::filesystem::create_directory(std::filesystem::path(mPath).parent_path(), ignored);
     if (std::ofstream file(mPath, std::ios::binary | std::ios::trunc); file)
         file << text;
 }

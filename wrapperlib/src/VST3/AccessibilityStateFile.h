@@ -16,8 +16,8 @@ public:
     // The state the file holds ("1" on, anything else off), which the process-wide flag then
     // takes; none without a path or a readable file.
     std::optional<bool> Read() const;
-    // Sets the process-wide flag and writes "1" or "0" to the file, its folder included; an
-    // unwritable file is left alone.
+    // Sets the process-wide flag and writes "1" or "0" to the file, its folder included (not the
+    // folders above it); an unwritable file is left alone.
     void Save(bool inOn) const;
     // The last state read or written by any instance.
     static bool IsEnabled() noexcept;

@@ -236,8 +236,13 @@ void BaseController::LoadResources(const std::string& inPluginFileName)
     // The preferences are written: they go to the per-user folder, not beside the (read-only)
     // resources.
     const std::string userFolder = resources.GetUserDataFolder();
-    mSlotTables.Live()[0].mPreferences.SetPreferencesFolder(userFolder);
-    mSlotTables.Loading()[0].mPreferences.SetPreferencesFolder(userFolder);
+    for (Preferences* preferences : {&mSlotTables.Live()[0].mPreferences, &mSlotTables.Loading()[0].mPreferences})
+    {
+        preferences->SetPreferencesFolder(userFolder);
+        // What a save had to set aside is the user's to hear, in the editor.
+        preferences->SetNoticeSink([this](const std::string& inTitle, const std::string& inText)
+                                   { ShowLibraryNotice(inTitle, inText); });
+    }
 }
 
 bool BaseController::IsAAXWrapper() const

@@ -451,7 +451,9 @@ bool BaseController::SetUpPresetDatabase()
     if (!names.empty() && presetsFolder.empty())
     {
         const std::string intended = Resources::GetInstance().GetIntendedUserDataFolder();
-        VLOG("preset", CLog::kError, "No presets folder: presets can be played but not listed nor saved");
+        VLOG("preset", CLog::kError, "No presets folder",
+             intended.empty() ? std::string() : " at " + JoinPath(intended, "Presets"),
+             ": presets can be played but not listed nor saved");
         ShowLibraryNotice("Preset Library", "No folder for your presets could be made" +
                                                 (intended.empty() ? std::string() : " at " + intended) +
                                                 ": the instrument plays, but presets cannot be listed or saved.");

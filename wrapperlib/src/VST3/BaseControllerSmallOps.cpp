@@ -130,8 +130,8 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
     // What goes wrong with the library is the user's to hear, in the editor.
     created.SetNoticeSink([this](const PresetBrowserController::Notice& inNotice)
                           { ShowLibraryNotice(inNotice.mTitle, inNotice.mText); });
-    if (const auto [title, text] = LibraryNotices::TakeLeftByEndedInstance(); !text.empty())
-        ShowLibraryNotice(title, text);
+    for (const LibraryNotices::Notice& left : LibraryNotices::TakeLeftByEndedInstance())
+        ShowLibraryNotice(left.mTitle, left.mText);
     created.SetFactoryContentFolder(GetFactoryContentFolder());
     InstallBrowserSides(created, *mPresetManager);
     mPresetManager->SetPresetBrowserController(std::move(browser));

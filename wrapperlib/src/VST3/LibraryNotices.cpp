@@ -6,6 +6,7 @@
 
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -15,30 +16,38 @@ namespace {
 
 // Instances of a process may live on more than one host thread.
 std::mutex gLeftMutex;
-std::pair<std::string, std::string> gLeft;
+std::vector<LibraryNotices::Notice> gLeft;
+
+bool HoldsText(const std::vector<LibraryNotices::Notice>& inNotices, const std::string& inText)
+{
+    return std::any_of(inNotices.begin(), inNotices.end(),
+                       [&](const LibraryNotices::Notice& inNotice) { return inNotice.mText == inText; });
+}
 
 } // namespace
 
 bool LibraryNotices::Add(const std::string& inTitle, const std::string& inText)
 {
-    const bool waiting = !mWaitingLibraryText.empty();
-    if (!waiting)
-        mWaitingLibraryTitle = inTitle;
+    if (HoldsText(mWaiting, inText))
+        return false;
+    const bool waiting = !mWaiting.empty();
+    mWaiting.push_back({inTitle, inText});
     mWaitingLibraryText += (waiting ? "\n\n" : "") + inText;
     return !waiting;
 }
 
 void LibraryNotices::LeaveToNextInstance()
 {
-    if (mWaitingLibraryText.empty())
+    if (mWaiting.empty())
         return;
     const std::lock_guard lock(gLeftMutex);
-    if (gLeft.second.empty())
-        gLeft.first = mWaitingLibraryTitle;
-    gLeft.second += (gLeft.second.empty() ? "" : "\n\n") + std::exchange(mWaitingLibraryText, {});
+    for (Notice& notice : std::exchange(mWaiting, {}))
+        if (!HoldsText(gLeft, notice.mText))
+            gLeft.push_back(std::move(notice));
+    mWaitingLibraryText.clear();
 }
 
-std::pair<std::string, std::string> LibraryNotices::TakeLeftByEndedInstance()
+std::vector<LibraryNotices::Notice> LibraryNotices::TakeLeftByEndedInstance()
 {
     const std::lock_guard lock(gLeftMutex);
     return std::exchange(gLeft, {});
@@ -46,15 +55,15 @@ std::pair<std::string, std::string> LibraryNotices::TakeLeftByEndedInstance()
 
 void LibraryNotices::ShowIn(IMessagePopup* ioPopup)
 {
+    const std::vector<Notice> shown = std::exchange(mWaiting, {});
+    const std::string text = std::exchange(mWaitingLibraryText, {});
     if (ioPopup == nullptr)
     {
-        VLOG("gui", CLog::kWarning, "No message popup to show: ", mWaitingLibraryText);
-        mWaitingLibraryText.clear();
+        VLOG("gui", CLog::kWarning, "No message popup to show: ", text);
         return;
     }
-    const std::string text = std::exchange(mWaitingLibraryText, {});
     ioPopup->SetPopupType(IMessagePopup::kErrorKind);
-    ioPopup->SetTitleText(mWaitingLibraryTitle);
+    ioPopup->SetTitleText(shown.empty() ? std::string() : shown.front().mTitle);
     if (ioPopup->SetTextComponent(text, true))
         ioPopup->SetMessage(text);
     ioPopup->SetButton(

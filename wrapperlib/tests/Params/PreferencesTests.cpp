@@ -400,3 +400,93 @@ TEST_F(PreferencesFile, ASaveRewritesTheFileOnlyWhenItsTextChanges)
     EXPECT_EQ(ReadAll(File()), saved);
     EXPECT_EQ(std::distance(fs::directory_iterator(File().parent_path()), fs::directory_iterator()), 1);
 }
+
+// A file that did not read whole is not written over silently: the next save keeps the original as
+// "plugin.pref.xml.invalid" first, writes what could be read in its order, and tells the user once
+// what was dropped and where the original is; a folder in the file's place goes out of the way (an
+// empty one is removed, and nothing needs telling), and every later start finds a file again.
+TEST_F(PreferencesFile, AFileThatDidNotReadWholeIsKeptAsideBeforeTheRestIsSaved)
+{
+    const std::string entries = R"(<?xml version="1.0"?>
+<preferences version="1">
+  <float name="Level" value="0.25"/>
+  <float name="Bad" value="1.5x"/>
+  <string name="MidiController" value="Pad"/>
+  <float name="GUI Size" value="0.5"/>
+</preferences>)";
+    const std::string aside = File().string() + ".invalid";
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        std::string mTold; // "" when nothing is told
+        std::vector<std::string> mFloats;
+    };
+    const Case cases[] = {
+        {"a bad entry",
+         [&] { WriteAll(File(), entries); },
+         "Your settings file " + File().string() +
+             " could not be read whole: <float name=\"Bad\" value=\"1.5x\"> was dropped and the other settings "
+             "kept. The original file is kept as \"plugin.pref.xml.invalid\" in " +
+             File().parent_path().string() + ".",
+         {"Level", "GUI Size"}},
+        {"no document",
+         [&] { WriteAll(File(), "<preferences><float name=\"a\""); },
+         "Your settings file " + File().string() +
+             " could not be read: the settings start again from their defaults. The file is kept as "
+             "\"plugin.pref.xml.invalid\" in " +
+             File().parent_path().string() + ".",
+         {}},
+        {"a folder holding a file",
+         [&]
+         {
+             fs::create_directories(File());
+             WriteAll(File() / "mine.txt", "mine");
+         },
+         "A folder was in the place of your settings file " + File().string() +
+             ": what it held is kept in \"plugin.pref.xml.invalid\" in " + File().parent_path().string() + ".",
+         {}},
+        {"an empty folder", [&] { fs::create_directories(File()); }, "", {}},
+        {"an empty file", [&] { WriteAll(File(), ""); }, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::remove_all(File().parent_path());
+        c.mMake();
+        const std::string before = fs::is_regular_file(File()) ? ReadAll(File()) : std::string();
+        std::vector<std::string> told;
+        mPrefs.SetNoticeSink([&](const std::string& inTitle, const std::string& inText)
+                             { told.push_back(inTitle + ": " + inText); });
+        mPrefs.Load();
+        std::vector<std::string> floats;
+        for (const auto& [name, value] : mPrefs.GetFloatValues())
+            floats.push_back(name);
+        EXPECT_EQ(floats, c.mFloats) << "what could be read, in its order";
+        mPrefs.SetFloatPref("Volume", 0.75f);
+        LogCapture capture;
+        ASSERT_TRUE(mPrefs.Save()) << ::testing::PrintToString(capture.Messages());
+        EXPECT_EQ(told,
+                  c.mTold.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Settings: " + c.mTold});
+        EXPECT_TRUE(fs::is_regular_file(File()));
+        if (c.mTold.empty())
+            EXPECT_FALSE(fs::exists(aside)) << "nothing to keep";
+        else if (fs::is_directory(aside))
+            EXPECT_EQ(ReadAll(fs::path(aside) / "mine.txt"), "mine");
+        else
+            EXPECT_EQ(ReadAll(aside), before) << "the original is kept as it was";
+
+        Preferences reread;
+        reread.SetPreferencesFolder(mFolder.Path().string());
+        ASSERT_TRUE(reread.Load());
+        std::vector<std::string> kept;
+        for (const auto& [name, value] : reread.GetFloatValues())
+            kept.push_back(name);
+        std::vector<std::string> expected = c.mFloats;
+        expected.push_back("Volume");
+        EXPECT_EQ(kept, expected);
+        told.clear();
+        ASSERT_TRUE(mPrefs.Save());
+        EXPECT_TRUE(told.empty()) << "told once";
+    }
+}

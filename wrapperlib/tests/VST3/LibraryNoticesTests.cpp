@@ -102,3 +102,35 @@ TEST(LibraryNotices, LogsWithoutPopup)
     EXPECT_EQ(notices.GetWaitingText(), "");
     EXPECT_TRUE(notices.Add("Library", "again"));
 }
+
+// Every instance of a process may meet the same damage, and one that ends without an editor leaves
+// its notices to the next: the next one's popup tells each text once, its own and the left ones in
+// their order, under the first title.
+TEST(LibraryNotices, ANoticeLeftByAnEndedInstanceIsToldOnce)
+{
+    ASSERT_TRUE(LibraryNotices::TakeLeftByEndedInstance().empty());
+    {
+        LibraryNotices scan;
+        scan.Add("Preset Library", "the folder cannot be used");
+        scan.Add("Settings", "a setting was dropped");
+        scan.LeaveToNextInstance();
+        EXPECT_EQ(scan.GetWaitingText(), "");
+    }
+    {
+        LibraryNotices another;
+        another.Add("Preset Library", "the folder cannot be used");
+        another.LeaveToNextInstance();
+    }
+    LibraryNotices shown;
+    EXPECT_TRUE(shown.Add("Preset Library", "the folder cannot be used")) << "its own start met it too";
+    for (const LibraryNotices::Notice& left : LibraryNotices::TakeLeftByEndedInstance())
+        shown.Add(left.mTitle, left.mText);
+    EXPECT_FALSE(shown.Add("Preset Library", "the folder cannot be used"));
+    EXPECT_EQ(shown.GetWaitingText(), "the folder cannot be used\n\na setting was dropped");
+    NoticePopup popup;
+    shown.ShowIn(&popup);
+    EXPECT_EQ(popup.mTitle, "Preset Library");
+    EXPECT_EQ(popup.mMessages, (std::vector<std::string>{"the folder cannot be used\n\na setting was dropped"}));
+    EXPECT_TRUE(LibraryNotices::TakeLeftByEndedInstance().empty());
+    EXPECT_TRUE(shown.Add("Preset Library", "the folder cannot be used")) << "told again after it was shown";
+}

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         Check(inSize != 0 && !check.Describe().empty());
         break;
     case DatabaseFileState::kMissing:
+    case DatabaseFileState::kNotAFile:
     case DatabaseFileState::kUnreadable:
         Check(false);
         break;

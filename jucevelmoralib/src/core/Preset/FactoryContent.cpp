@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +136,24 @@ bool SameBytes(const fs::path& inLeft, const fs::path& inRight, std::error_code&
                       std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
 }
 
+// A folder where the file belongs goes out of the way; what is there then.
+FileFacts ClearFolderInPlace(const fs::path& inTarget, FactoryInstallResult& ioResult, std::error_code& outError)
+{
+    const FolderInTheWay folder = ClearFolderInTheWay(inTarget.string(), inTarget.string() + ".invalid");
+    if (!folder.mFound)
+        return ReadFacts(inTarget, outError);
+    if (folder.mError)
+    {
+        outError = folder.mError;
+        return {};
+    }
+    VLOG(kCategory, CLog::kWarning, "A folder was where the factory file ", inTarget.string(), " belongs: ",
+         folder.mAside.empty() ? std::string("it was empty, and is removed") : "kept as " + folder.mAside);
+    if (!folder.mAside.empty())
+        ioResult.mFoldersSetAside.emplace_back(inTarget.string(), folder.mAside);
+    return ReadFacts(inTarget, outError);
+}
+
 } // namespace
 
 bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
@@ -246,7 +265,9 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
         }
         const fs::path relative = source.lexically_relative(factory);
         const fs::path target = presets / relative;
-        const FileFacts targetFacts = ReadFacts(target, fileError);
+        FileFacts targetFacts = ReadFacts(target, fileError);
+        if (!fileError && targetFacts.mFound && !targetFacts.mRegular)
+            targetFacts = ClearFolderInPlace(target, result, fileError);
         // Tags and playlists are the user's once installed (the product rewrites them): a newer
         // bundle brings only the ones still missing. Factory banks follow the bundle.
         if (!fileError && !IsFactoryBankFile(relative) && targetFacts.mFound)

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -19,6 +21,8 @@ struct FactoryInstallResult
     size_t mCopied = 0;       // files written into the presets folder
     size_t mFailed = 0;       // files that could not be
     bool mOutOfSpace = false; // a copy failed for want of space
+    // Folders that held anything, found where a file belongs: (the file's path, where they are kept).
+    std::vector<std::pair<std::string, std::string>> mFoldersSetAside;
 };
 
 // Copies every file of inFactoryFolder that is missing in inPresetsFolder, or older there, to the
@@ -26,6 +30,8 @@ struct FactoryInstallResult
 // of the presets folder is touched. Each copy is written under a hidden temporary name in its
 // folder and renamed over the target, so another instance never reads half a file; it keeps the
 // factory file's modification time, so a later run with nothing new only compares sizes and times.
+// A folder where a file belongs is moved out of the way first (ClearFolderInTheWay, to
+// "<file>.invalid"): else the file would never be installed and the failure met at every start.
 // Failures do not stop the run; the first one is logged once, with its path, at the end.
 // inBetweenFiles, when given, is called before each file is looked at.
 FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder,

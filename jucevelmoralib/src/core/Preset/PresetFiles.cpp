@@ -7,6 +7,7 @@
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -43,19 +44,40 @@ void MatchPlace(const std::string& inPath, PresetDataId& ioId)
         ioId.mBank = bank;
 }
 
+// Why a file gave no text, in words for its user; "" when it gave some. The log and the editor say the
+// same of one file.
+std::string ExplainEmptyRead(const std::string& inPath, FileReadResult inRead, int inError)
+{
+    switch (inRead)
+    {
+    case FileReadResult::kNotAFile:
+        return "it is not a file";
+    case FileReadResult::kFailed:
+        if (inError == ENOENT || inError == ENOTDIR)
+            return "the file is missing";
+        return "the file cannot be opened" + (inError != 0 ? " (" + std::string(std::strerror(inError)) + ")" : "");
+    case FileReadResult::kRead:
+        break;
+    }
+    std::error_code error;
+    return fs::file_size(inPath, error) == 0 && !error ? "the file is empty" : "the file cannot be opened";
+}
+
 // Reads the file and hands its text to the reader; false, logged, on any failure.
 bool ReadArchiveFile(const std::string& inPath, const std::function<void(std::string_view)>& inRead)
 {
     try
     {
-        const std::string text = ReadFileToString(inPath);
+        std::string text;
+        int readError = 0;
+        const FileReadResult read = ReadWholeFile(inPath, text, &readError);
         if (text.empty())
         {
-            std::error_code error;
-            if (!fs::exists(inPath, error))
+            if (read == FileReadResult::kFailed && (readError == ENOENT || readError == ENOTDIR))
                 VLOG(kCategory, CLog::kError, "Could not read preset. File not found: ", inPath);
             else
-                VLOG(kCategory, CLog::kError, "Could not read preset ", inPath, ": empty or unreadable");
+                VLOG(kCategory, CLog::kError, "Could not read preset ", inPath, ": ",
+                     ExplainEmptyRead(inPath, read, readError));
             return false;
         }
         inRead(text);
@@ -156,7 +178,10 @@ bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOpti
                                       {
                                           ReadPresetArchive(inText, preset);
                                           if ((inOptions & kReadPresetMatchPlace) != 0)
+                                          {
                                               MatchPlace(inPath, preset.mId);
+                                              ApplyFactoryEditRecord(inPath, preset.mId);
+                                          }
                                           if ((inOptions & kReadPresetUpgrade) != 0)
                                               PresetData::UpgradeVersion(preset);
                                       });
@@ -172,7 +197,10 @@ bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions)
                                       {
                                           ReadPresetIdArchive(inText, id);
                                           if ((inOptions & kReadPresetMatchPlace) != 0)
+                                          {
                                               MatchPlace(inPath, id);
+                                              ApplyFactoryEditRecord(inPath, id);
+                                          }
                                           if ((inOptions & kReadPresetUpgrade) != 0)
                                               id.RemapTypes();
                                       });
@@ -182,23 +210,11 @@ bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions)
 
 std::string ExplainPresetReadFailure(const std::string& inPath)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(inPath, error);
-    if (!fs::exists(status))
-        return "the file is missing";
-    if (!fs::is_regular_file(status))
-        return "it is not a file";
     std::string text;
-    try
-    {
-        text = ReadFileToString(inPath);
-    }
-    catch (const std::exception&)
-    {
-        return "the file cannot be opened";
-    }
+    int readError = 0;
+    const FileReadResult read = ReadWholeFile(inPath, text, &readError);
     if (text.empty())
-        return fs::file_size(inPath, error) == 0 ? "the file is empty" : "the file cannot be opened";
+        return ExplainEmptyRead(inPath, read, readError);
     try
     {
         PresetData preset;
@@ -272,6 +288,29 @@ std::string GetFactoryEditPath(const std::string& inPresetPath)
         edit /= parts[i];
     }
     return edit.string();
+}
+
+void ApplyFactoryEditRecord(const std::string& inPresetPath, PresetDataId& ioId)
+{
+    if (!ioId.mFactory)
+        return;
+    const std::string path = GetFactoryEditPath(inPresetPath);
+    // Most factory presets were never liked: no record, and the factory file's own flag stays.
+    std::string text;
+    if (path.empty() || ReadWholeFile(path, text) != FileReadResult::kRead || text.empty())
+        return;
+    try
+    {
+        PresetDataFactoryModified record = PresetDataFactoryModified::From(ioId);
+        ReadFactoryModifiedArchive(text, record);
+        record.ApplyTo(ioId);
+    }
+    catch (const std::exception& error)
+    {
+        // The next like writes the record whole again.
+        VLOG(kCategory, CLog::kWarning, "The editable record ", path,
+             " of a factory preset is ignored: ", error.what());
+    }
 }
 
 bool WriteFactoryEditRecord(const std::string& inPresetPath, const PresetDataId& inId)

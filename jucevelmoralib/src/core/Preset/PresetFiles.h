@@ -33,9 +33,11 @@ inline constexpr int kReadPresetUpgrade = 2;    // bring older records up to dat
 // Reads the stream to its end as one preset archive. Throws on any failure, leaving the preset as it was.
 void ReadPresetFile(PresetData& ioPreset, std::istream& inStream);
 // Reads a preset file with the options above. Never throws: on failure it logs (for a missing file
-// "Could not read preset. File not found: " and the path), leaves a blank record and returns false.
-// With kReadPresetMatchPlace an identity that disagrees with the file's place takes the name and bank
-// the place gives, with a warning: the browser and later saves then agree with the disk.
+// "Could not read preset. File not found: " and the path, else why, as ExplainPresetReadFailure says
+// it), leaves a blank record and returns false. With kReadPresetMatchPlace an identity that disagrees
+// with the file's place takes the name and bank the place gives, with a warning: the browser and later
+// saves then agree with the disk; and a factory preset takes what its editable record keeps (its
+// liked flag), so a database filled again from the files gets its likes back.
 bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions);
 // Reads only the identity of a preset file, with the same options and failure rules.
 bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions);
@@ -55,6 +57,10 @@ std::string GetFactoryEditPath(const std::string& inPresetPath);
 // Writes the identity's editable record (its liked flag) there, through a temporary; the factory file is
 // never touched. False, and a logged reason, on any failure.
 bool WriteFactoryEditRecord(const std::string& inPresetPath, const PresetDataId& inId);
+// A factory identity read from the file at inPresetPath takes what that record keeps; nothing without
+// a record, or for a preset that is not a factory one. A damaged record is logged and left to the
+// next like, which writes it whole.
+void ApplyFactoryEditRecord(const std::string& inPresetPath, PresetDataId& ioId);
 
 // Receives the findings of the file checks (the sound-designer result container implements it).
 class IPresetFileFindings

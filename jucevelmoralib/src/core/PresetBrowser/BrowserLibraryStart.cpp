@@ -66,9 +66,11 @@ std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Op
         return std::nullopt;
     case Outcome::kRebuilt:
         return BrowserLibraryStart::Notice{
-            kLibraryTitle, "The preset database could not be read (" + inOpening.mReason +
-                               "): it is being rebuilt from your preset files. The damaged file is kept as \"" +
-                               fs::path(inOpening.mSetAside).filename().string() + "\" in " + inFolder + "."};
+            kLibraryTitle,
+            "The preset database could not be read (" + inOpening.mReason +
+                "): it is being rebuilt from your preset files. " +
+                (inOpening.mSetAsideFolder ? "What the folder held is kept in \"" : "The damaged file is kept as \"") +
+                fs::path(inOpening.mSetAside).filename().string() + "\" in " + inFolder + "."};
     case Outcome::kDamagedReadOnly:
         return BrowserLibraryStart::Notice{
             kLibraryTitle, "The preset database in " + inFolder + " cannot be read (" + inOpening.mReason +
@@ -221,7 +223,10 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
     {
         opening.mOutcome = IsNoSpaceError(inLockError) ? PresetBrowserModel::Opening::Outcome::kNoSpace
                                                        : PresetBrowserModel::Opening::Outcome::kUnavailable;
-        opening.mReason = inLockError.message();
+        // The file that refused is the lock, not the database.
+        opening.mReason = "its lock file \"" +
+                          fs::path(DatabaseFileLock::LockPath(ioModel.mDatabasePath)).filename().string() +
+                          "\" cannot be used: " + inLockError.message();
     }
 
     using Outcome = PresetBrowserModel::Opening::Outcome;
@@ -260,6 +265,16 @@ BrowserLibraryStart::Notice BrowserLibraryStart::NoSpaceNotice(const std::string
     return Notice{kLibraryTitle, NoSpaceText(inFolder)};
 }
 
+BrowserLibraryStart::Notice BrowserLibraryStart::FolderSetAsideNotice(const std::string& inPath,
+                                                                      const std::string& inAside,
+                                                                      const std::string& inWhat)
+{
+    const fs::path path(inPath);
+    return Notice{kLibraryTitle, "A folder was in the place of " + inWhat + " (" + path.string() +
+                                     "): what it held is kept in \"" + fs::path(inAside).filename().string() +
+                                     "\" in " + path.parent_path().string() + ", and the file was made again."};
+}
+
 bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites)
 {
     using LibraryState = BrowserLibraryStatus::State;
@@ -274,11 +289,17 @@ bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground,
         status.SetState(LibraryState::kUnavailable);
         return false;
     }
+    if (!lock.GetSetAside().empty())
+        status.Report(FolderSetAsideNotice(DatabaseFileLock::LockPath(mOwner.mDatabasePath()), lock.GetSetAside(),
+                                           "the preset database's lock file"));
     // Before the population reads the folder; other instances wait for the lock meanwhile, and
     // each copy lands in one rename, so a reader never meets half a file.
     GiveWay();
-    if (mOwner.mInstallFactoryContent() && status.ClaimNoSpaceNotice())
+    const FactoryInstallResult installed = mOwner.mInstallFactoryContent();
+    if (installed.mOutOfSpace && status.ClaimNoSpaceNotice())
         status.Report(NoSpaceNotice(folder));
+    for (const auto& [path, aside] : installed.mFoldersSetAside)
+        status.Report(FolderSetAsideNotice(path, aside, "a factory file"));
 
     GiveWay();
     if (!OpenFile(model, locked, lock.GetError(), folder, status))

@@ -6,6 +6,7 @@
 // instances through the Status rows, and the population's frame. Message thread, except the task's
 // body (Start, Populate and OpenFile), which runs on it or in place in test programs.
 
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
@@ -47,9 +48,8 @@ public:
         std::function<std::string()> mDatabasePath;
         // The library's folder as messages name it.
         std::function<std::string()> mFolder;
-        // Copies the factory content into the presets root when the owner installs it; true when the
-        // disk was full.
-        std::function<bool()> mInstallFactoryContent;
+        // Copies the factory content into the presets root when the owner installs it.
+        std::function<FactoryInstallResult()> mInstallFactoryContent;
         // The database is being updated (set), or no more.
         std::function<void(bool)> mSetUpdating;
         // Asks the message thread to show the task's progress now.
@@ -113,6 +113,10 @@ public:
                          BrowserLibraryStatus& ioStatus);
     // What the user is told when the disk is full.
     static Notice NoSpaceNotice(const std::string& inFolder);
+    // What the user is told of a folder that held anything, found where a file of the library belongs
+    // (inWhat: "the preset database's lock file"...) and kept as inAside.
+    static Notice FolderSetAsideNotice(const std::string& inPath, const std::string& inAside,
+                                       const std::string& inWhat);
 
     //--- With a library and an owner.
     // Under the library's lock (waited for, across processes): the factory content installed when

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Velmora::JuceVelmoraLib {
@@ -7,13 +8,14 @@ namespace Velmora::JuceVelmoraLib {
 void BrowserLibraryStatus::Report(Notice inNotice)
 {
     std::lock_guard lock(mReportMutex);
-    mPendingReport = std::move(inNotice);
+    if (std::find(mPendingReport.begin(), mPendingReport.end(), inNotice) == mPendingReport.end())
+        mPendingReport.push_back(std::move(inNotice));
 }
 
-std::optional<BrowserLibraryStatus::Notice> BrowserLibraryStatus::TakeReport()
+std::vector<BrowserLibraryStatus::Notice> BrowserLibraryStatus::TakeReport()
 {
     std::lock_guard lock(mReportMutex);
-    return std::exchange(mPendingReport, std::nullopt);
+    return std::exchange(mPendingReport, {});
 }
 
 std::optional<BrowserLibraryStatus::Notice> BrowserLibraryStatus::GetWriteRefusal(const std::string& inFolder,

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -39,9 +40,10 @@ public:
     bool IsWritable() const noexcept { return mWritable.load(); }
     void SetWritable(bool inWritable) noexcept { mWritable.store(inWritable); }
 
-    // The start-up's notice, for the message thread to take; a later one replaces it.
+    // The start-up's notices, for the message thread to take in their order; one said already waits
+    // once.
     void Report(Notice inNotice);
-    std::optional<Notice> TakeReport();
+    std::vector<Notice> TakeReport();
     // A full disk is told once per instance: true for the first asker only.
     bool ClaimNoSpaceNotice() noexcept { return !mToldNoSpace.exchange(true); }
     // The notice that refuses a write into the library in that folder ("" for none), or none when
@@ -54,7 +56,7 @@ private:
     std::atomic<bool> mFilledTheDatabase{false};
     std::atomic<bool> mWritable{true};
     std::mutex mReportMutex;
-    std::optional<Notice> mPendingReport;
+    std::vector<Notice> mPendingReport;
     std::atomic<bool> mToldNoSpace{false};
 };
 

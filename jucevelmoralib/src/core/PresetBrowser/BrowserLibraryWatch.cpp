@@ -127,9 +127,8 @@ void BrowserLibraryWatch::WatchStatusRows()
 
 void BrowserLibraryWatch::ReportOpening()
 {
-    std::optional<Notice> notice = mLibrary.mStatus.TakeReport();
-    if (notice)
-        mOwner.mTell(std::move(*notice));
+    for (Notice& notice : mLibrary.mStatus.TakeReport())
+        mOwner.mTell(std::move(notice));
 }
 
 void BrowserLibraryWatch::Complete()

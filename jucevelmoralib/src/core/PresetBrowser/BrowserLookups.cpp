@@ -419,8 +419,9 @@ PresetDataId BrowserLookups::GetPresetInfoByPath(const std::string& inPath)
 {
     // A path that does not exist matches nothing.
     std::error_code error;
-    const std::string path = std::filesystem::exists(inPath, error) ? GetCanonicalPath(inPath, true) : std::string();
-    return GetPresetInfo({"pi.file_path=?", {path}});
+    if (!Model() || !std::filesystem::exists(inPath, error))
+        return GetPresetInfo({"pi.file_path=?", {std::string()}});
+    return GetPresetInfo(Model()->PresetPathCondition("pi.file_path", GetCanonicalPath(inPath, true)));
 }
 
 std::string BrowserLookups::GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
@@ -474,6 +475,8 @@ void BrowserLookups::FindPresetFiles(std::vector<std::pair<std::string, unsigned
                     {inName}};
     AppendBankAndInstrument(query, " AND p.name=? ", inBank, inKey);
     Model()->GetDatabase().execute(query, AddPathAndKey, &outFiles);
+    for (auto& file : outFiles)
+        file.first = Model()->FullPresetPath(file.first);
 }
 
 void BrowserLookups::AppendBankAndInstrument(SqlClause& ioQuery, std::string_view inNameCondition,
@@ -680,7 +683,7 @@ std::string BrowserLookups::GetPresetPathByKey(const std::string& inKey)
     if (Model())
         Model()->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {inKey}, ReadSingleText,
                                        &path);
-    return path;
+    return Model() ? Model()->FullPresetPath(path) : path;
 }
 
 int BrowserLookups::GetPresetCount()

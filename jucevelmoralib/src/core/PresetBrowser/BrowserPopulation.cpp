@@ -227,8 +227,9 @@ int ReadKnownPresetRow(void* ioKnown, int inColumns, char** inTexts, char** /*in
         return 0;
     try
     {
-        static_cast<KnownPresetRows*>(ioKnown)->try_emplace(inTexts[0], inTexts[1] != nullptr ? inTexts[1] : "",
-                                                            inTexts[2] != nullptr ? inTexts[2] : "");
+        auto& reading = *static_cast<KnownPresetReading*>(ioKnown);
+        reading.mRows.try_emplace(PresetBrowserModel::FullPresetPath(reading.mPresetsFolder, inTexts[0]),
+                                  inTexts[1] != nullptr ? inTexts[1] : "", inTexts[2] != nullptr ? inTexts[2] : "");
     }
     catch (const std::bad_alloc&)
     {
@@ -278,7 +279,8 @@ void BrowserPopulation::LoadKnownPresets(KnownPresets& outKnown, int inInstrumen
         sql += " WHERE instrument_key = ?";
         values.emplace_back(inInstrumentKey);
     }
-    Model()->GetDatabase().execute(sql, values, ReadKnownPresetRow, &outKnown);
+    KnownPresetReading reading{outKnown, Model()->mPresetsFolder};
+    Model()->GetDatabase().execute(sql, values, ReadKnownPresetRow, &reading);
 }
 
 bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, KnownPresets& ioKnown,
@@ -526,11 +528,12 @@ void BrowserPopulation::RemoveMissingPresetFiles()
             if (!key)
                 continue;
             std::error_code error;
-            const fs::file_status status = fs::symlink_status(path, error);
+            const fs::path file = Model()->FullPresetPath(path);
+            const fs::file_status status = fs::symlink_status(file, error);
             if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
             {
                 // Not known to be gone: the row stays.
-                LogSkippedFile("boost::filesystem::status", path, error);
+                LogSkippedFile("boost::filesystem::status", file, error);
                 continue;
             }
             if (status.type() == fs::file_type::not_found)
@@ -564,9 +567,10 @@ void BrowserPopulation::UpdateVariationsAndModes()
         {
             if (mStop.load())
                 return;
+            // The statements below name the row by the path as it holds it.
             PresetData preset;
             if (mBrowser.GetPresetManager() == nullptr ||
-                !mBrowser.GetPresetManager()->ReadPresetFile(path, preset, kReadPresetInPlace))
+                !mBrowser.GetPresetManager()->ReadPresetFile(Model()->FullPresetPath(path), preset, kReadPresetInPlace))
                 continue;
             const int32_t index = VariationIndexOf(preset);
             const int32_t key = Model()->UpdateInstrumentVariations(index, row.mKey, false);
@@ -584,6 +588,10 @@ void BrowserPopulation::MarkRenamedInstruments()
         return;
     std::string conditions;
     std::vector<SqlValue> values;
+    const std::string folderEnd =
+        ToLowerAscii(std::string_view(Model()->mPresetsFolder)
+                         .substr(Model()->mPresetsFolder.size() - std::min<size_t>(Model()->mPresetsFolder.size(), 7)));
+    const bool relativeAfterPreset = folderEnd == "/preset";
     for (const auto& rename : InstrumentRenames)
     {
         const uint32_t key = GetInstrumentKeyFromName(rename.mValue);
@@ -595,12 +603,16 @@ void BrowserPopulation::MarkRenamedInstruments()
             placeholders += at == 0 ? "?" : ",?";
         if (!conditions.empty())
             conditions += " OR ";
+        // A row below the presets folder holds the path after it, which a folder named so began.
         conditions += "(instrument_key=? AND pack IN(SELECT key_id FROM Packs p WHERE p.name IN (" + placeholders +
-                      ")) AND file_path LIKE ? ESCAPE '\\') ";
+                      ")) AND (file_path LIKE ? ESCAPE '\\'" +
+                      (relativeAfterPreset ? std::string(" OR file_path LIKE ? ESCAPE '\\'") : std::string()) + ")) ";
         values.emplace_back(static_cast<int64_t>(key));
         for (const std::string_view bank : banks)
             values.emplace_back(bank);
         values.emplace_back("%preset/" + EscapeLikeWildcards(rename.mKey) + "/Factory/%");
+        if (relativeAfterPreset)
+            values.emplace_back(EscapeLikeWildcards(rename.mKey) + "/Factory/%");
     }
     if (!conditions.empty())
         Model()->GetDatabase().execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + conditions, values);
@@ -619,6 +631,7 @@ void BrowserPopulation::RepairRowsWithoutType()
     ScanNames names;
     for (UntypedPresetRow& repair : rows)
     {
+        repair.mPath = Model()->FullPresetPath(repair.mPath);
         if (mBrowser.GetPresetManager() == nullptr ||
             !mBrowser.GetPresetManager()->ReadPresetId(repair.mPath, repair.mId, kReadPresetInPlace))
             continue;
@@ -676,8 +689,8 @@ void BrowserPopulation::ImportFeaturedPresets()
         ++position;
         std::string key;
         // Rows hold canonical paths; the list may reach a preset through another spelling.
-        database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {GetCanonicalPath(item.mPath, false)},
-                         ReadSingleText, &key);
+        const SqlClause where = Model()->PresetPathCondition("file_path", item.mPath);
+        database.execute("SELECT key_id FROM Preset_Id WHERE " + where.mText, where.mValues, ReadSingleText, &key);
         if (const std::optional<int64_t> number = ReadLeadingNumber<int64_t>(key))
             database.execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
                              {product, *number, position});

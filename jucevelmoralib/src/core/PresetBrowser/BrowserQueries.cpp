@@ -32,6 +32,7 @@ struct StreamedRows
     static constexpr size_t kBatch = kStreamedBatch;
     BrowserQueries::PendingFilter& mPending;
     const BrowserQueryWorker::Job& mJob;
+    std::string_view mPresetsFolder;
     std::vector<ResultRow> mBatch;
     // The address of the room the model's list reserved for the rows, which the message thread
     // fills in their order, and how many went before these. Only an address: a list replaced
@@ -65,7 +66,8 @@ struct StreamedRows
         if (self.mJob.IsCancelled())
             return 1;
         // Read in place: a row moved in and its shell let go cost a tenth of the reading.
-        if (!PresetBrowserModel::ReadResultRowValues(self.mBatch.emplace_back(), inColumns, inTexts))
+        if (!PresetBrowserModel::ReadResultRowValues(self.mBatch.emplace_back(), inColumns, inTexts,
+                                                     self.mPresetsFolder))
             self.mBatch.pop_back();
         if (self.mBatch.size() >= kBatch)
             self.Hand();
@@ -199,10 +201,11 @@ void BrowserQueries::CancelPass()
     Cancel(mPendingItems);
 }
 
-void BrowserQueries::StreamRows(Database& ioDatabase, const SqlClause& inQuery, PendingFilter& ioPending,
-                                const BrowserQueryWorker::Job& inJob, uintptr_t inRoom, size_t inRoomRows)
+void BrowserQueries::StreamRows(Database& ioDatabase, const SqlClause& inQuery, std::string_view inPresetsFolder,
+                                PendingFilter& ioPending, const BrowserQueryWorker::Job& inJob, uintptr_t inRoom,
+                                size_t inRoomRows)
 {
-    StreamedRows rows{ioPending, inJob, {}, inRoom, inRoomRows};
+    StreamedRows rows{ioPending, inJob, inPresetsFolder, {}, inRoom, inRoomRows};
     rows.mBatch.reserve(StreamedRows::kBatch);
     ioDatabase.execute(inQuery, &StreamedRows::Read, &rows);
     rows.Hand();

@@ -19,6 +19,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -97,8 +98,9 @@ public:
     // message thread never waits on the worker for long. inRoom is the address of the room the
     // model's list reserved for inRoomRows rows, which the message thread fills in their order: the
     // reader has the pages of each batch's room mapped before it hands the batch over. Worker thread.
-    static void StreamRows(Database& ioDatabase, const SqlClause& inQuery, PendingFilter& ioPending,
-                           const BrowserQueryWorker::Job& inJob, uintptr_t inRoom, size_t inRoomRows);
+    static void StreamRows(Database& ioDatabase, const SqlClause& inQuery, std::string_view inPresetsFolder,
+                           PendingFilter& ioPending, const BrowserQueryWorker::Job& inJob, uintptr_t inRoom,
+                           size_t inRoomRows);
     // The rows that came in, into the model, within the budget when there is one; how many.
     size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
     static bool HasArrivedRows(PendingFilter& ioPending);

@@ -60,9 +60,9 @@ BrowserLibraryStart::Owner PresetBrowserController::LibraryStartOwner()
     owner.mFolder = [this] { return GetLibraryFolder(); };
     owner.mInstallFactoryContent = [this]
     {
-        return mInstallsFactoryContent &&
-               InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot(), BrowserLibraryStart::GiveWay)
-                   .mOutOfSpace;
+        return mInstallsFactoryContent ? InstallFactoryContent(mFactoryContentFolder, mLookups->GetPresetsRoot(),
+                                                               BrowserLibraryStart::GiveWay)
+                                       : FactoryInstallResult{};
     };
     owner.mSetUpdating = [this](bool inUpdating) { SetUpdatingDatabase(inUpdating); };
     owner.mAnnounce = [this] { mLibraryWatch.Announce(); };

@@ -334,13 +334,13 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
     pending->mJob = mQueries->Worker().Submit(
         [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults, tail = std::move(tail),
-         room = reinterpret_cast<uintptr_t>(model.mResultRows.data()),
+         folder = std::string_view(model.mPresetsFolder), room = reinterpret_cast<uintptr_t>(model.mResultRows.data()),
          roomRows = model.mResultRows.capacity()](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
         {
             const std::shared_ptr<PendingFilter> target = weak.lock();
             if (target == nullptr)
                 return;
-            BrowserQueries::StreamRows(ioDatabase, results, *target, inJob, room, roomRows);
+            BrowserQueries::StreamRows(ioDatabase, results, folder, *target, inJob, room, roomRows);
             for (const TailStatement& statement : tail)
             {
                 if (inJob.IsCancelled())

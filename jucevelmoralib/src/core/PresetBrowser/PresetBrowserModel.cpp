@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
@@ -195,7 +196,8 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
     {
         if (check.mState == DatabaseFileState::kMissing || check.mState == DatabaseFileState::kEmpty)
             return endWith(Opening::Outcome::kUnavailable, "there is no preset database in the folder");
-        if (fileDamaged || check.mState == DatabaseFileState::kUnreadable)
+        if (fileDamaged || check.mState == DatabaseFileState::kUnreadable ||
+            check.mState == DatabaseFileState::kNotAFile)
             return endWith(Opening::Outcome::kDamagedReadOnly, check.Describe());
         try
         {
@@ -230,6 +232,20 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
         return endWith(Opening::Outcome::kUnavailable, check.Describe());
     if (fileDamaged && !setAside(check.Describe()))
         return endWith(Opening::Outcome::kUnavailable, opening.mReason);
+    if (check.mState == DatabaseFileState::kNotAFile)
+    {
+        // A folder in the file's place would be met at every start: out of the way, and a new file.
+        const FolderInTheWay folder = ClearFolderInTheWay(mDatabasePath, mDatabasePath + ".invalid");
+        if (!folder.IsCleared())
+            return endWith(Opening::Outcome::kUnavailable,
+                           check.Describe() + (folder.mError ? ": " + folder.mError.message() : std::string()));
+        opening.mSetAside = folder.mAside;
+        opening.mSetAsideFolder = !folder.mAside.empty();
+        opening.mReason = check.Describe();
+        VLOG(kCategory, CLog::kWarning, "The preset database ", mDatabasePath, " was a folder: ",
+             folder.mAside.empty() ? std::string("an empty one, removed") : "kept as " + folder.mAside,
+             "; a new database is built from the preset files");
+    }
 
     // The file's pages are looked over by the first instance of the process that opens it: one that
     // another instance here serves already stays as it is.

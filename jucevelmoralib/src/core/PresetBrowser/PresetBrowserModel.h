@@ -180,6 +180,8 @@ public:
         Outcome mOutcome = Outcome::kUnavailable;
         // The damaged file's new name (kRebuilt).
         std::string mSetAside;
+        // What was set aside was a folder in the file's place.
+        bool mSetAsideFolder = false;
         // Why the file could not serve as it was, for the log.
         std::string mReason;
         // The layout was made here (a new file, a set-aside one, an older layout emptied).
@@ -187,7 +189,8 @@ public:
     };
     // Opens the file of a deferred model and brings it to the current layout: a file that is not a
     // database, is cut short, cannot be read or holds a layout this version does not know is set
-    // aside (kept under a dated name) and a new one made. The header and the list of tables are what
+    // aside (kept under a dated name) and a new one made; a folder in its place is moved out of the
+    // way (ClearFolderInTheWay, to "db.db3.invalid"). The header and the list of tables are what
     // is checked, never every page. A folder that cannot be written opens the file read-only and
     // changes nothing. Does not publish the database.
     Opening Prepare(bool inFolderWritable);
@@ -310,13 +313,28 @@ public:
     // Row readers for Database::execute: the result query with the model as context, the identity
     // query with a std::vector<PresetDataId> as context.
     static int ReadResultRow(void* ioModel, int inColumns, char** inTexts, char** inNames);
-    // One row of the result query as ReadResultRow reads it; false for a row of another query.
-    static bool ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts);
+    // One row of the result query as ReadResultRow reads it, its path made whole below the presets
+    // folder; false for a row of another query.
+    static bool ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts, std::string_view inPresetsFolder);
     static int ReadPresetIdentityRow(void* ioIds, int inColumns, char** inTexts, char** inNames);
     void SetCurrentPreset(const PresetDataId& inId, const std::string& inPath, int32_t inRow);
     // The path below the database's folder ("/Factory/X" keeping the separator, "Factory/X" without),
     // compared element by element; empty for a path outside the folder.
     std::string ToRelativePresetPath(const std::string& inPath, bool inKeepSeparator) const;
+
+    // The path column: a file below the presets folder is kept relative to it ("Tessary V2/Factory/
+    // Bank/Name"), so that a library copied or moved elsewhere keeps its rows and lists each preset
+    // once; a file outside it (reached through a linked folder) by its canonical absolute path. Rows
+    // of older versions hold absolute paths, which are read as before. Every path crosses the model's
+    // faces whole: only these three turn one form into the other.
+    // The form a path is stored in; strict: links resolved only when the file exists, as a new row's.
+    std::string StoredPresetPath(const std::string& inPath, bool inStrict = false) const;
+    // A stored path made whole (an absolute one stays as it is).
+    static std::string FullPresetPath(std::string_view inPresetsFolder, std::string_view inStored);
+    std::string FullPresetPath(std::string_view inStored) const { return FullPresetPath(mPresetsFolder, inStored); }
+    // "<column> IN (?, ?)" with both forms a row may hold the path in (one for a file outside the
+    // folder), so that a look-up finds the rows of older versions too.
+    SqlClause PresetPathCondition(std::string_view inColumn, const std::string& inPath) const;
 
     // Set by the browser controller while its population task runs: writes from the message thread
     // then open no transaction of their own (the task holds the file's write lock).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace Velmora::JuceVelmoraLib {
@@ -112,7 +113,7 @@ static RowKeys ResolveRowKeys(PresetBrowserModel& ioModel, const PresetDataId& i
 }
 
 static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const RowKeys& inKeys,
-                         const std::string& inCanonicalPath, uint64_t inSaveTime)
+                         const std::string& inStoredPath, uint64_t inSaveTime)
 {
     ioDatabase.execute(
         "INSERT OR REPLACE INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
@@ -129,7 +130,7 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
          inKeys.mArtist,
          inKeys.mPack,
          inKeys.mVariation,
-         inCanonicalPath,
+         inStoredPath,
          std::to_string(inSaveTime),
          inId.mComment,
          inId.mMode,
@@ -143,7 +144,7 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
          inId.mLiked ? 1 : 0,
          inId.mHidden != 0 ? 1 : 0});
     std::string key;
-    ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inCanonicalPath}, ReadSingleText, &key);
+    ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inStoredPath}, ReadSingleText, &key);
     return KeyOf(key);
 }
 
@@ -155,7 +156,7 @@ int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const std::st
 int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys,
                                          const std::string& inFilePath, uint64_t inSaveTime)
 {
-    const int32_t key = InsertRow(mDatabase, inId, inKeys, GetCanonicalPath(inFilePath, false), inSaveTime);
+    const int32_t key = InsertRow(mDatabase, inId, inKeys, StoredPresetPath(inFilePath), inSaveTime);
     if (key != 0)
     {
         SetPresetProductIds(std::to_string(key), inId.mProductIds);
@@ -170,9 +171,10 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
     const RowKeys keys = ResolveRowKeys(*this, inId);
     // One form for the path everywhere: a second way to the same file must find the same row.
     const std::string path = GetCanonicalPath(inFilePath, false);
+    const SqlClause where = PresetPathCondition("file_path", path);
     std::optional<ExistingRow> found;
-    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path=?", {path}, ReadExistingRow,
-                      &found);
+    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE " + where.mText, where.mValues,
+                      ReadExistingRow, &found);
     int32_t key = 0;
     if (!found)
         key = InsertPreset(inId, keys, path, inSaveTime);
@@ -257,7 +259,7 @@ void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowU
     keysValid = keysValid && setKey("type_v2", inUpdate.mTypeKey) && setKey("subtype_v2", inUpdate.mSubtypeKey) &&
                 setKey("pack", inUpdate.mPackKey) && setKey("instrument_variation_key_id", inUpdate.mVariationKey);
     setText("name", inUpdate.mName);
-    setText("file_path", inUpdate.mFilePath.empty() ? std::string() : GetCanonicalPath(inUpdate.mFilePath, false));
+    setText("file_path", inUpdate.mFilePath.empty() ? std::string() : StoredPresetPath(inUpdate.mFilePath));
     keysValid = keysValid && setKey("mode", inUpdate.mMode);
     if (!keysValid)
         return;
@@ -390,20 +392,25 @@ void PresetBrowserModel::SetFavorite(const std::vector<std::string>& inKeys, boo
 
 void PresetBrowserModel::UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath)
 {
-    mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?",
-                      {GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+    SqlClause where = PresetPathCondition("file_path", inOldPath);
+    where.mValues.insert(where.mValues.begin(), StoredPresetPath(inNewPath));
+    mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE " + where.mText, where.mValues);
 }
 
 int32_t PresetBrowserModel::RenamePresetFile(const std::string& inOldPath, const std::string& inName,
                                              const std::string& inNewPath)
 {
-    return mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE file_path = ?",
-                             {inName, GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+    SqlClause where = PresetPathCondition("file_path", inOldPath);
+    where.mValues.insert(where.mValues.begin(), {inName, StoredPresetPath(inNewPath)});
+    return mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE " + where.mText, where.mValues);
 }
 
 std::string PresetBrowserModel::GetPresetKeyFromPath(const std::string& inPath)
 {
-    return ReadText("SELECT key_id FROM Preset_Id WHERE file_path = ?", {GetCanonicalPath(inPath, false)});
+    const SqlClause where = PresetPathCondition("file_path", inPath);
+    std::string key;
+    mDatabase.execute("SELECT key_id FROM Preset_Id WHERE " + where.mText, where.mValues, ReadSingleText, &key);
+    return key;
 }
 
 std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
@@ -423,7 +430,7 @@ std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, boo
     }
     std::string path;
     mDatabase.execute(sql, values, ReadSingleText, &path);
-    return path;
+    return FullPresetPath(path);
 }
 
 std::vector<std::string> PresetBrowserModel::GetPresetPaths(const std::vector<int32_t>& inRows) const
@@ -441,7 +448,7 @@ int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTex
     if (model == nullptr)
         return 0;
     ResultRow row;
-    if (!ReadResultRowValues(row, inColumns, inTexts))
+    if (!ReadResultRowValues(row, inColumns, inTexts, model->mPresetsFolder))
         return 0;
     if (!row.mAllowed)
         model->mListedPresetPaths.push_back(row.mFilePath);
@@ -449,7 +456,8 @@ int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTex
     return 0;
 }
 
-bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts)
+bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts,
+                                             std::string_view inPresetsFolder)
 {
     if (inColumns < 26 || inColumns > 29)
         return false;
@@ -459,7 +467,7 @@ bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, c
     id.mType = Text(inTexts[2]);
     id.mBank = Text(inTexts[3]);
     row.mPresetKey = static_cast<int32_t>(Number(inTexts[4]));
-    row.mFilePath = Text(inTexts[5]);
+    row.mFilePath = inTexts[5] != nullptr ? FullPresetPath(inPresetsFolder, inTexts[5]) : std::string();
     id.mSoundDesigner = Text(inTexts[6]);
     id.mSubtype = Text(inTexts[8]);
     id.mInstrumentKey = static_cast<int32_t>(Number(inTexts[11]));
@@ -526,25 +534,55 @@ void PresetBrowserModel::SetCurrentPreset(const PresetDataId& inId, const std::s
     mCurrentRow = -1;
 }
 
+namespace {
+
+// The part of a canonical path after a canonical folder and its separator; none for a path outside
+// the folder (or the folder itself), or a folder that is the root or none.
+std::optional<std::string_view> PathBelow(std::string_view inFolder, std::string_view inPath)
+{
+    while (inFolder.size() > 1 && inFolder.back() == '/')
+        inFolder.remove_suffix(1);
+    if (inFolder.size() <= 1 || inPath.size() <= inFolder.size() + 1 || !inPath.starts_with(inFolder) ||
+        inPath[inFolder.size()] != '/')
+        return std::nullopt;
+    return inPath.substr(inFolder.size() + 1);
+}
+
+} // namespace
+
 std::string PresetBrowserModel::ToRelativePresetPath(const std::string& inPath, bool inKeepSeparator) const
 {
-    namespace fs = std::filesystem;
-    const fs::path path(GetCanonicalPath(inPath, false));
-    const fs::path folder(GetCanonicalPath(fs::path(mDatabasePath).parent_path().string(), true));
-    auto element = path.begin();
-    for (const fs::path& part : folder)
-    {
-        if (part.empty())
-            continue;
-        if (element == path.end() || *element != part)
-            return {};
-        ++element;
-    }
-    std::string relative;
-    for (; element != path.end(); ++element)
-        if (!element->empty())
-            relative += (relative.empty() && !inKeepSeparator ? "" : "/") + element->string();
-    return relative;
+    const std::string path = GetCanonicalPath(inPath, false);
+    const std::string folder = GetCanonicalPath(std::filesystem::path(mDatabasePath).parent_path().string(), true);
+    const std::optional<std::string_view> below = PathBelow(folder, path);
+    return below ? (inKeepSeparator ? "/" : "") + std::string(*below) : std::string();
+}
+
+std::string PresetBrowserModel::StoredPresetPath(const std::string& inPath, bool inStrict) const
+{
+    const std::string path = GetCanonicalPath(inPath, inStrict);
+    // Never relative to the root, or to no folder: such a row could name no file for sure.
+    const std::optional<std::string_view> below = PathBelow(mPresetsFolder, path);
+    return below ? std::string(*below) : path;
+}
+
+std::string PresetBrowserModel::FullPresetPath(std::string_view inPresetsFolder, std::string_view inStored)
+{
+    if (inStored.empty() || inStored.front() == '/' || inPresetsFolder.empty())
+        return std::string(inStored);
+    std::string path;
+    path.reserve(inPresetsFolder.size() + 1 + inStored.size());
+    return path.append(inPresetsFolder).append(1, '/').append(inStored);
+}
+
+SqlClause PresetBrowserModel::PresetPathCondition(std::string_view inColumn, const std::string& inPath) const
+{
+    std::string whole = GetCanonicalPath(inPath, false);
+    const std::optional<std::string_view> below = PathBelow(mPresetsFolder, whole);
+    if (!below)
+        return {std::string(inColumn) + " = ?", {std::move(whole)}};
+    std::string stored(*below);
+    return {std::string(inColumn) + " IN (?, ?)", {std::move(stored), std::move(whole)}};
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <iterator>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -77,9 +78,11 @@ std::vector<PresetBrowserModel::TagInfo> PresetBrowserModel::GetTagInfos(bool in
 std::vector<std::string> PresetBrowserModel::GetTagsOfPreset(const std::string& inPresetPath)
 {
     std::vector<std::string> names;
+    const SqlClause where = PresetPathCondition("pi.file_path", inPresetPath);
     mDatabase.execute("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
-                      "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path = ?",
-                      {inPresetPath}, CollectColumns, &names);
+                      "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE " +
+                          where.mText,
+                      where.mValues, CollectColumns, &names);
     return names;
 }
 
@@ -89,7 +92,11 @@ std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std
     // in parts of at most kMaxBoundValues paths.
     std::vector<SqlValue> values;
     for (const std::string& path : inPresetPaths)
-        values.emplace_back(path);
+    {
+        // Each form a row may hold the path in.
+        SqlClause forms = PresetPathCondition("pi.file_path", path);
+        std::move(forms.mValues.begin(), forms.mValues.end(), std::back_inserter(values));
+    }
     if (values.empty())
         values.emplace_back(std::string());
     std::set<std::string> names;

@@ -146,9 +146,9 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
     std::optional<ThreadConnectionScope> ownConnection;
     if (std::this_thread::get_id() != mMessageThread)
         ownConnection.emplace(database);
-    const std::string path = GetCanonicalPath(inInfo.mPresetPath, true);
+    const SqlClause where = mModel->PresetPathCondition("file_path", GetCanonicalPath(inInfo.mPresetPath, true));
     std::optional<int64_t> key;
-    database.execute("SELECT key_id FROM Preset_Id WHERE file_path=?", {SqlValue(path)}, ReadSelectionKey, &key);
+    database.execute("SELECT key_id FROM Preset_Id WHERE " + where.mText, where.mValues, ReadSelectionKey, &key);
     if (key && *key > 0)
         database.execute("UPDATE Preset_Id SET time_last_open=? WHERE key_id = ?",
                          {SqlValue(std::to_string(NowSeconds())), SqlValue(*key)});

@@ -2,13 +2,22 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,6 +76,8 @@ std::string DatabaseFileCheck::Describe() const
         return "file is not a database";
     case DatabaseFileState::kTruncated:
         return "file is shorter than its header says (truncated)";
+    case DatabaseFileState::kNotAFile:
+        return "it is a folder, not a file";
     case DatabaseFileState::kUnreadable:
         return "file cannot be read: " + mError.message();
     }
@@ -84,7 +95,8 @@ DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
         check.mState = DatabaseFileState::kWhole;
         return check;
     }
-    const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer, should a pipe have that name.
+    const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
     {
         if (errno == ENOENT)
@@ -98,7 +110,14 @@ DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
     };
     std::array<unsigned char, kHeaderSize> header{};
     ssize_t read = -1;
-    if (::fstat(descriptor, &status) == 0)
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (known && !S_ISREG(status.st_mode))
+    {
+        ::close(descriptor);
+        check.mState = DatabaseFileState::kNotAFile;
+        return check;
+    }
+    if (known)
         read = ::pread(descriptor, header.data(), header.size(), 0);
     const int readError = errno;
     ::close(descriptor);
@@ -149,6 +168,62 @@ DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
     return check;
 }
 
+namespace {
+
+// The date and number of a copy's name "<database>.damaged-YYYY-MM-DD[-<n>]" (1 without a number);
+// nothing for another name.
+std::optional<std::pair<std::string, int>> DamagedCopyOrder(std::string_view inName, std::string_view inStem)
+{
+    if (!inName.starts_with(inStem))
+        return std::nullopt;
+    const std::string_view rest = inName.substr(inStem.size());
+    constexpr size_t kDateSize = 10;
+    if (rest.size() < kDateSize)
+        return std::nullopt;
+    const std::string_view date = rest.substr(0, kDateSize);
+    for (size_t at = 0; at < kDateSize; ++at)
+        if (at == 4 || at == 7 ? date[at] != '-' : std::isdigit(static_cast<unsigned char>(date[at])) == 0)
+            return std::nullopt;
+    int number = 1;
+    if (const std::string_view tail = rest.substr(kDateSize); !tail.empty())
+    {
+        const auto [end, error] = std::from_chars(tail.data() + 1, tail.data() + tail.size(), number);
+        if (tail.front() != '-' || tail.size() < 2 || error != std::errc() || end != tail.data() + tail.size() ||
+            number < 2)
+            return std::nullopt;
+    }
+    return std::make_pair(std::string(date), number);
+}
+
+} // namespace
+
+void RemoveOldDamagedCopies(const std::string& inPath, size_t inKeep)
+{
+    const fs::path database(inPath);
+    const std::string stem = database.filename().string() + ".damaged-";
+    std::vector<std::pair<std::pair<std::string, int>, fs::path>> copies;
+    std::error_code error;
+    for (fs::directory_iterator entry(database.parent_path(), error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        std::error_code kind;
+        if (!entry->is_regular_file(kind) || entry->is_symlink(kind))
+            continue;
+        if (auto order = DamagedCopyOrder(entry->path().filename().string(), stem))
+            copies.emplace_back(std::move(*order), entry->path());
+    }
+    if (copies.size() <= inKeep)
+        return;
+    std::sort(copies.begin(), copies.end());
+    for (size_t at = 0; at + inKeep < copies.size(); ++at)
+    {
+        const fs::path& copy = copies[at].second;
+        std::error_code removeError;
+        fs::remove(copy, removeError);
+        fs::remove(copy.string() + "-wal", removeError);
+    }
+}
+
 std::string SetDatabaseFileAside(const std::string& inPath, std::error_code& outError)
 {
     outError.clear();
@@ -169,6 +244,7 @@ std::string SetDatabaseFileAside(const std::string& inPath, std::error_code& out
     }
     fs::remove(inPath + "-shm", logError);
     fs::remove(inPath + "-journal", logError);
+    RemoveOldDamagedCopies(inPath);
     return aside;
 }
 
@@ -182,8 +258,21 @@ DatabaseFileLock::Result DatabaseFileLock::Acquire(const std::string& inDatabase
 {
     Release();
     mError.clear();
+    mSetAside.clear();
     const std::string path = LockPath(inDatabasePath);
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0 && errno == EISDIR)
+    {
+        // Else met at every start, and the library never opened.
+        const FolderInTheWay folder = ClearFolderInTheWay(path, path + ".invalid");
+        if (folder.IsCleared())
+        {
+            mSetAside = folder.mAside;
+            descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        }
+        else
+            errno = folder.mError ? folder.mError.value() : EISDIR;
+    }
     if (descriptor < 0)
     {
         mError = std::error_code(errno, std::generic_category());

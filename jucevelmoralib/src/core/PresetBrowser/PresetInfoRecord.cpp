@@ -130,6 +130,7 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
         values.emplace_back(key);
     }
     ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
+    mFilePath = ioModel.FullPresetPath(mFilePath);
 }
 
 PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
@@ -153,8 +154,12 @@ bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
     mRecord = inRecord;
     std::string key;
     if (!mRecord.mFilePath.empty())
-        mModel.GetDatabase().execute("SELECT pi.key_id FROM Preset_Id pi WHERE pi.file_path = ?   AND pi.name = ? ",
-                                     {mRecord.mFilePath, mRecord.mName}, ReadSingleText, &key);
+    {
+        SqlClause where = mModel.PresetPathCondition("pi.file_path", mRecord.mFilePath);
+        where.mValues.emplace_back(mRecord.mName);
+        mModel.GetDatabase().execute("SELECT pi.key_id FROM Preset_Id pi WHERE " + where.mText + "   AND pi.name = ? ",
+                                     where.mValues, ReadSingleText, &key);
+    }
     else
         mModel.GetDatabase().execute(
             "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Instruments i ON "

@@ -6,15 +6,22 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
-// Context: path -> (last-save stamp text, key text), from exactly three columns. A row without a path
-// adds nothing, and the first row of a path wins.
+// Context: KnownPresetReading; whole path -> (last-save stamp text, key text), from exactly three
+// columns, a relative path made whole below the presets folder (PresetBrowserModel::FullPresetPath). A
+// row without a path adds nothing, and the first row of a path wins.
 using KnownPresetRows = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+struct KnownPresetReading
+{
+    KnownPresetRows& mRows;
+    std::string_view mPresetsFolder;
+};
 int ReadKnownPresetRow(void* ioKnown, int inColumns, char** inTexts, char** inNames);
 
 // Context: (key text, path) in row order, from exactly two columns.

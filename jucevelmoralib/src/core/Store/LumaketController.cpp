@@ -131,9 +131,12 @@ std::string LumaketController::GetPresetComment(const std::string& inFilePath)
         return {};
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::canonical(inFilePath, error);
+    if (error)
+        return {};
+    const SqlClause where = GetModel()->PresetPathCondition("file_path", canonical.string());
     std::string comment;
-    GetModel()->GetDatabase().execute("SELECT comment FROM `Preset_Id` WHERE file_path=?",
-                                      {SqlValue(error ? std::string() : canonical.string())}, ReadSingleText, &comment);
+    GetModel()->GetDatabase().execute("SELECT comment FROM `Preset_Id` WHERE " + where.mText, where.mValues,
+                                      ReadSingleText, &comment);
     return comment;
 }
 
@@ -533,9 +536,14 @@ std::string LumaketController::GetVisibilityCondition(bool inPlain)
         return plain;
     }
     // The folder's own name is ours; escaping keeps a quote in the user's path harmless, and the
-    // wildcards of the path are matched literally.
-    return "(pi.hide_in_browser = 0 OR pi.file_path LIKE '" + EscapeSqlString(EscapeLikeWildcards(canonical.string())) +
-           "%' ESCAPE '\\')";
+    // wildcards of the path are matched literally. Rows below the presets folder hold the path relative
+    // to it, older ones the whole path.
+    std::string condition = "(pi.hide_in_browser = 0 OR pi.file_path LIKE '" +
+                            EscapeSqlString(EscapeLikeWildcards(canonical.string())) + "%' ESCAPE '\\'";
+    if (const std::string relative = GetModel() != nullptr ? GetModel()->StoredPresetPath(canonical.string()) : "";
+        !relative.empty() && relative.front() != '/')
+        condition += " OR pi.file_path LIKE '" + EscapeSqlString(EscapeLikeWildcards(relative)) + "%' ESCAPE '\\'";
+    return condition + ")";
 }
 
 void LumaketController::SetAllPacksNewFlag(int inValue)
@@ -657,7 +665,11 @@ void LumaketController::RefreshPackPresetList()
     std::vector<StoreResultListRow> rows;
     StorePresetRows context{this, &rows};
     if (GetModel() != nullptr)
+    {
         GetModel()->GetDatabase().execute(query, ReadStorePresetRow, &context);
+        for (StoreResultListRow& row : rows)
+            row.file_path = GetModel()->FullPresetPath(row.file_path);
+    }
     if (list != nullptr)
         list->SetRows(std::move(rows));
 }

@@ -299,6 +299,7 @@ std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::st
     // A preset whose file is gone cannot be loaded: the views grey it and stepping passes over it.
     for (PlaylistPresetEntry& entry : entries)
     {
+        entry.path = mModel->FullPresetPath(entry.path);
         std::error_code error;
         entry.isAvailable = !entry.path.empty() && std::filesystem::exists(entry.path, error);
     }

@@ -40,9 +40,13 @@ protected:
     std::string JsonPath(const std::string& inName) const { return PlaylistFolder(inName) + "/" + inName + ".json"; }
     Rows PlaylistRows()
     {
-        return Select("SELECT pi.name, pi.file_path, s.name, pp.idx, pp.uuid FROM Playlist_Presets pp JOIN Preset_Id "
-                      "pi ON pi.key_id = pp.preset_key JOIN Playlist_Songs s ON s.key_id = pp.song_key ORDER BY "
-                      "s.idx, pp.idx");
+        Rows rows = Select("SELECT pi.name, pi.file_path, s.name, pp.idx, pp.uuid FROM Playlist_Presets pp JOIN "
+                           "Preset_Id pi ON pi.key_id = pp.preset_key JOIN Playlist_Songs s ON s.key_id = pp.song_key "
+                           "ORDER BY s.idx, pp.idx");
+        // Each row's whole path, as the model gives it.
+        for (auto& row : rows)
+            row[1] = Model().FullPresetPath(row[1]);
+        return rows;
     }
     // "Gig" with songs A (Pad, Lead) and B (Pad), saved.
     PlaylistFile MakeGig()
@@ -449,7 +453,8 @@ TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)
     EXPECT_FALSE(fs::exists(PlaylistFolder("Gig")));
     EXPECT_TRUE(fs::exists(mLibrary + "/Tessary V2/Playlists"));
     EXPECT_TRUE(Select("SELECT key_id FROM Playlists_V2").empty());
-    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path IN (?, ?)", {mPad, mLead}), (Rows{{"2"}}));
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path IN (?, ?)", {Stored(mPad), Stored(mLead)}),
+              (Rows{{"2"}}));
     EXPECT_TRUE(fs::exists(mPad) && fs::exists(mLead)) << "the sources stay";
 }
 
@@ -468,7 +473,7 @@ TEST_F(PlaylistFileTest, DuplicatesCopyEveryPresetThatCanStillBeReadAndVanishedC
     ASSERT_TRUE(gig.Save(true));
     EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Couldn't find preset key or file : " + leadCopy));
     EXPECT_EQ(gig.mData.songs[0].presets.size(), 1u);
-    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path = ?", {leadCopy}), (Rows{{"0"}}));
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path = ?", {Stored(leadCopy)}), (Rows{{"0"}}));
 }
 
 // A copy whose file is on disk but that the library has not listed yet (the first start's population
@@ -479,7 +484,7 @@ TEST_F(PlaylistFileTest, AnEntryTheLibraryHasNotListedYetIsKeptInTheFile)
     const std::string leadCopy = gig.GetFullPath(gig.mData.songs[0].presets[1].path);
     ASSERT_TRUE(fs::exists(leadCopy));
     const size_t rowsBefore = PlaylistRows().size();
-    ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id WHERE file_path = ?", {leadCopy}), 0);
+    ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id WHERE file_path = ?", {Stored(leadCopy)}), 0);
 
     ASSERT_TRUE(gig.Save(true));
     EXPECT_EQ(gig.mData.songs[0].presets.size(), 2u);

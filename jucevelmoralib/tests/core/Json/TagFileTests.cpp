@@ -537,5 +537,5 @@ TEST_F(TagFileTest, APopulationWritesTheSevenTagFilesAndDropsOtherTagRows)
               (Rows{{"Red"}, {"Orange"}, {"Yellow"}, {"Green"}, {"Blue"}, {"Purple"}, {"Gray"}}));
     EXPECT_EQ(Select("SELECT t.display_name, pi.file_path FROM Preset_Tags_V2 pt JOIN Tags_V2 t ON t.key_id = "
                      "pt.tag_key JOIN Preset_Id pi ON pi.key_id = pt.preset_key"),
-              (Rows{{"Bass", pad}}));
+              (Rows{{"Bass", Stored(pad)}}));
 }

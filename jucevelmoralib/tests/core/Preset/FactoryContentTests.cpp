@@ -203,14 +203,14 @@ TEST_F(FactoryContentInstall, TagsAndPlaylistsAreReplacedOnlyWhenMissing)
 // A file that cannot be put in place is logged once with its path; the other files are installed.
 TEST_F(FactoryContentInstall, AFailureIsLoggedOnceWithItsPathAndTheRestIsInstalled)
 {
-    fs::create_directories(Installed("Synth V2/Factory/Pads/Air")); // a folder where the file goes
     Write(Installed("Shared/Tags"), "a file where the folder goes");
+    Write(Installed("Synth V2/Playlists"), "another");
     LogCapture log;
     const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
     EXPECT_EQ(result.mFailed, 2u);
     EXPECT_EQ(result.mCopied, 2u);
     EXPECT_EQ(Read(Installed("Synth V2/Factory/Basses/Sub")), "sub v1");
-    EXPECT_TRUE(fs::is_directory(Installed("Synth V2/Factory/Pads/Air")));
+    EXPECT_EQ(Read(Installed("Shared/Tags")), "a file where the folder goes") << "a file of the user's stays";
     std::vector<std::string> errors;
     for (const std::string& line : log.Lines())
         if (line.find("Cannot install the factory content file") != std::string::npos)
@@ -224,6 +224,31 @@ TEST_F(FactoryContentInstall, AFailureIsLoggedOnceWithItsPathAndTheRestIsInstall
     EXPECT_EQ(InstallFactoryContent("", mPresets.string()).mCopied, 0u);
     EXPECT_EQ(InstallFactoryContent(mFactory.string(), "").mCopied, 0u);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// A folder where a factory file belongs would keep the file out at every start: an empty one goes,
+// one that holds anything is kept as "<file>.invalid", and the file is installed; the next install
+// finds nothing to do.
+TEST_F(FactoryContentInstall, AFolderWhereAFileBelongsIsMovedOutOfTheWay)
+{
+    fs::create_directories(Installed("Synth V2/Factory/Pads/Air"));
+    Write(Installed("Synth V2/Factory/Basses/Sub/notes.txt"), "mine");
+    LogCapture log;
+    const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
+    EXPECT_EQ(result.mFailed, 0u);
+    EXPECT_EQ(result.mCopied, 4u);
+    EXPECT_EQ(Read(Installed("Synth V2/Factory/Pads/Air")), "air v1");
+    EXPECT_EQ(Read(Installed("Synth V2/Factory/Basses/Sub")), "sub v1");
+    EXPECT_EQ(Read(Installed("Synth V2/Factory/Basses/Sub.invalid/notes.txt")), "mine");
+    EXPECT_FALSE(fs::exists(Installed("Synth V2/Factory/Pads/Air.invalid"))) << "an empty folder holds nothing";
+    using SetAside = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(result.mFoldersSetAside, (SetAside{{Installed("Synth V2/Factory/Basses/Sub").string(),
+                                                  Installed("Synth V2/Factory/Basses/Sub.invalid").string()}}));
+    EXPECT_FALSE(log.Contains("Cannot install"));
+
+    const FactoryInstallResult again = InstallFactoryContent(mFactory.string(), mPresets.string());
+    EXPECT_EQ(again.mCopied, 0u);
+    EXPECT_TRUE(again.mFoldersSetAside.empty());
 }
 
 // Two instances starting together each install; whatever the order, every file ends whole and no

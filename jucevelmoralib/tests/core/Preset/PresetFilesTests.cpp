@@ -209,10 +209,11 @@ TEST(PresetFiles, FailedReadsGiveFalseAndABlankRecord)
     const std::pair<std::string, std::string> cases[] = {
         {"missing", "Could not read preset. File not found: " + (folder / "missing").string()},
         {"truncated", "Could not read preset " + (folder / "truncated").string() + ": "},
-        {"empty", "Could not read preset " + (folder / "empty").string() + ": empty or unreadable"},
+        {"empty", "Could not read preset " + (folder / "empty").string() + ": the file is empty"},
         {"foreign", "Could not read preset " + (folder / "foreign").string() + ": invalid signature"},
         {"newer", "Could not read preset " + (folder / "newer").string() + ": unsupported version"},
-        {"", "Could not read preset " + folder.Path().string() + ": empty or unreadable"},
+        // The same words as the editor's (ExplainPresetReadFailure).
+        {"", "Could not read preset " + folder.Path().string() + ": it is not a file"},
     };
     for (const auto& [name, message] : cases)
     {

@@ -40,7 +40,7 @@ protected:
         owner.mInstallFactoryContent = [this]
         {
             mCalls.push_back("install");
-            return false;
+            return FactoryInstallResult{};
         };
         owner.mSetUpdating = [this](bool inUpdating) { mCalls.push_back(inUpdating ? "updating" : "updated"); };
         owner.mAnnounce = [this] { mCalls.push_back("announce"); };

@@ -325,7 +325,8 @@ TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
     {
         kNone,
         kWhole,
-        kGarbage
+        kGarbage,
+        kFolder
     };
     struct Case
     {
@@ -404,7 +405,19 @@ TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
          true,
          false,
          false,
-         {"cannot be opened (" + std::make_error_code(std::errc::io_error).message() + ")"}},
+         {"cannot be opened (its lock file \"db.db3.lock\" cannot be used: " +
+          std::make_error_code(std::errc::io_error).message() + ")"}},
+        {"a folder in the file's place is kept aside",
+         File::kFolder,
+         Result::kLocked,
+         {},
+         true,
+         State::kReady,
+         true,
+         true,
+         true,
+         {"could not be read (it is a folder, not a file): it is being rebuilt",
+          "What the folder held is kept in \"db.db3.invalid\" in " + Folder() + "."}},
     };
     for (const Case& c : cases)
     {
@@ -416,6 +429,11 @@ TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
             MakeDatabase();
         else if (c.mFile == File::kGarbage)
             std::ofstream(DatabasePath()) << std::string(4096, 'x');
+        else if (c.mFile == File::kFolder)
+        {
+            std::filesystem::create_directory(DatabasePath());
+            std::ofstream(DatabasePath() + "/kept") << "kept";
+        }
 
         PresetBrowserModel model(DatabasePath(), Folder(), kInstruments, PresetBrowserModel::Deferred{});
         BrowserLibraryStatus status;
@@ -426,13 +444,14 @@ TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
         EXPECT_EQ(status.IsWritable(), c.mWritable);
         EXPECT_EQ(status.HasMadeTheDatabase(), c.mMadeLayout);
         EXPECT_EQ(model.GetDatabase().IsPublished(), c.mPublished);
-        const std::optional<BrowserLibraryStatus::Notice> notice = status.TakeReport();
-        ASSERT_EQ(notice.has_value(), !c.mNotice.empty());
-        if (notice)
+        const std::vector<BrowserLibraryStatus::Notice> notices = status.TakeReport();
+        ASSERT_EQ(notices.size(), c.mNotice.empty() ? 0u : 1u);
+        if (!notices.empty())
         {
-            EXPECT_EQ(notice->mTitle, "Preset Library");
+            EXPECT_EQ(notices.front().mTitle, "Preset Library");
             for (const std::string& piece : c.mNotice)
-                EXPECT_NE(notice->mText.find(piece), std::string::npos) << notice->mText << " lacks " << piece;
+                EXPECT_NE(notices.front().mText.find(piece), std::string::npos)
+                    << notices.front().mText << " lacks " << piece;
         }
     }
 }
@@ -445,5 +464,5 @@ TEST_F(BrowserLibraryOpening, AFullDiskIsToldOnceWhateverTellsItFirst)
     EXPECT_FALSE(BrowserLibraryStart::OpenFile(model, DatabaseFileLock::Result::kUnavailable,
                                                std::make_error_code(std::errc::no_space_on_device), Folder(), status));
     EXPECT_EQ(status.GetState(), BrowserLibraryStatus::State::kUnavailable);
-    EXPECT_FALSE(status.TakeReport().has_value());
+    EXPECT_TRUE(status.TakeReport().empty());
 }

@@ -43,15 +43,18 @@ TEST(BrowserLibraryStatus, AWriteIsRefusedWithoutAFolderOrOnceTheFolderIsReadOnl
     }
 }
 
-TEST(BrowserLibraryStatus, TheStartUpsNoticeIsTakenOnceAndAFullDiskToldOnce)
+TEST(BrowserLibraryStatus, TheStartUpsNoticesAreTakenOnceInTheirOrderAndAFullDiskToldOnce)
 {
     BrowserLibraryStatus status;
     EXPECT_EQ(status.GetState(), BrowserLibraryStatus::State::kNone);
-    EXPECT_EQ(status.TakeReport(), std::nullopt);
+    using Notices = std::vector<BrowserLibraryStatus::Notice>;
+    EXPECT_EQ(status.TakeReport(), Notices{});
     status.Report({"Preset Library", "rebuilt"});
     status.Report({"Preset Library", "disk full"});
-    EXPECT_EQ(status.TakeReport(), (BrowserLibraryStatus::Notice{"Preset Library", "disk full"})) << "the later one";
-    EXPECT_EQ(status.TakeReport(), std::nullopt);
+    status.Report({"Preset Library", "rebuilt"});
+    EXPECT_EQ(status.TakeReport(), (Notices{{"Preset Library", "rebuilt"}, {"Preset Library", "disk full"}}))
+        << "each in its order, once";
+    EXPECT_EQ(status.TakeReport(), Notices{});
 
     // The task and the message thread may both meet the full disk.
     std::atomic<int> claims{0};

@@ -305,7 +305,9 @@ TEST_F(PresetEditsTest, ARenameThatCannotBeWrittenIsPutBack)
         EXPECT_EQ(FileText(pad.mPath), padText) << bank;
         EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad 2")) << bank;
         EXPECT_FALSE(fs::exists(UserFolder("Other") / "Pad 2")) << bank;
-        EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), pad.mPath) << bank;
+        EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey),
+                  Model().StoredPresetPath(pad.mPath))
+            << bank;
     }
 }
 
@@ -331,7 +333,7 @@ TEST_F(PresetEditsTest, AnEditThatCannotWriteItsFileTellsTheUserAndKeepsThePrese
     EXPECT_EQ(FileText(pad.mPath), padText);
     EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad Renamed"));
     EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + pad.mKey), "Pad");
-    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), GetCanonicalPath(pad.mPath, true));
+    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), Model().StoredPresetPath(pad.mPath));
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
@@ -393,7 +395,7 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     EXPECT_EQ(Query(Model().GetDatabase(), "SELECT pi.name, pi.file_path, p.name, pi.comment FROM Preset_Id pi INNER "
                                            "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
                                                pad.mKey),
-              (Rows{{"Pad2", canonical, "Other", "moved"}}));
+              (Rows{{"Pad2", Model().StoredPresetPath(canonical), "Other", "moved"}}));
     // The browser's current preset follows its file.
     EXPECT_EQ(GetCanonicalPath(Model().mCurrentPresetPath, true), canonical);
     EXPECT_EQ(Model().mCurrentPreset.mName, "Pad2");
@@ -679,7 +681,8 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_FALSE(fs::exists(UserFolder("Jo's")));
     ASSERT_TRUE(fs::exists(moved));
     EXPECT_EQ(ReadId(moved.string()).mBank, "Jo's 2");
-    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + a.mKey), GetCanonicalPath(moved.string(), true));
+    EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + a.mKey),
+              Model().StoredPresetPath(moved.string()));
     EXPECT_EQ(Column(Model().GetDatabase(),
                      "SELECT name || ':' || factory FROM Packs WHERE name LIKE 'Jo%' ORDER BY factory"),
               (std::vector<std::string>{"Jo's 2:0", "Jo's:1"}));

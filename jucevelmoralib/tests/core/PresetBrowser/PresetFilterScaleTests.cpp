@@ -399,19 +399,20 @@ TEST_F(PresetFilterScale, RowsFromTheQueryThreadAreTheStatementsRowsFieldForFiel
         ASSERT_EQ(mModel->GetDatabase().execute(odd), 0) << odd;
     const auto readInOneGo = [this]
     {
-        std::vector<ResultRow> rows;
+        std::pair<std::vector<ResultRow>, std::string_view> rows{{}, mModel->mPresetsFolder};
         EXPECT_EQ(mModel->GetDatabase().execute(
                       mController.BuildFilterQuery().mResults,
                       [](void* ioRows, int inColumns, char** inTexts, char**)
                       {
-                          auto& list = *static_cast<std::vector<ResultRow>*>(ioRows);
-                          if (!PresetBrowserModel::ReadResultRowValues(list.emplace_back(), inColumns, inTexts))
+                          auto& [list, folder] =
+                              *static_cast<std::pair<std::vector<ResultRow>, std::string_view>*>(ioRows);
+                          if (!PresetBrowserModel::ReadResultRowValues(list.emplace_back(), inColumns, inTexts, folder))
                               list.pop_back();
                           return 0;
                       },
                       &rows),
                   0);
-        return rows;
+        return rows.first;
     };
     const SettingCase cases[] = {
         {"by name", [](auto&, auto&) {}},

@@ -145,15 +145,24 @@ TEST_F(PresetLibraryFile, TheHeaderTellsAWholeFileFromADamagedOne)
          DatabaseFileState::kNotADatabase},
         {"some text", [&] { std::ofstream(DatabasePath(), std::ios::trunc) << "not a database"; },
          DatabaseFileState::kNotADatabase},
+        {"a folder",
+         [&]
+         {
+             fs::remove(DatabasePath());
+             fs::create_directory(DatabasePath());
+         },
+         DatabaseFileState::kNotAFile},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
+        fs::remove_all(DatabasePath());
         std::ofstream(DatabasePath(), std::ios::binary | std::ios::trunc) << whole;
         c.mMake();
         const DatabaseFileCheck check = InspectDatabaseFile(DatabasePath());
         EXPECT_EQ(check.mState, c.mState);
-        const bool damaged = c.mState == DatabaseFileState::kTruncated || c.mState == DatabaseFileState::kNotADatabase;
+        const bool damaged = c.mState == DatabaseFileState::kTruncated ||
+                             c.mState == DatabaseFileState::kNotADatabase || c.mState == DatabaseFileState::kNotAFile;
         EXPECT_EQ(check.Describe().empty(), !damaged);
     }
 }
@@ -180,6 +189,34 @@ TEST_F(PresetLibraryFile, ADamagedFileIsKeptBesideUnderADatedName)
     EXPECT_EQ(Read(first), "first") << "the first one is kept";
     EXPECT_EQ(SetDatabaseFileAside(path, error), "") << "nothing left to set aside";
     EXPECT_TRUE(error);
+}
+
+// A file damaged at every start leaves no more than the three newest copies, by their dated names
+// (the numbered ones of a day after its first); files of other names stay.
+TEST_F(PresetLibraryFile, OnlyTheNewestDamagedCopiesAreKept)
+{
+    const std::string path = DatabasePath();
+    const std::string stem = path + ".damaged-";
+    for (const char* older : {"2019-12-31", "2020-01-02", "2020-01-02-2", "2020-01-02-10", "2020-01-03"})
+    {
+        std::ofstream(stem + older) << older;
+        std::ofstream(stem + older + "-wal") << older;
+    }
+    for (const char* other : {"db.db3.damaged-notes.txt", "db.db3.damaged-2020-01-04-x", "my.db3.damaged-2020-01-05"})
+        std::ofstream(mFolder / other) << "someone's";
+    std::ofstream(path) << "damaged today";
+    std::error_code error;
+    const std::string aside = SetDatabaseFileAside(path, error);
+    ASSERT_EQ(aside, stem + Today()) << error.message();
+
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"db.db3.damaged-2020-01-02-10", "db.db3.damaged-2020-01-02-10-wal",
+                                            "db.db3.damaged-2020-01-03", "db.db3.damaged-2020-01-03-wal",
+                                            "db.db3.damaged-" + Today(), "db.db3.damaged-notes.txt",
+                                            "db.db3.damaged-2020-01-04-x", "my.db3.damaged-2020-01-05"}));
+    EXPECT_EQ(Read(aside), "damaged today");
 }
 
 // Each damage makes a new file, in the current layout and empty, beside the kept one; a file that can
@@ -243,15 +280,23 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
              database.SetUserVersion(kPresetDatabaseVersion - 1);
          },
          Outcome::kReady, false},
+        // Nothing is lost with an empty folder: it goes, and no copy is kept.
+        {"an empty folder in its place",
+         [&]
+         {
+             fs::remove(DatabasePath());
+             fs::create_directory(DatabasePath());
+         },
+         Outcome::kReady, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
         for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.Path()))
-            fs::remove(entry.path());
+            fs::remove_all(entry.path());
         MakeLibrary();
         c.mDamage();
-        const std::string before = fs::exists(DatabasePath()) ? Read(DatabasePath()) : std::string();
+        const std::string before = fs::is_regular_file(DatabasePath()) ? Read(DatabasePath()) : std::string();
 
         auto model = Deferred();
         const PresetBrowserModel::Opening opening = model->Prepare(true);
@@ -271,6 +316,40 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
             EXPECT_EQ(Read(aside), before) << "the damaged file is kept as it was";
             EXPECT_FALSE(opening.mReason.empty());
         }
+    }
+}
+
+// A folder that holds anything, where the database or its lock belongs, is met at every start unless
+// moved: it is kept as "<name>.invalid", whole, and the file is made again.
+TEST_F(PresetLibraryFile, AFolderInTheFilesPlaceIsKeptAsideAndTheFileMade)
+{
+    for (const std::string& path : {DatabasePath(), DatabaseFileLock::LockPath(DatabasePath())})
+    {
+        SCOPED_TRACE(path);
+        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.Path()))
+            fs::remove_all(entry.path());
+        fs::create_directory(path);
+        std::ofstream(fs::path(path) / "note.txt") << "mine";
+
+        const std::atomic<bool> never{false};
+        DatabaseFileLock lock;
+        ASSERT_EQ(lock.Acquire(DatabasePath(), never), DatabaseFileLock::Result::kLocked) << lock.GetError().message();
+        EXPECT_EQ(lock.GetSetAside(), path == DatabasePath() ? "" : path + ".invalid");
+        auto model = Deferred();
+        const PresetBrowserModel::Opening opening = model->Prepare(true);
+        if (path == DatabasePath())
+        {
+            EXPECT_EQ(opening.mOutcome, Outcome::kRebuilt) << opening.mReason;
+            EXPECT_EQ(opening.mSetAside, path + ".invalid");
+            EXPECT_TRUE(opening.mSetAsideFolder);
+            EXPECT_EQ(opening.mReason, "it is a folder, not a file");
+        }
+        else
+            EXPECT_EQ(opening.mOutcome, Outcome::kReady) << opening.mReason;
+        model->GetDatabase().Publish();
+        EXPECT_EQ(TableCount(model->GetDatabase()), GetPresetTables().size());
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(Read(fs::path(path + ".invalid") / "note.txt"), "mine") << "what the folder held is kept";
     }
 }
 

@@ -30,15 +30,20 @@ void FeedRows(int (*inReader)(void*, int, char**, char**), Context& ioContext, c
 TEST(PresetPopulationRows, KnownPresetsKeepTheFirstRowOfAPathAndSkipRowsWithoutOne)
 {
     KnownPresetRows known;
-    FeedRows(ReadKnownPresetRow, known,
+    KnownPresetReading reading{known, "/presets"};
+    FeedRows(ReadKnownPresetRow, reading,
              {{"/a", "100", "1"},
               {"/a", "200", "2"},
               {"", "300", "3"},
               {std::nullopt, "400", "4"},
               {"/b", "", "5"},
               {"/c", "600"},
-              {"/d", "700", "7", "extra"}});
-    EXPECT_EQ(known, (KnownPresetRows{{"/a", {"100", "1"}}, {"/b", {"", "5"}}}));
+              {"/d", "700", "7", "extra"},
+              // Below the presets folder, as this version keeps a path, and an older row of the same file.
+              {"Synth/User/Mine/X", "800", "8"},
+              {"/presets/Synth/User/Mine/X", "900", "9"}});
+    EXPECT_EQ(known,
+              (KnownPresetRows{{"/a", {"100", "1"}}, {"/b", {"", "5"}}, {"/presets/Synth/User/Mine/X", {"800", "8"}}}));
 }
 
 TEST(PresetPopulationRows, KeyAndPathRowsNeedExactlyTwoColumnsWithText)

@@ -251,12 +251,17 @@ TEST_F(PresetPopulation, RowsHoldCanonicalPathsWhateverLinksTheScanPassesThrough
     std::vector<PresetBrowserController::PlaylistController::FoundPlaylist> playlists;
     EXPECT_TRUE(controller.processPresetsFiles(mFolder / "product link/./", known, {}, false, &playlists));
 
+    // Below the library, each relative to it.
     const Rows rows = Select("SELECT name, file_path FROM Preset_Id ORDER BY name");
-    const Rows expected{{"Far Bank", fs::canonical(mFolder / "elsewhere/Bank/Far Bank").string()},
-                        {"Far Category", fs::canonical(mFolder / "elsewhere/Category/Banked/Far Category").string()},
-                        {"Far Copy", fs::canonical(mFolder / "elsewhere/Song/Mine/Far Copy").string()},
-                        {"Plain", fs::canonical(Product("Factory/Core/Plain")).string()}};
+    const fs::path library = fs::canonical(mFolder.Path());
+    const auto stored = [&](const fs::path& inPath)
+    { return fs::canonical(inPath).lexically_relative(library).string(); };
+    const Rows expected{{"Far Bank", stored(mFolder / "elsewhere/Bank/Far Bank")},
+                        {"Far Category", stored(mFolder / "elsewhere/Category/Banked/Far Category")},
+                        {"Far Copy", stored(mFolder / "elsewhere/Song/Mine/Far Copy")},
+                        {"Plain", stored(Product("Factory/Core/Plain"))}};
     EXPECT_EQ(rows, expected);
+    EXPECT_EQ(rows.back().back(), std::string(kProductFolder) + "/Factory/Core/Plain");
     ASSERT_EQ(playlists.size(), 1u);
     ASSERT_EQ(playlists[0].mSongs.size(), 1u);
     EXPECT_EQ(playlists[0].mSongs[0].first, "Opener");
@@ -388,6 +393,29 @@ TEST_F(PresetPopulation, TheRepairPassesFixRowsWithoutTypeAndMarkRenamedFactoryP
         EXPECT_EQ(Column(database, "SELECT instrument_renamed FROM Preset_Id WHERE file_path = ?", {row.mPath}),
                   std::vector<std::string>{row.mRenamed})
             << row.mPath;
+}
+
+// A library in a folder named "preset" keeps its rows below it relative to it: they are marked as the
+// whole paths of older rows are.
+TEST_F(PresetPopulation, RenamedInstrumentRowsAreMarkedInEitherFormOfThePath)
+{
+    fs::create_directories(mFolder / "preset");
+    PopulatingController controller((mFolder / "preset" / "db.db3").string(), &mReader, Now());
+    controller.Initialize(false, false, false);
+    Database& database = controller.GetModel()->GetDatabase();
+    const uint32_t renamed = GetInstrumentKeyFromName("Expansion Keys Collection");
+    database.execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES ('Factory', 1)");
+    const std::string folder = controller.GetModel()->mPresetsFolder;
+    for (const std::string& path :
+         {folder + "/Keys Expansion/Factory/Factory/A", std::string("Keys Expansion/Factory/Factory/B"),
+          std::string("Other/Keys Expansion/Factory/Factory/C")})
+        database.execute("INSERT INTO Preset_Id (name, file_path, pack, instrument_key, instrument_renamed, "
+                         "sound_designer, time_last_save) VALUES ('r', ?, (SELECT key_id FROM Packs WHERE name = "
+                         "'Factory'), ?, 0, 0, '1')",
+                         {path, static_cast<int64_t>(renamed)});
+    controller.MarkRenamedInstruments();
+    EXPECT_EQ(Column(database, "SELECT instrument_renamed FROM Preset_Id ORDER BY key_id"),
+              (std::vector<std::string>{"1", "1", "0"}));
 }
 
 TEST_F(PresetPopulation, DescriptionsKeepQuotesAndAnItemWithoutItsTextStopsTheImport)
@@ -646,6 +674,35 @@ TEST_F(PresetPopulation, FavouritesMoveIntoTheFilesOnceAndOnlyWhenEveryFlagWasWr
     Select("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Plain'");
     migrate(mReader);
     EXPECT_FALSE(liked("Plain"));
+}
+
+// A factory preset's like lives in its editable record, beside the file that stays as shipped: a
+// database filled again from the files (a damaged one set aside, a new folder) likes it again, and a
+// newer copy of the factory file keeps the like.
+TEST_F(PresetPopulation, AFactoryPresetsLikeComesBackFromItsEditableRecord)
+{
+    WritePreset(Product("Factory/Core/Chip"), MakeId("Chip", "Core", true, "Ann"));
+    WritePreset(Product("Factory/Core/Plain"), MakeId("Plain", "Core", true, "Ann"));
+    PresetDataId liked = MakeId("Chip", "Core", true, "Ann");
+    liked.mLiked = true;
+    ASSERT_TRUE(WriteFactoryEditRecord(Product("Factory/Core/Chip").string(), liked));
+    const auto favourites = [&] { return Select("SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"); };
+
+    Populate();
+    EXPECT_EQ(favourites(), (Rows{{"Chip"}}));
+    fs::remove(DatabasePath());
+    fs::remove(DatabasePath() + "-wal");
+    fs::remove(DatabasePath() + "-shm");
+    Populate();
+    EXPECT_EQ(favourites(), (Rows{{"Chip"}})) << "a new database";
+    SetTime(Product("Factory/Core/Chip"), Now() - 100);
+    Populate();
+    EXPECT_EQ(favourites(), (Rows{{"Chip"}})) << "a changed factory file";
+    liked.mLiked = false;
+    ASSERT_TRUE(WriteFactoryEditRecord(Product("Factory/Core/Chip").string(), liked));
+    SetTime(Product("Factory/Core/Chip"), Now() - 50);
+    Populate();
+    EXPECT_EQ(favourites(), Rows{}) << "unliked in its record";
 }
 
 // A favourite whose file went before the migration has no flag to keep: the others are written and

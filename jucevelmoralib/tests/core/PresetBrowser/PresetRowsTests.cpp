@@ -75,7 +75,7 @@ TEST_F(PresetRowsTest, AnIdentityAddedTwiceKeepsOneRowAndKey)
     EXPECT_EQ(Count("Preset_Id"), 1u);
     EXPECT_EQ(Query(Db(), "SELECT key_id, hide_in_browser, instrument_version, time_last_save, artist, file_path "
                           "FROM Preset_Id"),
-              (Rows{{std::to_string(key), "1", "2.1", "300", "0", std::filesystem::canonical(file).string()}}));
+              (Rows{{std::to_string(key), "1", "2.1", "300", "0", "presets/Factory/Lead"}}));
     // No subtype: the type's empty-named subtype row.
     EXPECT_EQ(Column(Db(), "SELECT st.name || '|' || t.name FROM Preset_Id pi INNER JOIN Subtypes_V2 st ON st.key_id "
                            "= pi.subtype_v2 INNER JOIN Types_V2 t ON t.key_id = st.type_key"),
@@ -189,6 +189,55 @@ TEST_F(PresetRowsTest, UpdatesRenamesFavouritesAndFinders)
     EXPECT_EQ(mModel.RenamePresetFile((mFolder / "link" / "Factory" / "Bass").string(), "Bass 2", moved), 0);
     EXPECT_EQ(mModel.GetPresetKeyFromPath(moved), key);
     EXPECT_EQ(Column(Db(), "SELECT name FROM Preset_Id"), std::vector<std::string>{"Bass 2"});
+}
+
+// The path column holds a file of the presets folder relative to it, so that a library copied
+// elsewhere keeps its rows; a row of an older version holds the whole path and is found, listed and
+// kept as before, its key too, until an update writes the newer form; a file outside the folder keeps
+// its whole path. Every face of the model gives the whole path.
+TEST_F(PresetRowsTest, PathsBelowTheFolderAreKeptRelativeAndOlderWholePathsReadAsBefore)
+{
+    const std::string root = std::filesystem::canonical(mFolder.Path()).string();
+    const std::string lead = PresetFile("Lead");
+    const std::string bass = PresetFile("Bass");
+    const Velmora::Testing::TempFolder elsewhere{"rows-elsewhere"};
+    const std::filesystem::path outside = std::filesystem::canonical(elsewhere.Path()) / "Far";
+    std::ofstream(outside) << "x";
+
+    const std::string leadKey = std::to_string(mModel.AddOrUpdatePreset(Identity("Lead"), lead, 1));
+    // As an older version wrote it.
+    ASSERT_EQ(Db().execute("INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
+                           "time_last_save, favorite) VALUES ('Bass', 13, 0, 0, ?, '1', 1)",
+                           {root + "/presets/Factory/Bass"}),
+              0);
+    const std::string bassKey = Column(Db(), "SELECT key_id FROM Preset_Id WHERE name = 'Bass'").at(0);
+    const std::string farKey = std::to_string(mModel.AddOrUpdatePreset(Identity("Far"), outside.string(), 1));
+    EXPECT_EQ(Column(Db(), "SELECT file_path FROM Preset_Id ORDER BY key_id"),
+              (std::vector<std::string>{"presets/Factory/Lead", root + "/presets/Factory/Bass", outside.string()}));
+
+    const std::string linkedBass = (mFolder / "link" / "Factory" / "Bass").string();
+    for (const auto& [path, key] : {std::pair{lead, leadKey}, {linkedBass, bassKey}, {outside.string(), farKey}})
+        EXPECT_EQ(mModel.GetPresetKeyFromPath(path), key) << path;
+    EXPECT_EQ(mModel.FindPresetFilePath(Identity("Lead"), true), root + "/presets/Factory/Lead");
+
+    // An update of the older row keeps its key and writes the newer form.
+    EXPECT_EQ(std::to_string(mModel.AddOrUpdatePreset(Identity("Bass"), bass, 2)), bassKey);
+    EXPECT_EQ(Column(Db(), "SELECT file_path FROM Preset_Id WHERE key_id = ?", {bassKey}),
+              std::vector<std::string>{"presets/Factory/Bass"});
+    EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string>{"3"});
+
+    // The result rows as the browser lists them.
+    for (const char* stored : {"presets/Factory/Lead", "/elsewhere/X"})
+    {
+        std::vector<std::string> texts(27, "");
+        texts[5] = stored;
+        std::vector<char*> pointers;
+        for (auto& text : texts)
+            pointers.push_back(text.data());
+        PresetBrowserModel::ReadResultRow(&mModel, 27, pointers.data(), nullptr);
+    }
+    EXPECT_EQ(mModel.GetPresetPaths({0, 1}),
+              (std::vector<std::string>{root + "/presets/Factory/Lead", "/elsewhere/X"}));
 }
 
 TEST_F(PresetRowsTest, ResultRowsAndPaths)

@@ -1218,7 +1218,7 @@ protected:
     {
         return Select("SELECT pi.hide_in_browser FROM Playlist_Presets pp JOIN Preset_Id pi ON "
                       "pi.key_id = pp.preset_key WHERE pi.file_path = ?",
-                      {mCopy});
+                      {Stored(mCopy)});
     }
 
     std::string mSong;
