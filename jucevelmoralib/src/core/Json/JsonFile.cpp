@@ -282,7 +282,11 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
         fs::create_directories(fs::path(inPath).parent_path(), error);
     int writeError = 0;
     if (WriteFileThroughTemporary(inPath, text, {}, &writeError))
+    {
+        // The folder is not listed otherwise: what an interrupted write of the file left goes now.
+        DropStaleTemporariesOf(inPath);
         return true;
+    }
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile", "Could not write ",
                               inPath, ": ", std::strerror(writeError));
     return false;
