@@ -876,13 +876,40 @@ template <class T> bool JsonFile<T>::RefuseAfterFailedRead() const
     return true;
 }
 
-template <class T> bool JsonFile<T>::PreserveInvalidFile()
+template <class T> bool JsonFile<T>::SerializeJsonFile(const std::string& inPath, const T& inData)
 {
+    if (inPath != mPath)
+        return WriteJsonFile(inPath, JsonData::ToJson(inData));
+    const JsonReadState read = mReadState;
+    std::string aside;
+    if (RefuseAfterFailedRead() || !PreserveInvalidFile(aside))
+        return false;
+    if (WriteJsonFile(inPath, JsonData::ToJson(inData)))
+    {
+        if (!aside.empty())
+            TellRepair(aside);
+        return true;
+    }
+    // No record took its place: the file goes back as it was, for the next object to read again.
+    std::error_code error;
+    if (!aside.empty() && IsClearlyAbsent(mPath))
+        fs::rename(aside, mPath, error);
+    if (!aside.empty() && !error && !IsClearlyAbsent(mPath))
+    {
+        VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is back in its place");
+        mReadState = read;
+    }
+    return false;
+}
+
+template <class T> bool JsonFile<T>::PreserveInvalidFile(std::string& outAside)
+{
+    outAside.clear();
     if (mReadState != JsonReadState::kUnreadable && mReadState != JsonReadState::kInvalid &&
         mReadState != JsonReadState::kSalvaged)
         return true;
     std::error_code error;
-    const std::string aside = SetFileAside(mPath, mPath + ".invalid", error);
+    outAside = SetFileAside(mPath, mPath + ".invalid", error);
     if (error)
     {
         CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
@@ -890,12 +917,9 @@ template <class T> bool JsonFile<T>::PreserveInvalidFile()
                                   " could not be moved aside: ", error.message());
         return false;
     }
-    if (!aside.empty())
-    {
-        VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", aside,
+    if (!outAside.empty())
+        VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", outAside,
                 mLeftOut.empty() ? std::string() : "; left out: " + JoinedLeftOut(mLeftOut, mLeftOut.size()));
-        TellRepair(aside);
-    }
     mReadState = JsonReadState::kNoFile;
     return true;
 }

@@ -209,14 +209,10 @@ public:
 
     // Writes the record to the path. A file this object found invalid or damaged is first moved
     // aside to "<file>.invalid" (".invalid.2" and on when taken), so that what the user had is never
-    // overwritten unseen, and the user is told what was left out and where the file was kept; one it
-    // could not read is not written at all.
-    bool SerializeJsonFile(const std::string& inPath, const T& inData)
-    {
-        if (inPath == mPath && (RefuseAfterFailedRead() || !PreserveInvalidFile()))
-            return false;
-        return WriteJsonFile(inPath, JsonData::ToJson(inData));
-    }
+    // overwritten unseen, and once the record is written the user is told what was left out and
+    // where the file was kept; a write that fails puts the file back. One it could not read is not
+    // written at all.
+    bool SerializeJsonFile(const std::string& inPath, const T& inData);
 
     const std::string& GetName() const noexcept { return mName; }
     const std::string& GetPath() const noexcept { return mPath; }
@@ -248,7 +244,9 @@ private:
     void LogInvalid(std::string_view inWhy) const;
     void TellRepair(const std::string& inAside) const;
     JsonReadState ReadFailed(std::string_view inWhy) const;
-    bool PreserveInvalidFile();
+    // Sets an invalid or damaged file aside: false when it could not be; outAside its new name, ""
+    // when there was none to move.
+    bool PreserveInvalidFile(std::string& outAside);
     static std::string StemOf(const std::string& inPath);
     static std::string CanonicalOf(const std::string& inPath);
 };

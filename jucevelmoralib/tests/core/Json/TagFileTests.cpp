@@ -538,6 +538,36 @@ TEST_F(TagFileTest, ATagFileWithOneBadEntryKeepsEveryOtherAndSaysWhatWasLeftOut)
     EXPECT_FALSE(fs::exists(TagPath("Red") + ".invalid.2"));
 }
 
+// The damaged file goes back in its place when the record could not be written: nothing is lost, and
+// nothing is told of a copy that is not where the notice would say.
+TEST_F(TagFileTest, ADamagedFileWhoseRecordCannotBeWrittenGoesBackInItsPlace)
+{
+    std::vector<BrowserNotices::Notice> told;
+    mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
+    AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string damaged = R"({"color":"A751FF","display_name":"Mine","idx":5,"name":"Purple","presets":[)"
+                                R"({"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"},)"
+                                R"({"date_added":"soon","name":"Lead","path":"/Tessary V2/User/Mine/Lead"}],)"
+                                R"("show_in_menu":true,"version":1})";
+    WriteText(TagPath("Purple"), damaged);
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_EQ(purple.GetReadState(), JsonReadState::kSalvaged);
+        purple.mData.display_name = std::string("\xC3", 1); // not UTF-8: the record cannot be written
+        EXPECT_FALSE(purple.Save(true));
+        EXPECT_EQ(ReadText(TagPath("Purple")), damaged) << "back in its place";
+        EXPECT_FALSE(fs::exists(TagPath("Purple") + ".invalid"));
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(purple.GetReadState(), JsonReadState::kSalvaged) << "still to be set aside";
+        purple.mData.display_name = "Mine";
+        ASSERT_TRUE(purple.Save(true));
+    }
+    EXPECT_EQ(ReadText(TagPath("Purple") + ".invalid"), damaged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].mText.find("the preset \"Lead\" (\"date_added\" is not a number)"), std::string::npos);
+    EXPECT_EQ(TagFile("Purple", &mController).mData.presets.size(), 1u);
+}
+
 TEST_F(TagFileTest, PresetsComeAndGoWithTheirRowsAndAFirstPresetShowsAHiddenTag)
 {
     const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
