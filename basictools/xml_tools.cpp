@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -25,6 +28,9 @@ namespace {
 constexpr std::string_view kXmlToolsLocation = SourceLocationWithoutExtension(__FILE__);
 
 constexpr std::string_view kCategory = "description";
+
+// What names a temporary of WriteFileThroughTemporary, after its target's name.
+constexpr std::string_view kTemporaryMark = ".tmp-";
 
 // Closes a file descriptor on every path out.
 class FileDescriptor
@@ -162,7 +168,8 @@ int CreateTemporaryBeside(const std::string& inPath, std::string& outTemporaryPa
     static std::atomic<unsigned> sCounter{0};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        outTemporaryPath = inPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
+        outTemporaryPath =
+            inPath + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
         const int fd = ::open(outTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
@@ -193,7 +200,67 @@ bool WriteAll(int inFd, std::string_view inText)
     return true;
 }
 
+// The process number of a temporary's name "<file>.tmp-<process>-<number>", when it is one.
+std::optional<pid_t> WriteTemporaryProcess(std::string_view inFileName)
+{
+    const size_t mark = inFileName.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0)
+        return std::nullopt;
+    const std::string_view rest = inFileName.substr(mark + kTemporaryMark.size());
+    const size_t dash = rest.find('-');
+    const auto digits = [](std::string_view inText)
+    { return !inText.empty() && inText.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+        return std::nullopt;
+    const std::optional<pid_t> process = ReadNumber<pid_t>(rest.substr(0, dash));
+    // 0 would name the caller's process group to kill().
+    return process && *process > 0 ? process : std::nullopt;
+}
+
 } // namespace
+
+bool DropWriteTemporary(const std::string& inPath)
+{
+    const std::optional<pid_t> process = WriteTemporaryProcess(std::filesystem::path(inPath).filename().string());
+    if (!process)
+        return false;
+    struct stat status
+    {
+    };
+    timespec now{};
+    if (::lstat(inPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return true;
+    // A write takes moments: a minute covers a slow disk's flush, and a process of another namespace
+    // that kill() cannot see.
+    constexpr time_t kStaleAfterItsProcess = 60;
+    constexpr time_t kStaleWhatever = 60 * 60;
+    const time_t age = now.tv_sec - status.st_mtim.tv_sec;
+    const bool processGone = *process != ::getpid() && ::kill(*process, 0) != 0 && errno == ESRCH;
+    if ((age >= kStaleAfterItsProcess && processGone) || age >= kStaleWhatever)
+    {
+        if (::unlink(inPath.c_str()) == 0)
+            VLOG(kCategory, CLog::kWarning, "Removed ", inPath, ", left by a write that was interrupted");
+        else if (errno != ENOENT)
+            VLOG(kCategory, CLog::kWarning, "Cannot remove ", inPath,
+                 ", left by a write that was interrupted: ", std::strerror(errno));
+    }
+    return true;
+}
+
+void DropStaleTemporariesOf(const std::string& inPath)
+{
+    const std::filesystem::path target(inPath);
+    const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        // The file's own, not those of a file whose name goes on after it.
+        if (name.starts_with(prefix) && name.rfind(kTemporaryMark) == prefix.size() - kTemporaryMark.size())
+            DropWriteTemporary(entry->path().string());
+    }
+}
 
 bool WriteFileThroughTemporary(const std::string& inPath, std::string_view inText,
                                const std::function<bool(const std::string& inTemporaryPath)>& inCheckTemporary,

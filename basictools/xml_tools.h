@@ -70,6 +70,15 @@ bool WriteFileThroughTemporary(const std::string& inPath, std::string_view inTex
                                const std::function<bool(const std::string& inTemporaryPath)>& inCheckTemporary = {},
                                int* outError = nullptr);
 
+// The temporaries of WriteFileThroughTemporary are named "<file>.tmp-<process>-<number>"; one whose
+// process was killed before its rename stays behind. True when the path has that form: no listing
+// shows it. Such a file is removed here once stale: a regular file whose process is gone and that is
+// a minute old, or any an hour old (its process number may serve another process by then); never a
+// write's that may still be under way (another process's, or one of this process's other threads).
+bool DropWriteTemporary(const std::string& inPath);
+// DropWriteTemporary for every temporary of the file left in its folder.
+void DropStaleTemporariesOf(const std::string& inPath);
+
 } // namespace Velmora
 
 namespace Velmora::xml_tools {

@@ -10,6 +10,9 @@
 #include <functional>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Velmora;
 using Velmora::Testing::LogCapture;
@@ -378,6 +383,109 @@ TEST(XmlTools, WriteThroughTemporaryRenamesOnlyWhatTheCheckAccepts)
 
     EXPECT_FALSE(WriteFileThroughTemporary((folder / "missing/file.bin").string(), "x", {}, &error));
     EXPECT_EQ(error, ENOENT);
+}
+
+namespace {
+
+constexpr const char* kKilledWriteVariable = "VELMORA_XMLTOOLS_KILLED_WRITE";
+
+// The file's age set back by inSeconds.
+void MakeOlder(const fs::path& inPath, int inSeconds)
+{
+    fs::last_write_time(inPath, fs::last_write_time(inPath) - std::chrono::seconds(inSeconds));
+}
+
+} // namespace
+
+// Run only as a child of the test below: a write of the file named killed just before its rename.
+TEST(XmlToolsChildren, DISABLED_AWriteKilledBeforeItsRename)
+{
+    const char* path = std::getenv(kKilledWriteVariable);
+    ASSERT_NE(path, nullptr) << "run by ATemporaryLeftByAKilledWriteGoesOnceStaleAndOnlyThen";
+    WriteFileThroughTemporary(path, "half saved",
+                              [](const std::string&)
+                              {
+                                  ::raise(SIGKILL);
+                                  return true;
+                              });
+}
+
+// What a process killed before its rename leaves is never listed, and goes once stale: its process
+// gone and a minute old, or an hour old whoever holds its number. A live writer's temporary, a name
+// of another form and a folder stay.
+TEST(XmlTools, ATemporaryLeftByAKilledWriteGoesOnceStaleAndOnlyThen)
+{
+    LogCapture log;
+    TempFolder folder("xmltools-leftover");
+    const fs::path target = folder / "My Lead";
+    WriteFile(target, "saved before");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv(kKilledWriteVariable, target.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe",
+              "--gtest_filter=XmlToolsChildren.DISABLED_AWriteKilledBeforeItsRename", "--gtest_also_run_disabled_tests",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed";
+    const fs::path leftover = folder / ("My Lead.tmp-" + std::to_string(child) + "-0");
+    ASSERT_EQ(ReadFileToString(leftover.string()), "half saved") << "a real leftover";
+    EXPECT_EQ(ReadFileToString(target.string()), "saved before");
+
+    EXPECT_TRUE(DropWriteTemporary(leftover.string())) << "never listed";
+    EXPECT_TRUE(fs::exists(leftover)) << "a moment old: its process may be one kill() cannot see";
+    MakeOlder(leftover, 2 * 60);
+    EXPECT_TRUE(DropWriteTemporary(leftover.string()));
+    EXPECT_FALSE(fs::exists(leftover)) << "its process gone, a minute old";
+    EXPECT_TRUE(log.Contains("Removed " + leftover.string() + ", left by a write that was interrupted"));
+
+    // Live writers: this process and its parent hold their numbers.
+    for (const pid_t live : {::getpid(), ::getppid()})
+    {
+        const fs::path temporary = folder / ("My Lead.tmp-" + std::to_string(live) + "-3");
+        WriteFile(temporary, "under way");
+        MakeOlder(temporary, 2 * 60);
+        EXPECT_TRUE(DropWriteTemporary(temporary.string()));
+        EXPECT_TRUE(fs::exists(temporary)) << live;
+        MakeOlder(temporary, 2 * 60 * 60);
+        EXPECT_TRUE(DropWriteTemporary(temporary.string()));
+        EXPECT_FALSE(fs::exists(temporary)) << "an hour old: its number serves another process by now";
+    }
+
+    const std::string dead = std::to_string(child);
+    for (const std::string& name : std::vector<std::string>{
+             "My Lead.tmp-" + dead, "My Lead.tmp-x-0", ".tmp-" + dead + "-0", "My Lead.tmp-0-0", "My Lead.tmp--1-0",
+             "My Lead.tmp-" + dead + "-0 copy", "My Lead.tmp-" + dead + "-0-1"})
+    {
+        SCOPED_TRACE(name);
+        WriteFile(folder / name, "mine");
+        MakeOlder(folder / name, 2 * 60 * 60);
+        EXPECT_FALSE(DropWriteTemporary((folder / name).string()));
+        EXPECT_TRUE(fs::exists(folder / name));
+    }
+    const fs::path named = folder / ("Bank.tmp-" + dead + "-0");
+    fs::create_directory(named);
+    EXPECT_TRUE(DropWriteTemporary(named.string()));
+    EXPECT_TRUE(fs::is_directory(named)) << "only regular files go";
+
+    // A write sweeps its file's own stale temporaries, and no other file's.
+    for (const std::string& name : {"My Lead.tmp-" + dead + "-1", "My Lead.tmp-" + dead + "-2",
+                                    "Other.tmp-" + dead + "-0", "My Lead.tmp-" + dead + "-0.tmp-" + dead + "-0"})
+    {
+        WriteFile(folder / name, "left");
+        MakeOlder(folder / name, 2 * 60);
+    }
+    ASSERT_TRUE(WriteFileThroughTemporary(target.string(), "saved again"));
+    DropStaleTemporariesOf(target.string());
+    EXPECT_FALSE(fs::exists(folder / ("My Lead.tmp-" + dead + "-1")));
+    EXPECT_FALSE(fs::exists(folder / ("My Lead.tmp-" + dead + "-2")));
+    EXPECT_TRUE(fs::exists(folder / ("Other.tmp-" + dead + "-0")));
+    EXPECT_TRUE(fs::exists(folder / ("My Lead.tmp-" + dead + "-0.tmp-" + dead + "-0")));
+    EXPECT_EQ(ReadFileToString(target.string()), "saved again");
 }
 
 // A file set aside never replaces what holds a name already, a dangling link included; a file that

@@ -18,12 +18,15 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,6 +35,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -371,6 +375,14 @@ protected:
         return path;
     }
 
+    // The next start finds no database, as on a new data folder, and fills one from the files.
+    void RemoveDatabase() const
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(Presets()))
+            if (entry.path().filename().string().starts_with("db.db3"))
+                fs::remove(entry.path());
+    }
+
     TempFolder mFolder{"user-library"};
     TempFolder mHome{"user-library-home"};
     ScopedEnv mData{"XDG_DATA_HOME", (mFolder / "data").string()};
@@ -427,9 +439,7 @@ TEST_F(UserLibrary, ADamagedDatabaseIsKeptBesideAndTheLibraryRebuiltWithTheUsers
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        for (const fs::directory_entry& entry : fs::directory_iterator(Presets()))
-            if (entry.path().filename().string().starts_with("db.db3"))
-                fs::remove(entry.path());
+        RemoveDatabase();
         WriteAll(Database(), good);
         c.mDamage();
         const std::string damaged = ReadAll(Database());
@@ -1320,6 +1330,235 @@ TEST_F(UserLibrary, ACopiedDataFolderListsEachPresetOnceFromTheCopy)
     EXPECT_EQ(stored.size(), files);
     for (const std::string& path : stored)
         EXPECT_FALSE(path.starts_with("/")) << path << ": kept below the presets folder";
+}
+
+// The songs of a playlist file as "Song: preset preset".
+std::vector<std::string> SongTexts(const nlohmann::json& inPlaylist)
+{
+    std::vector<std::string> songs;
+    for (const nlohmann::json& song : inPlaylist["songs"])
+    {
+        std::string text = song["name"].get<std::string>() + ":";
+        for (const nlohmann::json& preset : song["presets"])
+            text += " " + preset["name"].get<std::string>();
+        songs.push_back(text);
+    }
+    return songs;
+}
+
+// One bad date in the user's Red tag: every other preset stays tagged, in the order tagged, and the
+// browser shows them under Red; the file as it was is kept beside, and the editor says what was left
+// out and where the file is, once.
+TEST_F(UserLibrary, ATagFileWithOneBadDateKeepsEveryOtherPresetTaggedAndSaysWhatWasLeftOut)
+{
+    for (const char* name : {"My Lead", "My Pad", "My Bass"})
+        WriteUserPreset(name);
+    const fs::path red = Presets() / "Shared" / "Tags" / "Red.json";
+    {
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+        const auto rows = first.Rows();
+        auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(first.Browser().GetTagsSide());
+        ASSERT_NE(tags, nullptr);
+        for (const char* name : {"My Lead", "My Pad", "My Bass"})
+            tags->AddPresetsToTag({rows.at(name).mFilePath}, "Red");
+    }
+    const auto presetNames = [&]
+    {
+        std::vector<std::string> names;
+        const nlohmann::json tag = nlohmann::json::parse(ReadAll(red));
+        for (const nlohmann::json& entry : tag["presets"])
+            names.push_back(entry["name"].get<std::string>());
+        return names;
+    };
+    std::vector<std::string> order = presetNames();
+    ASSERT_GE(order.size(), 5u) << "the factory's red presets, then the user's";
+    ASSERT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+              (std::vector<std::string>{"My Lead", "My Pad", "My Bass"}));
+    std::string damaged = ReadAll(red);
+    const size_t date = damaged.rfind("\"date_added\":", damaged.find(R"("name":"My Pad")"));
+    damaged.replace(date, damaged.find(',', date) - date, R"("date_added":"soon")");
+    WriteAll(red, damaged);
+    std::erase(order, "My Pad");
+    RemoveDatabase();
+
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->SetCurrentTag("Red");
+    instance.Browser().SetBrowsingMode(PresetBrowserController::kBrowseTag, true);
+    EXPECT_EQ(instance.RowNames(), std::set<std::string>(order.begin(), order.end())) << "the browser's Red rows";
+    EXPECT_EQ(presetNames(), order) << "the file keeps the others, in their order";
+    EXPECT_EQ(ReadAll(red.string() + ".invalid"), damaged) << "the file as it was";
+
+    instance.OpenEditor();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !instance.ShownMessage().empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(instance.ShownTitle(), "Damaged Tag File");
+    EXPECT_EQ(instance.ShownMessage(),
+              "The tag \"Red\" could not be read whole. Left out: the preset \"My Pad\" (\"date_added\" is not a "
+              "number). It keeps the " +
+                  std::to_string(order.size()) +
+                  " presets that could be read, in their order. The file as it was is kept as \"Red.json.invalid\" "
+                  "in " +
+                  (Presets() / "Shared" / "Tags").string() + ".");
+    instance.ClosePopup();
+    instance.CloseEditor();
+    Instance again;
+    ASSERT_TRUE(again.WaitForLibrary());
+    again.OpenEditor();
+    EXPECT_EQ(again.ShownMessage(), "") << "said once";
+    EXPECT_FALSE(fs::exists(red.string() + ".invalid.2"));
+}
+
+// A set list cut short ("head -c 300" of it), met by a start on a new database: what was read keeps
+// its order and the playlist its place among the playlists; only the presets the cut took come back
+// from the playlist's folders, after them. The file as it was is kept beside, and the editor says so.
+TEST_F(UserLibrary, APlaylistCutShortKeepsItsOrderAndItsPlaceAndSaysWhatWasLeftOut)
+{
+    const fs::path gig = Presets() / "Tessary V2" / "Playlists" / "Gig" / "Gig.json";
+    {
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+        const auto rows = first.Rows();
+        auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(first.Browser().GetPlaylistController());
+        ASSERT_NE(playlists, nullptr);
+        std::string name = "Gig";
+        std::string error;
+        ASSERT_TRUE(playlists->CreatePlaylist(name, error, false,
+                                              {{rows.at("Pluck Basic").mFilePath, {}},
+                                               {rows.at("Warm Pad").mFilePath, {}},
+                                               {rows.at("Deep Sub").mFilePath, {}}}))
+            << error;
+        ASSERT_TRUE(playlists->RenameSong("Gig", "Song 1", "Opener", error)) << error;
+        ASSERT_TRUE(playlists->AddSong("Gig", "Closer", error, false)) << error;
+        playlists->AddPresetToSong(rows.at("Riser").mFilePath, "Gig", "Closer");
+        playlists->AddPresetToSong(rows.at("Acid Line").mFilePath, "Gig", "Closer");
+    }
+    const nlohmann::json made = nlohmann::json::parse(ReadAll(gig));
+    ASSERT_EQ(made["idx"], 1) << "after the factory's Live Set";
+    ASSERT_EQ(SongTexts(made),
+              (std::vector<std::string>{"Opener: Pluck Basic Warm Pad Deep Sub", "Closer: Riser Acid Line"}));
+    const std::string cut = ReadAll(gig).substr(0, 300);
+    WriteAll(gig, cut);
+    RemoveDatabase();
+
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    // The playlists the population found are filed on the message thread after it.
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&]
+        {
+            const nlohmann::json read = nlohmann::json::parse(ReadAll(gig), nullptr, false);
+            return !read.is_discarded();
+        },
+        std::chrono::seconds(60)))
+        << "the playlist was not written again";
+    auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(instance.Browser().GetPlaylistController());
+    ASSERT_NE(playlists, nullptr);
+    playlists->ReloadPlaylists();
+    std::map<std::string, int> places;
+    for (const auto& info : playlists->GetPlaylists())
+        places[info.name] = info.idx;
+    EXPECT_EQ(places, (std::map<std::string, int>{{"Gig", 1}, {"Live Set", 0}})) << "each in its place";
+    playlists->SetPlaylist("Gig");
+    std::vector<std::string> shown;
+    for (const JuceVelmoraLib::PlaylistRow& row : playlists->GetRows())
+        shown.push_back(row.isSong ? "[" + row.songName + "]" : row.entry.name);
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{"[Opener]", "Pluck Basic"}))
+        << "what was read, in its order";
+    EXPECT_EQ(std::set<std::string>(shown.begin() + 2, shown.begin() + 4),
+              (std::set<std::string>{"Warm Pad", "Deep Sub"}))
+        << "what the cut took, back from the song's folder";
+    EXPECT_EQ(shown[4], "[Closer]");
+    EXPECT_EQ(std::set<std::string>(shown.begin() + 5, shown.end()), (std::set<std::string>{"Riser", "Acid Line"}));
+    const nlohmann::json now = nlohmann::json::parse(ReadAll(gig));
+    EXPECT_EQ(now["idx"], 1);
+    EXPECT_EQ(SongTexts(now).front().rfind("Opener: Pluck Basic ", 0), 0u) << SongTexts(now).front();
+    EXPECT_EQ(ReadAll(gig.string() + ".invalid"), cut) << "the file as it was";
+
+    instance.OpenEditor();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !instance.ShownMessage().empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(instance.ShownTitle(), "Damaged Playlist File");
+    EXPECT_EQ(instance.ShownMessage(),
+              "The playlist \"Gig\" could not be read whole. Left out: everything from the preset \"Warm Pad\" of the "
+              "song \"Opener\" on (the file ends after 300 bytes). It keeps the 1 song and 1 preset that could be "
+              "read, in their order; the presets found in its folders that it no longer lists are added at the end "
+              "of their songs. The file as it was is kept as \"Gig.json.invalid\" in " +
+                  gig.parent_path().string() + ".");
+}
+
+// Run only as a child of the test below: a save of a user preset of the name given, in the folder
+// given, killed as the host that made it would be, just before the rename that ends it.
+TEST(UserLibraryChildren, DISABLED_ASaveKilledBeforeItsRename)
+{
+    const char* folder = std::getenv(kChildFolderVariable);
+    const char* name = std::getenv(kChildSaveVariable);
+    ASSERT_TRUE(folder != nullptr && name != nullptr)
+        << "run by ASaveKilledBeforeItsRenameIsNeverListedAndGoesOnceStale";
+    JuceVelmoraLib::PresetData preset;
+    ASSERT_TRUE(JuceVelmoraLib::ReadPresetFile(
+        (FactoryFolder() / "Tessary V2" / "Factory" / "Factory" / "Init").string(), preset, 0));
+    preset.mId.mName = name;
+    preset.mId.mBank = "Mine";
+    preset.mId.mFactory = false;
+    const fs::path path = fs::path(folder) / "Velmora" / "Presets" / "Tessary V2" / "User" / "Mine" / name;
+    WriteFileThroughTemporary(path.string(), JuceVelmoraLib::WritePresetArchive(preset),
+                              [](const std::string&)
+                              {
+                                  std::raise(SIGKILL);
+                                  return true;
+                              });
+}
+
+// A host killed just before the rename that ends a save leaves the preset's temporary in the user's
+// folder. The browser never lists it; the next start removes it once it is stale (its process gone
+// and a minute old), and leaves one that may still be another process's write for a later start.
+TEST_F(UserLibrary, ASaveKilledBeforeItsRenameIsNeverListedAndGoesOnceStale)
+{
+    WriteUserPreset("My Lead");
+    {
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+    }
+    const fs::path mine = Presets() / "Tessary V2" / "User" / "Mine";
+    std::map<std::string, fs::path> leftovers;
+    for (const char* name : {"Half Saved", "Just Killed"})
+    {
+        Child child = StartChild(mFolder / "data", mHome.Path(), "DISABLED_ASaveKilledBeforeItsRename", name);
+        ASSERT_GT(child.mPid, 0);
+        ASSERT_EQ(FinishChild(child), 128 + SIGKILL) << child.mText;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mine))
+            if (entry.path().filename().string().starts_with(std::string(name) + ".tmp-"))
+                leftovers[name] = entry.path();
+        ASSERT_TRUE(leftovers.contains(name)) << "the save left its temporary";
+        EXPECT_FALSE(fs::exists(mine / name));
+    }
+    // The host of the first was killed a while before this start, on a new database.
+    fs::last_write_time(leftovers["Half Saved"],
+                        fs::last_write_time(leftovers["Half Saved"]) - std::chrono::minutes(5));
+    const std::string myLead = ReadAll(mine / "My Lead");
+    RemoveDatabase();
+
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    const auto rows = instance.Rows();
+    EXPECT_TRUE(rows.contains("My Lead"));
+    EXPECT_FALSE(rows.contains("Half Saved"));
+    EXPECT_FALSE(rows.contains("Just Killed"));
+    for (const auto& [name, row] : rows)
+        EXPECT_EQ(row.mFilePath.find(".tmp-"), std::string::npos) << row.mFilePath;
+    EXPECT_FALSE(fs::exists(leftovers["Half Saved"])) << "stale: removed";
+    EXPECT_TRUE(fs::exists(leftovers["Just Killed"])) << "a moment old: left for a later start";
+    EXPECT_EQ(ReadAll(mine / "My Lead"), myLead);
 }
 
 } // namespace

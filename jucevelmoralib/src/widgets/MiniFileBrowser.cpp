@@ -264,7 +264,8 @@ std::vector<std::string> MiniFileBrowser::FillFilenames(const std::string& inFol
     for (fs::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error))
     {
         std::error_code kindError;
-        if (!it->is_regular_file(kindError) || it->path().filename() == ".DS_Store")
+        if (!it->is_regular_file(kindError) || it->path().filename() == ".DS_Store" ||
+            DropWriteTemporary(it->path().string()))
             continue;
         if (!mExtensions.empty() && std::find(mExtensions.begin(), mExtensions.end(),
                                               ExtensionOf(it->path().filename().string())) == mExtensions.end())

@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/XMLReader.h"
+#include "basictools/xml_tools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,7 @@ std::optional<std::string> FindFeaturedPreset(const DefaultPresetSources& inSour
 }
 
 // The first regular file of a folder, in the folder's own order; names beginning with "." are not
-// presets (the install's partial copies among them).
+// presets (the install's partial copies among them), nor a write's temporaries.
 std::optional<std::string> FirstFileIn(const fs::path& inFolder)
 {
     std::error_code error;
@@ -96,7 +97,7 @@ std::optional<std::string> FirstFileIn(const fs::path& inFolder)
         if (!entry->is_regular_file(statusError) || statusError)
             continue;
         std::string name = entry->path().filename().string();
-        if (!name.starts_with('.'))
+        if (!name.starts_with('.') && !DropWriteTemporary(entry->path().string()))
             return name;
     }
     return std::nullopt;

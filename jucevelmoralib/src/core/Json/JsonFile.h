@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -113,6 +114,48 @@ bool JsonNestingWithin(std::string_view inText, size_t inLimit);
 // Parses a whole document under the size and depth limits; throws on any fault.
 nlohmann::json ParseJsonText(std::string_view inText);
 
+// Everything of a text that is complete before its first fault, under the same limits: the arrays
+// and objects still open there are closed, and a number the fault cuts is left out (its digits may
+// be only the first ones). Throws when not even the document's first value begins.
+struct LeadingJson
+{
+    nlohmann::json mJson;
+    size_t mReadBytes = 0; // the bytes before the fault; the whole text when there is none
+    bool mWhole = false;
+    bool mCutShort = false; // the fault is the end of the text
+    // The JSON pointer of the innermost array or object the fault left open ("" for the document
+    // itself); none when the fault comes after the document's end.
+    std::optional<std::string> mOpenAt;
+};
+LeadingJson ParseLeadingJson(std::string_view inText);
+
+namespace JsonData {
+
+// The record of a damaged document's leading part, with the conversions above: each part that reads
+// replaces the record's own (what it held stands for a part that does not read: a tag's built-in
+// values, a new playlist's), and an entry that does not read is left out whole, the others kept in
+// their order. A playlist whose "idx" does not read comes back as version 1, which had none. What
+// was left out, in the document's order, as the user would name it, the lost end of a text cut
+// short last; throws when the document is no object.
+std::vector<std::string> SalvageFromJson(const LeadingJson& inDocument, Tag& ioTag, std::string_view inLibraryFolder);
+std::vector<std::string> SalvageFromJson(const LeadingJson& inDocument, Playlist& ioPlaylist,
+                                         std::string_view inLibraryFolder);
+
+// What the user is told of a damaged file: a title, and a text that says what was left out
+// (inLeftOut), or why nothing of it could be read (inWhy), and what stays; the place where the file
+// as it was is kept follows. inRead is the record as read, inName the file's own name.
+struct RepairNotice
+{
+    std::string mTitle;
+    std::string mText;
+};
+RepairNotice DescribeRepair(const Tag& inRead, const std::string& inName, const std::vector<std::string>& inLeftOut,
+                            const std::string& inWhy);
+RepairNotice DescribeRepair(const Playlist& inRead, const std::string& inName,
+                            const std::vector<std::string>& inLeftOut, const std::string& inWhy);
+
+} // namespace JsonData
+
 // What reading the file gave.
 enum class JsonReadState
 {
@@ -121,6 +164,8 @@ enum class JsonReadState
     kReadFailed, // the system did not give the file's bytes: nothing is known of it, so it is
                  // neither set aside nor written over, and the next object reads it again
     kInvalid,    // parsed, but not a valid record
+    kSalvaged,   // damaged (a bad entry, or the text cut short), but read in part: the record holds
+                 // every part that could be read; the file is set aside as an invalid one is
     kRead,
 };
 
@@ -138,8 +183,12 @@ std::string GetLibraryFolder(const PresetBrowserModel* inModel);
 template <class T> class JsonFile
 {
 public:
-    JsonFile(PresetBrowserController* inController, PresetBrowserModel* inModel, const std::string& inPath)
-        : mController(inController),
+    // inRecord is the record before the file is read: what a part of a damaged file that does not
+    // read falls back to.
+    JsonFile(PresetBrowserController* inController, PresetBrowserModel* inModel, const std::string& inPath,
+             T inRecord = {})
+        : mData(std::move(inRecord)),
+          mController(inController),
           mModel(inModel),
           mName(StemOf(inPath)),
           mPath(CanonicalOf(inPath)),
@@ -154,39 +203,22 @@ public:
     virtual bool Save(bool inUpdateDatabase) = 0;
     virtual bool UpdateDatabase() = 0;
 
-    // Reads mPath into mData; a failure is logged and leaves mData as it was.
-    void ParseJsonFile()
-    {
-        nlohmann::json json;
-        mReadState = ReadDocument(json);
-        if (mReadState != JsonReadState::kRead)
-            return;
-        try
-        {
-            T data;
-            JsonData::FromJson(json, data, mLibraryFolder);
-            mData = std::move(data);
-        }
-        catch (const std::exception& inError)
-        {
-            mReadState = JsonReadState::kInvalid;
-            LogInvalid(inError.what());
-        }
-    }
+    // Reads mPath into mData; a failure is logged and leaves mData as it was. A damaged file gives
+    // every part of it that still reads (kSalvaged).
+    void ParseJsonFile();
 
-    // Writes the record to the path. A file this object found invalid is first moved aside to
-    // "<file>.invalid" (".invalid.2" and on when taken), so that what the user had is never
-    // overwritten unseen; one it could not read is not written at all.
-    bool SerializeJsonFile(const std::string& inPath, const T& inData)
-    {
-        if (inPath == mPath && (RefuseAfterFailedRead() || !PreserveInvalidFile()))
-            return false;
-        return WriteJsonFile(inPath, JsonData::ToJson(inData));
-    }
+    // Writes the record to the path. A file this object found invalid or damaged is first moved
+    // aside to "<file>.invalid" (".invalid.2" and on when taken), so that what the user had is never
+    // overwritten unseen, and once the record is written the user is told what was left out and
+    // where the file was kept; a write that fails puts the file back. One it could not read is not
+    // written at all.
+    bool SerializeJsonFile(const std::string& inPath, const T& inData);
 
     const std::string& GetName() const noexcept { return mName; }
     const std::string& GetPath() const noexcept { return mPath; }
     JsonReadState GetReadState() const noexcept { return mReadState; }
+    // What the reading of a damaged file left out, in the file's order; empty for a file read whole.
+    const std::vector<std::string>& GetLeftOut() const noexcept { return mLeftOut; }
 
     T mData;
 
@@ -197,16 +229,24 @@ protected:
     std::string mPath;
     std::string mLibraryFolder; // canonical, no trailing separator
     JsonReadState mReadState = JsonReadState::kNoFile;
+    std::vector<std::string> mLeftOut;
+    // What the user is told when the damaged file is set aside; no text for a file read whole.
+    JsonData::RepairNotice mRepair;
 
     // True (and logged) when the file could not be read: the record holds none of its rows, so
     // neither the file nor the rows that mirror it may be rebuilt from the record.
     bool RefuseAfterFailedRead() const;
 
 private:
-    JsonReadState ReadDocument(nlohmann::json& outJson) const;
+    // kRead with the whole document, kSalvaged with the leading part of a damaged text, else none;
+    // outWhy says, as the user is told, why a file is not read whole.
+    JsonReadState ReadDocument(LeadingJson& outDocument, std::string& outWhy) const;
     void LogInvalid(std::string_view inWhy) const;
+    void TellRepair(const std::string& inAside) const;
     JsonReadState ReadFailed(std::string_view inWhy) const;
-    bool PreserveInvalidFile();
+    // Sets an invalid or damaged file aside: false when it could not be; outAside its new name, ""
+    // when there was none to move.
+    bool PreserveInvalidFile(std::string& outAside);
     static std::string StemOf(const std::string& inPath);
     static std::string CanonicalOf(const std::string& inPath);
 };

@@ -71,7 +71,8 @@ std::string FileNameOf(const std::string& inPath)
 PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstrument,
                            PresetBrowserController* inController, PresetBrowserModel* inModel, bool inIsLocal,
                            bool inKeepIndexes)
-    : JsonFile(inController, inModel, PlaylistFilePath(inName, inInstrument, inModel)),
+    : JsonFile(inController, inModel, PlaylistFilePath(inName, inInstrument, inModel),
+               JsonData::Playlist{2, inName, inInstrument, 0, {}}),
       mInstrument(inInstrument),
       mIsLocal(inIsLocal),
       mKeepIndexes(inKeepIndexes)
@@ -86,6 +87,14 @@ void PlaylistFile::Open()
                             mReadState == JsonReadState::kReadFailed;
     if (noDocument)
         mData = JsonData::Playlist{2, mName, mInstrument, 0, {}};
+    // A damaged file's parts keep their order; positions lost with the others close up.
+    if (mReadState == JsonReadState::kSalvaged && !mKeepIndexes)
+        for (size_t i = 0; i < mData.songs.size(); ++i)
+        {
+            mData.songs[i].idx = static_cast<int>(i);
+            for (size_t j = 0; j < mData.songs[i].presets.size(); ++j)
+                mData.songs[i].presets[j].idx = static_cast<int>(j);
+        }
     const int readVersion = mData.version;
     mData.version = 2;
     mData.name = mName;

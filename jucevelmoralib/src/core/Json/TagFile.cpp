@@ -67,7 +67,7 @@ std::string TagFile::GetTagsFolder(const PresetBrowserModel* inModel)
 }
 
 TagFile::TagFile(const std::string& inName, PresetBrowserController* inController)
-    : JsonFile(inController, ModelOf(inController), TagFilePath(inName, inController))
+    : JsonFile(inController, ModelOf(inController), TagFilePath(inName, inController), RequireDefaultTag(inName))
 {
     Init();
 }
@@ -75,8 +75,15 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController* inControlle
 void TagFile::Init()
 {
     const JsonData::Tag& builtIn = RequireDefaultTag(mName);
-    if (mReadState != JsonReadState::kRead || mData.name != mName || mData.display_name.empty() || mData.color.empty())
+    const bool read = mReadState == JsonReadState::kRead || mReadState == JsonReadState::kSalvaged;
+    if (!read || mData.name != mName || mData.display_name.empty() || mData.color.empty())
+    {
+        // What a damaged file kept is not the tag's after all: the user is told it starts again.
+        if (mReadState == JsonReadState::kSalvaged)
+            mRepair = JsonData::DescribeRepair(
+                builtIn, mName, {}, mData.name != mName ? "it names another tag" : "it has no name or colour");
         mData = builtIn;
+    }
     mData.version = 1;
     mData.color = builtIn.color;
     if (mModel == nullptr)

@@ -72,7 +72,7 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
                                     (!inFilter.mIgnoreAllFolders || ioParent.mParent == nullptr);
         const bool keep =
             (inFilter.mExtensions.empty() || folderAccepted || HasAcceptedExtension(name, inFilter.mExtensions)) &&
-            !isLink;
+            !isLink && (isFolder || !DropWriteTemporary(entry.string()));
         if (!keep)
             continue;
         auto node = std::make_unique<MCBFileBrowserTreeNode>(name, inWholePath ? entry.string() : name, !isFolder);

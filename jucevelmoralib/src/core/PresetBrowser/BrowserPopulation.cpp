@@ -307,7 +307,9 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
     {
         const std::string fileName = inEntry.path().filename().string();
         std::error_code kind;
-        if (!inEntry.is_regular_file(kind) || fileName.empty() || fileName.front() == '.')
+        // A write's temporary is no preset, and one a killed process left goes.
+        if (!inEntry.is_regular_file(kind) || fileName.empty() || fileName.front() == '.' ||
+            DropWriteTemporary(inEntry.path().string()))
             return std::nullopt;
         // Every path in one form: a link reaches the row of its target.
         std::string path = inEntry.path().string();

@@ -219,6 +219,9 @@ public:
     void SetNoticeSink(NoticeSink inSink);
     // Tells the user (message thread).
     void Tell(Notice inNotice);
+    // The same from any thread: from another, posted to the message thread through the preset
+    // manager, to the browser controller it holds then (dropped when the manager is gone first).
+    void TellFromAnyThread(Notice inNotice);
     // The notice that refuses a write into the library (a preset saved, liked or tagged) naming its
     // folder, or none when the library takes writes.
     std::optional<Notice> GetWriteRefusal(const std::string& inAction) const;

@@ -7,6 +7,7 @@
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLookups.h"
 
 #include <filesystem>
@@ -35,6 +36,24 @@ void PresetBrowserController::SetNoticeSink(NoticeSink inSink)
 void PresetBrowserController::Tell(Notice inNotice)
 {
     mNotices.Tell(std::move(inNotice));
+}
+
+void PresetBrowserController::TellFromAnyThread(Notice inNotice)
+{
+    IPresetManager* manager = GetPresetManager();
+    if (manager == nullptr || !manager->PostsToMessageThread())
+    {
+        Tell(std::move(inNotice));
+        return;
+    }
+    // Through the manager, which outlives the post or drops it: this controller may be replaced by
+    // then. On the message thread it runs at once, and the manager holds this one.
+    manager->RunOnMessageThread(
+        [manager, notice = std::move(inNotice)]
+        {
+            if (PresetBrowserController* browser = manager->FindPresetBrowserController())
+                browser->Tell(notice);
+        });
 }
 
 std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(

@@ -159,7 +159,9 @@ TEST_F(PlaylistFileTest, RowsAreRebuiltOnlyWithEverySongsRowAndCopiesAreWrittenB
     EXPECT_TRUE(mLog.Contains(" could not be written"));
 }
 
-TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyAndIsKeptAside)
+// An entry whose name or path would reach outside its place is left out, with the song around a bad
+// name; what stays is kept and the file as it was set aside.
+TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndEntriesWithUnsafeNamesAreLeftOutAndTheFileKeptAside)
 {
     Open("First").Save(true);
     WriteText(JsonPath("Old"), R"({"version":1,"name":"Renamed","instrument":"Other","songs":[]})");
@@ -185,16 +187,36 @@ TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyA
     {
         const char* mName;
         std::string mText;
+        JsonReadState mState;
+        std::vector<std::string> mLeftOut;
+        size_t mSongs;
     } cases[] = {
-        {"song ..", file("..", "")},
-        {"song a/b", file("a/b", "")},
-        {"empty song", file("", "")},
-        {"song with a line break", file("a\\nb", "")},
-        {"uuid ..", file("S", std::string(pad).replace(pad.find("0000-0000-0000-0000"), 19, ".."))},
+        {"song ..", file("..", ""), JsonReadState::kInvalid, {}, 0},
+        {"song a/b", file("a/b", ""), JsonReadState::kInvalid, {}, 0},
+        {"empty song", file("", ""), JsonReadState::kInvalid, {}, 0},
+        {"song with a line break", file("a\\nb", ""), JsonReadState::kInvalid, {}, 0},
+        {"uuid ..",
+         file("S", std::string(pad).replace(pad.find("0000-0000-0000-0000"), 19, "..")),
+         JsonReadState::kSalvaged,
+         {"the preset \"Pad\" of the song \"S\" (\"uuid\" is not a single path element: ..)"},
+         1},
         {"path out of the library",
-         file("S", std::string(pad).replace(pad.find("/Tessary V2/Playlists"), 21, "/../../etc"))},
-        {"path without its separator", file("S", std::string(pad).replace(pad.find("/Tessary"), 1, ""))},
-        {"version 2 without idx", R"({"version":2,"name":"Bad","instrument":"Tessary V2","songs":[]})"},
+         file("S", std::string(pad).replace(pad.find("/Tessary V2/Playlists"), 21, "/../../etc")),
+         JsonReadState::kSalvaged,
+         {"the preset \"Pad\" of the song \"S\" (\"path\" leads outside the library folder: "
+          "/../../etc/Bad/S/0000-0000-0000-0000/Pad)"},
+         1},
+        {"path without its separator",
+         file("S", std::string(pad).replace(pad.find("/Tessary"), 1, "")),
+         JsonReadState::kSalvaged,
+         {"the preset \"Pad\" of the song \"S\" (\"path\" leads outside the library folder: "
+          "Tessary V2/Playlists/Bad/S/0000-0000-0000-0000/Pad)"},
+         1},
+        {"version 2 without idx",
+         R"({"version":2,"name":"Bad","instrument":"Tessary V2","songs":[]})",
+         JsonReadState::kSalvaged,
+         {"\"idx\", which is missing"},
+         0},
     };
     for (const auto& c : cases)
     {
@@ -202,8 +224,14 @@ TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyA
         fs::remove_all(PlaylistFolder("Bad"));
         WriteText(JsonPath("Bad"), c.mText);
         PlaylistFile bad = Open("Bad");
-        EXPECT_EQ(bad.GetReadState(), JsonReadState::kInvalid);
-        EXPECT_TRUE(bad.mData.songs.empty());
+        EXPECT_EQ(bad.GetReadState(), c.mState);
+        EXPECT_EQ(bad.GetLeftOut(), c.mLeftOut);
+        ASSERT_EQ(bad.mData.songs.size(), c.mSongs);
+        if (c.mSongs > 0)
+        {
+            EXPECT_EQ(bad.mData.songs[0].name, "S");
+            EXPECT_TRUE(bad.mData.songs[0].presets.empty());
+        }
         bad.RemoveSong("");
         bad.RemoveSong("..");
         EXPECT_TRUE(fs::exists(JsonPath("Bad"))) << "nothing removed";

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 using namespace Velmora::JuceVelmoraLib;
@@ -69,11 +71,14 @@ TEST_F(JsonFileTest, TheRedTagIsWrittenCompactWithSortedKeysAndTheSameBytesEachT
     EXPECT_EQ(once.find('\n'), std::string::npos);
 }
 
+// A value that does not fit is left out with its entry or, at the top, for the record's own; the
+// rest stays, and the file as it was is kept aside before the record is written.
 TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const auto nested = [](size_t inLevels) { return std::string(inLevels, '[') + std::string(inLevels, ']'); };
     const std::string big = TagText("\"Mine\"", "\"" + std::string(kMaxJsonFileBytes, 'x') + "\"");
+    const std::string trailingComma = TagText("\"version\":1", "\"version\":1,");
     struct Case
     {
         const char* mName;
@@ -82,6 +87,9 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         int mIdx = 0;
         int mVersion = 0;
         uint64_t mDateAdded = 0;
+        // Read in part: what was left out, and whether the preset is kept.
+        std::vector<std::string> mLeftOut = {};
+        bool mPresetKept = true;
     };
     const Case cases[] = {
         {"plain", TagText("", ""), JsonReadState::kRead, 5, 1, 1700000000},
@@ -90,26 +98,83 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"boolean idx", TagText("\"idx\":5", "\"idx\":true"), JsonReadState::kRead, 1, 1, 1700000000},
         {"floating date", TagText("1700000000", "12.75"), JsonReadState::kRead, 5, 1, 12},
         {"extra keys", TagText("\"idx\":5", "\"idx\":5,\"mood\":[1,{}]"), JsonReadState::kRead, 5, 1, 1700000000},
-        {"numeric flag", TagText("\"show_in_menu\":false", "\"show_in_menu\":1"), JsonReadState::kInvalid},
-        {"huge idx", TagText("\"idx\":5", "\"idx\":1e300"), JsonReadState::kInvalid},
-        {"idx past int", TagText("\"idx\":5", "\"idx\":2147483648"), JsonReadState::kInvalid},
         // One odd date does not cost the tag: a negative one wraps as an unsigned number does.
         {"negative date", TagText("1700000000", "-5"), JsonReadState::kRead, 5, 1, 0 - uint64_t{5}},
         {"negative floating date", TagText("1700000000", "-0.5e3"), JsonReadState::kRead, 5, 1, 0 - uint64_t{500}},
-        {"huge negative date", TagText("1700000000", "-1e300"), JsonReadState::kInvalid},
-        {"missing key", TagText("\"color\":\"A751FF\",", ""), JsonReadState::kInvalid},
-        {"entry without date", TagText("\"date_added\":1700000000,", ""), JsonReadState::kInvalid},
-        {"presets not an array",
-         TagText(R"([{"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"}])", "{}"),
-         JsonReadState::kInvalid},
-        {"not an object", "[1,2]", JsonReadState::kInvalid},
-        {"comment", "/* c */" + TagText("", ""), JsonReadState::kUnreadable},
-        {"trailing comma", TagText("\"version\":1", "\"version\":1,"), JsonReadState::kUnreadable},
-        {"empty", "", JsonReadState::kUnreadable},
         {"64 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(63)), JsonReadState::kRead, 5, 1, 1700000000},
-        {"65 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(64)), JsonReadState::kUnreadable},
         {"brackets in texts", TagText("\"Mine\"", "\"" + std::string(100, '[') + "\\\"{\""), JsonReadState::kRead, 5, 1,
          1700000000},
+        {"numeric flag",
+         TagText("\"show_in_menu\":false", "\"show_in_menu\":1"),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         1700000000,
+         {"\"show_in_menu\", which is not a boolean"}},
+        {"huge idx",
+         TagText("\"idx\":5", "\"idx\":1e300"),
+         JsonReadState::kSalvaged,
+         0,
+         1,
+         1700000000,
+         {"\"idx\", which is out of range"}},
+        {"idx past int",
+         TagText("\"idx\":5", "\"idx\":2147483648"),
+         JsonReadState::kSalvaged,
+         0,
+         1,
+         1700000000,
+         {"\"idx\", which is out of range"}},
+        {"missing key",
+         TagText("\"color\":\"A751FF\",", ""),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         1700000000,
+         {"\"color\", which is missing"}},
+        {"huge negative date",
+         TagText("1700000000", "-1e300"),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         0,
+         {"the preset \"Pad\" (\"date_added\" is out of range)"},
+         false},
+        {"entry without date",
+         TagText("\"date_added\":1700000000,", ""),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         0,
+         {"the preset \"Pad\" (\"date_added\" is missing)"},
+         false},
+        {"entry of another kind",
+         TagText(R"([{"date_added")", R"(["x",{"date_added")"),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         1700000000,
+         {"preset 1 (an entry is not an object)"}},
+        {"presets not an array",
+         TagText(R"([{"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"}])", "{}"),
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         0,
+         {"\"presets\", which is not an array"},
+         false},
+        {"trailing comma",
+         trailingComma,
+         JsonReadState::kSalvaged,
+         5,
+         1,
+         1700000000,
+         {"the end of the file (the file is not valid JSON after " + std::to_string(trailingComma.size() - 1) +
+          " bytes)"}},
+        {"not an object", "[1,2]", JsonReadState::kInvalid},
+        {"comment", "/* c */" + TagText("", ""), JsonReadState::kUnreadable},
+        {"empty", "", JsonReadState::kUnreadable},
+        {"65 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(64)), JsonReadState::kUnreadable},
         {"100,000 levels", deep, JsonReadState::kUnreadable},
         {"over the limit", big, JsonReadState::kUnreadable},
     };
@@ -121,20 +186,28 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         mLog.Clear();
         PlainTagFile file(path);
         EXPECT_EQ(file.GetReadState(), c.mState);
-        if (c.mState == JsonReadState::kRead)
+        EXPECT_EQ(file.GetLeftOut(), c.mLeftOut);
+        if (c.mState == JsonReadState::kRead || c.mState == JsonReadState::kSalvaged)
         {
             EXPECT_EQ(file.mData.idx, c.mIdx);
             EXPECT_EQ(file.mData.version, c.mVersion);
-            ASSERT_EQ(file.mData.presets.size(), 1u);
-            EXPECT_EQ(file.mData.presets[0].date_added, c.mDateAdded);
+            if (c.mState == JsonReadState::kSalvaged)
+                EXPECT_EQ(file.mData.display_name, "Mine") << "what reads stays";
+            ASSERT_EQ(file.mData.presets.size(), c.mPresetKept ? 1u : 0u);
+            if (c.mPresetKept)
+                EXPECT_EQ(file.mData.presets[0].date_added, c.mDateAdded);
+            const JsonData::Tag read = file.mData;
             ASSERT_TRUE(file.Save(false));
-            EXPECT_FALSE(fs::exists(path + ".invalid"));
+            if (c.mState == JsonReadState::kRead)
+                EXPECT_FALSE(fs::exists(path + ".invalid"));
+            else
+                EXPECT_EQ(ReadText(path + ".invalid"), c.mText) << "what the user had is kept";
             const std::string written = ReadText(path);
             EXPECT_NE(written.find("\"version\":1}"), std::string::npos) << "always written as version 1";
             EXPECT_EQ(written.find("mood"), std::string::npos);
             const PlainTagFile again(path);
-            ASSERT_EQ(again.mData.presets.size(), 1u);
-            EXPECT_EQ(again.mData.presets[0].date_added, c.mDateAdded) << "read back as written";
+            EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
+            EXPECT_EQ(again.mData.presets, read.presets) << "read back as written";
             continue;
         }
         EXPECT_EQ(file.mData, JsonData::Tag{}) << "the defaults stay";
@@ -144,6 +217,54 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         EXPECT_EQ(ReadText(path + ".invalid"), c.mText) << "what the user had is kept";
         EXPECT_EQ(ReadText(path), kRedJson);
     }
+}
+
+// The reader of a damaged text keeps every value complete before the fault and nothing else: the
+// arrays and objects still open are closed, a number the end cuts is dropped, and the innermost one
+// left open is named.
+TEST(LeadingJson, KeepsWhatIsCompleteBeforeTheFault)
+{
+    using nlohmann::json;
+    const std::string whole = R"({"a":[1,{"b":"x","c":12}],"d":true})";
+    const std::optional<std::string> afterTheEnd;
+    struct Case
+    {
+        const char* mName;
+        std::string mText;
+        json mExpected;
+        bool mCutShort;
+        std::optional<std::string> mOpenAt;
+    };
+    const Case cases[] = {
+        {"in a number", whole.substr(0, whole.find("12") + 2), json::parse(R"({"a":[1,{"b":"x"}]})"), true, "/a/1"},
+        {"after a number", R"({"a":[1,{"b":"x","c":12 )", json::parse(R"({"a":[1,{"b":"x","c":12}]})"), true, "/a/1"},
+        {"in a text", whole.substr(0, whole.find("\"x") + 2), json::parse(R"({"a":[1,{}]})"), true, "/a/1"},
+        {"after an entry", whole.substr(0, whole.find('}') + 1), json::parse(R"({"a":[1,{"b":"x","c":12}]})"), true,
+         "/a"},
+        {"in a literal", whole.substr(0, whole.size() - 3), json::parse(R"({"a":[1,{"b":"x","c":12}]})"), true, ""},
+        {"after a key", R"({"a":[1],"d":)", json::parse(R"({"a":[1]})"), true, ""},
+        {"an empty array", "[", json::array(), true, ""},
+        {"a stray byte", R"({"a":[1,#,2]})", json::parse(R"({"a":[1]})"), false, "/a"},
+        {"after the end", whole + "}", json::parse(whole), false, afterTheEnd},
+        {"keys with separators", R"({"x/y":{"~":[)", json::parse(R"({"x/y":{"~":[]}})"), true, "/x~1y/~0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const LeadingJson leading = ParseLeadingJson(c.mText);
+        EXPECT_FALSE(leading.mWhole);
+        EXPECT_EQ(leading.mJson, c.mExpected);
+        EXPECT_EQ(leading.mCutShort, c.mCutShort);
+        EXPECT_EQ(leading.mOpenAt, c.mOpenAt);
+        const size_t fault = c.mText.find('#');
+        EXPECT_EQ(leading.mReadBytes, c.mCutShort ? c.mText.size() : fault != std::string::npos ? fault : whole.size());
+    }
+    const LeadingJson read = ParseLeadingJson(whole);
+    EXPECT_TRUE(read.mWhole);
+    EXPECT_EQ(read.mJson, json::parse(whole));
+    for (const std::string& nothing : {std::string(), std::string("#"), std::string("  "), std::string("tru")})
+        EXPECT_THROW(ParseLeadingJson(nothing), std::exception) << nothing;
+    EXPECT_THROW(ParseLeadingJson(std::string(100, '[')), std::runtime_error) << "the depth limit holds";
 }
 
 TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
@@ -177,7 +298,7 @@ TEST_F(JsonFileTest, EachRefusedFileIsKeptAsideBesideTheEarlierOnes)
     {
         WriteText(path, damaged);
         PlainTagFile file(path);
-        ASSERT_EQ(file.GetReadState(), JsonReadState::kUnreadable);
+        ASSERT_EQ(file.GetReadState(), JsonReadState::kSalvaged);
         file.mData = kDefaultTags[5];
         ASSERT_TRUE(file.Save(false));
     }
@@ -352,6 +473,99 @@ TEST_F(TagFileTest, OpeningRepairsTheRecordAndBringsItsRowInStep)
         EXPECT_TRUE(mLog.Contains(" [TagFile::Init] Failed to init tag " + std::string(name)));
     }
     EXPECT_TRUE(TagRow("Pink").empty());
+}
+
+// One bad date among the tagged presets costs that entry only: the others keep their tag, in their
+// order, the file as it was is kept aside, and the user is told what was left out and where the file
+// is.
+TEST_F(TagFileTest, ATagFileWithOneBadEntryKeepsEveryOtherAndSaysWhatWasLeftOut)
+{
+    std::vector<BrowserNotices::Notice> told;
+    mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
+    const std::vector<std::string> names{"Pad", "Lead", "Bass", "Keys", "Choir"};
+    for (const std::string& name : names)
+        AddPreset("Tessary V2/User/Mine/" + name);
+    {
+        TagFile red("Red", &mController);
+        red.mData.display_name = "Favourites";
+        for (const std::string& name : names)
+            ASSERT_TRUE(red.AddPreset(mLibrary + "/Tessary V2/User/Mine/" + name));
+        ASSERT_TRUE(red.Save(true));
+    }
+    std::string damaged = ReadText(TagPath("Red"));
+    const size_t bass = damaged.find(R"("name":"Bass")");
+    const size_t date = damaged.rfind("\"date_added\":", bass);
+    ASSERT_NE(date, std::string::npos);
+    damaged.replace(date, damaged.find(',', date) - date, R"("date_added":"soon")");
+    WriteText(TagPath("Red"), damaged);
+
+    const std::string rowsOfRed = "SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                                  "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' "
+                                  "ORDER BY pi.name";
+    const std::vector<std::string> kept{"Pad", "Lead", "Keys", "Choir"};
+    {
+        TagFile red("Red", &mController);
+        EXPECT_EQ(red.GetReadState(), JsonReadState::kSalvaged);
+        std::vector<std::string> listed;
+        for (const JsonData::TagPreset& entry : red.mData.presets)
+            listed.push_back(entry.name);
+        EXPECT_EQ(listed, kept) << "in their order";
+        EXPECT_EQ(red.mData.display_name, "Favourites");
+        EXPECT_EQ(TagRow("Red"), (Rows{{"Red", "Favourites", "0", "1", "E41D1D"}}));
+        EXPECT_TRUE(told.empty()) << "nothing is told before the file is set aside";
+        ASSERT_TRUE(red.Save(true));
+    }
+    Rows expectedRows;
+    for (const std::string& name : kept)
+        expectedRows.push_back({name});
+    std::sort(expectedRows.begin(), expectedRows.end());
+    EXPECT_EQ(Select(rowsOfRed), expectedRows);
+
+    EXPECT_EQ(ReadText(TagPath("Red") + ".invalid"), damaged) << "the file as it was";
+    TagFile again("Red", &mController);
+    EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
+    EXPECT_EQ(again.mData.presets.size(), 4u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Damaged Tag File");
+    EXPECT_EQ(told[0].mText, "The tag \"Favourites\" could not be read whole. Left out: the preset \"Bass\" "
+                             "(\"date_added\" is not a number). It keeps the 4 presets that could be read, in their "
+                             "order. The file as it was is kept as \"Red.json.invalid\" in " +
+                                 mLibrary + "/Shared/Tags.");
+    EXPECT_TRUE(mLog.Contains("The invalid file " + TagPath("Red") + " is kept as " + TagPath("Red") +
+                              ".invalid; left out: the preset \"Bass\" (\"date_added\" is not a number)"));
+    ASSERT_TRUE(again.Save(true));
+    EXPECT_EQ(told.size(), 1u) << "told once";
+    EXPECT_FALSE(fs::exists(TagPath("Red") + ".invalid.2"));
+}
+
+// The damaged file goes back in its place when the record could not be written: nothing is lost, and
+// nothing is told of a copy that is not where the notice would say.
+TEST_F(TagFileTest, ADamagedFileWhoseRecordCannotBeWrittenGoesBackInItsPlace)
+{
+    std::vector<BrowserNotices::Notice> told;
+    mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
+    AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string damaged = R"({"color":"A751FF","display_name":"Mine","idx":5,"name":"Purple","presets":[)"
+                                R"({"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"},)"
+                                R"({"date_added":"soon","name":"Lead","path":"/Tessary V2/User/Mine/Lead"}],)"
+                                R"("show_in_menu":true,"version":1})";
+    WriteText(TagPath("Purple"), damaged);
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_EQ(purple.GetReadState(), JsonReadState::kSalvaged);
+        purple.mData.display_name = std::string("\xC3", 1); // not UTF-8: the record cannot be written
+        EXPECT_FALSE(purple.Save(true));
+        EXPECT_EQ(ReadText(TagPath("Purple")), damaged) << "back in its place";
+        EXPECT_FALSE(fs::exists(TagPath("Purple") + ".invalid"));
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(purple.GetReadState(), JsonReadState::kSalvaged) << "still to be set aside";
+        purple.mData.display_name = "Mine";
+        ASSERT_TRUE(purple.Save(true));
+    }
+    EXPECT_EQ(ReadText(TagPath("Purple") + ".invalid"), damaged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].mText.find("the preset \"Lead\" (\"date_added\" is not a number)"), std::string::npos);
+    EXPECT_EQ(TagFile("Purple", &mController).mData.presets.size(), 1u);
 }
 
 TEST_F(TagFileTest, PresetsComeAndGoWithTheirRowsAndAFirstPresetShowsAHiddenTag)

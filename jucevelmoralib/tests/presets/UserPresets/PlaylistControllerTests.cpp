@@ -1271,3 +1271,56 @@ TEST_F(FoundCopiesTest, ThreadCopiesFoundForAControllerThatEndsFirstAreFiledAsIt
     RunPostedMessages(); // the call it posted finds it gone, and does nothing
     EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
 }
+
+// A set list cut short keeps its songs and presets in the user's order and its place among the
+// playlists (also where the database is new); only what the cut took comes back from the folders,
+// at the end of its song. The file as it was is kept aside, and the user is told.
+TEST_F(FoundCopiesTest, APlaylistCutShortKeepsItsOrderAndPlaceAndTakesBackOnlyWhatWasLost)
+{
+    std::vector<BrowserNotices::Notice> told;
+    mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
+    std::string error;
+    ASSERT_TRUE(Create("Set", {mLead, mPad, mBass}));
+    ASSERT_TRUE(mPlaylists->RenameSong("Set", Json("Set")["songs"][0]["name"].get<std::string>(), "Opener", error))
+        << error;
+    ASSERT_TRUE(mPlaylists->AddSong("Set", "Closer", error, false)) << error;
+    mPlaylists->AddPresetToSong(mBass, "Set", "Closer");
+    mPlaylists->AddPresetToSong(mLead, "Set", "Closer");
+    const std::vector<std::string> order{"Opener: Lead Pad Bass", "Closer: Bass Lead"};
+    ASSERT_EQ(SongTexts(Json("Set")), order);
+    ASSERT_EQ(Json("Set")["idx"], 1) << "after Gig";
+
+    // Cut inside the last entry, as "head -c" would; the database is a new one, where the set is the
+    // first playlist met.
+    const std::string path = Folder("Set") + "/Set.json";
+    const std::string whole = ReadText(path);
+    const std::string cut = whole.substr(0, whole.rfind("\"path\":") + 12);
+    WriteText(path, cut);
+    fs::remove_all(Folder("Gig"));
+    Model().GetDatabase().execute("DELETE FROM Playlist_Presets");
+    Model().GetDatabase().execute("DELETE FROM Playlist_Songs");
+    Model().GetDatabase().execute("DELETE FROM Playlists_V2");
+
+    mPlaylists->AddFoundSongPresets(Scan());
+    EXPECT_EQ(SongTexts(Json("Set")), order) << "the order of what was read, then the lost copy at the end";
+    EXPECT_EQ(Json("Set")["idx"], 1);
+    EXPECT_EQ(ReadText(path + ".invalid"), cut) << "the file as it was";
+    mPlaylists->ReloadPlaylists();
+    mPlaylists->SetPlaylist("Set");
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Opener]", "Lead", "Pad", "Bass", "[Closer]", "Bass", "Lead"}));
+    EXPECT_EQ(Select("SELECT idx FROM Playlists_V2 WHERE name = 'Set'"), (Rows{{"1"}}));
+
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Damaged Playlist File");
+    EXPECT_EQ(told[0].mText, "The playlist \"Set\" could not be read whole. Left out: everything from the preset "
+                             "\"Lead\" of the song \"Closer\" on (the file ends after " +
+                                 std::to_string(cut.size()) +
+                                 " bytes). It keeps the 2 songs and 4 presets that could be read, in their order; "
+                                 "the presets found in its folders that it no longer lists are added at the end of "
+                                 "their songs. The file as it was is kept as \"Set.json.invalid\" in " +
+                                 Folder("Set") + ".");
+    mPlaylists->AddFoundSongPresets(Scan());
+    EXPECT_EQ(SongTexts(Json("Set")), order);
+    EXPECT_EQ(told.size(), 1u) << "told once";
+    EXPECT_FALSE(fs::exists(path + ".invalid.2"));
+}
