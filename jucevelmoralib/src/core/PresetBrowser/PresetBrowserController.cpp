@@ -97,6 +97,9 @@ BrowserLibraryWatch::Owner PresetBrowserController::LibraryWatchOwner()
     };
     owner.mOpened = [this]
     {
+        // An opening the instance's end stopped found nothing wrong with the library.
+        if (mStopPopulation.load())
+            return;
         // A database that serves brings its rows and their counts with the refresh of what it holds.
         if (!IsDatabaseValid())
             mViewSide.RefreshResultCounts();

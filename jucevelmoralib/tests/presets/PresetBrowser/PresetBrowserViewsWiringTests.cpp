@@ -1140,3 +1140,16 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEdi
     EXPECT_EQ(PopupText(), kReinstall);
     EXPECT_TRUE(std::filesystem::is_directory(DatabasePath())) << "nothing is made over it";
 }
+
+// The instance ends while its library waits for another's lock: the stopped opening found nothing
+// wrong with the library, and the editor still open says nothing of damage.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnInstanceEndingWhileItsLibraryWaitsSaysNothingOfDamage)
+{
+    OpenLibraryHeld();
+    Build();
+    Velmora::Testing::RunPostedMessages();
+    mController->EndLibraryStart();
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(mController->HasPopulationTask());
+    EXPECT_FALSE(PopupShown()) << PopupText();
+}
