@@ -146,6 +146,26 @@ std::pair<bool, std::string> EngineRestored(const EditorStep& inStep, juce::Audi
 // up to 20 pixels); a different text, ring or row moves hundreds.
 constexpr int kLookMaxDiffering = 20;
 
+// Grabs the window every tenth of a second until what it shows does (inDone) or the time is up;
+// the reason when a grab fails or the area lies outside the window, else "".
+std::string GrabUntil(const RoadWindow& inWindow, const juce::Rectangle<int>& inArea,
+                      std::chrono::steady_clock::time_point inUntil,
+                      const std::function<bool(const juce::Image&)>& inDone)
+{
+    for (;;)
+    {
+        juce::Image window;
+        std::string error;
+        if (!inWindow.mGrab(window, error))
+            return "grab: " + error;
+        if (!window.getBounds().contains(inArea))
+            return "outside the window";
+        if (inDone(window) || std::chrono::steady_clock::now() >= inUntil)
+            return {};
+        inWindow.mPump(100);
+    }
+}
+
 std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& inWindow)
 {
     const EditorBox& box = inStep.mBoxes.front();
@@ -157,19 +177,14 @@ std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& in
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<int>(std::max(inStep.mValue, 0.0f) * 1000.0f));
     juce::Image part;
-    for (;;)
-    {
-        juce::Image window;
-        std::string error;
-        if (!inWindow.mGrab(window, error))
-            return {false, what + ": grab: " + error};
-        if (!window.getBounds().contains(area))
-            return {false, what + ": outside the window"};
-        part = window.getClippedImage(area).createCopy();
-        if (std::chrono::steady_clock::now() >= until || MatchesPicture(part, inStep.mText, 2, inStep.mDx))
-            break;
-        inWindow.mPump(100);
-    }
+    const std::string error = GrabUntil(inWindow, area, until,
+                                        [&](const juce::Image& inWindowPixels)
+                                        {
+                                            part = inWindowPixels.getClippedImage(area).createCopy();
+                                            return MatchesPicture(part, inStep.mText, 2, inStep.mDx);
+                                        });
+    if (!error.empty())
+        return {false, what + ": " + error};
     const std::string mismatch =
         ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, inStep.mDx);
     return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
@@ -209,21 +224,15 @@ std::pair<bool, std::string> Trace(const EditorStep& inStep, const RoadWindow& i
                              colour.toDisplayString(false).toStdString();
     const juce::Rectangle<int> area(box.mX, box.mY, box.mWidth, box.mHeight);
     const int most = box.mWidth * box.mHeight / 4;
-    const auto deadline = std::chrono::steady_clock::now() + kTraceWait;
     int seen = 0;
-    for (;;)
-    {
-        juce::Image window;
-        std::string error;
-        if (!inWindow.mGrab(window, error))
-            return {false, what + ": grab: " + error};
-        if (!window.getBounds().contains(area))
-            return {false, what + ": outside the window"};
-        seen = PixelsNear(window, area, colour);
-        if ((seen >= kTraceMinPixels && seen <= most) || std::chrono::steady_clock::now() >= deadline)
-            break;
-        inWindow.mPump(100);
-    }
+    const std::string error = GrabUntil(inWindow, area, std::chrono::steady_clock::now() + kTraceWait,
+                                        [&](const juce::Image& inWindowPixels)
+                                        {
+                                            seen = PixelsNear(inWindowPixels, area, colour);
+                                            return seen >= kTraceMinPixels && seen <= most;
+                                        });
+    if (!error.empty())
+        return {false, what + ": " + error};
     const std::string count = ": " + std::to_string(seen) + " pixel(s) of the colour";
     if (seen < kTraceMinPixels)
         return {false, what + count + ", want at least " + std::to_string(kTraceMinPixels)};
