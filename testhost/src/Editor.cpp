@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -645,6 +646,46 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     return opening;
 }
 
+namespace {
+
+juce::Image LoadReference(const std::string& inReference)
+{
+    return juce::ImageFileFormat::loadFrom(juce::File::getCurrentWorkingDirectory().getChildFile(inReference));
+}
+
+// The pixels of two pictures of one size further apart than the tolerance in a channel, and the
+// largest distance; a diff picture, when asked for, shows them red over the dimmed reference.
+std::pair<int, int> PixelsApart(const juce::Image& inImage, const juce::Image& inExpected, int inTolerance,
+                                juce::Image* outDiff)
+{
+    int differing = 0;
+    int worst = 0;
+    for (int y = 0; y < inImage.getHeight(); ++y)
+        for (int x = 0; x < inImage.getWidth(); ++x)
+        {
+            const juce::Colour a = inImage.getPixelAt(x, y);
+            const juce::Colour b = inExpected.getPixelAt(x, y);
+            const int distance = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                           std::abs(a.getBlue() - b.getBlue())});
+            worst = std::max(worst, distance);
+            const bool off = distance > inTolerance;
+            differing += off ? 1 : 0;
+            if (outDiff != nullptr)
+                outDiff->setPixelAt(x, y, off ? juce::Colours::red : b.withMultipliedBrightness(0.35f));
+        }
+    return {differing, worst};
+}
+
+} // namespace
+
+bool MatchesPicture(const juce::Image& inImage, const std::string& inReference, int inTolerance, int inMaxDiffering)
+{
+    const juce::Image expected = LoadReference(inReference);
+    return expected.isValid() && expected.getWidth() == inImage.getWidth() &&
+           expected.getHeight() == inImage.getHeight() &&
+           PixelsApart(inImage, expected, inTolerance, nullptr).first <= inMaxDiffering;
+}
+
 std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
                            int inTolerance, int inMaxDiffering)
 {
@@ -652,7 +693,7 @@ std::string ComparePicture(const juce::Image& inImage, const std::string& inRefe
     const char* update = std::getenv("VELMORA_UPDATE_PICTURES");
     if (update != nullptr && std::string(update) == "1")
         return WritePng(inImage, reference.getFullPathName().toStdString()) ? "" : "cannot write " + inReference;
-    const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
+    const juce::Image expected = LoadReference(inReference);
     std::string reason;
     juce::Image diff(juce::Image::RGB, inImage.getWidth(), inImage.getHeight(), true);
     if (!expected.isValid())
@@ -661,26 +702,10 @@ std::string ComparePicture(const juce::Image& inImage, const std::string& inRefe
         reason = "the reference is " + std::to_string(expected.getWidth()) + "x" +
                  std::to_string(expected.getHeight()) + ", the snapshot " + std::to_string(inImage.getWidth()) + "x" +
                  std::to_string(inImage.getHeight());
-    else
-    {
-        int differing = 0;
-        int worst = 0;
-        for (int y = 0; y < inImage.getHeight(); ++y)
-            for (int x = 0; x < inImage.getWidth(); ++x)
-            {
-                const juce::Colour a = inImage.getPixelAt(x, y);
-                const juce::Colour b = expected.getPixelAt(x, y);
-                const int distance = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                               std::abs(a.getBlue() - b.getBlue())});
-                worst = std::max(worst, distance);
-                const bool off = distance > inTolerance;
-                differing += off ? 1 : 0;
-                diff.setPixelAt(x, y, off ? juce::Colours::red : b.withMultipliedBrightness(0.35f));
-            }
-        if (differing > inMaxDiffering)
-            reason = std::to_string(differing) + " pixel(s) differ from " + inReference + " by more than " +
-                     std::to_string(inTolerance) + " (largest difference " + std::to_string(worst) + ")";
-    }
+    else if (const auto [differing, worst] = PixelsApart(inImage, expected, inTolerance, &diff);
+             differing > inMaxDiffering)
+        reason = std::to_string(differing) + " pixel(s) differ from " + inReference + " by more than " +
+                 std::to_string(inTolerance) + " (largest difference " + std::to_string(worst) + ")";
     if (!reason.empty())
     {
         WritePng(inImage, inBase + ".actual.png");

@@ -131,6 +131,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
 // VELMORA_UPDATE_PICTURES=1 the reference is rewritten instead.
 std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
                            int inTolerance, int inMaxDiffering);
+// Whether the image matches the reference as ComparePicture finds it, writing nothing.
+bool MatchesPicture(const juce::Image& inImage, const std::string& inReference, int inTolerance, int inMaxDiffering);
 
 // One block processed with a MIDI control change (channel 1 to 16) at its start, on a thread of its
 // own as a host's audio thread.

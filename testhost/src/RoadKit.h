@@ -247,8 +247,9 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
     return state;
 }
 
-// The roads of their own files (RoadUndo.cpp).
+// The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp).
 void UndoRoad(Road& ioRoad);
 void SizeRoad(Road& ioRoad);
+void HeldLibraryRoad(Road& ioRoad);
 
 } // namespace VelmoraHost

@@ -146,19 +146,45 @@ std::pair<bool, std::string> EngineRestored(const EditorStep& inStep, juce::Audi
 // up to 20 pixels); a different text, ring or row moves hundreds.
 constexpr int kLookMaxDiffering = 20;
 
+// Grabs the window every tenth of a second until what it shows does (inDone) or the time is up;
+// the reason when a grab fails or the area lies outside the window, else "".
+std::string GrabUntil(const RoadWindow& inWindow, const juce::Rectangle<int>& inArea,
+                      std::chrono::steady_clock::time_point inUntil,
+                      const std::function<bool(const juce::Image&)>& inDone)
+{
+    for (;;)
+    {
+        juce::Image window;
+        std::string error;
+        if (!inWindow.mGrab(window, error))
+            return "grab: " + error;
+        if (!window.getBounds().contains(inArea))
+            return "outside the window";
+        if (inDone(window) || std::chrono::steady_clock::now() >= inUntil)
+            return {};
+        inWindow.mPump(100);
+    }
+}
+
 std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& inWindow)
 {
     const EditorBox& box = inStep.mBoxes.front();
     const std::string what = "look at " + std::to_string(box.mX) + "," + std::to_string(box.mY) + " " +
                              std::to_string(box.mWidth) + "x" + std::to_string(box.mHeight);
-    juce::Image window;
-    std::string error;
-    if (!inWindow.mGrab(window, error))
-        return {false, what + ": grab: " + error};
     const juce::Rectangle<int> area(box.mX, box.mY, box.mWidth, box.mHeight);
-    if (!window.getBounds().contains(area))
-        return {false, what + ": outside the window"};
-    const juce::Image part = window.getClippedImage(area).createCopy();
+    // A waiting look (mValue seconds at most) takes the first picture that matches: what the plug-in
+    // does of itself, on a busy machine late.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(std::max(inStep.mValue, 0.0f) * 1000.0f));
+    juce::Image part;
+    const std::string error = GrabUntil(inWindow, area, until,
+                                        [&](const juce::Image& inWindowPixels)
+                                        {
+                                            part = inWindowPixels.getClippedImage(area).createCopy();
+                                            return MatchesPicture(part, inStep.mText, 2, inStep.mDx);
+                                        });
+    if (!error.empty())
+        return {false, what + ": " + error};
     const std::string mismatch =
         ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, inStep.mDx);
     return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
@@ -198,21 +224,15 @@ std::pair<bool, std::string> Trace(const EditorStep& inStep, const RoadWindow& i
                              colour.toDisplayString(false).toStdString();
     const juce::Rectangle<int> area(box.mX, box.mY, box.mWidth, box.mHeight);
     const int most = box.mWidth * box.mHeight / 4;
-    const auto deadline = std::chrono::steady_clock::now() + kTraceWait;
     int seen = 0;
-    for (;;)
-    {
-        juce::Image window;
-        std::string error;
-        if (!inWindow.mGrab(window, error))
-            return {false, what + ": grab: " + error};
-        if (!window.getBounds().contains(area))
-            return {false, what + ": outside the window"};
-        seen = PixelsNear(window, area, colour);
-        if ((seen >= kTraceMinPixels && seen <= most) || std::chrono::steady_clock::now() >= deadline)
-            break;
-        inWindow.mPump(100);
-    }
+    const std::string error = GrabUntil(inWindow, area, std::chrono::steady_clock::now() + kTraceWait,
+                                        [&](const juce::Image& inWindowPixels)
+                                        {
+                                            seen = PixelsNear(inWindowPixels, area, colour);
+                                            return seen >= kTraceMinPixels && seen <= most;
+                                        });
+    if (!error.empty())
+        return {false, what + ": " + error};
     const std::string count = ": " + std::to_string(seen) + " pixel(s) of the colour";
     if (seen < kTraceMinPixels)
         return {false, what + count + ", want at least " + std::to_string(kTraceMinPixels)};
@@ -424,6 +444,7 @@ bool IsRoadStep(EditorStep::Kind inKind)
 std::string RoadStepUsage()
 {
     return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]...\n"
+           "              [--wait-look X,Y,W,H,REF.png]...\n"
            "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--trace X,Y,W,H,RRGGBB]... [--host-text "
            "NAME=TEXT]...\n"
            "              [--note NOTE,VELOCITY,MS]... [--engine-follows NAME[,NAME]...]... [--restored-cc "
@@ -441,7 +462,7 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
             outError = inName + " wants X,Y: " + inValue;
         step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
     }
-    else if (inName == "--look" || inName == "--loose-look")
+    else if (inName == "--look" || inName == "--loose-look" || inName == "--wait-look")
     {
         // The box's four numbers (and the loose look's allowance), then the picture's path (which
         // may hold commas).
@@ -461,8 +482,9 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         if (comma == std::string::npos || comma + 1 == inValue.size() || !allowanceRead ||
             !ParseEditorBox(inValue.substr(0, boxEnd), box))
             outError = loose ? "--loose-look wants X,Y,W,H,PIXELS,REF.png: " + inValue
-                             : "--look wants X,Y,W,H,REF.png: " + inValue;
+                             : inName + " wants X,Y,W,H,REF.png: " + inValue;
         step.mKind = EditorStep::kLook;
+        step.mValue = inName == "--wait-look" ? kWaitLookSeconds : 0.0f;
         step.mBoxes.push_back(box);
         step.mDx = allowance;
         step.mText = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);

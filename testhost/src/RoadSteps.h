@@ -14,6 +14,9 @@ namespace VelmoraHost {
 // its value is wrong), false when it is another option.
 //   --hover X,Y              the pointer comes to the point and rests there (a value popup opens)
 //   --look X,Y,W,H,REF.png   that box of the window matches the reference picture
+//   --wait-look X,Y,W,H,REF.png
+//                            the same once it does, within 30 s: what the plug-in does of itself
+//                            (the preset library it opens) shows when it is done
 //   --loose-look X,Y,W,H,PIXELS,REF.png
 //                            the same with up to PIXELS pixels apart: a trace that moves by a
 //                            fraction of a pixel from one run to the next (the scope's)
@@ -36,6 +39,8 @@ namespace VelmoraHost {
 //                            VALUE of the first parameter by the host, keeps a state that shows
 //                            each TEXT (read in a third instance, as --restored-cc does)
 bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError);
+// How long a waiting look (a kLook step's mValue) waits for its picture, in seconds.
+constexpr float kWaitLookSeconds = 30.0f;
 bool IsRoadStep(EditorStep::Kind inKind);
 std::string RoadStepUsage();
 

@@ -286,8 +286,8 @@ void ReopenRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},
-        {"reopen", ReopenRoad}, {"undo", UndoRoad},     {"size", SizeRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad},
+        {"undo", UndoRoad},     {"size", SizeRoad},     {"held", HeldLibraryRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

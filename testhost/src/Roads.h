@@ -21,6 +21,9 @@ namespace VelmoraHost {
 //                engine go back and forth with them (RoadUndo.cpp).
 //   "size":      the editor's size chosen on the settings page: over closings and in a restored
 //                instance the editor keeps the size, the page and the values (RoadUndo.cpp).
+//   "held":      the preset library held by another process (its lock): the editor opens again
+//                and again with no popup over it, the browser says the presets are loading, and
+//                lists them without a click once the library is let go (RoadLibrary.cpp).
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

@@ -57,6 +57,7 @@ public:
     void RequestSave(bool inSaveAs, int inSlot) override { mSaves.emplace_back(inSaveAs, inSlot); }
     bool PressButtonIfOff(const std::string&) override { return false; }
     void OnPresetLoadStatus(int) override {}
+    void OnLibraryOpened() override {}
     std::vector<std::pair<bool, int>> mSaves;
 };
 

@@ -127,6 +127,13 @@ void BrowserLibraryWatch::WatchStatusRows()
 
 void BrowserLibraryWatch::ReportOpening()
 {
+    // Before its notice, which then shows over what the end of the opening shows.
+    if (mOpening && mLibrary.mStatus.GetState() != BrowserLibraryStatus::State::kPreparing)
+    {
+        mOpening = false;
+        if (mOwner.mOpened)
+            mOwner.mOpened();
+    }
     for (Notice& notice : mLibrary.mStatus.TakeReport())
         mOwner.mTell(std::move(notice));
 }

@@ -63,6 +63,9 @@ public:
         std::function<std::optional<std::string>(const char* inRow)> mReadStatus;
         // The population another instance ran has ended.
         std::function<void()> mDatabaseFilled;
+        // The opening on the task has ended, the database serving or not: what waited for it looks
+        // again.
+        std::function<void()> mOpened;
     };
 
     // inManager posts the announcements and steps; null, or one that does not post (test programs),
@@ -81,7 +84,9 @@ public:
     // Errors pass to the caller.
     void OnStatusTimer();
 
-    // Tells the user what the start-up left to be told.
+    // A task that opens the database is launched: the end of its opening is told (mOpened) once.
+    void ExpectOpening() noexcept { mOpening = true; }
+    // Tells the user what the start-up left to be told; once the opening has ended, its end first.
     void ReportOpening();
     // Takes the task's result (an error it let escape is kept for the timer to report) and refreshes
     // what shows the database.
@@ -111,6 +116,7 @@ private:
     Library mLibrary;
     Owner mOwner;
     std::string mLastUpdateCounter = "0";
+    bool mOpening = false;
     // The completion under way, and what a posted step checks before it touches its owner.
     uint64_t mCompletionRun = 0;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);

@@ -46,4 +46,10 @@ void BrowserToolbarSide::RequestSave(bool inSaveAs, int32_t inPart)
         mToolbar->RequestSave(inSaveAs, inPart);
 }
 
+void BrowserToolbarSide::ShowLibraryOpened()
+{
+    if (mToolbar != nullptr)
+        mToolbar->OnLibraryOpened();
+}
+
 } // namespace Velmora::JuceVelmoraLib

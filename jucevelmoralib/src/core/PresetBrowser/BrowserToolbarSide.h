@@ -33,6 +33,7 @@ public:
     bool PressButtonIfOff(const std::string& inButton);
     // The part, 0 for the whole preset.
     void RequestSave(bool inSaveAs, int32_t inPart);
+    void ShowLibraryOpened();
 
 private:
     IPresetToolbarView* mToolbar = nullptr;

@@ -95,6 +95,16 @@ BrowserLibraryWatch::Owner PresetBrowserController::LibraryWatchOwner()
         if (mPresetManager != nullptr)
             mPresetManager->NotifyPresetDatabaseChanged();
     };
+    owner.mOpened = [this]
+    {
+        // An opening the instance's end stopped found nothing wrong with the library.
+        if (mStopPopulation.load())
+            return;
+        // A database that serves brings its rows and their counts with the refresh of what it holds.
+        if (!IsDatabaseValid())
+            mViewSide.RefreshResultCounts();
+        mToolbarSide.ShowLibraryOpened();
+    };
     return owner;
 }
 
@@ -176,6 +186,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         // none of it, nor for another instance that holds the file.
         mSides.BeginTask();
         mLibraryStatus.SetState(LibraryState::kPreparing);
+        mLibraryWatch.ExpectOpening();
         // Until the completion has read the playlists the task opened.
         mPlaylistStepping.HoldMidiSelections();
         mLibraryStart.Launch(

@@ -838,8 +838,10 @@ public:
     PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
     // Empty for a playlist's own copy.
     std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
-    // Clear when the database could not be opened.
+    // Clear when the database could not be opened, and while it is still being opened.
     bool IsDatabaseValid() const;
+    // The library's task is still opening the database: whether it can serve is not known yet.
+    bool IsDatabaseOpening() const noexcept { return GetLibraryState() == LibraryState::kPreparing; }
     void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
     // The bank an effect product's default preset lies in; empty for the "Factory" bank.
     std::string mVariationName;

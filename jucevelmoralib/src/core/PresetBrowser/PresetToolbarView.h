@@ -21,6 +21,9 @@ public:
     // The outcome of a load request: 0 the file was read and applied, 1 it does not exist, 2 it was
     // refused.
     virtual void OnPresetLoadStatus(int inStatus) = 0;
+    // The library's task has ended its opening of the database, which serves or not: once for each
+    // opening, a toolbar built while it went on has waited for it.
+    virtual void OnLibraryOpened() = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

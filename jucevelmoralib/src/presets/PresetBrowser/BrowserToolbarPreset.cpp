@@ -428,10 +428,29 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
             CurrentBinder()(*this, ioShared);
     }
     RefreshAll();
-    if (isVisible() && mPresetManager.HasPresetBrowserController() && !GetController().IsDatabaseValid())
-        OpenMessage(IMessagePopup::kErrorKind, "Some critical files are corrupted. Please reinstall your plugin.");
+    SayWhenTheDatabaseFails();
     mIsStandaloneSignal(mIsStandalone ? 1 : 0);
     mPopupContainer = dynamic_cast<ATopLevelComponent*>(find("PresetToolbarPopup Container"));
+}
+
+void BrowserToolbarPreset::SayWhenTheDatabaseFails()
+{
+    mAwaitingLibrary = false;
+    if (!isVisible() || !mPresetManager.HasPresetBrowserController() || GetController().IsDatabaseValid())
+        return;
+    // A host that opens the editor before it plays meets the library still opening.
+    if (GetController().IsDatabaseOpening())
+    {
+        mAwaitingLibrary = true;
+        return;
+    }
+    OpenMessage(IMessagePopup::kErrorKind, "Some critical files are corrupted. Please reinstall your plugin.");
+}
+
+void BrowserToolbarPreset::OnLibraryOpened()
+{
+    if (mAwaitingLibrary)
+        SayWhenTheDatabaseFails();
 }
 
 //--- The current preset.

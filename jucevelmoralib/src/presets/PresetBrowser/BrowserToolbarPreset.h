@@ -212,6 +212,9 @@ public:
     // The like button shows the state.
     void ShowLiked(bool inLiked) override { SetButtonToggled(mFavoriteButton, inLiked); }
     bool PressButtonIfOff(const std::string& inName) override;
+    // The library's opening ended after this toolbar was built: a database that cannot serve is
+    // said now, once.
+    void OnLibraryOpened() override;
     // Clicks a toggle button as the mouse would when it is off; false when it is no toggle button.
     static bool PressIfOff(DeclarativeUI::SmartComponent* inButton);
     virtual void BeforeNewPreset() {}
@@ -368,6 +371,10 @@ private:
     // The GUI's save popup and the export and import commands, bound before the binder runs (which
     // may replace them).
     void BindSharedPopups(DeclarativeUI::SShared& ioShared);
+    // The reinstall message when the visible toolbar's database cannot serve; while the library's
+    // task still opens it, the message waits for the opening's end (OnLibraryOpened).
+    void SayWhenTheDatabaseFails();
+    bool mAwaitingLibrary = false;
     std::unique_ptr<PresetExchangeCommands> mExchange;
     // The list the preset button opens when no runner replaces it.
     std::unique_ptr<PresetPopupMenu> mPresetPopupMenu;

@@ -485,8 +485,7 @@ void PresetBrowser::SyncToCurrentPreset()
                         row = i;
         }
     }
-    if (mHeader != nullptr)
-        mHeader->SetCounts(0, count);
+    ShowResultCounts(0);
     SelectPresetRow(row, true);
     if (row != -1)
         model->SetCurrentPreset(current, path, row);
@@ -511,8 +510,18 @@ void PresetBrowser::RestoreResultRows(const std::vector<int32_t>& inRows)
 
 void PresetBrowser::RefreshResultCounts()
 {
-    if (mHeader != nullptr && mResultList != nullptr && mController != nullptr)
-        mHeader->SetCounts(static_cast<int>(mResultList->GetSelection().size()), mController->GetResultCount());
+    if (mResultList != nullptr)
+        ShowResultCounts(static_cast<int>(mResultList->GetSelection().size()));
+}
+
+void PresetBrowser::ShowResultCounts(int inSelectedCount)
+{
+    if (mHeader == nullptr || mController == nullptr)
+        return;
+    if (mController->IsDatabaseOpening())
+        mHeader->ShowLoading();
+    else
+        mHeader->SetCounts(inSelectedCount, mController->GetResultCount());
 }
 
 //--- Header and list hooks ---------------------------------------------------------------------------
@@ -633,8 +642,7 @@ void PresetBrowser::OnSelectionChanged(const std::vector<int>& inRows)
                     mSelectedPresetKeys.push_back(model->mResultRows[static_cast<size_t>(row)].mPresetKey);
         }
     }
-    if (mHeader != nullptr)
-        mHeader->SetCounts(static_cast<int>(inRows.size()), mController->GetResultCount());
+    ShowResultCounts(static_cast<int>(inRows.size()));
     FireStringInt("NewPresetToDisplay", {}, 0);
     mSelectionInProgress = true;
     Fire("ResultListSelectionChanged");

@@ -120,6 +120,8 @@ public:
 
 private:
     std::vector<SBrowserRow> BuildResultRows() const;
+    // The header's counts, or that the library is still being opened.
+    void ShowResultCounts(int inSelectedCount);
     // The controller's refresh: RefreshResultList, then the selection reported to the listeners when
     // asked, unless selecting it already did.
     void ReloadResultList(bool inReselectCurrent, bool inReportSelection);

@@ -886,6 +886,13 @@ void PresetsResultListHeader::SetCounts(int inSelectedCount, int inPresetCount)
     repaint();
 }
 
+void PresetsResultListHeader::ShowLoading()
+{
+    mCountText = "Loading presets...";
+    mNumSelectedText(mCountText);
+    repaint();
+}
+
 void PresetsResultListHeader::ResetColumns(int inThirdChoice)
 {
     const size_t needed = mTwoColumns ? 2 : 3;

@@ -196,6 +196,8 @@ public:
     void SetTwoColumns(bool inTwoColumns);
     bool IsTwoColumns() const noexcept { return mTwoColumns; }
     void SetCounts(int inSelectedCount, int inPresetCount);
+    // Instead of the counts while the library is still being opened: nothing is counted yet.
+    void ShowLoading();
     void ResetColumns(int inThirdChoice);
     // Stored choices: the third column's (0 when outside its options) and the two toggles, the
     // favourites' left as it is when none was stored; the listeners are told, as not from the user.

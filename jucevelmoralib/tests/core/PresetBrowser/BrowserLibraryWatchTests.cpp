@@ -71,6 +71,7 @@ protected:
             return row != mRows.end() ? std::optional<std::string>(row->second) : std::nullopt;
         };
         owner.mDatabaseFilled = [this] { mDone.push_back("filled"); };
+        owner.mOpened = [this] { mDone.push_back("opened"); };
         return std::make_unique<BrowserLibraryWatch>(
             inManager, BrowserLibraryWatch::Library{mStart, mStatus, mRefreshPending, mWaiting, mTimer},
             std::move(owner));
@@ -320,4 +321,26 @@ TEST_F(LibraryWatch, AnnouncementsArePostedOnlyWhereTheManagerPostsAndFindNoCont
     ASSERT_EQ(mPosts.size(), 1u) << "posted through the manager, which the watch need not outlive";
     EXPECT_EQ(RunPosts(), 1u);
     EXPECT_TRUE(mDone.empty()) << "a manager without a browser controller drops it";
+}
+
+// The end of the opening a task was launched for is told once, and before the notice the opening
+// left, which then shows over it; without an opening under way nothing is told.
+TEST_F(LibraryWatch, TheEndOfAnExpectedOpeningIsToldOnceBeforeItsNotice)
+{
+    using State = BrowserLibraryStatus::State;
+    auto watch = Make(&mDirect);
+    mStatus.SetState(State::kReady);
+    watch->ReportOpening();
+    EXPECT_TRUE(mDone.empty()) << "no opening was expected";
+
+    mStatus.SetState(State::kPreparing);
+    watch->ExpectOpening();
+    watch->ReportOpening();
+    EXPECT_TRUE(mDone.empty()) << "still opening";
+
+    mStatus.SetState(State::kUnavailable);
+    mStatus.Report({"Preset Library", "cannot be opened"});
+    watch->ReportOpening();
+    watch->ReportOpening();
+    EXPECT_EQ(mDone, (std::vector<std::string>{"opened", "tell cannot be opened"}));
 }

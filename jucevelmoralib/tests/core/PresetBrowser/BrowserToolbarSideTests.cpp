@@ -31,6 +31,7 @@ public:
         return inName == "Like Button";
     }
     void OnPresetLoadStatus(int inStatus) override { mCalls.push_back("status " + std::to_string(inStatus)); }
+    void OnLibraryOpened() override { mCalls.push_back("library opened"); }
 
     Calls mCalls;
 };
@@ -44,6 +45,7 @@ void CallEverything(BrowserToolbarSide& ioSide, std::vector<bool>& outPressed)
     outPressed.push_back(ioSide.PressButtonIfOff("Like Button"));
     outPressed.push_back(ioSide.PressButtonIfOff("Missing Button"));
     ioSide.RequestSave(true, 1);
+    ioSide.ShowLibraryOpened();
 }
 
 } // namespace
@@ -59,8 +61,8 @@ TEST(BrowserToolbarSide, CallsReachTheRegisteredToolbarAndNothingWithoutOne)
     side.Set(&toolbar);
     pressed.clear();
     CallEverything(side, pressed);
-    EXPECT_EQ(toolbar.mCalls,
-              (Calls{"status 2", "liked", "refresh", "press Like Button", "press Missing Button", "save as 1"}));
+    EXPECT_EQ(toolbar.mCalls, (Calls{"status 2", "liked", "refresh", "press Like Button", "press Missing Button",
+                                     "save as 1", "library opened"}));
     EXPECT_EQ(pressed, (std::vector<bool>{true, false}));
 }
 

@@ -160,6 +160,7 @@ public:
     void RequestSave(bool, int) override {}
     bool PressButtonIfOff(const std::string&) override { return false; }
     void OnPresetLoadStatus(int inStatus) override { mLog.Add("status " + std::to_string(inStatus)); }
+    void OnLibraryOpened() override { mLog.Add("library opened"); }
 
 private:
     StepLog& mLog;

@@ -166,6 +166,7 @@ public:
 class PreferenceKeeper : public IPresetManager
 {
 public:
+    using IPresetManager::IPresetManager;
     void SetBrowserPreference(std::string_view inKey, bool, int, float inValue) override
     {
         mPreferences[std::string(inKey)] = inValue;

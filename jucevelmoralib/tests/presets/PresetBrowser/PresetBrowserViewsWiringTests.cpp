@@ -7,9 +7,11 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowserTimer.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -124,6 +127,7 @@ public:
 class UsageKeeper : public JuceVelmoraLib::Testing::PreferenceKeeper
 {
 public:
+    using PreferenceKeeper::PreferenceKeeper;
     void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json&, int) override
     {
         mUsage.push_back(std::string(inCategory) + "/" + std::string(inEvent));
@@ -134,7 +138,11 @@ public:
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
 {
 protected:
-    ViewsWiring()
+    // inPosting: the controller's posts go through the message loop, as in the plug-in.
+    explicit ViewsWiring(bool inPosting = false)
+        : mManager(inPosting ? IPresetManager::Poster([](IPresetManager::Task inTask)
+                                                      { juce::MessageManager::callAsync(std::move(inTask)); })
+                             : IPresetManager::Poster())
     {
         OpenLibrary();
         mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
@@ -1012,4 +1020,136 @@ TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
         EXPECT_FALSE(Component("MessagePopup").isVisible());
         EXPECT_TRUE(std::filesystem::exists(kept));
     }
+}
+
+namespace {
+
+// The library opened as the plug-in opens it: on its task, with the controller's posts and timer on
+// the message loop. The test holds the library's lock as another instance would, and so keeps the
+// task from the file until it lets go.
+class ViewsWiringWhileTheLibraryOpens : public ViewsWiring
+{
+protected:
+    ViewsWiringWhileTheLibraryOpens() : ViewsWiring(true) {}
+    ~ViewsWiringWhileTheLibraryOpens() override
+    {
+        mGui.reset();
+        mController = nullptr;
+        mManager.SetPresetBrowserController(nullptr);
+        Velmora::Testing::RunPostedMessages();
+    }
+
+    // inMeanwhile runs while no controller holds the file; the lock is taken before the task starts.
+    void OpenLibraryHeld(const std::function<void()>& inMeanwhile = {})
+    {
+        mController = nullptr;
+        mManager.SetPresetBrowserController(nullptr);
+        if (inMeanwhile)
+            inMeanwhile();
+        const std::atomic<bool> never{false};
+        ASSERT_EQ(mHeld.Acquire(DatabasePath(), never), DatabaseFileLock::Result::kLocked);
+        auto controller =
+            std::make_unique<WiringController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        InstallBrowserSides(*mController, mManager);
+        DriveTimersFromMessageLoop(*mController);
+        mController->Initialize(true, true, false);
+    }
+    // The names of the rows the list shows.
+    std::vector<std::string> ShownNames()
+    {
+        std::vector<std::string> names;
+        for (const SBrowserRow& row : List().GetRows())
+            if (!row.name.empty())
+                names.push_back(row.name);
+        return names;
+    }
+    std::string CountText() { return As<PresetBrowser>("Browser").GetHeader()->GetCountText(); }
+    bool PopupShown() { return Component("MessagePopup").isVisible(); }
+    std::string PopupText() { return Component("MessagePopup Message").GetText(); }
+
+    DatabaseFileLock mHeld;
+};
+
+constexpr auto kOpeningLimit = std::chrono::seconds(30);
+constexpr const char* kReinstall = "Some critical files are corrupted. Please reinstall your plugin.";
+
+} // namespace
+
+// A host that opens the editor before it plays meets the library still opening: nothing is said of
+// damage, the list says that it is loading, and the presets show once it is open, with no click.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnEditorBuiltWhileTheLibraryOpensShowsItLoadingThenItsRows)
+{
+    Store("Alpha");
+    Store("Bravo");
+    OpenLibraryHeld();
+    Build();
+    Velmora::Testing::RunPostedMessages();
+    ASSERT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kPreparing);
+    EXPECT_FALSE(PopupShown()) << PopupText();
+    EXPECT_EQ(CountText(), "Loading presets...");
+    EXPECT_EQ(ShownNames(), std::vector<std::string>{});
+
+    mHeld.Release();
+    EXPECT_TRUE(Velmora::Testing::PumpUntil(
+        [&] {
+            return ShownNames() == std::vector<std::string>{"Alpha", "Bravo"};
+        },
+        kOpeningLimit))
+        << ShownNames().size() << " row(s)";
+    EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return !mController->HasPopulationTask(); }, kOpeningLimit));
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_EQ(CountText(), "2 presets");
+    EXPECT_FALSE(PopupShown()) << PopupText();
+}
+
+// A database that cannot be opened (a folder where its file should be) is said as soon as the
+// opening fails, once, and at once by an editor built after that.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEditorWasBuiltIsSaidOnce)
+{
+    OpenLibraryHeld(
+        [&]
+        {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(DatabasePath() + suffix);
+            std::filesystem::create_directory(DatabasePath());
+        });
+    Build();
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(PopupShown()) << PopupText();
+    EXPECT_EQ(CountText(), "Loading presets...");
+
+    mHeld.Release();
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return PopupShown(); }, kOpeningLimit));
+    EXPECT_EQ(PopupText(), kReinstall);
+    EXPECT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kUnavailable);
+    EXPECT_EQ(CountText(), "0 preset");
+
+    // Closed by the user, it does not come back while the start-up ends.
+    Click(Component("MessagePopup Buttons 1"));
+    ASSERT_FALSE(PopupShown());
+    EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return !mController->HasPopulationTask(); }, kOpeningLimit));
+    mController->timerCallback(PresetBrowserController::kStatusTimer);
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(PopupShown()) << PopupText();
+
+    mGui.reset();
+    Build();
+    EXPECT_TRUE(PopupShown());
+    EXPECT_EQ(PopupText(), kReinstall);
+    EXPECT_TRUE(std::filesystem::is_directory(DatabasePath())) << "nothing is made over it";
+}
+
+// The instance ends while its library waits for another's lock: the stopped opening found nothing
+// wrong with the library, and the editor still open says nothing of damage.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnInstanceEndingWhileItsLibraryWaitsSaysNothingOfDamage)
+{
+    OpenLibraryHeld();
+    Build();
+    Velmora::Testing::RunPostedMessages();
+    mController->EndLibraryStart();
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_FALSE(mController->HasPopulationTask());
+    EXPECT_FALSE(PopupShown()) << PopupText();
 }
