@@ -1104,8 +1104,8 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnEditorBuiltWhileTheLibraryOpensS
     EXPECT_FALSE(PopupShown()) << PopupText();
 }
 
-// A database that cannot be opened (a folder where its file should be) is said as soon as the
-// opening fails, once, and at once by an editor built after that.
+// A database that cannot be opened (its name a link to itself, which no file can take the place of)
+// is said as soon as the opening fails, once, and at once by an editor built after that.
 TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEditorWasBuiltIsSaidOnce)
 {
     OpenLibraryHeld(
@@ -1113,7 +1113,7 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEdi
         {
             for (const char* suffix : {"", "-wal", "-shm"})
                 std::filesystem::remove(DatabasePath() + suffix);
-            std::filesystem::create_directory(DatabasePath());
+            std::filesystem::create_symlink(std::filesystem::path(DatabasePath()).filename(), DatabasePath());
         });
     Build();
     Velmora::Testing::RunPostedMessages();
@@ -1138,7 +1138,7 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEdi
     Build();
     EXPECT_TRUE(PopupShown());
     EXPECT_EQ(PopupText(), kReinstall);
-    EXPECT_TRUE(std::filesystem::is_directory(DatabasePath())) << "nothing is made over it";
+    EXPECT_TRUE(std::filesystem::is_symlink(DatabasePath())) << "nothing is made over it";
 }
 
 // The instance ends while its library waits for another's lock: the stopped opening found nothing
