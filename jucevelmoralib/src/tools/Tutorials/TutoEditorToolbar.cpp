@@ -1,13 +1,12 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorToolbar.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/tools/Tutorials/SpellChecker.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutorialAction.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "basictools/CLog.h"
@@ -153,12 +152,12 @@ void TutoEditorToolbar::ShowMenu()
     const auto options =
         juce::PopupMenu::Options().withTargetComponent(&mMenuButton).withMinimumWidth(mMenuButton.getWidth());
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildMenu(), options,
-                                               [self](int inResult)
-                                               {
-                                                   if (self != nullptr)
-                                                       self->HandleMenuResult(inResult);
-                                               });
+    JuceVelmoraLib::PickFromMenu(BuildMenu(), options,
+                                 [self](int inResult)
+                                 {
+                                     if (self != nullptr)
+                                         self->HandleMenuResult(inResult);
+                                 });
 }
 
 void TutoEditorToolbar::HandleMenuResult(int inResult)

@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CLog.h"

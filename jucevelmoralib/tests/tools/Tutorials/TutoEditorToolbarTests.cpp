@@ -1,12 +1,11 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorToolbar.h"
 
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutorialAction.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
@@ -266,7 +265,7 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
 {
     std::vector<std::pair<int, std::string>> items;
     std::function<void(int)> answer;
-    const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
+    const auto previous = JuceVelmoraLib::SetMenuPickRunner(
         [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
         {
             for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
@@ -276,7 +275,7 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
         });
     toolbar.GetMenuButton().triggerClick();
     Testing::RunPostedMessages();
-    DeclarativeUI::ModulationManager::SetMenuShower(previous);
+    JuceVelmoraLib::SetMenuPickRunner(previous);
     const std::vector<std::pair<int, std::string>> expected = {
         {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {8, "01_Intro"}, {9, "02_Mod"}, {7, "Parse Google Docs"},
         {3, "Delete"}, {4, "Export"},    {5, "Export All"}, {6, "Run Tuto"}};

@@ -1,8 +1,8 @@
 // Progress bars, the component list, the log view, the web view and the file navigator, built from
 // small GUI elements as the builder's factory builds them.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
 #include "jucevelmoralib/src/widgets/status/LoggerOutputView.h"
 #include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
