@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -124,7 +125,8 @@ void CopyBlockComponent::InitAfterBuild()
     if (HasParam())
     {
         mBlockOrder.clear();
-        for (int32_t i = 0; i < std::clamp(mNbBlocks, 0, 256); ++i)
+        // The order holds a byte a block.
+        for (int32_t i = 0; i < std::clamp(mNbBlocks, 0, static_cast<int32_t>(InputLimits::kByteIndexed)); ++i)
             mBlockOrder.push_back(static_cast<uint8_t>(i));
     }
     Button::InitAfterBuild();
