@@ -66,4 +66,20 @@ void LaunchFileChooser(const FileChooserRequest& inRequest, FileChooserDone inDo
     ChooserRunner()(inRequest, std::move(inDone));
 }
 
+void EnterModalState(juce::Component& ioComponent, bool inTakeFocus, std::function<void(int)> inDone)
+{
+    juce::ModalComponentManager::Callback* callback =
+        inDone ? juce::ModalCallbackFunction::create([done = std::move(inDone)](int inResult) { done(inResult); })
+               : nullptr;
+    ioComponent.enterModalState(inTakeFocus, callback, false);
+}
+
+void ShowOkCancelAlert(juce::MessageBoxIconType inIcon, const juce::String& inTitle, const juce::String& inMessage,
+                       const juce::String& inOkText, const juce::String& inCancelText, ResultDone inDone)
+{
+    juce::AlertWindow::showOkCancelBox(inIcon, inTitle, inMessage, inOkText, inCancelText, nullptr,
+                                       juce::ModalCallbackFunction::create([done = std::move(inDone)](int inResult)
+                                                                           { Deliver(done, inResult != 0); }));
+}
+
 } // namespace Velmora::JuceVelmoraLib

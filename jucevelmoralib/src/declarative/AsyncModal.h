@@ -57,6 +57,15 @@ using FileChooserRunner = std::function<void(const FileChooserRequest&, FileChoo
 FileChooserRunner SetFileChooserRunner(FileChooserRunner inRunner);
 void LaunchFileChooser(const FileChooserRequest& inRequest, FileChooserDone inDone);
 
+// ---- Modal states and alerts
+
+// The component takes the modal state without a loop of its own; the result its exitModalState gives
+// reaches the completion, when there is one, once the state has ended.
+void EnterModalState(juce::Component& ioComponent, bool inTakeFocus, std::function<void(int)> inDone = {});
+// The toolkit's OK and Cancel alert; true for OK.
+void ShowOkCancelAlert(juce::MessageBoxIconType inIcon, const juce::String& inTitle, const juce::String& inMessage,
+                       const juce::String& inOkText, const juce::String& inCancelText, ResultDone inDone);
+
 // ---- Waiting for a task or a program
 
 // Polls on a message-thread timer until the poll gives an answer, then hands it to the completion,

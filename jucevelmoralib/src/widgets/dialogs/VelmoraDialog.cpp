@@ -267,14 +267,12 @@ void VelmoraDialog::OpenInTempWindow(ResultCallback inOnClosed)
     setVisible(true);
     mResultCallback = std::move(inOnClosed);
     // The result arrives through the callback once the modal state has ended; no loop runs here.
-    mWindow->enterModalState(true,
-                             juce::ModalCallbackFunction::create(
-                                 [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
-                                 {
-                                     if (safe != nullptr)
-                                         safe->FinishModal(inResult);
-                                 }),
-                             false);
+    EnterModalState(*mWindow, true,
+                    [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
+                    {
+                        if (safe != nullptr)
+                            safe->FinishModal(inResult);
+                    });
     Emit(StandardSignal::IsVisible);
     if (!mTextFields.empty())
         grabKeyboardFocus();
