@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/IParamButton.h"
 #include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -38,14 +39,6 @@ using xml_tools::ValueOf;
 constexpr uint32_t kTransparentWhite = 0x00FFFFFFu;
 // JUCE's own popup test is the right button only on Linux; Ctrl-click counts here as well.
 constexpr int kPopupFlags = 0x22;
-
-ModulationManager::MenuShower& Shower()
-{
-    static ModulationManager::MenuShower shower =
-        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
-    { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
-    return shower;
-}
 
 std::vector<std::string> Split(const std::string& inText, char inSeparator)
 {
@@ -170,19 +163,6 @@ void AddDest(ModulationManagerAttributes& ioAttributes, const XmlNode& inNode, s
 }
 
 } // namespace
-
-void ModulationManager::ShowMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                                 std::function<void(int)> inDone)
-{
-    Shower()(std::move(inMenu), inOptions, std::move(inDone));
-}
-
-ModulationManager::MenuShower ModulationManager::SetMenuShower(MenuShower inShower)
-{
-    MenuShower previous = Shower();
-    Shower() = std::move(inShower);
-    return previous;
-}
 
 const std::vector<std::string>& ModulationManager::ExpectedParamNames()
 {
@@ -1025,13 +1005,13 @@ void ModulationManager::onSmartComponentClicked(SmartComponent* inComponent, con
     menu.setLookAndFeel(&inComponent->getLookAndFeel());
     // The manager may be rebuilt while the menu is open: the pick then does nothing.
     std::weak_ptr<bool> alive = mAlive;
-    Shower()(std::move(menu), juce::PopupMenu::Options().withTargetComponent(inComponent),
-             [this, alive, dest, assigned](int inPick)
-             {
-                 if (alive.expired())
-                     return;
-                 HandleRemovalPick(dest, assigned, inPick);
-             });
+    JuceVelmoraLib::PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(inComponent),
+                                 [this, alive, dest, assigned](int inPick)
+                                 {
+                                     if (alive.expired())
+                                         return;
+                                     HandleRemovalPick(dest, assigned, inPick);
+                                 });
 }
 
 juce::PopupMenu ModulationManager::BuildRemovalMenu(size_t inDest, std::vector<size_t>& outAssigned)

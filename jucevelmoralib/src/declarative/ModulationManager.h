@@ -142,14 +142,6 @@ public:
     };
     static constexpr int kHoverDelayMs = 50;
 
-    // Shows the removal menu and calls back with the pick (0: dismissed). Replaceable so that tests
-    // see the menu and choose; by default the menu is shown asynchronously.
-    using MenuShower = std::function<void(juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)>)>;
-    static MenuShower SetMenuShower(MenuShower inShower);
-    // Shows a menu through the current shower; the GUI actions' one seam for menus.
-    static void ShowMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                         std::function<void(int)> inDone);
-
     static const std::vector<std::string>& ExpectedParamNames();
 
     // The tag "modulationmanager". Errors throw CException.

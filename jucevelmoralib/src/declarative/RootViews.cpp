@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/declarative/RootViews.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/BuilderParts.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
@@ -503,15 +504,14 @@ void ViewComp::ShowLoadingError(const std::string& inError)
             });
         return;
     }
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, "Error while loading the plugin interface",
-                                       "Something went wrong, we strongly recommend you to reinstall the product.",
-                                       "Reinstall", "Cancel", nullptr,
-                                       juce::ModalCallbackFunction::create(
-                                           [self](int inResult)
-                                           {
-                                               if (inResult != 0 && self != nullptr)
-                                                   self->Reinstall();
-                                           }));
+    JuceVelmoraLib::ShowOkCancelAlert(juce::MessageBoxIconType::InfoIcon, "Error while loading the plugin interface",
+                                      "Something went wrong, we strongly recommend you to reinstall the product.",
+                                      "Reinstall", "Cancel",
+                                      [self](bool inReinstall)
+                                      {
+                                          if (inReinstall && self != nullptr)
+                                              self->Reinstall();
+                                      });
 }
 
 bool ViewComp::Reinstall()

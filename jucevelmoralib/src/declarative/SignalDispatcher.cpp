@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 
 #include <array>
 #include <charconv>
@@ -24,8 +25,6 @@ using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
-// More generated slots than any GUI needs: a larger count is a broken description, not a request.
-constexpr int32_t kMaxGeneratedSlots = 4096;
 constexpr int32_t kNoResultYet = std::numeric_limits<int32_t>::min();
 
 template <class Signature> using ChildSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
@@ -202,15 +201,20 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
         kind = full.substr(0, full.find('('));
 
     const auto* countAttribute = inNode.first_attribute("nb-generated-slots");
-    int32_t count = 0;
+    uint64_t count = 0;
     if (countAttribute != nullptr)
     {
-        // Read as a signed number so that a negative count is refused rather than taken as 4 billion.
-        count = XMLUtils::GetAttribute<int32_t>("nb-generated-slots", &inNode, nullptr, ioShared.GetDoubleConstants(),
-                                                0, kMaxGeneratedSlots);
-        if (count < 0)
+        // Read to 64 bits, where a negative count sets the top bit, so that it is refused rather than
+        // taken as a large one.
+        count = XMLUtils::GetAttribute<uint64_t>("nb-generated-slots", &inNode, nullptr, ioShared.GetDoubleConstants(),
+                                                 0, std::numeric_limits<uint64_t>::max());
+        if (count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             VELMORA_THROW_FILE("SignalDispatcher " + inName + ": 'nb-generated-slots' must not be negative (" +
-                               std::to_string(count) + ")");
+                               std::to_string(static_cast<int64_t>(count)) + ")");
+        // A generated slot passes its index as an int.
+        if (count > InputLimits::kInt32Indexed)
+            VELMORA_THROW_FILE(InputLimits::LimitRefusal("SignalDispatcher " + inName + ": 'nb-generated-slots'", count,
+                                                         InputLimits::kInt32Indexed));
     }
     std::vector<std::string> arguments;
     // Present but empty is one empty piece, which the checks refuse; only an absent list is none.
@@ -325,11 +329,15 @@ void SignalDispatcher::CheckAndRecordSlots()
             }
             int32_t number = 0;
             const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
-            // Digits only; a number beyond 32 bits is refused here rather than overflowing in a slot.
             const bool digits = !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
-            if (!digits || error != std::errc() || end != argument.data() + argument.size())
+            if (!digits || end != argument.data() + argument.size())
                 VELMORA_THROW_FILE("SignalDispatcher " + name + ": bad argument " + Quoted(argument) + "  for " +
                                    mKind + ". Expected integer or " + Quoted("_") + ".");
+            // A number beyond 32 bits is refused here rather than overflowing in a slot.
+            if (error != std::errc())
+                VELMORA_THROW_FILE(InputLimits::LimitRefusal("SignalDispatcher " + name + ": argument " +
+                                                                 Quoted(argument) + " for " + mKind,
+                                                             argument, std::numeric_limits<int32_t>::max()));
             mNumbers.emplace_back(number);
         }
     }

@@ -3,7 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -124,7 +125,8 @@ void CopyBlockComponent::InitAfterBuild()
     if (HasParam())
     {
         mBlockOrder.clear();
-        for (int32_t i = 0; i < std::clamp(mNbBlocks, 0, 256); ++i)
+        // The order holds a byte a block.
+        for (int32_t i = 0; i < std::clamp(mNbBlocks, 0, static_cast<int32_t>(InputLimits::kByteIndexed)); ++i)
             mBlockOrder.push_back(static_cast<uint8_t>(i));
     }
     Button::InitAfterBuild();
@@ -215,17 +217,17 @@ void CopyBlockComponent::mouseDown(const juce::MouseEvent& inEvent)
     FillCopyMenu(menu, 1, "Copy to ");
     juce::Component::SafePointer<CopyBlockComponent> self(this);
     // The menu takes the release: the button is told it once the choice is made.
-    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                                               [self, event = inEvent](int inId)
-                                               {
-                                                   if (self == nullptr)
-                                                       return;
-                                                   self->OnCopyMenuResult(inId, 1);
-                                                   if (self == nullptr)
-                                                       return;
-                                                   self->mouseUp(event);
-                                                   self->mouseExit(event);
-                                               });
+    PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
+                 [self, event = inEvent](int inId)
+                 {
+                     if (self == nullptr)
+                         return;
+                     self->OnCopyMenuResult(inId, 1);
+                     if (self == nullptr)
+                         return;
+                     self->mouseUp(event);
+                     self->mouseExit(event);
+                 });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
+#include "basictools/InputLimits.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -163,9 +164,10 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, size_t
 {
     const std::string slots = std::to_string(mNbSlots);
     // One byte names a slot: more positions could never all be named.
-    if (mNbSlots > 256)
-        throw CException("DraggableSlotContainer: nb-slots " + slots + " is more than a byte can name (256).",
-                         kContainerSource, 16);
+    if (mNbSlots > InputLimits::kByteIndexed)
+        throw CException(
+            InputLimits::LimitRefusal("DraggableSlotContainer: nb-slots", mNbSlots, InputLimits::kByteIndexed),
+            kContainerSource, 16);
     if (inParamIds.empty() || GetParamSlots().empty())
         throw CException("DraggableSlotContainer: missing mandatory parameter (processing order).", kContainerSource,
                          16);
@@ -301,7 +303,7 @@ void DraggableSlotContainer::ApplyOrder()
     if (!valid)
     {
         // A byte names one of 256 positions: a longer block's identity would repeat them.
-        mOrder.resize(std::min<size_t>(n, 256));
+        mOrder.resize(std::min(n, InputLimits::kByteIndexed));
         for (size_t i = 0; i < mOrder.size(); ++i)
             mOrder[i] = static_cast<uint8_t>(i);
         order.SetDataValue(mOrder.data(), mOrder.size(), false);

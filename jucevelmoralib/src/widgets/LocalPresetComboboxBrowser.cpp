@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include "jucevelmoralib/src/declarative/AFont.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -334,17 +334,16 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& inEvent)
         return;
     const std::shared_ptr<LocalPresetMenu> menu = BuildMenu();
     juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(
-        menu->mMenu, juce::PopupMenu::Options().withTargetComponent(this),
-        [self, menu, inEvent](int inResult)
-        {
-            if (self == nullptr)
-                return;
-            const bool deleteRequested = std::exchange(menu->mDeleteRequested, false);
-            // After a failed load the error popup is up and the press ends there.
-            if (self->HandleMenuResult(inResult, deleteRequested) && self != nullptr)
-                self->mouseExit(inEvent);
-        });
+    PickFromMenu(menu->mMenu, juce::PopupMenu::Options().withTargetComponent(this),
+                 [self, menu, inEvent](int inResult)
+                 {
+                     if (self == nullptr)
+                         return;
+                     const bool deleteRequested = std::exchange(menu->mDeleteRequested, false);
+                     // After a failed load the error popup is up and the press ends there.
+                     if (self->HandleMenuResult(inResult, deleteRequested) && self != nullptr)
+                         self->mouseExit(inEvent);
+                 });
 }
 
 bool LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteRequested)

@@ -3,12 +3,11 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/SharedPopups.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
@@ -375,14 +374,14 @@ void MiniFileBrowser::mouseDown(const juce::MouseEvent& inEvent)
     auto actions = std::make_shared<std::vector<std::function<void()>>>();
     juce::PopupMenu menu = BuildMenu(*actions);
     juce::Component::SafePointer<MiniFileBrowser> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                                               [self, actions, event = inEvent](int inId)
-                                               {
-                                                   if (inId >= 1 && static_cast<size_t>(inId) <= actions->size())
-                                                       (*actions)[static_cast<size_t>(inId - 1)]();
-                                                   if (self != nullptr)
-                                                       self->mouseExit(event);
-                                               });
+    PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
+                 [self, actions, event = inEvent](int inId)
+                 {
+                     if (inId >= 1 && static_cast<size_t>(inId) <= actions->size())
+                         (*actions)[static_cast<size_t>(inId - 1)]();
+                     if (self != nullptr)
+                         self->mouseExit(event);
+                 });
 }
 
 void MiniFileBrowser::SetFile(const std::string& inText)

@@ -3,8 +3,8 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -946,13 +946,12 @@ void ResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* in
             const auto options = juce::PopupMenu::Options()
                                      .withTargetComponent(column.mSelectButton)
                                      .withStandardItemHeight(static_cast<int>(mFontSize));
-            DeclarativeUI::ModulationManager::ShowMenu(
-                menu, options,
-                [safe = juce::Component::SafePointer<ResultListHeader>(this), c](int inItem)
-                {
-                    if (safe != nullptr)
-                        safe->ApplyOptionChoice(c, inItem);
-                });
+            PickFromMenu(menu, options,
+                         [safe = juce::Component::SafePointer<ResultListHeader>(this), c](int inItem)
+                         {
+                             if (safe != nullptr)
+                                 safe->ApplyOptionChoice(c, inItem);
+                         });
         }
         else if (inChild == column.mHeaderComponent)
         {

@@ -3,7 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
 #include "jucevelmoralib/src/widgets/SharedPopups.h"
@@ -119,12 +119,12 @@ void HighlightMenu::ShowMenu()
     menu.addSeparator();
     menu.addItem(kRemoveAll, "Remove All", true, false);
     juce::Component::SafePointer<HighlightMenu> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                                               [self, on, edit](int inItem)
-                                               {
-                                                   if (self != nullptr)
-                                                       self->ApplyChoice(inItem, on, edit);
-                                               });
+    PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
+                 [self, on, edit](int inItem)
+                 {
+                     if (self != nullptr)
+                         self->ApplyChoice(inItem, on, edit);
+                 });
 }
 
 void HighlightMenu::ApplyChoice(int inItem, float inOn, float inEdit)

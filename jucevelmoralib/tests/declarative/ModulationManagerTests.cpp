@@ -1,6 +1,7 @@
 // The modulation manager: declaration checks, pair ids, selection, hover debounce, the removal
 // menu and the transfer of slots and signals to groups.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
@@ -77,7 +78,7 @@ protected:
         dests[0] = &Add(std::make_unique<RecordingDest>("D0", &builder, 200u));
         dests[1] = &Add(std::make_unique<RecordingDest>("D1", &builder, 201u));
         Add(std::make_unique<JuceVelmoraLib::ButtonControlled>("Sel0", true, &builder, 2u));
-        previous = ModulationManager::SetMenuShower(
+        previous = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 ShownMenu shown;
@@ -88,7 +89,7 @@ protected:
                 menus.push_back(std::move(shown));
             });
     }
-    ~Modulation() override { ModulationManager::SetMenuShower(previous); }
+    ~Modulation() override { JuceVelmoraLib::SetMenuPickRunner(previous); }
 
     template <class T> T& Add(std::unique_ptr<T> inComponent)
     {
@@ -129,7 +130,7 @@ protected:
     RecordingDest* dests[2] = {};
     std::vector<ShownMenu> menus;
     std::vector<int> focused;
-    ModulationManager::MenuShower previous;
+    JuceVelmoraLib::MenuPickRunner previous;
 };
 
 juce::MouseEvent RightClickOn(juce::Component& ioComponent)

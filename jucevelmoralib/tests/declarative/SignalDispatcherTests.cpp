@@ -302,6 +302,17 @@ TEST_F(SignalDispatcherTest, SourceConnectsToTheFullSlotTextWithItsArguments)
     EXPECT_EQ(Take(), (std::vector<std::string>{"T0:I(12)"}));
 }
 
+// No count below the int index's limit is refused: 5000 slots, beyond any count a GUI has used.
+TEST_F(SignalDispatcherTest, ALargeGeneratedCountRegistersEverySlot)
+{
+    auto& dispatcher = Make(R"(<signal_dispatcher title="D" slot_transfered="Void_AddIdx" nb-generated-slots="5000">
+                                 <target title="T0" slot="I"/></signal_dispatcher>)");
+    CallSlot<void()>(dispatcher, "Void_AddIdx_4999");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"T0:I(4999)"}));
+    SignalInfo info;
+    EXPECT_FALSE(dispatcher.GetSlot("Void_AddIdx_5000", info));
+}
+
 TEST_F(SignalDispatcherTest, EmptyAddingKindRegistersNothing)
 {
     auto& dispatcher = Make(
@@ -322,7 +333,8 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
          "SignalDispatcher D: bad argument \" 2\"  for ReindexVoid. Expected integer or \"_\"."},
         // Beyond 32 bits: refused here, not overflowed in a slot.
         {R"(slot_transfered="ReindexVoid" arguments="99999999999">)" + one,
-         "SignalDispatcher D: bad argument \"99999999999\"  for ReindexVoid."},
+         "SignalDispatcher D: argument \"99999999999\" for ReindexVoid: 99999999999 is beyond the limit of "
+         "2147483647"},
         {R"(slot_transfered="ReindexVoid">)" + one,
          "SignalDispatcher D: must have an \"arguments\" attribute for slot ReindexVoid"},
         // An empty list is one empty piece, as every split list of a description reads.
@@ -344,8 +356,9 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
         {R"(slot_transfered="Or" nb-generated-slots="2">)",
          "The SignalDispatcher D must have at least one child for slot Or"},
         {R"(slot_transfered="Or" nb-generated-slots="-1">)" + one, "'nb-generated-slots' must not be negative"},
-        {R"(slot_transfered="Or" nb-generated-slots="100000">)" + one,
-         "attribute nb-generated-slots too big: 100000 (max 4096)"},
+        // Each generated slot passes its index as an int: 2^31 slots at most.
+        {R"(slot_transfered="Or" nb-generated-slots="2147483649">)" + one,
+         "SignalDispatcher D: 'nb-generated-slots': 2147483649 is beyond the limit of 2147483648"},
         {R"(slot_transfered="SignalAllVoid"><other/>)", "[SIGNAL DISPATCHER] Unknown node other"},
         {R"(slot_transfered="SignalAllVoid"><target slot="V"/>)",
          "SignalDispatcher : a child with no title can't have any attributes"},

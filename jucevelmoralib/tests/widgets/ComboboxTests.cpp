@@ -1,3 +1,4 @@
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
@@ -63,14 +64,14 @@ protected:
     {
         generator.mStoreWrites = true;
         SetItems(1, {"Sine", "Saw", "Square", "Noise", "Pulse"});
-        previousShower = Combobox::SetMenuShower(
+        previousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 shownMenus.push_back(std::move(inMenu));
                 pendingPick = std::move(inDone);
             });
     }
-    ~Comboboxes() override { Combobox::SetMenuShower(std::move(previousShower)); }
+    ~Comboboxes() override { JuceVelmoraLib::SetMenuPickRunner(std::move(previousShower)); }
 
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
     {
@@ -93,7 +94,7 @@ protected:
     }
     static std::string Face(Combobox& inBox) { return inBox.GetNormalDrawable().GetText(); }
 
-    Combobox::MenuShower previousShower;
+    JuceVelmoraLib::MenuPickRunner previousShower;
     std::vector<juce::PopupMenu> shownMenus;
     std::function<void(int)> pendingPick;
 };
@@ -581,7 +582,7 @@ TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
-    Combobox::SetMenuShower(previousShower);
+    JuceVelmoraLib::SetMenuPickRunner(previousShower);
     auto box = MakeBox(R"(<combobox param="1"/>)");
     box->addToDesktop(0);
     box->setVisible(true);

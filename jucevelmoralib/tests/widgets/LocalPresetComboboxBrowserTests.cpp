@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
@@ -38,14 +39,14 @@ protected:
         root.setSize(200, 150);
         Params().mParams[10] = FakeParameter("Cutoff", {}, 0.5f, 0.25f);
         Params().mParams[20] = FakeParameter("Name", {}, 0.0f, 0.0f, 8);
-        mPrevious = ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 mShown = inMenu;
                 mPick = std::move(inDone);
             });
     }
-    ~LocalPresetCombo() override { ModulationManager::SetMenuShower(std::move(mPrevious)); }
+    ~LocalPresetCombo() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
 
     fs::path Factory() const { return folder / "resources" / "env" / "Factory"; }
     fs::path User() const { return folder / "resources" / "env" / "User"; }
@@ -103,7 +104,7 @@ protected:
         ASSERT_TRUE(mPick);
     }
 
-    ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
     juce::PopupMenu mShown;
     std::function<void(int)> mPick;
 };

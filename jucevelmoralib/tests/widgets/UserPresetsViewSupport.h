@@ -4,6 +4,7 @@
 // folder whose preset manager owns the browser controller, with the shared popups, scripted popup
 // menus and the clicks a user gives.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
@@ -69,7 +70,7 @@ protected:
     {
         juce::MessageManager::getInstance();
         root.setSize(400, 1000);
-        mPreviousShower = SetUserPresetsMenuShower(
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 mMenus.push_back(ItemTexts(inMenu));
@@ -78,7 +79,7 @@ protected:
     }
     ~UserPresetsViewFixture() override
     {
-        SetUserPresetsMenuShower(std::move(mPreviousShower));
+        JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower));
         root.ClearChildEntries();
         Velmora::Testing::RunPostedMessages();
     }
@@ -135,7 +136,7 @@ protected:
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<std::vector<std::string>> mMenus;
     int mMenuAnswer = 0;
-    UserPresetsMenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
 };
 
 } // namespace Velmora::JuceVelmoraLib::Testing

@@ -10,6 +10,7 @@
 #include "VST3/MessageThread.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/platform/HostInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
@@ -25,9 +26,6 @@ namespace Velmora::WrapperLib {
 using namespace Steinberg;
 
 namespace {
-
-// A side of the largest screens there are (8K is 7680 by 4320).
-constexpr int32 kLargestSide = 8192;
 
 constexpr int kModifierMask = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
                               juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
@@ -229,10 +227,10 @@ tresult PLUGIN_API JucedBaseView::onSize(ViewRect* inSize)
                          {
                              if (inSize != nullptr)
                              {
-                                 // No screen is larger: a larger rectangle is a host's fault, and the
-                                 // editor's picture of that size would take gigabytes.
-                                 const int32 width = std::clamp(inSize->getWidth(), int32{0}, kLargestSide);
-                                 const int32 height = std::clamp(inSize->getHeight(), int32{0}, kLargestSide);
+                                 // A larger rectangle is a host's fault (InputLimits).
+                                 const int32 width = std::clamp(inSize->getWidth(), int32{0}, InputLimits::kEditorSide);
+                                 const int32 height =
+                                     std::clamp(inSize->getHeight(), int32{0}, InputLimits::kEditorSide);
                                  rect = ViewRect(inSize->left, inSize->top, inSize->left + width, inSize->top + height);
                                  setBounds(getX(), getY(), width, height);
                              }

@@ -4,8 +4,8 @@
 
 #include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
@@ -372,7 +372,7 @@ void MacroContentPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* i
             {
                 juce::PopupMenu menu;
                 menu.addItem(1, "Delete", true, false);
-                JuceVelmoraLib::ShowAssignmentMenu(
+                JuceVelmoraLib::PickFromMenu(
                     menu, juce::PopupMenu::Options().withTargetComponent(mRows[i].mButton),
                     [safe = juce::Component::SafePointer<MacroContentPanel>(this), i](int inItem)
                     {

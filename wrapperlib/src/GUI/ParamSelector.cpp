@@ -3,8 +3,8 @@
 #include "GUI/JucedViewComp.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -130,12 +130,12 @@ void ParamSelector::mouseDown(const juce::MouseEvent& inEvent)
         return;
     }
     const juce::PopupMenu menu = BuildMenu(current);
-    JuceVelmoraLib::ShowAssignmentMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
-                                       [safe = juce::Component::SafePointer<ParamSelector>(this), current](int inResult)
-                                       {
-                                           if (safe != nullptr)
-                                               safe->ApplyMenuResult(inResult, current);
-                                       });
+    JuceVelmoraLib::PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                                 [safe = juce::Component::SafePointer<ParamSelector>(this), current](int inResult)
+                                 {
+                                     if (safe != nullptr)
+                                         safe->ApplyMenuResult(inResult, current);
+                                 });
 }
 
 juce::PopupMenu ParamSelector::BuildMenu(const std::string& inCurrentText)

@@ -10,6 +10,7 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -166,7 +167,7 @@ void BaseController::ShowNKS2Viewer()
 void BaseController::ShowNKS2Menu(juce::PopupMenu inMenu)
 {
     // Only a view: the chosen item is not used.
-    inMenu.showMenuAsync(juce::PopupMenu::Options());
+    JuceVelmoraLib::PickFromMenu(inMenu, juce::PopupMenu::Options(), {});
 }
 
 } // namespace Velmora::WrapperLib

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/core/Samples/SampleOverview.h"
 
+#include "basictools/InputLimits.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -101,9 +103,8 @@ bool ReadSampleFrames(SndfileWrapper& ioFile, std::vector<float>& outFirst, std:
                                                     static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
         frames = std::min(frames, limited);
     }
-    if (frames > kMaximumSampleFrames)
-        throw std::length_error(std::to_string(frames) + " frames is more than the " +
-                                std::to_string(kMaximumSampleFrames) + " a sample may have");
+    if (frames > static_cast<int64_t>(InputLimits::kSampleFrames))
+        throw std::length_error(InputLimits::LimitRefusal("sample frames", frames, InputLimits::kSampleFrames));
     const auto count = static_cast<size_t>(frames);
     int64_t read = 0;
     if (info.channels == 2)

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/presets/Midi/MidiAssignmentCells.h"
 
 #include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/mapping/MappingDisplay.h"
@@ -65,12 +65,12 @@ void MidiAssignementChannel::mouseUp(const juce::MouseEvent& inEvent)
     juce::PopupMenu menu;
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem(channel, juce::String(channel), true, false);
-    ShowAssignmentMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
-                       [safe = juce::Component::SafePointer<MidiAssignementChannel>(this)](int inItem)
-                       {
-                           if (safe != nullptr)
-                               safe->ApplyChannelItem(inItem);
-                       });
+    PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                 [safe = juce::Component::SafePointer<MidiAssignementChannel>(this)](int inItem)
+                 {
+                     if (safe != nullptr)
+                         safe->ApplyChannelItem(inItem);
+                 });
 }
 
 void MidiAssignementChannel::ApplyChannelItem(int inItem)

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/presets/Midi/VelmoraToolbarMidiConfig.h"
@@ -520,14 +521,14 @@ void MidiAssignmentResultList::ChooseParameterFromMenu(std::function<void(std::o
             menu.addItem(static_cast<int>(ids.size()),
                          ToJuceText(controller->GetMidiPrefixName() + controller->GetName()), true, false);
         }
-    ShowAssignmentMenu(menu, juce::PopupMenu::Options(),
-                       [ids, done = std::move(inDone)](int inItem)
-                       {
-                           if (inItem >= 1 && static_cast<size_t>(inItem) <= ids.size())
-                               done(ids[static_cast<size_t>(inItem - 1)]);
-                           else
-                               done(std::nullopt);
-                       });
+    PickFromMenu(menu, juce::PopupMenu::Options(),
+                 [ids, done = std::move(inDone)](int inItem)
+                 {
+                     if (inItem >= 1 && static_cast<size_t>(inItem) <= ids.size())
+                         done(ids[static_cast<size_t>(inItem - 1)]);
+                     else
+                         done(std::nullopt);
+                 });
 }
 
 void MidiAssignmentResultList::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent)
@@ -589,12 +590,12 @@ void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int in
     auto options = juce::PopupMenu::Options().withMinimumWidth(200);
     if (target != nullptr)
         options = options.withTargetComponent(target);
-    ShowAssignmentMenu(menu, options,
-                       [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](int inItem)
-                       {
-                           if (safe != nullptr)
-                               safe->ApplyRowMenuItem(inItem, inRow);
-                       });
+    PickFromMenu(menu, options,
+                 [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](int inItem)
+                 {
+                     if (safe != nullptr)
+                         safe->ApplyRowMenuItem(inItem, inRow);
+                 });
 }
 
 void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)

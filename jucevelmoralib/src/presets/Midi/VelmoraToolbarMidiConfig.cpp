@@ -1,12 +1,12 @@
 #include "jucevelmoralib/src/presets/Midi/VelmoraToolbarMidiConfig.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
@@ -265,12 +265,12 @@ void VelmoraToolbarMidiConfig::onMidiConfigsButtonClicked()
     auto options = juce::PopupMenu::Options();
     if (mMidiMenuButton != nullptr)
         options = options.withTargetComponent(mMidiMenuButton);
-    ShowAssignmentMenu(BuildMenu(), options,
-                       [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](int inItem)
-                       {
-                           if (safe != nullptr)
-                               safe->ApplyMenuItem(inItem);
-                       });
+    PickFromMenu(BuildMenu(), options,
+                 [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](int inItem)
+                 {
+                     if (safe != nullptr)
+                         safe->ApplyMenuItem(inItem);
+                 });
     startTimer(1, 200);
 }
 

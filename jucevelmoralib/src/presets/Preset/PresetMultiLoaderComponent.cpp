@@ -2,8 +2,8 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -589,12 +589,12 @@ void PresetMultiLoaderComponent::ShowGroupMenu(int inSingle)
     if (static_cast<size_t>(inSingle) < mSingles.size() && mSingles[static_cast<size_t>(inSingle)].mGroupLabel)
         options = options.withTargetComponent(mSingles[static_cast<size_t>(inSingle)].mGroupLabel);
     juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildGroupMenu(), options,
-                                               [self, inSingle](int inResult)
-                                               {
-                                                   if (self != nullptr)
-                                                       self->AssignGroupId(inSingle, inResult - 1);
-                                               });
+    PickFromMenu(BuildGroupMenu(), options,
+                 [self, inSingle](int inResult)
+                 {
+                     if (self != nullptr)
+                         self->AssignGroupId(inSingle, inResult - 1);
+                 });
 }
 
 void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)

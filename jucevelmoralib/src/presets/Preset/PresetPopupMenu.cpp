@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
@@ -145,16 +145,16 @@ int PresetPopupMenu::ShowPopupMenu(int inLayout, bool inShow, Done inDone)
         options =
             options.withTargetComponent(mAttachTo).withMinimumWidth(mAttachTo->getWidth()).withMaximumNumColumns(5);
     std::weak_ptr<PresetPopupMenu*> alive = mAlive;
-    DeclarativeUI::ModulationManager::ShowMenu(mMenu, options,
-                                               [alive, done = std::move(inDone)](int inResult)
-                                               {
-                                                   const auto self = alive.lock();
-                                                   if (!self)
-                                                       return;
-                                                   const int result = (*self)->HandleMenuResult(inResult);
-                                                   if (done)
-                                                       done(result);
-                                               });
+    PickFromMenu(mMenu, options,
+                 [alive, done = std::move(inDone)](int inResult)
+                 {
+                     const auto self = alive.lock();
+                     if (!self)
+                         return;
+                     const int result = (*self)->HandleMenuResult(inResult);
+                     if (done)
+                         done(result);
+                 });
     return 0;
 }
 

@@ -44,12 +44,6 @@ bool RunLoggingErrors(const char* inWhat, const std::function<void()>& inAction)
     return DeclarativeUI::GuardedCall("BrowserToolbarPreset", inWhat, inAction);
 }
 
-BrowserToolbarPreset::MenuRunner& CurrentMenuRunner()
-{
-    static BrowserToolbarPreset::MenuRunner runner;
-    return runner;
-}
-
 BrowserToolbarPreset::PresetListRunner& CurrentPresetListRunner()
 {
     static BrowserToolbarPreset::PresetListRunner runner;
@@ -89,28 +83,6 @@ void ToolbarToolWindow::closeButtonPressed()
 }
 
 //--- Seams.
-
-BrowserToolbarPreset::MenuRunner BrowserToolbarPreset::SetMenuRunner(MenuRunner inRunner)
-{
-    return Exchange(CurrentMenuRunner(), std::move(inRunner));
-}
-
-void BrowserToolbarPreset::ShowMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
-                                    MenuDone inDone)
-{
-    if (CurrentMenuRunner())
-    {
-        CurrentMenuRunner()(inMenu, inOptions, std::move(inDone));
-        return;
-    }
-    juce::PopupMenu menu(inMenu);
-    menu.showMenuAsync(inOptions,
-                       [done = std::move(inDone)](int inResult)
-                       {
-                           if (done)
-                               done(inResult);
-                       });
-}
 
 BrowserToolbarPreset::PresetListRunner BrowserToolbarPreset::SetPresetListRunner(PresetListRunner inRunner)
 {

@@ -65,11 +65,6 @@ public:
 
     //--- Seams. Each static setter installs its function (empty restores the default) and returns
     // the one it replaces.
-    using MenuDone = std::function<void(int)>;
-    using MenuRunner = std::function<void(const juce::PopupMenu&, const juce::PopupMenu::Options&, MenuDone)>;
-    static MenuRunner SetMenuRunner(MenuRunner inRunner);
-    static void ShowMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions, MenuDone inDone);
-
     // The preset list the preset button opens.
     struct PresetListRequest
     {

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
@@ -156,14 +157,14 @@ void BrowserToolbarPreset::ShowSettingsMenu()
     SetButtonToggled(mSettingsButton, true);
     mMenuShown = true;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(menu, options,
-             [self](int)
-             {
-                 if (self == nullptr)
-                     return;
-                 self->mMenuShown = false;
-                 SetButtonToggled(self->mSettingsButton, false);
-             });
+    PickFromMenu(menu, options,
+                 [self](int)
+                 {
+                     if (self == nullptr)
+                         return;
+                     self->mMenuShown = false;
+                     SetButtonToggled(self->mSettingsButton, false);
+                 });
 }
 
 juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
@@ -194,12 +195,12 @@ void BrowserToolbarPreset::ShowPresetContextMenu()
     const juce::PopupMenu menu = BuildPresetContextMenu();
     mMenuShown = true;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(menu, juce::PopupMenu::Options(),
-             [self](int)
-             {
-                 if (self != nullptr)
-                     self->mMenuShown = false;
-             });
+    PickFromMenu(menu, juce::PopupMenu::Options(),
+                 [self](int)
+                 {
+                     if (self != nullptr)
+                         self->mMenuShown = false;
+                 });
 }
 
 //--- Preset entries.

@@ -5,7 +5,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
@@ -605,25 +605,24 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
 
     juce::Component::SafePointer<PresetsResultList> self(this);
     const int lastTagId = kFirstTagId + static_cast<int>(tags.size()) - 1;
-    DeclarativeUI::ModulationManager::ShowMenu(
-        std::move(menu), juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
-        [self, info, lastTagId, playlists](int inResult)
-        {
-            if (self == nullptr)
-                return;
-            if (inResult >= kFirstTagId && inResult <= lastTagId)
-                self->ToggleTagAtIndex(inResult - kFirstTagId, info);
-            else if (inResult == kDeleteId)
-                self->AskToDeletePresets(info.paths);
-            else if (inResult == kNewPlaylistId)
-                self->mCreateNewPlaylist();
-            else if (inResult >= kFirstPlaylistId &&
-                     static_cast<size_t>(inResult - kFirstPlaylistId) < playlists.size())
-                if (PresetBrowserController* browser = self->BrowserController())
-                    if (auto* side = dynamic_cast<PlaylistController*>(browser->GetPlaylistController()))
-                        side->AddPresetsToPlaylist(info.paths,
-                                                   playlists[static_cast<size_t>(inResult - kFirstPlaylistId)]);
-        });
+    PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
+                 [self, info, lastTagId, playlists](int inResult)
+                 {
+                     if (self == nullptr)
+                         return;
+                     if (inResult >= kFirstTagId && inResult <= lastTagId)
+                         self->ToggleTagAtIndex(inResult - kFirstTagId, info);
+                     else if (inResult == kDeleteId)
+                         self->AskToDeletePresets(info.paths);
+                     else if (inResult == kNewPlaylistId)
+                         self->mCreateNewPlaylist();
+                     else if (inResult >= kFirstPlaylistId &&
+                              static_cast<size_t>(inResult - kFirstPlaylistId) < playlists.size())
+                         if (PresetBrowserController* browser = self->BrowserController())
+                             if (auto* side = dynamic_cast<PlaylistController*>(browser->GetPlaylistController()))
+                                 side->AddPresetsToPlaylist(
+                                     info.paths, playlists[static_cast<size_t>(inResult - kFirstPlaylistId)]);
+                 });
 }
 
 void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPaths)

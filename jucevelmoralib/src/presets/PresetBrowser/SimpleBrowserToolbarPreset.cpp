@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -67,15 +68,15 @@ void SimpleBrowserToolbarPreset::OpenPresetList()
                                            .withMaximumNumColumns(5);
     SetButtonToggled(mPresetButton, true);
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(built.mMenu, options,
-             [self, banks = built.mBanks, types = built.mTypes](int inResult)
-             {
-                 auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(self.getComponent());
-                 if (toolbar == nullptr)
-                     return;
-                 SetButtonToggled(toolbar->mPresetButton, false);
-                 toolbar->ApplyFilterChoice(inResult, banks, types);
-             });
+    PickFromMenu(built.mMenu, options,
+                 [self, banks = built.mBanks, types = built.mTypes](int inResult)
+                 {
+                     auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(self.getComponent());
+                     if (toolbar == nullptr)
+                         return;
+                     SetButtonToggled(toolbar->mPresetButton, false);
+                     toolbar->ApplyFilterChoice(inResult, banks, types);
+                 });
 }
 
 void SimpleBrowserToolbarPreset::ApplyFilterChoice(int inResult, const std::vector<std::string>& inBanks,

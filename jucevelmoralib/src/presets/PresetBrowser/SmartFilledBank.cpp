@@ -9,12 +9,12 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetExchangeCommands.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/PopupsHelper.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
@@ -35,19 +35,6 @@ constexpr const char* kImportImageGlyph = "\xEE\xA8\x9B";
 constexpr const char* kBankSuffix =
     ": preset bank. Navigate through banks with Tab, Press Enter to select one or Escape to stop browsing.";
 
-void ShowWithJuce(juce::PopupMenu inMenu, juce::Component& inTarget, std::function<void(int)> inDone)
-{
-    inMenu.showMenuAsync(
-        juce::PopupMenu::Options().withTargetComponent(&inTarget).withMinimumWidth(inTarget.getWidth()),
-        std::move(inDone));
-}
-
-BankMenuShower& Shower()
-{
-    static BankMenuShower shower = ShowWithJuce;
-    return shower;
-}
-
 void SetUpIcon(juce::DrawableText& ioIcon, const char* inGlyph)
 {
     juce::Font font;
@@ -65,13 +52,6 @@ std::unique_ptr<juce::Drawable> Copy(const juce::DrawableText& inIcon)
 }
 
 } // namespace
-
-BankMenuShower SetBankMenuShower(BankMenuShower inShower)
-{
-    BankMenuShower previous = std::move(Shower());
-    Shower() = inShower ? std::move(inShower) : BankMenuShower(ShowWithJuce);
-    return previous;
-}
 
 //--- The template.
 
@@ -126,12 +106,12 @@ void ISmartFilledBank<Base>::onSmartComponentClicked(DeclarativeUI::SmartCompone
     juce::PopupMenu menu = BuildBankMenu(name);
     if (menu.getNumItems() == 0)
         return;
-    Shower()(std::move(menu), *item,
-             [safe = juce::Component::SafePointer<ISmartFilledBank>(this), name](int inEntry)
-             {
-                 if (safe != nullptr && inEntry != 0)
-                     safe->RunMenuEntry(inEntry, name);
-             });
+    PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(item).withMinimumWidth(item->getWidth()),
+                 [safe = juce::Component::SafePointer<ISmartFilledBank>(this), name](int inEntry)
+                 {
+                     if (safe != nullptr && inEntry != 0)
+                         safe->RunMenuEntry(inEntry, name);
+                 });
 }
 
 template <class Base> juce::PopupMenu ISmartFilledBank<Base>::BuildBankMenu(const std::string& inName)

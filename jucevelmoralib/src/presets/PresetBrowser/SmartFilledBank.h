@@ -19,11 +19,6 @@ namespace Velmora::JuceVelmoraLib {
 
 class PresetBrowserController;
 
-// Every bank menu opens here, asynchronously; tests replace the shower with one that picks an entry
-// (0: dismissed). An empty shower brings the real one back.
-using BankMenuShower = std::function<void(juce::PopupMenu, juce::Component& inTarget, std::function<void(int)>)>;
-BankMenuShower SetBankMenuShower(BankMenuShower inShower);
-
 template <class Base> class ISmartFilledBank : public Base
 {
 public:

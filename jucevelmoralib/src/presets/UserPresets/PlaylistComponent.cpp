@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -443,42 +444,41 @@ void PlaylistComponent::OnItemRightClicked(const SmartComponent* inRow)
     if (mSelectionKind == 1)
         menu.addItem(5, "Duplicate", anySelected, false);
     const int rowIndex = IndexOfItem(inRow);
-    ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                        [safe = SafePointer<PlaylistComponent>(this), rowIndex, paste](int inResult)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            PlaylistComponent& view = *safe;
-                            const SmartComponent* row =
-                                rowIndex >= 0 && static_cast<size_t>(rowIndex) < view.mItems.size()
-                                    ? view.mItems[static_cast<size_t>(rowIndex)].get()
-                                    : nullptr;
-                            switch (inResult)
-                            {
-                            case 1:
-                                view.CopyCurrentSelection();
-                                break;
-                            case 2:
-                                if (const auto* song = dynamic_cast<const SongDetailComponent*>(row))
-                                    view.OpenPopupRenameSong(song);
-                                else if (const auto* entry = dynamic_cast<const PresetsDetailComponent*>(row))
-                                    view.OpenPopupRenamePreset(entry);
-                                break;
-                            case 3:
-                                view.PasteItems(paste);
-                                break;
-                            case 4:
-                                view.OpenPopupDeleteCurrentSelection();
-                                break;
-                            case 5:
-                                if (!view.mSelectedIndices.empty())
-                                    view.DuplicateCurrentSelection();
-                                break;
-                            default:
-                                view.RefreshItemStates();
-                                break;
-                            }
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                 [safe = SafePointer<PlaylistComponent>(this), rowIndex, paste](int inResult)
+                 {
+                     if (safe == nullptr)
+                         return;
+                     PlaylistComponent& view = *safe;
+                     const SmartComponent* row = rowIndex >= 0 && static_cast<size_t>(rowIndex) < view.mItems.size()
+                                                     ? view.mItems[static_cast<size_t>(rowIndex)].get()
+                                                     : nullptr;
+                     switch (inResult)
+                     {
+                     case 1:
+                         view.CopyCurrentSelection();
+                         break;
+                     case 2:
+                         if (const auto* song = dynamic_cast<const SongDetailComponent*>(row))
+                             view.OpenPopupRenameSong(song);
+                         else if (const auto* entry = dynamic_cast<const PresetsDetailComponent*>(row))
+                             view.OpenPopupRenamePreset(entry);
+                         break;
+                     case 3:
+                         view.PasteItems(paste);
+                         break;
+                     case 4:
+                         view.OpenPopupDeleteCurrentSelection();
+                         break;
+                     case 5:
+                         if (!view.mSelectedIndices.empty())
+                             view.DuplicateCurrentSelection();
+                         break;
+                     default:
+                         view.RefreshItemStates();
+                         break;
+                     }
+                 });
 }
 
 void PlaylistComponent::OpenPlaylistMenu()
@@ -492,29 +492,29 @@ void PlaylistComponent::OpenPlaylistMenu()
     menu.addItem(3, ToJuceText("Export " + label));
     menu.addItem(4, ToJuceText("Delete " + label));
     mController->AddPlaylistMenuEntries(menu, *this, mController->GetCurrentPlaylist());
-    ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                        [safe = SafePointer<PlaylistComponent>(this)](int inResult)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            switch (inResult)
-                            {
-                            case 1:
-                                safe->mRenamePlaylist();
-                                break;
-                            case 2:
-                                safe->OpenPopupDuplicatePlaylist();
-                                break;
-                            case 3:
-                                safe->mExportPlaylist();
-                                break;
-                            case 4:
-                                safe->mDeletePlaylist();
-                                break;
-                            default:
-                                break;
-                            }
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                 [safe = SafePointer<PlaylistComponent>(this)](int inResult)
+                 {
+                     if (safe == nullptr)
+                         return;
+                     switch (inResult)
+                     {
+                     case 1:
+                         safe->mRenamePlaylist();
+                         break;
+                     case 2:
+                         safe->OpenPopupDuplicatePlaylist();
+                         break;
+                     case 3:
+                         safe->mExportPlaylist();
+                         break;
+                     case 4:
+                         safe->mDeletePlaylist();
+                         break;
+                     default:
+                         break;
+                     }
+                 });
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "ziptool/src/ZipTool.h"
 
 #include <juce_events/juce_events.h>
@@ -79,47 +80,29 @@ std::vector<fs::path> SortedSubFolders(const fs::path& inFolder)
 
 } // namespace
 
-// Waits for the import task on the message thread without a nested loop.
-class PlaylistController::ImportWaiter : private juce::Timer
+// Waits for the import task on the message thread without a nested loop; dropped before its answer,
+// it waits for the task (the last future of std::async does).
+class PlaylistController::ImportWaiter : public JuceVelmoraLib::PolledWait<bool>
 {
 public:
-    ImportWaiter(PlaylistController& inOwner, std::future<bool> inResult, std::function<void(bool)> inDone)
-        : mOwner(inOwner), mResult(std::move(inResult)), mDone(std::move(inDone))
+    explicit ImportWaiter(std::future<bool> inResult, Done inDone)
+        : PolledWait(
+              [result = std::make_shared<std::future<bool>>(std::move(inResult))]() -> std::optional<bool>
+              {
+                  if (result->wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+                      return std::nullopt;
+                  try
+                  {
+                      return result->get();
+                  }
+                  catch (...)
+                  {
+                      return false; // the task catches everything; this is a last guard
+                  }
+              },
+              std::move(inDone), kImportPollMs)
     {
-        startTimer(kImportPollMs);
     }
-    ~ImportWaiter() override
-    {
-        stopTimer();
-        if (mResult.valid())
-            mResult.wait();
-    }
-    bool IsRunning() const { return mResult.valid(); }
-
-private:
-    void timerCallback() override
-    {
-        if (mResult.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            return;
-        stopTimer();
-        bool imported = false;
-        try
-        {
-            imported = mResult.get();
-        }
-        catch (...)
-        {
-            imported = false; // the task catches everything; this is a last guard
-        }
-        if (imported)
-            mOwner.ReloadPlaylists();
-        if (auto done = std::move(mDone))
-            done(imported);
-    }
-
-    PlaylistController& mOwner;
-    std::future<bool> mResult;
-    std::function<void(bool)> mDone;
 };
 
 PlaylistController::PlaylistController(IPresetManager* inPresetManager, PresetBrowserController* inBrowserController,
@@ -149,7 +132,7 @@ PlaylistController::~PlaylistController()
 
 bool PlaylistController::IsImporting() const noexcept
 {
-    return mImport != nullptr && mImport->IsRunning();
+    return mImport != nullptr && mImport->IsWaiting();
 }
 
 bool PlaylistController::Import(const fs::path& inArchive, std::function<void(bool)> inDone)
@@ -163,7 +146,13 @@ bool PlaylistController::Import(const fs::path& inArchive, std::function<void(bo
     mImport.reset();
     std::future<bool> result =
         std::async(std::launch::async, [this, archive = inArchive.string()] { return ImportInNewThread(archive); });
-    mImport = std::make_unique<ImportWaiter>(*this, std::move(result), std::move(inDone));
+    mImport = std::make_unique<ImportWaiter>(std::move(result),
+                                             [this, done = std::move(inDone)](bool inImported)
+                                             {
+                                                 if (inImported)
+                                                     ReloadPlaylists();
+                                                 JuceVelmoraLib::Deliver(done, inImported);
+                                             });
     return true;
 }
 

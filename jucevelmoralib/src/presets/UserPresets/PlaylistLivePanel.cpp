@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -485,22 +486,22 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
         for (size_t i = 0; i < playlists.size(); ++i)
             menu.addItem(static_cast<int>(i) + 1, ToJuceText(playlists[i].name), true,
                          playlists[i].name == mController->GetCurrentPlaylist());
-        ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(mChooseButton),
-                            [safe = SafePointer<PlaylistLivePanel>(this)](int inResult)
-                            {
-                                if (safe == nullptr || safe->mController == nullptr || inResult < 1)
-                                    return;
-                                IPlaylistController& controller = *safe->mController;
-                                const auto& playlists = controller.GetPlaylists();
-                                if (static_cast<size_t>(inResult) > playlists.size())
-                                    return;
-                                const std::string name = playlists[static_cast<size_t>(inResult - 1)].name;
-                                if (name == controller.GetCurrentPlaylist())
-                                    return;
-                                controller.SetPlaylist(name);
-                                controller.SetCurrentRowOnly(-1);
-                                safe->NextPreset();
-                            });
+        PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(mChooseButton),
+                     [safe = SafePointer<PlaylistLivePanel>(this)](int inResult)
+                     {
+                         if (safe == nullptr || safe->mController == nullptr || inResult < 1)
+                             return;
+                         IPlaylistController& controller = *safe->mController;
+                         const auto& playlists = controller.GetPlaylists();
+                         if (static_cast<size_t>(inResult) > playlists.size())
+                             return;
+                         const std::string name = playlists[static_cast<size_t>(inResult - 1)].name;
+                         if (name == controller.GetCurrentPlaylist())
+                             return;
+                         controller.SetPlaylist(name);
+                         controller.SetCurrentRowOnly(-1);
+                         safe->NextPreset();
+                     });
         return;
     }
     if (auto* preset = dynamic_cast<PresetLiveComponent*>(inComponent))

@@ -5,10 +5,10 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/text/JuceText.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
@@ -256,30 +256,30 @@ void PlaylistsMenu::OnItemRightClicked(const SmartComponent* inItem)
         menu.addItem(4, "Export", true, false);
     const std::string name = entry->mPlaylist.name;
     mController->AddPlaylistMenuEntries(menu, *this, name);
-    ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withMousePosition(),
-                        [safe = SafePointer<PlaylistsMenu>(this), name](int inResult)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            switch (inResult)
-                            {
-                            case 1:
-                                safe->OpenPopupRenamePlaylist(name);
-                                break;
-                            case 2:
-                                safe->OpenPopupDuplicatePlaylist(name);
-                                break;
-                            case 3:
-                                safe->OpenPopupDeletePlaylist(name);
-                                break;
-                            case 4:
-                                safe->ExportPlaylist(name);
-                                break;
-                            default:
-                                safe->RefreshItemStates();
-                                break;
-                            }
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options().withMousePosition(),
+                 [safe = SafePointer<PlaylistsMenu>(this), name](int inResult)
+                 {
+                     if (safe == nullptr)
+                         return;
+                     switch (inResult)
+                     {
+                     case 1:
+                         safe->OpenPopupRenamePlaylist(name);
+                         break;
+                     case 2:
+                         safe->OpenPopupDuplicatePlaylist(name);
+                         break;
+                     case 3:
+                         safe->OpenPopupDeletePlaylist(name);
+                         break;
+                     case 4:
+                         safe->ExportPlaylist(name);
+                         break;
+                     default:
+                         safe->RefreshItemStates();
+                         break;
+                     }
+                 });
 }
 
 void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& inName)

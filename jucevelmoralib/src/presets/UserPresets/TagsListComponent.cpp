@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
@@ -296,18 +297,18 @@ void TagsListComponent::OnItemRightClicked(const SmartComponent* inItem)
     const std::string display = tag != nullptr ? tag->mTag.display_name : std::string();
     juce::PopupMenu menu;
     menu.addItem(1, "Rename", true, false);
-    ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
-                        [safe = SafePointer<TagsListComponent>(this), name, display](int inResult)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            if (inResult != 1 || name.empty())
-                            {
-                                safe->RefreshItemStates();
-                                return;
-                            }
-                            safe->OpenRenamePopup(name, display);
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                 [safe = SafePointer<TagsListComponent>(this), name, display](int inResult)
+                 {
+                     if (safe == nullptr)
+                         return;
+                     if (inResult != 1 || name.empty())
+                     {
+                         safe->RefreshItemStates();
+                         return;
+                     }
+                     safe->OpenRenamePopup(name, display);
+                 });
 }
 
 void TagsListComponent::OpenPopupRenameTag(const TagDetailComponent& inItem)

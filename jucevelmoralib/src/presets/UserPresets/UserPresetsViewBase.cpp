@@ -17,35 +17,12 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-UserPresetsMenuShower& Shower()
-{
-    static UserPresetsMenuShower shower =
-        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
-    { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
-    return shower;
-}
-
 const rapidxml::xml_node<>* StyleOf(const rapidxml::xml_node<>& inNode, const DeclarativeUI::SShared& inShared)
 {
     return UIBuilderUtils::GetStyleNode(inShared, inNode.first_attribute("predefined-style"));
 }
 
 } // namespace
-
-UserPresetsMenuShower SetUserPresetsMenuShower(UserPresetsMenuShower inShower)
-{
-    UserPresetsMenuShower previous = std::move(Shower());
-    Shower() = inShower ? std::move(inShower)
-                        : [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                             std::function<void(int)> inDone) { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
-    return previous;
-}
-
-void ShowUserPresetsMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                         std::function<void(int)> inDone)
-{
-    Shower()(std::move(inMenu), inOptions, std::move(inDone));
-}
 
 bool WasDraggedClick(const juce::MouseEvent& inEvent)
 {

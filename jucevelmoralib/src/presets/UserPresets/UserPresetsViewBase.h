@@ -24,14 +24,6 @@ namespace Velmora::JuceVelmoraLib {
 
 class Button;
 
-// Every popup menu of the tag and playlist views opens here, asynchronously; tests replace the
-// runner with one that picks an item (0: dismissed).
-using UserPresetsMenuShower =
-    std::function<void(juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)>)>;
-UserPresetsMenuShower SetUserPresetsMenuShower(UserPresetsMenuShower inShower);
-void ShowUserPresetsMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                         std::function<void(int)> inDone);
-
 // Whether the mouse moved between press and this event (a dragged click).
 bool WasDraggedClick(const juce::MouseEvent& inEvent);
 // The press-to-now distance of a drag, rounded to the nearest pixel, half to even.

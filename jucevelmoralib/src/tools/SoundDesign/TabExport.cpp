@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/tools/SoundDesign/TabPresetValidator.h"
 
@@ -195,21 +196,20 @@ void TabExport::buttonClicked(juce::Button* inButton)
                 for (size_t i = 0; i < banks.size(); ++i)
                     menu.addItem(static_cast<int>(i) + 1, ToJuceText(banks[i]));
                 juce::Component::SafePointer<TabExport> self(this);
-                SoundDesignerDialogs::ShowMenu(
-                    menu, juce::PopupMenu::Options().withTargetComponent(&mImportFactoryButton),
-                    [self, banks](int inResult)
-                    {
-                        // Dismissed (0): the click ends here.
-                        if (self == nullptr || inResult < 1 || static_cast<size_t>(inResult) > banks.size())
-                            return;
-                        Guarded(*self->mController,
-                                [&]
-                                {
-                                    self->ImportFile("Choose an exported file...",
-                                                     banks[static_cast<size_t>(inResult) - 1],
-                                                     &SoundDesignerModeController::ImportAsFactoryBank);
-                                });
-                    });
+                PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(&mImportFactoryButton),
+                             [self, banks](int inResult)
+                             {
+                                 // Dismissed (0): the click ends here.
+                                 if (self == nullptr || inResult < 1 || static_cast<size_t>(inResult) > banks.size())
+                                     return;
+                                 Guarded(*self->mController,
+                                         [&]
+                                         {
+                                             self->ImportFile("Choose an exported file...",
+                                                              banks[static_cast<size_t>(inResult) - 1],
+                                                              &SoundDesignerModeController::ImportAsFactoryBank);
+                                         });
+                             });
             }
             else if (inButton == &mSelectFolderButton)
             {

@@ -5,10 +5,9 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetCheckMessages.h"
 #include "jucevelmoralib/src/core/SoundDesign/ReportTables.h"
-#include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/tools/SoundDesign/BottomInfoBar.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
@@ -106,12 +105,6 @@ void SoundDesignerDialogs::ChooseFolder(const std::string& inTitle,
     request.mPatterns = "*";
     request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     LaunchForOnePath(std::move(request), std::move(inDone));
-}
-
-void SoundDesignerDialogs::ShowMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
-                                    std::function<void(int)> inDone)
-{
-    BrowserToolbarPreset::ShowMenu(inMenu, inOptions, std::move(inDone));
 }
 
 std::string GetKindDisplayName(int inKind)

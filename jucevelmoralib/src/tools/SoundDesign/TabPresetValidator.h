@@ -33,9 +33,6 @@ struct SoundDesignerDialogs
     static void ChooseFileToOpen(const std::string& inTitle, const std::string& inPattern,
                                  std::function<void(std::optional<std::string>)> inDone);
     static void ChooseFolder(const std::string& inTitle, std::function<void(std::optional<std::string>)> inDone);
-    // An asynchronous menu (the preset toolbar's menu seam); 0 when dismissed.
-    static void ShowMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
-                         std::function<void(int)> inDone);
 };
 
 // A kind's group title and report name; a kind without one is named by its number.

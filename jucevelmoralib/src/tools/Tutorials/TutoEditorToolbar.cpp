@@ -1,13 +1,11 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorToolbar.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/tools/Tutorials/SpellChecker.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutorialAction.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "basictools/CLog.h"
@@ -76,7 +74,6 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& ioController, Content
 
 TutoEditorToolbar::~TutoEditorToolbar()
 {
-    stopTimer();
     for (auto* button : {&mMenuButton, &mMigrationButton, &mSaveButton})
         button->setLookAndFeel(nullptr);
 }
@@ -153,12 +150,12 @@ void TutoEditorToolbar::ShowMenu()
     const auto options =
         juce::PopupMenu::Options().withTargetComponent(&mMenuButton).withMinimumWidth(mMenuButton.getWidth());
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildMenu(), options,
-                                               [self](int inResult)
-                                               {
-                                                   if (self != nullptr)
-                                                       self->HandleMenuResult(inResult);
-                                               });
+    JuceVelmoraLib::PickFromMenu(BuildMenu(), options,
+                                 [self](int inResult)
+                                 {
+                                     if (self != nullptr)
+                                         self->HandleMenuResult(inResult);
+                                 });
 }
 
 void TutoEditorToolbar::HandleMenuResult(int inResult)
@@ -425,8 +422,13 @@ JuceVelmoraLib::VelmoraDialog* TutoEditorToolbar::CreateParseDialog()
     mParseDialog->AddTextField(
         "tuto_id", "Tuto ID", "Tuto ID", 75, 150, [](JuceVelmoraLib::VelmoraDialog*) { return true; }, true);
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    mParseDialog->AddButton("Parse", [self](JuceVelmoraLib::VelmoraDialog* inDialog)
-                            { return self != nullptr && self->ParseTutorials(inDialog); });
+    mParseDialog->AddAsyncButton("Parse",
+                                 [self](JuceVelmoraLib::VelmoraDialog* inDialog, JuceVelmoraLib::ResultDone inDone)
+                                 {
+                                     if (self == nullptr)
+                                         return JuceVelmoraLib::Deliver(inDone, false);
+                                     self->ParseTutorials(inDialog, std::move(inDone));
+                                 });
     return mParseDialog.get();
 }
 
@@ -436,16 +438,16 @@ void TutoEditorToolbar::OpenParseDialog()
         dialog->OpenInTempWindow([](int) {});
 }
 
-bool TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog)
+void TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog, JuceVelmoraLib::ResultDone inDone)
 {
     if (inDialog == nullptr)
-        return false;
+        return JuceVelmoraLib::Deliver(inDone, false);
     const auto say = [inDialog](const std::string& inText)
     { inDialog->SetDescription(JuceVelmoraLib::ToJuceText(inText), inDialog->getHeight() - 70); };
     if (mImport != nullptr)
     {
         say(TutoParserImport::kRunning);
-        return false;
+        return JuceVelmoraLib::Deliver(inDone, false);
     }
     inDialog->CollectValues();
     const std::string id = inDialog->GetAttributeValue("tuto_id");
@@ -465,34 +467,27 @@ bool TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog)
     {
         mImport.reset();
         say(immediate->mMessage);
-        return false;
+        return JuceVelmoraLib::Deliver(inDone, false);
     }
     mImportDialog = inDialog;
     say(TutoParserImport::kRunning);
-    startTimer(kImportPollMs);
-    return false;
+    mImportWait = std::make_unique<JuceVelmoraLib::PolledWait<TutoParserImport::Result>>(
+        [this] { return mImport->Poll(); },
+        [this, done = std::move(inDone)](const TutoParserImport::Result& inResult)
+        {
+            FinishImport(inResult);
+            JuceVelmoraLib::Deliver(done, inResult.mSucceeded);
+        },
+        kImportPollMs);
 }
 
 bool TutoEditorToolbar::PollImport()
 {
-    if (mImport == nullptr)
-        return true;
-    const auto result = mImport->Poll();
-    if (!result)
-        return false;
-    FinishImport(*result);
-    return true;
-}
-
-void TutoEditorToolbar::timerCallback()
-{
-    if (PollImport())
-        stopTimer();
+    return mImportWait == nullptr || mImportWait->PollNow();
 }
 
 void TutoEditorToolbar::FinishImport(const TutoParserImport::Result& inResult)
 {
-    stopTimer();
     mImport.reset();
     JuceVelmoraLib::VelmoraDialog* dialog = mImportDialog;
     mImportDialog = nullptr;
@@ -515,8 +510,6 @@ void TutoEditorToolbar::FinishImport(const TutoParserImport::Result& inResult)
         mController->DiscardTuto();
         mTitleLabel.setText({}, juce::dontSendNotification);
     }
-    if (dialog != nullptr && dialog == mParseDialog.get())
-        dialog->Hide();
 }
 
 } // namespace Velmora::Tutorials::TutoEditor

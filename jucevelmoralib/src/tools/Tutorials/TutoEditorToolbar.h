@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorLook.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoParserImport.h"
 
@@ -23,8 +24,8 @@ class ContentWindow;
 // The strip at the top of the tutorial editor: a menu to create, duplicate, load, delete, export and run
 // whole tutorials and to import them through the outside parser, the open tutorial's name and Save, and
 // the one-off zone migration. Menus, the folder chooser and the import dialog are asynchronous; the
-// parser is waited for on a timer. Message thread only.
-class TutoEditorToolbar : public juce::Component, private juce::Button::Listener, private juce::Timer
+// parser is waited for on a timer (declarative/AsyncModal). Message thread only.
+class TutoEditorToolbar : public juce::Component, private juce::Button::Listener
 {
 public:
     enum Mode : int
@@ -61,9 +62,9 @@ public:
     void HandleMenuResult(int inResult);
     // The name entry's "Save"; false when the name is refused and the entry stays open.
     bool ConfirmName();
-    // The import dialog's "Parse": false keeps the dialog open with its message. The parser then runs
-    // and the dialog closes by itself when it succeeds.
-    bool ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog);
+    // The import dialog's "Parse". The answer reaches inDone once the parser has ended (at once when
+    // it cannot start): true closes the dialog, false leaves it open with the message just set.
+    void ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog, JuceVelmoraLib::ResultDone inDone);
     // Until the parser ends; true once it has (tests call it instead of waiting for the timer).
     bool PollImport();
     // The zone rewrite of every tutorial; nothing without a tutorial action.
@@ -90,7 +91,6 @@ public:
 
 private:
     void buttonClicked(juce::Button* inButton) override;
-    void timerCallback() override;
     void ShowMenu();
     void OpenParseDialog();
     void ChooseExportFolder(bool inAll);
@@ -118,6 +118,8 @@ private:
     int mMode = MainMode;
     std::optional<TutoParserImport::Settings> mParserSettings;
     std::unique_ptr<TutoParserImport> mImport;
+    // After mImport, whose parser it polls: destroyed first.
+    std::unique_ptr<JuceVelmoraLib::PolledWait<TutoParserImport::Result>> mImportWait;
     JuceVelmoraLib::VelmoraDialog* mImportDialog = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -200,17 +200,16 @@ bool TutoZoneSelection::ShowZoneMenu(size_t inFrom, juce::Point<int> inPoint)
             ids.addItem(id + 2, juce::String(id));
         menu.addSubMenu("Zone ID", ids);
         juce::Component::SafePointer<TutoZoneSelection> self(this);
-        DeclarativeUI::ModulationManager::ShowMenu(std::move(menu),
-                                                   juce::PopupMenu::Options().withTargetComponent(this),
-                                                   [self, i, inPoint](int inResult)
-                                                   {
-                                                       if (self == nullptr)
-                                                           return;
-                                                       if (inResult == 0)
-                                                           self->ShowZoneMenu(i + 1, inPoint);
-                                                       else
-                                                           self->ApplyMenuResult(i, inResult);
-                                                   });
+        JuceVelmoraLib::PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
+                                     [self, i, inPoint](int inResult)
+                                     {
+                                         if (self == nullptr)
+                                             return;
+                                         if (inResult == 0)
+                                             self->ShowZoneMenu(i + 1, inPoint);
+                                         else
+                                             self->ApplyMenuResult(i, inResult);
+                                     });
         return true;
     }
     return false;

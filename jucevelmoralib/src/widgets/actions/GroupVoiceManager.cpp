@@ -3,8 +3,8 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -198,21 +198,20 @@ void GroupVoiceManager::OpenAssignMenu(int32_t inVoice)
 {
     const std::weak_ptr<bool> alive = mAlive;
     auto options = juce::PopupMenu::Options().withTargetComponent(mVoices[static_cast<size_t>(inVoice)].mGroup);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildAssignMenu(), options,
-                                               [this, alive, inVoice](int inResult)
-                                               {
-                                                   if (alive.expired())
-                                                       return;
-                                                   try
-                                                   {
-                                                       AssignVoice(inVoice, inResult - 1);
-                                                   }
-                                                   catch (const std::exception& inError)
-                                                   {
-                                                       VLOG("gui", CLog::kError, GetListenerName(),
-                                                            ": assigning a voice failed: ", inError.what());
-                                                   }
-                                               });
+    PickFromMenu(BuildAssignMenu(), options,
+                 [this, alive, inVoice](int inResult)
+                 {
+                     if (alive.expired())
+                         return;
+                     try
+                     {
+                         AssignVoice(inVoice, inResult - 1);
+                     }
+                     catch (const std::exception& inError)
+                     {
+                         VLOG("gui", CLog::kError, GetListenerName(), ": assigning a voice failed: ", inError.what());
+                     }
+                 });
 }
 
 bool GroupVoiceManager::CopyEditedGroupInto(int32_t inGroup)

@@ -14,6 +14,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -107,7 +108,8 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     if (blockSizeAttribute != nullptr)
     {
         const double size = XMLUtils::EvaluateExpression(ioShared, xml_tools::ValueOf(*blockSizeAttribute));
-        blockSize = size >= 0.0 && size <= 65536.0 ? static_cast<int32_t>(size) : -1;
+        // The count is kept in an int; beyond that, or below 0, no block is that large.
+        blockSize = size >= 0.0 && size <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(size) : -1;
         for (const auto& pattern : patterns)
             if (blockSize < 0 || static_cast<uint32_t>(blockSize) > pattern.mSize)
                 VELMORA_THROW_FILE(inTitle + ": param_block_modifier block-size is greater than the size of the block");

@@ -116,7 +116,7 @@ std::optional<std::string> RestoreSamplesFolder(std::string_view inStored, std::
             c = '/';
     if (!path.empty())
         path.insert(0, inSamplesFolder);
-    if (path.size() >= kMaxPathBytes)
+    if (path.size() > kMaxPathBytes)
         return std::nullopt;
     return path;
 }

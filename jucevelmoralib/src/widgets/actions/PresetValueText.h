@@ -3,6 +3,8 @@
 // Value texts that panel preset files keep: normalised floats with six decimals, data bytes in
 // standard Base64, and sample paths relative to the samples folder. Readers never throw.
 
+#include "basictools/InputLimits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +13,8 @@
 
 namespace Velmora::JuceVelmoraLib::PresetValueText {
 
-// Sample-path data holds at most this many bytes; a text must leave room for its terminator.
-inline constexpr size_t kMaxPathBytes = 256;
+// Sample-path data holds at most this many bytes; its readers stop at a zero or at the block's end.
+inline constexpr size_t kMaxPathBytes = InputLimits::kTextBlockBytes;
 
 // "0.500000".
 std::string FormatFloat(float inValue);
@@ -29,7 +31,7 @@ std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view inText);
 // or the folder is empty.
 std::string StripSamplesFolder(std::string_view inPath, std::string_view inSamplesFolder);
 // Backslashes read as slashes and the samples folder put in front of a non-empty path; nothing
-// when the result would not fit kMaxPathBytes with its terminator.
+// when the result is longer than kMaxPathBytes (cut short, it would name another file).
 std::optional<std::string> RestoreSamplesFolder(std::string_view inStored, std::string_view inSamplesFolder);
 
 // The bytes up to the first zero (at most inSize).

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/UndoHistorySource.h"
@@ -503,22 +503,22 @@ void CableManager::ShowInputMenu(CableInput& ioJack, int inPosition)
         menu.addItem(1, "Bypass Default Connection");
     juce::Component::SafePointer<CableManager> self(this);
     juce::Component::SafePointer<CableInput> jack(&ioJack);
-    ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
-                                [self, jack, id](int inResult)
-                                {
-                                    if (self == nullptr || jack == nullptr || inResult == 0)
-                                        return;
-                                    const int items = self->GetParamNbValues(id);
-                                    int item = inResult - 10;
-                                    if (inResult == 1)
-                                        item = jack->mBypassIndex;
-                                    else if (inResult == 2)
-                                        // A jack without a none index of its own falls back to the bay's.
-                                        item = jack->mNoneIndex >= 0 ? jack->mNoneIndex : self->mNoneIndex;
-                                    if (item < 0 || (items > 0 && item >= items))
-                                        return;
-                                    self->WriteItem(id, item);
-                                });
+    JuceVelmoraLib::PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
+                                 [self, jack, id](int inResult)
+                                 {
+                                     if (self == nullptr || jack == nullptr || inResult == 0)
+                                         return;
+                                     const int items = self->GetParamNbValues(id);
+                                     int item = inResult - 10;
+                                     if (inResult == 1)
+                                         item = jack->mBypassIndex;
+                                     else if (inResult == 2)
+                                         // A jack without a none index of its own falls back to the bay's.
+                                         item = jack->mNoneIndex >= 0 ? jack->mNoneIndex : self->mNoneIndex;
+                                     if (item < 0 || (items > 0 && item >= items))
+                                         return;
+                                     self->WriteItem(id, item);
+                                 });
 }
 
 void CableManager::ShowOutputMenu(CableOutput& ioJack, int inItem)
@@ -544,22 +544,22 @@ void CableManager::ShowOutputMenu(CableOutput& ioJack, int inItem)
         menu.addItem(2, "Remove Connections");
     }
     juce::Component::SafePointer<CableManager> self(this);
-    ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
-                                [self, inItem](int inResult)
-                                {
-                                    if (self == nullptr || inResult == 0)
-                                        return;
-                                    if (inResult == 2)
-                                    {
-                                        for (const uint32_t id : self->mParamIds)
-                                            if (self->ItemIndexOf(id) == inItem)
-                                                self->WriteItem(id, self->mNoneIndex);
-                                        return;
-                                    }
-                                    const int position = inResult - 10;
-                                    if (position >= 0 && static_cast<size_t>(position) < self->mParamIds.size())
-                                        self->WriteItem(self->mParamIds[static_cast<size_t>(position)], inItem);
-                                });
+    JuceVelmoraLib::PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
+                                 [self, inItem](int inResult)
+                                 {
+                                     if (self == nullptr || inResult == 0)
+                                         return;
+                                     if (inResult == 2)
+                                     {
+                                         for (const uint32_t id : self->mParamIds)
+                                             if (self->ItemIndexOf(id) == inItem)
+                                                 self->WriteItem(id, self->mNoneIndex);
+                                         return;
+                                     }
+                                     const int position = inResult - 10;
+                                     if (position >= 0 && static_cast<size_t>(position) < self->mParamIds.size())
+                                         self->WriteItem(self->mParamIds[static_cast<size_t>(position)], inItem);
+                                 });
 }
 
 void CableManager::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& inEvent)

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
@@ -14,27 +15,12 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-Combobox::MenuShower& Shower()
-{
-    static Combobox::MenuShower sShower =
-        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
-    { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
-    return sShower;
-}
-
 float NormalisedIndex(int32_t inIndex, int32_t inCount)
 {
     return inCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(inCount - 1) : 0.0f;
 }
 
 } // namespace
-
-Combobox::MenuShower Combobox::SetMenuShower(MenuShower inShower)
-{
-    MenuShower previous = std::move(Shower());
-    Shower() = std::move(inShower);
-    return previous;
-}
 
 Combobox::Combobox(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                    uint32_t inParamId)
@@ -294,16 +280,16 @@ void Combobox::ShowDropDownMenu(std::function<void()> inAfterPick)
                       .withStandardItemHeight(entryHeight);
     }
     // The pick may come after a GUI rebuild destroyed the combobox.
-    Shower()(std::move(menu), options,
-             [safe = juce::Component::SafePointer<Combobox>(this), after = std::move(inAfterPick)](int inResult)
-             {
-                 if (auto* box = safe.getComponent())
+    PickFromMenu(menu, options,
+                 [safe = juce::Component::SafePointer<Combobox>(this), after = std::move(inAfterPick)](int inResult)
                  {
-                     box->HandleMenuResult(inResult);
-                     if (inResult > 0 && after)
-                         after();
-                 }
-             });
+                     if (auto* box = safe.getComponent())
+                     {
+                         box->HandleMenuResult(inResult);
+                         if (inResult > 0 && after)
+                             after();
+                     }
+                 });
 }
 
 void Combobox::HandleMenuResult(int inResult)

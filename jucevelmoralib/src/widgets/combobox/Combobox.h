@@ -41,11 +41,6 @@ public:
         Keep,
     };
 
-    // Shows a built menu and calls back with the pick (0: dismissed). Replaceable so that tests see
-    // the menu and choose the pick; by default the menu is shown asynchronously.
-    using MenuShower = std::function<void(juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)>)>;
-    static MenuShower SetMenuShower(MenuShower inShower);
-
     Combobox(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
     Combobox(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
              const std::vector<uint32_t>& inParamIds);

@@ -5,9 +5,9 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/GuiVocabulary.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -380,18 +380,18 @@ void BrowserCombobox::OpenDropDown(bool inFromTextBox)
     const auto options =
         juce::PopupMenu::Options().withTargetComponent(this).withMinimumWidth(getWidth()).withMaximumNumColumns(1);
     juce::Component::SafePointer<BrowserCombobox> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), options,
-                                               [self, inFromTextBox](int inItem)
-                                               {
-                                                   if (self == nullptr)
-                                                       return;
-                                                   if (self->mItemKind == kTypes)
-                                                       self->ApplyTypesChoice(inItem);
-                                                   else
-                                                       self->ApplyFlatChoice(inItem);
-                                                   if (inFromTextBox && self->mNewEntry)
-                                                       self->OpenForTyping();
-                                               });
+    PickFromMenu(std::move(menu), options,
+                 [self, inFromTextBox](int inItem)
+                 {
+                     if (self == nullptr)
+                         return;
+                     if (self->mItemKind == kTypes)
+                         self->ApplyTypesChoice(inItem);
+                     else
+                         self->ApplyFlatChoice(inItem);
+                     if (inFromTextBox && self->mNewEntry)
+                         self->OpenForTyping();
+                 });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -156,9 +156,15 @@ void VelmoraDialog::AddButton(const juce::String& inText, Callback inCallback)
     button->setButtonText(inText);
     button->addListener(this);
     juce::TextButton& added = *button;
-    mActionButtons.push_back({std::move(button), std::move(inCallback)});
+    mActionButtons.push_back({std::move(button), std::move(inCallback), {}});
     addAndMakeVisible(added);
     LayoutChildren();
+}
+
+void VelmoraDialog::AddAsyncButton(const juce::String& inText, AsyncCallback inCallback)
+{
+    AddButton(inText, {});
+    mActionButtons.back().mAsyncCallback = std::move(inCallback);
 }
 
 void VelmoraDialog::AddTextField(const std::string& inName, const std::string& inLabelText,
@@ -261,14 +267,12 @@ void VelmoraDialog::OpenInTempWindow(ResultCallback inOnClosed)
     setVisible(true);
     mResultCallback = std::move(inOnClosed);
     // The result arrives through the callback once the modal state has ended; no loop runs here.
-    mWindow->enterModalState(true,
-                             juce::ModalCallbackFunction::create(
-                                 [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
-                                 {
-                                     if (safe != nullptr)
-                                         safe->FinishModal(inResult);
-                                 }),
-                             false);
+    EnterModalState(*mWindow, true,
+                    [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
+                    {
+                        if (safe != nullptr)
+                            safe->FinishModal(inResult);
+                    });
     Emit(StandardSignal::IsVisible);
     if (!mTextFields.empty())
         grabKeyboardFocus();
@@ -319,10 +323,23 @@ void VelmoraDialog::buttonClicked(juce::Button* inButton)
     {
         if (mActionButtons[j].mButton.get() != inButton)
             continue;
-        if (mActionButtons[j].mCallback(this) && mModal && mWindow != nullptr && mWindow->isCurrentlyModal(false))
-            mWindow->exitModalState(static_cast<int>(j));
+        if (const AsyncCallback later = mActionButtons[j].mAsyncCallback)
+            later(this,
+                  [safe = juce::Component::SafePointer<VelmoraDialog>(this), j](bool inClose)
+                  {
+                      if (inClose && safe != nullptr)
+                          safe->CloseForButton(j);
+                  });
+        else if (mActionButtons[j].mCallback(this))
+            CloseForButton(j);
         return;
     }
+}
+
+void VelmoraDialog::CloseForButton(size_t inIndex)
+{
+    if (mModal && mWindow != nullptr && mWindow->isCurrentlyModal(false))
+        mWindow->exitModalState(static_cast<int>(inIndex));
 }
 
 void VelmoraDialog::OnTextFieldEvent(juce::TextEditor& inSender)

@@ -8,6 +8,7 @@
 // closes through a message it posts to itself. The field texts are collected on closing.
 // Message thread only.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -37,6 +38,9 @@ class VelmoraDialog : public DeclarativeUI::SmartComponent,
 {
 public:
     using Callback = std::function<bool(VelmoraDialog*)>;
+    // A button's answer that comes later (declarative/AsyncModal): true through the completion closes a
+    // modal dialog, as a callback's true does at once.
+    using AsyncCallback = std::function<void(VelmoraDialog*, ResultDone)>;
     using ResultCallback = std::function<void(int)>;
 
     // The window a dialog opens in: a dialog window with a close button only, Escape hiding it.
@@ -67,6 +71,7 @@ public:
     virtual void SetDescription(const juce::String& inText, int inHeight = -1);
     virtual void SetErrorDescription(const juce::String& inText, bool inEnable);
     void AddButton(const juce::String& inText, Callback inCallback);
+    void AddAsyncButton(const juce::String& inText, AsyncCallback inCallback);
     void AddTextField(const std::string& inName, const std::string& inLabelText, const std::string& inInitialText,
                       int inHeight, int inMaxLength, Callback inCallback, bool inSkipValidation);
 
@@ -113,6 +118,7 @@ protected:
     {
         std::unique_ptr<juce::TextButton> mButton;
         Callback mCallback;
+        AsyncCallback mAsyncCallback;
     };
     struct TextField
     {
@@ -126,6 +132,8 @@ protected:
     // Window gone, panel hidden, dialog hidden, "IsNotVisible".
     void CloseWindow();
     void FinishModal(int inResult);
+    // A button's true: a modal dialog's window leaves its modal state with the button's index.
+    void CloseForButton(size_t inIndex);
     // The plain numbers and flags of the element.
     static const AttributeTable<VelmoraDialog>& PlainRows();
 

@@ -70,20 +70,6 @@ public:
 
 } // namespace
 
-FunctionEditor::MenuShower& FunctionEditor::CurrentMenuShower()
-{
-    static MenuShower sShower = [](juce::PopupMenu inMenu, std::function<void(int)> inDone)
-    { inMenu.showMenuAsync(juce::PopupMenu::Options(), std::move(inDone)); };
-    return sShower;
-}
-
-FunctionEditor::MenuShower FunctionEditor::SetMenuShower(MenuShower inShower)
-{
-    MenuShower previous = std::move(CurrentMenuShower());
-    CurrentMenuShower() = std::move(inShower);
-    return previous;
-}
-
 const std::vector<std::string>& FunctionEditor::RoleNames()
 {
     static const std::vector<std::string> sNames(DeclarativeUI::Vocabulary::kFunctionEditorParams.begin(),

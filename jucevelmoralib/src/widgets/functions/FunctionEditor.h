@@ -111,10 +111,6 @@ public:
     static constexpr juce::juce_wchar kDrawCursorGlyph = 0xE9FE;
     static constexpr int kDrawCursorSide = 30;
 
-    // The menus are shown through this seam (asynchronously); tests catch them.
-    using MenuShower = std::function<void(juce::PopupMenu, std::function<void(int)>)>;
-    static MenuShower SetMenuShower(MenuShower inShower);
-
     static const std::vector<std::string>& RoleNames();
 
     FunctionEditor(const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared,
@@ -316,7 +312,6 @@ private:
 
     static const DeclarativeUI::SlotRow<FunctionEditor> kSlots[];
 
-    static MenuShower& CurrentMenuShower();
     // The editor's and the model's geometry from the size and the display scale; the scale.
     float ApplyGeometry();
     void ApplyGridParam(size_t inRole);

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
 #include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
 
@@ -668,14 +669,14 @@ void FunctionEditor::ShowEditorMenu()
         menu.addItem(kDeleteSelected, "Delete selected points");
     mMenuOpen = true;
     juce::Component::SafePointer<FunctionEditor> self(this);
-    CurrentMenuShower()(std::move(menu),
-                        [self](int inId)
-                        {
-                            if (self == nullptr)
-                                return;
-                            self->mMenuOpen = false;
-                            self->OnEditorMenuResult(inId);
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options(),
+                 [self](int inId)
+                 {
+                     if (self == nullptr)
+                         return;
+                     self->mMenuOpen = false;
+                     self->OnEditorMenuResult(inId);
+                 });
 }
 
 void FunctionEditor::OnEditorMenuResult(int inId)
@@ -738,22 +739,22 @@ void FunctionEditor::ShowPointMenu(int inIndex)
     }
     mMenuOpen = true;
     juce::Component::SafePointer<FunctionEditor> self(this);
-    CurrentMenuShower()(std::move(menu),
-                        [self, inIndex](int inId)
-                        {
-                            if (self == nullptr)
-                                return;
-                            self->mMenuOpen = false;
-                            if (inId == kDeletePoint)
-                                self->RemovePoint(inIndex);
-                            else if (inId == kDeleteSelectedPoints)
-                                self->RemoveSelectedPoints();
-                            else if (inId == kSetLoopStart)
-                                self->SetLoopStartPoint(inIndex);
-                            else if (inId == kSetSustain)
-                                self->SetSustainPoint(inIndex);
-                            self->PublishSnapshot();
-                        });
+    PickFromMenu(menu, juce::PopupMenu::Options(),
+                 [self, inIndex](int inId)
+                 {
+                     if (self == nullptr)
+                         return;
+                     self->mMenuOpen = false;
+                     if (inId == kDeletePoint)
+                         self->RemovePoint(inIndex);
+                     else if (inId == kDeleteSelectedPoints)
+                         self->RemoveSelectedPoints();
+                     else if (inId == kSetLoopStart)
+                         self->SetLoopStartPoint(inIndex);
+                     else if (inId == kSetSustain)
+                         self->SetSustainPoint(inIndex);
+                     self->PublishSnapshot();
+                 });
 }
 
 // ---- Point and segment callbacks ----

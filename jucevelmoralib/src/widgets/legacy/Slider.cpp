@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -690,7 +691,7 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         mTextEditor->addListener(this);
         // A modal state without a loop of its own, as every dialog here: clicks elsewhere cancel.
         if (!isCurrentlyModal(false))
-            enterModalState(false);
+            EnterModalState(*this, false);
         mTextEditor->grabKeyboardFocus();
         mTextEditor->setCaretVisible(true);
     }

@@ -70,7 +70,9 @@ void DestinationEditorBase::BuildDestGroups(const rapidxml::xml_node<>& inConten
             std::vector<int32_t> dests;
             for (const std::string& item : UIBuilderUtils::GetAttributeList(ioShared, "dests", &inGroup, nullptr, ","))
                 dests.push_back(XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, item)));
-            // "dest-from"/"dest-to", then the pairs numbered 2, 3, ... until one is not a range.
+            // "dest-from"/"dest-to", then the pairs numbered 2, 3, ... until one is not a range. A range is
+            // kept as its two ends, whatever its length.
+            std::vector<std::pair<int32_t, int32_t>> ranges;
             for (int pair = 1;; ++pair)
             {
                 const std::string suffix = pair == 1 ? "" : std::to_string(pair);
@@ -80,20 +82,19 @@ void DestinationEditorBase::BuildDestGroups(const rapidxml::xml_node<>& inConten
                                                              XMLUtils::kNoIntMaximum);
                 if (from < 0 || from >= to)
                     break;
-                // No destination lies beyond the largest count an editor takes.
-                for (int32_t d = from; d <= std::min(to, kMaxDestinations - 1); ++d)
-                    dests.push_back(d);
+                ranges.emplace_back(from, to);
             }
             const auto group = static_cast<uint8_t>(id);
             mGroupNames[group] = name;
             const int32_t parent =
                 XMLUtils::GetIntAttribute("parent", &inGroup, nullptr, -1, constants, XMLUtils::kNoIntMaximum);
+            std::set<uint8_t> groups{group};
+            if (parent >= 0)
+                groups.insert(static_cast<uint8_t>(parent));
             for (const int32_t d : dests)
-            {
-                mDestGroups[d].insert(group);
-                if (parent >= 0)
-                    mDestGroups[d].insert(static_cast<uint8_t>(parent));
-            }
+                mDestGroups[d].insert(groups.begin(), groups.end());
+            for (const auto& [from, to] : ranges)
+                mDestGroupRanges.push_back({from, to, groups});
             running = id + 1;
         });
 }
@@ -192,12 +193,21 @@ void DestinationEditorBase::Refresh()
     Show();
 }
 
+std::set<uint8_t> DestinationEditorBase::GroupsOf(int32_t inDest) const
+{
+    std::set<uint8_t> groups;
+    if (const auto found = mDestGroups.find(inDest); found != mDestGroups.end())
+        groups = found->second;
+    for (const DestGroupRange& range : mDestGroupRanges)
+        if (range.mFrom <= inDest && inDest <= range.mTo)
+            groups.insert(range.mGroups.begin(), range.mGroups.end());
+    return groups;
+}
+
 void DestinationEditorBase::EmitGroupsOf(int32_t inDest, int inFlag)
 {
-    const auto found = mDestGroups.find(inDest);
-    if (found != mDestGroups.end())
-        for (const uint8_t group : found->second)
-            mGroupIsEdited(inFlag, group);
+    for (const uint8_t group : GroupsOf(inDest))
+        mGroupIsEdited(inFlag, group);
 }
 
 void DestinationEditorBase::ShowOnDestDisplays(const DestinationModulation& inModulation)

@@ -89,7 +89,8 @@ public:
     const std::vector<DestinationRow>& GetRows() const noexcept { return mRows; }
     const std::vector<DestinationModulation>& GetModulations() const noexcept { return mModulations; }
     const std::unordered_map<uint8_t, std::string>& GetGroupNames() const noexcept { return mGroupNames; }
-    const std::unordered_map<int32_t, std::set<uint8_t>>& GetDestGroups() const noexcept { return mDestGroups; }
+    // The groups of a destination, from the "dests" lists and the ranges, in ascending order.
+    std::set<uint8_t> GroupsOf(int32_t inDest) const;
     SourceEditorBase* GetSourceEditor() const;
     DeclarativeUI::IViewControlled* GetSourceOnOffView() const noexcept { return mSourceOnOffView; }
 
@@ -106,7 +107,15 @@ protected:
     std::vector<ZoomableComponent*> mZoomables;
     juce::Component::SafePointer<SourceEditorBase> mSourceEditor;
     std::unordered_map<uint8_t, std::string> mGroupNames;
+    // The destinations that "dests" lists, and the "dest-from"/"dest-to" ranges (inclusive).
+    struct DestGroupRange
+    {
+        int32_t mFrom;
+        int32_t mTo;
+        std::set<uint8_t> mGroups;
+    };
     std::unordered_map<int32_t, std::set<uint8_t>> mDestGroups;
+    std::vector<DestGroupRange> mDestGroupRanges;
     boost::signals2::signal<void(int, int)> mDestIsEdited;
     boost::signals2::signal<void(int, int)> mGroupIsEdited;
     boost::signals2::signal<void(int, int)> mDestSwitchModId;

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragSource.h"
 
 #include "basictools/CException.h"
+#include "basictools/InputLimits.h"
 
 #include <string>
 
@@ -18,17 +19,23 @@ ModulationEditorAttributes::ModulationEditorAttributes(const rapidxml::xml_node<
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
-    // Bounded, so that no description makes the editors loop for ever: source indices are 8 bits.
-    mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, kMaxSources);
+    // A source index is one byte: at most 256 sources, and as many slots for one owner.
+    const auto refuseAboveByte = [](std::string_view inName, uint64_t inValue)
+    {
+        if (inValue > InputLimits::kByteIndexed)
+            throw CException(
+                InputLimits::LimitRefusal("attribute " + std::string(inName), inValue, InputLimits::kByteIndexed),
+                "ModulationEditorAttributes", __LINE__);
+    };
+    mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
+    refuseAboveByte("nb-src", CountOf(mNbSrc));
     // Absent, it is the number of sources (itself possibly absent).
     const uint32_t limit = reader.Unsigned("src-limit", static_cast<uint32_t>(mNbSrc));
     // All ones stands for an absent count.
-    if (limit != XMLUtils::kNoUnsignedMaximum && limit > static_cast<uint32_t>(kMaxSources))
-        throw CException("attribute src-limit too big: " + std::to_string(limit) + " (max " +
-                             std::to_string(kMaxSources) + ")",
-                         "ModulationEditorAttributes", __LINE__);
+    if (limit != XMLUtils::kNoUnsignedMaximum)
+        refuseAboveByte("src-limit", limit);
     mSrcLimit = limit == XMLUtils::kNoUnsignedMaximum ? -1 : static_cast<int32_t>(limit);
-    mNbDest = XMLUtils::GetIntAttribute("nb-dest", &inNode, style, -1, constants, kMaxDestinations);
+    mNbDest = XMLUtils::GetIntAttribute("nb-dest", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
 }
 
 IDragSource* DraggedModulationSource(const juce::DragAndDropTarget::SourceDetails& inDetails)

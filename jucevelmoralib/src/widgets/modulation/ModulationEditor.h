@@ -68,9 +68,6 @@ template <class T> void CollectDescendants(juce::Component& inComponent, std::ve
 // The three counts of a modulation editor, read before its widget base exists.
 struct ModulationEditorAttributes
 {
-    static constexpr int32_t kMaxSources = 256;
-    static constexpr int32_t kMaxDestinations = 4096;
-
     ModulationEditorAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
 
     int32_t mSrcLimit = -1;

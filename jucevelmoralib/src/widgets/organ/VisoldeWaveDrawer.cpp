@@ -5,10 +5,12 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
+#include "basictools/InputLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/VisoldeWaveDrawer.cpp"
@@ -28,10 +30,14 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     // The places these errors have always named.
     const std::string image = reader.RequiredRaw("image", {}, kSource, 206);
     const long sliders = reader.RequiredPlainNumber<long>("nb-sliders", {}, kSource, 210);
-    // A count below 0 cannot cut the parameter list to it.
-    if (sliders < 0 || sliders > 4096)
-        throw CException(inName + ": nb-sliders must be between 0 and 4096, not " + std::to_string(sliders), kSource,
+    // A count below 0 cannot cut the parameter list to it, and the count is an int.
+    if (sliders < 0)
+        throw CException(inName + ": nb-sliders must not be negative, not " + std::to_string(sliders), kSource,
                          __LINE__);
+    if (sliders > std::numeric_limits<int32_t>::max())
+        throw CException(
+            InputLimits::LimitRefusal(inName + ": nb-sliders", sliders, std::numeric_limits<int32_t>::max()), kSource,
+            __LINE__);
     std::vector<uint32_t> ids = params.mParamIds;
     if (ids.empty())
         ids.push_back(params.mParamId);

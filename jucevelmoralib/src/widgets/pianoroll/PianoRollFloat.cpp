@@ -7,9 +7,11 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "basictools/CException.h"
+#include "basictools/InputLimits.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.cpp"
@@ -67,11 +69,18 @@ FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::x
     counts.mRows = inWithRows ? reader.Integer("rows-count", 128) : 128;
     counts.mSteps = reader.Integer("steps-count", 64);
     counts.mNotes = reader.Integer("max-steps-per-column", 6);
-    if (counts.mRows < 1 || counts.mSteps < 1 || counts.mNotes < 1 || counts.mRows > 128 || counts.mSteps > 4096 ||
-        counts.mNotes > 128)
-        VELMORA_THROW_FILE(
-            std::string(inOwner) +
-            " : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out of range");
+    if (counts.mRows < 1 || counts.mSteps < 1 || counts.mNotes < 1)
+        VELMORA_THROW_FILE(std::string(inOwner) +
+                           " : rows-count, steps-count and max-steps-per-column must be at least 1");
+    // The pitch parameters take R + 1 values, and every parameter of the list is found by an int index.
+    constexpr int64_t kLargestInt = std::numeric_limits<int32_t>::max();
+    if (counts.mRows >= kLargestInt)
+        VELMORA_THROW_FILE(InputLimits::LimitRefusal(std::string(inOwner) + " : rows-count", counts.mRows,
+                                                     static_cast<uint64_t>(kLargestInt - 1)));
+    const int64_t slots = int64_t{counts.mSteps} * counts.mNotes;
+    if (const int64_t parameters = 3 + 3 * slots + counts.mSteps + 2; parameters > kLargestInt)
+        VELMORA_THROW_FILE(InputLimits::LimitRefusal(std::string(inOwner) + " : parameters of the list", parameters,
+                                                     static_cast<uint64_t>(kLargestInt)));
     return counts;
 }
 

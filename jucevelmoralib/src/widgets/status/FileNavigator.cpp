@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CLog.h"
@@ -133,11 +132,14 @@ void FileNavigator::StoreFolder(const juce::File& inChosen)
     const std::string path = inChosen.getFullPathName().toStdString();
     const size_t separator = path.find_last_of('/');
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
-    // Readers stop at the first zero: a folder without room for one would be read past its end.
-    if (folder.size() >= kFolderBlockSize)
+    // Readers stop at the first zero or at the block's end, so a folder may fill the block; a longer
+    // one cut short would name another folder.
+    if (folder.size() > kFolderBlockSize)
     {
-        CLog::GetInstance().Log("gui", CLog::kError, "FileNavigator ", getName().toStdString(),
-                                ": folder path too long to be kept (", folder.size(), " bytes): ", folder);
+        VLOG("gui", CLog::kError,
+             InputLimits::LimitRefusal("FileNavigator " + getName().toStdString() + ": folder path bytes",
+                                       folder.size(), kFolderBlockSize),
+             ": ", folder);
         return;
     }
     std::array<char, kFolderBlockSize> block{};
@@ -145,16 +147,10 @@ void FileNavigator::StoreFolder(const juce::File& inChosen)
     GetParamController(id).SetDataValue(block.data(), block.size(), true);
 }
 
-void FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify,
-                               const Done& inDone)
+bool FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify)
 {
-    const auto done = [&](bool inTaken)
-    {
-        if (inDone)
-            inDone(inTaken);
-    };
     if (inResults.isEmpty())
-        return done(false);
+        return false;
     const juce::File chosen = inResults.getFirst();
     StoreFolder(chosen);
     const std::string path = chosen.getFullPathName().toStdString();
@@ -162,64 +158,74 @@ void FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool in
         mSelectedPath.clear();
     const bool fits = inFolder ? chosen.isDirectory() : chosen.existsAsFile();
     if (!fits)
-        return done(false);
+        return false;
     mSelectedPath = path;
     if (inNotify)
     {
         (inFolder ? mFolderChanged : mFileChanged)(path);
         mFileChangedVoid();
     }
-    done(true);
+    return true;
 }
 
-void FileNavigator::OpenSingle(bool inFolder, bool inNotify, Done inDone)
+bool FileNavigator::TakeMultiple(const juce::Array<juce::File>& inResults, bool inNotify)
+{
+    if (inResults.isEmpty())
+        return false;
+    if (!GetParamSlots().empty())
+        StoreFolder(inResults.getFirst());
+    std::string text;
+    for (const juce::File& file : inResults)
+    {
+        if (file.isDirectory())
+            return false;
+        text += file.getFullPathName().toStdString() + ";";
+    }
+    if (inNotify)
+    {
+        mMultiFileChanged(text);
+        mFileChangedVoid();
+    }
+    return true;
+}
+
+void FileNavigator::OpenFileBrowser(bool inNotify, ResultDone inDone)
+{
+    OpenSingle(false, inNotify, std::move(inDone));
+}
+
+void FileNavigator::OpenFolderBrowser(bool inNotify, ResultDone inDone)
+{
+    OpenSingle(true, inNotify, std::move(inDone));
+}
+
+void FileNavigator::OpenSingle(bool inFolder, bool inNotify, ResultDone inDone)
 {
     const int what =
         inFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
     FileChooserRequest request{inFolder ? mFolderTitle : mFileTitle, GetStartFolder(), mWildcard,
                                juce::FileBrowserComponent::openMode | what};
     juce::Component::SafePointer<juce::Component> self(this);
-    LaunchFileChooser(request,
-                      [this, self, inFolder, inNotify, inDone](const juce::Array<juce::File>& inResults)
-                      {
-                          if (self != nullptr)
-                              TakeSingle(inResults, inFolder, inNotify, inDone);
-                      });
+    LaunchFileChooser(
+        request,
+        [this, self, inFolder, inNotify, done = std::move(inDone)](const juce::Array<juce::File>& inResults)
+        {
+            if (self != nullptr)
+                Deliver(done, TakeSingle(inResults, inFolder, inNotify));
+        });
 }
 
-void FileNavigator::OpenMultiFileBrowser(bool inNotify, Done inDone)
+void FileNavigator::OpenMultiFileBrowser(bool inNotify, ResultDone inDone)
 {
     FileChooserRequest request{mMultiFileTitle, GetStartFolder(), mWildcard,
                                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
                                    juce::FileBrowserComponent::canSelectMultipleItems};
     juce::Component::SafePointer<juce::Component> self(this);
     LaunchFileChooser(request,
-                      [this, self, inNotify, inDone](const juce::Array<juce::File>& inResults)
+                      [this, self, inNotify, done = std::move(inDone)](const juce::Array<juce::File>& inResults)
                       {
-                          if (self == nullptr)
-                              return;
-                          const auto done = [&](bool inTaken)
-                          {
-                              if (inDone)
-                                  inDone(inTaken);
-                          };
-                          if (inResults.isEmpty())
-                              return done(false);
-                          if (!GetParamSlots().empty())
-                              StoreFolder(inResults.getFirst());
-                          std::string text;
-                          for (const juce::File& file : inResults)
-                          {
-                              if (file.isDirectory())
-                                  return done(false);
-                              text += file.getFullPathName().toStdString() + ";";
-                          }
-                          if (inNotify)
-                          {
-                              mMultiFileChanged(text);
-                              mFileChangedVoid();
-                          }
-                          done(true);
+                          if (self != nullptr)
+                              Deliver(done, TakeMultiple(inResults, inNotify));
                       });
 }
 

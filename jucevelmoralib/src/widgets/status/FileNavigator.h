@@ -2,11 +2,15 @@
 
 // "file_navigator": opens the file choosers for a panel (one file, several files, a folder), keeps
 // the folder of the last choice in a data parameter and publishes the result through signals.
-// Choosers are asynchronous: the result arrives through the chooser seam's callback.
+// Choosers are asynchronous (declarative/AsyncModal): an opener's true or false, whether it took a
+// result, reaches its completion after the signals.
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
+
+#include "basictools/InputLimits.h"
 
 #include <boost/signals2.hpp>
 #include <juce_core/juce_core.h>
@@ -27,10 +31,8 @@ class FileNavigator : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener
 {
 public:
-    // The folder block's size; a folder text must fit with its terminating zero.
-    static constexpr size_t kFolderBlockSize = 256;
-    // Whether the chooser's answer was taken.
-    using Done = std::function<void(bool)>;
+    // The folder block's size; a folder may fill it, without a terminating zero.
+    static constexpr size_t kFolderBlockSize = InputLimits::kTextBlockBytes;
 
     FileNavigator(const std::string& inName, const std::string& inWildcard,
                   DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
@@ -41,9 +43,9 @@ public:
     void OnParamChanged(uint32_t inParamId) override { UpdateViewFromModel(inParamId); }
     void UpdateViewFromModel(uint32_t inParamId);
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
-    void OpenFileBrowser(bool inNotify, Done inDone = {}) { OpenSingle(false, inNotify, std::move(inDone)); }
-    void OpenMultiFileBrowser(bool inNotify, Done inDone = {});
-    void OpenFolderBrowser(bool inNotify, Done inDone = {}) { OpenSingle(true, inNotify, std::move(inDone)); }
+    virtual void OpenFileBrowser(bool inNotify, ResultDone inDone = {});
+    virtual void OpenMultiFileBrowser(bool inNotify, ResultDone inDone = {});
+    virtual void OpenFolderBrowser(bool inNotify, ResultDone inDone = {});
     void InitAfterBuild() override;
 
     juce::File GetStartFolder() const { return mUseDefaultPath ? mDefaultFolder : mCurrentFolder; }
@@ -64,8 +66,9 @@ private:
 
     // The parent folder of the chosen path into the bound parameter.
     void StoreFolder(const juce::File& inChosen);
-    void OpenSingle(bool inFolder, bool inNotify, Done inDone);
-    void TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify, const Done& inDone);
+    void OpenSingle(bool inFolder, bool inNotify, ResultDone inDone);
+    bool TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify);
+    bool TakeMultiple(const juce::Array<juce::File>& inResults, bool inNotify);
 
     DeclarativeUI::SmartComponent* mSelector = nullptr;
     std::string mSelectorName;

@@ -2,8 +2,8 @@
 
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
@@ -166,13 +166,12 @@ void BrowsableVelocityEditor::ShowMenuOf(std::shared_ptr<MenuState> ioState)
     ioState->mSaveAsId = static_cast<int>(ioState->mItems.size()) + 1;
     menu.addItem(ioState->mSaveAsId, "Save As", true, false);
     juce::Component::SafePointer<BrowsableVelocityEditor> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu),
-                                               juce::PopupMenu::Options().withTargetComponent(mListButton),
-                                               [self, ioState](int inResult)
-                                               {
-                                                   if (self != nullptr)
-                                                       self->OnMenuResult(ioState, inResult);
-                                               });
+    PickFromMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(mListButton),
+                 [self, ioState](int inResult)
+                 {
+                     if (self != nullptr)
+                         self->OnMenuResult(ioState, inResult);
+                 });
 }
 
 void BrowsableVelocityEditor::OnMenuResult(std::shared_ptr<MenuState> ioState, int inResult)

@@ -137,7 +137,7 @@ bool SampleWaveformViewer::OpenSampleFile(const std::string& inPath, SndfileWrap
 
 double SampleWaveformViewer::ReadAllFrames(SndfileWrapper& ioFile, std::vector<float>& outValues)
 {
-    // No duration limit, but never more than kMaximumSampleFrames: the file is outside input.
+    // No duration limit, but never more than InputLimits::kSampleFrames: the file is outside input.
     const bool complete = ReadSampleFrames(ioFile, outValues, outValues, 0, &mOverview, nullptr);
     return complete ? static_cast<double>(outValues.size()) : 0.0;
 }

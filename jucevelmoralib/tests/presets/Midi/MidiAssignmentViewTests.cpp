@@ -7,7 +7,6 @@
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/src/declarative/MidiAssignable.h"
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/presets/Midi/MidiAssignmentCells.h"
 #include "jucevelmoralib/src/presets/Midi/MidiAssignmentResultList.h"
 

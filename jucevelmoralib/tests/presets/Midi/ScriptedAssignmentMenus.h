@@ -2,7 +2,7 @@
 
 // Answers every menu of the assignment views with a scripted item and keeps what it was shown.
 
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 
 #include <string>
 #include <vector>
@@ -14,15 +14,14 @@ class ScriptedAssignmentMenus
 public:
     ScriptedAssignmentMenus()
     {
-        mPrevious = JuceVelmoraLib::SetAssignmentMenuRunner(
-            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&,
-                   JuceVelmoraLib::AssignmentMenuDone inDone)
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
             {
                 mShown.push_back(inMenu);
                 inDone(mAnswer);
             });
     }
-    ~ScriptedAssignmentMenus() { JuceVelmoraLib::SetAssignmentMenuRunner(std::move(mPrevious)); }
+    ~ScriptedAssignmentMenus() { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
     ScriptedAssignmentMenus(const ScriptedAssignmentMenus&) = delete;
     ScriptedAssignmentMenus& operator=(const ScriptedAssignmentMenus&) = delete;
 
@@ -45,7 +44,7 @@ public:
     std::vector<juce::PopupMenu> mShown;
 
 private:
-    JuceVelmoraLib::AssignmentMenuRunner mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
 };
 
 } // namespace Velmora::Testing

@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -276,17 +277,17 @@ TEST_F(PresetMultiLoaderTest, ADismissedGroupMenuRecordsNothing)
 {
     SetParts({"A", "B", "A", "C"});
     PresetMultiLoaderComponent& multi = Build();
-    ModulationManager::MenuShower previous;
+    JuceVelmoraLib::MenuPickRunner previous;
     std::function<void(int)> pick;
     std::string shown;
-    previous = ModulationManager::SetMenuShower(
+    previous = JuceVelmoraLib::SetMenuPickRunner(
         [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
         {
             shown = Describe(inMenu);
             pick = std::move(inDone);
         });
     PopupClicks::Click(*multi.GetSingles()[1].mGroupLabel);
-    ModulationManager::SetMenuShower(std::move(previous));
+    JuceVelmoraLib::SetMenuPickRunner(std::move(previous));
     EXPECT_EQ(shown, "0:Assign To 1:G1: A 2:G2: B 3:G3: C - 4:Create New group");
     ASSERT_TRUE(pick);
     pick(0);

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
@@ -65,14 +66,14 @@ protected:
         Add("Layers", "Mine", false, "Pad", "", {}, 1);
         Add("Ghost", "Mine", false, "Pad", "", {}, 0, 1);
         mManager.mCurrentPresetId.mInstrumentKey = 13;
-        mPrevious = ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 mShown.push_back(Describe(inMenu));
                 mPending = std::move(inDone);
             });
     }
-    ~PresetPickerFixture() override { ModulationManager::SetMenuShower(std::move(mPrevious)); }
+    ~PresetPickerFixture() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
 
     PresetBrowserModel& Model() { return *mController->GetModel(); }
 
@@ -100,7 +101,7 @@ protected:
 
     PickerManager mManager;
     PresetBrowserController* mController = nullptr;
-    ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
     std::vector<std::string> mShown;
     std::function<void(int)> mPending;
 };

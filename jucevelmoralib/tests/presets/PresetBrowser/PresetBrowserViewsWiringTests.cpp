@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
@@ -145,7 +146,7 @@ protected:
                              : IPresetManager::Poster())
     {
         OpenLibrary();
-        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 mMenus.push_back(std::move(inMenu));
@@ -154,7 +155,7 @@ protected:
     }
     ~ViewsWiring() override
     {
-        DeclarativeUI::ModulationManager::SetMenuShower(mPrevious);
+        JuceVelmoraLib::SetMenuPickRunner(mPrevious);
         mGui.reset();
     }
 
@@ -285,7 +286,7 @@ protected:
     WiringController* mController = nullptr;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
     std::unique_ptr<Velmora::Testing::RootedGui> mGui;
-    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
     std::vector<juce::PopupMenu> mMenus;
     int mMenuAnswer = 0;
     int64_t mTime = 0;

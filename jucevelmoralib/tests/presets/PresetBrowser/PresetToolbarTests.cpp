@@ -9,13 +9,13 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -131,15 +131,14 @@ class ScriptedMenus
 public:
     ScriptedMenus()
     {
-        mPrevious = BrowserToolbarPreset::SetMenuRunner(
-            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&,
-                   BrowserToolbarPreset::MenuDone inDone)
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
             {
                 mMenus.push_back(inMenu);
                 mDone = std::move(inDone);
             });
     }
-    ~ScriptedMenus() { BrowserToolbarPreset::SetMenuRunner(std::move(mPrevious)); }
+    ~ScriptedMenus() { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
 
     // The items' texts, depth-first; "!" marks a disabled item, "+" a ticked one, ">" a sub-menu.
     static std::vector<std::string> Texts(const juce::PopupMenu& inMenu, const std::string& inIndent = {})
@@ -188,10 +187,10 @@ public:
     }
 
     std::vector<juce::PopupMenu> mMenus;
-    BrowserToolbarPreset::MenuDone mDone;
+    JuceVelmoraLib::MenuPickDone mDone;
 
 private:
-    BrowserToolbarPreset::MenuRunner mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
 };
 
 bool Contains(const std::vector<std::string>& inTexts, const std::string& inText)
@@ -608,7 +607,7 @@ TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFr
     mManager.mCurrentPresetId.mInstrumentKey = 13;
     std::optional<juce::PopupMenu> shown;
     std::function<void(int)> pick;
-    const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
+    const auto previous = JuceVelmoraLib::SetMenuPickRunner(
         [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
         {
             shown = std::move(inMenu);
@@ -653,7 +652,7 @@ TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFr
         EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kLoadTimer));
     }
     EXPECT_EQ(selected, 2);
-    DeclarativeUI::ModulationManager::SetMenuShower(previous);
+    JuceVelmoraLib::SetMenuPickRunner(previous);
 }
 
 // With the GUI's popup container the preset button opens it in place of the list; hiding it takes

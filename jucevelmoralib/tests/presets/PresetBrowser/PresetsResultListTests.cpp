@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
@@ -110,14 +111,14 @@ protected:
         mList.SetTextColour(juce::Colour(0xFFFFFFFFu));
         mList.InitAfterBuild();
         mList.AddListener(&mFavorites);
-        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 mMenus.push_back(std::move(inMenu));
                 inDone(mAnswer);
             });
     }
-    ~ResultListFixture() override { DeclarativeUI::ModulationManager::SetMenuShower(mPrevious); }
+    ~ResultListFixture() override { JuceVelmoraLib::SetMenuPickRunner(mPrevious); }
 
     // n rows named "Preset i" of bank "Mine", with result records behind them.
     void FillRows(int inCount, bool inFactory = false)
@@ -168,7 +169,7 @@ protected:
                          juce::Colour(),
                          std::string()};
     FavoritesRecorder mFavorites;
-    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
     std::vector<juce::PopupMenu> mMenus;
     int mAnswer = 0;
     int64_t mTime = 10000;

@@ -7,9 +7,9 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
@@ -84,17 +84,18 @@ protected:
         EXPECT_TRUE(mTile->GetSignal("ElementClickedString", clicked));
         boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(clicked.value)
             ->connect([this](const std::string& inName) { mClicked.push_back(inName); });
-        mPreviousShower = SetBankMenuShower(
-            [this](juce::PopupMenu inMenu, juce::Component& inTarget, std::function<void(int)> inDone)
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
+                   std::function<void(int)> inDone)
             {
                 mShownMenus.push_back(ItemTexts(inMenu));
-                mMenuTargets.push_back(&inTarget);
+                mMenuTargets.push_back(inOptions.getTargetComponent());
                 inDone(mPick);
             });
     }
     ~BankSelectors() override
     {
-        SetBankMenuShower(mPreviousShower);
+        JuceVelmoraLib::SetMenuPickRunner(mPreviousShower);
         mTile->SetController(nullptr);
     }
 
@@ -149,7 +150,7 @@ protected:
     MessagePopup* mMessage = nullptr;
     TextInputPopup* mInput = nullptr;
     SmartFilledBankList* mTile = nullptr;
-    BankMenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
     std::vector<Texts> mShownMenus;
     std::vector<juce::Component*> mMenuTargets;
     // The tile's own click handling, through its "ElementClickedString".

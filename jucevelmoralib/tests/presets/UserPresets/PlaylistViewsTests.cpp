@@ -3,11 +3,11 @@
 // panel's stepping and signals.
 
 #include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistLivePanel.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistsMenu.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/widgets/UserPresetsViewSupport.h"
@@ -213,7 +213,7 @@ TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
     EXPECT_TRUE(Playlists().GetClipboardRows().empty()) << "nothing was taken for a drag";
 
     // The scripted runner hands the menu on to JUCE's own, inside the editor as a host shows it.
-    SetUserPresetsMenuShower(
+    JuceVelmoraLib::SetMenuPickRunner(
         [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
         {
             mMenus.push_back(ItemTexts(inMenu));

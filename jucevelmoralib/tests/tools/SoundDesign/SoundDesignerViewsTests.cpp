@@ -1,11 +1,11 @@
 #include "jucevelmoralib/tests/core/SoundDesignTestSupport.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/product/ProductBuilderParts.h"
 #include "jucevelmoralib/src/tools/SoundDesign/BottomInfoBar.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SDLookAndFeel.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerWindow.h"
 #include "jucevelmoralib/src/tools/SoundDesign/TabPresetValidator.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 

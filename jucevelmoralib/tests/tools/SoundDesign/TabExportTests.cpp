@@ -1,9 +1,9 @@
 #include "jucevelmoralib/tests/core/SoundDesignTestSupport.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerWindow.h"
 #include "jucevelmoralib/src/tools/SoundDesign/TabExport.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
@@ -44,9 +44,8 @@ protected:
                 mRequests.push_back(inRequest);
                 mChooser = std::move(inDone);
             });
-        mPreviousMenu = BrowserToolbarPreset::SetMenuRunner(
-            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
-                   BrowserToolbarPreset::MenuDone inDone)
+        mPreviousMenu = SetMenuPickRunner(
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions, MenuPickDone inDone)
             {
                 mMenuItems.clear();
                 for (juce::PopupMenu::MenuItemIterator item(inMenu); item.next();)
@@ -60,7 +59,7 @@ protected:
     {
         mTab.reset();
         SetFileChooserRunner(mPreviousChooser);
-        BrowserToolbarPreset::SetMenuRunner(mPreviousMenu);
+        SetMenuPickRunner(mPreviousMenu);
     }
 
     fs::path Exports() const { return mFolder / "exports"; }
@@ -94,7 +93,7 @@ protected:
     void AnswerMenu(int inResult)
     {
         ASSERT_TRUE(mMenu) << "no menu is open";
-        BrowserToolbarPreset::MenuDone done = std::move(mMenu);
+        MenuPickDone done = std::move(mMenu);
         mMenu = nullptr;
         done(inResult);
     }
@@ -113,9 +112,9 @@ protected:
     FileChooserDone mChooser;
     std::vector<std::pair<int, std::string>> mMenuItems;
     juce::Component* mMenuTarget = nullptr;
-    BrowserToolbarPreset::MenuDone mMenu;
+    MenuPickDone mMenu;
     FileChooserRunner mPreviousChooser;
-    BrowserToolbarPreset::MenuRunner mPreviousMenu;
+    MenuPickRunner mPreviousMenu;
 };
 
 constexpr int kOpenFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;

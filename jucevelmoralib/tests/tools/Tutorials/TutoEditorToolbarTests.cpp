@@ -1,17 +1,17 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorToolbar.h"
 
-#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/tools/Tutorials/TutorialAction.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/tools/Tutorials/FakeParser.h"
 
+#include "basictools/testing/DesktopLock.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
@@ -266,7 +266,7 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
 {
     std::vector<std::pair<int, std::string>> items;
     std::function<void(int)> answer;
-    const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
+    const auto previous = JuceVelmoraLib::SetMenuPickRunner(
         [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
         {
             for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
@@ -276,7 +276,7 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
         });
     toolbar.GetMenuButton().triggerClick();
     Testing::RunPostedMessages();
-    DeclarativeUI::ModulationManager::SetMenuShower(previous);
+    JuceVelmoraLib::SetMenuPickRunner(previous);
     const std::vector<std::pair<int, std::string>> expected = {
         {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {8, "01_Intro"}, {9, "02_Mod"}, {7, "Parse Google Docs"},
         {3, "Delete"}, {4, "Export"},    {5, "Export All"}, {6, "Run Tuto"}};
@@ -294,7 +294,7 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
     EXPECT_EQ(controller.GetTutoPath(), PathOf("02_Mod"));
 }
 
-TEST_F(TutoToolbarTest, ParseRunsTheParserAndRereadsTheTutorials)
+TEST_F(TutoToolbarTest, ParseRunsTheParserAndAnswersThroughItsCompletion)
 {
     TutoParserImport::Settings settings;
     settings.mPaths = fake.Paths();
@@ -306,19 +306,26 @@ TEST_F(TutoToolbarTest, ParseRunsTheParserAndRereadsTheTutorials)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     const auto message = [&] { return toolbar.GetParseDialog()->GetDescription().getText().toStdString(); };
+    std::vector<bool> answers;
+    const auto parse = [&](JuceVelmoraLib::VelmoraDialog* inDialog)
+    { toolbar.ParseTutorials(inDialog, [&](bool inParsed) { answers.push_back(inParsed); }); };
 
     auto* dialog = toolbar.CreateParseDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTitle(), "Parse Tutorials from Google Docs");
-    EXPECT_FALSE(toolbar.ParseTutorials(dialog));
+    parse(dialog);
+    EXPECT_EQ(answers, std::vector<bool>{false}) << "no parser: answered at once";
     EXPECT_EQ(message(), "The parser hasn't been found in : " + fake.Paths().mParserFolder);
 
     const std::string intro = ReadFileToString(PathOf("01_Intro"));
     for (const auto* body : {Testing::FakeParser::kWritesNothing, Testing::FakeParser::kSleeps})
     {
         fake.Install(body);
-        EXPECT_FALSE(toolbar.ParseTutorials(dialog));
+        answers.clear();
+        parse(dialog);
+        EXPECT_TRUE(answers.empty()) << "the parser runs: " << body;
         finish();
+        EXPECT_EQ(answers, std::vector<bool>{false}) << body;
         EXPECT_EQ(message(), "Error parsing the tutorial, no file were generated. Check the Tuto ID.") << body;
         EXPECT_EQ(action->GetTutorialNames(), (std::vector<std::string>{"01_Intro", "02_Mod"})) << "not read again";
         // The tutorials wait in the backup; the author puts them back for the next attempt.
@@ -332,13 +339,62 @@ TEST_F(TutoToolbarTest, ParseRunsTheParserAndRereadsTheTutorials)
 
     fake.Install(Testing::FakeParser::kWritesOne);
     controller.LoadTutoFromPath(PathOf("01_Intro"));
-    EXPECT_FALSE(toolbar.ParseTutorials(dialog));
+    answers.clear();
+    parse(dialog);
+    EXPECT_EQ(message(), TutoParserImport::kRunning);
+    // A second "Parse" while the parser runs is answered false at once.
+    parse(dialog);
+    EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(message(), TutoParserImport::kRunning);
     finish();
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(message(), "Tutorials successfully parsed");
     EXPECT_EQ(fake.Arguments()[1], "Tuto ID") << "the field's initial text";
     EXPECT_EQ(action->GetTutorialNames(), std::vector<std::string>{"01_X"});
     EXPECT_FALSE(controller.IsLoaded()) << "its file went into the backup";
+}
+
+// The dialog's "Parse" closes it with its own index once the parser has succeeded, and leaves it open
+// with the message after a failure.
+TEST_F(TutoToolbarTest, TheParseButtonClosesTheDialogOnlyOnSuccess)
+{
+    Testing::DesktopLock desktopLock; // before the window, let go after it
+    TutoParserImport::Settings settings;
+    settings.mPaths = fake.Paths();
+    toolbar.SetParserSettings(settings);
+    for (const auto& [body, closed] :
+         {std::pair{Testing::FakeParser::kWritesNothing, false}, std::pair{Testing::FakeParser::kWritesOne, true}})
+    {
+        fake.Install(body);
+        auto* dialog = toolbar.CreateParseDialog();
+        ASSERT_NE(dialog, nullptr);
+        std::vector<int> results;
+        dialog->OpenInTempWindow([&](int inResult) { results.push_back(inResult); });
+        ASSERT_NE(dialog->GetWindow(), nullptr);
+        dialog->buttonClicked(&dialog->GetActionButton(0));
+        for (int i = 0; i < 2000 && !toolbar.PollImport(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Testing::RunPostedMessages();
+        if (closed)
+        {
+            ASSERT_TRUE(Testing::PumpUntil([&] { return !results.empty(); }, std::chrono::seconds(10)));
+            EXPECT_EQ(results, std::vector<int>{0}) << "closed by the Parse button";
+            EXPECT_EQ(dialog->GetWindow(), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(results.empty()) << body;
+            ASSERT_NE(dialog->GetWindow(), nullptr);
+            EXPECT_EQ(dialog->GetDescription().getText().toStdString(),
+                      "Error parsing the tutorial, no file were generated. Check the Tuto ID.");
+            dialog->Hide();
+            EXPECT_TRUE(Testing::PumpUntil([&] { return !results.empty(); }, std::chrono::seconds(10)));
+            const fs::path backup = Tutorials() / "tutorials_backup_07-March_14-05-09";
+            for (const char* name : {"01_Intro.xml", "02_Mod.xml"})
+                fs::rename(backup / name, Tutorials() / name);
+            fs::remove(backup);
+        }
+    }
 }
 
 TEST_F(TutoToolbarTest, MigrationGivesEveryStepsZonesTheirParent)

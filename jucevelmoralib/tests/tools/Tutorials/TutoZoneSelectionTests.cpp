@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -29,14 +30,14 @@ protected:
     ZoneSelection()
     {
         selection.setBounds(0, 0, 400, 300);
-        previous = DeclarativeUI::ModulationManager::SetMenuShower(
+        previous = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 ++menus;
                 pending = std::move(inDone);
             });
     }
-    ~ZoneSelection() override { DeclarativeUI::ModulationManager::SetMenuShower(previous); }
+    ~ZoneSelection() override { JuceVelmoraLib::SetMenuPickRunner(previous); }
 
     void Press(juce::Point<float> inAt, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -58,7 +59,7 @@ protected:
     }
 
     TutoZoneSelection selection{"Zones"};
-    DeclarativeUI::ModulationManager::MenuShower previous;
+    JuceVelmoraLib::MenuPickRunner previous;
     std::function<void(int)> pending;
     int menus = 0;
     juce::Point<float> down;

@@ -152,6 +152,29 @@ TEST_F(LocalPresetTest, SaveAndLoadRoundTripKeepsValuesDataAndSamplePaths)
     EXPECT_FALSE(presets.IsLocalPresetLoading());
 }
 
+// A sample path fills its 256-byte block without a terminator, as the block's readers stop at its end;
+// one byte more is refused rather than cut into another file's name.
+TEST_F(LocalPresetTest, ASamplePathMayFillItsWholeBlock)
+{
+    // "/S/" and the stored text: 256 bytes, then 257.
+    WriteFile(Factory() / "A.lp", Preset(3, R"(<param value="0.3"/><param value="AQID"/><param id="2" value=")" +
+                                                std::string(253, 'p') + R"("/>)"));
+    WriteFile(Factory() / "B.lp", Preset(3, R"(<param value="0.3"/><param value="AQID"/><param id="2" value=")" +
+                                                std::string(254, 'q') + R"("/>)"));
+    auto& manager = Build();
+    ASSERT_TRUE(manager.LoadPreset(0, 0));
+    const std::vector<char> full = []
+    {
+        std::string text = "/S/" + std::string(253, 'p');
+        return std::vector<char>(text.begin(), text.end());
+    }();
+    EXPECT_EQ(Params().mParams[12].mData, full);
+    EXPECT_FALSE(log.Contains("path too long"));
+    manager.LoadPreset(1, 0);
+    EXPECT_EQ(Params().mParams[12].mData, full) << "the longer path is not written";
+    EXPECT_TRUE(log.Contains("path too long for param index 2"));
+}
+
 TEST_F(LocalPresetTest, VerboseSaveNamesEachParameterAndWritesItsShownValue)
 {
     // An item list with a unit: the file names the item alone, not the text with its unit.

@@ -187,6 +187,24 @@ TEST_F(ParamBlockModifierTest, CutKeepsIgnoredParametersAtTheDestinationAndSwapE
     EXPECT_FLOAT_EQ(Value(76), 200.0f);
 }
 
+// "block-size" is refused only above the blocks' size: a block of 70000 parameters takes a size of 70000.
+TEST_F(ParamBlockModifierTest, BlockSizeIsBoundedByTheBlocksOnly)
+{
+    Params().mParams[1000] = FakeParameter("BIG1_Wave");
+    Params().mParams[71000] = FakeParameter("BIG2_Wave");
+    ResolveParamsByName();
+    const auto build = [&](const char* inSize)
+    {
+        BuildAction<ParamBlockModifier>(std::string(R"(<param_block_modifier title="B" max-block="2" )") +
+                                        R"(block-start-param="BIG${BLOCK_IDX}_Wave" block-size=")" + inSize + "\"/>");
+    };
+    EXPECT_NO_THROW(build("70000"));
+    for (const char* size : {"70001", "-1", "3000000000"})
+        EXPECT_EQ(ThrownText([&] { build(size); }),
+                  "B: param_block_modifier block-size is greater than the size of the block")
+            << size;
+}
+
 TEST_F(ParamBlockModifierTest, DeclarationErrors)
 {
     const std::pair<std::string, std::string> cases[] = {

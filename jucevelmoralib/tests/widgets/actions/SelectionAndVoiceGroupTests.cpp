@@ -1,5 +1,6 @@
 // Sweep selection over a row of buttons, and voices grouped for editing through a menu.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/actions/ClickAndDragSelector.h"
 #include "jucevelmoralib/src/widgets/actions/GroupVoiceManager.h"
@@ -121,7 +122,7 @@ protected:
     VoiceGroups()
     {
         CLog::GetInstance().SetCategoryLevel("gui", CLog::kNotice);
-        previous = ModulationManager::SetMenuShower(
+        previous = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 shown.clear();
@@ -147,7 +148,7 @@ protected:
         }
         presets.SetPresetParamWrapper(std::make_unique<Testing::RecordingParamWrapper>());
     }
-    ~VoiceGroups() override { ModulationManager::SetMenuShower(previous); }
+    ~VoiceGroups() override { JuceVelmoraLib::SetMenuPickRunner(previous); }
 
     void SetGroups(const std::vector<int>& inGroups)
     {
@@ -175,7 +176,7 @@ protected:
         ioManager.onSmartComponentClicked(&ioComponent, EventAt(ioComponent, {1, 1}, {1, 1}));
     }
 
-    ModulationManager::MenuShower previous;
+    JuceVelmoraLib::MenuPickRunner previous;
     std::vector<std::string> shown;
     std::function<void(int)> pending;
     std::vector<std::unique_ptr<Combobox>> comboboxes;

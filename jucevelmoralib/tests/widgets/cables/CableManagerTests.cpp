@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
@@ -31,7 +32,7 @@ protected:
     {
         generator.mStoreWrites = true;
         generator.mUndo = &undo;
-        mPreviousShower = ModulationManager::SetMenuShower(
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 menus.push_back(std::move(inMenu));
@@ -79,7 +80,7 @@ protected:
         ioBay.OnParamChanged(inId);
     }
 
-    ~CableManagerTest() override { ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
+    ~CableManagerTest() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower)); }
 
     // The ids and texts of a menu's items, submenus flattened, headers and separators left out.
     static std::vector<std::pair<int, std::string>> Items(const juce::PopupMenu& inMenu)
@@ -104,7 +105,7 @@ protected:
     Testing::FakeUndoRecorder undo;
     SShared shared{nullptr, 0, &generator};
     std::unique_ptr<xml_tools::XmlDocumentHolder> document;
-    ModulationManager::MenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
     std::vector<juce::PopupMenu> menus;
     std::function<void(int)> pick;
 };

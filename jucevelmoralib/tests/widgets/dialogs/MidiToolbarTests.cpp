@@ -3,12 +3,11 @@
 
 #include "jucevelmoralib/tests/widgets/MidiAssignmentTestSupport.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/presets/Midi/VelmoraToolbarMidiConfig.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -163,7 +162,7 @@ protected:
         mSelectorParams.mView = mSelector;
         mSelector->setBounds(0, 0, 100, 20);
         mShared.GetComponents()["Midi_Settings_Select_MidiController"] = mSelector;
-        mPreviousShower = JuceVelmoraLib::Combobox::SetMenuShower(
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 ++mShownLists;
@@ -193,7 +192,7 @@ protected:
     ~MidiToolbarWithPopups() override
     {
         JuceVelmoraLib::SetFileChooserRunner(std::move(mPreviousChooser));
-        JuceVelmoraLib::Combobox::SetMenuShower(std::move(mPreviousShower));
+        JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower));
     }
 
     // Before the root, which owns the selector and its controllers.
@@ -208,7 +207,7 @@ protected:
     juce::Array<juce::File> mChoice;
     JuceVelmoraLib::FileChooserRunner mPreviousChooser;
     JuceVelmoraLib::Combobox* mSelector = nullptr;
-    JuceVelmoraLib::Combobox::MenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
     int mShownLists = 0;
     std::function<void(int)> mPendingPick;
 };

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserNames.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
@@ -686,7 +687,7 @@ class MenuCapture
 public:
     MenuCapture()
     {
-        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 ++mShown;
@@ -694,7 +695,7 @@ public:
                 mPending = std::move(inDone);
             });
     }
-    ~MenuCapture() { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPrevious)); }
+    ~MenuCapture() { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
     void Choose(int inItem)
     {
         ASSERT_TRUE(mPending);
@@ -707,7 +708,7 @@ public:
     std::function<void(int)> mPending;
 
 private:
-    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // The missing-sample popup over fake samples managers: rows by status, the height they give, the
 // scripted chooser relocating every row of a path, and reimports kept inside the sample folders.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 

@@ -2,6 +2,7 @@
 // both directions, the edits behind the slots, menus and keys, column drawing, sustain and loop
 // points with their pins, the preset path slot, the curve's vertices and feedback, and its look.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
@@ -70,14 +71,14 @@ protected:
     {
         Declare("Data");
         Param("Data").mDataSize = FunctionData::kSize;
-        mPreviousShower = FunctionEditor::SetMenuShower(
-            [this](juce::PopupMenu inMenu, std::function<void(int)> inDone)
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 menus.push_back(Testing::MenuItemTexts(inMenu));
                 menuDone = std::move(inDone);
             });
     }
-    ~FunctionEditorTest() override { FunctionEditor::SetMenuShower(std::move(mPreviousShower)); }
+    ~FunctionEditorTest() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower)); }
 
     std::string Xml(const std::string& inAttributes, const Roles& inRoles = {})
     {
@@ -135,7 +136,7 @@ protected:
     std::function<void(int)> menuDone;
 
 private:
-    FunctionEditor::MenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
 };
 
 } // namespace

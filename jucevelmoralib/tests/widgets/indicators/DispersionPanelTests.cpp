@@ -1,8 +1,8 @@
 // The dispersion panel's construction rules, its sliders over the chosen data parameter, and the
 // text export and import with their refusals.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/indicators/DispersionPanel.h"
 #include "jucevelmoralib/src/widgets/indicators/DispersionText.h"
 #include "jucevelmoralib/src/widgets/indicators/Led.h"

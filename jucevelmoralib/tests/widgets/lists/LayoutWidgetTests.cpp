@@ -288,7 +288,7 @@ TEST_F(Slots, ConstructionChecksTheParameters)
         {R"(nb-slots="4"><multiple_params param="10"/><multiple_params param="11"/><multiple_params param="12"/>)",
          "the number of slot defined in the xml attribute (4) is different than the number of parameters( 3)."},
         {R"(nb-slots="4">)", "missing mandatory parameter (processing order)."},
-        {R"(nb-slots="300"><multiple_params param="10"/>)", "nb-slots 300 is more than a byte can name (256)."},
+        {R"(nb-slots="300"><multiple_params param="10"/>)", "nb-slots: 300 is beyond the limit of 256"},
     };
     int index = 0;
     for (const auto& c : cases)

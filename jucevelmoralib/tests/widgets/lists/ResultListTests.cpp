@@ -2,6 +2,7 @@
 // and key reactions with explicit event times, the marquee driven tick by tick, row drags, and the
 // header's sort and option choices.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/ResultList.h"
 #include "jucevelmoralib/src/widgets/UndoSystemDisplay.h"
@@ -429,14 +430,14 @@ protected:
         header.setBounds(0, 0, 300, 40);
         header.InitAfterBuild();
         header.AddListener(&recorder);
-        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
             {
                 ++mMenus;
                 inDone(mAnswer);
             });
     }
-    ~ListHeaders() override { DeclarativeUI::ModulationManager::SetMenuShower(mPrevious); }
+    ~ListHeaders() override { JuceVelmoraLib::SetMenuPickRunner(mPrevious); }
 
     void AddButton(const std::string& inName)
     {
@@ -452,7 +453,7 @@ protected:
 
     ResultListHeader header{"header", MakeListInfos()};
     HeaderRecorder recorder;
-    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+    JuceVelmoraLib::MenuPickRunner mPrevious;
     int mMenus = 0;
     int mAnswer = 0;
 };

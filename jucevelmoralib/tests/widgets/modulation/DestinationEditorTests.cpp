@@ -83,17 +83,28 @@ TEST_F(DestinationEditor, GroupsFromListsRangesAndParents)
     EXPECT_EQ(names.at(1), "Empty");
     EXPECT_EQ(names.at(10), "Ten");
     EXPECT_EQ(names.at(11), "Eleven");
-    const auto& groups = editor.GetDestGroups();
-    EXPECT_EQ(groups.at(1), std::set<uint8_t>{0});
-    EXPECT_EQ(groups.at(3), std::set<uint8_t>{0});
-    EXPECT_EQ(groups.at(4), (std::set<uint8_t>{0, 1, 11}));
-    EXPECT_EQ(groups.at(5), std::set<uint8_t>{0});
-    // "Ten" ends at the largest destination count.
-    EXPECT_EQ(groups.size(), 4u + 96u);
-    EXPECT_EQ(groups.at(4095), std::set<uint8_t>{10});
-    // "Empty": 5..5 is no range, and the ranges stop there.
-    EXPECT_EQ(groups.count(0), 0u);
-    EXPECT_EQ(groups.count(2), 0u);
+    struct Case
+    {
+        int32_t mDest;
+        std::set<uint8_t> mGroups;
+    };
+    const Case cases[] = {
+        {1, {0}},
+        {3, {0}},
+        {4, {0, 1, 11}},
+        {5, {0}},
+        // "Ten" holds its whole range, to its last destination.
+        {3999, {}},
+        {4000, {10}},
+        {4096, {10}},
+        {2000000000, {10}},
+        {2000000001, {}},
+        // "Empty": 5..5 is no range, and the ranges stop there.
+        {0, {}},
+        {2, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor.GroupsOf(c.mDest), c.mGroups) << c.mDest;
 }
 
 TEST_F(DestinationEditor, PlacedUnderTheSourceAtTheScaledOffset)

@@ -62,12 +62,21 @@ TEST_F(EditorBase, AbsentCountsAreMinusOneAndTheLimitFollowsTheSources)
     EXPECT_EQ(Make(R"(nb-src="8" src-limit="3")").mSrcLimit, 3);
 }
 
-TEST_F(EditorBase, CountsAreBounded)
+// A source index is one byte, so sources and the slots of one owner stop at 256; destinations have no
+// such index and take any count.
+TEST_F(EditorBase, SourceCountsStopAtTheByteIndex)
 {
-    EXPECT_EQ(Make(R"(nb-src="256" nb-dest="4096")").mNbDest, 4096);
-    for (const char* attributes :
-         {R"(nb-src="257")", R"(src-limit="300")", R"(nb-src="2" src-limit="257")", R"(nb-dest="4097")"})
-        EXPECT_NE(Testing::ThrownText([&] { Make(attributes); }).find("too big"), std::string::npos) << attributes;
+    auto& most = Make(R"(nb-src="256" src-limit="256" nb-dest="100000")");
+    EXPECT_EQ(most.mNbSrc, 256);
+    EXPECT_EQ(most.mSrcLimit, 256);
+    EXPECT_EQ(most.mNbDest, 100000);
+    const std::pair<const char*, const char*> refused[] = {
+        {R"(nb-src="257")", "attribute nb-src: 257 is beyond the limit of 256"},
+        {R"(src-limit="300")", "attribute src-limit: 300 is beyond the limit of 256"},
+        {R"(nb-src="2" src-limit="257")", "attribute src-limit: 257 is beyond the limit of 256"},
+    };
+    for (const auto& [attributes, text] : refused)
+        EXPECT_EQ(Testing::ThrownText([&, attributes = attributes] { Make(attributes); }), text) << attributes;
 }
 
 TEST_F(EditorBase, LeavingBackOntoTheOwnerKeepsTheEditorOpen)

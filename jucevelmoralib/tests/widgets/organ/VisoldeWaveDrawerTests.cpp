@@ -83,7 +83,12 @@ TEST_F(Drawer, CreationNeedsItsAttributesAndEveryFrame)
 {
     EXPECT_EQ(DrawerError(9, R"(nb-sliders="9")"), "Attribute (image) required not defined");
     EXPECT_EQ(DrawerError(9, R"(image="bar.png")"), "Attribute (nb-sliders) required not defined");
-    EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="-2")"), "D: nb-sliders must be between 0 and 4096, not -2");
+    EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="-2")"), "D: nb-sliders must not be negative, not -2");
+    // No count is refused below the int's limit: 5000 sliders stop only at the strip's first missing frame.
+    EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="5000")"),
+              "Can't find image bar.png[10] for visolde-wavedrawer D");
+    EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="2147483648")"),
+              "D: nb-sliders: 2147483648 is beyond the limit of 2147483647");
     EXPECT_EQ(DrawerError(9, R"(image="gap.png" nb-sliders="9")"),
               "Can't find image gap.png[3] for visolde-wavedrawer D");
 

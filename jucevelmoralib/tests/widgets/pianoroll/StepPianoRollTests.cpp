@@ -295,9 +295,24 @@ TEST_F(FloatRollFixture, SixtyFourStepsOfSixSlotsList1221Names)
                    { Build(R"(<pianoroll param-type="float">)" + Bind(64, 6, 128, "Pitch_S0_I5") + "</pianoroll>"); }),
         "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
         "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
-    EXPECT_EQ(ThrownText([&] { Build(R"(<pianoroll param-type="float" steps-count="0">)" + kHead + "</pianoroll>"); }),
-              "Piano Roll : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out "
-              "of range");
+    // Counts below one are refused; above, only what the int index of the parameter list cannot reach.
+    const std::pair<const char*, const char*> counts[] = {
+        {R"(steps-count="0")", "Piano Roll : rows-count, steps-count and max-steps-per-column must be at least 1"},
+        {R"(rows-count="-3")", "Piano Roll : rows-count, steps-count and max-steps-per-column must be at least 1"},
+        {R"(rows-count="2147483647")", "Piano Roll : rows-count: 2147483647 is beyond the limit of 2147483646"},
+        {R"(steps-count="536870912" max-steps-per-column="1")",
+         "Piano Roll : parameters of the list: 2147483653 is beyond the limit of 2147483647"},
+        // Beyond the sizes a GUI has used, creation goes on to the parameters.
+        {R"(rows-count="300" steps-count="5000" max-steps-per-column="1")",
+         "Piano Roll : unable to find mandatory parameter"},
+    };
+    for (const auto& [attributes, text] : counts)
+    {
+        const std::string thrown = ThrownText(
+            [&, attributes = attributes]
+            { Build(std::string(R"(<pianoroll param-type="float" )") + attributes + ">" + kHead + "</pianoroll>"); });
+        EXPECT_EQ(thrown.rfind(text, 0), 0u) << attributes << ": " << thrown;
+    }
 }
 
 TEST_F(FloatRollFixture, AColumnIsWrittenFromTheLowestPitchAndReadBack)

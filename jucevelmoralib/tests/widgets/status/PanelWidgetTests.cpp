@@ -1,8 +1,8 @@
 // Progress bars, the component list, the log view, the web view and the file navigator, built from
 // small GUI elements as the builder's factory builds them.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
 #include "jucevelmoralib/src/widgets/status/LoggerOutputView.h"
 #include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
@@ -511,22 +511,88 @@ TEST_F(FileNavigation, TheFolderIsStoredPaddedAndTheNextChooserStartsThere)
     EXPECT_FALSE(taken);
 }
 
-TEST_F(FileNavigation, AFolderTooLongForItsBlockIsRefused)
+// A folder below the base whose full path is exactly inBytes long.
+juce::File FolderOfLength(const juce::File& inBase, size_t inBytes)
 {
-    auto navigator = Build<FileNavigator>(R"(<file_navigator param="5"/>)");
-    juce::File deep = folder;
-    while (deep.getFullPathName().getNumBytesAsUTF8() < FileNavigator::kFolderBlockSize)
-        deep = deep.getChildFile("abcdefghijklmnopqrstuvwxyz0123456789");
-    ASSERT_TRUE(deep.createDirectory());
-    const juce::File file = deep.getChildFile("c.wav");
-    ASSERT_TRUE(file.create());
-    answer = {file};
-    generator.mWrites.clear();
-    Testing::LogCapture log;
-    navigator->OpenFileBrowser(true);
-    EXPECT_TRUE(generator.mWrites.empty());
-    EXPECT_TRUE(log.Contains("folder path too long"));
-    EXPECT_EQ(navigator->GetSelectedPath(), file.getFullPathName().toStdString());
+    juce::File deep = inBase;
+    for (size_t have = deep.getFullPathName().toStdString().size(); have < inBytes;)
+    {
+        // A separator and at most 100 letters a step, never leaving one byte, which no step can take.
+        size_t letters = std::min<size_t>(inBytes - have - 1, 100);
+        if (inBytes - have - 1 - letters == 1)
+            --letters;
+        deep = deep.getChildFile(std::string(letters, 'd'));
+        have = deep.getFullPathName().toStdString().size();
+    }
+    return deep;
+}
+
+// Readers of the folder block stop at its first zero or at its end: a folder may fill all 256 bytes.
+// One byte more is refused rather than cut into another folder's name; the file is still taken.
+TEST_F(FileNavigation, TheFolderBlockTakesAFolderOfUpToItsSize)
+{
+    generator.mStoreWrites = true;
+    for (const size_t length : {size_t{255}, FileNavigator::kFolderBlockSize, size_t{257}})
+    {
+        SCOPED_TRACE(length);
+        const juce::File deep = FolderOfLength(folder, length);
+        ASSERT_EQ(deep.getFullPathName().toStdString().size(), length);
+        ASSERT_TRUE(deep.createDirectory());
+        const juce::File file = deep.getChildFile("c.wav");
+        ASSERT_TRUE(file.create());
+        auto navigator = Build<FileNavigator>(R"(<file_navigator param="5"/>)");
+        answer = {file};
+        generator.mWrites.clear();
+        generator.mParams[5].mData.clear();
+        Testing::LogCapture log;
+        bool taken = false;
+        navigator->OpenFileBrowser(true, [&](bool inTaken) { taken = inTaken; });
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(navigator->GetSelectedPath(), file.getFullPathName().toStdString());
+        const std::string path = deep.getFullPathName().toStdString();
+        if (length <= FileNavigator::kFolderBlockSize)
+        {
+            ASSERT_EQ(generator.mWrites.size(), 1u);
+            std::vector<char> block(path.begin(), path.end());
+            block.resize(FileNavigator::kFolderBlockSize, '\0');
+            EXPECT_EQ(generator.mParams[5].mData, block);
+            navigator->UpdateViewFromModel(5);
+            EXPECT_EQ(navigator->GetCurrentFolder(), deep) << "read back to the block's end";
+        }
+        else
+        {
+            EXPECT_TRUE(generator.mWrites.empty());
+            EXPECT_TRUE(log.Contains(": folder path bytes: 257 is beyond the limit of 256: " + path));
+        }
+    }
+}
+
+// The openers are the navigator's virtual operations: a navigator that opens its own way is reached by
+// the selector's click and by the slots.
+TEST_F(FileNavigation, TheOpenersAreVirtual)
+{
+    struct OwnOpeners : FileNavigator
+    {
+        using FileNavigator::FileNavigator;
+        void OpenFileBrowser(bool inNotify, ResultDone inDone) override
+        {
+            calls.push_back(std::string("file ") + (inNotify ? "1" : "0"));
+            Deliver(inDone, true);
+        }
+        void OpenMultiFileBrowser(bool, ResultDone) override { calls.push_back("multi"); }
+        void OpenFolderBrowser(bool, ResultDone) override { calls.push_back("folder"); }
+        std::vector<std::string> calls;
+    };
+    OwnOpeners navigator("nav", "*", &generator, 5);
+    FileNavigator& base = navigator;
+    bool taken = false;
+    base.OpenFileBrowser(false, [&](bool inTaken) { taken = inTaken; });
+    EXPECT_TRUE(taken);
+    Testing::CallSlot<void()>(navigator, "OpenFileBrowser");
+    Testing::CallSlot<void()>(navigator, "OpenMultiFileBrowser");
+    Testing::CallSlot<void()>(navigator, "OpenFolderBrowser");
+    EXPECT_EQ(navigator.calls, (std::vector<std::string>{"file 0", "file 1", "multi", "folder"}));
+    EXPECT_TRUE(requests.empty()) << "no chooser of the base opened";
 }
 
 TEST_F(FileNavigation, TheFirstExistingDefaultPathAndUseDefaultPath)

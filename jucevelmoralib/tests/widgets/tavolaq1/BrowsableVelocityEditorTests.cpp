@@ -1,6 +1,7 @@
 // The curve library of the older velocity editor: its menu, loading, deleting and Save As.
 
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
@@ -42,7 +43,7 @@ protected:
         Write(Folder() / "Factory" / "Soft.vel", {{0.0f, 0.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
         std::ofstream(Folder() / "Factory" / "notes.txt") << "x";
         Write(Folder() / "User" / "Mine.vel", {{0.0f, 0.0f}, {1.0f, 1.0f}});
-        mPreviousShower = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
                 menus.push_back({std::move(inMenu), std::move(inDone)});
             });
@@ -65,7 +66,7 @@ protected:
         browser.AddSmartChild(std::move(buttonOwned));
         browser.InitAfterBuild();
     }
-    ~CurveBrowsers() override { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
+    ~CurveBrowsers() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower)); }
 
     std::filesystem::path Folder() const { return temp.Path() / "resources" / "vel_profiles"; }
     static void Write(const std::filesystem::path& inPath, const std::vector<Files::CurvePoint>& inPoints)
@@ -85,7 +86,7 @@ protected:
     std::vector<CaughtMenu> menus;
 
 private:
-    DeclarativeUI::ModulationManager::MenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
 };
 
 } // namespace

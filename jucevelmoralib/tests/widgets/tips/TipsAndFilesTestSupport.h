@@ -4,6 +4,7 @@
 // builder from small GUI descriptions under a root, over fake parameters whose controllers leave
 // presses alone; menus are caught instead of shown, and signals are recorded as texts.
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
@@ -66,12 +67,12 @@ protected:
     {
         root.setSize(400, 300);
         builder.generator.mStoreWrites = true;
-        mPreviousShower = DeclarativeUI::ModulationManager::SetMenuShower(
+        mPreviousShower = JuceVelmoraLib::SetMenuPickRunner(
             [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
                 menus.push_back({std::move(inMenu), std::move(inDone)});
             });
     }
-    ~TipsFixture() override { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
+    ~TipsFixture() override { JuceVelmoraLib::SetMenuPickRunner(std::move(mPreviousShower)); }
 
     void Build(const std::string& inXml) { BuildUnder(builder, root, documents, inXml); }
     std::string BuildError(const std::string& inXml)
@@ -148,7 +149,7 @@ protected:
     std::vector<std::string> seen;
 
 private:
-    DeclarativeUI::ModulationManager::MenuShower mPreviousShower;
+    JuceVelmoraLib::MenuPickRunner mPreviousShower;
 };
 
 } // namespace Velmora::Testing

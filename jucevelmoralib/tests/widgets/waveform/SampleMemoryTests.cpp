@@ -12,6 +12,7 @@
 
 #include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
+#include "basictools/InputLimits.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +293,7 @@ TEST(MinMaxOverview, EqualsTheDirectScanOnRandomDataAndOddRanges)
 TEST_F(Memories, AHeaderClaimingTooManyFramesIsRefusedBeforeReading)
 {
     SndfileWrapper file;
-    file.mInfo.frames = kMaximumSampleFrames + 1;
+    file.mInfo.frames = InputLimits::kSampleFrames + 1;
     file.mInfo.samplerate = 48000;
     file.mInfo.channels = 1;
     std::vector<float> first;
@@ -303,7 +304,7 @@ TEST_F(Memories, AHeaderClaimingTooManyFramesIsRefusedBeforeReading)
     file.mInfo.samplerate = 0;
     EXPECT_THROW(ReadSampleFrames(file, first, second, 0), std::length_error);
     // With a duration limit the count that matters is the limited one: nothing to read here.
-    file.mInfo.frames = kMaximumSampleFrames + 1;
+    file.mInfo.frames = InputLimits::kSampleFrames + 1;
     file.mInfo.samplerate = 48000;
     file.mInfo.channels = 5;
     EXPECT_FALSE(ReadSampleFrames(file, first, second, 1000));
