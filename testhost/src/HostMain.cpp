@@ -205,10 +205,8 @@ void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPlugi
 
 // The checks every render gets; the phrase's sound checks with --expect sound: a silent render
 // where sound is expected (an unsupported rate, say) fails, as does each phrase check it breaks.
-// inPitch false leaves the notes' pitches out, for a render whose parameter values were moved
-// anywhere (a cutoff far below the notes bends a pitch estimate).
 bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult,
-                const juce::MidiMessageSequence& inSequence, int inLatency, bool inPitch = true)
+                const juce::MidiMessageSequence& inSequence, int inLatency)
 {
     const AudioStats stats = Analyse(inResult.mAudio);
     if (!stats.mFinite)
@@ -233,8 +231,6 @@ bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::strin
     for (const Finding& finding :
          CheckPhrase(inResult.mAudio, inSequence, inOptions.mSampleRate, inLatency, inOptions.mTailSeconds))
     {
-        if (!inPitch && finding.mCheck == "pitch")
-            continue;
         if (finding.mPassed)
             ioReport.Pass(inWhat + " " + finding.mCheck, finding.mDetail);
         else
@@ -306,6 +302,7 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
     }
     const RenderResult withController = Render(*mapped, WithCutoffController(inSequence), options.mSampleRate,
                                                options.mBlockSize, options.mTailSeconds);
+    const int latency = mapped->getLatencySamples();
     // Saving hands the host's queued parameter changes to the edit controller, as a host does
     // before it stores a session.
     juce::MemoryBlock state;
@@ -329,12 +326,15 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
 
     const float wanted = static_cast<float>(kCutoffControllerValue) / 127.0f;
     const bool changed = !BitIdentical(withController.mAudio, notes.mAudio);
+    // The lowered filter still lets every note through: the change is heard as a darker phrase.
+    const Finding heard =
+        CheckHeard(withController.mAudio, inSequence, options.mSampleRate, latency, Pitches::kNone).front();
     std::ostringstream seen;
     seen << "CC " << kCutoffController << " = " << kCutoffControllerValue << " set \"Cutoff\" to " << value
-         << (changed ? " and changed the render" : " and left the render as the notes' alone");
+         << (changed ? " and changed the render" : " and left the render as the notes' alone") << "; " << heard.mDetail;
     if (std::abs(value - wanted) > 1.0e-3f)
         report.Fail("midi mapping", seen.str() + "; want " + std::to_string(wanted) + " and a changed render");
-    else if (!changed)
+    else if (!changed || !heard.mPassed)
         report.Fail("midi mapping", seen.str());
     else
         report.Pass("midi mapping", seen.str());
@@ -417,8 +417,10 @@ bool RoundTrip(Session& ioSession)
         }
         const float initial = parameter->getDefaultValue();
         defaults.emplace_back(name, initial);
-        // A value away from the default; 0.25 and 0.75 are exact items of a five-item list too.
-        parameter->setValueNotifyingHost(initial < 0.5f ? 0.75f : 0.25f);
+        // A value away from the default that leaves the phrase heard at its pitches (a quarter of
+        // "Cutoff" and of "Volume" gave near silence); 0.5 and 0.75 are exact items of a five-item
+        // list too.
+        parameter->setValueNotifyingHost(std::abs(initial - 0.75f) > 0.1f ? 0.75f : 0.5f);
     }
     const RenderResult firstSound =
         Render(*first, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
@@ -461,7 +463,7 @@ bool RoundTrip(Session& ioSession)
     const RenderResult secondSound =
         Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     const int latency = second->getLatencySamples();
-    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency, false) && ok;
+    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency) && ok;
     if (options.Expects("state"))
     {
         if (!BitIdentical(firstSound.mAudio, secondSound.mAudio))

@@ -67,6 +67,67 @@ size_t FileCount()
     return count;
 }
 
+// Rows of the "Bass" type's list whose presets play every note at its pitch: "Sine Sub Bass" and
+// "Chip Bass" ("Acid Line", the first, glides a little).
+constexpr int kSineSubRowY = 498;
+constexpr int kBassRowsY[] = {kSineSubRowY, kSecondRowY};
+
+// A preset load and a restore as a host plays around them, at each pace (Pace): in the editor
+// (open on the browser page, the "Bass" type chosen), the host plays at the pace while the user
+// clicks a row, and the phrase at the pace once the load has ended; a new instance restored from
+// the instance's state, and a new instance, each play the phrase at the pace at once. Every
+// phrase must be heard at its pitches; a load's and a restore's not as the default preset's.
+void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const juce::AudioBuffer<float>& inDefault)
+{
+    std::vector<EditorStep> loads;
+    for (size_t row = 0; row < std::size(kPaces); ++row)
+    {
+        const Pace pace = kPaces[row];
+        const std::string stage = "loaded (" + PaceName(pace) + ")";
+        auto playback = std::make_shared<std::unique_ptr<BackgroundPlayback>>();
+        auto before = std::make_shared<Values>();
+        loads.push_back(Call(
+            [&ioInstance, playback, before, pace]
+            {
+                *before = ValuesOf(ioInstance);
+                *playback = std::make_unique<BackgroundPlayback>(ioInstance, pace);
+                return std::pair<bool, std::string>{true, "the host plays at the pace: " + PaceName(pace)};
+            }));
+        loads.push_back(Click(kSecondRowX, kBassRowsY[row % std::size(kBassRowsY)]));
+        loads.push_back(Call(
+            [&ioRoad, &ioInstance, &inDefault, playback, before, pace, stage]
+            {
+                const bool loaded = WaitForLoad(ioInstance, *before);
+                playback->reset();
+                ioRoad.CheckSound(stage, ioInstance, ioRoad.Sound(ioInstance, pace), Pitches::kPreset, &inDefault,
+                                  "with the default preset");
+                return std::pair<bool, std::string>{loaded, loaded ? "the preset loaded" : "no preset loaded"};
+            }));
+    }
+    ioRoad.Open(ioInstance, "loads", loads);
+
+    // A host opening a session restores each instance as soon as it has made it.
+    const juce::MemoryBlock state = StateOf(ioInstance);
+    for (const Pace pace : kPaces)
+    {
+        auto restored = ioRoad.Create(false);
+        if (restored == nullptr)
+            return;
+        restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        ioRoad.CheckSound("restored (" + PaceName(pace) + ")", *restored, ioRoad.Sound(*restored, pace),
+                          Pitches::kPreset, &inDefault, "with the default preset");
+        restored->releaseResources();
+    }
+    for (const Pace pace : kPaces)
+    {
+        auto made = ioRoad.Create(false);
+        if (made == nullptr)
+            return;
+        ioRoad.CheckSound("new (" + PaceName(pace) + ")", *made, ioRoad.Sound(*made, pace), Pitches::kPhrase);
+        made->releaseResources();
+    }
+}
+
 // The browser's "Bass" type and its second row, "Chip Bass"; next and previous in the toolbar step
 // through the filtered list; the state of the instance loads it into a new one.
 void PresetRoad(Road& ioRoad)
@@ -80,6 +141,7 @@ void PresetRoad(Road& ioRoad)
         return;
     const Values initial = ValuesOf(*first);
     const juce::AudioBuffer<float> initialSound = ioRoad.Sound(*fresh);
+    ioRoad.CheckSound("default", *fresh, initialSound, Pitches::kPhrase);
     fresh.reset();
 
     const juce::Image loaded = ioRoad.Open(*first, "load",
@@ -90,10 +152,7 @@ void PresetRoad(Road& ioRoad)
     int count = 0;
     std::string seen = Differences(*first, initial, chipBass, count);
     ioRoad.Check(count > 0, "load values", seen + " from the default preset");
-    const juce::AudioBuffer<float> chipSound = ioRoad.Sound(*first);
-    ioRoad.Check(!BitIdentical(chipSound, initialSound), "load sound",
-                 BitIdentical(chipSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                       : "the phrase sounds other than with the default preset");
+    ioRoad.CheckSound("load", *first, ioRoad.Sound(*first), Pitches::kPreset, &initialSound, "with the default preset");
 
     // The editor opens again on the browser page: a preset does not hold the page.
     const juce::Image next = ioRoad.Open(*first, "next", {Click(kNextX, kBarY)});
@@ -115,17 +174,17 @@ void PresetRoad(Road& ioRoad)
     restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     seen = Differences(*restored, chipBass, ValuesOf(*restored), count);
     ioRoad.Check(count == 0, "restore values", seen + " from the saved instance");
-    const juce::AudioBuffer<float> restoredSound = ioRoad.Sound(*restored);
-    ioRoad.Check(!BitIdentical(restoredSound, initialSound), "restore sound",
-                 BitIdentical(restoredSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                           : "the phrase sounds other than with the default preset");
+    ioRoad.CheckSound("restore", *restored, ioRoad.Sound(*restored), Pitches::kPreset, &initialSound,
+                      "with the default preset");
     const juce::Image shown = ioRoad.Open(*restored, "restore", {});
     ioRoad.Picture(shown, "restore", "editor-browser-restored-100.png");
     const int differing = shown.isValid() && loaded.isValid() ? DifferingPixels(loaded, shown, kToolbarName) : -1;
     ioRoad.Check(differing == 0, "restore name",
                  "the toolbar's name differs in " + std::to_string(differing) + " pixel(s) from the saved instance's");
-    first->releaseResources();
     restored->releaseResources();
+
+    CheckPacedSounds(ioRoad, *first, initialSound);
+    first->releaseResources();
 }
 
 // Of the files of the program data, those named inName; the check says where they are.
