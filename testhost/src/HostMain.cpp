@@ -13,6 +13,7 @@
 #include "RoadSession.h"
 #include "RoadSteps.h"
 #include "Roads.h"
+#include "Snapshot.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -685,6 +686,32 @@ void CheckUnloaded(const HostOptions& inOptions, Report& ioReport)
     ioReport.Pass("unload", "the module left the process");
 }
 
+// The display's screen has the size the run asks for: what the editor offers and shows depends on
+// it (the settings page lists only the sizes that fit), so a run on another screen would fail for
+// the screen's sake.
+bool CheckScreen(const HostOptions& inOptions, Report& ioReport)
+{
+    const std::string wanted = std::to_string(inOptions.mScreenWidth) + "x" + std::to_string(inOptions.mScreenHeight);
+    const char* name = std::getenv("DISPLAY");
+    const std::string display = name != nullptr ? name : "";
+    int width = 0;
+    int height = 0;
+    if (!ScreenSize(width, height))
+    {
+        ioReport.Fail("screen", "no display \"" + display + "\" to open; the run needs a " + wanted + " screen");
+        return false;
+    }
+    const std::string seen = std::to_string(width) + "x" + std::to_string(height);
+    if (width != inOptions.mScreenWidth || height != inOptions.mScreenHeight)
+    {
+        ioReport.Fail("screen", "the display \"" + display + "\" is " + seen + ", the run needs " + wanted +
+                                    " (testhost/tests/own-display.sh starts one with Xvfb)");
+        return false;
+    }
+    ioReport.Pass("screen", "the display is " + seen);
+    return true;
+}
+
 int RunCommand(const HostOptions& inOptions)
 {
     Report report;
@@ -694,6 +721,8 @@ int RunCommand(const HostOptions& inOptions)
         return 1;
     }
     KeepProgramDataAway(report);
+    if (inOptions.mScreenWidth > 0 && !CheckScreen(inOptions, report))
+        return 1;
     // Snapshots are taken of the software rendering; --opengl leaves the plug-in's renderer on.
     if ((inOptions.mCommand == "editor" || inOptions.mCommand == "road") && !inOptions.mOpenGL)
         setenv("VELMORA_EDITOR_OPENGL", "0", 1);

@@ -49,6 +49,7 @@ std::string HostUsage()
            "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures "
            "DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
+           "         --screen WxH (editor, road: the display's screen must have this size)\n"
            "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
@@ -245,14 +246,15 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 return false;
             }
         }
-        else if (name == "--size")
+        else if (name == "--size" || name == "--screen")
         {
+            int& width = name == "--size" ? options.mExpectWidth : options.mScreenWidth;
+            int& height = name == "--size" ? options.mExpectHeight : options.mScreenHeight;
             const size_t x = value.find('x');
-            if (x == std::string::npos || !ParseNumber(value.substr(0, x), options.mExpectWidth) ||
-                !ParseNumber(value.substr(x + 1), options.mExpectHeight) || options.mExpectWidth <= 0 ||
-                options.mExpectHeight <= 0)
+            if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
+                !ParseNumber(value.substr(x + 1), height) || width <= 0 || height <= 0)
             {
-                outError = "--size wants WIDTHxHEIGHT: " + value;
+                outError = name + " wants WIDTHxHEIGHT: " + value;
                 return false;
             }
         }

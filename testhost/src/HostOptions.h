@@ -36,6 +36,10 @@ struct HostOptions
     bool mOpenGL = false;
     int mExpectWidth = 0;
     int mExpectHeight = 0;
+    // --screen WxH: the size the display's screen must have (the settings page offers the editor's
+    // sizes that fit the screen, and the reference pictures show what one screen offers); 0: any.
+    int mScreenWidth = 0;
+    int mScreenHeight = 0;
     std::vector<ColourProbe> mProbes;
     // Steps run on the open editor, in order: clicks (editor coordinates), host parameter changes
     // (name and normalised value, each with the boxes that must then show a change) and drags.

@@ -173,8 +173,6 @@ MachineLoad::~MachineLoad()
 
 BackgroundPlayback::BackgroundPlayback(juce::AudioPluginInstance& ioInstance, Pace inPace)
 {
-    if (inPace == Pace::kFast)
-        return;
     if (inPace == Pace::kLoaded)
         mLoad = std::make_unique<MachineLoad>();
     mAudio = std::thread(
@@ -182,7 +180,7 @@ BackgroundPlayback::BackgroundPlayback(juce::AudioPluginInstance& ioInstance, Pa
         {
             const int blockSize = std::max(ioInstance.getBlockSize(), 1);
             const double rate = ioInstance.getSampleRate() > 0.0 ? ioInstance.getSampleRate() : 48000.0;
-            Pacer pacer(inPace, rate);
+            Pacer pacer(inPace == Pace::kFast ? Pace::kRealTime : inPace, rate);
             juce::AudioBuffer<float> block(
                 std::max({ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels(), 1}),
                 blockSize);
@@ -192,15 +190,28 @@ BackgroundPlayback::BackgroundPlayback(juce::AudioPluginInstance& ioInstance, Pa
                 pacer.BeforeBlock(start);
                 block.clear();
                 ioInstance.processBlock(block, midi);
+                ++mBlocks;
             }
         });
+}
+
+bool BackgroundPlayback::WaitUntilPlaying(const HostLoop& inLoop) const
+{
+    // A few blocks, within ten seconds however busy the machine.
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (mBlocks.load() < 4)
+    {
+        if (Clock::now() >= end)
+            return false;
+        inLoop(2);
+    }
+    return true;
 }
 
 BackgroundPlayback::~BackgroundPlayback()
 {
     mStop = true;
-    if (mAudio.joinable())
-        mAudio.join();
+    mAudio.join();
 }
 
 } // namespace VelmoraHost

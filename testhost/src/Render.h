@@ -61,8 +61,9 @@ private:
     std::vector<std::thread> mThreads;
 };
 
-// Silent blocks played at a pace on an audio thread of their own while it lives, as a host plays
-// its transport while the user works in the editor (kFast plays none: a host that is stopped).
+// Silent blocks played on an audio thread of their own while it lives, as a host's audio device
+// runs on while the user works (the transport stopped or playing): in real time, with the pace's
+// pauses or on its loaded machine (kFast too plays in real time: a device has no other speed).
 class BackgroundPlayback
 {
 public:
@@ -71,8 +72,13 @@ public:
     BackgroundPlayback(const BackgroundPlayback&) = delete;
     BackgroundPlayback& operator=(const BackgroundPlayback&) = delete;
 
+    // Runs the host's loop until the first blocks have played (the plug-in then sees a host that
+    // plays); false when none came within a generous limit.
+    bool WaitUntilPlaying(const HostLoop& inLoop) const;
+
 private:
     std::atomic<bool> mStop{false};
+    std::atomic<int> mBlocks{0};
     std::unique_ptr<MachineLoad> mLoad;
     std::thread mAudio;
 };

@@ -72,13 +72,14 @@ size_t FileCount()
 constexpr int kSineSubRowY = 498;
 constexpr int kBassRowsY[] = {kSineSubRowY, kSecondRowY};
 
-// A preset load and a restore as a host plays around them, at each pace (Pace): in the editor
-// (open on the browser page, the "Bass" type chosen), the host plays at the pace while the user
-// clicks a row, and the phrase at the pace once the load has ended; a new instance restored from
-// the instance's state, and a new instance, each play the phrase at the pace at once. Every
+// A preset load and a restore while the host's audio device runs, then the phrase at each pace
+// (Pace): in the editor (open on the browser page, the "Bass" type chosen) the user clicks a row,
+// and the phrase plays once the load has ended; a new instance restored from the instance's state
+// at once, which plays the phrase right after; and a new instance, which plays it at once. Every
 // phrase must be heard at its pitches; a load's and a restore's not as the default preset's.
 void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const juce::AudioBuffer<float>& inDefault)
 {
+    using Outcome = std::pair<bool, std::string>;
     std::vector<EditorStep> loads;
     for (size_t row = 0; row < std::size(kPaces); ++row)
     {
@@ -91,7 +92,8 @@ void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const
             {
                 *before = ValuesOf(ioInstance);
                 *playback = std::make_unique<BackgroundPlayback>(ioInstance, pace);
-                return std::pair<bool, std::string>{true, "the host plays at the pace: " + PaceName(pace)};
+                const bool playing = (*playback)->WaitUntilPlaying(HostLoopFor);
+                return Outcome{playing, "the host plays (" + PaceName(pace) + ")" + (playing ? "" : ": no block came")};
             }));
         loads.push_back(Click(kSecondRowX, kBassRowsY[row % std::size(kBassRowsY)]));
         loads.push_back(Call(
@@ -101,21 +103,26 @@ void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const
                 playback->reset();
                 ioRoad.CheckSound(stage, ioInstance, ioRoad.Sound(ioInstance, pace), Pitches::kPreset, &inDefault,
                                   "with the default preset");
-                return std::pair<bool, std::string>{loaded, loaded ? "the preset loaded" : "no preset loaded"};
+                return Outcome{loaded, loaded ? "the preset loaded" : "no preset loaded"};
             }));
     }
     ioRoad.Open(ioInstance, "loads", loads);
 
-    // A host opening a session restores each instance as soon as it has made it.
+    // A host opening a session restores each instance as soon as it has made it, its device running.
     const juce::MemoryBlock state = StateOf(ioInstance);
     for (const Pace pace : kPaces)
     {
         auto restored = ioRoad.Create(false);
         if (restored == nullptr)
             return;
-        restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        ioRoad.CheckSound("restored (" + PaceName(pace) + ")", *restored, ioRoad.Sound(*restored, pace),
-                          Pitches::kPreset, &inDefault, "with the default preset");
+        const std::string stage = "restored (" + PaceName(pace) + ")";
+        {
+            const BackgroundPlayback playing(*restored, pace);
+            ioRoad.Check(playing.WaitUntilPlaying(HostLoopFor), stage + " playing", "the host plays");
+            restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        }
+        ioRoad.CheckSound(stage, *restored, ioRoad.Sound(*restored, pace), Pitches::kPreset, &inDefault,
+                          "with the default preset");
         restored->releaseResources();
     }
     for (const Pace pace : kPaces)
