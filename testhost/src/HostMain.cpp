@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #if defined(VELMORA_UNDER_ASAN)
@@ -545,6 +546,21 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
     SetRoadHost([&ioSession] { return ioSession.Create(" (road)"); },
                 options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng);
     bool ok = true;
+    // The host's device plays the instance while the editor opens, works and closes.
+    std::optional<BackgroundPlayback> playing;
+    if (options.mPace)
+    {
+        playing.emplace(*instance, *options.mPace);
+        const HostLoop loop = [](int inMilliseconds)
+        { PumpUntil([] { return false; }, std::chrono::milliseconds(inMilliseconds)); };
+        if (playing->WaitUntilPlaying(loop))
+            report.Pass("playing", "the host plays the instance (" + PaceName(*options.mPace) + ")");
+        else
+        {
+            report.Fail("playing", "no block played (" + PaceName(*options.mPace) + ")");
+            return false;
+        }
+    }
     const int openings = options.mOpenings > 0 ? options.mOpenings : (options.mReopen ? 2 : 1);
     for (int opening = 1; opening <= openings; ++opening)
     {
@@ -646,6 +662,7 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         reportAll(CheckSessionStateVst3(
             *instance, [&ioSession] { return ioSession.Create(" (restored)"); }, options.mSessionController,
             options.mSessionParameter, outCarry));
+    playing.reset();
     instance->releaseResources();
     return ok;
 }

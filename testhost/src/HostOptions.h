@@ -2,7 +2,9 @@
 
 #include "Editor.h"
 #include "ParamTexts.h"
+#include "Render.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ struct HostOptions
     // sizes that fit the screen, and the reference pictures show what one screen offers); 0: any.
     int mScreenWidth = 0;
     int mScreenHeight = 0;
+    // --pace NAME (editor): the host's audio device plays the instance at that pace on a thread of
+    // its own while the editor opens, works and closes (none: a host that plays nothing).
+    std::optional<Pace> mPace;
     std::vector<ColourProbe> mProbes;
     // Steps run on the open editor, in order: clicks (editor coordinates), host parameter changes
     // (name and normalised value, each with the boxes that must then show a change) and drags.

@@ -120,7 +120,7 @@ std::string PaceName(Pace inPace)
 bool ParsePace(const std::string& inName, Pace& outPace)
 {
     for (const Pace pace : kPaces)
-        if (PaceName(pace) == inName)
+        if (std::string name = PaceName(pace); std::replace(name.begin(), name.end(), ' ', '-'), name == inName)
         {
             outPace = pace;
             return true;
@@ -180,7 +180,7 @@ BackgroundPlayback::BackgroundPlayback(juce::AudioPluginInstance& ioInstance, Pa
         {
             const int blockSize = std::max(ioInstance.getBlockSize(), 1);
             const double rate = ioInstance.getSampleRate() > 0.0 ? ioInstance.getSampleRate() : 48000.0;
-            Pacer pacer(inPace == Pace::kFast ? Pace::kRealTime : inPace, rate);
+            Pacer pacer(inPace, rate);
             juce::AudioBuffer<float> block(
                 std::max({ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels(), 1}),
                 blockSize);

@@ -35,7 +35,8 @@ enum class Pace
 };
 inline constexpr Pace kPaces[] = {Pace::kFast, Pace::kRealTime, Pace::kPauses, Pace::kLoaded};
 
-// "fast", "real time", "pauses", "loaded"; and back (false for another name).
+// "fast", "real time", "pauses", "loaded"; and back from those names with "-" for the blank
+// ("real-time"; false for another name).
 std::string PaceName(Pace inPace);
 bool ParsePace(const std::string& inName, Pace& outPace);
 
@@ -61,9 +62,9 @@ private:
     std::vector<std::thread> mThreads;
 };
 
-// Silent blocks played on an audio thread of their own while it lives, as a host's audio device
-// runs on while the user works (the transport stopped or playing): in real time, with the pace's
-// pauses or on its loaded machine (kFast too plays in real time: a device has no other speed).
+// Silent blocks played at the pace on an audio thread of their own while it lives: as a host's audio
+// device runs on while the user works (kRealTime, kPauses, kLoaded), or as it bounces a project
+// offline (kFast: back to back).
 class BackgroundPlayback
 {
 public:

@@ -158,6 +158,20 @@ inline std::string Differences(juce::AudioPluginInstance& inInstance, const Valu
     return std::to_string(outCount) + " parameter(s) differ" + (names.empty() ? "" : " (" + names + ")");
 }
 
+// A stage's name as a part of a file name: "loaded (real time)" gives "loaded-real-time".
+inline std::string FileNamePart(const std::string& inStage)
+{
+    std::string name;
+    for (const char c : inStage)
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+            name += c;
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    return name;
+}
+
 class Road
 {
 public:
@@ -274,7 +288,7 @@ public:
         // What was heard, for a listener's ear, when it was not what it should be.
         std::string error;
         if ((!findings[0].mPassed || same || !findings[1].mPassed) &&
-            !WriteWav(OutBase() + "-" + FileStage(inStage) + ".wav", inSound, mOptions.mSampleRate, error))
+            !WriteWav(OutBase() + "-" + FileNamePart(inStage) + ".wav", inSound, mOptions.mSampleRate, error))
             Check(false, inStage + " wav", error);
     }
 
@@ -285,19 +299,6 @@ private:
     std::string OutBase() const
     {
         return mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0));
-    }
-    // A stage's name as a part of a file name: "loaded (real time)" gives "loaded-real-time".
-    static std::string FileStage(const std::string& inStage)
-    {
-        std::string name;
-        for (const char c : inStage)
-            if (std::isalnum(static_cast<unsigned char>(c)) != 0)
-                name += c;
-            else if (!name.empty() && name.back() != '-')
-                name += '-';
-        while (!name.empty() && name.back() == '-')
-            name.pop_back();
-        return name;
     }
 
     bool mFailed = false;

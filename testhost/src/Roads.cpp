@@ -72,6 +72,13 @@ size_t FileCount()
 constexpr int kSineSubRowY = 498;
 constexpr int kBassRowsY[] = {kSineSubRowY, kSecondRowY};
 
+// How the host's audio device plays while the user works, before the phrase at the pace: in real
+// time, unless the pace has its pauses or its loaded machine.
+Pace DevicePace(Pace inPace)
+{
+    return inPace == Pace::kFast ? Pace::kRealTime : inPace;
+}
+
 // A preset load and a restore while the host's audio device runs, then the phrase at each pace
 // (Pace): in the editor (open on the browser page, the "Bass" type chosen) the user clicks a row,
 // and the phrase plays once the load has ended; a new instance restored from the instance's state
@@ -91,7 +98,7 @@ void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const
             [&ioInstance, playback, before, pace]
             {
                 *before = ValuesOf(ioInstance);
-                *playback = std::make_unique<BackgroundPlayback>(ioInstance, pace);
+                *playback = std::make_unique<BackgroundPlayback>(ioInstance, DevicePace(pace));
                 const bool playing = (*playback)->WaitUntilPlaying(HostLoopFor);
                 return Outcome{playing, "the host plays (" + PaceName(pace) + ")" + (playing ? "" : ": no block came")};
             }));
@@ -117,7 +124,7 @@ void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const
             return;
         const std::string stage = "restored (" + PaceName(pace) + ")";
         {
-            const BackgroundPlayback playing(*restored, pace);
+            const BackgroundPlayback playing(*restored, DevicePace(pace));
             ioRoad.Check(playing.WaitUntilPlaying(HostLoopFor), stage + " playing", "the host plays");
             restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         }
@@ -349,11 +356,73 @@ void ReopenRoad(Road& ioRoad)
     restored->releaseResources();
 }
 
+// The files below inFactory (the bundle's factory content) that inInstalled does not hold at the
+// same place; with their count in outTotal.
+size_t MissingFiles(const fs::path& inFactory, const fs::path& inInstalled, size_t& outTotal)
+{
+    size_t missing = 0;
+    outTotal = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(inFactory, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+        {
+            ++outTotal;
+            missing += fs::is_regular_file(inInstalled / fs::relative(it->path(), inFactory, error), error) ? 0 : 1;
+        }
+    return missing;
+}
+
+// The longest a first start may take to copy the factory content, however busy the machine.
+constexpr std::chrono::seconds kInstallLimit{60};
+
+// A user's first start, at each pace: a program data of its own, empty; the module loaded, an
+// instance made that the host plays at once: the default preset is heard at its pitches while the
+// factory content installs, and the presets folder then holds every factory file of the bundle.
+void FirstStartRoad(Road& ioRoad)
+{
+    const char* current = std::getenv("XDG_DATA_HOME");
+    if (current == nullptr || current[0] != '/')
+    {
+        ioRoad.Check(false, "first start", "XDG_DATA_HOME names no folder to start in");
+        return;
+    }
+    const std::string base = current;
+    const fs::path factory = fs::path(ioRoad.mOptions.mBundle) / "Contents" / "Resources" / "factory" / "preset";
+    for (const Pace pace : kPaces)
+    {
+        const std::string stage = "first start (" + PaceName(pace) + ")";
+        const fs::path data = fs::path(base) / ("first-" + FileNamePart(PaceName(pace)));
+        std::error_code error;
+        fs::remove_all(data, error);
+        fs::create_directories(data, error);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        {
+            const Cycle cycle(ioRoad);
+            if (!cycle.Loaded())
+                break;
+            auto made = ioRoad.Create(false);
+            if (made == nullptr)
+                break;
+            ioRoad.CheckSound(stage, *made, ioRoad.Sound(*made, pace), Pitches::kPhrase);
+            const fs::path presets = data / "Velmora" / "Presets";
+            size_t total = 0;
+            WaitUntil([&] { return MissingFiles(factory, presets, total) == 0; },
+                      std::chrono::milliseconds(kInstallLimit));
+            const size_t missing = MissingFiles(factory, presets, total);
+            ioRoad.Check(missing == 0 && total > 0, stage + " install",
+                         std::to_string(total - missing) + " of the bundle's " + std::to_string(total) +
+                             " factory files in the presets folder");
+            made->releaseResources();
+        }
+    }
+    setenv("XDG_DATA_HOME", base.c_str(), 1);
+}
+
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},
-        {"reopen", ReopenRoad}, {"undo", UndoRoad},     {"size", SizeRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},  {"reopen", ReopenRoad},
+        {"undo", UndoRoad},     {"size", SizeRoad},     {"firststart", FirstStartRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

@@ -21,6 +21,9 @@ namespace VelmoraHost {
 //                engine go back and forth with them (RoadUndo.cpp).
 //   "size":      the editor's size chosen on the settings page: over closings and in a restored
 //                instance the editor keeps the size, the page and the values (RoadUndo.cpp).
+//   "firststart": a first start in an empty program data at each of the host's paces (Pace): the
+//                instance played at once is heard at its pitches, the factory content installed.
+// The "preset" road ends with its loads, restores and new instances at each pace too.
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 
