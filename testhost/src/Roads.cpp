@@ -142,21 +142,41 @@ void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const
     }
 }
 
+// The module loaded for a road, a new instance with its values, and the default preset's phrase as
+// another new instance plays it, heard at its pitches ("default sound"). The instance goes before
+// the module.
+struct DefaultStart
+{
+    explicit DefaultStart(Road& ioRoad) : mCycle(ioRoad)
+    {
+        if (!mCycle.Loaded())
+            return;
+        auto first = ioRoad.Create();
+        auto fresh = ioRoad.Create();
+        if (first == nullptr || fresh == nullptr)
+            return;
+        mInitial = ValuesOf(*first);
+        mDefaultSound = ioRoad.Sound(*fresh);
+        ioRoad.CheckSound("default", *fresh, mDefaultSound, Pitches::kPhrase);
+        mInstance = std::move(first);
+    }
+
+    const Cycle mCycle;
+    std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    Values mInitial;
+    juce::AudioBuffer<float> mDefaultSound;
+};
+
 // The browser's "Bass" type and its second row, "Chip Bass"; next and previous in the toolbar step
 // through the filtered list; the state of the instance loads it into a new one.
 void PresetRoad(Road& ioRoad)
 {
-    const Cycle cycle(ioRoad);
-    if (!cycle.Loaded())
+    const DefaultStart start(ioRoad);
+    if (start.mInstance == nullptr)
         return;
-    auto first = ioRoad.Create();
-    auto fresh = ioRoad.Create();
-    if (first == nullptr || fresh == nullptr)
-        return;
-    const Values initial = ValuesOf(*first);
-    const juce::AudioBuffer<float> initialSound = ioRoad.Sound(*fresh);
-    ioRoad.CheckSound("default", *fresh, initialSound, Pitches::kPhrase);
-    fresh.reset();
+    juce::AudioPluginInstance* const first = start.mInstance.get();
+    const Values& initial = start.mInitial;
+    const juce::AudioBuffer<float>& initialSound = start.mDefaultSound;
 
     const juce::Image loaded = ioRoad.Open(*first, "load",
                                            {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY),
@@ -196,9 +216,21 @@ void PresetRoad(Road& ioRoad)
     ioRoad.Check(differing == 0, "restore name",
                  "the toolbar's name differs in " + std::to_string(differing) + " pixel(s) from the saved instance's");
     restored->releaseResources();
-
-    CheckPacedSounds(ioRoad, *first, initialSound);
     first->releaseResources();
+}
+
+// "Chip Bass" loaded from the browser's "Bass" type, then loads, restores and new instances at each
+// of the host's paces (CheckPacedSounds).
+void PacesRoad(Road& ioRoad)
+{
+    const DefaultStart start(ioRoad);
+    if (start.mInstance == nullptr)
+        return;
+    ioRoad.Open(*start.mInstance, "browse",
+                {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY), Click(kSecondRowX, kSecondRowY)});
+    ioRoad.Check(WaitForLoad(*start.mInstance, start.mInitial), "browse load", "\"Chip Bass\" loaded");
+    CheckPacedSounds(ioRoad, *start.mInstance, start.mDefaultSound);
+    start.mInstance->releaseResources();
 }
 
 // Of the files of the program data, those named inName; the check says where they are.
@@ -421,8 +453,8 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},  {"reopen", ReopenRoad},
-        {"undo", UndoRoad},     {"size", SizeRoad},     {"firststart", FirstStartRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},   {"reopen", ReopenRoad},
+        {"undo", UndoRoad},     {"size", SizeRoad},     {"firststart", FirstStartRoad}, {"paces", PacesRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

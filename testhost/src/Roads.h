@@ -23,7 +23,8 @@ namespace VelmoraHost {
 //                instance the editor keeps the size, the page and the values (RoadUndo.cpp).
 //   "firststart": a first start in an empty program data at each of the host's paces (Pace): the
 //                instance played at once is heard at its pitches, the factory content installed.
-// The "preset" road ends with its loads, restores and new instances at each pace too.
+//   "paces":     a preset loaded from the browser, restored and a new instance made while the host's
+//                device plays, then the phrase at each pace: heard at its pitches every time.
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 
