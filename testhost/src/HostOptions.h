@@ -22,8 +22,8 @@ struct HostOptions
     int mBlockSize = 512;
     double mTailSeconds = 1.0;
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
-    // phrase's peak, offset, pitches and final silence), "state", "midi" (the built-in phrase's
-    // control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
+    // phrase's peak, offset, notes heard at their pitches and final silence), "state", "midi" (the
+    // built-in phrase's control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
     // back), "probe" (the test engine's probe shows the note-ons' samples), "silence" (editor: the
     // phrase played on the editor's instance must stay silent, as at an unsupported rate).
     std::set<std::string> mExpect;
