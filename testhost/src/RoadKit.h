@@ -284,10 +284,12 @@ public:
               findings[0].mDetail + (inOther == nullptr ? ""
                                      : same             ? "; sounds as " + inOtherName
                                                         : "; other than " + inOtherName));
-        Check(findings[1].mPassed, inStage + " pitch", findings[1].mDetail);
+        const bool pitched = findings.size() < 2 || findings[1].mPassed;
+        if (findings.size() > 1)
+            Check(pitched, inStage + " pitch", findings[1].mDetail);
         // What was heard, for a listener's ear, when it was not what it should be.
         std::string error;
-        if ((!findings[0].mPassed || same || !findings[1].mPassed) &&
+        if ((!findings[0].mPassed || same || !pitched) &&
             !WriteWav(OutBase() + "-" + FileNamePart(inStage) + ".wav", inSound, mOptions.mSampleRate, error))
             Check(false, inStage + " wav", error);
     }
