@@ -171,7 +171,7 @@ function(velmora_add_test_executable name)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300)
+      PROPERTIES TIMEOUT 300 LABELS ${name})
     return()
   endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
@@ -183,6 +183,7 @@ set(VELMORA_TEST_HOME [==[${home}]==])
 set(VELMORA_TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(VELMORA_ISOLATED_SUITES [==[${ARG_ISOLATED_SUITES}]==])
 set(VELMORA_LONG_SUITES [==[$<TARGET_PROPERTY:${name},VELMORA_LONG_TESTS>]==])
+set(VELMORA_TIMING_SUITES [==[$<TARGET_PROPERTY:${name},VELMORA_TIMING_TESTS>]==])
 set(VELMORA_TEST_TIMEOUT 300)
 include([==[${PROJECT_SOURCE_DIR}/cmake/VelmoraSuiteTests.cmake]==])
 ")
@@ -194,15 +195,21 @@ endfunction()
 # run does not end on one of them with the other processors idle. A fresh clone has no timings of
 # earlier runs, which CTest would otherwise order by. Call after the entries are declared: an entry
 # that CTest itself lists from a test executable gets its cost when CTest reads the folder.
-function(velmora_long_tests)
-  # A long suite keeps an entry of its own where the folder's executables run suites together.
+# Appends the values to a property of every executable of this folder whose suites CTest lists
+# (cmake/VelmoraSuiteTests.cmake reads it when it makes their entries).
+function(velmora_append_to_suite_targets property)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_property(suites TARGET ${target} PROPERTY VELMORA_SUITE_ENTRIES)
     if(suites)
-      set_property(TARGET ${target} APPEND PROPERTY VELMORA_LONG_TESTS ${ARGN})
+      set_property(TARGET ${target} APPEND PROPERTY ${property} ${ARGN})
     endif()
   endforeach()
+endfunction()
+
+function(velmora_long_tests)
+  # A long suite keeps an entry of its own where the folder's executables run suites together.
+  velmora_append_to_suite_targets(VELMORA_LONG_TESTS ${ARGN})
   set(listed)
   foreach(name IN LISTS ARGN)
     if(TEST "${name}")
@@ -216,6 +223,20 @@ function(velmora_long_tests)
     file(WRITE "${script}" "${listed}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
+endfunction()
+
+# CTest entries of this folder whose outcome depends on timing (a preset load's end, a restore, an
+# editor opening, a first start), by entry or by suite: they carry the label "timing", which
+# scripts/test runs several times, and in an optimised build, where the timing differs from the
+# sanitizer build's. Call after the entries are declared.
+function(velmora_timing_tests)
+  # A suite or test that CTest lists from a test executable is labelled once CTest reads its suites.
+  velmora_append_to_suite_targets(VELMORA_TIMING_TESTS ${ARGN})
+  foreach(name IN LISTS ARGN)
+    if(TEST "${name}")
+      set_property(TEST "${name}" APPEND PROPERTY LABELS timing)
+    endif()
+  endforeach()
 endfunction()
 
 # A static library made of every .cpp below one source folder (header-only folders give an

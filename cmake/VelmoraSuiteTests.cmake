@@ -7,8 +7,8 @@
 #
 # Set by the include file that velmora_add_test_executable writes: VELMORA_TEST_EXECUTABLE,
 # VELMORA_TEST_LAUNCHER (a list), VELMORA_TEST_HOME (the home folder the launcher names),
-# VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES and VELMORA_LONG_SUITES (lists),
-# VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
+# VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES, VELMORA_LONG_SUITES and
+# VELMORA_TIMING_SUITES (lists), VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
 
 # Each entry runs with a home folder of its own under the executable's, named after the entry: entries
 # run at once, and suites that write the user's files (MIDI configurations, preferences, the preset
@@ -21,9 +21,22 @@ function(velmora_add_ctest_entry name filter skip_regex)
   # The executable's launcher, with the entry's folder where it names the executable's.
   string(REPLACE "${VELMORA_TEST_HOME}" "${home}" launcher "${VELMORA_TEST_LAUNCHER}")
   add_test("${name}" ${launcher} "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
+  # The executable's name is the entry's label (a build of some executables runs theirs: ctest -L
+  # tessarytests), and "timing" that of an entry holding a suite or test of VELMORA_TIMING_SUITES.
+  set(labels "${VELMORA_TEST_TARGET}")
+  string(REPLACE "+" ";" parts "${name}")
+  foreach(part IN LISTS parts)
+    string(REGEX REPLACE "[.].*$" "" part_suite "${part}")
+    list(FIND VELMORA_TIMING_SUITES "${part}" as_test)
+    list(FIND VELMORA_TIMING_SUITES "${part_suite}" as_suite)
+    if(NOT as_test EQUAL -1 OR NOT as_suite EQUAL -1)
+      set(labels "${VELMORA_TEST_TARGET};timing")
+    endif()
+  endforeach()
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
-    TIMEOUT "${VELMORA_TEST_TIMEOUT}")
+    TIMEOUT "${VELMORA_TEST_TIMEOUT}"
+    LABELS "${labels}")
   if(skip_regex)
     set_tests_properties("${name}" PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endif()

@@ -8,7 +8,7 @@
 # (the box holds the knob, its popup and the filter's response); a new instance given that value by
 # the host plays a note bit-identically, so the engine received the value in the block after the drag.
 velmora_host_editor_test(road.knob
-  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Cutoff = \"3[.]81 kHz\"\n.*ok    step: look at 560,100 200x120: matches[^\n]*\n.*ok    step: engine follows Cutoff = 3[.]81 kHz: the note matches[^\n]*\n.*result: passed"
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Cutoff = \"3[.]81 kHz\"\n.*ok    step: look at 560,100 200x120: matches[^\n]*\n.*ok    step: engine follows Cutoff = 3[.]81 kHz: the note, heard at its pitch, matches[^\n]*\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-knob.png --size 1000x640
   --drag 623,152,0,60 --host-text "Cutoff=3.81 kHz" --hover 623,152
@@ -41,7 +41,7 @@ velmora_host_editor_test(road.midilearn
 # slot's values and the cutoff by the host plays a note bit-identically: the engine's slot received
 # them.
 velmora_host_editor_test(road.modulation
-  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"49 %\"\n.*ok    step: look at 10,150 580x50: matches[^\n]*\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: engine follows Cutoff = 1[.]26 kHz, Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 49 %: the note matches[^\n]*\n.*result: passed"
+  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"49 %\"\n.*ok    step: look at 10,150 580x50: matches[^\n]*\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: engine follows Cutoff = 1[.]26 kHz, Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 49 %: the note, heard at its pitch, matches[^\n]*\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-modulation.png --size 1000x640
   --drag 623,152,0,100 --hover 724,237 --drop 724,237,-101,-85 --click 262,24 --drag 953,101,0,-30
@@ -60,7 +60,7 @@ velmora_host_editor_test(road.modulation
 # instance, given macro 1 by the host, moves both from their own values at 0, the cutoff down and the
 # resonance to its top at 1.
 velmora_host_editor_test(road.macro
-  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: click at 40,600\n.*ok    step: click at 679,152\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: drag on Brightness: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Brightness = \"24 %\"\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: engine follows the state, restored Brightness = 24 %, Cutoff = 493 Hz, Resonance = 24 %: the note matches[^\n]*\n.*ok    step: a new instance restored from the state, given Brightness = 1[.]00 by the host, shows Cutoff = \"25 Hz\", Resonance = \"100 %\"\n.*ok    step: a new instance restored from the state, given Brightness = 0[.]00 by the host, shows Cutoff = \"1[.]26 kHz\", Resonance = \"0 %\"\n.*result: passed"
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: click at 40,600\n.*ok    step: click at 679,152\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: drag on Brightness: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Brightness = \"24 %\"\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: engine follows the state, restored Brightness = 24 %, Cutoff = 493 Hz, Resonance = 24 %: the note, heard at its pitch, matches[^\n]*\n.*ok    step: a new instance restored from the state, given Brightness = 1[.]00 by the host, shows Cutoff = \"25 Hz\", Resonance = \"100 %\"\n.*ok    step: a new instance restored from the state, given Brightness = 0[.]00 by the host, shows Cutoff = \"1[.]26 kHz\", Resonance = \"0 %\"\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-macro.png --size 1000x640
   --drag 623,152,0,100 --click 40,600 --click 623,152 --click 679,152 --hover 500,620

@@ -50,19 +50,192 @@ constexpr double kPitchSearch = 0.03; // a little over a quarter tone either sid
 constexpr double kTailWindowSeconds = 0.25;
 constexpr double kShortestTail = 0.5;
 
+// The mix of both channels, which the listener's checks measure.
+std::vector<float> Mix(const juce::AudioBuffer<float>& inAudio)
+{
+    const int channels = inAudio.getNumChannels();
+    std::vector<float> mix(static_cast<size_t>(inAudio.getNumSamples()));
+    for (size_t i = 0; i < mix.size(); ++i)
+    {
+        const int at = static_cast<int>(i);
+        mix[i] = channels > 1 ? 0.5f * (inAudio.getSample(0, at) + inAudio.getSample(1, at))
+                              : (channels > 0 ? inAudio.getSample(0, at) : 0.0f);
+    }
+    return mix;
+}
+
+// The samples of a stretch of the sequence's time (seconds), late by the latency, within the render.
+std::pair<size_t, size_t> Samples(double inFrom, double inTo, double inSampleRate, int inLatency, size_t inTotal)
+{
+    const auto late = static_cast<size_t>(std::max(inLatency, 0));
+    const auto first = static_cast<size_t>(std::max<long long>(std::llround(inFrom * inSampleRate), 0)) + late;
+    const auto last = static_cast<size_t>(std::max<long long>(std::llround(inTo * inSampleRate), 0)) + late;
+    return {std::min(first, inTotal), std::min(last, inTotal)};
+}
+
+double Dbfs(double inLevel)
+{
+    return inLevel > 0.0 ? 20.0 * std::log10(inLevel) : -std::numeric_limits<double>::infinity();
+}
+
+std::string DbfsText(double inDbfs)
+{
+    return std::isfinite(inDbfs) ? Fixed(inDbfs, 1) + " dBFS" : std::string("-inf dBFS");
+}
+
+// Every note sounds above the floor while it is held: the RMS of its settled stretch (the whole of a
+// note too short to settle).
+Finding CheckNotesHeard(const std::vector<float>& inMix, const std::vector<NoteSpan>& inSpans, double inSampleRate,
+                        int inLatency)
+{
+    if (inSpans.empty())
+        return {false, "heard", "no note played"};
+    std::vector<std::string> quiet;
+    double quietest = std::numeric_limits<double>::infinity();
+    for (const NoteSpan& span : inSpans)
+    {
+        const double from = span.mOff - span.mOn > 2.0 * kSettleSeconds ? span.mOn + kSettleSeconds : span.mOn;
+        const auto [first, last] = Samples(from, span.mOff, inSampleRate, inLatency, inMix.size());
+        double sum = 0.0;
+        for (size_t i = first; i < last; ++i)
+            sum += static_cast<double>(inMix[i]) * inMix[i];
+        const double dbfs = last > first ? Dbfs(std::sqrt(sum / static_cast<double>(last - first)))
+                                         : -std::numeric_limits<double>::infinity();
+        quietest = std::min(quietest, dbfs);
+        if (!(dbfs >= kHeardFloorDbfs))
+            quiet.push_back("note " + std::to_string(span.mNote) + " at " + Fixed(span.mOn, 3) + " s " +
+                            DbfsText(dbfs));
+    }
+    const std::string floor = " (RMS while held; floor " + Fixed(kHeardFloorDbfs, 0) + " dBFS)";
+    if (quiet.empty())
+        return {true, "heard",
+                std::to_string(inSpans.size()) + " note(s) heard, the quietest at " + DbfsText(quietest) + floor};
+    std::string detail;
+    for (const std::string& text : quiet)
+        detail += (detail.empty() ? "" : "; ") + text;
+    return {false, "heard", detail + floor};
+}
+
+// The octaves a preset may play a note in, from its pitch (kPreset).
+constexpr int kLowestOctave = -2;
+constexpr int kHighestOctave = 1;
+
+std::string OctaveText(int inOctave)
+{
+    if (inOctave == 0)
+        return "";
+    const int count = std::abs(inOctave);
+    return " " + std::to_string(count) + (count == 1 ? " octave " : " octaves ") + (inOctave < 0 ? "down" : "up");
+}
+
+// Between two events the same notes sound; each note is measured once, in the first stretch long
+// enough (kPreset: with no other note sounding).
+Finding CheckNotePitches(const std::vector<float>& inMix, const std::vector<NoteSpan>& inSpans, double inSampleRate,
+                         int inLatency, Pitches inPitches)
+{
+    std::vector<double> times;
+    for (const NoteSpan& span : inSpans)
+    {
+        times.push_back(span.mOn);
+        times.push_back(span.mOff);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    const bool preset = inPitches == Pitches::kPreset;
+    std::set<size_t> measured;
+    std::set<int> octaves;
+    std::vector<std::string> wrong;
+    double largest = 0.0;
+    for (size_t t = 0; t + 1 < times.size(); ++t)
+    {
+        const double from = times[t] + kSettleSeconds;
+        const double to = times[t + 1] - kBeforeNextSeconds;
+        if (to - from < kShortestStretch)
+            continue;
+        const auto [first, last] = Samples(from, to, inSampleRate, inLatency, inMix.size());
+        if (first >= last)
+            continue;
+        std::vector<size_t> sounding;
+        for (size_t n = 0; n < inSpans.size(); ++n)
+            if (inSpans[n].mOn <= times[t] && inSpans[n].mOff >= times[t + 1])
+                sounding.push_back(n);
+        if (preset && sounding.size() != 1)
+            continue;
+        std::optional<Velmora::Testing::Spectrum> spectrum;
+        for (const size_t n : sounding)
+        {
+            const NoteSpan& span = inSpans[n];
+            if (measured.count(n) != 0)
+                continue;
+            if (!spectrum)
+                spectrum.emplace(inMix.data() + first, last - first, inSampleRate, size_t{1} << 17);
+            // The octave whose pitch sounds strongest (kPreset), else the note's own.
+            int octave = 0;
+            double expected = 440.0 * std::exp2((span.mNote - 69) / 12.0);
+            std::pair<double, double> found =
+                spectrum->Peak(expected * (1.0 - kPitchSearch), expected * (1.0 + kPitchSearch));
+            for (int k = kLowestOctave; preset && k <= kHighestOctave; ++k)
+            {
+                const double pitch = 440.0 * std::exp2((span.mNote - 69) / 12.0 + k);
+                const std::pair<double, double> peak =
+                    spectrum->Peak(pitch * (1.0 - kPitchSearch), pitch * (1.0 + kPitchSearch));
+                if (peak.second > found.second)
+                {
+                    found = peak;
+                    expected = pitch;
+                    octave = k;
+                }
+            }
+            const double difference = std::abs(found.first - expected);
+            largest = std::max(largest, difference);
+            if (!(difference <= kPitchTolerance))
+                wrong.push_back("note " + std::to_string(span.mNote) + " at " + Fixed(found.first, 2) + " Hz, want " +
+                                Fixed(expected, 2) + " Hz" + OctaveText(octave));
+            octaves.insert(octave);
+            measured.insert(n);
+        }
+    }
+    const std::string alone = preset ? " played alone" : "";
+    if (!wrong.empty())
+    {
+        std::string detail;
+        for (const std::string& text : wrong)
+            detail += (detail.empty() ? "" : "; ") + text;
+        return {false, "pitch", detail + " (within 1 Hz)"};
+    }
+    if (measured.empty())
+        return {false, "pitch", inSpans.empty() ? "no note played" : "no note" + alone + " long enough to measure"};
+    std::string where;
+    for (const int octave : octaves)
+        where += (where.empty() ? "" : ",") + (octave == 0 ? std::string(" as played") : OctaveText(octave));
+    return {true, "pitch",
+            std::to_string(measured.size()) + " note(s)" + alone + " within 1 Hz of their pitch" +
+                (preset ? where : "") + " (largest difference " + Fixed(largest, 2) + " Hz)"};
+}
+
 } // namespace
 
 Finding CheckPhraseLevel(float inPeak)
 {
-    const double dbfs =
-        inPeak > 0.0f ? 20.0 * std::log10(static_cast<double>(inPeak)) : -std::numeric_limits<double>::infinity();
-    const std::string seen = "peak " + (std::isfinite(dbfs) ? Fixed(dbfs, 1) : std::string("-inf")) + " dBFS";
+    const double dbfs = Dbfs(static_cast<double>(inPeak));
+    const std::string seen = "peak " + DbfsText(dbfs);
     if (dbfs < kPhraseLevelLowDbfs)
         return {false, "level", seen + ", quieter than " + Fixed(kPhraseLevelLowDbfs, 0) + " dBFS"};
     if (dbfs > kPhraseLevelHighDbfs)
         return {false, "level", seen + ", louder than " + Fixed(kPhraseLevelHighDbfs, 0) + " dBFS"};
     return {true, "level",
             seen + " (" + Fixed(kPhraseLevelLowDbfs, 0) + " to " + Fixed(kPhraseLevelHighDbfs, 0) + " dBFS)"};
+}
+
+std::vector<Finding> CheckHeard(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
+                                double inSampleRate, int inLatency, Pitches inPitches)
+{
+    const std::vector<NoteSpan> spans = NoteSpans(inSequence);
+    const std::vector<float> mix = Mix(inAudio);
+    std::vector<Finding> findings{CheckNotesHeard(mix, spans, inSampleRate, inLatency)};
+    if (inPitches != Pitches::kNone)
+        findings.push_back(CheckNotePitches(mix, spans, inSampleRate, inLatency, inPitches));
+    return findings;
 }
 
 std::vector<Finding> CheckPhrase(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
@@ -87,71 +260,8 @@ std::vector<Finding> CheckPhrase(const juce::AudioBuffer<float>& inAudio, const 
     const double mean = channels * samples > 0 ? sum / (static_cast<double>(channels) * samples) : 0.0;
     findings.push_back({std::abs(mean) < kPhraseOffsetLimit, "offset",
                         "mean " + Fixed(mean, 6) + (std::abs(mean) < kPhraseOffsetLimit ? "" : ", want below 0.001")});
-
-    // Pitches: between two events the same notes sound; each note is measured once, in the first
-    // stretch long enough, against the mix of both channels.
-    const std::vector<NoteSpan> spans = NoteSpans(inSequence);
-    std::vector<double> times;
-    for (const NoteSpan& span : spans)
-    {
-        times.push_back(span.mOn);
-        times.push_back(span.mOff);
-    }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    std::vector<float> mix(static_cast<size_t>(samples));
-    for (int i = 0; i < samples; ++i)
-        mix[static_cast<size_t>(i)] = channels > 1 ? 0.5f * (inAudio.getSample(0, i) + inAudio.getSample(1, i))
-                                                   : (channels > 0 ? inAudio.getSample(0, i) : 0.0f);
-    std::set<size_t> measured;
-    std::vector<std::string> wrong;
-    double largest = 0.0;
-    for (size_t t = 0; t + 1 < times.size(); ++t)
-    {
-        const double from = times[t] + kSettleSeconds;
-        const double to = times[t + 1] - kBeforeNextSeconds;
-        if (to - from < kShortestStretch)
-            continue;
-        const auto first =
-            static_cast<size_t>(std::llround(from * inSampleRate)) + static_cast<size_t>(std::max(inLatency, 0));
-        const auto last =
-            std::min(static_cast<size_t>(std::llround(to * inSampleRate)) + static_cast<size_t>(std::max(inLatency, 0)),
-                     mix.size());
-        if (first >= last)
-            continue;
-        std::optional<Velmora::Testing::Spectrum> spectrum;
-        for (size_t n = 0; n < spans.size(); ++n)
-        {
-            const NoteSpan& span = spans[n];
-            if (measured.count(n) != 0 || span.mOn > times[t] || span.mOff < times[t + 1])
-                continue;
-            if (!spectrum)
-                spectrum.emplace(mix.data() + first, last - first, inSampleRate, size_t{1} << 17);
-            const double expected = 440.0 * std::exp2((span.mNote - 69) / 12.0);
-            const double found = spectrum->Peak(expected * (1.0 - kPitchSearch), expected * (1.0 + kPitchSearch)).first;
-            const double difference = std::abs(found - expected);
-            largest = std::max(largest, difference);
-            if (!(difference <= kPitchTolerance))
-                wrong.push_back("note " + std::to_string(span.mNote) + " at " + Fixed(found, 2) + " Hz, want " +
-                                Fixed(expected, 2) + " Hz");
-            measured.insert(n);
-        }
-    }
-    if (!wrong.empty())
-    {
-        std::string detail;
-        for (const std::string& text : wrong)
-            detail += (detail.empty() ? "" : "; ") + text;
-        findings.push_back({false, "pitch", detail + " (within 1 Hz)"});
-    }
-    else if (measured.empty())
-        findings.push_back(
-            {spans.empty(), "pitch", spans.empty() ? "no note played" : "no note long enough to measure"});
-    else
-        findings.push_back({true, "pitch",
-                            std::to_string(measured.size()) +
-                                " note(s) within 1 Hz of their pitch (largest difference " + Fixed(largest, 2) +
-                                " Hz)"});
+    for (Finding& finding : CheckHeard(inAudio, inSequence, inSampleRate, inLatency, Pitches::kPhrase))
+        findings.push_back(std::move(finding));
 
     if (inTailSeconds >= kShortestTail && samples > 0)
     {

@@ -13,6 +13,7 @@
 #include "RoadSession.h"
 #include "RoadSteps.h"
 #include "Roads.h"
+#include "Snapshot.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -25,6 +26,7 @@
 #include <dlfcn.h>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #if defined(VELMORA_UNDER_ASAN)
@@ -205,10 +207,8 @@ void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPlugi
 
 // The checks every render gets; the phrase's sound checks with --expect sound: a silent render
 // where sound is expected (an unsupported rate, say) fails, as does each phrase check it breaks.
-// inPitch false leaves the notes' pitches out, for a render whose parameter values were moved
-// anywhere (a cutoff far below the notes bends a pitch estimate).
 bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult,
-                const juce::MidiMessageSequence& inSequence, int inLatency, bool inPitch = true)
+                const juce::MidiMessageSequence& inSequence, int inLatency)
 {
     const AudioStats stats = Analyse(inResult.mAudio);
     if (!stats.mFinite)
@@ -233,8 +233,6 @@ bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::strin
     for (const Finding& finding :
          CheckPhrase(inResult.mAudio, inSequence, inOptions.mSampleRate, inLatency, inOptions.mTailSeconds))
     {
-        if (!inPitch && finding.mCheck == "pitch")
-            continue;
         if (finding.mPassed)
             ioReport.Pass(inWhat + " " + finding.mCheck, finding.mDetail);
         else
@@ -306,6 +304,7 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
     }
     const RenderResult withController = Render(*mapped, WithCutoffController(inSequence), options.mSampleRate,
                                                options.mBlockSize, options.mTailSeconds);
+    const int latency = mapped->getLatencySamples();
     // Saving hands the host's queued parameter changes to the edit controller, as a host does
     // before it stores a session.
     juce::MemoryBlock state;
@@ -329,12 +328,15 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
 
     const float wanted = static_cast<float>(kCutoffControllerValue) / 127.0f;
     const bool changed = !BitIdentical(withController.mAudio, notes.mAudio);
+    // The lowered filter still lets every note through: the change is heard as a darker phrase.
+    const Finding heard =
+        CheckHeard(withController.mAudio, inSequence, options.mSampleRate, latency, Pitches::kNone).front();
     std::ostringstream seen;
     seen << "CC " << kCutoffController << " = " << kCutoffControllerValue << " set \"Cutoff\" to " << value
-         << (changed ? " and changed the render" : " and left the render as the notes' alone");
+         << (changed ? " and changed the render" : " and left the render as the notes' alone") << "; " << heard.mDetail;
     if (std::abs(value - wanted) > 1.0e-3f)
         report.Fail("midi mapping", seen.str() + "; want " + std::to_string(wanted) + " and a changed render");
-    else if (!changed)
+    else if (!changed || !heard.mPassed)
         report.Fail("midi mapping", seen.str());
     else
         report.Pass("midi mapping", seen.str());
@@ -417,8 +419,10 @@ bool RoundTrip(Session& ioSession)
         }
         const float initial = parameter->getDefaultValue();
         defaults.emplace_back(name, initial);
-        // A value away from the default; 0.25 and 0.75 are exact items of a five-item list too.
-        parameter->setValueNotifyingHost(initial < 0.5f ? 0.75f : 0.25f);
+        // A value away from the default that leaves the phrase heard at its pitches (a quarter of
+        // "Cutoff" and of "Volume" gave near silence); 0.5 and 0.75 are exact items of a five-item
+        // list too.
+        parameter->setValueNotifyingHost(std::abs(initial - 0.75f) > 0.1f ? 0.75f : 0.5f);
     }
     const RenderResult firstSound =
         Render(*first, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
@@ -461,7 +465,7 @@ bool RoundTrip(Session& ioSession)
     const RenderResult secondSound =
         Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     const int latency = second->getLatencySamples();
-    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency, false) && ok;
+    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency) && ok;
     if (options.Expects("state"))
     {
         if (!BitIdentical(firstSound.mAudio, secondSound.mAudio))
@@ -542,6 +546,21 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
     SetRoadHost([&ioSession] { return ioSession.Create(" (road)"); },
                 options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng);
     bool ok = true;
+    // The host's device plays the instance while the editor opens, works and closes.
+    std::optional<BackgroundPlayback> playing;
+    if (options.mPace)
+    {
+        playing.emplace(*instance, *options.mPace);
+        const HostLoop loop = [](int inMilliseconds)
+        { PumpUntil([] { return false; }, std::chrono::milliseconds(inMilliseconds)); };
+        if (playing->WaitUntilPlaying(loop))
+            report.Pass("playing", "the host plays the instance (" + PaceName(*options.mPace) + ")");
+        else
+        {
+            report.Fail("playing", "no block played (" + PaceName(*options.mPace) + ")");
+            return false;
+        }
+    }
     const int openings = options.mOpenings > 0 ? options.mOpenings : (options.mReopen ? 2 : 1);
     for (int opening = 1; opening <= openings; ++opening)
     {
@@ -643,6 +662,7 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         reportAll(CheckSessionStateVst3(
             *instance, [&ioSession] { return ioSession.Create(" (restored)"); }, options.mSessionController,
             options.mSessionParameter, outCarry));
+    playing.reset();
     instance->releaseResources();
     return ok;
 }
@@ -683,6 +703,32 @@ void CheckUnloaded(const HostOptions& inOptions, Report& ioReport)
     ioReport.Pass("unload", "the module left the process");
 }
 
+// The display's screen has the size the run asks for: what the editor offers and shows depends on
+// it (the settings page lists only the sizes that fit), so a run on another screen would fail for
+// the screen's sake.
+bool CheckScreen(const HostOptions& inOptions, Report& ioReport)
+{
+    const std::string wanted = std::to_string(inOptions.mScreenWidth) + "x" + std::to_string(inOptions.mScreenHeight);
+    const char* name = std::getenv("DISPLAY");
+    const std::string display = name != nullptr ? name : "";
+    int width = 0;
+    int height = 0;
+    if (!ScreenSize(width, height))
+    {
+        ioReport.Fail("screen", "no display \"" + display + "\" to open; the run needs a " + wanted + " screen");
+        return false;
+    }
+    const std::string seen = std::to_string(width) + "x" + std::to_string(height);
+    if (width != inOptions.mScreenWidth || height != inOptions.mScreenHeight)
+    {
+        ioReport.Fail("screen", "the display \"" + display + "\" is " + seen + ", the run needs " + wanted +
+                                    " (testhost/tests/own-display.sh starts one with Xvfb)");
+        return false;
+    }
+    ioReport.Pass("screen", "the display is " + seen);
+    return true;
+}
+
 int RunCommand(const HostOptions& inOptions)
 {
     Report report;
@@ -692,6 +738,8 @@ int RunCommand(const HostOptions& inOptions)
         return 1;
     }
     KeepProgramDataAway(report);
+    if (inOptions.mScreenWidth > 0 && !CheckScreen(inOptions, report))
+        return 1;
     // Snapshots are taken of the software rendering; --opengl leaves the plug-in's renderer on.
     if ((inOptions.mCommand == "editor" || inOptions.mCommand == "road") && !inOptions.mOpenGL)
         setenv("VELMORA_EDITOR_OPENGL", "0", 1);

@@ -46,9 +46,13 @@ std::string HostUsage()
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
            "       velmora_host view BUNDLE (what a host reads: units, program lists, values, unit texts, a program\n"
            "              change, and the VST2 scan's version)\n"
-           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures "
+           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size|firststart|paces --png "
+           "OUT.png "
+           "--pictures "
            "DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
+           "         --screen WxH (editor, road: the display's screen must have this size)\n"
+           "         --pace fast|real-time|pauses|loaded (editor: the host plays the instance meanwhile)\n"
            "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
@@ -245,16 +249,27 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 return false;
             }
         }
-        else if (name == "--size")
+        else if (name == "--size" || name == "--screen")
         {
+            int& width = name == "--size" ? options.mExpectWidth : options.mScreenWidth;
+            int& height = name == "--size" ? options.mExpectHeight : options.mScreenHeight;
             const size_t x = value.find('x');
-            if (x == std::string::npos || !ParseNumber(value.substr(0, x), options.mExpectWidth) ||
-                !ParseNumber(value.substr(x + 1), options.mExpectHeight) || options.mExpectWidth <= 0 ||
-                options.mExpectHeight <= 0)
+            if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
+                !ParseNumber(value.substr(x + 1), height) || width <= 0 || height <= 0)
             {
-                outError = "--size wants WIDTHxHEIGHT: " + value;
+                outError = name + " wants WIDTHxHEIGHT: " + value;
                 return false;
             }
+        }
+        else if (name == "--pace")
+        {
+            Pace pace = Pace::kFast;
+            if (!ParsePace(value, pace))
+            {
+                outError = "--pace wants fast, real-time, pauses or loaded: " + value;
+                return false;
+            }
+            options.mPace = pace;
         }
         else if (name == "--tail")
         {
@@ -300,6 +315,19 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     if (options.mCommand == "road" && (options.mRoad.empty() || options.mPng.empty() || options.mPictures.empty()))
     {
         outError = "road needs --road NAME, --png OUT.png and --pictures DIR";
+        return false;
+    }
+    // The editor's instance has one audio thread: the pace's, or the steps' that play it.
+    const auto plays = [](const EditorStep& inStep)
+    {
+        return inStep.mKind == EditorStep::kControlChange || inStep.mKind == EditorStep::kNote ||
+               inStep.mKind == EditorStep::kEngineFollows || inStep.mKind == EditorStep::kEngineRestored ||
+               inStep.mKind == EditorStep::kAutomate;
+    };
+    if (options.mPace && (std::any_of(options.mSteps.begin(), options.mSteps.end(), plays) ||
+                          options.mSessionController >= 0 || options.Expects("silence")))
+    {
+        outError = "--pace plays the editor's instance: no step, session check or --expect silence may play it too";
         return false;
     }
     if (options.mCommand == "play" && options.mOutWav.empty())

@@ -2,7 +2,9 @@
 
 #include "Editor.h"
 #include "ParamTexts.h"
+#include "Render.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +22,8 @@ struct HostOptions
     int mBlockSize = 512;
     double mTailSeconds = 1.0;
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
-    // phrase's peak, offset, pitches and final silence), "state", "midi" (the built-in phrase's
-    // control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
+    // phrase's peak, offset, notes heard at their pitches and final silence), "state", "midi" (the
+    // built-in phrase's control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
     // back), "probe" (the test engine's probe shows the note-ons' samples), "silence" (editor: the
     // phrase played on the editor's instance must stay silent, as at an unsupported rate).
     std::set<std::string> mExpect;
@@ -36,6 +38,13 @@ struct HostOptions
     bool mOpenGL = false;
     int mExpectWidth = 0;
     int mExpectHeight = 0;
+    // --screen WxH: the size the display's screen must have (the settings page offers the editor's
+    // sizes that fit the screen, and the reference pictures show what one screen offers); 0: any.
+    int mScreenWidth = 0;
+    int mScreenHeight = 0;
+    // --pace NAME (editor): the host's audio device plays the instance at that pace on a thread of
+    // its own while the editor opens, works and closes (none: a host that plays nothing).
+    std::optional<Pace> mPace;
     std::vector<ColourProbe> mProbes;
     // Steps run on the open editor, in order: clicks (editor coordinates), host parameter changes
     // (name and normalised value, each with the boxes that must then show a change) and drags.

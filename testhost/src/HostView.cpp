@@ -345,12 +345,23 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     instance->getStateInformation(changed);
     const RenderResult after = renderOf(&changed);
     const bool differs = before.mAudio.getNumSamples() > 0 && !BitIdentical(before.mAudio, after.mAudio);
+    // What a listener hears of the loaded preset: every note, in the octave the preset plays it.
+    bool heard = true;
+    std::string notes;
+    for (const Finding& finding :
+         CheckHeard(after.mAudio, phrase, inSampleRate, instance->getLatencySamples(), Pitches::kPreset))
+    {
+        heard = heard && finding.mPassed;
+        notes += "; " + finding.mCheck + ": " + finding.mDetail;
+    }
     std::ostringstream change;
     change << "bank select 0 = 0, 32 = 1 " << (banks ? "taken" : "refused") << ", program " << kProgram + 1 << " (\""
            << instance->getProgramName(kProgram).toStdString() << "\") loaded \"" << loaded << "\" over \"" << first
-           << "\"; the phrase " << (differs ? "sounds otherwise" : "sounds the same");
+           << "\"; the phrase " << (differs ? "sounds otherwise" : "sounds the same") << notes;
     add("program change",
-        banks && loaded == kWanted && differs ? "" : change.str() + ", want \"" + kWanted + "\" and another sound",
+        banks && loaded == kWanted && differs && heard
+            ? ""
+            : change.str() + "; want \"" + kWanted + "\", another sound, heard at its pitches",
         change.str());
     instance->releaseResources();
     return findings;

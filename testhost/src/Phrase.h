@@ -8,9 +8,10 @@
 namespace VelmoraHost {
 
 // The MIDI mapping check's control change: CC 74 on the first channel, which the plug-in's shipped
-// layout for the generic MIDI controller assigns to "Cutoff".
+// layout for the generic MIDI controller assigns to "Cutoff"; its value darkens the phrase, which
+// stays plainly heard (a value near the bottom closes the filter on every note).
 inline constexpr int kCutoffController = 74;
-inline constexpr int kCutoffControllerValue = 32;
+inline constexpr int kCutoffControllerValue = 80;
 
 // MIDI to play, time stamps in seconds.
 // The built-in phrase: three single notes, then a three-note chord, as the instrument sounds.

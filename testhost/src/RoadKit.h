@@ -12,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,8 @@ constexpr int kSecondRowX = 287, kSecondRowY = 212;
 constexpr int kRestX = 700, kRestY = 628;
 // A new instance's load of its default preset ends within this, on the host's loop.
 constexpr int kFirstLoadWaitMs = 4000;
+// The phrase's tail in the roads' renders.
+constexpr double kSoundTail = 0.5;
 
 inline EditorStep Click(int inX, int inY)
 {
@@ -100,6 +103,12 @@ inline bool WaitUntil(const std::function<bool()>& inCondition, std::chrono::mil
     }
 }
 
+// The host's loop for so many milliseconds, as RenderPaced runs it.
+inline void HostLoopFor(int inMilliseconds)
+{
+    WaitFor(std::chrono::milliseconds(inMilliseconds));
+}
+
 using Values = std::vector<float>;
 
 inline Values ValuesOf(juce::AudioPluginInstance& inInstance)
@@ -108,6 +117,30 @@ inline Values ValuesOf(juce::AudioPluginInstance& inInstance)
     for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
         values.push_back(parameter->getValue());
     return values;
+}
+
+// The longest a click's preset load may take to reach the host.
+constexpr std::chrono::milliseconds kLoadLimit{10000};
+
+// Once the host's values are no longer inFrom (a preset load ends on the message thread, on a busy
+// machine after the click's settling pause), until they hold still over a tenth of a second: the
+// whole preset, not a part. False when they never moved.
+inline bool WaitForLoad(juce::AudioPluginInstance& inInstance, const Values& inFrom)
+{
+    if (!WaitUntil([&] { return ValuesOf(inInstance) != inFrom; }, kLoadLimit))
+        return false;
+    Values last = ValuesOf(inInstance);
+    WaitUntil(
+        [&]
+        {
+            WaitFor(std::chrono::milliseconds(100));
+            Values now = ValuesOf(inInstance);
+            const bool still = now == last;
+            last = std::move(now);
+            return still;
+        },
+        kLoadLimit);
+    return true;
 }
 
 // The parameters whose values differ, by name (the first few), and how many.
@@ -123,6 +156,20 @@ inline std::string Differences(juce::AudioPluginInstance& inInstance, const Valu
     if (outCount > 4)
         names += ", …";
     return std::to_string(outCount) + " parameter(s) differ" + (names.empty() ? "" : " (" + names + ")");
+}
+
+// A stage's name as a part of a file name: "loaded (real time)" gives "loaded-real-time".
+inline std::string FileNamePart(const std::string& inStage)
+{
+    std::string name;
+    for (const char c : inStage)
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+            name += c;
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    return name;
 }
 
 class Road
@@ -157,7 +204,9 @@ public:
         mFormat.reset();
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> Create()
+    // A new instance, met once its default preset has loaded, as a user meets it (inWait false: at
+    // once, as a host that plays right after it made the instance).
+    std::unique_ptr<juce::AudioPluginInstance> Create(bool inWait = true)
     {
         for (juce::PluginDescription* type : mTypes)
             if (type->isInstrument)
@@ -174,7 +223,8 @@ public:
                 instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
                 // The new instance loads its default preset; a user meets the editor after that
                 // (a page chosen before the first load ends goes back to the first page).
-                WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
+                if (inWait)
+                    WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
                 return instance;
             }
         return nullptr;
@@ -200,8 +250,7 @@ public:
     // The picture against its reference; it is kept beside the report either way.
     void Picture(const juce::Image& inImage, const std::string& inStage, const std::string& inReference)
     {
-        const std::string base =
-            mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) + "-" + inStage;
+        const std::string base = OutBase() + "-" + inStage;
         if (!inImage.isValid())
         {
             Check(false, inStage + " picture", "no picture");
@@ -213,14 +262,47 @@ public:
         Check(mismatch.empty(), inStage + " picture", mismatch.empty() ? "matches " + inReference : mismatch);
     }
 
-    juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance)
+    // The built-in phrase played through the instance at the pace.
+    juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance, Pace inPace = Pace::kFast)
     {
-        return Render(ioInstance, BuiltInPhrase(), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
+        return RenderPaced(ioInstance, BuiltInPhrase(), mOptions.mSampleRate, mOptions.mBlockSize, kSoundTail, inPace,
+                           HostLoopFor)
+            .mAudio;
+    }
+
+    // What a listener hears of the phrase played through the instance: "<stage> sound", every note
+    // heard and, with inOther, not as that render (named inOtherName); "<stage> pitch", the notes at
+    // their pitches (the default preset's phrase as played, another preset's in its octaves).
+    void CheckSound(const std::string& inStage, juce::AudioPluginInstance& inInstance,
+                    const juce::AudioBuffer<float>& inSound, Pitches inPitches,
+                    const juce::AudioBuffer<float>* inOther = nullptr, const std::string& inOtherName = "")
+    {
+        const std::vector<Finding> findings =
+            CheckHeard(inSound, BuiltInPhrase(), mOptions.mSampleRate, inInstance.getLatencySamples(), inPitches);
+        const bool same = inOther != nullptr && BitIdentical(inSound, *inOther);
+        Check(findings[0].mPassed && !same, inStage + " sound",
+              findings[0].mDetail + (inOther == nullptr ? ""
+                                     : same             ? "; sounds as " + inOtherName
+                                                        : "; other than " + inOtherName));
+        const bool pitched = findings.size() < 2 || findings[1].mPassed;
+        if (findings.size() > 1)
+            Check(pitched, inStage + " pitch", findings[1].mDetail);
+        // What was heard, for a listener's ear, when it was not what it should be.
+        std::string error;
+        if ((!findings[0].mPassed || same || !pitched) &&
+            !WriteWav(OutBase() + "-" + FileNamePart(inStage) + ".wav", inSound, mOptions.mSampleRate, error))
+            Check(false, inStage + " wav", error);
     }
 
     const HostOptions& mOptions;
 
 private:
+    // Where the road's files go: the --png path without its ".png".
+    std::string OutBase() const
+    {
+        return mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0));
+    }
+
     bool mFailed = false;
     std::unique_ptr<juce::VST3PluginFormat> mFormat;
     juce::OwnedArray<juce::PluginDescription> mTypes;

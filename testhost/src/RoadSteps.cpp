@@ -44,7 +44,8 @@ std::vector<std::string> SplitNames(const std::string& inText)
     return names;
 }
 
-// A note held and let go, the same for every instance compared: A3 for 0.3 s and a tail.
+} // namespace
+
 juce::MidiMessageSequence ProbeNote()
 {
     juce::MidiMessageSequence sequence;
@@ -54,30 +55,46 @@ juce::MidiMessageSequence ProbeNote()
     return sequence;
 }
 
-// Renders on a thread of its own, as a host's audio thread would, while the message thread waits.
-RenderResult RenderOnAudioThread(juce::AudioPluginInstance& ioInstance)
+juce::AudioBuffer<float> PlayProbeNote(juce::AudioPluginInstance& ioInstance)
 {
     RenderResult result;
     std::thread audio(
         [&] { result = Render(ioInstance, ProbeNote(), ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2); });
     audio.join();
-    return result;
+    return result.mAudio;
 }
 
-// The edited instance's note must sound, match the reference instance's bit for bit and differ from
-// the defaults'.
-std::pair<bool, std::string> NoteVerdict(const std::string& inSeen, const RenderResult& inEdited,
-                                         const RenderResult& inReference, const RenderResult& inDefault,
-                                         const std::string& inReferenceName)
+std::string ProbeNoteUnheard(const juce::AudioBuffer<float>& inNote, juce::AudioPluginInstance& inInstance)
 {
-    const AudioStats stats = Analyse(inEdited.mAudio);
-    if (!stats.mFinite || stats.mPeak == 0.0f)
-        return {false, inSeen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
-    if (!BitIdentical(inEdited.mAudio, inReference.mAudio))
+    if (!Analyse(inNote).mFinite)
+        return "NaN or infinity in the note";
+    std::string unheard;
+    for (const Finding& finding :
+         CheckHeard(inNote, ProbeNote(), inInstance.getSampleRate(), inInstance.getLatencySamples(), Pitches::kPreset))
+        if (!finding.mPassed)
+            unheard += (unheard.empty() ? "the note not " : "; not ") +
+                       std::string(finding.mCheck == "heard" ? "heard: " : "at its pitch: ") + finding.mDetail;
+    return unheard;
+}
+
+namespace {
+
+// The edited instance's note must be heard at its pitch, match the reference instance's bit for
+// bit and differ from the defaults'.
+std::pair<bool, std::string> NoteVerdict(const std::string& inSeen, juce::AudioPluginInstance& inEditedInstance,
+                                         const juce::AudioBuffer<float>& inEdited,
+                                         const juce::AudioBuffer<float>& inReference,
+                                         const juce::AudioBuffer<float>& inDefault, const std::string& inReferenceName)
+{
+    const std::string unheard = ProbeNoteUnheard(inEdited, inEditedInstance);
+    if (!unheard.empty())
+        return {false, inSeen + unheard};
+    if (!BitIdentical(inEdited, inReference))
         return {false, inSeen + "the note differs from " + inReferenceName};
-    if (BitIdentical(inEdited.mAudio, inDefault.mAudio))
+    if (BitIdentical(inEdited, inDefault))
         return {false, inSeen + "the note sounds as at the default values"};
-    return {true, inSeen + "the note matches " + inReferenceName + ", bit for bit, and differs from the defaults'"};
+    return {true, inSeen + "the note, heard at its pitch, matches " + inReferenceName +
+                      ", bit for bit, and differs from the defaults'"};
 }
 
 std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::AudioPluginInstance& ioInstance)
@@ -100,13 +117,13 @@ std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::Audio
         return {false, "engine follows: no further instance"};
     for (const std::string& name : names)
         FindNamed(*given, name)->setValueNotifyingHost(FindNamed(ioInstance, name)->getValue());
-    const RenderResult edited = RenderOnAudioThread(ioInstance);
-    const RenderResult byHost = RenderOnAudioThread(*given);
-    const RenderResult byDefault = RenderOnAudioThread(*plain);
+    const juce::AudioBuffer<float> edited = PlayProbeNote(ioInstance);
+    const juce::AudioBuffer<float> byHost = PlayProbeNote(*given);
+    const juce::AudioBuffer<float> byDefault = PlayProbeNote(*plain);
     given->releaseResources();
     plain->releaseResources();
 
-    return NoteVerdict("engine follows " + values + ": ", edited, byHost, byDefault,
+    return NoteVerdict("engine follows " + values + ": ", ioInstance, edited, byHost, byDefault,
                        "a new instance's given the same values by the host");
 }
 
@@ -132,13 +149,13 @@ std::pair<bool, std::string> EngineRestored(const EditorStep& inStep, juce::Audi
             return {false, "engine restored: no parameter named " + name};
         values += (values.empty() ? "" : ", ") + name + " = " + parameter->getCurrentValueAsText().toStdString();
     }
-    const RenderResult edited = RenderOnAudioThread(ioInstance);
-    const RenderResult byState = RenderOnAudioThread(*restored);
-    const RenderResult byDefault = RenderOnAudioThread(*plain);
+    const juce::AudioBuffer<float> edited = PlayProbeNote(ioInstance);
+    const juce::AudioBuffer<float> byState = PlayProbeNote(*restored);
+    const juce::AudioBuffer<float> byDefault = PlayProbeNote(*plain);
     restored->releaseResources();
     plain->releaseResources();
 
-    return NoteVerdict("engine follows the state, restored " + values + ": ", edited, byState, byDefault,
+    return NoteVerdict("engine follows the state, restored " + values + ": ", ioInstance, edited, byState, byDefault,
                        "a new instance's restored from the state");
 }
 
@@ -401,7 +418,9 @@ std::pair<bool, std::string> PlayNote(const EditorStep& inStep, const RoadWindow
     const auto blockTime = std::chrono::duration<double>(static_cast<double>(blockSize) / rate);
     const int blocks = std::max(1, static_cast<int>(inStep.mDx / 1000.0 * rate / blockSize));
     std::atomic<bool> finished{false};
-    std::atomic<float> peak{0.0f};
+    // What the blocks played, for a listener's check once they end.
+    juce::AudioBuffer<float> played(2, blocks * blockSize);
+    played.clear();
     std::thread audio(
         [&]
         {
@@ -415,7 +434,8 @@ std::pair<bool, std::string> PlayNote(const EditorStep& inStep, const RoadWindow
                 buffer.clear();
                 instance.processBlock(buffer, midi);
                 midi.clear();
-                peak = std::max(peak.load(), buffer.getMagnitude(0, blockSize));
+                for (int channel = 0; channel < std::min(buffer.getNumChannels(), 2); ++channel)
+                    played.copyFrom(channel, block * blockSize, buffer, channel, 0, blockSize);
                 std::this_thread::sleep_until(
                     start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockTime * (block + 1)));
             }
@@ -425,10 +445,20 @@ std::pair<bool, std::string> PlayNote(const EditorStep& inStep, const RoadWindow
         inWindow.mPump(2);
     audio.join();
     inWindow.mPump(200);
-    const bool sounded = peak.load() > 0.0f;
+    // The note is held through the blocks: heard at its pitch from its start to their end.
+    juce::MidiMessageSequence held;
+    held.addEvent(juce::MidiMessage::noteOn(1, inStep.mX, static_cast<juce::uint8>(inStep.mY)), 0.0);
+    held.addEvent(juce::MidiMessage::noteOff(1, inStep.mX), static_cast<double>(blocks * blockSize) / rate);
+    held.updateMatchedPairs();
+    std::string heard;
+    bool sounded = true;
+    for (const Finding& finding : CheckHeard(played, held, rate, instance.getLatencySamples(), Pitches::kPreset))
+    {
+        sounded = sounded && finding.mPassed;
+        heard += "; " + finding.mCheck + ": " + finding.mDetail;
+    }
     return {sounded, "note " + std::to_string(inStep.mX) + " at velocity " + std::to_string(inStep.mY) + " for " +
-                         std::to_string(inStep.mDx) + " ms (" + std::to_string(blocks) + " blocks)" +
-                         (sounded ? "" : ": the output stayed silent")};
+                         std::to_string(inStep.mDx) + " ms (" + std::to_string(blocks) + " blocks)" + heard};
 }
 
 } // namespace

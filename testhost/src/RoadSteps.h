@@ -5,8 +5,11 @@
 
 #include "Editor.h" // EditorStep, and the toolkit's classes declared
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace VelmoraHost {
 
@@ -57,6 +60,15 @@ struct RoadWindow
     std::function<bool(juce::Image&, std::string&)> mGrab; // the window's pixels now
     std::function<void(int)> mPump;                        // the host's loop for so many milliseconds
 };
+
+// The note every engine check plays: A3 at velocity 100, held 0.3 s.
+juce::MidiMessageSequence ProbeNote();
+// The probe note with a tail, played on a thread of its own as a host's audio thread plays it, while
+// the calling thread waits.
+juce::AudioBuffer<float> PlayProbeNote(juce::AudioPluginInstance& ioInstance);
+// What a listener misses in a render of the probe note: "" when it is heard at its pitch (in the
+// octave the preset plays it), else what was not.
+std::string ProbeNoteUnheard(const juce::AudioBuffer<float>& inNote, juce::AudioPluginInstance& inInstance);
 
 // Runs a road step: whether it held, with what was seen.
 std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWindow& inWindow);

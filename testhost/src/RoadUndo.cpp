@@ -63,20 +63,6 @@ std::vector<EditorStep> Looks(const Road& inRoad, const std::vector<std::pair<Ed
     return steps;
 }
 
-// A note held and let go on its own thread, as a host's audio thread plays it.
-juce::AudioBuffer<float> Note(juce::AudioPluginInstance& ioInstance)
-{
-    juce::MidiMessageSequence sequence;
-    sequence.addEvent(juce::MidiMessage::noteOn(1, 57, static_cast<juce::uint8>(100)), 0.0);
-    sequence.addEvent(juce::MidiMessage::noteOff(1, 57), 0.3);
-    sequence.updateMatchedPairs();
-    RenderResult result;
-    std::thread audio(
-        [&] { result = Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2); });
-    audio.join();
-    return result.mAudio;
-}
-
 // A knob turn and a preset load, each undone and redone with the buttons of the editor's top bar:
 // the knob, the toolbar, the host's values and texts and the engine go back and forth with them.
 class UndoWalk
@@ -146,7 +132,7 @@ public:
 private:
     using Outcome = std::pair<bool, std::string>;
     // The longest a click's change may take to reach the host.
-    static constexpr std::chrono::milliseconds kChangeLimit{10000};
+    static constexpr std::chrono::milliseconds kChangeLimit = kLoadLimit;
 
     std::string CutoffText() const
     {
@@ -159,21 +145,8 @@ private:
     Outcome Capture(Values& outValues, std::string& outCutoff, const std::string& inWhen,
                     const Values* inMovedFrom = nullptr)
     {
-        if (inMovedFrom != nullptr && WaitUntil([&] { return ValuesOf(mInstance) != *inMovedFrom; }, kChangeLimit))
-        {
-            // Then until they hold still over a tenth of a second: the whole preset, not a part.
-            Values last = ValuesOf(mInstance);
-            WaitUntil(
-                [&]
-                {
-                    WaitFor(std::chrono::milliseconds(100));
-                    Values now = ValuesOf(mInstance);
-                    const bool still = now == last;
-                    last = std::move(now);
-                    return still;
-                },
-                kChangeLimit);
-        }
+        if (inMovedFrom != nullptr)
+            WaitForLoad(mInstance, *inMovedFrom);
         outValues = ValuesOf(mInstance);
         outCutoff = CutoffText();
         return {Named(mInstance, "Cutoff") != nullptr, "the host shows Cutoff = \"" + outCutoff + "\" " + inWhen};
@@ -235,19 +208,18 @@ private:
             for (int i = 0; i < mine.size() && i < theirs.size(); ++i)
                 if (theirs[i]->getValue() != mine[i]->getValue())
                     theirs[i]->setValueNotifyingHost(mine[i]->getValue());
-        const juce::AudioBuffer<float> note = Note(mInstance);
-        const juce::AudioBuffer<float> twin = Note(*mTwin);
-        const AudioStats stats = Analyse(note);
+        const juce::AudioBuffer<float> note = PlayProbeNote(mInstance);
+        const juce::AudioBuffer<float> twin = PlayProbeNote(*mTwin);
         const std::string what = "engine " + inWhen + " (" + std::to_string(given) + " value(s) given to the twin" +
                                  (inByState ? " by the state" : "") + "): ";
-        if (!stats.mFinite || stats.mPeak == 0.0f)
-            return {false, what + (stats.mFinite ? "the note is silent" : "NaN or infinity in the note")};
+        if (const std::string unheard = ProbeNoteUnheard(note, mInstance); !unheard.empty())
+            return {false, what + unheard};
         const bool same = BitIdentical(note, twin);
         const bool moved = mLastNote.getNumSamples() == 0 || given == 0 || !BitIdentical(note, mLastNote);
         mLastNote = note;
         if (!same)
             return {false, what + "the note differs from the twin's"};
-        return {moved, what + (moved ? "the note matches the twin's, bit for bit"
+        return {moved, what + (moved ? "the note, heard at its pitch, matches the twin's, bit for bit"
                                      : "the note sounds as at the previous check")};
     }
 
@@ -263,14 +235,12 @@ private:
     Outcome Left(const juce::AudioBuffer<float>& inEarlier, juce::AudioBuffer<float>& outNote,
                  const std::string& inWhen, const std::string& inEarlierWhen)
     {
-        outNote = Note(mInstance);
-        const AudioStats stats = Analyse(outNote);
-        if (!stats.mFinite || stats.mPeak == 0.0f)
-            return {false,
-                    "engine " + inWhen + ": " + (stats.mFinite ? "the note is silent" : "NaN or infinity in the note")};
+        outNote = PlayProbeNote(mInstance);
+        if (const std::string unheard = ProbeNoteUnheard(outNote, mInstance); !unheard.empty())
+            return {false, "engine " + inWhen + ": " + unheard};
         const bool left = !BitIdentical(outNote, inEarlier);
-        return {left, "engine " + inWhen + ": the note " + (left ? "differs from" : "is still") + " the note " +
-                          inEarlierWhen};
+        return {left, "engine " + inWhen + ": the note, heard at its pitch, " + (left ? "differs from" : "is still") +
+                          " the note " + inEarlierWhen};
     }
 
     std::unique_ptr<juce::AudioPluginInstance> mTwin;

@@ -67,20 +67,116 @@ size_t FileCount()
     return count;
 }
 
+// Rows of the "Bass" type's list whose presets play every note at its pitch: "Sine Sub Bass" and
+// "Chip Bass" ("Acid Line", the first, glides a little).
+constexpr int kSineSubRowY = 498;
+constexpr int kBassRowsY[] = {kSineSubRowY, kSecondRowY};
+
+// How the host's audio device plays while the user works, before the phrase at the pace: in real
+// time, unless the pace has its pauses or its loaded machine.
+Pace DevicePace(Pace inPace)
+{
+    return inPace == Pace::kFast ? Pace::kRealTime : inPace;
+}
+
+// A preset load and a restore while the host's audio device runs, then the phrase at each pace
+// (Pace): in the editor (open on the browser page, the "Bass" type chosen) the user clicks a row,
+// and the phrase plays once the load has ended; a new instance restored from the instance's state
+// at once, which plays the phrase right after; and a new instance, which plays it at once. Every
+// phrase must be heard at its pitches; a load's and a restore's not as the default preset's.
+void CheckPacedSounds(Road& ioRoad, juce::AudioPluginInstance& ioInstance, const juce::AudioBuffer<float>& inDefault)
+{
+    using Outcome = std::pair<bool, std::string>;
+    std::vector<EditorStep> loads;
+    for (size_t row = 0; row < std::size(kPaces); ++row)
+    {
+        const Pace pace = kPaces[row];
+        const std::string stage = "loaded (" + PaceName(pace) + ")";
+        auto playback = std::make_shared<std::unique_ptr<BackgroundPlayback>>();
+        auto before = std::make_shared<Values>();
+        loads.push_back(Call(
+            [&ioInstance, playback, before, pace]
+            {
+                *before = ValuesOf(ioInstance);
+                *playback = std::make_unique<BackgroundPlayback>(ioInstance, DevicePace(pace));
+                const bool playing = (*playback)->WaitUntilPlaying(HostLoopFor);
+                return Outcome{playing, "the host plays (" + PaceName(pace) + ")" + (playing ? "" : ": no block came")};
+            }));
+        loads.push_back(Click(kSecondRowX, kBassRowsY[row % std::size(kBassRowsY)]));
+        loads.push_back(Call(
+            [&ioRoad, &ioInstance, &inDefault, playback, before, pace, stage]
+            {
+                const bool loaded = WaitForLoad(ioInstance, *before);
+                playback->reset();
+                ioRoad.CheckSound(stage, ioInstance, ioRoad.Sound(ioInstance, pace), Pitches::kPreset, &inDefault,
+                                  "with the default preset");
+                return Outcome{loaded, loaded ? "the preset loaded" : "no preset loaded"};
+            }));
+    }
+    ioRoad.Open(ioInstance, "loads", loads);
+
+    // A host opening a session restores each instance as soon as it has made it, its device running.
+    const juce::MemoryBlock state = StateOf(ioInstance);
+    for (const Pace pace : kPaces)
+    {
+        auto restored = ioRoad.Create(false);
+        if (restored == nullptr)
+            return;
+        const std::string stage = "restored (" + PaceName(pace) + ")";
+        {
+            const BackgroundPlayback playing(*restored, DevicePace(pace));
+            ioRoad.Check(playing.WaitUntilPlaying(HostLoopFor), stage + " playing", "the host plays");
+            restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        }
+        ioRoad.CheckSound(stage, *restored, ioRoad.Sound(*restored, pace), Pitches::kPreset, &inDefault,
+                          "with the default preset");
+        restored->releaseResources();
+    }
+    for (const Pace pace : kPaces)
+    {
+        auto made = ioRoad.Create(false);
+        if (made == nullptr)
+            return;
+        ioRoad.CheckSound("new (" + PaceName(pace) + ")", *made, ioRoad.Sound(*made, pace), Pitches::kPhrase);
+        made->releaseResources();
+    }
+}
+
+// The module loaded for a road, a new instance with its values, and the default preset's phrase as
+// another new instance plays it, heard at its pitches ("default sound"). The instance goes before
+// the module.
+struct DefaultStart
+{
+    explicit DefaultStart(Road& ioRoad) : mCycle(ioRoad)
+    {
+        if (!mCycle.Loaded())
+            return;
+        auto first = ioRoad.Create();
+        auto fresh = ioRoad.Create();
+        if (first == nullptr || fresh == nullptr)
+            return;
+        mInitial = ValuesOf(*first);
+        mDefaultSound = ioRoad.Sound(*fresh);
+        ioRoad.CheckSound("default", *fresh, mDefaultSound, Pitches::kPhrase);
+        mInstance = std::move(first);
+    }
+
+    const Cycle mCycle;
+    std::unique_ptr<juce::AudioPluginInstance> mInstance;
+    Values mInitial;
+    juce::AudioBuffer<float> mDefaultSound;
+};
+
 // The browser's "Bass" type and its second row, "Chip Bass"; next and previous in the toolbar step
 // through the filtered list; the state of the instance loads it into a new one.
 void PresetRoad(Road& ioRoad)
 {
-    const Cycle cycle(ioRoad);
-    if (!cycle.Loaded())
+    const DefaultStart start(ioRoad);
+    if (start.mInstance == nullptr)
         return;
-    auto first = ioRoad.Create();
-    auto fresh = ioRoad.Create();
-    if (first == nullptr || fresh == nullptr)
-        return;
-    const Values initial = ValuesOf(*first);
-    const juce::AudioBuffer<float> initialSound = ioRoad.Sound(*fresh);
-    fresh.reset();
+    juce::AudioPluginInstance* const first = start.mInstance.get();
+    const Values& initial = start.mInitial;
+    const juce::AudioBuffer<float>& initialSound = start.mDefaultSound;
 
     const juce::Image loaded = ioRoad.Open(*first, "load",
                                            {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY),
@@ -90,10 +186,7 @@ void PresetRoad(Road& ioRoad)
     int count = 0;
     std::string seen = Differences(*first, initial, chipBass, count);
     ioRoad.Check(count > 0, "load values", seen + " from the default preset");
-    const juce::AudioBuffer<float> chipSound = ioRoad.Sound(*first);
-    ioRoad.Check(!BitIdentical(chipSound, initialSound), "load sound",
-                 BitIdentical(chipSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                       : "the phrase sounds other than with the default preset");
+    ioRoad.CheckSound("load", *first, ioRoad.Sound(*first), Pitches::kPreset, &initialSound, "with the default preset");
 
     // The editor opens again on the browser page: a preset does not hold the page.
     const juce::Image next = ioRoad.Open(*first, "next", {Click(kNextX, kBarY)});
@@ -115,17 +208,29 @@ void PresetRoad(Road& ioRoad)
     restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     seen = Differences(*restored, chipBass, ValuesOf(*restored), count);
     ioRoad.Check(count == 0, "restore values", seen + " from the saved instance");
-    const juce::AudioBuffer<float> restoredSound = ioRoad.Sound(*restored);
-    ioRoad.Check(!BitIdentical(restoredSound, initialSound), "restore sound",
-                 BitIdentical(restoredSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                           : "the phrase sounds other than with the default preset");
+    ioRoad.CheckSound("restore", *restored, ioRoad.Sound(*restored), Pitches::kPreset, &initialSound,
+                      "with the default preset");
     const juce::Image shown = ioRoad.Open(*restored, "restore", {});
     ioRoad.Picture(shown, "restore", "editor-browser-restored-100.png");
     const int differing = shown.isValid() && loaded.isValid() ? DifferingPixels(loaded, shown, kToolbarName) : -1;
     ioRoad.Check(differing == 0, "restore name",
                  "the toolbar's name differs in " + std::to_string(differing) + " pixel(s) from the saved instance's");
-    first->releaseResources();
     restored->releaseResources();
+    first->releaseResources();
+}
+
+// "Chip Bass" loaded from the browser's "Bass" type, then loads, restores and new instances at each
+// of the host's paces (CheckPacedSounds).
+void PacesRoad(Road& ioRoad)
+{
+    const DefaultStart start(ioRoad);
+    if (start.mInstance == nullptr)
+        return;
+    ioRoad.Open(*start.mInstance, "browse",
+                {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY), Click(kSecondRowX, kSecondRowY)});
+    ioRoad.Check(WaitForLoad(*start.mInstance, start.mInitial), "browse load", "\"Chip Bass\" loaded");
+    CheckPacedSounds(ioRoad, *start.mInstance, start.mDefaultSound);
+    start.mInstance->releaseResources();
 }
 
 // Of the files of the program data, those named inName; the check says where they are.
@@ -283,11 +388,74 @@ void ReopenRoad(Road& ioRoad)
     restored->releaseResources();
 }
 
+// The files below inFactory (the bundle's factory content) that inInstalled does not hold at the
+// same place; with their count in outTotal.
+size_t MissingFiles(const fs::path& inFactory, const fs::path& inInstalled, size_t& outTotal)
+{
+    size_t missing = 0;
+    outTotal = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(inFactory, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+        {
+            ++outTotal;
+            missing += fs::is_regular_file(inInstalled / fs::relative(it->path(), inFactory, error), error) ? 0 : 1;
+        }
+    return missing;
+}
+
+// The longest a first start may take to copy the factory content, however busy the machine.
+constexpr std::chrono::seconds kInstallLimit{60};
+
+// A user's first start, at each pace: a program data of its own, empty; the module loaded, an
+// instance made that the host plays at once: the default preset is heard at its pitches while the
+// factory content installs, and the presets folder then holds every factory file of the bundle.
+void FirstStartRoad(Road& ioRoad)
+{
+    const char* current = std::getenv("XDG_DATA_HOME");
+    if (current == nullptr || current[0] != '/')
+    {
+        ioRoad.Check(false, "first start", "XDG_DATA_HOME names no folder to start in");
+        return;
+    }
+    const std::string base = current;
+    const fs::path factory = fs::path(ioRoad.mOptions.mBundle) / "Contents" / "Resources" / "factory" / "preset";
+    for (const Pace pace : kPaces)
+    {
+        const std::string stage = "first start (" + PaceName(pace) + ")";
+        const fs::path data = fs::path(base) / ("first-" + FileNamePart(PaceName(pace)));
+        std::error_code error;
+        fs::remove_all(data, error);
+        fs::create_directories(data, error);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        {
+            const Cycle cycle(ioRoad);
+            if (!cycle.Loaded())
+                break;
+            auto made = ioRoad.Create(false);
+            if (made == nullptr)
+                break;
+            ioRoad.CheckSound(stage, *made, ioRoad.Sound(*made, pace), Pitches::kPhrase);
+            const fs::path presets = data / "Velmora" / "Presets";
+            size_t total = 0;
+            WaitUntil([&] { return MissingFiles(factory, presets, total) == 0; },
+                      std::chrono::milliseconds(kInstallLimit));
+            const size_t missing = MissingFiles(factory, presets, total);
+            ioRoad.Check(missing == 0 && total > 0, stage + " install",
+                         std::to_string(total - missing) + " of the bundle's " + std::to_string(total) +
+                             " factory files in the presets folder");
+            made->releaseResources();
+        }
+    }
+    setenv("XDG_DATA_HOME", base.c_str(), 1);
+}
+
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad},
-        {"undo", UndoRoad},     {"size", SizeRoad},     {"held", HeldLibraryRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},   {"reopen", ReopenRoad},
+        {"undo", UndoRoad},     {"size", SizeRoad},     {"firststart", FirstStartRoad}, {"paces", PacesRoad},
+        {"held", HeldLibraryRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

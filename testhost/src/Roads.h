@@ -24,6 +24,10 @@ namespace VelmoraHost {
 //   "held":      the preset library held by another process (its lock): the editor opens again
 //                and again with no popup over it, the browser says the presets are loading, and
 //                lists them without a click once the library is let go (RoadLibrary.cpp).
+//   "firststart": a first start in an empty program data at each of the host's paces (Pace): the
+//                instance played at once is heard at its pitches, the factory content installed.
+//   "paces":     a preset loaded from the browser, restored and a new instance made while the host's
+//                device plays, then the phrase at each pace: heard at its pitches every time.
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

@@ -48,6 +48,16 @@ Display* InputDisplay()
 
 } // namespace
 
+bool ScreenSize(int& outWidth, int& outHeight)
+{
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        return false;
+    outWidth = DisplayWidth(display.get(), DefaultScreen(display.get()));
+    outHeight = DisplayHeight(display.get(), DefaultScreen(display.get()));
+    return true;
+}
+
 bool MovePointer(int inScreenX, int inScreenY)
 {
     Display* display = InputDisplay();

@@ -18,6 +18,9 @@ bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vect
 // window properties the toolkit asks for do not exist. Called before each window is made.
 void KeepXErrorsNonFatal();
 
+// The size of the display's default screen; false when there is no display.
+bool ScreenSize(int& outWidth, int& outHeight);
+
 // Synthetic pointer input through the X server's test extension, as a user's mouse: the pointer
 // moves to a point of the screen, the left button goes down or up. False when the display or its
 // test extension is missing.

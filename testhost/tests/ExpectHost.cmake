@@ -12,7 +12,8 @@
 #    are the user's alone (mode 600)]
 #   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
 #    library into the program data); the run fails when it does]
-#   [-DLAUNCHER=path: the host runs through this program (own-display.sh: a display of its own)]
+#   [-DLAUNCHER=path[;arguments]: the host runs through this program (own-display.sh --screen WxH: a
+#    display of its own)]
 #   [-DFRESH="path;...": removed before the run (a home folder that is not there)]
 #   [-DABSENT="path;...": paths that must be missing after the run (removed before it)]
 if(DEFINED PREFS)

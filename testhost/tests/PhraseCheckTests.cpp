@@ -20,19 +20,28 @@ constexpr double kTail = 1.0;
 constexpr int kLatency = 64;
 
 // Every note of the phrase as a sine of its pitch plus a detune (for one note), with short ramps,
-// late by the latency.
+// late by the latency; a preset's sound inSemitones away, and a monophonic one's (of notes that start
+// together, the last sounds).
 juce::AudioBuffer<float> RenderPhrase(const juce::MidiMessageSequence& inPhrase, int inDetunedNote = -1,
-                                      double inDetuneHertz = 0.0)
+                                      double inDetuneHertz = 0.0, int inSemitones = 0, bool inMonophonic = false)
 {
     const auto total = static_cast<int>(EventSample(PhraseEndSeconds(inPhrase) + kTail, kRate));
     juce::AudioBuffer<float> audio(2, total);
     audio.clear();
-    for (const auto* event : inPhrase)
+    for (int index = 0; index < inPhrase.getNumEvents(); ++index)
     {
+        const auto* event = inPhrase.getEventPointer(index);
         if (!event->message.isNoteOn())
             continue;
+        bool later = false;
+        for (int other = index + 1; other < inPhrase.getNumEvents(); ++other)
+            later = later || (inPhrase.getEventPointer(other)->message.isNoteOn() &&
+                              inPhrase.getEventPointer(other)->message.getTimeStamp() == event->message.getTimeStamp());
+        if (inMonophonic && later)
+            continue;
         const int note = event->message.getNoteNumber();
-        const double hertz = 440.0 * std::exp2((note - 69) / 12.0) + (note == inDetunedNote ? inDetuneHertz : 0.0);
+        const double hertz =
+            440.0 * std::exp2((note - 69 + inSemitones) / 12.0) + (note == inDetunedNote ? inDetuneHertz : 0.0);
         const auto on = static_cast<int>(EventSample(event->message.getTimeStamp(), kRate)) + kLatency;
         const auto off = static_cast<int>(EventSample(event->noteOffObject->message.getTimeStamp(), kRate)) + kLatency;
         for (int i = on; i < std::min(off + 2400, total); ++i)
@@ -61,10 +70,11 @@ TEST(PhraseChecks, ACleanRenderPassesEveryCheck)
 {
     const juce::MidiMessageSequence phrase = BuiltInPhrase();
     const std::vector<Finding> findings = CheckPhrase(RenderPhrase(phrase), phrase, kRate, kLatency, kTail);
-    ASSERT_EQ(findings.size(), 4u);
+    ASSERT_EQ(findings.size(), 5u);
     for (const Finding& finding : findings)
         EXPECT_TRUE(finding.mPassed) << finding.mCheck << ": " << finding.mDetail;
-    EXPECT_NE(findings[2].mDetail.find("6 note(s)"), std::string::npos) << findings[2].mDetail;
+    EXPECT_EQ(findings[2].mDetail.rfind("6 note(s) heard, the quietest at -", 0), 0u) << findings[2].mDetail;
+    EXPECT_NE(findings[3].mDetail.find("6 note(s) within 1 Hz"), std::string::npos) << findings[3].mDetail;
 }
 
 TEST(PhraseChecks, EachFaultFailsTheCheckItBreaks)
@@ -111,6 +121,104 @@ TEST(PhraseChecks, EachFaultFailsTheCheckItBreaks)
         const std::vector<std::string> failed = FailedChecks(c.mRender(), phrase);
         ASSERT_EQ(failed.size(), 1u) << c.mName;
         EXPECT_EQ(failed.front().rfind(c.mFailure, 0), 0u) << c.mName << ": " << failed.front();
+    }
+}
+
+// What a listener hears: a render that is silent, falls silent after its first note (a preset load
+// whose engine step never ran), keeps only a fade's remains or loses one note fails "heard", though
+// none is bit-identical to the clean render (what the roads once asked of a load's sound); a quiet
+// but plainly audible render passes. The pitches fail where nothing sounds at them.
+TEST(HeardChecks, WhatIsNotHeardFailsHowEverItDiffers)
+{
+    const juce::MidiMessageSequence phrase = BuiltInPhrase();
+    const juce::AudioBuffer<float> clean = RenderPhrase(phrase);
+    const auto after = [&](double inSeconds, float inGain)
+    {
+        juce::AudioBuffer<float> audio = clean;
+        const int from = static_cast<int>(EventSample(inSeconds, kRate)) + kLatency;
+        for (int channel = 0; channel < 2; ++channel)
+            audio.applyGain(channel, from, audio.getNumSamples() - from, inGain);
+        return audio;
+    };
+    struct Case
+    {
+        const char* mName;
+        juce::AudioBuffer<float> mAudio;
+        bool mHeard;
+        bool mPitched;
+        const char* mSeen; // the start of the "heard" finding's text
+    };
+    juce::AudioBuffer<float> silent(2, clean.getNumSamples());
+    silent.clear();
+    juce::AudioBuffer<float> chordless = clean;
+    for (int channel = 0; channel < 2; ++channel)
+        chordless.clear(channel, static_cast<int>(EventSample(1.6, kRate)), static_cast<int>(EventSample(0.9, kRate)));
+    const Case cases[] = {
+        {"silence", silent, false, false, "note 60 at 0.105 s -inf dBFS; note 64 at 0.613 s -inf dBFS;"},
+        {"silent after the first note", after(0.58, 0.0f), false, false, "note 64 at 0.613 s -inf dBFS;"},
+        {"a fade's remains after the first note", after(0.58, 1.0e-3f), false, true, "note 64 at 0.613 s -77."},
+        {"the chord missing", chordless, false, false, "note 60 at 1.601 s -inf dBFS; note 64 at 1.601 s"},
+        {"20 dB quieter", after(0.0, 0.1f), true, true, "6 note(s) heard, the quietest at -37."},
+        {"clean", clean, true, true, "6 note(s) heard, the quietest at -17."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(BitIdentical(c.mAudio, clean), std::string(c.mName) == "clean") << c.mName;
+        const std::vector<Finding> findings = CheckHeard(c.mAudio, phrase, kRate, kLatency, Pitches::kPhrase);
+        ASSERT_EQ(findings.size(), 2u) << c.mName;
+        EXPECT_EQ(findings[0].mCheck, "heard");
+        EXPECT_EQ(findings[0].mPassed, c.mHeard) << c.mName << ": " << findings[0].mDetail;
+        EXPECT_EQ(findings[0].mDetail.rfind(c.mSeen, 0), 0u) << c.mName << ": " << findings[0].mDetail;
+        EXPECT_EQ(findings[1].mCheck, "pitch");
+        EXPECT_EQ(findings[1].mPassed, c.mPitched) << c.mName << ": " << findings[1].mDetail;
+        EXPECT_EQ(CheckHeard(c.mAudio, phrase, kRate, kLatency, Pitches::kNone).size(), 1u) << c.mName;
+    }
+}
+
+// Another preset may play the phrase in another octave (a bass an octave down) or one note of the
+// chord (a monophonic lead): each note played alone holds to its pitch in that octave, where the
+// phrase's own rule fails; a note off its pitch, or a fifth instead of an octave, fails both.
+TEST(HeardChecks, APresetPlaysEachNoteAloneAtItsPitchInItsOctave)
+{
+    const juce::MidiMessageSequence phrase = BuiltInPhrase();
+    struct Case
+    {
+        const char* mName;
+        juce::AudioBuffer<float> mAudio;
+        bool mPreset;
+        bool mPhrase;
+        const char* mSeen; // the start of the preset rule's "pitch" finding
+    };
+    const Case cases[] = {
+        {"as played", RenderPhrase(phrase), true, true, "3 note(s) played alone within 1 Hz of their pitch as played"},
+        {"an octave down", RenderPhrase(phrase, -1, 0.0, -12), true, false,
+         "3 note(s) played alone within 1 Hz of their pitch 1 octave down"},
+        {"two octaves down", RenderPhrase(phrase, -1, 0.0, -24), true, false,
+         "3 note(s) played alone within 1 Hz of their pitch 2 octaves down"},
+        {"monophonic", RenderPhrase(phrase, -1, 0.0, 0, true), true, false, "3 note(s) played alone"},
+        {"a note 2 Hz off an octave down", RenderPhrase(phrase, 64, 2.0, -12), false, false, "note 64 at 166.8"},
+        {"a fifth up", RenderPhrase(phrase, -1, 0.0, 7), false, false, "note 60 at "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<Finding> preset = CheckHeard(c.mAudio, phrase, kRate, kLatency, Pitches::kPreset);
+        ASSERT_EQ(preset.size(), 2u) << c.mName;
+        EXPECT_TRUE(preset[0].mPassed) << c.mName << ": " << preset[0].mDetail;
+        EXPECT_EQ(preset[1].mPassed, c.mPreset) << c.mName << ": " << preset[1].mDetail;
+        EXPECT_EQ(preset[1].mDetail.rfind(c.mSeen, 0), 0u) << c.mName << ": " << preset[1].mDetail;
+        EXPECT_EQ(CheckHeard(c.mAudio, phrase, kRate, kLatency, Pitches::kPhrase)[1].mPassed, c.mPhrase) << c.mName;
+    }
+}
+
+// A sequence without a note gives nothing to hear: both checks fail rather than pass on nothing.
+TEST(HeardChecks, NoNoteIsNothingHeard)
+{
+    juce::AudioBuffer<float> audio(2, 4800);
+    audio.clear();
+    for (const Finding& finding : CheckHeard(audio, juce::MidiMessageSequence(), kRate, 0, Pitches::kPreset))
+    {
+        EXPECT_FALSE(finding.mPassed) << finding.mCheck;
+        EXPECT_EQ(finding.mDetail, "no note played") << finding.mCheck;
     }
 }
 
