@@ -862,6 +862,12 @@ public:
         ioRebufferizer.mGeneralPathOnly = true;
         ioRebufferizer.OpenOrBarPaths();
     }
+    // Whether a block of the fixed size takes the path of blocks without lag.
+    static bool TakesNoLagPath(const Rebufferizer& inRebufferizer)
+    {
+        return inRebufferizer.mPaths.mLinedUp == inRebufferizer.mPlannedPaths.mNoLag &&
+               inRebufferizer.mPaths.mLinedUp != &Rebufferizer::ProcessBarred;
+    }
 };
 
 } // namespace Velmora::WrapperLib
@@ -1389,6 +1395,108 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
                     position += static_cast<float>(samples) * transport.mTempo / (transport.mSampleRate * 60.0f);
             }
         }
+}
+
+// Host blocks of audio alone as long as the engine block, that size declared as the host's fixed one,
+// go without lag on a path of their own: the engine writes the host's outputs in the call. Runs of them
+// at each transport version, with the host playing and jumping, the engine giving events and then
+// none, an engine block left by an exception, the inputs in another list for two blocks, a new engine
+// block size declared in turn, and at last a shorter block that breaks the promise: the same samples,
+// events, engine blocks and counters as the general loop, and no lag while the promise holds.
+TEST(Rebufferizer, FixedBlocksOfTheEngineBlockSizeMatchTheGeneralLoop)
+{
+    using Velmora::WrapperLib::RebufferizerTestAccess;
+    enum class Step
+    {
+        Block,
+        Play,
+        Jump,
+        Quiet,
+        Throw,
+        OtherList,
+        Resize,
+        Break
+    };
+    const std::vector<Step> steps{
+        Step::Block, Step::Block,     Step::Play,      Step::Block, Step::Jump,  Step::Block, Step::Throw,  Step::Block,
+        Step::Block, Step::OtherList, Step::OtherList, Step::Block, Step::Quiet, Step::Block, Step::Resize, Step::Block,
+        Step::Block, Step::OtherList, Step::Block,     Step::Break, Step::Block, Step::Block};
+    for (const uint32_t version : {2u, 3u, 9u})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        Twins twins(64, version);
+        uint32_t blockSize = 64;
+        twins.Both([&](Twins::Side& ioSide) { ASSERT_TRUE(ioSide.mRebufferizer.SetHostBlockSize(blockSize, true)); });
+        std::array<float**, 2> madeInputs{};
+        for (size_t side = 0; side < madeInputs.size(); ++side)
+            madeInputs[side] = twins.mSides[side].mHost.Data().mInputs;
+        std::array<std::array<float*, 2>, 2> otherInputs{};
+        TransportInfo transport;
+        transport.mSampleRate = 48000.0f;
+        transport.mTempo = 100.0f;
+        float position = 1.0f;
+        bool promised = true;
+        for (size_t index = 0; index < steps.size(); ++index)
+        {
+            SCOPED_TRACE("step " + std::to_string(index));
+            uint32_t samples = blockSize;
+            bool otherList = false;
+            switch (steps[index])
+            {
+            case Step::Block:
+                break;
+            case Step::Play:
+                transport.mPlaying = !transport.mPlaying;
+                break;
+            case Step::Jump:
+                position = 3.5f;
+                break;
+            case Step::Quiet:
+                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
+                break;
+            case Step::Throw:
+                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+                break;
+            case Step::OtherList:
+                otherList = true;
+                break;
+            case Step::Resize:
+                blockSize = 128;
+                samples = blockSize;
+                twins.Both(
+                    [&](Twins::Side& ioSide)
+                    {
+                        ioSide.mRebufferizer.SetBlockSize(blockSize);
+                        ASSERT_TRUE(ioSide.mRebufferizer.SetHostBlockSize(blockSize, true));
+                    });
+                break;
+            case Step::Break:
+                samples = blockSize / 2;
+                promised = false;
+                break;
+            }
+            size_t side = 0;
+            ASSERT_NO_FATAL_FAILURE(twins.Run(samples,
+                                              [&](ProcessDataWithBuffers& ioData)
+                                              {
+                                                  ioData.mTransport = transport;
+                                                  ioData.mTransportV3 = transport;
+                                                  ioData.mPosition = position;
+                                                  ioData.mInputs = madeInputs[side];
+                                                  if (otherList)
+                                                  {
+                                                      otherInputs[side] = {ioData.mInputs[1], ioData.mInputs[0]};
+                                                      ioData.mInputs = otherInputs[side].data();
+                                                  }
+                                                  ++side;
+                                              }));
+            const Rebufferizer& fast = twins.mSides[0].mRebufferizer;
+            EXPECT_EQ(fast.GetLatencySamples(), promised ? 0u : blockSize);
+            EXPECT_EQ(RebufferizerTestAccess::TakesNoLagPath(fast), promised);
+            if (transport.mPlaying)
+                position += static_cast<float>(samples) * transport.mTempo / (transport.mSampleRate * 60.0f);
+        }
+    }
 }
 
 // A host may change its channel lists between blocks of audio alone: another list, a channel moved
