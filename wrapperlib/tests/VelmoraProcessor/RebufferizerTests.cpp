@@ -1311,6 +1311,49 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
     }
 }
 
+namespace {
+
+// The steps of the runs of lined-up blocks below.
+enum class Step
+{
+    Block,
+    Half,
+    Long,
+    Play,
+    Jump,
+    Quiet,
+    Throw,
+    Clear,
+    Resize,
+    OtherList,
+    Break
+};
+
+// The steps that change only the host's transport or what the engines do, on both twins; false for
+// the others.
+bool TakeTransportOrEngineStep(Step inStep, Twins& ioTwins, TransportInfo& ioTransport, float& ioPosition)
+{
+    switch (inStep)
+    {
+    case Step::Play:
+        ioTransport.mPlaying = !ioTransport.mPlaying;
+        return true;
+    case Step::Jump:
+        ioPosition = 3.5f;
+        return true;
+    case Step::Quiet:
+        ioTwins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
+        return true;
+    case Step::Throw:
+        ioTwins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // Host blocks of audio alone as long as the engine block and lined up with it take a path of their
 // own. Runs of them, at each engine block size and transport version, with the host playing and
 // jumping, the engine giving events and then none, an engine block left by an exception, a reset, a
@@ -1319,18 +1362,6 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
 // samples, events, engine blocks and counters as the general loop.
 TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
 {
-    enum class Step
-    {
-        Block,
-        Half,
-        Long,
-        Play,
-        Jump,
-        Quiet,
-        Throw,
-        Clear,
-        Resize
-    };
     const std::vector<Step> steps{Step::Block,  Step::Block, Step::Play,  Step::Block, Step::Block, Step::Jump,
                                   Step::Block,  Step::Quiet, Step::Block, Step::Block, Step::Throw, Step::Block,
                                   Step::Block,  Step::Half,  Step::Block, Step::Block, Step::Half,  Step::Block,
@@ -1350,6 +1381,8 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
             {
                 SCOPED_TRACE("step " + std::to_string(index));
                 uint32_t samples = 0;
+                if (TakeTransportOrEngineStep(steps[index], twins, transport, position))
+                    samples = steps[index] == Step::Throw ? blockSize : 0;
                 switch (steps[index])
                 {
                 case Step::Block:
@@ -1361,25 +1394,14 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
                 case Step::Long:
                     samples = 3 * blockSize;
                     break;
-                case Step::Play:
-                    transport.mPlaying = !transport.mPlaying;
-                    break;
-                case Step::Jump:
-                    position = 3.5f;
-                    break;
-                case Step::Quiet:
-                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
-                    break;
-                case Step::Throw:
-                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
-                    samples = blockSize;
-                    break;
                 case Step::Clear:
                     twins.Both([](Twins::Side& ioSide) { ioSide.mRebufferizer.Clear(); });
                     break;
                 case Step::Resize:
                     blockSize = engineBlock * 2;
                     twins.Both([&](Twins::Side& ioSide) { ioSide.mRebufferizer.SetBlockSize(blockSize); });
+                    break;
+                default:
                     break;
                 }
                 if (samples == 0)
@@ -1406,17 +1428,6 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
 TEST(Rebufferizer, FixedBlocksOfTheEngineBlockSizeMatchTheGeneralLoop)
 {
     using Velmora::WrapperLib::RebufferizerTestAccess;
-    enum class Step
-    {
-        Block,
-        Play,
-        Jump,
-        Quiet,
-        Throw,
-        OtherList,
-        Resize,
-        Break
-    };
     const std::vector<Step> steps{
         Step::Block, Step::Block,     Step::Play,      Step::Block, Step::Jump,  Step::Block, Step::Throw,  Step::Block,
         Step::Block, Step::OtherList, Step::OtherList, Step::Block, Step::Quiet, Step::Block, Step::Resize, Step::Block,
@@ -1441,22 +1452,9 @@ TEST(Rebufferizer, FixedBlocksOfTheEngineBlockSizeMatchTheGeneralLoop)
             SCOPED_TRACE("step " + std::to_string(index));
             uint32_t samples = blockSize;
             bool otherList = false;
+            TakeTransportOrEngineStep(steps[index], twins, transport, position);
             switch (steps[index])
             {
-            case Step::Block:
-                break;
-            case Step::Play:
-                transport.mPlaying = !transport.mPlaying;
-                break;
-            case Step::Jump:
-                position = 3.5f;
-                break;
-            case Step::Quiet:
-                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
-                break;
-            case Step::Throw:
-                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
-                break;
             case Step::OtherList:
                 otherList = true;
                 break;
@@ -1473,6 +1471,8 @@ TEST(Rebufferizer, FixedBlocksOfTheEngineBlockSizeMatchTheGeneralLoop)
             case Step::Break:
                 samples = blockSize / 2;
                 promised = false;
+                break;
+            default:
                 break;
             }
             size_t side = 0;
