@@ -1,11 +1,14 @@
 // A main load of a processor contents file against rapidxml parsing the same text, measured in the
 // same run: the loader's own cost is what the ratio shows ("x_parse" = load time / parse time).
 // Both sides are timed in the thread's CPU time, so that a busy machine stretches neither.
+// MainLoadAsStarted takes the load as the plug-in's start runs it, beside a parse on memory as
+// fresh as its own; MainLoad the load beside a parse on memory already touched.
 
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "basictools/CSingleton.h"
+#include "basictools/MultiThreadLoader.h"
 #include "basictools/xml_tools.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -71,12 +75,19 @@ std::string GeneratedContents(int inParams)
     return text;
 }
 
-std::string WriteContents(int inParams)
+std::string WriteContents(int inParams, const std::string& inText, int inTurn = 0)
 {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("velmora-contentbench-" + std::to_string(inParams) + ".xml");
-    std::ofstream(path, std::ios::binary) << GeneratedContents(inParams);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("velmora-contentbench-" + std::to_string(inParams) + "-" + std::to_string(inTurn) + ".xml");
+    std::ofstream(path, std::ios::binary) << inText;
     return path.string();
+}
+
+// The descriptor sets of the process never die: every load gets a key of its own.
+uint32_t NewKey()
+{
+    static std::atomic<uint32_t> sNext{90000};
+    return sNext++;
 }
 
 // Reads the file every time: Load would give the first read's result again for the same path.
@@ -88,14 +99,6 @@ public:
     {
         mPath = inPath;
         return ReadContent("Bench Host");
-    }
-
-private:
-    // The descriptor sets of the process never die: every load gets a key of its own.
-    static uint32_t NewKey()
-    {
-        static std::atomic<uint32_t> sNext{90000};
-        return sNext++;
     }
 };
 
@@ -136,6 +139,136 @@ double ParseSeconds(const std::string& inText)
     return seconds;
 }
 
+double Median(std::vector<double> inValues)
+{
+    if (inValues.empty())
+        return 0.0;
+    const auto middle = inValues.begin() + static_cast<std::ptrdiff_t>(inValues.size() / 2);
+    std::nth_element(inValues.begin(), middle, inValues.end());
+    return *middle;
+}
+
+// A main load as the plug-in's start runs it: a main loader through LoadContentFileOnce on a file it
+// has not read yet, which reads the whole file, parses it and enters its parameters; beside it,
+// rapidxml parsing the same bytes (read from the same file beforehand) into a document of its own.
+// Each iteration times one of each in the thread's CPU time, which of the two goes first
+// alternating, each on memory as fresh as a new process's: the heap's free pages go back to the
+// system before each (malloc_trim), so that each pays for the pages it touches first, as the one
+// load of a process does. Printed: x_parse, the median of the iterations' load / parse ratios, with
+// x_parse_min and x_parse_max; load_ms and parse_ms, the medians of each; load_faults and
+// parse_faults, the pages each touched first (medians); touched_parse_ms, the same bytes parsed once
+// more on the pages the first parse touched (the parser's work alone), and x_touched_parse, the
+// median of the load's ratios to it.
+void MainLoadAsStarted(benchmark::State& ioState)
+{
+    // As MainLoad sets them, whichever runs first: the heap keeps what is freed until asked, and
+    // malloc_trim gives it all back.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    const int params = static_cast<int>(ioState.range(0));
+    const std::string text = GeneratedContents(params);
+    std::vector<double> ratios;
+    std::vector<double> loads;
+    std::vector<double> parses;
+    std::vector<double> touchedParses;
+    std::vector<double> touchedRatios;
+    std::vector<double> loadFaults;
+    std::vector<double> parseFaults;
+    int turn = 0;
+    for (auto _ : ioState)
+    {
+        ioState.PauseTiming();
+        // A path of its own: the result of a path once read is kept for the process.
+        const std::string path = WriteContents(params, text, turn);
+        std::vector<char> bytes;
+        {
+            std::ifstream file(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        bytes.push_back('\0');
+        // The parser writes into the text it parses: the second parse gets a copy of its own.
+        std::vector<char> again(bytes);
+        CSingleton<ProcessorDescriptors>::DestroyInstance();
+        auto loader = std::make_unique<ContentLoader>(NewKey(), true, std::vector<std::string>{});
+        auto document = std::make_unique<rapidxml::xml_document<>>();
+        ioState.ResumeTiming();
+
+        double loadSeconds = 0.0;
+        double parseSeconds = 0.0;
+        long loadFaulted = 0;
+        long parseFaulted = 0;
+        bool loaded = false;
+        const auto load = [&]
+        {
+            malloc_trim(0);
+            const long faults = ThreadPageFaults();
+            const double start = ThreadCpuSeconds();
+            loaded = Velmora::LoadContentFileOnce(*loader, path, "Bench Host") == MultiThreadLoader::kSucceeded;
+            loadSeconds = ThreadCpuSeconds() - start;
+            loadFaulted = ThreadPageFaults() - faults;
+        };
+        const auto parse = [&]
+        {
+            malloc_trim(0);
+            const long faults = ThreadPageFaults();
+            const double start = ThreadCpuSeconds();
+            document->parse<Velmora::xml_tools::kDefaultParseFlags>(bytes.data());
+            benchmark::DoNotOptimize(document->first_node());
+            parseSeconds = ThreadCpuSeconds() - start;
+            parseFaulted = ThreadPageFaults() - faults;
+        };
+        if (turn % 2 == 0)
+        {
+            load();
+            parse();
+        }
+        else
+        {
+            parse();
+            load();
+        }
+        ++turn;
+        // The first parse's pages, freed, are the second one's.
+        document = std::make_unique<rapidxml::xml_document<>>();
+        const double touchedStart = ThreadCpuSeconds();
+        document->parse<Velmora::xml_tools::kDefaultParseFlags>(again.data());
+        benchmark::DoNotOptimize(document->first_node());
+        const double touchedSeconds = ThreadCpuSeconds() - touchedStart;
+
+        ioState.PauseTiming();
+        document.reset();
+        loader.reset();
+        std::filesystem::remove(path);
+        ioState.ResumeTiming();
+        if (!loaded)
+        {
+            ioState.SkipWithError("the generated contents file did not load");
+            break;
+        }
+        if (parseSeconds > 0.0)
+            ratios.push_back(loadSeconds / parseSeconds);
+        if (touchedSeconds > 0.0)
+            touchedRatios.push_back(loadSeconds / touchedSeconds);
+        loads.push_back(1000.0 * loadSeconds);
+        parses.push_back(1000.0 * parseSeconds);
+        touchedParses.push_back(1000.0 * touchedSeconds);
+        loadFaults.push_back(static_cast<double>(loadFaulted));
+        parseFaults.push_back(static_cast<double>(parseFaulted));
+    }
+    if (ratios.empty())
+        return;
+    ioState.counters["x_parse"] = Median(ratios);
+    ioState.counters["x_parse_min"] = *std::min_element(ratios.begin(), ratios.end());
+    ioState.counters["x_parse_max"] = *std::max_element(ratios.begin(), ratios.end());
+    ioState.counters["load_ms"] = Median(loads);
+    ioState.counters["parse_ms"] = Median(parses);
+    ioState.counters["load_faults"] = Median(loadFaults);
+    ioState.counters["parse_faults"] = Median(parseFaults);
+    ioState.counters["touched_parse_ms"] = Median(touchedParses);
+    ioState.counters["x_touched_parse"] = Median(touchedRatios);
+}
+BENCHMARK(MainLoadAsStarted)->Arg(0)->Arg(3000)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // One main load per iteration; the rapidxml parse of the same text runs between them, untimed by
 // the benchmark's clock but measured on its own.
 void MainLoad(benchmark::State& ioState)
@@ -148,8 +281,8 @@ void MainLoad(benchmark::State& ioState)
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
 
     const int params = static_cast<int>(ioState.range(0));
-    const std::string path = WriteContents(params);
     const std::string text = GeneratedContents(params);
+    const std::string path = WriteContents(params, text);
     double parseSeconds = 0.0;
     double loadSeconds = 0.0;
     long loadFaults = 0;

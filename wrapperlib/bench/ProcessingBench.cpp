@@ -188,6 +188,30 @@ BENCHMARK(RebufferizerPerSample)
     ->ArgsProduct({{1, 7, 32, 64, 100, 256, 512, 4095}, {16, 64, 128, 256}, {0}})
     ->ArgsProduct({{64, 512}, {64, 256}, {100}});
 
+// One host block of range(0) samples over a 64-sample engine block, that size declared as the host's
+// fixed one (range(1) 1: no lag, the engine writing the host's outputs) or not (0: one engine block
+// of lag), with slot 0's channels (4 inputs, 2 outputs, 1 feedback stream) and the no-op engine: the
+// rebufferizer's time per host block.
+void RebufferizerDeclaredBlock(benchmark::State& ioState)
+{
+    const auto hostBlock = static_cast<uint32_t>(ioState.range(0));
+    Info_V6 info;
+    info.mParameterNumber = 1;
+    info.mInputChannelNumber = 4;
+    info.mOutputChannelNumber = 2;
+    info.mFeedbackStreamNumber = 1;
+    info.mBlockSize = 64;
+    info.mVersion = 9;
+    Rebufferizer rebufferizer;
+    rebufferizer.Init(info, 0);
+    rebufferizer.SetHostBlockSize(hostBlock, ioState.range(1) == 1);
+    Record host(4, 2, 1);
+    host.mData.mNumSamples = hostBlock;
+    for (auto _ : ioState)
+        benchmark::DoNotOptimize(rebufferizer.Process(host.mData, nullptr, &NoValue, nullptr, &NoEngine));
+}
+BENCHMARK(RebufferizerDeclaredBlock)->ArgsProduct({{64, 512}, {0, 1}});
+
 // The bytes the rebufferizer moves per host block (2 inputs in, 2 outputs and 1 feedback stream
 // out: 20 bytes a sample), with memcpy.
 void MemcpyPerSample(benchmark::State& ioState)

@@ -437,13 +437,37 @@ bool Rebufferizer::ProcessOther(ProcessDataWithBuffers& ioHost, void* inValueCon
             return PlanAndProcessChunk(ioHost, inEngineContext, inProcessBlock);
         return PathFor(mPlannedPaths, numSamples)(*this, ioHost, nullptr, nullptr, inEngineContext, inProcessBlock);
     }
+    if (IsNoLagBlock(ioHost) && !LayoutPlanned(ioHost))
+    {
+        if (!PlanCopies(ioHost))
+            return false;
+        if (mPaths.mLinedUp != &ProcessBarred)
+            return mPaths.mLinedUp(*this, ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+    }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
 
+VELMORA_ALWAYS_INLINE bool Rebufferizer::IsNoLagBlock(const ProcessDataWithBuffers& inHost) const noexcept
+{
+    return mHostBlockFixed && !mGeneralPathOnly && inHost.mMidiIn.mCount == 0 &&
+           (inHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6) && inHost.mNumSamples == mHostBlockSize &&
+           mHostBlockSize == mInfo.mBlockSize && mHostBlockSize != 0 && mFill == 0;
+}
+
+// With the host's block fixed at the engine block's size, only the block that fills the engine block
+// from its start has a path of its own; every other one breaks the promise, which the general loop
+// ends. Fixed at another size, every block goes through the general loop.
 void Rebufferizer::OpenOrBarPaths() noexcept
 {
-    const bool open = mPendingCount == 0 && !mHostBlockFixed && !mGeneralPathOnly && mCopiesPlanned;
-    mPaths = open ? mPlannedPaths : kBarredPaths;
+    const bool open = mPendingCount == 0 && !mGeneralPathOnly && mCopiesPlanned;
+    if (!open)
+        mPaths = kBarredPaths;
+    else if (!mHostBlockFixed)
+        mPaths = mPlannedPaths;
+    else if (mHostBlockSize == mInfo.mBlockSize && mHostBlockSize != 0)
+        mPaths = PathsOfLayout{&ProcessBarred, &ProcessBarred, mPlannedPaths.mNoLag, &ProcessBarred};
+    else
+        mPaths = kBarredPaths;
 }
 
 // The host block's channel counts, transport and further-output count into the engine's record, and
@@ -717,7 +741,7 @@ Rebufferizer::PathsOfLayout Rebufferizer::PathsFor(uint32_t inIns, uint32_t inOu
         constexpr auto paths = []<uint32_t kIns, uint32_t kOuts>()
         {
             return PathsOfLayout{&ProcessAudioChunk<kIns, kOuts, false>, &ProcessAudioChunk<kIns, kOuts, true>,
-                                 &ProcessLinedUpBlock<kIns, kOuts>};
+                                 &ProcessLinedUpBlock<kIns, kOuts>, &ProcessNoLagBlock<kIns>};
         };
         return std::array<PathsOfLayout, sizeof...(kShape)>{
             paths.template operator()<kShape / (kWrittenOut + 1), kShape % (kWrittenOut + 1)>()...};
@@ -725,7 +749,8 @@ Rebufferizer::PathsOfLayout Rebufferizer::PathsFor(uint32_t inIns, uint32_t inOu
     (std::make_index_sequence<(kWrittenOut + 1) * (kWrittenOut + 1)>{});
     if (inIns > kWrittenOut || inOuts > kWrittenOut)
         return PathsOfLayout{&ProcessAudioChunk<kWrittenOut + 1, 0, false>,
-                             &ProcessAudioChunk<kWrittenOut + 1, 0, true>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>};
+                             &ProcessAudioChunk<kWrittenOut + 1, 0, true>, &ProcessLinedUpBlock<kWrittenOut + 1, 0>,
+                             &ProcessNoLagBlock<kWrittenOut + 1>};
     return table[inIns * (kWrittenOut + 1) + inOuts];
 }
 
@@ -1003,6 +1028,54 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::LinedUpBlockOf(ProcessDataWithBuffers& 
     TakeLayoutHeader(ioHost, 0, position);
     CopyChunkOf<kIns, kOuts>(mWindow, mPrevious, static_cast<size_t>(blockSize) * sizeof(float));
     RunGatheredBlock<false>(inEngineContext, inProcessBlock);
+    return true;
+}
+
+template <uint32_t kIns>
+bool Rebufferizer::ProcessNoLagBlock(Rebufferizer& ioSelf, ProcessDataWithBuffers& ioHost, void*, CurrentValueFunction,
+                                     void* inEngineContext, ProcessBlockFunction inProcessBlock)
+{
+    return ioSelf.NoLagBlockOf<kIns>(ioHost, inEngineContext, inProcessBlock);
+}
+
+// The block starts and fills the engine block, and the host's transport is the block start's, as for
+// a lined-up block; its inputs go into the window (an engine may write into them, and they may be
+// what another job or a later block hears), the engine writes the host's outputs itself, and its
+// events go straight to the host. The lag's store is left as it is: nothing plays from it.
+template <uint32_t kIns>
+VELMORA_ALWAYS_INLINE bool Rebufferizer::NoLagBlockOf(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                                      ProcessBlockFunction inProcessBlock)
+{
+    mBlocksThisCall = 0;
+    // RedeliverPending's step for a host block as long as the engine block, as in LinedUpBlockOf.
+    if (const uint32_t sequence = mSequence; sequence > 2 && mDeliveredSequence < sequence - 2)
+        mDeliveredSequence = sequence - 2;
+    const uint32_t blockSize = ioHost.mNumSamples;
+    const float position = TakeHostTransport(ioHost);
+    TakeLayoutHeader(ioHost, 0, position);
+    const size_t bytes = static_cast<size_t>(blockSize) * sizeof(float);
+    if constexpr (kIns > kWrittenOut)
+        CopyPlannedIn(0, mWindow, bytes);
+    else
+        CopyChunkOf<kIns, 0>(mWindow, 0, bytes);
+
+    mBlockIn.mMidiOut.mCount = 0;
+    mBlockIn.mParamsOut.mCount = 0;
+    if (mPlacedWindow != mWindow)
+        PlaceWindow();
+    // The record no longer points at a window, even if the engine leaves by throwing.
+    mPlacedWindow = kNoWindow;
+    mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, 0, mWindow);
+    mBlockIn.mFeedbackStreams = mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, 0, mWindow);
+    inProcessBlock(inEngineContext, mBlockIn);
+    mPrevious = mWindow;
+    mBlocksThisCall = 1;
+    ++mSequence;
+    mBlockIn.mParamsIn.mCount = 0;
+    mBlockIn.mMidiIn.mCount = 0;
+    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) != 0)
+        PlayOutEvents(mBlockIn, false, ioHost, 0, blockSize);
+    StartCountersOverApartWhenDue();
     return true;
 }
 

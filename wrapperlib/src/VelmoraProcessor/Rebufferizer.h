@@ -215,6 +215,11 @@ private:
     template <uint32_t kIns, uint32_t kOuts>
     static bool ProcessLinedUpBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void*,
                                     CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    // A block without lag as long as the engine block (the host's fixed size), the engine writing the
+    // host's output channels: the general loop's steps for its one engine block.
+    template <uint32_t kIns>
+    static bool ProcessNoLagBlock(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void*,
+                                  CurrentValueFunction, void* inEngineContext, ProcessBlockFunction inProcessBlock);
     // Every path while something bars the planned ones (OpenOrBarPaths): ProcessOther.
     static bool ProcessBarred(Rebufferizer& ioSelf, Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
                               CurrentValueFunction inCurrentValue, void* inEngineContext,
@@ -230,17 +235,27 @@ private:
     template <uint32_t kIns, uint32_t kOuts>
     bool LinedUpBlockOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                         ProcessBlockFunction inProcessBlock);
+    template <uint32_t kIns>
+    bool NoLagBlockOf(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                      ProcessBlockFunction inProcessBlock);
+    // With the host's block fixed, Process takes a block that fills the engine block from its start
+    // by mLinedUp, which is then mNoLag (the only path open while the fixed size is the engine block's).
     struct PathsOfLayout
     {
         BlockPath mPart;
         BlockPath mFill;
         BlockPath mLinedUp;
+        BlockPath mNoLag;
     };
+    // A block of audio alone that goes without lag in one engine block (the fixed size is the engine
+    // block's), in a layout whose copies are not planned yet: planned here, and on its path.
+    bool IsNoLagBlock(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
     // The path among inPaths of a block within the engine block's room.
     BlockPath PathFor(const PathsOfLayout& inPaths, uint32_t inNumSamples) const noexcept;
     // The paths Process takes: the plan's while no entry is in the table, no host block size is
-    // fixed, no test's detour is on and the copies are planned; else ProcessBarred. Called wherever
-    // one of these changes.
+    // fixed, no test's detour is on and the copies are planned; with a fixed size that is the engine
+    // block's, the plan's path without lag alone; else ProcessBarred. Called wherever one of these
+    // changes.
     void OpenOrBarPaths() noexcept;
     // The copies' plan for a new layout, then the block's path (false when the channels do not fit).
     [[gnu::noinline]] bool PlanAndProcessChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
@@ -392,7 +407,7 @@ private:
     uint32_t mPlannedIns = 0;
     uint32_t mPlannedCount = 0;
     uint32_t mPlannedSideChains = 0;
-    static constexpr PathsOfLayout kBarredPaths{&ProcessBarred, &ProcessBarred, &ProcessBarred};
+    static constexpr PathsOfLayout kBarredPaths{&ProcessBarred, &ProcessBarred, &ProcessBarred, &ProcessBarred};
     PathsOfLayout mPlannedPaths = kBarredPaths;
     PathsOfLayout mPaths = kBarredPaths;
     bool mCopiesPlanned = false; // for mPlannedLayout, the engine's channels and block size

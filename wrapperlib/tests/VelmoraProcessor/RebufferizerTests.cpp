@@ -862,6 +862,12 @@ public:
         ioRebufferizer.mGeneralPathOnly = true;
         ioRebufferizer.OpenOrBarPaths();
     }
+    // Whether a block of the fixed size takes the path of blocks without lag.
+    static bool TakesNoLagPath(const Rebufferizer& inRebufferizer)
+    {
+        return inRebufferizer.mPaths.mLinedUp == inRebufferizer.mPlannedPaths.mNoLag &&
+               inRebufferizer.mPaths.mLinedUp != &Rebufferizer::ProcessBarred;
+    }
 };
 
 } // namespace Velmora::WrapperLib
@@ -1305,6 +1311,49 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
     }
 }
 
+namespace {
+
+// The steps of the runs of lined-up blocks below.
+enum class Step
+{
+    Block,
+    Half,
+    Long,
+    Play,
+    Jump,
+    Quiet,
+    Throw,
+    Clear,
+    Resize,
+    OtherList,
+    Break
+};
+
+// The steps that change only the host's transport or what the engines do, on both twins; false for
+// the others.
+bool TakeTransportOrEngineStep(Step inStep, Twins& ioTwins, TransportInfo& ioTransport, float& ioPosition)
+{
+    switch (inStep)
+    {
+    case Step::Play:
+        ioTransport.mPlaying = !ioTransport.mPlaying;
+        return true;
+    case Step::Jump:
+        ioPosition = 3.5f;
+        return true;
+    case Step::Quiet:
+        ioTwins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
+        return true;
+    case Step::Throw:
+        ioTwins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // Host blocks of audio alone as long as the engine block and lined up with it take a path of their
 // own. Runs of them, at each engine block size and transport version, with the host playing and
 // jumping, the engine giving events and then none, an engine block left by an exception, a reset, a
@@ -1313,18 +1362,6 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
 // samples, events, engine blocks and counters as the general loop.
 TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
 {
-    enum class Step
-    {
-        Block,
-        Half,
-        Long,
-        Play,
-        Jump,
-        Quiet,
-        Throw,
-        Clear,
-        Resize
-    };
     const std::vector<Step> steps{Step::Block,  Step::Block, Step::Play,  Step::Block, Step::Block, Step::Jump,
                                   Step::Block,  Step::Quiet, Step::Block, Step::Block, Step::Throw, Step::Block,
                                   Step::Block,  Step::Half,  Step::Block, Step::Block, Step::Half,  Step::Block,
@@ -1344,6 +1381,8 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
             {
                 SCOPED_TRACE("step " + std::to_string(index));
                 uint32_t samples = 0;
+                if (TakeTransportOrEngineStep(steps[index], twins, transport, position))
+                    samples = steps[index] == Step::Throw ? blockSize : 0;
                 switch (steps[index])
                 {
                 case Step::Block:
@@ -1355,25 +1394,14 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
                 case Step::Long:
                     samples = 3 * blockSize;
                     break;
-                case Step::Play:
-                    transport.mPlaying = !transport.mPlaying;
-                    break;
-                case Step::Jump:
-                    position = 3.5f;
-                    break;
-                case Step::Quiet:
-                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mEcho = ioSide.mEngine.mReportParam = false; });
-                    break;
-                case Step::Throw:
-                    twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
-                    samples = blockSize;
-                    break;
                 case Step::Clear:
                     twins.Both([](Twins::Side& ioSide) { ioSide.mRebufferizer.Clear(); });
                     break;
                 case Step::Resize:
                     blockSize = engineBlock * 2;
                     twins.Both([&](Twins::Side& ioSide) { ioSide.mRebufferizer.SetBlockSize(blockSize); });
+                    break;
+                default:
                     break;
                 }
                 if (samples == 0)
@@ -1389,6 +1417,86 @@ TEST(Rebufferizer, LinedUpBlocksOfAudioAloneMatchTheGeneralLoop)
                     position += static_cast<float>(samples) * transport.mTempo / (transport.mSampleRate * 60.0f);
             }
         }
+}
+
+// Host blocks of audio alone as long as the engine block, that size declared as the host's fixed one,
+// go without lag on a path of their own: the engine writes the host's outputs in the call. Runs of them
+// at each transport version, with the host playing and jumping, the engine giving events and then
+// none, an engine block left by an exception, the inputs in another list for two blocks, a new engine
+// block size declared in turn, and at last a shorter block that breaks the promise: the same samples,
+// events, engine blocks and counters as the general loop, and no lag while the promise holds.
+TEST(Rebufferizer, FixedBlocksOfTheEngineBlockSizeMatchTheGeneralLoop)
+{
+    using Velmora::WrapperLib::RebufferizerTestAccess;
+    const std::vector<Step> steps{
+        Step::Block, Step::Block,     Step::Play,      Step::Block, Step::Jump,  Step::Block, Step::Throw,  Step::Block,
+        Step::Block, Step::OtherList, Step::OtherList, Step::Block, Step::Quiet, Step::Block, Step::Resize, Step::Block,
+        Step::Block, Step::OtherList, Step::Block,     Step::Break, Step::Block, Step::Block};
+    for (const uint32_t version : {2u, 3u, 9u})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        Twins twins(64, version);
+        uint32_t blockSize = 64;
+        twins.Both([&](Twins::Side& ioSide) { ASSERT_TRUE(ioSide.mRebufferizer.SetHostBlockSize(blockSize, true)); });
+        std::array<float**, 2> madeInputs{};
+        for (size_t side = 0; side < madeInputs.size(); ++side)
+            madeInputs[side] = twins.mSides[side].mHost.Data().mInputs;
+        std::array<std::array<float*, 2>, 2> otherInputs{};
+        TransportInfo transport;
+        transport.mSampleRate = 48000.0f;
+        transport.mTempo = 100.0f;
+        float position = 1.0f;
+        bool promised = true;
+        for (size_t index = 0; index < steps.size(); ++index)
+        {
+            SCOPED_TRACE("step " + std::to_string(index));
+            uint32_t samples = blockSize;
+            bool otherList = false;
+            TakeTransportOrEngineStep(steps[index], twins, transport, position);
+            switch (steps[index])
+            {
+            case Step::OtherList:
+                otherList = true;
+                break;
+            case Step::Resize:
+                blockSize = 128;
+                samples = blockSize;
+                twins.Both(
+                    [&](Twins::Side& ioSide)
+                    {
+                        ioSide.mRebufferizer.SetBlockSize(blockSize);
+                        ASSERT_TRUE(ioSide.mRebufferizer.SetHostBlockSize(blockSize, true));
+                    });
+                break;
+            case Step::Break:
+                samples = blockSize / 2;
+                promised = false;
+                break;
+            default:
+                break;
+            }
+            size_t side = 0;
+            ASSERT_NO_FATAL_FAILURE(twins.Run(samples,
+                                              [&](ProcessDataWithBuffers& ioData)
+                                              {
+                                                  ioData.mTransport = transport;
+                                                  ioData.mTransportV3 = transport;
+                                                  ioData.mPosition = position;
+                                                  ioData.mInputs = madeInputs[side];
+                                                  if (otherList)
+                                                  {
+                                                      otherInputs[side] = {ioData.mInputs[1], ioData.mInputs[0]};
+                                                      ioData.mInputs = otherInputs[side].data();
+                                                  }
+                                                  ++side;
+                                              }));
+            const Rebufferizer& fast = twins.mSides[0].mRebufferizer;
+            EXPECT_EQ(fast.GetLatencySamples(), promised ? 0u : blockSize);
+            EXPECT_EQ(RebufferizerTestAccess::TakesNoLagPath(fast), promised);
+            if (transport.mPlaying)
+                position += static_cast<float>(samples) * transport.mTempo / (transport.mSampleRate * 60.0f);
+        }
+    }
 }
 
 // A host may change its channel lists between blocks of audio alone: another list, a channel moved
