@@ -227,7 +227,9 @@ constexpr auto kLeastSleptTime = std::chrono::milliseconds(2);
 
 struct RestoreWaits
 {
-    // The median wall time of three restores.
+    // The median time of three restores, less the time a loaded machine kept the calling thread
+    // from a processor (ready to run, not running): what the restore itself takes, its waits
+    // included.
     Clock::duration mMedian{};
     // How many of them slept, and what each waited (for the message).
     int mSlept = 0;
@@ -243,8 +245,9 @@ RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState
     {
         const auto start = Clock::now();
         const ThreadTimes before = CallingThreadTimes();
-        took.push_back(Restore(ioComponent, ioState));
+        const Clock::duration wall = Restore(ioComponent, ioState);
         const ThreadTimes after = CallingThreadTimes();
+        took.push_back(wall - std::chrono::duration_cast<Clock::duration>(after.mReady - before.mReady));
         // Neither running nor ready to run: waiting.
         const auto waited = std::max(std::chrono::nanoseconds(0),
                                      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start) -
