@@ -1,46 +1,45 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+// The former names of the C conversions of reals, kept while their callers move to CNumber<T>.
+#include "basictools/stlutils/Numbers.h"
 
-// Real numbers read from text as the C library reads them in the "C" locale, whatever locale the
-// host has set: a host that switched LC_NUMERIC to a comma decimal separator must not turn "0.25"
-// in our files into 0.
+#include <cstring>
+#include <string>
+
 namespace Velmora::ClassicNumbers {
 
-// strtod and strtof: leading white space skipped, the longest number read. outEnd receives the
-// position after the number (inText when nothing was read).
-double ParseDouble(const char* inText, const char** outEnd) noexcept;
-float ParseFloat(const char* inText, const char** outEnd) noexcept;
-
-// The value of a text that is all one plain decimal ('-', digits, at most one '.') with few enough
-// digits to be read by one exact division, as every correct conversion rounds it; false for any
-// other text, which the caller reads its own way.
-bool ParseShortDecimal(std::string_view inText, double& outValue) noexcept;
-
-// The value of a text of one to inMaxDigits decimal digits and nothing else (no sign, blank or
-// point); nothing for any other text. inMaxDigits is at most 9, so that every value fits.
-inline std::optional<int32_t> ReadDecimalDigits(std::string_view inText, size_t inMaxDigits) noexcept
+inline double ParseDouble(const char* inText, const char** outEnd) noexcept
 {
-    if (inText.empty() || inText.size() > inMaxDigits || inMaxDigits > 9)
-        return std::nullopt;
-    int32_t value = 0;
-    for (const char c : inText)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const CReading<double> read = CNumber<double>::Strto(std::string_view(inText, std::strlen(inText)));
+    *outEnd = inText + read.mLength;
+    return read.mValue;
 }
 
-// std::stod and std::stof: the same reading, std::invalid_argument when nothing converts and
-// std::out_of_range when the value leaves the type's range, with the standard texts "stod" and
-// "stof".
-double StringToDouble(const std::string& inText);
-float StringToFloat(const std::string& inText);
+inline float ParseFloat(const char* inText, const char** outEnd) noexcept
+{
+    const CReading<float> read = CNumber<float>::Strto(std::string_view(inText, std::strlen(inText)));
+    *outEnd = inText + read.mLength;
+    return read.mValue;
+}
+
+inline bool ParseShortDecimal(std::string_view inText, double& outValue) noexcept
+{
+    return Velmora::ParseShortDecimal(inText, outValue);
+}
+
+inline std::optional<int32_t> ReadDecimalDigits(std::string_view inText, size_t inMaxDigits) noexcept
+{
+    return Velmora::ReadDecimalDigits(inText, inMaxDigits);
+}
+
+inline double StringToDouble(const std::string& inText)
+{
+    return CNumber<double>::Sto(inText);
+}
+
+inline float StringToFloat(const std::string& inText)
+{
+    return CNumber<float>::Sto(inText);
+}
 
 } // namespace Velmora::ClassicNumbers
