@@ -6,9 +6,9 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -323,14 +323,13 @@ void SignalDispatcher::CheckAndRecordSlots()
                 mNumbers.emplace_back();
                 continue;
             }
-            int32_t number = 0;
-            const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
             // Digits only; a number beyond 32 bits is refused here rather than overflowing in a slot.
             const bool digits = !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
-            if (!digits || error != std::errc() || end != argument.data() + argument.size())
+            const std::optional<int32_t> number = digits ? WholeNumber<int32_t>::Value(argument) : std::nullopt;
+            if (!number)
                 VELMORA_THROW_FILE("SignalDispatcher " + name + ": bad argument " + Quoted(argument) + "  for " +
                                    mKind + ". Expected integer or " + Quoted("_") + ".");
-            mNumbers.emplace_back(number);
+            mNumbers.emplace_back(*number);
         }
     }
     CreateChildSignals(*row);
