@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <rapidxml/rapidxml.hpp>
