@@ -2,7 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_nesting.h"
 #include "basictools/xml_print.h"
 
@@ -399,7 +399,7 @@ Version ReadVersion(const rapidxml::xml_node<>& inElement)
         VELMORA_THROW("Version without 2 . : " + value);
     // Version skips a leading ".", which would make ".1.2" read as 1.2.0: the major part is empty.
     if (first == 0)
-        VELMORA_THROW(DescribeNumberError<int>({}, "version \"" + value + "\"", NumberTextError::kNotANumber));
+        VELMORA_THROW(WholeNumber<int>::Describe({}, "version \"" + value + "\"", NumberTextError::kNotANumber));
     // The third field ends at a fourth ".", which the version text of the file may have.
     return Version(std::string_view(value).substr(0, value.find('.', second + 1)));
 }

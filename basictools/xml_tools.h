@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -241,16 +241,23 @@ Version ReadVersion(const rapidxml::xml_node<>& inElement);
 // the attribute has none).
 std::string DescribeAttribute(const rapidxml::xml_attribute<>& inAttribute);
 
-// The attribute's text, or a piece of it (one item of a list), as a number read by ReadNumberText;
-// otherwise a CException located at the caller, as ParseNumber's with the attribute described:
+// The attribute's text as atoi (integers) or atof (reals) read it: the number it starts with, 0 when
+// there is none.
+template <class T> T AttributeAto(const rapidxml::xml_attribute<>& inAttribute) noexcept
+{
+    return AtoAs<T>(ValueOf(inAttribute));
+}
+
+// The attribute's text, or a piece of it (one item of a list), as a number read by WholeNumber::Read;
+// otherwise a CException located at the caller, as WholeNumber::Parse's with the attribute described:
 // attribute "nb-keys" of <keyboard>: "abc" is not a whole number.
 template <class T>
 T AttributeNumber(const rapidxml::xml_attribute<>& inAttribute, std::string_view inText, int inBase = 10,
                   const char* inFile = __builtin_FILE(), int inLine = __builtin_LINE())
 {
-    const NumberText<T> read = ReadNumberText<T>(inText, inBase);
+    const NumberText<T> read = WholeNumber<T>::Read(inText, inBase);
     if (!read)
-        throw CException(DescribeNumberError<T>(inText, DescribeAttribute(inAttribute), read.mError),
+        throw CException(WholeNumber<T>::Describe(inText, DescribeAttribute(inAttribute), read.mError),
                          SourceLocationWithoutExtension(inFile), inLine);
     return read.mValue;
 }

@@ -1,11 +1,10 @@
 #include "basictools/expression/ArithmeticExpression.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include "basictools/stlutils/SmallVector.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -200,15 +199,14 @@ private:
 
     double ReadNumber()
     {
-        double value = 0.0;
-        const char* begin = mText.data() + mPos;
-        const auto [end, error] = std::from_chars(begin, mText.data() + mText.size(), value);
-        if (error == std::errc::result_out_of_range)
+        size_t length = 0;
+        const NumberText<double> read = WholeNumber<double>::Leading(mText.substr(mPos), length);
+        if (read.mError == NumberTextError::kOutOfRange)
             Fail("Number out of range", mPos);
-        if (error != std::errc())
+        if (!read)
             Fail("Unknown character or missing operator", mPos);
-        mPos += static_cast<size_t>(end - begin);
-        return value;
+        mPos += length;
+        return read.mValue;
     }
 
     double ReadConstant()
@@ -374,12 +372,10 @@ double ArithmeticExpression::Evaluate(std::string_view inText, const DoubleConst
     if (numberAt < inText.size() && StartsNumber(inText[numberAt]))
     {
         double value = 0.0;
-        if (ClassicNumbers::ParseShortDecimal(inText, value))
+        if (ParseShortDecimal(inText, value))
             return value;
-        const char* const end = inText.data() + inText.size();
-        const auto [stop, error] = std::from_chars(inText.data(), end, value);
-        if (error == std::errc() && stop == end)
-            return value;
+        if (const NumberText<double> read = WholeNumber<double>::Read(inText))
+            return read.mValue;
     }
     return Evaluator(inText, inConstants).Run();
 }

@@ -11,13 +11,6 @@ namespace {
 // Beyond this many decimals a float has no digits left to show; the cap also bounds the text.
 constexpr int kMaxDecimals = 32;
 
-float ReadBack(const std::string& inText) noexcept
-{
-    float value = 0.0f;
-    std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    return value;
-}
-
 } // namespace
 
 int DecimalsFor(float inValue, int inPrecision) noexcept
@@ -76,10 +69,20 @@ std::string FormatValueWithPrecision(float inValue, int inPrecision)
     return std::string(buffer, result.ptr);
 }
 
+float ReadWrittenValue(const std::string& inText) noexcept
+{
+    // The fixed notation written above, read back as std::stof reads it (the same correctly rounded
+    // value, and "inf" and "nan" too). from_chars, not the number family: the engine's own copy of
+    // this file links nothing else of basictools.
+    float value = 0.0f;
+    std::from_chars(inText.data(), inText.data() + inText.size(), value);
+    return value;
+}
+
 float FineRemainder(const PotardMappingVariant& inMapping, float inValue)
 {
-    return ReadBack(FormatValueWithPrecision(inValue, inMapping.GetFinePrecision())) -
-           ReadBack(FormatValueWithPrecision(inValue, inMapping.GetPrecision()));
+    return ReadWrittenValue(FormatValueWithPrecision(inValue, inMapping.GetFinePrecision())) -
+           ReadWrittenValue(FormatValueWithPrecision(inValue, inMapping.GetPrecision()));
 }
 
 } // namespace Velmora::MappingTools

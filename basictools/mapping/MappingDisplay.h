@@ -19,6 +19,9 @@ float MappedToNormalized(const PotardMappingVariant& inMapping, float inMapped) 
 // magnitude: 2 below 0.0005, 3 below 1, 2 below 10, 1 below 100, else 0.
 std::string FormatValueWithPrecision(float inValue, int inPrecision);
 
+// The value a text that FormatValueWithPrecision wrote is read back as, by std::stof's reading.
+float ReadWrittenValue(const std::string& inText) noexcept;
+
 // The decimals FormatValueWithPrecision writes for that precision (a negative one chooses from the
 // magnitude).
 int DecimalsFor(float inValue, int inPrecision) noexcept;

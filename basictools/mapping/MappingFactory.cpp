@@ -1,8 +1,8 @@
 #include "basictools/mapping/MappingFactory.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -133,13 +133,12 @@ private:
     float ReadNumber()
     {
         SkipBlanks();
-        float value = 0.0f;
-        const char* begin = mTag.data() + mPos;
-        const auto [end, error] = std::from_chars(begin, mTag.data() + mTag.size(), value);
-        if (error != std::errc())
+        size_t length = 0;
+        const NumberText<float> read = WholeNumber<float>::Leading(mTag.substr(mPos), length);
+        if (!read)
             Fail();
-        mPos += static_cast<size_t>(end - begin);
-        return value;
+        mPos += length;
+        return read.mValue;
     }
 
     std::string_view mTag;

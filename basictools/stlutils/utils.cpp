@@ -2,11 +2,10 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <iomanip>
 #include <locale>
 #include <pthread.h>
@@ -153,21 +152,30 @@ constexpr bool IsDigit(char c) noexcept
     return c >= '0' && c <= '9';
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char c) noexcept
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The value of the digit run starting at inPos; the largest value when it does not fit.
 int64_t DigitRunValue(std::string_view inText, size_t inPos)
 {
     size_t end = inPos;
     while (end < inText.size() && IsDigit(inText[end]))
         ++end;
-    int64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(inText.data() + inPos, inText.data() + end, value);
-    if (ec == std::errc::result_out_of_range)
-    {
+    // strtol's reading, which clamps at the largest value.
+    const CReading<long> read = CNumber<long>::Strto(inText.substr(inPos, end - inPos));
+    if (read.mOutOfRange)
         CLog::GetInstance().Log("common", CLog::kError,
                                 "Conversion from string to Long Long Int reached out of range.");
-        return std::numeric_limits<int64_t>::max();
-    }
-    return value;
+    return read.mValue;
 }
 
 } // namespace
@@ -313,11 +321,11 @@ std::vector<uint8_t> HexStringToBytes(std::string_view inText)
     bytes.reserve(inText.size() / 2);
     for (size_t i = 0; i < inText.size(); i += 2)
     {
-        uint8_t byte = 0;
-        const auto [ptr, ec] = std::from_chars(inText.data() + i, inText.data() + i + 2, byte, 16);
-        if (ec != std::errc() || ptr != inText.data() + i + 2)
+        const int high = HexDigitValue(inText[i]);
+        const int low = HexDigitValue(inText[i + 1]);
+        if (high < 0 || low < 0)
             return {};
-        bytes.push_back(byte);
+        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
     }
     return bytes;
 }
@@ -431,13 +439,13 @@ bool IsSinglePathComponent(std::string_view inName) noexcept
 
 namespace {
 
-// The number a field starts with, as versions have always been read: "3b" or "3-rc1" is 3. A field
-// that starts with no number throws, naming the version.
+// The decimal number a field starts with, as versions have always been read: "3b" or "3-rc1" is 3.
+// A field that starts with no number, or one beyond 32 bits, throws, naming the version.
 int ReadVersionField(std::string_view inField, std::string_view inVersion)
 {
-    const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(inField));
-    if (!read)
-        VELMORA_THROW(DescribeNumberError<int>(inField, "version \"" + std::string(inVersion) + "\"", read.mError));
+    const CReading<int> read = CNumber<int>::Strto(inField);
+    if (!read.Checked())
+        VELMORA_THROW(WholeNumber<int>::Describe(inField, "version \"" + std::string(inVersion) + "\"", read.Error()));
     return read.mValue;
 }
 

@@ -4,6 +4,8 @@
 // the kernel's per-thread counters (Linux): the measure of a thread that is idle, whatever the
 // machine's load.
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,7 @@ inline std::optional<uint64_t> VoluntarySwitchesOfThreads(const std::string& inN
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                total = total.value_or(0) + std::stoull(line.substr(line.find(':') + 1));
+                total = total.value_or(0) + CNumber<unsigned long long>::Sto(line.substr(line.find(':') + 1));
     }
     return total;
 }

@@ -14,7 +14,7 @@
 #include "jucevelmoralib/tests/core/PresetBrowser/support/SyntheticPresets.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     CLog::GetInstance().SetConsoleOutput(false);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(Velmora::ParseNumber<int>(argv[i], "the row count argument"));
+        sizes.push_back(Velmora::WholeNumber<int>::Parse(argv[i], "the row count argument"));
     if (sizes.empty())
         sizes = {100000, 1000000};
     int status = 0;

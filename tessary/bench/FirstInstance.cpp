@@ -17,6 +17,7 @@
 // Usage: tessary_first_instance [bundle [later [threads]]]
 
 #include "basictools/DynamicLibrary.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -151,8 +152,8 @@ std::map<long, ThreadRecord> ThreadsOfThisProcess()
         std::string field;
         for (int index = 3; index <= 19 && fields >> field; ++index)
             if (index == 19)
-                record.mNice = std::stol(field);
-        threads[std::stol(entry->d_name)] = record;
+                record.mNice = Velmora::CNumber<long>::Sto(field);
+        threads[Velmora::CNumber<long>::Sto(entry->d_name)] = record;
     }
     closedir(folder);
     return threads;

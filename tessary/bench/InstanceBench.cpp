@@ -17,7 +17,7 @@
 // - a host reading every parameter's information, value and value text after initialising.
 
 #include "basictools/DynamicLibrary.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -321,7 +321,7 @@ double ResidentBytes()
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
-            return 1024.0 * std::stod(line.substr(6));
+            return 1024.0 * Velmora::CNumber<double>::Sto(line.substr(6));
     return 0.0;
 }
 
@@ -353,7 +353,7 @@ std::map<std::string, ThreadActivity> ThreadsByName()
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                activity.mSwitches += std::stoull(line.substr(line.find(':') + 1));
+                activity.mSwitches += Velmora::CNumber<unsigned long long>::Sto(line.substr(line.find(':') + 1));
         std::string stat;
         std::getline(std::ifstream(task.path() / "stat"), stat);
         // The fields after the name in parentheses: state is the 3rd field, utime and stime the 14th and 15th.
@@ -361,7 +361,7 @@ std::map<std::string, ThreadActivity> ThreadsByName()
         std::string field;
         for (int index = 3; index <= 15 && fields >> field; ++index)
             if (index == 14 || index == 15)
-                activity.mTicks += std::stoull(field);
+                activity.mTicks += Velmora::CNumber<unsigned long long>::Sto(field);
     }
     return threads;
 }
@@ -771,7 +771,7 @@ void HeldNotesAcrossInstances(benchmark::State& ioState)
     const bool restore = ioState.range(0) != 0;
     const char* seconds = std::getenv("VELMORA_BENCH_PLAY_SECONDS");
     const double playSeconds =
-        seconds != nullptr ? Velmora::ParseNumber<double>(seconds, "VELMORA_BENCH_PLAY_SECONDS") : 20.0;
+        seconds != nullptr ? Velmora::WholeNumber<double>::Parse(seconds, "VELMORA_BENCH_PLAY_SECONDS") : 20.0;
     EnteredModule module;
     for (auto _ : ioState)
     {

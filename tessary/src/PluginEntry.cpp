@@ -11,9 +11,9 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -168,10 +168,10 @@ WrapperLib::Vst2::AEffect* CreateVst2Effect(WrapperLib::Vst2::HostCallback inHos
     std::string_view rest = kPluginVersion;
     for (int part = 0; part < 3; ++part)
     {
-        int32_t number = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-        version = (version << 8) | (error == std::errc() ? std::clamp(number, 0, 255) : 0);
-        rest.remove_prefix(std::min(rest.size(), static_cast<size_t>(end - rest.data()) + 1));
+        size_t length = 0;
+        const NumberText<int32_t> number = WholeNumber<int32_t>::Leading(rest, length);
+        version = (version << 8) | (number ? std::clamp(number.mValue, 0, 255) : 0);
+        rest.remove_prefix(std::min(rest.size(), length + 1));
     }
     WrapperLib::Vst2Wrapper* wrapper = WrapperLib::Vst2Wrapper::create(
         factory, WrapperLib::AudioModuleClassId.toTUID(), static_cast<int32_t>(WrapperLib::Vst2UniqueId), inHost,

@@ -501,17 +501,14 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     std::unique_ptr<MultiModulationsCache> kept;
     EXPECT_FALSE(Tessary::BuildModulationsSharedComponent(node("<MultiModulations/>"), builder, kept));
 
-    // A row count without digits built a panel without rows; it is refused, naming the attribute.
-    builder.GetShared().GetComponents().clear();
-    root.ClearChildEntries();
-    EXPECT_FALSE(Build(Matrix(0, 4), 0, " ", "none"));
-    EXPECT_THAT(
-        builder.GetLastError(),
-        testing::HasSubstr(R"(attribute "nb-src-max" of <modulations-dest-panel>: "none" is not a whole number)"));
-    builder.GetShared().GetComponents().clear();
-    root.ClearChildEntries();
-    ASSERT_TRUE(Build(Matrix(0, 4), 0, " ", "0")) << builder.GetLastError();
-    EXPECT_TRUE(Panel().GetRows().empty());
+    // The row count is atoi of its text: one without digits is 0, a panel without rows.
+    for (const char* count : {"0", "none"})
+    {
+        builder.GetShared().GetComponents().clear();
+        root.ClearChildEntries();
+        ASSERT_TRUE(Build(Matrix(0, 4), 0, " ", count)) << builder.GetLastError();
+        EXPECT_TRUE(Panel().GetRows().empty()) << count;
+    }
 }
 
 namespace {

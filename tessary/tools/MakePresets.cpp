@@ -22,11 +22,11 @@
 
 #include "basictools/Resources.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,11 +114,10 @@ public:
                     return ItemList::ValueOf(i, texts.size());
             throw Failure("\"" + inShown + "\" is no item of " + inName);
         }
-        float value = 0.0f;
-        const auto result = std::from_chars(inShown.data(), inShown.data() + inShown.size(), value);
-        if (result.ec != std::errc() || result.ptr != inShown.data() + inShown.size())
+        const std::optional<float> value = WholeNumber<float>::Exact(inShown);
+        if (!value)
             throw Failure("\"" + inShown + "\" is no number for " + inName);
-        const float normalised = MappingTools::MappedToNormalized(descriptor.mMapping, value);
+        const float normalised = MappingTools::MappedToNormalized(descriptor.mMapping, *value);
         if (!(normalised >= -1e-4f && normalised <= 1.0001f))
             throw Failure("\"" + inShown + "\" is out of the range of " + inName);
         return std::clamp(normalised, 0.0f, 1.0f);

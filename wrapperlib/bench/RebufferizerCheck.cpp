@@ -10,7 +10,7 @@
 #include "ReferenceRebufferizer.h"
 #include "VelmoraProcessor/Rebufferizer.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -655,11 +655,11 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "check";
     if (mode == "time")
     {
-        const int turns = argc > 2 ? Velmora::ParseNumber<int>(argv[2], "the turn count argument") : 300;
+        const int turns = argc > 2 ? Velmora::WholeNumber<int>::Parse(argv[2], "the turn count argument") : 300;
         if (argc > 4)
         {
-            timing::Pair(Velmora::ParseNumber<uint32_t>(argv[3], "the first block size argument"),
-                         Velmora::ParseNumber<uint32_t>(argv[4], "the second block size argument"), turns);
+            timing::Pair(Velmora::WholeNumber<uint32_t>::Parse(argv[3], "the first block size argument"),
+                         Velmora::WholeNumber<uint32_t>::Parse(argv[4], "the second block size argument"), turns);
             return 0;
         }
         const uint32_t pairs[][2] = {{64, 64}, {512, 64}, {64, 256}, {512, 256}, {32, 64}, {128, 64}};
@@ -672,8 +672,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s check [SECONDS [SEED]] | time [TURNS [HOST ENGINE]]\n", argv[0]);
         return 2;
     }
-    const double seconds = argc > 2 ? Velmora::ParseNumber<double>(argv[2], "the seconds argument") : 10.0;
-    uint64_t seed = argc > 3 ? Velmora::ParseNumber<uint64_t>(argv[3], "the seed argument") : 1;
+    const double seconds = argc > 2 ? Velmora::WholeNumber<double>::Parse(argv[2], "the seconds argument") : 10.0;
+    uint64_t seed = argc > 3 ? Velmora::WholeNumber<uint64_t>::Parse(argv[3], "the seed argument") : 1;
     const auto start = std::chrono::steady_clock::now();
     uint64_t calls = 0;
     uint64_t runs = 0;

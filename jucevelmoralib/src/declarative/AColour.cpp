@@ -1,14 +1,15 @@
 #include "jucevelmoralib/src/declarative/AColour.h"
 
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -183,8 +184,7 @@ std::optional<juce::Colour> AColour::ColourFromString(std::string_view inText)
         digits.remove_prefix(2);
     if ((digits.size() != 6 && digits.size() != 8) || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
         return std::nullopt;
-    uint32_t argb = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), argb, 16);
+    uint32_t argb = WholeNumber<uint32_t>::Value(digits, 16).value_or(0);
     if (digits.size() == 6)
         argb |= 0xFF000000u;
     return juce::Colour(argb);
@@ -227,7 +227,7 @@ juce::Colour AColour::ParseColour(const DeclarativeUI::BasicShared& inShared, st
 juce::Colour AColour::ParseBlend(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
 {
     const auto parts = MatchBlend(inText);
-    const auto amount = parts ? ReadLeadingNumber<float>(parts->mAmount) : std::nullopt;
+    const auto amount = parts ? WholeNumber<float>::Value(parts->mAmount) : std::nullopt;
     if (!amount)
         ThrowAt("Attribute color malformed " + std::string(inText) +
                     ". Expecting color formated as mix(colorA,colorB,amountOfB).",
@@ -247,9 +247,10 @@ juce::Colour AColour::ParseWithOpacity(const DeclarativeUI::BasicShared& inShare
     const auto constant = FindColourConstant(inShared, pieces[0]);
     if (!constant)
         ThrowAt(std::string(pieces[0]) + " is not a valid color constant name.", kNotAConstantLine);
-    // An opacity that is no number is a malformed colour, not a stray conversion error.
-    const auto percent = ReadLeadingNumber<float>(pieces[1]);
-    if (!percent)
+    // std::stof of the piece; one that is no number (or beyond a float) is a malformed colour, not a
+    // stray conversion error. Not-a-number too: no alpha can be rounded from it.
+    const auto percent = CNumber<float>::Strto(pieces[1]).Checked();
+    if (!percent || std::isnan(*percent))
         ThrowAt("Attribute color malformed " + std::string(inText), kMalformedLine);
     float alpha = static_cast<float>(constant->getAlpha()) * 0.01f;
     alpha *= std::clamp(*percent, 0.0f, 100.0f);

@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -9,6 +8,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -264,8 +264,8 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         const auto found = mConstants.find(key);
         if (found == mConstants.end())
             VELMORA_THROW_FILE("Attribute " + key + " not initialized on lookandfeel CTOR");
-        // Like atof, but in the classic notation whatever the host's locale: "8px" is 8, "px" is 0.
-        found->second = static_cast<float>(ReadLeadingNumber<double>(value).value_or(0.0));
+        // atof: "8px" is 8, "px" is 0, "0x10" is 16, "1e999" an infinity.
+        found->second = NarrowToFloat(CNumber<double>::Ato(value));
     }
     else if (name == "string")
     {

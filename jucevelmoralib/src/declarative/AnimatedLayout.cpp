@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -47,10 +48,10 @@ void CheckChildren(const XmlNode& inNode, std::string_view inPrefix)
                              __LINE__);
 }
 
-// Only asked for an attribute the node has.
+// Only asked for an attribute the node has: its text as atoi reads it.
 int IntegerOf(const XmlNode& inNode, const char* inName)
 {
-    return xml_tools::AttributeNumber<int>(*inNode.first_attribute(inName));
+    return xml_tools::AttributeAto<int>(*inNode.first_attribute(inName));
 }
 
 } // namespace

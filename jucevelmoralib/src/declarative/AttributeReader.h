@@ -6,7 +6,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 #include <juce_graphics/juce_graphics.h>
 
@@ -85,6 +85,22 @@ public:
                                     : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
     }
 
+    // The text as written read as atoi (integers) or atof (reals) read it: the number it starts
+    // with ("8px" is 8), 0 when there is none; the default when absent.
+    template <class T> T AtoNumber(std::string_view inName, T inDefault) const
+    {
+        const XmlAttribute* attribute = Find(inName);
+        return attribute == nullptr ? inDefault : xml_tools::AttributeAto<T>(*attribute);
+    }
+    // The text as written read by the standard conversion of the type (std::stoi, std::stof, ...):
+    // the number it starts with; its std::invalid_argument or std::out_of_range when the text does
+    // not begin with a number or the number does not fit. The default when absent.
+    template <class T> T StoNumber(std::string_view inName, T inDefault) const
+    {
+        const XmlAttribute* attribute = Find(inName);
+        return attribute == nullptr ? inDefault : CNumber<T>::Sto(xml_tools::ValueOf(*attribute));
+    }
+
     // An attribute that must be present: else "[context: ]Attribute (name) required not defined",
     // located at the source and line given (the caller's own unless a source keeps a fixed one).
     const XmlAttribute& Required(std::string_view inName, std::string_view inContext = {},
@@ -97,6 +113,14 @@ public:
     {
         return std::string(xml_tools::ValueOf(Required(inName, inContext, inSource, inLine)));
     }
+    // Its text as written read as AtoNumber reads it, at the same place as an absent one.
+    template <class T>
+    T RequiredAtoNumber(std::string_view inName, std::string_view inContext = {},
+                        std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                        int inLine = __builtin_LINE()) const
+    {
+        return xml_tools::AttributeAto<T>(Required(inName, inContext, inSource, inLine));
+    }
     // Its text as written read as one number of the type (no constants, no expression); a text that
     // is no such number throws as PlainNumber does, at the same place as an absent one.
     template <class T>
@@ -106,9 +130,9 @@ public:
     {
         const XmlAttribute& attribute = Required(inName, inContext, inSource, inLine);
         const std::string_view text = xml_tools::ValueOf(attribute);
-        const NumberText<T> read = ReadNumberText<T>(text);
+        const NumberText<T> read = WholeNumber<T>::Read(text);
         if (!read)
-            throw CException(DescribeNumberError<T>(text, xml_tools::DescribeAttribute(attribute), read.mError),
+            throw CException(WholeNumber<T>::Describe(text, xml_tools::DescribeAttribute(attribute), read.mError),
                              inSource, inLine);
         return read.mValue;
     }

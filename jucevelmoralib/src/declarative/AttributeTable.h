@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/declarative/AttributesMap.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <functional>
 #include <initializer_list>
@@ -27,14 +27,17 @@ namespace Velmora::JuceVelmoraLib {
 
 // How a row reads its text. Flag: a bool that may name a constant; StrictFlag: exactly "0", "1",
 // "true" or "false"; Number: an expression over the numeric constants, as the member's type;
-// PlainNumber: the text as written, one number of the member's type; Text: the text with the text
-// constants; RawText: the text as written; Colour: the colour grammar with the colour constants.
+// PlainNumber: the text as written, one number of the member's type; AtoNumber: the text as written
+// read as atoi or atof read it (the number it starts with, 0 when none); Text: the text with the
+// text constants; RawText: the text as written; Colour: the colour grammar with the colour
+// constants.
 enum class AttributeParse : uint8_t
 {
     Flag,
     StrictFlag,
     Number,
     PlainNumber,
+    AtoNumber,
     Text,
     RawText,
     Colour,
@@ -215,8 +218,10 @@ private:
                 return inReader.Unsigned64(inName, 0);
             break;
         case AttributeParse::PlainNumber:
+        case AttributeParse::AtoNumber:
             if constexpr (std::is_arithmetic_v<Type> && !std::same_as<Type, bool>)
-                return inReader.PlainNumber<Type>(inName, Type{});
+                return inParse == AttributeParse::PlainNumber ? inReader.PlainNumber<Type>(inName, Type{})
+                                                              : inReader.AtoNumber<Type>(inName, Type{});
             break;
         case AttributeParse::Text:
         case AttributeParse::RawText:
@@ -242,10 +247,13 @@ private:
             { return AttributeValue(xml_tools::AttributeValueToBool(inText, inContext, inName)); };
         else if constexpr (std::is_arithmetic_v<Type>)
         {
+            if (inParse == AttributeParse::AtoNumber)
+                return [](const std::string& inText, const std::string& /*inContext*/)
+                { return AttributeValue(AtoAs<Type>(inText)); };
             if (inParse != AttributeParse::PlainNumber)
                 return {};
             return [inName](const std::string& inText, const std::string& inContext)
-            { return AttributeValue(ParseNumber<Type>(inText, "attribute " + inName + " of " + inContext)); };
+            { return AttributeValue(WholeNumber<Type>::Parse(inText, "attribute " + inName + " of " + inContext)); };
         }
         else
             return {};

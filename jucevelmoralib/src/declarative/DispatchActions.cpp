@@ -74,9 +74,13 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const XmlNode& inNode, co
 
     auto dispatcher = std::make_unique<DataDispatcher>(ioShared.GetParameterControllerGenerator(), inName, source,
                                                        blockMode, std::move(blocks), std::move(checks));
-    dispatcher->SetForwardCondition(
-        static_cast<float>(XMLUtils::GetAttributeNumber("if_dest_equals", &inNode).value_or(-1.0)),
-        static_cast<float>(XMLUtils::GetAttributeNumber("dest_offset", &inNode).value_or(0.0)));
+    // Plain decimals as written, as atof reads them.
+    const auto plain = [&](const char* inName, float inDefault)
+    {
+        const auto* attribute = inNode.first_attribute(inName);
+        return attribute != nullptr ? xml_tools::AttributeAto<float>(*attribute) : inDefault;
+    };
+    dispatcher->SetForwardCondition(plain("if_dest_equals", -1.0f), plain("dest_offset", 0.0f));
     if (const auto* rebuild = inNode.first_attribute("build_data_when_children_changed"))
     {
         if (rebuild->value_size() == 0)

@@ -49,9 +49,10 @@ std::string RequiredText(const XmlNode& inNode, const char* inName)
     return std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
 }
 
+// Integers as atoi and floats as atof read the text as written.
 int RequiredInteger(const XmlNode& inNode, const char* inName)
 {
-    return xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute(inName, &inNode, nullptr));
+    return xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute(inName, &inNode, nullptr));
 }
 
 juce::Random& ProcessRandom()
@@ -85,11 +86,11 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
         settings.mReverse =
             xml_tools::AttributeValueToBool(xml_tools::ValueOf(*reverse), "function-generator", "reverse");
     if (const auto* maxTime = inNode.first_attribute("max-time"))
-        settings.mMaxTime = xml_tools::AttributeNumber<int>(*maxTime);
+        settings.mMaxTime = xml_tools::AttributeAto<int>(*maxTime);
     if (const auto* minVal = inNode.first_attribute("min-val"))
     {
-        const float low = xml_tools::AttributeNumber<float>(*minVal);
-        const float high = xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max-val", &inNode, nullptr));
+        const float low = xml_tools::AttributeAto<float>(*minVal);
+        const float high = xml_tools::AttributeAto<float>(XMLUtils::RequireAttribute("max-val", &inNode, nullptr));
         if (high < low)
             FUNCTION_GENERATOR_THROW("Invalid range : min is higher than max");
         settings.mMinVal = std::max(low, 0.0f);

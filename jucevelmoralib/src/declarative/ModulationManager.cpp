@@ -13,6 +13,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -125,7 +126,8 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
         if (pieces.size() > 3)
             MODULATION_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
         for (size_t i = 0; i < pieces.size(); ++i)
-            entry.mGroups[i] = xml_tools::AttributeNumber<int32_t>(*group, pieces[i]);
+            // Each piece as atoi reads it.
+            entry.mGroups[i] = CNumber<int32_t>::Ato(pieces[i]);
     }
     ioAttributes.mDests.push_back(entry);
 }

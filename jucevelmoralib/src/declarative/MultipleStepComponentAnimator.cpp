@@ -135,7 +135,8 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
                              Expression(*node, "initial-height", ioShared)};
             step.mFinal = {Expression(*node, "final-pos-x", ioShared), Expression(*node, "final-pos-y", ioShared),
                            Expression(*node, "final-width", ioShared), Expression(*node, "final-height", ioShared)};
-            step.mDuration = xml_tools::AttributeNumber<double>(*time);
+            // atof of the text.
+            step.mDuration = xml_tools::AttributeAto<double>(*time);
             if (const auto* easing = node->first_attribute("easing"))
                 step.mEasing = Easing::GetEasingTypeFromString(xml_tools::ValueOf(*easing));
             step.mDrawAsImage = Flag(*node, "draw-as-image", true);

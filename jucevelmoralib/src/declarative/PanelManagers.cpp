@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -117,8 +118,9 @@ void SelectorPanelManager::onAllGUILoaded()
 std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const XmlNode& inNode, const std::string& inTitle,
                                                                    SShared& ioShared, SmartComponent& ioRoot)
 {
+    // A plain decimal, as atoi reads it.
     const auto* count = inNode.first_attribute("nb-env");
-    const int32_t envelopes = xml_tools::AttributeNumberOr<int32_t>(count, 0);
+    const int32_t envelopes = count != nullptr ? xml_tools::AttributeAto<int32_t>(*count) : 0;
     const auto ids = ParamList(inNode, inTitle, ioShared);
     constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopePanelManager";
     CheckParameterCount(ids, envelopes, kSource);

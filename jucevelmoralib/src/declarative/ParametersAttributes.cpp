@@ -6,11 +6,11 @@
 #include "jucevelmoralib/src/declarative/SharedObjects.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 
 #undef VELMORA_FILE
@@ -33,26 +33,7 @@ std::string Resolved(const SShared& inShared, std::string_view inText)
 // when there is none or it does not fit.
 std::optional<int32_t> LeadingInteger(std::string_view inText)
 {
-    size_t start = 0;
-    while (start < inText.size() && std::isspace(static_cast<unsigned char>(inText[start])))
-        ++start;
-    bool negative = false;
-    if (start < inText.size() && (inText[start] == '+' || inText[start] == '-'))
-        negative = inText[start++] == '-';
-    int64_t value = 0;
-    size_t end = start;
-    for (; end < inText.size() && std::isdigit(static_cast<unsigned char>(inText[end])); ++end)
-    {
-        value = value * 10 + (inText[end] - '0');
-        if (value > int64_t{1} << 32)
-            return std::nullopt;
-    }
-    if (end == start)
-        return std::nullopt;
-    value = negative ? -value : value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
+    return CNumber<int32_t>::Strto(inText).Checked();
 }
 
 const XmlNode* StyleOf(const XmlNode& inNode, const SShared& inShared)
@@ -127,7 +108,7 @@ ParamReference ReadParamAttribute(const XmlNode& inNode, std::string_view inComp
     ParamReference reference;
     reference.mName = Resolved(inShared, ValueOf(*inAttribute));
     if (const auto* internal = inNode.first_attribute("internal"))
-        reference.mInternal = xml_tools::AttributeNumber<int>(*internal) > 0;
+        reference.mInternal = xml_tools::AttributeAto<int>(*internal) > 0;
     reference.mId = ResolveParamId(inComponentName, inShared, reference.mName, reference.mInternal);
     return reference;
 }
@@ -139,10 +120,9 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     attributes.mGenerator = ioShared.GetParameterControllerGenerator();
     if (const auto* multi = inNode.first_attribute("multi-param"))
     {
-        const int minimum =
-            xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
-        const int maximum =
-            xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
+        // atoi of the texts as written.
+        const int minimum = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
+        const int maximum = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
         ioShared.GetDoubleConstants()["PARAM_MIN"] = minimum;
         ioShared.GetDoubleConstants()["PARAM_MAX"] = maximum;
         if (!ioShared.GetStringConstants().contains("PARAM_IDX"))
@@ -176,7 +156,7 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     }
     const XmlNode* style = StyleOf(inNode, ioShared);
     if (const auto* tooltip = XMLUtils::GetAttribute("param-tooltip", &inNode, style))
-        attributes.mTooltip = xml_tools::AttributeNumber<int>(*tooltip, Resolved(ioShared, ValueOf(*tooltip))) > 0;
+        attributes.mTooltip = CNumber<int>::Ato(Resolved(ioShared, ValueOf(*tooltip))) > 0;
     if (const auto* popup = XMLUtils::GetAttribute("param-tooltip-popup", &inNode, style))
         attributes.mTooltipPopup =
             xml_tools::ConstantAttributeToBool(popup, NameOf(inNode), ioShared.GetDoubleConstants(),

@@ -55,7 +55,8 @@ RelativePositionner::SRelativePositionnerInfo GetInfo(const XmlNode& inNode, con
     }
     const auto* offset = inNode.first_attribute("offset");
     if (offset != nullptr)
-        info.mOffset = xml_tools::AttributeNumber<float>(*offset);
+        // Its leading number, as atof reads it: a text that does not begin with one gives 0.
+        info.mOffset = xml_tools::AttributeAto<float>(*offset);
     const auto* adaptSize = inNode.first_attribute("adapt_size");
     if (adaptSize != nullptr)
         info.mAdaptSize = xml_tools::AttributeValueToBool(ValueOf(*adaptSize), inAction, "adapt_size");

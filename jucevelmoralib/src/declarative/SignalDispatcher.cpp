@@ -7,9 +7,9 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -327,18 +327,17 @@ void SignalDispatcher::CheckAndRecordSlots()
                 mNumbers.emplace_back();
                 continue;
             }
-            int32_t number = 0;
-            const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
+            // Digits only; a number beyond 32 bits is refused here rather than overflowing in a slot.
             const bool digits = !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
-            if (!digits || end != argument.data() + argument.size())
+            if (!digits)
                 VELMORA_THROW_FILE("SignalDispatcher " + name + ": bad argument " + Quoted(argument) + "  for " +
                                    mKind + ". Expected integer or " + Quoted("_") + ".");
-            // A number beyond 32 bits is refused here rather than overflowing in a slot.
-            if (error != std::errc())
+            const std::optional<int32_t> number = WholeNumber<int32_t>::Value(argument);
+            if (!number)
                 VELMORA_THROW_FILE(InputLimits::LimitRefusal("SignalDispatcher " + name + ": argument " +
                                                                  Quoted(argument) + " for " + mKind,
                                                              argument, std::numeric_limits<int32_t>::max()));
-            mNumbers.emplace_back(number);
+            mNumbers.emplace_back(*number);
         }
     }
     CreateChildSignals(*row);

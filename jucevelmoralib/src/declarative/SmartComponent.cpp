@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,20 +113,13 @@ std::string AttributeNameFromCamelCase(std::string_view inCamel)
     return name;
 }
 
-juce::Colour ColourFromSlotText(const std::string& inText)
+juce::Colour ColourFromSlotText(std::string_view inText) noexcept
 {
-    // Read as C reads an unsigned hexadecimal number: blanks and "0x" skipped, the digits up to the
-    // first other character; a wider value keeps its low 32 bits. A sign is no colour.
     constexpr juce::uint32 kNoColour = 0x00FFFFFFu;
-    const size_t start = inText.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string::npos || inText[start] == '-')
+    const CReading<unsigned long> read = CNumber<unsigned long>::Strto(inText, 16);
+    if (!read || read.mOutOfRange)
         return juce::Colour(kNoColour);
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
-    if (end == inText.c_str() || errno == ERANGE)
-        return juce::Colour(kNoColour);
-    return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFull));
+    return juce::Colour(static_cast<juce::uint32>(read.mValue & 0xFFFFFFFFul));
 }
 
 // Listener.

@@ -180,8 +180,10 @@ enum class StandardSignal : size_t
 
 // The attribute name of a per-attribute slot's tail: "BgImageMarginX" -> "bg-image-margin-x".
 std::string AttributeNameFromCamelCase(std::string_view inCamel);
-// A colour from its slot text: base-16 digits after optional space and "0x"; 0x00FFFFFF when none.
-juce::Colour ColourFromSlotText(const std::string& inText);
+// A colour from its slot text, read as std::stoul in base 16 reads it (blanks, a sign and "0x"
+// skipped, the digits up to the first other character), its low 32 bits; 0x00FFFFFF when the
+// conversion fails (no digit, or beyond an unsigned long).
+juce::Colour ColourFromSlotText(std::string_view inText) noexcept;
 
 // The base of every widget: a toolkit component that is its own drawable, its own signal and slot
 // registry and an attribute holder, owning its children with their placement records.

@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
 
-#include <charconv>
+#include "basictools/stlutils/Numbers.h"
 
 namespace Velmora::DeclarativeUI {
 
@@ -53,11 +53,11 @@ const SmartComponentAttributes::Table& SmartComponentAttributes::LooksTable()
     const JuceVelmoraLib::AttributeTextParser<float> threshold{
         [](const std::string& inText, const std::string& inLabel, std::string_view inName)
         {
-            float value = 0.0f;
-            const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-            if (result.ec != std::errc())
+            size_t length = 0;
+            const NumberText<float> read = WholeNumber<float>::Leading(inText, length);
+            if (!read)
                 VELMORA_THROW(inLabel + ": " + std::string(inName) + " '" + inText + "' is not a number");
-            return value;
+            return read.mValue;
         },
         true};
     constexpr Rows kKeep = Rows::KeepWhenAbsent;

@@ -14,11 +14,11 @@
 #include "basictools/CSingleton.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -464,11 +464,10 @@ void SmartComponentXml::ReadLooksAndFlags()
         int32_t position[2] = {0, 0};
         for (size_t i = 0; i < 2; ++i)
         {
-            const std::string& item = items[i];
-            const char* begin = item.data() + (!item.empty() && item[0] == '+' ? 1 : 0);
-            const auto result = std::from_chars(begin, item.data() + item.size(), position[i]);
-            if (item.empty() || result.ec != std::errc() || result.ptr != item.data() + item.size())
+            const std::optional<int32_t> read = WholeNumber<int32_t>::Exact(items[i]);
+            if (!read)
                 Fail("x and y position for popup must be integers for component " + mName);
+            position[i] = *read;
         }
         c.mTooltipAnchor = {position[0], position[1]};
     }

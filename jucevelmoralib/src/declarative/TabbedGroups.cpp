@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -44,10 +45,11 @@ bool ConstantBool(const XmlNode& inNode, std::string_view inName, const SShared&
     return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, false, inShared.GetDoubleConstants());
 }
 
-// A plain decimal number, without constants.
+// A plain decimal number, without constants, as atoi reads it: a text that is no number gives 0.
 int32_t PlainInt(const XmlNode& inNode, std::string_view inName, int32_t inDefault)
 {
-    return xml_tools::AttributeNumberOr<int32_t>(inNode.first_attribute(inName.data(), inName.size()), inDefault);
+    const auto* attribute = inNode.first_attribute(inName.data(), inName.size());
+    return attribute != nullptr ? xml_tools::AttributeAto<int32_t>(*attribute) : inDefault;
 }
 
 void BringToFront(SmartComponent* inComponent)

@@ -23,10 +23,10 @@
 #include "basictools/Resources.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -106,11 +106,13 @@ UIBuilder::~UIBuilder()
 
 uint32_t UIBuilder::ResolveParamId(std::string_view /*inWidgetName*/, std::string_view inParam, bool& /*ioInternal*/)
 {
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(inParam.data(), inParam.data() + inParam.size(), value);
-    if (error != std::errc() || end == inParam.data())
+    // The number the name starts with ("12 gain" is parameter 12); a name that starts with none names
+    // no parameter.
+    size_t length = 0;
+    const NumberText<int32_t> read = WholeNumber<int32_t>::Leading(inParam, length);
+    if (!read)
         return SShared::kUnknownParamId;
-    return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(read.mValue);
 }
 
 void UIBuilder::HideTooltips()

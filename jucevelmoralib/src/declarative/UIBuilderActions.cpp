@@ -259,7 +259,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
         else if (group->IsSetActiveOnShow())
         {
             const auto* idx = fallback->first_attribute("idx");
-            group->SetActive(xml_tools::AttributeNumberOr<int32_t>(idx, -1), false);
+            // The leading decimal integer as atoi reads it; -1 when absent.
+            group->SetActive(idx != nullptr ? xml_tools::AttributeAto<int32_t>(*idx) : -1, false);
         }
     }
     if ((GetOptions() & 2u) != 0)

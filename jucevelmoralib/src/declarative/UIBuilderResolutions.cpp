@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -36,14 +36,14 @@ using XmlNode = rapidxml::xml_node<>;
 // the resolution.
 int Percentage(const std::string& inText)
 {
-    return ParseNumber<int>(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1),
-                            "resolution \"" + inText + "\"");
+    return WholeNumber<int>::Parse(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1),
+                                   "resolution \"" + inText + "\"");
 }
 
 // The same reading, without a number when the text has none.
 std::optional<int> ReadPercentage(const std::string& inText)
 {
-    return ReadNumber<int>(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1));
+    return WholeNumber<int>::Value(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1));
 }
 
 // The position of the named resolution, or the list's length.

@@ -194,7 +194,8 @@ std::unique_ptr<LocalPresetComboboxBrowserControlled> LocalPresetComboboxBrowser
         throw CException(kNotDiscrete, "widgets/LocalPresetComboboxBrowser", __LINE__);
     combobox->ReadAttributes(inNode, ioShared);
     const WidgetAttributeReader reader(inNode, ioShared);
-    combobox->mTargetIdOffset = reader.Integer("target-id-offset", 0);
+    // The plain decimal text, as atoi reads it.
+    combobox->mTargetIdOffset = reader.AtoNumber<int32_t>("target-id-offset", 0);
     return combobox;
 }
 

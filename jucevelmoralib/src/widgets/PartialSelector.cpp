@@ -24,7 +24,8 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
     const auto params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const WidgetAttributeReader reader(inNode, ioShared);
     const bool imageMode = reader.Has("partial-img-path");
-    const int32_t count = reader.PlainNumber<int32_t>("nb-partial", 12);
+    // Its leading digits, as atoi reads them.
+    const int32_t count = reader.AtoNumber<int32_t>("nb-partial", 12);
     if (count < 0)
         VELMORA_THROW_FILE("Partial Editor - nb-partial must not be negative");
     const bool alphas = reader.StrictFlag("uses-alphas", false);

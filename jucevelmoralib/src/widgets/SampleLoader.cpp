@@ -6,9 +6,9 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,10 +37,8 @@ uint64_t ReadMilliseconds(const WidgetAttributeReader& inReader, std::string_vie
 {
     if (!inReader.Has(inName))
         return inDefault;
-    const std::string text = inReader.Raw(inName);
-    uint64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    // An unsigned decimal number as strtoul reads it.
+    return CNumber<unsigned long>::Ato(inReader.Raw(inName));
 }
 
 // "0.5" for 500, "2" for 2000: six decimals with the trailing zeros and point stripped.

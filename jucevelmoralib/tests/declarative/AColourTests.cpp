@@ -102,6 +102,10 @@ TEST(AColour, Grammar)
         {"#FF8800/50", "#FF8800 is not a valid color constant name."},
         {"accent/abc", "Attribute color malformed accent/abc"},
         {"accent/nan", "Attribute color malformed accent/nan"},
+        // std::stof's reading: the leading number, a hexadecimal float, an infinity clamped.
+        {"accent/50%", 0x80FF8800u},
+        {"accent/0x32", 0x80FF8800u},
+        {"accent/inf", 0xFFFF8800u},
         // Blends: "mix" anywhere makes the text a blend.
         {"mix(#FF0000,#0000FF,0.5)", 0xFF7F007Fu}, // the toolkit's blend of premultiplied channels
         {"mix(#FF0000,#0000FF,2)", 0xFF0000FFu},

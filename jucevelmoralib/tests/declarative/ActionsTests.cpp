@@ -375,14 +375,9 @@ TEST_F(Actions, TabGroupDefaults)
     // A group without connections refuses any index.
     EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="E"><default idx="3"/></tabbed_group>)"); }),
               "Idx 3 not valid for tabbed button group E");
-    // Trailing text was read as far as it was a number.
-    EXPECT_EQ(
-        ThrownText(
-            [&] {
-                Build(
-                    R"(<tabbed_group title="X"><controller control="B1" component="P1"/><default idx="1x"/></tabbed_group>)");
-            }),
-        R"(attribute "idx" of <default>: "1x" is not a whole number)");
+    // The leading decimal integer, as atoi reads it: "0x" is tab 0.
+    EXPECT_NO_THROW(Build(
+        R"(<tabbed_group title="X"><controller control="B1" component="P1"/><default idx="0x"/></tabbed_group>)"));
 }
 
 TEST_F(Actions, TabGroupFailures)

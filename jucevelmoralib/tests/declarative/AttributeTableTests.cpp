@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct Looks
     float mSize = 1.0f;
     int32_t mCount = 3;
     uint32_t mPlain = 0;
+    int32_t mLenient = 0;
     std::string mLabel;
     std::string mRaw;
     juce::Colour mColour{0xFF000000u};
@@ -51,6 +53,7 @@ const AttributeTable<Looks> kLooks{
     {"size", &Looks::mSize, AttributeParse::Number, 1.0f},
     {"count", &Looks::mCount, AttributeParse::Number, 3, Flags::KeepWhenAbsent},
     {"plain", &Looks::mPlain, AttributeParse::PlainNumber, 0u},
+    {"lenient", &Looks::mLenient, AttributeParse::AtoNumber, 0},
     {"label", &Looks::mLabel, AttributeParse::Text, ""},
     {"raw", &Looks::mRaw, AttributeParse::RawText, "", Flags::XmlOnly},
     {"colour", &Looks::mColour, AttributeParse::Colour, juce::Colour(0xFF000000u)},
@@ -239,6 +242,55 @@ TEST_F(AttributeTableTest, TheMapServesTheSameRows)
     map.GetAttribute("label").mSetter(widget, AttributeValue(std::string("typed")));
     EXPECT_FLOAT_EQ(widget.mLooks.mSize, 3.5f);
     EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("label").mGetter(widget)), "typed");
+}
+
+// The readings a description gives as C's atoi or atof, or as a standard conversion: the number the
+// text as written starts with (no constants), 0 or the conversion's own exception when there is none.
+TEST_F(AttributeTableTest, TheCReadingsTakeTheNumberTheTextStartsWith)
+{
+    struct Case
+    {
+        std::string mText;
+        int mAtoi;
+        float mAtof;
+        std::string mStoi;
+    };
+    const Case cases[] = {
+        {"12", 12, 12.0f, "12"},    {" 8px", 8, 8.0f, "8"},
+        {"3.7", 3, 3.7f, "3"},      {"0x10", 0, 16.0f, "0"},
+        {"BIG", 0, 0.0f, "stoi"},   {"", 0, 0.0f, "stoi"},
+        {"-2e1", -2, -20.0f, "-2"}, {"99999999999", 2147483647, 99999997952.0f, "stoi"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE('"' + c.mText + '"');
+        const AttributeReader reader(*Element("<knob n='" + c.mText + "'/>"), mShared);
+        EXPECT_EQ(reader.AtoNumber<int>("n", -1), c.mAtoi);
+        EXPECT_EQ(reader.RequiredAtoNumber<int>("n"), c.mAtoi);
+        EXPECT_FLOAT_EQ(reader.AtoNumber<float>("n", -1.0f), c.mAtof);
+        const auto stoi = [&]() -> std::string
+        {
+            try
+            {
+                return std::to_string(reader.StoNumber<int>("n", -1));
+            }
+            catch (const std::logic_error& inError)
+            {
+                return inError.what();
+            }
+        };
+        EXPECT_EQ(stoi(), c.mStoi);
+        EXPECT_EQ(Read("<knob lenient='" + c.mText + "'/>").mLenient, c.mAtoi);
+    }
+    const AttributeReader absent(*Element("<knob/>"), mShared);
+    EXPECT_EQ(absent.AtoNumber<int>("n", -1), -1);
+    EXPECT_EQ(absent.StoNumber<float>("n", 2.5f), 2.5f);
+    // The map reads the row's text the same way.
+    Widget widget;
+    const auto& definition = widget.GetAttributesMap().GetAttribute("lenient");
+    ASSERT_TRUE(definition.mParser);
+    definition.mSetter(widget, definition.mParser("42 px", "knob"));
+    EXPECT_EQ(widget.mLooks.mLenient, 42);
 }
 
 TEST_F(AttributeTableTest, RequiredReadsNameTheMissingOrBadAttributeWhereTheCallerSays)

@@ -18,8 +18,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,17 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
          [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetConstant("combo-roundedcorner"), 8.0f); }},
         {"constant of letters", false, R"(<constants name="combo-txt-padding" value="px"/>)", "",
          [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetConstant("combo-txt-padding"), 0.0f); }},
+        // atof's reading: hexadecimal floats, infinities, not-a-number, out of range as C has them.
+        {"hexadecimal constant", false, R"(<constants name="combo-roundedcorner" value="0x10"/>)", "",
+         [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetConstant("combo-roundedcorner"), 16.0f); }},
+        {"constant beyond the range", false, R"(<constants name="combo-roundedcorner" value="1e999"/>)", "",
+         [](BaseLookAndFeel& inLnf)
+         { EXPECT_EQ(inLnf.GetConstant("combo-roundedcorner"), std::numeric_limits<float>::infinity()); }},
+        {"constant beyond a float", false, R"(<constants name="combo-roundedcorner" value="-1e300"/>)", "",
+         [](BaseLookAndFeel& inLnf)
+         { EXPECT_EQ(inLnf.GetConstant("combo-roundedcorner"), -std::numeric_limits<float>::infinity()); }},
+        {"not-a-number constant", false, R"(<constants name="combo-roundedcorner" value=" nan"/>)", "",
+         [](BaseLookAndFeel& inLnf) { EXPECT_TRUE(std::isnan(inLnf.GetConstant("combo-roundedcorner"))); }},
         {"unknown constant", false, R"(<constants name="x" value="1"/>)",
          "Attribute x not initialized on lookandfeel CTOR", nullptr},
         {"string kept as written", false, R"(<string name="popupmenu-tick-icon" value=" a ${B} "/>)", "",

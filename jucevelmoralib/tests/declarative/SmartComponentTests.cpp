@@ -478,8 +478,8 @@ TEST(SmartComponentNames, ColourTextsOfTheSlots)
         {"  80112233", 0x80112233u},
         {"", 0x00FFFFFFu},
         {"zz", 0x00FFFFFFu},
-        // A sign is no colour (an unsigned reading once wrapped it to FFFFFFFF).
-        {"-1", 0x00FFFFFFu},
+        // std::stoul takes a sign and negates in its own arithmetic: -1 is all ones.
+        {"-1", 0xFFFFFFFFu},
         // The reading stops at the first character that is no hexadecimal digit; a wider value keeps
         // its low 32 bits, one beyond 64 bits is no colour.
         {"ff0000zz", 0x00FF0000u},

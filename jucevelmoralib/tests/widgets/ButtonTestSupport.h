@@ -102,6 +102,11 @@ protected:
         {
             return inError.GetText();
         }
+        // A standard conversion's own exception, which the builder reports by its text.
+        catch (const std::exception& inError)
+        {
+            return inError.what();
+        }
         return "no exception";
     }
 

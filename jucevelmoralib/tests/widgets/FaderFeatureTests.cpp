@@ -236,9 +236,13 @@ TEST_F(FaderFeatures, SlotsChangeTheLookAndSurviveBadInput)
     auto& fader = As<WithFader>(*slider);
     Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("FF00FF00"));
     EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
-    // Not a number, or an image that cannot be found: logged, the look kept.
+    // Read as strtoul reads it in base 16: blanks and "0x" skipped, trailing text ignored, no digits
+    // giving 0.
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string(" 0xFF0000FF;"));
+    EXPECT_EQ(fader.mColour, juce::Colour(0xFF0000FFu));
     Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("xyz"));
-    EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(fader.mColour, juce::Colour(0x00000000u));
+    // An image that cannot be found: logged, the look kept.
     Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImage", std::string("missing.png"));
     EXPECT_FALSE(slider->GetImage("fader-image").isValid());
     Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImageHover", std::string("hover.png"));

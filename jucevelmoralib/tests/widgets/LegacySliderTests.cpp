@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <stdexcept>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -56,7 +57,9 @@ TEST_F(LegacySliders, TheImageCountComesFromTheAttributeOrTheFileName)
     EXPECT_EQ(Read(R"(<fader style="kVerticalFader" image="skin_5.d/cursor"/>)").imageNb, 0);
     EXPECT_EQ(Read(R"(<fader style="kVerticalFader" image="skin/cursor.png"/>)").imageNb, 0);
     EXPECT_EQ(ReadError(R"(<knob image="skin/knob.png"/>)"), "Attribute (image-nb) required not defined");
-    EXPECT_NE(ReadError(R"(<knob image-nb="many"/>)"), "");
+    // Else std::stoi of the resolved text: its leading number, its std::invalid_argument for none.
+    EXPECT_EQ(Read(R"(<knob image="skin/knob.png" image-nb="FRAMES frames"/>)").imageNb, 7);
+    EXPECT_THROW(Read(R"(<knob image-nb="many"/>)"), std::invalid_argument);
 }
 
 TEST_F(LegacySliders, StylesAreMatchedExactly)

@@ -4,23 +4,24 @@
 #include "Params/ScaledUnit.h"
 
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace Velmora::WrapperLib {
 
 namespace {
 
+// The number a widget's value text starts with, after its blanks ("1200 Hz" is 1200); 0 when the
+// text holds none.
 float ReadWidgetNumber(const std::string& inText)
 {
     std::string_view text(inText);
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
-    float value = 0.0f;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
-        return 0.0f;
-    return value;
+    size_t length = 0;
+    const NumberText<float> read = WholeNumber<float>::Leading(text, length);
+    return read ? read.mValue : 0.0f;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Macros/MappingSet.h"
 
-#include <charconv>
+#include "basictools/stlutils/Numbers.h"
+
 #include <optional>
 #include <stdexcept>
 
@@ -16,17 +17,10 @@ size_t TrailingDigitsStart(std::string_view inText)
     return start;
 }
 
-// The number that ends the text; 0 without one, none when it does not fit.
-std::optional<uint64_t> TrailingNumber(std::string_view inText)
+// The number that ends the text, its digits read with atoi; 0 without one.
+int64_t TrailingNumber(std::string_view inText)
 {
-    const std::string_view digits = inText.substr(TrailingDigitsStart(inText));
-    uint64_t value = 0;
-    if (digits.empty())
-        return value;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
+    return CNumber<int>::Ato(inText.substr(TrailingDigitsStart(inText)));
 }
 
 bool Owns(const MappableInfo& inSource, std::string_view inMappingParamName)
@@ -36,11 +30,9 @@ bool Owns(const MappableInfo& inSource, std::string_view inMappingParamName)
     if (inSource.mNbMapping <= 1 ||
         StripTrailingDigits(inSource.mMappingParamName) != StripTrailingDigits(inMappingParamName))
         return false;
-    const auto first = TrailingNumber(inSource.mMappingParamName);
-    const auto number = TrailingNumber(inMappingParamName);
-    if (!first || !number)
-        return false;
-    return *number >= *first && *number - *first < static_cast<uint64_t>(inSource.mNbMapping);
+    const int64_t first = TrailingNumber(inSource.mMappingParamName);
+    const int64_t number = TrailingNumber(inMappingParamName);
+    return number >= first && number - first < int64_t{inSource.mNbMapping};
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -51,25 +51,7 @@ std::string RequiredText(const XmlNode& inNode, std::string_view inName)
 void ReadFloat(const XmlNode& inNode, std::string_view inName, float& ioField)
 {
     if (const auto text = Text(inNode, inName))
-        ioField = ReadMappingFloat(*text, inName);
-}
-
-std::string_view SkipLeadingBlanks(std::string_view inText)
-{
-    size_t start = 0;
-    while (start < inText.size() && (inText[start] == ' ' || inText[start] == '\t' || inText[start] == '\n' ||
-                                     inText[start] == '\r' || inText[start] == '\f' || inText[start] == '\v'))
-        ++start;
-    inText.remove_prefix(start);
-    if (!inText.empty() && inText.front() == '+')
-        inText.remove_prefix(1);
-    return inText;
-}
-
-[[noreturn]] void ThrowNotANumber(std::string_view inText, std::string_view inAttributeName)
-{
-    VELMORA_THROW("[XML] Mapping : attribute " + std::string(inAttributeName) +
-                  " is not a number : " + std::string(inText));
+        ioField = ReadMappingFloat(*text);
 }
 
 std::vector<XmlNode*> Children(const XmlNode& inNode, std::string_view inName)
@@ -101,7 +83,7 @@ std::optional<std::pair<int64_t, int64_t>> ReadForRange(const XmlNode& inFor)
         VLOG("parameters", CLog::kError, kForBadlyFormed);
         return std::nullopt;
     }
-    const std::pair<int64_t, int64_t> range{ReadMappingInt(*from, "from"), ReadMappingInt(*to, "to")};
+    const std::pair<int64_t, int64_t> range{ReadMappingInt(*from), ReadMappingInt(*to)};
     CheckForPasses(range.first, range.second);
     return range;
 }
@@ -156,8 +138,8 @@ MappingDest ReadDest(const XmlNode& inDestNode)
             const auto to = Text(*child, "to");
             if (!from || !to)
                 VELMORA_THROW(std::string(kForBadlyFormed));
-            const int64_t first = ReadMappingInt(*from, "from");
-            const int64_t last = ReadMappingInt(*to, "to");
+            const int64_t first = ReadMappingInt(*from);
+            const int64_t last = ReadMappingInt(*to);
             CheckForPasses(first, last);
             const auto idx2Expression = Text(*child, "idx2");
             const std::vector<XmlNode*> conditions = Children(*child, "condition");
@@ -204,14 +186,14 @@ void ReadLinks(const XmlNode& inNode, InstrumentMappingData& ioData)
         MappingLink link;
         link.name = *name;
         link.linked_param = *linkedParam;
-        link.linked_value = ReadMappingFloat(*linkedValue, "linked_value");
+        link.linked_value = ReadMappingFloat(*linkedValue);
         ReadFloat(*node, "linked_if_value", link.linked_if_value);
         const auto linkedParam2 = Text(*node, "linked_param2");
         const auto linkedValue2 = Text(*node, "linked_value2");
         if (linkedParam2 && linkedValue2)
         {
             link.linked_param2 = *linkedParam2;
-            link.linked_value2 = ReadMappingFloat(*linkedValue2, "linked_value2");
+            link.linked_value2 = ReadMappingFloat(*linkedValue2);
             ReadFloat(*node, "linked_if_value2", link.linked_if_value2);
         }
         ioData.links.push_back(std::move(link));
@@ -238,7 +220,7 @@ void ReadDisplays(const XmlNode& inNode, const DestinationList& inDests, Instrum
             continue;
         const auto condValue = Text(*node, "cond_discrete_value");
         ioData.displays.push_back({std::string(*param), std::string(*displayName), TextOr(*node, "cond_param"),
-                                   condValue ? ReadMappingInt(*condValue, "cond_discrete_value") : 0});
+                                   condValue ? ReadMappingInt(*condValue) : 0});
     }
     for (XmlNode* loop : xml_tools::ChildElements(inNode, "for"))
     {
@@ -256,8 +238,7 @@ void ReadDisplays(const XmlNode& inNode, const DestinationList& inDests, Instrum
                 if (!param || !displayName || !condParam || !condValue)
                     continue;
                 ioData.displays.push_back({SubstituteIndices(*param, idx, -1), std::string(*displayName),
-                                           SubstituteIndices(*condParam, idx, -1),
-                                           ReadMappingInt(*condValue, "cond_discrete_value")});
+                                           SubstituteIndices(*condParam, idx, -1), ReadMappingInt(*condValue)});
             }
     }
 
@@ -313,26 +294,14 @@ uint32_t InstrumentKeyOfName(std::string_view inName)
 
 } // namespace
 
-int32_t ReadMappingInt(std::string_view inText, std::string_view inAttributeName)
+int32_t ReadMappingInt(std::string_view inText)
 {
-    const std::string_view text = SkipLeadingBlanks(inText);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-        ThrowNotANumber(inText, inAttributeName);
-    (void)end;
-    return value;
+    return CNumber<int32_t>::Sto(inText);
 }
 
-float ReadMappingFloat(std::string_view inText, std::string_view inAttributeName)
+float ReadMappingFloat(std::string_view inText)
 {
-    const std::string_view text = SkipLeadingBlanks(inText);
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-        ThrowNotANumber(inText, inAttributeName);
-    (void)end;
-    return value;
+    return CNumber<float>::Sto(inText);
 }
 
 std::string SubstituteIndices(std::string_view inText, int64_t inIdx, int64_t inIdx2)
@@ -387,7 +356,7 @@ bool ReadMappingCondition(const XmlNode& inNode, MappingCondition& ioCondition, 
           {"less_than", &ioCondition.less_than}})
         if (const auto text = Text(inNode, name))
         {
-            *field = ReadMappingFloat(*text, name);
+            *field = ReadMappingFloat(*text);
             tested = true;
             break;
         }

@@ -153,9 +153,10 @@ bool ReadMappingCondition(const XmlNode& inNode, MappingCondition& ioCondition, 
 // "IDX2" by inIdx2, then "IDX" by inIdx, each unless -1.
 std::string SubstituteIndices(std::string_view inText, int64_t inIdx, int64_t inIdx2);
 
-// Numbers of the configuration: the leading number of the text counts. Text that does not begin
-// with a number, or an integer outside 32 bits, throws CException naming the attribute.
-int32_t ReadMappingInt(std::string_view inText, std::string_view inAttributeName);
-float ReadMappingFloat(std::string_view inText, std::string_view inAttributeName);
+// Numbers of the configuration, by std::stoi and std::stof: the leading number of the text counts. A
+// text that does not begin with a number ends the load with their std::invalid_argument, a number
+// beyond the type with their std::out_of_range.
+int32_t ReadMappingInt(std::string_view inText);
+float ReadMappingFloat(std::string_view inText);
 
 } // namespace Velmora::WrapperLib

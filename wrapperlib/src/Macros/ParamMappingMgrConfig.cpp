@@ -42,7 +42,7 @@ std::string RequiredText(const XmlNode& inNode, std::string_view inName)
 uint32_t ReadUnsigned(const XmlNode& inNode, std::string_view inName)
 {
     const std::string text = RequiredText(inNode, inName);
-    const int32_t value = ReadMappingInt(text, inName);
+    const int32_t value = ReadMappingInt(text);
     if (value < 0)
         VELMORA_THROW("[XML] Mapping : attribute " + std::string(inName) + " must not be negative : " + text);
     return static_cast<uint32_t>(value);
@@ -226,7 +226,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inNode, const std::string&
             else if (destSlot == "any")
                 entry.dest_slot = MappedParam::kAnySlot;
             else
-                entry.dest_slot = ReadMappingInt(destSlot, "dest_slot");
+                entry.dest_slot = ReadMappingInt(destSlot);
             for (size_t i = 0; i < entry.slot_prefixes.size(); ++i)
             {
                 const std::string name = "prefix_slot" + std::to_string(i);

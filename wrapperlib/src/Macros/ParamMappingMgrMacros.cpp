@@ -18,9 +18,9 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ostream>
 
@@ -53,11 +53,7 @@ bool IsSet(float inTest)
 // Reads a whole decimal number; none for anything else.
 std::optional<float> ParseDecimal(std::string_view inText)
 {
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (error != std::errc() || end != inText.data() + inText.size())
-        return std::nullopt;
-    return value;
+    return WholeNumber<float>::Exact(inText);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -15,7 +16,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -62,11 +62,7 @@ int32_t IntegerOf(const Attribute& inAttribute)
 // An unsigned decimal number, or none.
 std::optional<uint64_t> UnsignedOf(const std::string& inText)
 {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (error != std::errc() || end != inText.data() + inText.size() || inText.empty())
-        return std::nullopt;
-    return value;
+    return WholeNumber<uint64_t>::Exact(inText);
 }
 
 // "0x" then pairs of hexadecimal digits become those bytes (an odd count gives nothing); other
@@ -75,19 +71,8 @@ std::string ValueBytes(const std::string& inText)
 {
     if (inText.rfind("0x", 0) != 0)
         return inText;
-    const std::string_view digits = std::string_view(inText).substr(2);
-    if (digits.size() % 2 != 0)
-        return {};
-    std::string bytes;
-    for (size_t i = 0; i < digits.size(); i += 2)
-    {
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        if (error != std::errc() || end != digits.data() + i + 2)
-            return {};
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
+    const std::vector<uint8_t> bytes = HexStringToBytes(std::string_view(inText).substr(2));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Reads the action declarations of one controller; every message starts with its name.

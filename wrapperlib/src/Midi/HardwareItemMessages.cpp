@@ -4,7 +4,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -274,9 +274,8 @@ void SetLedColorStringV3(IMidiOutputPort& ioPort, const HWAction& inAction, cons
             colour = (colour << 4) +
                      static_cast<uint32_t>(std::isdigit(digit) != 0 ? digit - '0' : (digit | 0x20) - 'a' + 10);
     }
-    // Sent as the item changes, never refused: a text that is no number gives 0.
-    const int32_t k =
-        comma == std::string::npos ? 0 : ReadNumber<int32_t>(std::string_view(*text).substr(comma + 1)).value_or(0);
+    // Sent as the item changes, never refused: N as atoi reads it (a text that is no number gives 0).
+    const int32_t k = comma == std::string::npos ? 0 : CNumber<int32_t>::Ato(std::string_view(*text).substr(comma + 1));
     SendSysex(ioPort, {0x7F, 0x42, 0x00, Low(inContext.mPatchIdGlobal), 0x03, Low(inAction.mItemId),
                        ColourChannel((colour >> 16) & 0xFF), ColourChannel((colour >> 8) & 0xFF),
                        ColourChannel(colour & 0xFF), Low(k)});

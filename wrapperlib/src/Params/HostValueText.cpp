@@ -3,10 +3,9 @@
 #include "Params/ScaledUnit.h"
 
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace Velmora::WrapperLib {
 
@@ -39,13 +38,6 @@ bool EqualsIgnoringCase(std::string_view inA, std::string_view inB) noexcept
     return true;
 }
 
-float ReadWrittenNumber(const std::string& inText) noexcept
-{
-    float value = 0.0f;
-    std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    return value;
-}
-
 // Automatic decimals are chosen again from the number as written: 9.996 is written "10.0", which
 // reads back as a number that is written the same way, where "10.00" would not be.
 std::string WriteNumber(float inValue, int inPrecision)
@@ -53,7 +45,7 @@ std::string WriteNumber(float inValue, int inPrecision)
     std::string text = MappingTools::FormatValueWithPrecision(inValue, inPrecision);
     if (inPrecision >= 0)
         return text;
-    const int decimals = MappingTools::DecimalsFor(ReadWrittenNumber(text), -1);
+    const int decimals = MappingTools::DecimalsFor(MappingTools::ReadWrittenValue(text), -1);
     if (decimals != MappingTools::DecimalsFor(inValue, -1))
         text = MappingTools::FormatValueWithPrecision(inValue, decimals);
     return text;
@@ -87,29 +79,23 @@ std::optional<int> GainDecimals(std::string_view inUnit) noexcept
 HostValueText WriteScaled(float inValue, const ScaledUnit& inUnit)
 {
     std::string small = WriteNumber(inUnit.ToSmall(inValue), inUnit.mSmallDecimals);
-    if (std::fabs(ReadWrittenNumber(small)) < 1000.0f)
+    if (std::fabs(MappingTools::ReadWrittenValue(small)) < 1000.0f)
         return {std::move(small), std::string(inUnit.mSmall)};
     return {WriteNumber(inUnit.ToLarge(inValue), inUnit.mLargeDecimals), std::string(inUnit.mLarge)};
 }
 
-// A leading decimal number ("+" allowed) and what follows it; none when the text starts otherwise.
-// Beyond a float's range it becomes an infinity, which the mapping clamps like any value beyond the
-// parameter's range.
-std::optional<float> ReadLeadingNumber(std::string_view inText, std::string_view& outRest) noexcept
+// The decimal number a text starts with, as strtod reads it (a sign, "inf" as the gain's "-inf" is
+// written), and what follows it, the unit; none when the text starts otherwise. A typed value is
+// decimal: C's hexadecimal form and values beyond a double are refused. Beyond a float's range a
+// value becomes an infinity, which the mapping clamps like any value beyond the parameter's range.
+std::optional<float> ReadNumberAndUnit(std::string_view inText, std::string_view& outRest) noexcept
 {
-    const char* begin = inText.data();
-    const char* end = begin + inText.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc())
+    const CReading<double> read = CNumber<double>::Strto(inText);
+    const std::string_view digits = inText.substr(!inText.empty() && (inText[0] == '+' || inText[0] == '-') ? 1 : 0);
+    if (!read.Checked() || (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')))
         return std::nullopt;
-    outRest = std::string_view(stop, static_cast<size_t>(end - stop));
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (std::fabs(value) > kLargest)
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    outRest = inText.substr(read.mLength);
+    return NarrowToFloat(read.mValue);
 }
 
 // The number with its unit text as a value in the parameter's own unit (linear gain for a gain).
@@ -173,7 +159,7 @@ std::optional<float> ParseHostValue(const ItemList* inItems, const MappingTools:
         return std::nullopt;
     }
     std::string_view rest;
-    const std::optional<float> number = ReadLeadingNumber(text, rest);
+    const std::optional<float> number = ReadNumberAndUnit(text, rest);
     if (!number || std::isnan(*number))
         return std::nullopt;
     const std::optional<float> value = InParameterUnit(*number, TrimBlanks(rest), inUnit, inMapping.GetPrecision());

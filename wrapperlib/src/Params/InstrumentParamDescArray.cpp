@@ -2,8 +2,8 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <stdexcept>
 
 namespace Velmora::WrapperLib {
@@ -91,13 +91,13 @@ std::optional<ParamId> InstrumentParamDescArray::GetParamIdFromString(uint32_t i
 {
     if (inText.starts_with(kSlotPrefix))
     {
-        const char* first = inText.data() + kSlotPrefix.size();
-        const char* last = inText.data() + inText.size();
-        uint32_t slot = 0;
-        const auto [end, error] = std::from_chars(first, last, slot);
-        if (error == std::errc() && end != first && end != last && *end == '_')
+        const std::string_view rest = inText.substr(kSlotPrefix.size());
+        size_t length = 0;
+        const NumberText<uint32_t> read = WholeNumber<uint32_t>::Leading(rest, length);
+        if (read && length < rest.size() && rest[length] == '_')
         {
-            const std::string_view name(end + 1, static_cast<size_t>(last - end - 1));
+            const uint32_t slot = read.mValue;
+            const std::string_view name = rest.substr(length + 1);
             const auto localId = GetParamIdFromName(inKey, name);
             // The slot must leave room for the index below the internal bit.
             constexpr uint32_t kMaxSlot = (kInternalParamBit - 1) / kParamIdsPerSlot - 1;

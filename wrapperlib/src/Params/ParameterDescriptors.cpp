@@ -2,7 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <stdexcept>
 #include <string>
@@ -70,7 +70,7 @@ std::optional<int> CanonicalNumber(std::string_view inText, int inMax) noexcept
 {
     if (!inText.empty() && inText[0] == '0' && inText.size() > 1)
         return std::nullopt;
-    const std::optional<int32_t> value = ClassicNumbers::ReadDecimalDigits(inText, 3);
+    const std::optional<int32_t> value = ReadDecimalDigits(inText, 3);
     if (!value || *value > inMax)
         return std::nullopt;
     return value;

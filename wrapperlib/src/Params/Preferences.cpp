@@ -1,6 +1,7 @@
 #include "Params/Preferences.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -49,8 +50,10 @@ std::string FloatToText(float inValue)
 
 bool TextToFloat(std::string_view inText, float& outValue)
 {
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), outValue);
-    return error == std::errc() && end == inText.data() + inText.size() && !inText.empty();
+    const std::optional<float> value = WholeNumber<float>::Exact(inText);
+    if (value)
+        outValue = *value;
+    return value.has_value();
 }
 
 std::string BytesToHex(const std::vector<uint8_t>& inBytes)

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/IPerformanceManager.h"
 #include "basictools/platform/HostInfo.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <juce_events/juce_events.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -51,11 +51,7 @@ std::string TrimSpaces(const std::string& inLine)
 
 std::optional<size_t> ReadIndex(const std::string& inText)
 {
-    size_t value = 0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (inText.empty() || error != std::errc() || end != inText.data() + inText.size())
-        return std::nullopt;
-    return value;
+    return WholeNumber<unsigned long>::Exact(inText);
 }
 
 } // namespace

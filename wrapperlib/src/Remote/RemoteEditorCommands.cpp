@@ -13,8 +13,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <iostream>
 
 namespace Velmora::WrapperLib {
@@ -57,11 +57,7 @@ std::string ClickComponent(SmartComponent* inComponent)
 
 std::optional<int> ParseDecimal(const std::string& inText)
 {
-    int value = 0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (error != std::errc() || end != inText.data() + inText.size() || inText.empty())
-        return std::nullopt;
-    return value;
+    return WholeNumber<int>::Exact(inText);
 }
 
 } // namespace

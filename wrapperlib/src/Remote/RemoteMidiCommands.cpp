@@ -1,6 +1,6 @@
 #include "Remote/RemoteController.h"
 
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -58,13 +58,10 @@ std::string MidiNoteName(uint8_t inNote)
 uint8_t RemoteController::ParseValueInRange(const std::string& inText, uint8_t inMax)
 {
     const uint8_t max = std::min<uint8_t>(inMax, 127);
-    // Read as far as the text is a number ("7x" is 7), with the standard errors, which every
-    // command turns into its answer.
-    const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(inText));
-    if (read.mError == NumberTextError::kNotANumber)
-        throw std::invalid_argument("\"" + inText + "\" is not a whole number.");
-    const int value = read.mValue;
-    if (read.mError == NumberTextError::kOutOfRange || value < 0 || value > max)
+    // std::stoi: read as far as the text is a number ("7x" is 7); its own exceptions reach the
+    // commands, which turn them into their answers.
+    const int value = CNumber<int>::Sto(inText);
+    if (value < 0 || value > max)
         throw std::out_of_range("must be between 0 and " + std::to_string(max) + ".");
     return static_cast<uint8_t>(value);
 }
@@ -213,7 +210,7 @@ std::string RemoteController::SendMidi(const Tokens& inTokens)
     try
     {
         for (size_t i = 0; i < text.size(); i += 2)
-            bytes.push_back(ReadNumber<uint8_t>(std::string_view(text).substr(i, 2), 16).value());
+            bytes.push_back(WholeNumber<uint8_t>::Value(std::string_view(text).substr(i, 2), 16).value());
     }
     catch (const std::logic_error& inError)
     {

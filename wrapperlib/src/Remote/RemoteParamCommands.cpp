@@ -5,7 +5,7 @@
 #include "Params/ParamInterface.h"
 #include "Params/ParamValue.h"
 
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
@@ -32,21 +32,12 @@ uint32_t SlotOfCommand(const std::string& inCommand)
     return 0;
 }
 
-// A number from the start of the text, leading blanks skipped and trailing characters ignored, in
-// the classic notation whatever the host's locale.
+// A number from the start of the text as strtof reads it, leading blanks skipped and trailing
+// characters ignored; none when no number can be read.
 std::optional<float> ReadLeadingFloat(const std::string& inText)
 {
-    const char* first = inText.data();
-    const char* last = first + inText.size();
-    while (first != last && std::isspace(static_cast<unsigned char>(*first)))
-        ++first;
-    if (first != last && *first == '+')
-        ++first;
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end == first)
-        return std::nullopt;
-    return value;
+    const CReading<float> read = CNumber<float>::Strto(inText);
+    return read ? std::optional<float>(read.mValue) : std::nullopt;
 }
 
 bool IsDiscrete(const ParamDescriptor& inDescriptor)
@@ -342,8 +333,8 @@ std::string RemoteController::ShowMacro(const Tokens& inTokens)
     int depth = 1;
     if (!inTokens[2].empty())
     {
-        // Leading blanks and trailing text are allowed: "2 levels" is 2.
-        const auto read = ReadNumber<int>(LeadingWholeNumber(inTokens[2]));
+        // The decimal number the word starts with: "2 levels" is 2.
+        const auto read = CNumber<int>::Strto(inTokens[2]).Checked();
         if (!read)
             return "Error: bad 'depth' argument in command 'show_macro'. Integer expected.";
         depth = *read;

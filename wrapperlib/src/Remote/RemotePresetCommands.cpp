@@ -1,7 +1,7 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
@@ -83,8 +83,9 @@ std::string RemoteController::ListPresets(int inOrigin, const std::string& inBan
     std::string listing;
     for (const std::string& keyText : browser.GetInstrumentKeys())
     {
-        // The database's key; a row without one counts as instrument 0.
-        const int key = ReadNumber<int>(keyText).value_or(0);
+        // std::stoi of the database's key, which throws for one that is no number; a row without one
+        // counts as instrument 0.
+        const int key = keyText.empty() ? 0 : CNumber<int>::Sto(keyText);
         if (inInstrument != 0 && static_cast<uint32_t>(key) != inInstrument)
             continue;
         const std::string instrument = JuceVelmoraLib::GetInstrumentNameFromKey(static_cast<uint32_t>(key), true);

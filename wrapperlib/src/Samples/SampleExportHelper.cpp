@@ -11,9 +11,9 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
-#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -69,9 +69,8 @@ SampleExportHelper::NodeOptions SampleExportHelper::GetAllParametersAndExtension
             options.mIgnoredExportFolders = SplitList(value);
         else if (name == "full-inapp-export")
         {
-            long long number = 0;
-            std::from_chars(value.data(), value.data() + value.size(), number);
-            options.mFullInAppExport = number > 0;
+            // A whole number; above 0 turns it on.
+            options.mFullInAppExport = WholeNumber<long long>::Value(value).value_or(0) > 0;
         }
     }
     if (!extensionSeen)

@@ -6,6 +6,7 @@
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/TablePotardMapping.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,7 +235,8 @@ private:
     {
         if (const auto whole = ContentNumbers::ReadShortWhole(inText))
             return *whole;
-        const double converted = ContentNumbers::ParseLeadingDouble(inText);
+        // strtod's reading: the number the text starts with, 0 when none.
+        const double converted = CNumber<double>::Ato(inText);
         // Out of range or not a number cannot be a processor value either.
         const auto truncated = ContentNumbers::TruncateToInt32(converted);
         if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
@@ -337,20 +339,20 @@ void ContentLoader::ReadMappingTables(const rapidxml::xml_node<>& inElement, SPr
         const std::string values = xml_tools::GetRequiredAttributeString(*node, "values");
 
         std::vector<float> numbers;
-        const char* text = values.c_str();
-        while (*text != '\0')
+        std::string_view text = values;
+        while (!text.empty())
         {
-            if (*text == 'f' || *text == ',' || *text == ' ' || *text == '\t')
+            if (text.front() == 'f' || text.front() == ',' || text.front() == ' ' || text.front() == '\t')
             {
-                ++text;
+                text.remove_prefix(1);
                 continue;
             }
-            const char* end = nullptr;
-            const float number = ContentNumbers::ParseFloat(text, &end);
-            if (end == text)
-                VELMORA_THROW("mapping-table '" + name + "': Can't convert value to float: " + text);
-            numbers.push_back(number);
-            text = end;
+            // strtof from there.
+            const CReading<float> number = CNumber<float>::Strto(text);
+            if (!number)
+                VELMORA_THROW("mapping-table '" + name + "': Can't convert value to float: " + std::string(text));
+            numbers.push_back(number.mValue);
+            text.remove_prefix(number.mLength);
         }
         DescriptorsOf(ioInfo).AddMappingTable(name, MappingTools::TablePotardMapping(std::move(numbers)));
     }
@@ -389,7 +391,7 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
     }
     else
     {
-        from = ContentNumbers::NarrowToFloat(ReadExpression(inElement, "from", constants));
+        from = NarrowToFloat(ReadExpression(inElement, "from", constants));
         if (FindAttribute(inElement, "step") != nullptr)
             step = ReadExpression(inElement, "step", constants);
         const int32_t nb = ReadIntegerExpression(inElement, "nb", owner, constants);
@@ -444,7 +446,7 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
         else
         {
             const double shown = integerRun ? std::trunc(x) : x;
-            list->mTexts.push_back(prefix + ContentNumbers::FormatDefault(ContentNumbers::NarrowToFloat(shown)));
+            list->mTexts.push_back(prefix + ContentNumbers::FormatDefault(NarrowToFloat(shown)));
             x += step;
         }
         list->mProcessorValues.push_back(CheckedProcessorValue(value, owner));

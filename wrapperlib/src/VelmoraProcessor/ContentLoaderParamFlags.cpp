@@ -8,6 +8,7 @@
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include "Params/ISamplesManager.h"
@@ -66,13 +67,11 @@ void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescri
 
     std::optional<float> value;
     if (norm)
-        value = ContentNumbers::NarrowToFloat(ReadDecimal(*norm));
+        value = NarrowToFloat(ReadDecimal(*norm));
     else if (normEval)
-        value =
-            ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*normEval, inInput.mInfo.mNumericConstants));
+        value = NarrowToFloat(ArithmeticExpression::Evaluate(*normEval, inInput.mInfo.mNumericConstants));
     else if (mapped)
-        value = MappingTools::MappedToNormalized(ioDescriptor.mMapping,
-                                                 ContentNumbers::NarrowToFloat(ReadDecimal(*mapped)));
+        value = MappingTools::MappedToNormalized(ioDescriptor.mMapping, NarrowToFloat(ReadDecimal(*mapped)));
     if (value)
     {
         SetDefaultValue(ioDescriptor, ParamValue(*value));
@@ -82,7 +81,7 @@ void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescri
     if (const auto resettable = attributes.Value(Attr::Resetable))
         ioDescriptor.mResettable = ReadBool(*resettable, ioDescriptor, Attr::Resetable);
     if (const auto reset = attributes.Value(Attr::ResetValNorm))
-        ioDescriptor.mResetValue = ContentNumbers::NarrowToFloat(ReadDecimal(*reset));
+        ioDescriptor.mResetValue = NarrowToFloat(ReadDecimal(*reset));
 }
 
 void ContentLoader::ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
@@ -298,7 +297,7 @@ void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, Pa
     if (const auto value = attributes.Value(Attr::RpnScaleFactor))
     {
         // 0 (or no number at all) keeps the neutral factor.
-        const float factor = ContentNumbers::NarrowToFloat(ReadDecimal(*value));
+        const float factor = NarrowToFloat(ReadDecimal(*value));
         if (factor != 0.0f)
             ioDescriptor.mRpnScaleFactor = factor;
     }

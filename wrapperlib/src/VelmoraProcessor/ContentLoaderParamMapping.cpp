@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <array>
@@ -291,7 +292,7 @@ bool ContentLoader::ReadMappingAttributesInto(const SMappingAttributes& inAttrib
                 RequiredValue(nullptr, NameOf(Attr::MappingMax), inParamName, __LINE__);
             const DoubleConstantTable& constants = ioInfo.mNumericConstants;
             const auto end = [&](std::string_view inText)
-            { return ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(inText, constants)); };
+            { return NarrowToFloat(ArithmeticExpression::Evaluate(inText, constants)); };
             mapping.SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
         }
     }

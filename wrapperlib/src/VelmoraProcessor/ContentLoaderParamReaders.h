@@ -6,11 +6,10 @@
 #include "Params/ParamDescriptor.h"
 
 #include "basictools/expression/ActionConstants.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,17 +40,21 @@ inline void SetBit(uint32_t& ioFlags, uint64_t inBit, bool inValue) noexcept
         ioFlags &= ~static_cast<uint32_t>(inBit);
 }
 
-// The leading decimal number of the text (blanks skipped); 0 when there is none.
-inline double ReadDecimal(std::string_view inText)
+// The leading decimal number of the text, as strtod reads it (blanks skipped); 0 when there is none.
+inline double ReadDecimal(std::string_view inText) noexcept
 {
-    return ContentNumbers::ParseLeadingDouble(inText);
+    return CNumber<double>::Ato(inText);
 }
 
-// The decimal integer at the start of the text (blanks skipped, "12 dB" is 12), as init and mapping
-// values have always been read; nothing when there is none or it is beyond 64 bits.
-inline std::optional<int64_t> LeadingInteger(std::string_view inText)
+// The decimal integer at the start of the text, as strtol reads it (blanks skipped, "12 dB" is 12),
+// as init and mapping values have always been read; nothing when there is none or it is beyond 64
+// bits.
+inline std::optional<int64_t> LeadingInteger(std::string_view inText) noexcept
 {
-    return ReadNumber<int64_t>(LeadingWholeNumber(inText));
+    const CReading<long> read = CNumber<long>::Strto(inText);
+    if (!read || read.mOutOfRange)
+        return std::nullopt;
+    return read.mValue;
 }
 
 // The descriptor's default value, with the data size that goes with it (0 for a float).
@@ -64,8 +67,8 @@ inline void SetDefaultValue(ParamDescriptor& ioDescriptor, ParamValue inValue)
 // A base-10 integer, the whole text, else a CException naming the attribute and the parameter.
 inline int32_t ReadInteger(std::string_view inText, const ParamDescriptor& inDescriptor, ParamAttribute inAttribute)
 {
-    return ParseNumber<int32_t>(inText, "attribute \"" + std::string(NameOf(inAttribute)) + "\" of parameter " +
-                                            inDescriptor.mName);
+    return WholeNumber<int32_t>::Parse(inText, "attribute \"" + std::string(NameOf(inAttribute)) + "\" of parameter " +
+                                                   inDescriptor.mName);
 }
 
 } // namespace Velmora::WrapperLib::ParamReaders

@@ -6,12 +6,12 @@
 
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <array>
 #include <bit>
-#include <cerrno>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -221,9 +221,8 @@ ParamValue FilledDataBlock(std::string_view inType, std::string_view inInit, siz
     }
     else if (inType == "float")
     {
-        const std::string text(inInit);
-        const char* end = nullptr;
-        const float value = ContentNumbers::ParseFloat(text.c_str(), &end);
+        // strtof's reading: the number the text starts with, 0 when none.
+        const float value = CNumber<float>::Ato(inInit);
         for (size_t offset = 0; offset < inSize; offset += sizeof(float))
             std::memcpy(bytes + offset, &value, sizeof(float));
     }

@@ -7,9 +7,9 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <optional>
 
@@ -155,12 +155,11 @@ std::string ExpandBlockIndices(std::string_view inText, std::string_view inParam
         while (digitsEnd < inParamName.size() && inParamName[digitsEnd] >= '0' && inParamName[digitsEnd] <= '9')
             ++digitsEnd;
         const std::string_view number = inParamName.substr(digits, digitsEnd - digits);
-        int32_t index = 0;
-        const auto converted = std::from_chars(number.data(), number.data() + number.size(), index);
-        if (converted.ec != std::errc() || converted.ptr != number.data() + number.size())
+        const std::optional<int32_t> index = WholeNumber<int32_t>::Exact(number);
+        if (!index)
             VELMORA_THROW("Bad block index for parameter " + std::string(inParamName) + ": " + std::string(number));
 
-        const std::string replacement = std::to_string(int64_t{index} + inOffset);
+        const std::string replacement = std::to_string(int64_t{*index} + inOffset);
         result.replace(position, kIndexToken.size() + blockName.size(), replacement);
         position = result.find(kIndexToken, position + replacement.size());
     }

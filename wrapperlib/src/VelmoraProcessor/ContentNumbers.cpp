@@ -1,7 +1,5 @@
 #include "VelmoraProcessor/ContentNumbers.h"
 
-#include "basictools/stlutils/ClassicNumbers.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,36 +15,6 @@ std::optional<int32_t> TruncateToInt32(double inValue) noexcept
     if (!(inValue > kBelowMin && inValue < kAboveMax))
         return std::nullopt;
     return static_cast<int32_t>(inValue);
-}
-
-float NarrowToFloat(double inValue) noexcept
-{
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (inValue > kMax)
-        return std::numeric_limits<float>::infinity();
-    if (inValue < -kMax)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(inValue); // NaN stays NaN
-}
-
-double ParseDouble(const char* inText, const char** outEnd) noexcept
-{
-    return ClassicNumbers::ParseDouble(inText, outEnd);
-}
-
-double ParseLeadingDouble(std::string_view inText)
-{
-    // Most values are short plain decimals, read the same way without the copy that ends them.
-    if (double value = 0.0; ClassicNumbers::ParseShortDecimal(inText, value))
-        return value;
-    const std::string text(inText);
-    const char* end = nullptr;
-    return ClassicNumbers::ParseDouble(text.c_str(), &end);
-}
-
-float ParseFloat(const char* inText, const char** outEnd) noexcept
-{
-    return ClassicNumbers::ParseFloat(inText, outEnd);
 }
 
 std::string FormatDefault(double inValue)

@@ -1,35 +1,25 @@
 #pragma once
 
-#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Number conversions of the contents-file reader: checked narrowing, and text conversions that
-// follow the C library's rules in the "C" locale whatever locale the host has set.
+// Number conversions of the contents-file reader: checked narrowing and the formats it writes. Texts
+// are read with the C conversions of basictools/stlutils/Numbers.h.
 namespace Velmora::WrapperLib::ContentNumbers {
 
 // The value truncated toward zero, when it is finite and the result fits in 32 bits.
 std::optional<int32_t> TruncateToInt32(double inValue) noexcept;
-
-// The value as a float; values beyond the float range become infinities of their sign.
-float NarrowToFloat(double inValue) noexcept;
-
-// strtod and strtof in the "C" locale: leading blanks skipped, the longest number read.
-// outEnd receives the position after the number (inText when nothing was read).
-double ParseDouble(const char* inText, const char** outEnd) noexcept;
-float ParseFloat(const char* inText, const char** outEnd) noexcept;
-// ParseDouble of a text that need not end on a NUL (an attribute value): the number it starts with.
-double ParseLeadingDouble(std::string_view inText);
 
 // The value of a text of one to seven decimal digits and nothing else (exact as a float too), the
 // form of most item values and indices; nothing for any other text, which the caller reads its
 // usual way.
 inline std::optional<int32_t> ReadShortWhole(std::string_view inText) noexcept
 {
-    return ClassicNumbers::ReadDecimalDigits(inText, 7);
+    return ReadDecimalDigits(inText, 7);
 }
 
 // The number as a default-formatted output stream writes it (at most six significant digits).

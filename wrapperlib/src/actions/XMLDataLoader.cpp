@@ -12,7 +12,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <cstdlib>
@@ -35,19 +35,16 @@ constexpr std::string_view kNotification = "ParamChangedNotification";
 constexpr long kDestinationCount = 8;
 constexpr long kSourceCount = 6;
 
-// The required "id" of a routing element: a decimal integer, blanks around it allowed; any other
-// text throws. A value beyond the range of long comes back as its end, which the callers' range
-// checks skip with a warning.
+// The required "id" of a routing element: a decimal integer as strtol reads it (leading blanks and a
+// sign, up to the first character that is not a digit); a text without digits throws. A value beyond
+// the range of long comes back as its end, which the callers' range checks skip with a warning.
 long ReadId(const rapidxml::xml_node<>& inElement)
 {
     const rapidxml::xml_attribute<>* attribute = XMLUtils::GetAttribute("id", &inElement, nullptr);
     xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, "id",
                                       NameOf(inElement));
     const std::string text(ActionXml::ValueOf(*attribute));
-    const NumberText<long> id = ReadNumberText<long>(text);
-    if (id.mError == NumberTextError::kOutOfRange)
-        return text.find('-') != std::string::npos ? std::numeric_limits<long>::min()
-                                                   : std::numeric_limits<long>::max();
+    const CReading<long> id = CNumber<long>::Strto(text);
     if (!id)
         VELMORA_THROW("[XMLDataLoader] id is not a number: \"" + text + "\"");
     return id.mValue;

@@ -70,6 +70,11 @@ protected:
         {
             return "!" + error.GetText();
         }
+        // A standard conversion's own exception, which the loader reports by its text.
+        catch (const std::exception& error)
+        {
+            return "!" + std::string(error.what());
+        }
         return Summary(manager.GetMappedParams());
     }
 
@@ -133,7 +138,7 @@ TEST_F(MappingConfig, ReadsMappedParamsAndTheirDestinations)
         {R"(<param name="P" dest_slot="current"><dest name="D" selectable="yes"/></param>)",
          "!Invalid argument for attribute selectable in node dest: required one of 0, false, 1, true instead of : yes"},
         {R"(<block name="A" nbblock="x"><param name="P" dest_slot="current"/></block>)",
-         "![XML] Mapping : attribute nbblock is not a number : x"},
+         "!stoi"}, // std::stoi's std::invalid_argument
         {R"(<block name="A" nbblock="-1"><param name="P" dest_slot="current"/></block>)",
          "![XML] Mapping : attribute nbblock must not be negative : -1"},
         {R"(<param name="P" dest_slot="any"><slot id="-2"><dest name="A"/></slot></param>)",
@@ -151,7 +156,7 @@ TEST_F(MappingConfig, ReadsMappedParamsAndTheirDestinations)
          R"(<condition if="1" param="X"/></for></dest></param>)",
          "![XML] Mapping : a for node runs more than 65536 times : -2000000000 to 2000000000"},
         {R"(<param name="P" dest_slot="current"><dest name="D" if="A" value="high" param="X"/></param>)",
-         "![XML] Mapping : attribute value is not a number : high"},
+         "!stof"}, // std::stof's std::invalid_argument
         {R"(<unknown/>)", "!unknown: Attribute (name) required not defined"},
         {R"(<param name="P"><dest name="D"/></param>)", "!param: Attribute (dest_slot) required not defined"},
         {R"(<param name="P" dest_slot="current"><dest name="D"><layout name="K"/></dest></param>)",

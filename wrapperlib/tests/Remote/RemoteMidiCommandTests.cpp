@@ -38,7 +38,10 @@ TEST(RemoteConsoleMidi, CommandsTurnIntoWholeMessages)
         {"note on 0 C3 100", "", {"90 3C 64"}},
         {"note on 0 60 100", "", {"90 3C 64"}},
         {"note off 2 C-2 0 G8 1 A#3 5", "", {"82 00 00", "82 7F 01", "82 46 05"}},
-        {"note on 0 c3 100", "Error: bad note/velo : \"c3\" is not a whole number.", {}},
+        // std::stoi's own text follows the prefix.
+        {"note on 0 c3 100", "Error: bad note/velo : stoi", {}},
+        {"cc x 1 1", "Error: bad channel: stoi", {}},
+        {"cc 0 1 99999999999", "Error: bad cc/value: stoi", {}},
         {"note off 0 all", "", {"B0 7B 00"}},
         {"note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
         {"note off 0 all 1", NoteUsage(), {}},

@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalAdapters.h"
 
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <stdexcept>
 
@@ -49,20 +49,12 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
             return true;
         }
 
-        // A number is the whole token in the classic notation ("12abc", "3.7" for an int, "0x10" are
-        // bad values), blanks and a sign allowed.
+        // A number is the standard conversion's (std::stoi in base 10, std::stof, std::stod), in the
+        // classic notation: blanks and a sign allowed, the longest valid prefix taken ("12abc" is 12,
+        // "3.7" is 3 for an int, "0x10" is 0). No digits, or a value beyond the type, throws the
+        // conversion's exception, which the handler below reports with its text.
         if constexpr (std::is_arithmetic_v<T>)
-        {
-            const NumberText<T> read = ReadNumberText<T>(inToken);
-            if (!read)
-            {
-                SignalConnector::LogBadArgumentValue(
-                    inToken, inIndex, inSlot, kTypeWord<T>,
-                    DescribeNumberError<T>(inToken, "argument " + std::to_string(inIndex), read.mError));
-                return false;
-            }
-            outValue = read.mValue;
-        }
+            outValue = CNumber<T>::Sto(inToken);
         else
         {
             // Between two equal quotes, taken byte for byte: no escapes.
@@ -75,7 +67,8 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
         }
         return true;
     }
-    // A bad conversion, or a token that could not be copied for lack of memory: a bad value either way.
+    // A bad conversion, or a token that could not be copied for lack of memory: a bad value either way
+    // (one handler for both the number and the text constants).
     catch (const std::exception& error)
     {
         SignalConnector::LogBadArgumentValue(inToken, inIndex, inSlot, kTypeWord<T>, error.what());

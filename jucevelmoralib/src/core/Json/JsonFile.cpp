@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -9,7 +10,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -726,11 +726,7 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
 
 std::optional<int64_t> ParseDatabaseKey(const std::string& inKey)
 {
-    int64_t number = 0;
-    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), number);
-    if (inKey.empty() || error != std::errc() || end != inKey.data() + inKey.size())
-        return std::nullopt;
-    return number;
+    return WholeNumber<int64_t>::Value(inKey);
 }
 
 std::string GetLibraryFolder(const PresetBrowserModel* inModel)

@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -61,23 +62,10 @@ const XmlAttribute* Attribute(const XmlNode& inNode, std::string_view inName)
 }
 
 // The C library's decimal integer reading (leading blanks, a sign, the digits; nothing read is 0),
-// without its locale, saturating where it would overflow.
+// saturating where it would overflow: atol.
 int64_t ReadInteger(std::string_view inText)
 {
-    const size_t start = inText.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos)
-        return 0;
-    inText.remove_prefix(start);
-    const bool negative = inText.front() == '-';
-    if (negative || inText.front() == '+')
-        inText.remove_prefix(1);
-    uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), magnitude);
-    constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (error == std::errc::result_out_of_range || magnitude > kLimit)
-        magnitude = kLimit;
-    const auto value = static_cast<int64_t>(magnitude);
-    return negative ? -value : value;
+    return CNumber<long>::Ato(inText);
 }
 
 int64_t ReadInteger(const XmlAttribute* inAttribute, int64_t inDefault)
@@ -85,18 +73,10 @@ int64_t ReadInteger(const XmlAttribute* inAttribute, int64_t inDefault)
     return inAttribute != nullptr ? ReadInteger(ValueOf(*inAttribute)) : inDefault;
 }
 
-// The leading decimal number of the text in the classic form; 0 when there is none.
+// The leading decimal number of the text, as atof reads it; 0 when there is none.
 double ReadDecimal(std::string_view inText)
 {
-    const size_t start = inText.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos)
-        return 0.0;
-    inText.remove_prefix(start);
-    if (inText.size() > 1 && inText.front() == '+' && inText[1] != '-')
-        inText.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    return error == std::errc() ? value : 0.0;
+    return CNumber<double>::Ato(inText);
 }
 
 std::string FormatUnit(double inValue)

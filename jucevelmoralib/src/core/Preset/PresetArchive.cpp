@@ -1,9 +1,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include "basictools/CException.h"
-
-#include <locale.h>
-#include <stdlib.h>
+#include "basictools/stlutils/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -190,12 +188,6 @@ template <class V> void Map(Writer& ioWriter, const std::map<std::string, V>& in
 }
 
 // --- reading ------------------------------------------------------------------------------------
-
-locale_t ClassicLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
-}
 
 class Reader
 {
@@ -391,11 +383,11 @@ private:
                 break;
             ++mPos;
         }
-        char* end = nullptr;
-        const float value = strtof_l(taken.c_str(), &end, ClassicLocale());
-        if (end == taken.c_str() || *end != '\0' || std::isinf(value))
+        // strtof of the whole piece, as the stream's conversion does it.
+        const CReading<float> read = CNumber<float>::Strto(taken);
+        if (!read || read.mLength != taken.size() || std::isinf(read.mValue))
             Fail(kInputStreamError);
-        return value;
+        return read.mValue;
     }
 
     std::string_view mText;
@@ -554,12 +546,11 @@ void CheckArchiveHeader(std::string_view inText)
     if (!inText.starts_with(kPresetArchiveSignature) || inText.substr(kPresetArchiveSignature.size(), 1) != " ")
         Fail(kInvalidSignature);
     const std::string_view rest = inText.substr(kPresetArchiveSignature.size() + 1);
-    unsigned version = 0;
-    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), version);
-    if (result.ec == std::errc::result_out_of_range ||
-        (result.ec == std::errc() && version > kPresetArchiveLibraryVersion))
+    size_t length = 0;
+    const NumberText<unsigned> version = WholeNumber<unsigned>::Leading(rest, length);
+    if (version.mError == NumberTextError::kOutOfRange || (version && version.mValue > kPresetArchiveLibraryVersion))
         Fail(kUnsupportedVersion);
-    if (result.ec != std::errc())
+    if (!version)
         Fail(kInvalidSignature);
 }
 

@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -75,10 +77,7 @@ std::string PresetDataId::GetMetadataText(std::string_view inKey) const
 
 int32_t PresetDataId::GetMetadataNumber(std::string_view inKey) const
 {
-    const std::string text = GetMetadataText(inKey);
-    int32_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() ? value : 0;
+    return WholeNumber<int32_t>::Exact(GetMetadataText(inKey)).value_or(0);
 }
 
 void PresetDataId::SetMetadataText(std::string_view inKey, std::string_view inValue)

@@ -4,11 +4,11 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -358,9 +358,9 @@ int ReadPresetArchiveVersion(IPresetFileFindings& ioFindings, const std::string&
         return -1;
     }
     const std::string_view rest = head.substr(kVersionHeader.size());
-    int version = -1;
-    const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), version);
-    return result.ec == std::errc() && version >= 0 ? version : -1;
+    size_t length = 0;
+    const NumberText<int> version = WholeNumber<int>::Leading(rest, length);
+    return version && version.mValue >= 0 ? version.mValue : -1;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -75,8 +75,7 @@ bool BrowserFavorites::SetFavorite(const std::string& inKey, bool inLiked, bool 
             rows[static_cast<size_t>(inRow)].mId.mLiked = inLiked;
         else
         {
-            int32_t key = 0;
-            std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
+            const int32_t key = WholeNumber<int32_t>::Value(inKey).value_or(0);
             const auto found = std::find_if(rows.begin(), rows.end(),
                                             [key](const ResultRow& inRowData) { return inRowData.mPresetKey == key; });
             if (found != rows.end())

@@ -2,7 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -14,7 +14,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -112,7 +111,7 @@ int AddPathAndKey(void* ioFiles, int inColumns, char** inTexts, char** /*inNames
 {
     if (inColumns >= 2 && inTexts[0] != nullptr)
         static_cast<std::vector<std::pair<std::string, unsigned>>*>(ioFiles)->emplace_back(
-            inTexts[0], inTexts[1] != nullptr ? ReadNumber<unsigned>(inTexts[1]).value_or(0u) : 0u);
+            inTexts[0], inTexts[1] != nullptr ? WholeNumber<unsigned>::Value(inTexts[1]).value_or(0u) : 0u);
     return 0;
 }
 
@@ -367,10 +366,8 @@ std::string BrowserLookups::GetScopeKeyList() const
     std::string list;
     for (const std::string& text : Model()->mInstrumentKeys)
     {
-        int key = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), key);
-        if (error == std::errc() && end == text.data() + text.size() && !text.empty())
-            list += (list.empty() ? "" : ", ") + std::to_string(key);
+        if (const std::optional<int> key = WholeNumber<int>::Value(text))
+            list += (list.empty() ? "" : ", ") + std::to_string(*key);
     }
     return list;
 }
@@ -395,8 +392,8 @@ PresetDataId BrowserLookups::GetPresetInfo(const SqlClause& inCondition)
     std::string variationIndex;
     database.execute("SELECT variation_idx FROM Variations WHERE key_id = ?", {id.mVariation}, ReadSingleText,
                      &variationIndex);
-    // "" when the preset has no variation row: index 0.
-    id.mVariation = ReadNumber<int>(variationIndex).value_or(0);
+    // atoi of the column, "" when the preset has no variation row: index 0.
+    id.mVariation = CNumber<int>::Ato(variationIndex);
     id.mMetadata.clear();
     if (!rows.mKey.empty())
     {

@@ -5,6 +5,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -14,7 +15,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetPopulationRows.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -336,7 +336,8 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
         PresetDataId id;
         if (const auto known = ioKnown.find(path); known != ioKnown.end())
         {
-            const std::optional<uint64_t> stored = ReadLeadingNumber<uint64_t>(known->second.first);
+            // The stored time as an unsigned decimal number, from its leading digits.
+            const std::optional<uint64_t> stored = CNumber<unsigned long>::Strto(known->second.first).Checked();
             if (!stored)
                 return std::nullopt;
             if (*stored == static_cast<uint64_t>(time))
@@ -506,7 +507,7 @@ void BrowserPopulation::RemoveMissingPresetFiles()
     std::vector<SqlValue> values;
     std::string list;
     for (const std::string& key : Model()->mInstrumentKeys)
-        if (const std::optional<int64_t> number = ReadLeadingNumber<int64_t>(key))
+        if (const std::optional<int64_t> number = WholeNumber<int64_t>::Value(key))
         {
             list += list.empty() ? "?" : ", ?";
             values.emplace_back(*number);
@@ -526,7 +527,7 @@ void BrowserPopulation::RemoveMissingPresetFiles()
         std::string gone;
         for (const auto& [keyText, path] : rows)
         {
-            const std::optional<int64_t> key = ReadLeadingNumber<int64_t>(keyText);
+            const std::optional<int64_t> key = WholeNumber<int64_t>::Value(keyText);
             if (!key)
                 continue;
             std::error_code error;
@@ -693,7 +694,7 @@ void BrowserPopulation::ImportFeaturedPresets()
         // Rows hold canonical paths; the list may reach a preset through another spelling.
         const SqlClause where = Model()->PresetPathCondition("file_path", item.mPath);
         database.execute("SELECT key_id FROM Preset_Id WHERE " + where.mText, where.mValues, ReadSingleText, &key);
-        if (const std::optional<int64_t> number = ReadLeadingNumber<int64_t>(key))
+        if (const std::optional<int64_t> number = WholeNumber<int64_t>::Value(key))
             database.execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
                              {product, *number, position});
         else if (!item.mIgnoreMissing)

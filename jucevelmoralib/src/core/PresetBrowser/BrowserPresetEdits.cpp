@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -11,7 +12,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
@@ -88,10 +88,7 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
     }
 
     PresetDataId candidate(inEdit.mName, inEdit.mPackName, 0);
-    int32_t instrument = 0;
-    std::from_chars(inSelection.mInstrumentKey.data(),
-                    inSelection.mInstrumentKey.data() + inSelection.mInstrumentKey.size(), instrument);
-    candidate.mInstrumentKey = instrument;
+    candidate.mInstrumentKey = WholeNumber<int32_t>::Value(inSelection.mInstrumentKey).value_or(0);
     candidate.mFactory = designer;
     const PresetDataId current = manager != nullptr ? manager->mCurrentPresetId : PresetDataId();
 
@@ -137,12 +134,15 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
 bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string& inKey, bool inRefreshCharacteristics)
 {
     IPresetManager* const manager = mBrowser.GetPresetManager();
+    // std::stoi, its exception's text in the log.
     int32_t key = 0;
-    const auto [end, parsed] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
-    if (parsed != std::errc() || end != inKey.data() + inKey.size() || inKey.empty())
+    try
     {
-        VLOG("Preset", CLog::kError, "Failed to convert '", inKey, "' to an int. ",
-             std::make_error_code(parsed != std::errc() ? parsed : std::errc::invalid_argument).message());
+        key = CNumber<int32_t>::Sto(inKey);
+    }
+    catch (const std::logic_error& error)
+    {
+        VLOG("Preset", CLog::kError, "Failed to convert '", inKey, "' to an int. ", error.what());
         return false;
     }
     if (!IsUsableName(inEdit.mName) || !IsUsableName(inEdit.mPackName) || mBrowser.GetModel() == nullptr ||

@@ -1,12 +1,11 @@
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -294,15 +293,8 @@ int ReadSingleNumber(void* ioContext, int inColumns, char** inTexts, char** /*in
 {
     if (inColumns != 1)
         return 0;
-    uint64_t number = 0;
-    if (inTexts[0] != nullptr)
-    {
-        const std::string_view text(inTexts[0]);
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size())
-            number = 0;
-    }
-    *static_cast<uint64_t*>(ioContext) = number;
+    *static_cast<uint64_t*>(ioContext) =
+        inTexts[0] != nullptr ? WholeNumber<uint64_t>::Value(inTexts[0]).value_or(0) : 0;
     return 0;
 }
 
@@ -979,7 +971,8 @@ int32_t Database::GetUserVersion()
     std::string text;
     execute("PRAGMA user_version", ReadSingleText, &text);
     // SQLite answers the pragma with an integer; 0 when it answers nothing.
-    return ReadNumber<int32_t>(text).value_or(0);
+    // As atoi reads it: nothing read is 0.
+    return CNumber<int32_t>::Ato(text);
 }
 
 void Database::SetUserVersion(int32_t inVersion)

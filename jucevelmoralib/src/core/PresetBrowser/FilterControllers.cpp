@@ -7,9 +7,9 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -19,9 +19,10 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// A count or product id as a decimal integer; one that is not a number reads as 0.
 int32_t ReadCount(const char* inText)
 {
-    return ReadLeadingNumber<int32_t>(inText).value_or(0);
+    return CNumber<int32_t>::Ato(inText);
 }
 
 std::string AfterLastSpace(const std::string& inText)

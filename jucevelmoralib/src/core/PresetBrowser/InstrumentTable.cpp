@@ -1,9 +1,10 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <set>
 #include <stdexcept>
 
@@ -205,15 +206,10 @@ std::set<uint32_t> ParseInstrumentKeys(std::span<const std::string> inKeys)
     std::set<uint32_t> keys;
     for (const std::string& text : inKeys)
     {
-        size_t start = 0;
-        while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])) != 0)
-            ++start;
-        int64_t value = 0;
-        const char* first = text.data() + start;
-        const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-        if (error != std::errc() || end == first)
+        const std::optional<int64_t> value = WholeNumber<int64_t>::Value(text);
+        if (!value)
             throw std::invalid_argument("Not an instrument key: \"" + text + "\"");
-        keys.insert(static_cast<uint32_t>(value));
+        keys.insert(static_cast<uint32_t>(*value));
     }
     return keys;
 }

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -15,7 +16,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 
 #include <chrono>
 #include <filesystem>
@@ -231,7 +231,8 @@ void PresetBrowserController::IncrementUpdateCounter()
     uint64_t stamp = 0;
     if (mModel->GetStatus(kUpdateCounter, value, stamp) == 0)
     {
-        const std::optional<uint64_t> number = ReadLeadingNumber<uint64_t>(value);
+        // An unsigned decimal number, from its leading digits.
+        const std::optional<uint64_t> number = CNumber<unsigned long>::Strto(value).Checked();
         mModel->SetStatus(kUpdateCounter, number ? std::to_string(*number + 1) : "0");
     }
     mModel->GetDatabase().Checkpoint(0);

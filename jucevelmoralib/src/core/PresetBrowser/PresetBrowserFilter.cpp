@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -12,7 +13,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -32,19 +32,13 @@ constexpr int kMultiPartInstrumentKey = 26; // its presets count only in multi-p
 // The key as a number; nothing for a text that is not a whole decimal number, which is never pasted.
 std::optional<int> ParseInstrumentKey(const std::string& inKey)
 {
-    int value = 0;
-    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), value);
-    if (error != std::errc() || end != inKey.data() + inKey.size() || inKey.empty())
-        return std::nullopt;
-    return value;
+    return WholeNumber<int>::Value(inKey);
 }
 
+// A column as atoi reads it; NULL gives 0.
 int ParseColumn(const char* inText)
 {
-    int value = 0;
-    if (inText != nullptr)
-        std::from_chars(inText, inText + std::char_traits<char>::length(inText), value);
-    return value;
+    return inText != nullptr ? CNumber<int>::Ato(inText) : 0;
 }
 
 int ReadInstrumentTriple(void* ioSet, int inColumns, char** inTexts, char** /*inNames*/)

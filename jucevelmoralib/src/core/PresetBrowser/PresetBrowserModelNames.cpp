@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 
@@ -19,10 +19,10 @@ namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
-// A key column as SQLite writes it; 0 for NULL or a row that was not found (a reader of rows never throws).
+// A key column converted as atoi does; 0 for NULL or a row that was not found.
 int32_t KeyOf(const std::string& inText)
 {
-    return ReadNumber<int32_t>(inText).value_or(0);
+    return CNumber<int32_t>::Ato(inText);
 }
 
 struct StatusRead

@@ -4,9 +4,8 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,10 +18,10 @@ namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
-// A key column as SQLite writes it; 0 for NULL or a row that was not found (a reader of rows never throws).
+// A key column converted as atoi does; 0 for NULL or a row that was not found.
 int32_t KeyOf(const std::string& inText)
 {
-    return ReadNumber<int32_t>(inText).value_or(0);
+    return CNumber<int32_t>::Ato(inText);
 }
 
 std::string Text(const char* inText)
@@ -33,15 +32,7 @@ std::string Text(const char* inText)
 // A decimal integer; anything else (NULL included) gives 0.
 int64_t Number(const char* inText)
 {
-    int64_t number = 0;
-    if (inText != nullptr)
-    {
-        const std::string_view text(inText);
-        const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || last != text.data() + text.size())
-            number = 0;
-    }
-    return number;
+    return inText != nullptr ? WholeNumber<int64_t>::Value(inText).value_or(0) : 0;
 }
 
 bool IsOne(const char* inText)

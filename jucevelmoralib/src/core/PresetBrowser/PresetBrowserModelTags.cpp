@@ -4,8 +4,8 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <chrono>
 #include <iterator>
 
@@ -46,10 +46,8 @@ int CollectIntoSet(void* ioContext, int inColumns, char** inTexts, char** /*inNa
 
 std::optional<int64_t> PresetBrowserModel::KeyNumber(std::string_view inKey)
 {
-    int64_t number = 0;
-    const char* end = inKey.data() + inKey.size();
-    const auto [last, error] = std::from_chars(inKey.data(), end, number);
-    if (inKey.empty() || error != std::errc() || last != end)
+    const std::optional<int64_t> number = WholeNumber<int64_t>::Value(inKey);
+    if (!number)
     {
         VLOG(kCategory, CLog::kError, "Statement not run: a key is not a decimal number (", inKey.size(), " bytes)");
         return std::nullopt;

@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -28,7 +28,7 @@ namespace {
 int ReadSelectionKey(void* ioKey, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns > 0 && inTexts[0] != nullptr)
-        *static_cast<std::optional<int64_t>*>(ioKey) = ReadNumber<int64_t>(inTexts[0]).value_or(0);
+        *static_cast<std::optional<int64_t>*>(ioKey) = CNumber<int32_t>::Ato(inTexts[0]);
     return 0;
 }
 

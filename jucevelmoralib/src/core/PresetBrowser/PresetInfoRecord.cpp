@@ -2,8 +2,9 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <algorithm>
-#include <charconv>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -180,12 +181,11 @@ void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int3
     auto add = [&](const std::string& inKey)
     {
         // Keys are the decimal texts the rows gave; anything else names no preset.
-        int64_t key = 0;
-        const auto [last, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
-        if (inKey.empty() || error != std::errc() || last != inKey.data() + inKey.size())
+        const std::optional<int64_t> key = WholeNumber<int64_t>::Value(inKey);
+        if (!key)
             return;
         list += values.empty() ? "?" : ", ?";
-        values.emplace_back(key);
+        values.emplace_back(*key);
     };
     if (inIndex >= 0 && static_cast<size_t>(inIndex) < mRecord.mPresetKeys.size())
         add(mRecord.mPresetKeys[static_cast<size_t>(inIndex)]);

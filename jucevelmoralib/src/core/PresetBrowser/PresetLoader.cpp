@@ -8,7 +8,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -151,21 +151,23 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
     if (const size_t dot = version.find('.'); dot != std::string::npos)
     {
         const uint32_t currentMajor = GetInstrumentInfo(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)).mVersion;
-        // The major number as version fields are read ("2b" is 2); a preset is outside input, so a
-        // major without a number is logged and the preset refused, never thrown.
-        const std::string_view major = std::string_view(version).substr(0, dot);
-        const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(major));
-        if (!read)
+        // The major number as std::stoi reads it ("2b" is 2); a preset is outside input, so a major
+        // without a number is logged with the conversion's text and the preset refused, never thrown.
+        int major = 0;
+        try
+        {
+            major = CNumber<int>::Sto(std::string_view(version).substr(0, dot));
+        }
+        catch (const std::logic_error& error)
         {
             VLOG_AT(kCategory, CLog::kError,
-                    "Error while checking if the current plugin's version is compatible with the preset's version: ",
-                    DescribeNumberError<int>(major, "the preset's instrument version", read.mError));
+                    "Error while checking if the current plugin's version is compatible with the preset's version",
+                    error.what());
             return Refuse(kRefused, &ioPreset);
         }
-        if (read.mValue > static_cast<int64_t>(currentMajor))
+        if (major > static_cast<int64_t>(currentMajor))
         {
-            VLOG_AT(kCategory, CLog::kError, "Error instrument preset version mismatch: ", read.mValue, " > ",
-                    currentMajor);
+            VLOG_AT(kCategory, CLog::kError, "Error instrument preset version mismatch: ", major, " > ", currentMajor);
             return Refuse(kRefused, &ioPreset);
         }
     }

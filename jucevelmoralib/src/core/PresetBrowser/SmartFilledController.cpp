@@ -4,13 +4,13 @@
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <locale>
 
 #include <nlohmann/json.hpp>
@@ -32,9 +32,7 @@ std::string UpperCased(const std::string& inText, const std::locale& inLocale)
 // A key text pasted into a condition only when it is a whole decimal number.
 bool IsDecimalKey(const std::string& inKey)
 {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), value);
-    return !inKey.empty() && error == std::errc() && end == inKey.data() + inKey.size();
+    return WholeNumber<int64_t>::Value(inKey).has_value();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/core/SoundDesign/ReportTables.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ int32_t AttributeInt(const rapidxml::xml_node<>* inNode, const char* inName)
 {
     // The number the text starts with, 0 when there is none or it does not fit, as this file has
     // always been read.
-    return ReadNumber<int32_t>(LeadingWholeNumber(AttributeText(inNode, inName))).value_or(0);
+    return CNumber<int32_t>::Strto(AttributeText(inNode, inName)).Checked().value_or(0);
 }
 
 } // namespace

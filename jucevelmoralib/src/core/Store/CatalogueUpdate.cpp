@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/core/Store/CatalogueUpdate.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
-#include <charconv>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,10 +53,8 @@ std::vector<SqlValue> PackValues(const PresetPackInfo& inPack)
 // A key read back from a key_id column, as the number it is.
 SqlValue KeyValue(const std::string& inKey)
 {
-    int64_t number = 0;
-    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), number);
-    if (error == std::errc() && end == inKey.data() + inKey.size())
-        return number;
+    if (const std::optional<int64_t> number = WholeNumber<int64_t>::Value(inKey))
+        return *number;
     return inKey;
 }
 

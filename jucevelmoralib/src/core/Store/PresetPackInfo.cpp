@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/core/Store/PresetPackInfo.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -28,7 +28,7 @@ bool IsDateSeparator(char inChar)
 // A whole piece of decimal digits, small enough for a calendar field.
 std::optional<int> ReadDatePiece(const std::string& inPiece)
 {
-    return ClassicNumbers::ReadDecimalDigits(inPiece, 9);
+    return ReadDecimalDigits(inPiece, 9);
 }
 
 std::optional<int> ReadMonthPiece(const std::string& inPiece)
@@ -53,41 +53,15 @@ std::optional<int> ReadMonthPiece(const std::string& inPiece)
 
 int64_t ReadDecimal(const char* inText)
 {
-    if (inText == nullptr)
-        return 0;
-    const char* at = inText;
-    while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
-        ++at;
-    bool negative = false;
-    if (*at == '+' || *at == '-')
-        negative = *at++ == '-';
-    // Accumulated as a negative number, so that the minimum is reachable.
-    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    int64_t value = 0;
-    for (; *at >= '0' && *at <= '9'; ++at)
-    {
-        const int digit = *at - '0';
-        if (value < (kMin + digit) / 10)
-        {
-            value = kMin;
-            while (*at >= '0' && *at <= '9')
-                ++at;
-            break;
-        }
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
+    return inText != nullptr ? CNumber<long>::Ato(inText) : 0;
 }
 
 namespace {
 
+// The C conversion of a 32-bit integer column: atoi, NULL giving 0.
 int32_t ReadInt32(const char* inText)
 {
-    const int64_t value = ReadDecimal(inText);
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return inText != nullptr ? CNumber<int32_t>::Ato(inText) : 0;
 }
 
 } // namespace

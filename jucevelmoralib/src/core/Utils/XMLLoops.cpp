@@ -6,11 +6,10 @@
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -48,13 +47,9 @@ std::string SubstituteBySyntax(const DeclarativeUI::BasicShared& inShared, std::
 }
 
 // A whole text read as a number; nothing when any character is left over.
-std::optional<double> WholeNumber(std::string_view inText)
+std::optional<double> NumberOf(std::string_view inText)
 {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (inText.empty() || error != std::errc() || end != inText.data() + inText.size())
-        return std::nullopt;
-    return value;
+    return WholeNumber<double>::Value(inText);
 }
 
 bool IsAsciiLetter(char inCharacter)
@@ -80,7 +75,7 @@ void SetConstants(ForLoopVariable& ioVariable, DeclarativeUI::BasicShared& ioSha
 {
     ioShared.GetStringConstants()[ioVariable.name] = ioVariable.current;
     if (ioVariable.numeric && inSetNumeric)
-        ioShared.GetDoubleConstants()[ioVariable.name] = WholeNumber(ioVariable.current).value_or(0.0);
+        ioShared.GetDoubleConstants()[ioVariable.name] = NumberOf(ioVariable.current).value_or(0.0);
 }
 
 bool End(const ForLoopVariable& inVariable, DeclarativeUI::BasicShared& ioShared, bool inSetNumeric)
@@ -140,7 +135,7 @@ std::vector<ForLoopVariable> ParseForNode(const rapidxml::xml_node<>& inForNode,
             variable.numeric = std::all_of(variable.values.begin(), variable.values.end(),
                                            [](const std::string& inValue) {
                                                return inValue.find_first_not_of("0123456789-.") == std::string::npos &&
-                                                      WholeNumber(inValue).has_value();
+                                                      NumberOf(inValue).has_value();
                                            });
             count = static_cast<int64_t>(variable.values.size());
         }
@@ -212,7 +207,7 @@ bool StepForLoopVariable(ForLoopVariable& ioVariable, DeclarativeUI::BasicShared
         ioVariable.current = ioVariable.first;
         AddStringConstant(ioShared, ioVariable.name, ioVariable.current, false);
         if (ioVariable.numeric && inSetNumeric)
-            AddDoubleConstant(ioShared, ioVariable.name, false, WholeNumber(ioVariable.current).value_or(0.0));
+            AddDoubleConstant(ioShared, ioVariable.name, false, NumberOf(ioVariable.current).value_or(0.0));
     }
     else if (IsList(ioVariable))
     {
@@ -227,9 +222,9 @@ bool StepForLoopVariable(ForLoopVariable& ioVariable, DeclarativeUI::BasicShared
         const int64_t step = ioVariable.descending ? -int64_t{ioVariable.step} : int64_t{ioVariable.step};
         const bool letters = !ioVariable.numeric;
         const int64_t current =
-            letters ? ioVariable.current[0] : ParseNumber<int64_t>(ioVariable.current, "the loop value");
+            letters ? ioVariable.current[0] : WholeNumber<int64_t>::Parse(ioVariable.current, "the loop value");
         const int64_t last =
-            letters ? ioVariable.last[0] : ParseNumber<int64_t>(ioVariable.last, "the loop's last value");
+            letters ? ioVariable.last[0] : WholeNumber<int64_t>::Parse(ioVariable.last, "the loop's last value");
         const int64_t next = current + step;
         if (ioVariable.descending ? next < last : next > last)
             return End(ioVariable, ioShared, inSetNumeric);
@@ -403,7 +398,7 @@ void ForEachNodeWithAliases(const rapidxml::xml_node<>& inNode, DeclarativeUI::B
         OverrideStringConstants(ioShared, duplicate.aliases);
         if (inSetNumeric)
             for (const auto& [name, value] : duplicate.aliases)
-                if (const auto number = WholeNumber(value))
+                if (const auto number = NumberOf(value))
                     ioShared.GetDoubleConstants()[name] = *number;
         for (const auto* child = duplicate.node->first_node(); child != nullptr; child = child->next_sibling())
         {

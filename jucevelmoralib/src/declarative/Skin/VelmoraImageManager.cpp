@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
-#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <filesystem>
 #include <new>
@@ -223,7 +223,8 @@ juce::Image VelmoraImageManager::LoadImage(const std::string& inKey)
              inKey, "\" : missing [ ");
         return {};
     }
-    const auto frame = ReadLeadingNumber<int32_t>(std::string_view(inKey).substr(open + 1));
+    // std::stoi of the text after "[": the "]" ends the number.
+    const auto frame = CNumber<int32_t>::Strto(std::string_view(inKey).substr(open + 1)).Checked();
     if (!frame)
     {
         VLOG(kCategory, CLog::kError, "[VelmoraImageManager] Cannot load specific image from strip file defined as ",

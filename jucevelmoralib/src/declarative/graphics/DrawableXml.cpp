@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/expression/ActionConstants.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <cstdlib>
 
@@ -54,11 +55,10 @@ std::optional<int32_t> ReadInt(std::string_view inName, const std::string& inPre
 
 std::optional<int32_t> ReadLeadingFlagNumber(const std::string& inText)
 {
-    char* end = nullptr;
-    const long number = std::strtol(inText.c_str(), &end, 0);
-    if (end == inText.c_str())
+    const CReading<long> read = CNumber<long>::Strto(inText, 0);
+    if (!read)
         return std::nullopt;
-    return static_cast<int32_t>(number);
+    return static_cast<int32_t>(read.mValue);
 }
 
 } // namespace Velmora::JuceVelmoraLib::DrawableXml

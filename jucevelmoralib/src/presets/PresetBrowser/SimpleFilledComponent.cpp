@@ -14,9 +14,9 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -39,11 +39,10 @@ std::vector<int> ParseBounds(const std::string& inText)
     {
         const size_t comma = std::min(inText.find(',', start), inText.size());
         const std::string part = inText.substr(start, comma - start);
-        int value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || error != std::errc() || end != part.data() + part.size())
+        const std::optional<int> value = WholeNumber<int>::Value(part);
+        if (!value)
             return {};
-        values.push_back(value);
+        values.push_back(*value);
         start = comma + 1;
     }
     return values.size() == 4 ? values : std::vector<int>{};
@@ -118,10 +117,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
         reader.Flag("multiple-selection-using-command", data.mMultipleSelectionUsingCommand);
     data.mEnableIcon = reader.Flag("enable-icon", data.mEnableIcon);
     {
-        const std::string limit = reader.Raw("nb-char-before-ellipsize");
-        int value = 0;
-        const auto [end, error] = std::from_chars(limit.data(), limit.data() + limit.size(), value);
-        data.mCharsBeforeEllipsize = error == std::errc() && end == limit.data() + limit.size() ? value : 0;
+        // A plain decimal integer as atoi reads it: one that is not a number gives 0.
+        data.mCharsBeforeEllipsize = AtoAs<int>(reader.Raw("nb-char-before-ellipsize"));
     }
     data.mItemBgImageOn = reader.Text("item-bg-img-on");
     data.mItemBgImageOff = reader.Text("item-bg-img-off");

@@ -2,7 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
@@ -53,7 +53,7 @@ std::string TextColumn(char** inTexts, int inIndex)
 int NumberColumn(char** inTexts, int inIndex)
 {
     // A database callback must not throw: a NULL or non-integer column is 0, as before.
-    return inTexts[inIndex] != nullptr ? ReadNumber<int>(inTexts[inIndex]).value_or(0) : 0;
+    return inTexts[inIndex] != nullptr ? WholeNumber<int>::Value(inTexts[inIndex]).value_or(0) : 0;
 }
 
 // Brings the rows for which inMoved holds behind position inAfter, keeping every other order: the
@@ -217,7 +217,7 @@ void IPlaylistController::ReloadPlaylistNames()
         return;
     mModel->GetDatabase().execute(
         "SELECT p.name, p.idx FROM Playlists_V2 p WHERE instrument_key = ? ORDER BY p.idx",
-        {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
+        {WholeNumber<int64_t>::Parse(mInstrumentKeyText, "the instrument key")},
         [](void* ioList, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 2)
@@ -236,7 +236,7 @@ bool IPlaylistController::LoadSongs(const std::string& inPlaylist, std::vector<P
     const int32_t result = mModel->GetDatabase().execute(
         "SELECT ps.idx, ps.name, ps.key_id FROM Playlist_Songs ps INNER JOIN Playlists_V2 p ON p.key_id = "
         "ps.playlist_key WHERE p.name = ? AND p.instrument_key = ? ORDER BY ps.idx",
-        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
+        {inPlaylist, WholeNumber<int64_t>::Parse(mInstrumentKeyText, "the instrument key")},
         [](void* ioSongs, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 3)
@@ -262,7 +262,8 @@ std::vector<PlaylistPresetEntry> IPlaylistController::GetSongPresets(const std::
         "INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key INNER JOIN Playlist_Songs ps ON ps.key_id = "
         "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
         "pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
-        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key"), static_cast<int64_t>(inSongKey)});
+        {inPlaylist, WholeNumber<int64_t>::Parse(mInstrumentKeyText, "the instrument key"),
+         static_cast<int64_t>(inSongKey)});
 }
 
 std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::string_view inSql,
@@ -390,7 +391,8 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     std::string info = std::to_string(count) + " " + GetSongLabel(count != 1) + " - Last updated on ";
     try
     {
-        const auto seconds = static_cast<std::time_t>(ParseNumber<int64_t>(lastChange, "the playlist's last change"));
+        const auto seconds =
+            static_cast<std::time_t>(WholeNumber<int64_t>::Parse(lastChange, "the playlist's last change"));
         std::tm local{};
         if (localtime_r(&seconds, &local) == nullptr)
             throw std::runtime_error("no local time");

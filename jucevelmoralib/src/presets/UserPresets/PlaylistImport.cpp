@@ -6,7 +6,7 @@
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
 #include "basictools/SharedConstants.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
@@ -312,7 +312,7 @@ bool PlaylistController::ProcessPresetsFromImport()
     try
     {
         PresetBrowserController::KnownPresets known;
-        mBrowserController->LoadKnownPresets(known, ParseNumber<int>(mInstrumentKeyText, "the instrument key"));
+        mBrowserController->LoadKnownPresets(known, WholeNumber<int>::Parse(mInstrumentKeyText, "the instrument key"));
         mBrowserController->processPresetsFiles(fs::path(GetLibraryFolder(mModel)) / mInstrumentName, known, {}, false);
         return true;
     }
@@ -329,8 +329,8 @@ void PlaylistController::RegisterImportedPlaylist(const std::string& inName)
     PlaylistFile file = OpenPlaylistFile(inName);
     int64_t count = 0;
     mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
-                                  {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")}, ReadSingleNumber,
-                                  &count);
+                                  {WholeNumber<int64_t>::Parse(mInstrumentKeyText, "the instrument key")},
+                                  ReadSingleNumber, &count);
     file.mData.idx = static_cast<int>(count) - 1;
     mModel->SetPlaylistIndex(file.GetPlaylistKey(), file.mData.idx);
     file.Save(true);

@@ -12,7 +12,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <juce_events/juce_events.h>
@@ -423,7 +423,7 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
                 for (Match& match : matches)
                     // The database's key, "" (0) when the file is not in it.
                     match.mRow.mPresetKey =
-                        ReadNumber<int>(model->GetPresetKeyFromPath(match.mRow.mFilePath)).value_or(0);
+                        WholeNumber<int>::Value(model->GetPresetKeyFromPath(match.mRow.mFilePath)).value_or(0);
             std::string text = "Preset,Value\n";
             for (const Match& match : matches)
                 text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";

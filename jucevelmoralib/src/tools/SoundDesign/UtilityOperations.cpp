@@ -9,7 +9,7 @@
 #include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <locale>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -31,12 +29,14 @@ constexpr const char* kLoadFailure = "Error when loading preset";
 // Reads a float as the files write it, whatever locale the host set.
 bool ParseValueText(const std::string& inText, float& outValue)
 {
+    // A whole float, as the tab requires, read by std::stof (beyond a float's range: no value).
     if (!IsFloatString(inText))
         return false;
-    std::istringstream stream(inText);
-    stream.imbue(std::locale::classic());
-    stream >> outValue;
-    return !stream.fail();
+    const std::optional<float> value = CNumber<float>::Strto(inText).Checked();
+    if (!value)
+        return false;
+    outValue = *value;
+    return true;
 }
 
 std::string UtilityPresetsRoot(IPresetManager& inManager)
@@ -408,7 +408,7 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
                 row.mFilePath = browser->GetPresetFilePath(row.mId, true);
                 if (model != nullptr)
                     // The database's key, "" (0) when the file is not in it.
-                    row.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(row.mFilePath)).value_or(0);
+                    row.mPresetKey = WholeNumber<int>::Value(model->GetPresetKeyFromPath(row.mFilePath)).value_or(0);
             }
             if (model != nullptr)
             {

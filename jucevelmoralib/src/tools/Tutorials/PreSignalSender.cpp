@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <array>
 #include <functional>
@@ -80,12 +80,12 @@ template <class... Args> struct Emitter<void(Args...)>
     }
 };
 
-// One piece of a pre-signal's value as an argument: the whole piece a number, else a CException
-// naming the piece and the value (the sender logs it and sends nothing).
-template <class T> T Argument(const std::vector<std::string>& inPieces, size_t inIndex, const std::string& inWhole)
+// One piece of a pre-signal's value as an argument, by the standard conversion of its type
+// (std::stoi, std::stof, std::stod): the longest valid prefix; a piece with none, or beyond the type,
+// throws the conversion's exception (the sender logs it and sends nothing).
+template <class T> T Argument(const std::vector<std::string>& inPieces, size_t inIndex)
 {
-    return ParseNumber<T>(inPieces[inIndex],
-                          "piece " + std::to_string(inIndex + 1) + " of the pre-signal value \"" + inWhole + "\"");
+    return CNumber<T>::Sto(inPieces[inIndex]);
 }
 
 // The arguments of one kind from the pieces.
@@ -94,8 +94,8 @@ void EmitWithPieces(SignalType inType, void* inSignal, const std::vector<std::st
 {
     using namespace DeclarativeUI;
     const auto& p = inPieces;
-    const auto integer = [&](size_t i) { return Argument<int>(inPieces, i, inWhole); };
-    const auto real = [&](size_t i) { return Argument<double>(inPieces, i, inWhole); };
+    const auto integer = [&](size_t i) { return Argument<int>(inPieces, i); };
+    const auto real = [&](size_t i) { return Argument<double>(inPieces, i); };
     switch (inType)
     {
     case e_void_void:
@@ -108,7 +108,7 @@ void EmitWithPieces(SignalType inType, void* inSignal, const std::vector<std::st
         Emitter<void(int, int)>::Emit(inSignal, integer(0), integer(1));
         break;
     case e_void_int_float:
-        Emitter<void(int, float)>::Emit(inSignal, integer(0), Argument<float>(inPieces, 1, inWhole));
+        Emitter<void(int, float)>::Emit(inSignal, integer(0), Argument<float>(inPieces, 1));
         break;
     case e_void_string:
         Emitter<void(const std::string&)>::Emit(inSignal, inWhole);
@@ -137,11 +137,11 @@ void EmitWithPieces(SignalType inType, void* inSignal, const std::vector<std::st
 }
 
 // Converts before anything connects, so a bad number leaves no connection behind.
-void CheckConversions(SignalType inType, const std::vector<std::string>& inPieces, const std::string& inWhole)
+void CheckConversions(SignalType inType, const std::vector<std::string>& inPieces)
 {
     using namespace DeclarativeUI;
-    const auto integer = [&](size_t i) { std::ignore = Argument<int>(inPieces, i, inWhole); };
-    const auto real = [&](size_t i) { std::ignore = Argument<double>(inPieces, i, inWhole); };
+    const auto integer = [&](size_t i) { std::ignore = Argument<int>(inPieces, i); };
+    const auto real = [&](size_t i) { std::ignore = Argument<double>(inPieces, i); };
     switch (inType)
     {
     case e_void_int:
@@ -151,7 +151,7 @@ void CheckConversions(SignalType inType, const std::vector<std::string>& inPiece
         integer(0), integer(1);
         break;
     case e_void_int_float:
-        integer(0), std::ignore = Argument<float>(inPieces, 1, inWhole);
+        integer(0), std::ignore = Argument<float>(inPieces, 1);
         break;
     case e_void_string_int:
         integer(1);
@@ -271,7 +271,7 @@ bool PreSignalSender::SendOne(const TutoPreSignal& inSignal, const DeclarativeUI
             VLOG_AT("gui", CLog::kError, "Tutorials - [SendPreSignal] Couldn't send signal to", inSignal.mDest);
             return false;
         }
-        CheckConversions(kind->mType, pieces, inSignal.mValue);
+        CheckConversions(kind->mType, pieces);
         const std::string name = SignalName(*kind);
         DeclarativeUI::SignalConnector connector(*this, *destination);
         if (!connector.CheckConnection(name, inSignal.mSlot))

@@ -10,6 +10,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -108,9 +109,10 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
             continue;
         TutoZone read;
-        using xml_tools::AttributeNumber;
-        read.mRect = {AttributeNumber<int>(*x), AttributeNumber<int>(*y), AttributeNumber<int>(*w),
-                      AttributeNumber<int>(*h)};
+        // std::stoi of each: no digits or a value beyond an int throws, which fails the screen.
+        const auto integer = [](const rapidxml::xml_attribute<>& inAttribute)
+        { return CNumber<int>::Sto(xml_tools::ValueOf(inAttribute)); };
+        read.mRect = {integer(*x), integer(*y), integer(*w), integer(*h)};
         read.mId = Value(Attribute(*zone, "id"));
         if (const auto* parent = Attribute(*zone, "parent"))
         {

@@ -15,7 +15,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/SharedConstants.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +50,7 @@ std::vector<std::string> Runs(const std::string& inName)
 // A run that starts with a whole number, as "01" of "01_First Steps" (the number orders the files).
 bool ReadsAsInteger(const std::string& inRun)
 {
-    return ReadNumberText<int32_t>(LeadingWholeNumber(inRun)).mError == NumberTextError::kNone;
+    return CNumber<int32_t>::Strto(inRun).Checked().has_value();
 }
 
 template <class T> T* FindComponent(const DeclarativeUI::SShared& inShared, const std::string& inName)

@@ -8,12 +8,11 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +73,7 @@ int32_t IntExpression(const DeclarativeUI::SShared& inShared, const XmlNode& inN
 
 int32_t StrictDecimal(std::string_view inName, std::string_view inText)
 {
-    const NumberText<int32_t> read = ReadNumberText<int32_t>(inText);
+    const NumberText<int32_t> read = WholeNumber<int32_t>::Read(inText);
     if (!read)
         VELMORA_THROW_FILE("attribute " + std::string(inName) + " is not a number: " + std::string(inText));
     return read.mValue;
@@ -124,26 +123,8 @@ float LeadingFloat(std::string_view inText)
             end = exponent;
         }
     }
-    // Whatever the host's locale, "." is the decimal point.
-    const char* first = inText.data() + start;
-    if (*first == '+')
-        ++first;
-    const char* last = inText.data() + end;
-    float value = 0.0f;
-    if (const auto read = std::from_chars(first, last, value); read.ec == std::errc())
-        return value;
-    // Beyond float's range: as the C conversion does, infinity above it and zero below it.
-    const std::string_view number(first, static_cast<size_t>(last - first));
-    const size_t exponent = number.find_first_of("eE");
-    const bool negative = number.front() == '-';
-    const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
-    double wide = 0.0;
-    if (const auto read = std::from_chars(first, last, wide);
-        read.ec == std::errc() && std::abs(wide) <= std::numeric_limits<float>::max())
-        return static_cast<float>(wide);
-    if (tiny)
-        return negative ? -0.0f : 0.0f;
-    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    // That piece as strtof reads it: beyond float's range an infinity above it and zero below it.
+    return CNumber<float>::Strto(inText.substr(start, end - start)).mValue;
 }
 
 std::string WithLineBreaks(std::string inText)
@@ -433,18 +414,7 @@ struct FileReader
 
 int32_t LeadingDecimal(std::string_view inText)
 {
-    size_t position = SkipBlanks(inText);
-    bool negative = false;
-    if (position < inText.size() && (inText[position] == '+' || inText[position] == '-'))
-        negative = inText[position++] == '-';
-    int64_t value = 0;
-    while (position < inText.size() && IsDigit(inText[position]))
-    {
-        value = std::min<int64_t>(value * 10 + (inText[position++] - '0'), int64_t{1} << 32);
-    }
-    value = negative ? -value : value;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return CNumber<int32_t>::Ato(inText);
 }
 
 bool ParseParamTitle(std::string_view inTitle, float& outValue, bool& outMapped)

@@ -227,7 +227,8 @@ std::unique_ptr<CopySelector> CopySelector::Create(const XmlNode& inNode, const 
 {
     auto ids = ActionSupport::ParamIdsOf(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
     const AttributeReader reader(&inNode, ioShared, false);
-    const int64_t count = ActionSupport::PlainInteger(reader, "nb-components", 6);
+    // A plain decimal integer, as atoi reads it.
+    const int64_t count = reader.AtoNumber<int64_t>("nb-components", 6);
     if (count < 0 || static_cast<uint64_t>(ids.size()) < 1 + 2 * static_cast<uint64_t>(count))
         VELMORA_THROW_FILE("[Copy Selector] " + inTitle + " needs 1 + 2 x nb-components parameters, got " +
                            std::to_string(ids.size()) + ".");

@@ -11,7 +11,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -365,7 +365,8 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
                                " : poly-voices must list at least one polyphony value.");
         constrainer->mPolyValues.clear();
         for (const std::string& piece : SplitString(text, ",", SplitMode::WholeSeparator))
-            constrainer->mPolyValues.push_back(xml_tools::AttributeNumber<int32_t>(*list, piece));
+            // Each piece as atoi reads it.
+            constrainer->mPolyValues.push_back(CNumber<int32_t>::Ato(piece));
     }
     std::sort(constrainer->mPolyValues.begin(), constrainer->mPolyValues.end());
     return constrainer;
@@ -397,8 +398,9 @@ void UnisonPolyConstrainer::ReadUnisonVoiceCounts()
     mUnisonVoiceCounts.clear();
     for (const std::string& text : texts)
     {
-        // An item text is the count and maybe a word ("2 voices"): the number it starts with.
-        const auto read = ReadNumber<int32_t>(LeadingWholeNumber(text));
+        // std::stoi: the number an item text starts with ("2 voices" is 2), none when it does not
+        // start with one or it does not fit.
+        const auto read = CNumber<int32_t>::Strto(text).Checked();
         if (!read)
         {
             VELMORA_THROW_FILE(

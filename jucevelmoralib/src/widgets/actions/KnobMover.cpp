@@ -114,8 +114,9 @@ void FakeComponent::PaintBackground(juce::Graphics& ioGraphics)
 KnobMover::Timing KnobMover::ReadAttributes(const XmlNode& inNode)
 {
     Timing timing;
-    timing.mTimeMs = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("time-ms", &inNode, nullptr));
-    timing.mNbStep = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("nb-step", &inNode, nullptr));
+    // As written, by atoi.
+    timing.mTimeMs = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("time-ms", &inNode, nullptr));
+    timing.mNbStep = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("nb-step", &inNode, nullptr));
     timing.mType = RequiredText(inNode, "type");
     return timing;
 }

@@ -250,7 +250,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     SwitchesTable().Read(reader, options);
     options.mHistoryDescription = own.Text("history-description");
     if (own.Has("prioritary-param"))
-        options.mPrioritaryParam = static_cast<int32_t>(ActionSupport::PlainInteger(own, "prioritary-param", 0));
+        // A decimal integer as atoi reads it: a text that is no number gives 0.
+        options.mPrioritaryParam = own.AtoNumber<int32_t>("prioritary-param", 0);
     if (pathShared)
         options.mFolder = JoinPath(JoinPath(Resources::GetInstance().GetSharedFolder(),
                                             ioPresetManager.GetSlotInstrumentName(ioShared.GetSlotIndex())),

@@ -7,10 +7,10 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 namespace Velmora::DeclarativeUI {
@@ -30,16 +30,11 @@ using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
-// The attribute's leading decimal integer, as written; 0 when absent or not a number.
+// The attribute's decimal integer, as written; 0 when absent or not a number.
 int32_t PlainInteger(const JuceVelmoraLib::AttributeReader& inReader, const char* inName)
 {
     const auto* attribute = inReader.Find(inName);
-    if (attribute == nullptr)
-        return 0;
-    const std::string_view text = ValueOf(*attribute);
-    int32_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return attribute != nullptr ? WholeNumber<int32_t>::Value(ValueOf(*attribute)).value_or(0) : 0;
 }
 
 } // namespace
@@ -205,7 +200,8 @@ void ExclusiveComboboxValue::AddNonExclusiveItems(const rapidxml::xml_attribute<
     while (begin < list.size())
     {
         const size_t comma = std::min(list.find(',', begin), list.size());
-        mNonExclusive.insert(xml_tools::AttributeNumber<int32_t>(inList, list.substr(begin, comma - begin)));
+        // The C library's integer conversion: leading blanks skipped, no digits giving 0.
+        mNonExclusive.insert(CNumber<int32_t>::Ato(list.substr(begin, comma - begin)));
         begin = comma + 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/actions/PresetValueText.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -27,22 +29,12 @@ std::string FormatFloat(float inValue)
 
 std::optional<float> ParseFloat(std::string_view inText)
 {
-    float value = 0.0f;
-    const char* end = inText.data() + inText.size();
-    const auto result = std::from_chars(inText.data(), end, value);
-    if (inText.empty() || result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
+    return WholeNumber<float>::Value(inText);
 }
 
 std::optional<int64_t> ParseInteger(std::string_view inText)
 {
-    int64_t value = 0;
-    const char* end = inText.data() + inText.size();
-    const auto result = std::from_chars(inText.data(), end, value);
-    if (inText.empty() || result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
+    return WholeNumber<int64_t>::Value(inText);
 }
 
 std::string EncodeBase64(const void* inData, size_t inSize)

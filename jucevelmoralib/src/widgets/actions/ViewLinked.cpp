@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -128,7 +129,8 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader&
         ioLinked.mResettable.assign(ioLinked.mParamIds.size(), 0);
         for (const std::string& piece : SplitString(ValueOf(*resets), ";", SplitMode::WholeSeparator))
         {
-            const int index = xml_tools::AttributeNumber<int>(*resets, piece);
+            // Each piece as atoi reads it.
+            const int index = CNumber<int>::Ato(piece);
             if (index < 0 || static_cast<size_t>(index) >= ioLinked.mParamIds.size())
                 throw CException("[ViewLinked] Resettable idx bigger than param list size.", "CreateVL", 238);
             ioLinked.mResettable[static_cast<size_t>(index)] = 1;
@@ -136,14 +138,15 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader&
     }
     if (const auto* condition = inReader.Find("ignore-updates-condition"))
     {
-        const int value = xml_tools::AttributeNumber<int>(*condition);
+        // Both as atoi reads them.
+        const int value = xml_tools::AttributeAto<int>(*condition);
         const auto* index = inReader.Find("idx");
         if (index == nullptr)
             throw CException("[ViewLinked] " + ioLinked.GetListenerName() +
                                  " have ignore-updates-condition attribute set to 1 but no idx is set. ",
                              kSource, 255);
         ioLinked.mIgnoreUpdatesCondition = value == 1;
-        ioLinked.mConditionIdx = xml_tools::AttributeNumber<int>(*index);
+        ioLinked.mConditionIdx = xml_tools::AttributeAto<int>(*index);
     }
 }
 

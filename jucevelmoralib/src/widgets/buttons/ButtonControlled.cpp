@@ -77,7 +77,8 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
     }
     if (reader.Has("automatic-reset-ms"))
     {
-        mResetTimer.mResetMs = reader.PlainNumber<int>("automatic-reset-ms", 0);
+        // std::stoi: a text that does not begin with a number throws its std::invalid_argument.
+        mResetTimer.mResetMs = reader.StoNumber<int>("automatic-reset-ms", 0);
         if (ioShared.mRecordUsedTags)
             ioShared.mUsedTags.insert(reader.Tag() + "_automatic-reset-ms");
     }

@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -41,8 +42,8 @@ std::unique_ptr<CircularButton> CircularButton::Create(const XmlNode& inNode, co
         while (start <= text.size())
         {
             const size_t comma = std::min(text.find(',', start), text.size());
-            skipped.insert(xml_tools::AttributeNumber<int32_t>(*reader.Find("values-skipped"),
-                                                               std::string_view(text).substr(start, comma - start)));
+            // std::stoi: a piece that does not begin with an integer throws its std::invalid_argument.
+            skipped.insert(CNumber<int32_t>::Sto(std::string_view(text).substr(start, comma - start)));
             start = comma + 1;
         }
     }

@@ -108,8 +108,9 @@ std::unique_ptr<SmartComponent> CreateCableJack(const rapidxml::xml_node<>& inNo
         const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
         if (ids.empty() || (stackable && ids.size() < 2))
             VELMORA_THROW_FILE("[CableInput] " + inName + ": needs " + (stackable ? "two parameters" : "a parameter"));
-        const int none = read.PlainNumber<int>("none-index", -1);
-        const int bypass = read.PlainNumber<int>("bypass-index", -1);
+        // Lenient decimal integers, as atoi reads them.
+        const int none = read.AtoNumber<int>("none-index", -1);
+        const int bypass = read.AtoNumber<int>("bypass-index", -1);
         if (!stackable)
             return std::make_unique<CableInput>(inName, ids[0], none, bypass);
         auto jack = std::make_unique<StackableCableInput>(inName, ids[0], ids[1], none, bypass);

@@ -12,8 +12,7 @@
 
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
-#include "basictools/stlutils/ClassicNumbers.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -31,19 +30,20 @@ namespace {
 // The location the manager's creation and wiring errors name.
 constexpr std::string_view kCableManagerSource = VELMORA_LOCATION;
 
-// A strict decimal integer: a text that does not begin with a number fails.
+// A piece read strictly, as std::stoi reads it: the number it begins with; one that begins with no
+// number (or one beyond an int) fails.
 int StrictInt(const std::string& inText, std::string_view inSource)
 {
-    const NumberText<int> read = ReadNumberText<int>(inText);
+    const std::optional<int> read = CNumber<int>::Strto(inText).Checked();
     if (!read)
         throw CException("not a number: " + inText, inSource, __LINE__);
-    return read.mValue;
+    return *read;
 }
 
 // A single-precision number in the classic notation, whatever the host's locale; any other text fails.
 float StrictFloat(const std::string& inText, std::string_view inName)
 {
-    if (const auto value = ReadNumber<float>(inText))
+    if (const auto value = WholeNumber<float>::Value(inText))
         return *value;
     throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
 }
@@ -92,9 +92,10 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     // The physics are the element's own, never its style's.
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
-    const int inputs = own.RequiredPlainNumber<int>("nb-inputs", {}, kCableManagerSource);
-    const int outputs = own.RequiredPlainNumber<int>("nb-outputs", {}, kCableManagerSource);
-    const int none = own.RequiredPlainNumber<int>("none-index", {}, kCableManagerSource);
+    // Lenient decimal integers, as atoi reads them.
+    const int inputs = own.RequiredAtoNumber<int>("nb-inputs", {}, kCableManagerSource);
+    const int outputs = own.RequiredAtoNumber<int>("nb-outputs", {}, kCableManagerSource);
+    const int none = own.RequiredAtoNumber<int>("none-index", {}, kCableManagerSource);
     Physics physics;
     PhysicsTable().Read(own, physics);
     if (static_cast<int>(ids.size()) != inputs)

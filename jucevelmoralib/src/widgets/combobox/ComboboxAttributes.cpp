@@ -10,10 +10,10 @@
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -23,19 +23,10 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 // The decimal integer at the start of a text, as std::stoi reads it (leading blanks and a sign);
-// nothing when no digit starts it or it does not fit.
-std::optional<int32_t> LeadingInteger(std::string_view inText)
+// std::stoi's own exception when no digit starts it or it does not fit.
+int32_t LeadingInteger(std::string_view inText)
 {
-    size_t start = 0;
-    while (start < inText.size() && std::isspace(static_cast<unsigned char>(inText[start])) != 0)
-        ++start;
-    if (start < inText.size() && inText[start] == '+')
-        ++start;
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(inText.data() + start, inText.data() + inText.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
+    return CNumber<int32_t>::Sto(inText);
 }
 
 } // namespace
@@ -95,16 +86,14 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
             expanded.push_back(piece);
             continue;
         }
-        // A piece that is not a number fails here instead of escaping as a library exception.
-        const auto first = LeadingInteger(std::string_view(piece).substr(0, dash));
-        const auto last = LeadingInteger(std::string_view(piece).substr(dash + 1));
-        if (!first || !last)
-            malformed(" not well formed");
-        const std::string readBack = std::to_string(*first) + "-" + std::to_string(*last);
+        // A piece that is not a number throws std::stoi's exception, which goes on unchanged.
+        const int32_t first = LeadingInteger(std::string_view(piece).substr(0, dash));
+        const int32_t last = LeadingInteger(std::string_view(piece).substr(dash + 1));
+        const std::string readBack = std::to_string(first) + "-" + std::to_string(last);
         if (std::find(pieces.begin(), pieces.end(), readBack) == pieces.end())
             malformed(" not well formed");
         // A wide range fails once it passes the count, before it is spelt out in memory.
-        for (int64_t index = *first; index <= *last; ++index)
+        for (int64_t index = first; index <= last; ++index)
         {
             if (expanded.size() >= limit)
                 tooMany();
@@ -121,12 +110,7 @@ std::vector<int32_t> Combobox::ParseDisplayOrder(const std::string& inValue, con
     std::vector<int32_t> order;
     for (const std::string& piece : ExpandDisplayOrder(inValue, inOrigin))
     {
-        const auto index = LeadingInteger(piece);
-        if (!index)
-            throw CException("display-order " + inValue + " attribute on component " + getName().toStdString() +
-                                 " not well formed",
-                             inOrigin, __LINE__);
-        order.push_back(*index);
+        order.push_back(LeadingInteger(piece));
     }
     return order;
 }

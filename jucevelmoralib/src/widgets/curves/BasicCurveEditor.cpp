@@ -22,7 +22,9 @@ namespace {
 
 int IntegerAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
 {
-    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), 0);
+    // A decimal integer as atoi reads it; 0 when absent.
+    const auto* attribute = inNode.first_attribute(inName);
+    return attribute != nullptr ? xml_tools::AttributeAto<int>(*attribute) : 0;
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -217,10 +217,9 @@ void BasicMultiPointEnvelopEditor::DiscoverRoles(const std::vector<std::string>&
             mSnapToGridParamPos = at;
         else if (name.rfind("RandX", 0) == 0 || (mWithLevel && name.rfind("RandY", 0) == 0))
         {
-            // A parameter name, read as far as it is a number ("RandX3 time" is 3); a name without
-            // one is a bad list.
-            const int number = ParseNumber<int>(LeadingWholeNumber(std::string_view(name).substr(5)),
-                                                "the random parameter \"" + name + "\"");
+            // std::stoi of the rest of the name ("RandX3 time" is 3): a name without a number throws
+            // its std::invalid_argument.
+            const int number = CNumber<int>::Sto(std::string_view(name).substr(5));
             if (mRandomParamPositions.empty())
                 mRandomParamPositions.assign(static_cast<size_t>(mWithLevel ? 2 * n : n), -1);
             if (number < 1 || number > n)

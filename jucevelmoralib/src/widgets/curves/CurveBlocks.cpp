@@ -1,7 +1,9 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +128,7 @@ int TrackingPosition::IndexOn(float inHalfSpan, int inPointCount) const noexcept
 
 juce::Colour HexColour(const std::string& inText)
 {
-    const auto value = ReadNumber<unsigned long long>(inText, 16);
-    return value ? juce::Colour(static_cast<uint32_t>(*value)) : juce::Colour(0x00FFFFFFu);
+    return DeclarativeUI::ColourFromSlotText(inText);
 }
 
 void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner, std::vector<uint8_t>& ioChoices)
@@ -139,8 +140,11 @@ void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view i
     for (const std::string& text : inTexts)
     {
         // An item text is the count and a word ("8 steps"): the number it starts with.
-        const int count =
-            ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
+        const CReading<int> read = CNumber<int>::Strto(text);
+        if (!read.Checked())
+            VELMORA_THROW_FILE(WholeNumber<int>::Describe(
+                text, "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"", read.Error()));
+        const int count = read.mValue;
         // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
         if (count < 1 || count > 254)
             VELMORA_THROW_FILE("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");

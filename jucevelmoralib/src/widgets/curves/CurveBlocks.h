@@ -41,8 +41,8 @@ void WriteLittleEndianWord(uint8_t* outBytes, uint32_t inWord) noexcept;
 float ReadLittleEndianFloat(const uint8_t* inBytes) noexcept;
 void WriteLittleEndianFloat(uint8_t* outBytes, float inValue) noexcept;
 
-// An ARGB colour written in hexadecimal (low 32 bits, "0x" allowed); anything else is the "no
-// colour" white 0x00FFFFFF.
+// An ARGB colour written in hexadecimal, as a colour slot reads it (ColourFromSlotText): std::stoul
+// in base 16, the low 32 bits; a text that does not convert is the "no colour" white 0x00FFFFFF.
 juce::Colour HexColour(const std::string& inText);
 
 // Grid counts from a parameter's item texts (the leading decimal number of each): empty texts keep

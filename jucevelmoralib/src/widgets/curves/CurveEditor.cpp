@@ -6,10 +6,10 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
@@ -22,17 +22,8 @@ float NumberOrZero(const DeclarativeUI::FeatureReader& inRead, std::string_view 
 {
     if (!inRead.Has(inName))
         return inDefault;
-    const std::string text = inRead.Text(inName);
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    while (first != last && std::isspace(static_cast<unsigned char>(*first)))
-        ++first;
-    if (first != last && *first == '+')
-        ++first;
-    double value = 0.0;
-    if (std::from_chars(first, last, value).ec != std::errc())
-        return 0.0f;
-    return static_cast<float>(value);
+    // strtod's reading narrowed to float: a text that is not a number gives 0.
+    return AtoAs<float>(inRead.Text(inName));
 }
 
 } // namespace

@@ -106,7 +106,8 @@ void RequireParamCount(const DeclarativeUI::SParameterAttribute& inParams, size_
 
 int32_t PrecisionAttribute(const WidgetAttributeReader& inReader, std::string_view inName, int32_t inDefault)
 {
-    const int32_t precision = inReader.PlainNumber<int32_t>(inName, inDefault);
+    // A plain decimal, as atoi reads it.
+    const int32_t precision = inReader.AtoNumber<int32_t>(inName, inDefault);
     return precision == 0 ? inDefault : precision;
 }
 

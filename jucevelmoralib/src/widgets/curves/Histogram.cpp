@@ -52,18 +52,19 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
                                              DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    // The element's own attributes as written: no style, no constants.
+    // The element's own attributes as written: no style, no constants. Integers and flags as atoi
+    // reads them, the shift by std::stof.
     const WidgetAttributeReader own(&inNode, ioShared, false);
-    const int bars = own.PlainNumber<int>("bars-count", 16);
+    const int bars = own.AtoNumber<int>("bars-count", 16);
     // No bar would leave the tools writing bar -1.
     if (bars < 1)
         VELMORA_THROW_FILE("Histogram: bars-count must be at least 1");
     if (static_cast<size_t>(bars) != params.mParamIds.size())
         VELMORA_THROW_FILE("Histogram: The number of bars is different from the number of parameters");
-    const float shift = own.PlainNumber<float>("shift", 0.0f);
+    const float shift = own.StoNumber<float>("shift", 0.0f);
     auto histogram = std::make_unique<Histogram>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
-                                                 bars, own.PlainNumber<int>("signed", 0) == 1, shift,
-                                                 own.PlainNumber<int>("feedback-mode", 0) == 1);
+                                                 bars, own.AtoNumber<int>("signed", 0) == 1, shift,
+                                                 own.AtoNumber<int>("feedback-mode", 0) == 1);
     if (own.Has("tooltip-text"))
         histogram->SetTooltipLabel(own.Raw("tooltip-text"));
     return histogram;

@@ -7,7 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -56,16 +56,16 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
         onPath = read.Text("img-on");
     if (read.Has("img-off"))
         offPath = read.Text("img-off");
-    // The column count is the element's own, as written.
-    const int columns =
-        CheckedColumns(WidgetAttributeReader(&inNode, ioShared, false).PlainNumber<int>("nb-column", 24), "MatrixLine",
-                       "nb-column", inName);
+    // The column count is the element's own, as written, a plain decimal as atoi reads it.
+    const int columns = CheckedColumns(WidgetAttributeReader(&inNode, ioShared, false).AtoNumber<int>("nb-column", 24),
+                                       "MatrixLine", "nb-column", inName);
     int mask = 0;
     if (read.Has("mask"))
     {
         const std::string text = read.Raw("mask");
-        // C's prefixes ("0xFF"), the bits of a wider value kept as they were; no number is no mask.
-        mask = static_cast<int>(ReadNumber<long>(text, 0).value_or(0));
+        // strtol in base 0 (C's prefixes, "0xFF"), the bits of a wider value kept as they were; no
+        // number is no mask.
+        mask = static_cast<int>(CNumber<long>::Strto(text, 0).mValue);
         if (mask == 0)
             VLOG_AT("description", CLog::kWarning, "unknown mask :", text);
         mask = CutMask(mask, columns);
@@ -173,7 +173,7 @@ std::unique_ptr<MatrixHighlight> MatrixHighlight::Create(const rapidxml::xml_nod
     Attributes attributes;
     // Only the element's own attributes count; a colour may still name the constants.
     const WidgetAttributeReader own(&inNode, ioShared, false);
-    attributes.mColumns = CheckedColumns(own.PlainNumber<int>("columns", 0), "MatrixHighlight", "columns", inName);
+    attributes.mColumns = CheckedColumns(own.AtoNumber<int>("columns", 0), "MatrixHighlight", "columns", inName);
     const auto colour = [&](const char* inAttribute)
     { return own.Has(inAttribute) ? read.Colour(inAttribute).value_or(juce::Colour()) : juce::Colour(0x00000000u); };
     attributes.mHighlightColour = colour("hl-color");

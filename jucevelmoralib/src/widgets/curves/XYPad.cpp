@@ -6,7 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ juce::MouseEvent PositionlessEvent(juce::Component& ioComponent)
 int DecimalAttribute(const WidgetAttributeReader& inRead, std::string_view inName, const std::string& inWidget)
 {
     const std::string text = inRead.Raw(inName);
-    if (const auto value = ReadNumber<int>(text))
+    if (const auto value = WholeNumber<int>::Value(text))
         return *value;
     VELMORA_THROW_FILE(inWidget + ": \"" + std::string(inName) + "\" is not a whole number: " + text);
 }

@@ -89,8 +89,8 @@ std::unique_ptr<VelmoraDialog> VelmoraDialog::Create(const XmlNode& inNode, cons
     auto dialog = std::make_unique<VelmoraDialog>(inName, 0, 0, ioShared.GetRootView(), true);
     dialog->mTitle = title;
     PlainRows().Read(own, *dialog);
-    // A whole number, held as the layout's float.
-    dialog->mCompHeight = static_cast<float>(own.PlainNumber<int>("comp-h", static_cast<int>(dialog->mCompHeight)));
+    // atoi's number, held as the layout's float.
+    dialog->mCompHeight = static_cast<float>(own.AtoNumber<int>("comp-h", static_cast<int>(dialog->mCompHeight)));
     if (own.Has("darkening-parent"))
     {
         const bool darkening = own.Flag("darkening-parent", false);
@@ -104,8 +104,8 @@ const AttributeTable<VelmoraDialog>& VelmoraDialog::PlainRows()
 {
     constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
     static const AttributeTable<VelmoraDialog> table{
-        {"padding-w", &VelmoraDialog::mPaddingW, AttributeParse::PlainNumber, 100, kKeep},
-        {"edit-length", &VelmoraDialog::mEditLength, AttributeParse::PlainNumber, 128, kKeep},
+        {"padding-w", &VelmoraDialog::mPaddingW, AttributeParse::AtoNumber, 100, kKeep},
+        {"edit-length", &VelmoraDialog::mEditLength, AttributeParse::AtoNumber, 128, kKeep},
         {"modal", &VelmoraDialog::mModal, AttributeParse::Flag, true, kKeep},
     };
     return table;

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -97,7 +97,7 @@ bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
 
 void FeedbackTracer::SetFeedbackColor(const std::string& inText)
 {
-    mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
+    mFeedbackColour = DeclarativeUI::ColourFromSlotText(inText);
     TriggerOpenGLRepaint();
 }
 

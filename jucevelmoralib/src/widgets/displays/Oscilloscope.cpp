@@ -91,9 +91,9 @@ std::unique_ptr<Scope> Oscilloscope::CreateAs(const XmlNode& inNode, const std::
     if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
     auto scope = std::make_unique<Scope>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
-    // The node's own zoom, as written.
+    // The node's own zoom, as written: a plain float, as atof reads it.
     if (const AttributeReader own(&inNode, ioShared, false); own.Has("zoom"))
-        scope->SetZoom(own.PlainNumber<float>("zoom", 0.0f));
+        scope->SetZoom(own.AtoNumber<float>("zoom", 0.0f));
     return scope;
 }
 

@@ -175,7 +175,8 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
         std::make_unique<VuMeterPeakDisplay>(inName, ioShared.GetParameterControllerGenerator(), ids, withResetMode);
     // The node's own attributes only.
     const FeatureReader own(&inNode, ioShared, false);
-    display->mResetTimeMs = own.PlainNumber<int>("reset-time", display->mResetTimeMs);
+    // A plain decimal, as atoi reads it.
+    display->mResetTimeMs = own.AtoNumber<int>("reset-time", display->mResetTimeMs);
     display->mDisplayDb = own.Flag("display-dB", display->mDisplayDb);
     return display;
 }

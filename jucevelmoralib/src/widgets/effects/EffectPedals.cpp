@@ -6,7 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,8 +23,10 @@ std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& i
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const std::string count = read.RequiredRaw("nb-slots", {}, VELMORA_FILE, __LINE__);
     read.Required("slot-width", {}, VELMORA_FILE, __LINE__);
-    const auto slotCount = ReadNumber<int>(count);
-    if (!slotCount || count.empty() || std::isdigit(static_cast<unsigned char>(count.front())) == 0)
+    // A strict decimal integer: the number the text begins with, and a text that begins with none
+    // fails.
+    const auto slotCount = CNumber<int>::Strto(count).Checked();
+    if (!slotCount)
         VELMORA_THROW_FILE("[EffectPedals] " + inName + ": nb-slots is not a number: " + count);
     const int nbSlots = *slotCount;
     if (ids.size() < 3)

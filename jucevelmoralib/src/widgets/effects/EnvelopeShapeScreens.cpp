@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -73,8 +74,8 @@ std::vector<int> EnvelopeShapeScreen::ReadShapeOrder(const rapidxml::xml_node<>&
     while (!text.empty() && start <= text.size())
     {
         const size_t comma = std::min(text.find(',', start), text.size());
-        order.push_back(xml_tools::AttributeNumber<int>(*read.Find("shape-order"),
-                                                        std::string_view(text).substr(start, comma - start)));
+        // Each piece as atoi reads it.
+        order.push_back(CNumber<int>::Ato(std::string_view(text).substr(start, comma - start)));
         start = comma + 1;
     }
     if (text.empty() || order.empty() || static_cast<int>(order.size()) > inKind.mShapeCount)

@@ -32,7 +32,8 @@ std::unique_ptr<ModuleManager> ModuleManager::Create(const rapidxml::xml_node<>&
     if (ids.size() < 2)
         throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource,
                          __LINE__);
-    const int emptyIndex = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).PlainNumber<int>("empty-index", 0);
+    // A lenient decimal integer, as atoi reads it.
+    const int emptyIndex = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).AtoNumber<int>("empty-index", 0);
     return std::make_unique<ModuleManager>(inName, ioShared.GetParameterControllerGenerator(), ids, emptyIndex);
 }
 

@@ -37,9 +37,10 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
+    // Lenient decimal integers, as atoi reads them.
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
-    const int nbEffects = own.RequiredPlainNumber<int>("nb-effects", {}, kStompsSource);
-    const int emptyIndex = own.PlainNumber<int>("empty-index", -1);
+    const int nbEffects = own.RequiredAtoNumber<int>("nb-effects", {}, kStompsSource);
+    const int emptyIndex = own.AtoNumber<int>("empty-index", -1);
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
         throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource,
                          __LINE__);
@@ -236,8 +237,8 @@ std::unique_ptr<StompCable> StompCable::Create(const rapidxml::xml_node<>& inNod
                                                SShared& ioShared)
 {
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
-    const int from = own.RequiredPlainNumber<int>("from-slot", {}, kStompsSource);
-    const int to = own.RequiredPlainNumber<int>("to-slot", {}, kStompsSource);
+    const int from = own.RequiredAtoNumber<int>("from-slot", {}, kStompsSource);
+    const int to = own.RequiredAtoNumber<int>("to-slot", {}, kStompsSource);
     return std::make_unique<StompCable>(inName, from, to);
 }
 

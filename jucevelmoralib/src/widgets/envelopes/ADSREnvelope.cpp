@@ -13,6 +13,7 @@
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -136,7 +137,9 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     if (read.Has("fake-decay-release-curve"))
         e.mFakeDecayReleaseCurve = static_cast<float>(read.Double("fake-decay-release-curve", 0.0));
     e.mFakeReleaseCurve = static_cast<float>(read.Double("fake-release-curve", 0.0));
-    e.mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", e.mWidgetsScale);
+    // The raw text as strtof reads it (no constants, no expressions).
+    if (read.Has("widgets-scale"))
+        e.mWidgetsScale = CNumber<float>::Ato(read.Raw("widgets-scale"));
     const uint32_t columns = read.Unsigned("horizontal-grid", 1);
     const uint32_t rows = read.Unsigned("vertical-grid", 1);
     e.mHorizontalGrid = columns == 0 ? 1 : columns;

@@ -727,7 +727,8 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
     mDrawGlow = read.Flag("draw-glow", mDrawGlow);
     mFillBottom = read.Flag("fill-bottom", mFillBottom);
     mBipolar = read.Flag("bipolar", mBipolar);
-    mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", mWidgetsScale);
+    // A plain decimal as written (no constants), as atof reads it: a constant name gives 0.
+    mWidgetsScale = read.AtoNumber<float>("widgets-scale", mWidgetsScale);
     mSetValueOnMouseUp = read.Flag("set-value-on-mouse-up", false);
     mWithLevel = !read.Flag("without-level", false);
     mUsingRates = read.Flag("using-rates", mUsingRates);

@@ -34,7 +34,8 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const rapidxml::xml
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const AttributeReader reader(&inNode, ioShared, false);
-    const uint64_t step = reader.PlainNumber<uint32_t>("scroll-step", 1);
+    // atoi's 32-bit result, taken as unsigned.
+    const uint64_t step = reader.AtoNumber<uint32_t>("scroll-step", 1);
     const bool indexAtZero = reader.StrictFlag("index-at-zero", false);
     const uint32_t selector = params.mParamId;
     return std::make_unique<MsegPresetBrowser>(inName, ioShared.GetParameterControllerGenerator(), selector, step,

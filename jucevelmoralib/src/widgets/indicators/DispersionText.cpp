@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/indicators/DispersionText.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -29,27 +31,15 @@ std::string FormatLine(std::string_view inName, const std::vector<float>& inValu
 
 namespace {
 
-std::string_view Trimmed(std::string_view inText)
-{
-    const auto blank = [](char inChar) { return inChar == ' ' || inChar == '\t' || inChar == '\r'; };
-    while (!inText.empty() && blank(inText.front()))
-        inText.remove_prefix(1);
-    while (!inText.empty() && blank(inText.back()))
-        inText.remove_suffix(1);
-    return inText;
-}
-
+// std::stof of the piece (its leading number counts); a piece where it would throw, or one that
+// reads as no finite value, is no number: a NaN would reach the engine's data unclamped.
 bool ParseNumber(std::string_view inPiece, float& outValue)
 {
-    const std::string_view text = Trimmed(inPiece);
-    if (text.empty())
+    const std::optional<float> value = CNumber<float>::Strto(inPiece).Checked();
+    if (!value || !std::isfinite(*value))
         return false;
-    const char* begin = text.data();
-    // from_chars takes no leading plus.
-    if (*begin == '+')
-        ++begin;
-    const auto result = std::from_chars(begin, text.data() + text.size(), outValue);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(outValue);
+    outValue = *value;
+    return true;
 }
 
 } // namespace

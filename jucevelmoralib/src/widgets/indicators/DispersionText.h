@@ -1,7 +1,8 @@
 #pragma once
 
 // The text form of per-voice dispersion values: one line per parameter, "name : v1, v2, ...".
-// Numbers go through to_chars/from_chars, so a host's C locale changes nothing.
+// Numbers are written with to_chars and read as whole numbers (basictools/stlutils/Numbers.h), so a
+// host's C locale changes nothing.
 
 #include <cstddef>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -71,11 +71,10 @@ std::vector<std::string_view> SplitPictureName(std::string_view inName)
 
 int PictureNameNumber(std::string_view inToken)
 {
-    int value = 0;
-    const auto result = std::from_chars(inToken.data(), inToken.data() + inToken.size(), value);
-    if (result.ec != std::errc() || result.ptr != inToken.data() + inToken.size())
+    const std::optional<int> value = WholeNumber<int>::Value(inToken);
+    if (!value)
         throw CException("Invalid number in picture name: " + std::string(inToken), kKeyboardSource, __LINE__);
-    return value;
+    return *value;
 }
 
 void AddKeyPicture(KeyPictureTable& ioTable, std::string_view inFileName, const std::string& inPath, int inMidiFirst,

@@ -1,8 +1,10 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelectorModel.h"
 
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 
-#include <charconv>
+#include "basictools/stlutils/Numbers.h"
+
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
@@ -92,13 +94,7 @@ std::pair<int, int> ActiveZoneFromArguments(int inFirst, int inLast) noexcept
 
 uint32_t ColourFromHexText(std::string_view inText) noexcept
 {
-    if (inText.size() > 2 && inText[0] == '0' && (inText[1] == 'x' || inText[1] == 'X'))
-        inText.remove_prefix(2);
-    unsigned long long value = 0;
-    const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value, 16);
-    if (inText.empty() || result.ec != std::errc() || result.ptr != inText.data() + inText.size())
-        return 0x00FFFFFFu;
-    return static_cast<uint32_t>(value);
+    return DeclarativeUI::ColourFromSlotText(inText).getARGB();
 }
 
 std::string_view CheckSelectorKeys(int inFirstKey, int inNbKeys) noexcept

@@ -11,10 +11,10 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -37,11 +37,7 @@ bool IsPopupClick(const juce::ModifierKeys& inMods)
 // The decimal integer a text starts with.
 std::optional<int32_t> LeadingInteger(std::string_view inText)
 {
-    int32_t value = 0;
-    const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (result.ec != std::errc() || result.ptr == inText.data())
-        return std::nullopt;
-    return value;
+    return CNumber<int32_t>::Strto(inText).Checked();
 }
 
 } // namespace

@@ -15,11 +15,10 @@
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -42,10 +41,7 @@ constexpr std::string_view kStyleNames[] = {
 // The value written with p decimals and read back, as the display shows it.
 float Rounded(float inValue, int32_t inPrecision)
 {
-    const std::string text = MappingTools::FormatValueWithPrecision(inValue, inPrecision);
-    float value = 0.0f;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return MappingTools::ReadWrittenValue(MappingTools::FormatValueWithPrecision(inValue, inPrecision));
 }
 
 // A step's index among n values (0 for none).
@@ -66,15 +62,11 @@ bool IsPopupClick(const juce::ModifierKeys& inMods)
     return inMods.isCtrlDown() || inMods.isRightButtonDown();
 }
 
-// Typed text as a number whatever C locale the host set, the whole text; the errors the entry logs.
+// Typed text as std::stof or std::stoi reads it (the number it starts with), whatever C locale the
+// host set; their exceptions are what the entry logs.
 template <class T> T ParseTyped(const std::string& inText)
 {
-    const NumberText<T> read = ReadNumberText<T>(inText);
-    if (read.mError == NumberTextError::kOutOfRange)
-        throw std::out_of_range("std::out_of_range");
-    if (read.mError != NumberTextError::kNone)
-        throw std::invalid_argument("std::invalid_argument");
-    return read.mValue;
+    return CNumber<T>::Sto(inText);
 }
 
 } // namespace

@@ -8,9 +8,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/mapping/MappingFactory.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
-
-#include <charconv>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/SliderCreation.cpp"
@@ -34,15 +33,7 @@ DeclarativeUI::SParameterAttribute SliderCreation::ReadParams(const rapidxml::xm
 
 std::optional<int32_t> SliderCreation::WholeInteger(std::string_view inText)
 {
-    if (inText.empty() || !(inText[0] == '-' || inText[0] == '+' || (inText[0] >= '0' && inText[0] <= '9')))
-        return std::nullopt;
-    const char* begin = inText.data() + (inText[0] == '+' ? 1 : 0);
-    const char* end = inText.data() + inText.size();
-    int32_t value = 0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
+    return WholeNumber<int32_t>::Exact(inText);
 }
 
 std::string_view SliderCreation::CountTextOfPath(std::string_view inPath)
@@ -65,10 +56,8 @@ int32_t SliderCreation::ImageCount(const WidgetAttributeReader& inReader, std::s
         const std::string raw = inReader.Raw(inAttribute);
         if (const auto value = WholeInteger(raw))
             return *value;
-        const std::string resolved = inReader.GetShared().SubstituteConstants(raw);
-        if (const auto value = WholeInteger(resolved))
-            return *value;
-        throw CException("Attribute (" + std::string(inAttribute) + ") is no number: " + resolved, inFile, inLine);
+        // Then std::stoi of the resolved text: one that is no number throws its std::invalid_argument.
+        return CNumber<int32_t>::Sto(inReader.GetShared().SubstituteConstants(raw));
     }
     if (const auto value = WholeInteger(CountTextOfPath(inPath)))
         return *value;
@@ -87,14 +76,9 @@ std::optional<MappingTools::PotardMappingVariant> SliderCreation::ReadMapping(co
         return std::nullopt;
     xml_tools::CheckRequiredAttribute(low, inFile, inLine, "mapping-min", "");
     xml_tools::CheckRequiredAttribute(high, inFile, inLine, "mapping-max", "");
+    // Decimal numbers as atof reads them: a text that is no number gives 0.
     const auto number = [](const rapidxml::xml_attribute<>* inAttribute)
-    {
-        const std::string_view text = xml_tools::ValueOf(*inAttribute);
-        float value = 0.0f;
-        const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
-        std::from_chars(begin, text.data() + text.size(), value);
-        return value;
-    };
+    { return AtoAs<float>(xml_tools::ValueOf(*inAttribute)); };
     return MappingTools::CreatePotardMappingFromTag(tag != nullptr ? xml_tools::ValueOf(*tag) : "linear", -1,
                                                     number(low), number(high));
 }
@@ -103,11 +87,8 @@ int32_t SliderCreation::PlainInteger(const WidgetAttributeReader& inReader, std:
 {
     if (!inReader.Has(inName))
         return inDefault;
-    const std::string text = inReader.Raw(inName);
-    int32_t value = 0;
-    const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
-    std::from_chars(begin, text.data() + text.size(), value);
-    return value;
+    // A plain decimal as atoi reads it: a text that is no number gives 0.
+    return AtoAs<int32_t>(inReader.Raw(inName));
 }
 
 void SliderCreation::LoadImage(DeclarativeUI::SmartComponent& ioWidget, const std::string& inPath, int32_t inImageNb,

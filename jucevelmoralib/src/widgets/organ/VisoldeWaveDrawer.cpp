@@ -29,7 +29,8 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     const AttributeReader reader(&inNode, ioShared, false);
     // The places these errors have always named.
     const std::string image = reader.RequiredRaw("image", {}, kSource, 206);
-    const long sliders = reader.RequiredPlainNumber<long>("nb-sliders", {}, kSource, 210);
+    // A plain decimal, as atoi reads it.
+    const long sliders = reader.RequiredAtoNumber<long>("nb-sliders", {}, kSource, 210);
     // A count below 0 cannot cut the parameter list to it, and the count is an int.
     if (sliders < 0)
         throw CException(inName + ": nb-sliders must not be negative, not " + std::to_string(sliders), kSource,

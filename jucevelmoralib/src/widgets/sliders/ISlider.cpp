@@ -10,12 +10,12 @@
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -30,23 +30,6 @@ namespace {
 
 using MappingTools::PotardMappingVariant;
 using XmlNode = rapidxml::xml_node<>;
-
-// Plain decimal text; anything else reads as 0.
-template <class T> T ParsePlainNumber(std::string_view inText)
-{
-    T value{};
-    const char* begin = inText.data();
-    if (!inText.empty() && *begin == '+')
-        ++begin;
-    if (std::from_chars(begin, inText.data() + inText.size(), value).ec != std::errc())
-        return T{};
-    return value;
-}
-
-float ReadBack(const std::string& inText)
-{
-    return ParsePlainNumber<float>(inText);
-}
 
 // The item a value in 0..1 falls on among n >= 1 items.
 int32_t ItemIndex(float inValue, int32_t inCount)
@@ -108,7 +91,7 @@ const JuceVelmoraLib::AttributeTable<ISliderAttribute>& ISliderRows()
         // Read after the table as a double expression.
         {"discrete-wheel-step-mapped", &A::mDiscreteWheelStepMapped, AttributeParse::Number, 0.1f, Rows::MapOnly},
         // Read with the mapping, as written.
-        {"mapping-precision-finetune", &A::mMappingPrecisionFinetune, AttributeParse::PlainNumber, -1, Rows::MapOnly},
+        {"mapping-precision-finetune", &A::mMappingPrecisionFinetune, AttributeParse::AtoNumber, -1, Rows::MapOnly},
         {"automatic-reset-ms", &A::mAutomaticResetMs, AttributeParse::Number, -1, kKeep | Rows::XmlOnly},
         {"discrete-value-offset", &A::mDiscreteValueOffset, AttributeParse::Number, 0, kKeep},
         {"slider-tooltip", &A::mSliderTooltip, AttributeParse::Flag, true, kKeep},
@@ -141,14 +124,15 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
         const std::string_view tag = mapping != nullptr ? xml_tools::ValueOf(*mapping) : "linear";
         ioRecord.mHasOwnMapping = true;
         ioRecord.mMapping =
-            MappingTools::CreatePotardMappingFromTag(tag, -1, ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMin)),
-                                                     ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMax)));
+            // Plain decimals as atof reads them: a text that is no number gives 0.
+            MappingTools::CreatePotardMappingFromTag(tag, -1, AtoAs<float>(xml_tools::ValueOf(*mappingMin)),
+                                                     AtoAs<float>(xml_tools::ValueOf(*mappingMax)));
     }
     const auto* precision = text("mapping-precision");
     const auto* finePrecision = text("mapping-precision-finetune");
-    ioRecord.mMappingPrecision = precision != nullptr ? ParsePlainNumber<int32_t>(xml_tools::ValueOf(*precision)) : -1;
+    ioRecord.mMappingPrecision = precision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*precision)) : -1;
     ioRecord.mMappingPrecisionFinetune =
-        finePrecision != nullptr ? ParsePlainNumber<int32_t>(xml_tools::ValueOf(*finePrecision)) : -1;
+        finePrecision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*finePrecision)) : -1;
     ioRecord.mHasOwnPrecision = precision != nullptr || finePrecision != nullptr;
 
     if (const auto* snap = text("snap-to-precision"))
@@ -868,11 +852,13 @@ float ISlider::ApplyValue(uint32_t inParamId, const MappingTools::PotardMappingV
             float snapped = 0.0f;
             if (inFinePrecision)
             {
-                snapped = ReadBack(MappingTools::FormatValueWithPrecision(mapped, inMapping.GetFinePrecision()));
+                snapped = MappingTools::ReadWrittenValue(
+                    MappingTools::FormatValueWithPrecision(mapped, inMapping.GetFinePrecision()));
             }
             else
             {
-                snapped = ReadBack(MappingTools::FormatValueWithPrecision(mapped, inMapping.GetPrecision()));
+                snapped = MappingTools::ReadWrittenValue(
+                    MappingTools::FormatValueWithPrecision(mapped, inMapping.GetPrecision()));
                 if (mFineRemainder != 0.0f)
                     snapped += mFineRemainder;
             }

@@ -13,7 +13,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -55,8 +55,8 @@ std::optional<std::pair<long, long>> ParsePair(const std::string& inText)
     const std::string first = inText.substr(0, comma);
     std::string second = inText.substr(comma + 1);
     second = second.substr(0, second.find(','));
-    const auto a = ReadNumber<long>(first);
-    const auto b = ReadNumber<long>(second);
+    const auto a = WholeNumber<long>::Value(first);
+    const auto b = WholeNumber<long>::Value(second);
     if (!a || !b)
         return std::nullopt;
     return std::make_pair(*a - 1, *b - 1);
@@ -181,7 +181,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
             else if (name.compare(0, 15, "Spectrum Stream") == 0 && name.size() > 16)
             {
                 // A parameter name, read as far as it is a number: "Spectrum Stream 1 L" is stream 1.
-                const auto number = ReadNumber<long>(LeadingWholeNumber(std::string_view(name).substr(16)));
+                const auto number = CNumber<long>::Strto(std::string_view(name).substr(16)).Checked();
                 if (!number)
                     fail(unknown);
                 const long stream = *number;
@@ -289,7 +289,8 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             mFilterColours[i] = read.Colour("filter-color" + suffix, juce::Colour(kBisque)).getARGB();
             const std::string thickness = "filter-curve-thickness" + suffix;
             if (own.Has(thickness))
-                mFilterThickness[i] = own.PlainNumber<float>(thickness, 0.0f);
+                // A plain decimal float, as atof reads it.
+                mFilterThickness[i] = own.AtoNumber<float>(thickness, 0.0f);
             else
                 mFilterThickness[i] = read.Number("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);

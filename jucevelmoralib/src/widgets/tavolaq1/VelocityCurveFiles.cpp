@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -30,16 +31,12 @@ float ParseValue(std::string_view inText)
     size_t start = 0;
     while (start < inText.size() && (inText[start] == ' ' || (inText[start] >= '\t' && inText[start] <= '\r')))
         ++start;
-    const char* first = inText.data() + start;
-    const char* last = inText.data() + inText.size();
-    if (first != last && *first == '+')
-        ++first;
-    float value = 0.0f;
-    const auto result = std::from_chars(first, last, value);
-    // "nan" and "inf" read as numbers but place no point.
-    if (result.ec != std::errc() || !std::isfinite(value))
+    // The number after the blanks; "nan" and "inf" place no point.
+    size_t length = 0;
+    const NumberText<float> read = WholeNumber<float>::Leading(inText.substr(start), length);
+    if (!read)
         throw CException("Velocity curve file - not a number: " + std::string(inText), "VelocityCurveFiles", __LINE__);
-    return value;
+    return read.mValue;
 }
 
 ReadResult ReadCurveText(std::string_view inText, std::string_view inSourceName)

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +33,7 @@ std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inH
     // Typed text: the whole of it a number ("12abc" is refused, as "abc" always was). A hexadecimal
     // prefix typed without digits yet is 0, as it always was.
     const bool bareHexPrefix = inHexadecimal && (inText == "0x" || inText == "0X");
-    const NumberText<unsigned long long> read = Velmora::ReadNumberText<unsigned long long>(
+    const NumberText<unsigned long long> read = Velmora::WholeNumber<unsigned long long>::Read(
         bareHexPrefix ? std::string_view("0") : std::string_view(inText), inHexadecimal ? 16 : 10);
     const unsigned long long value = read.mValue;
     if (read.mError == NumberTextError::kNotANumber)

@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,7 +138,8 @@ void TextBoxControlled::EncodeText()
     }
     const int32_t count = controller.GetItemCount();
     // Typed text that is no number (or too long to be an index) brings the shown value back.
-    const auto entered = shown.size() >= 10 ? std::nullopt : ReadNumber<long long>(shown, hexadecimal ? 16 : 10);
+    const auto entered =
+        shown.size() >= 10 ? std::nullopt : WholeNumber<long long>::Value(shown, hexadecimal ? 16 : 10);
     if (!entered)
     {
         DecodeText();

@@ -30,11 +30,11 @@ std::unique_ptr<ParamLabel> ParamLabel::Create(const rapidxml::xml_node<>& inNod
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string unit = reader.Text("unit");
-    // Both bounds are required, as written.
+    // Both bounds are required, as written: plain decimal integers as atoi reads them.
     const int32_t minimum =
-        xml_tools::AttributeNumber<int32_t>(XMLUtils::RequireAttribute("min-val", &inNode, reader.GetStyle()));
+        xml_tools::AttributeAto<int32_t>(XMLUtils::RequireAttribute("min-val", &inNode, reader.GetStyle()));
     const int32_t maximum =
-        xml_tools::AttributeNumber<int32_t>(XMLUtils::RequireAttribute("max-val", &inNode, reader.GetStyle()));
+        xml_tools::AttributeAto<int32_t>(XMLUtils::RequireAttribute("max-val", &inNode, reader.GetStyle()));
     auto label = std::make_unique<ParamLabel>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId, unit,
                                               minimum, maximum);
     DeclarativeUI::RegisterParamTooltip(label.get(), label.get(), ioShared.mParamTooltipListener, params);

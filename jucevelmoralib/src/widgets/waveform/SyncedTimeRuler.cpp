@@ -134,7 +134,7 @@ std::unique_ptr<TimeRuler> SyncedTimeRuler::Create(const rapidxml::xml_node<>& i
     }
     ReadTimeRulerFlags(*ruler, inNode, ioShared);
     if (reader.Has("max-synced-zoom"))
-        ruler->mMaxZoom = std::max(1, reader.PlainNumber<int>("max-synced-zoom", 1));
+        ruler->mMaxZoom = std::max(1, reader.AtoNumber<int>("max-synced-zoom", 1));
     return ruler;
 }
 

@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
 #include <cmath>
@@ -108,8 +108,9 @@ std::unique_ptr<TimeRuler> TimeRuler::Create(const rapidxml::xml_node<>& inNode,
     if (reader.Has("max-zoom-factor") && reader.Has("min-time-interval"))
         VELMORA_THROW_FILE("TimeRuler '" + inName + "': " + "max-zoom-factor" + " and " + "min-time-interval" +
                            " are mutually exclusive.");
+    // std::stof of the text: one that is not a number throws its std::invalid_argument.
     const float maximumTime =
-        xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max_time", &inNode, reader.GetStyle()));
+        CNumber<float>::Sto(xml_tools::ValueOf(XMLUtils::RequireAttribute("max_time", &inNode, reader.GetStyle())));
     auto ruler = std::make_unique<TimeRuler>(inName, maximumTime, Truncate(reader.Number("ruler_height", 0.0f)),
                                              reader.Number("default_zoom", 1.0f));
     ReadTimeRulerFlags(*ruler, inNode, ioShared);
@@ -159,7 +160,8 @@ void TimeRuler::SetSpecificZoomLevels(const std::string& inText)
     {
         const size_t comma = inText.find(',', start);
         // The pattern above admits only plain decimals, read in the classic notation.
-        mSteps.push_back(ParseNumber<float>(std::string_view(inText).substr(start, comma - start), "zoom level"));
+        mSteps.push_back(
+            WholeNumber<float>::Parse(std::string_view(inText).substr(start, comma - start), "zoom level"));
         if (comma == std::string::npos)
             break;
         start = comma + 1;

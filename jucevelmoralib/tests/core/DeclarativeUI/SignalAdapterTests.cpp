@@ -175,38 +175,39 @@ TEST(SignalAdapters, AReferenceNeedsASignalArgumentOfTheVerySameType)
     }
 }
 
-TEST(SignalAdapters, ConstantsAreWholeNumbersAndStringsNeedQuotes)
+TEST(SignalAdapters, ConstantsAreTheStandardConversionsAndStringsNeedQuotes)
 {
     LogCapture capture;
     // Each slot kind of one argument, fed by a void() signal, so that only constants can be given.
     const std::string kBadInt = "description error | Bad value '";
+    // The bad-value message ends with the standard conversion's own text.
     const auto bad = [&](const std::string& inToken, int inIndex, const std::string& inSlot, const std::string& inType,
-                         const std::string& inWhy)
+                         const std::string& inWhat)
     {
         return kBadInt + inToken + "' for argument " + std::to_string(inIndex) + " of slot " + inSlot +
-               ". Expected a " + inType + ".\n(exception: argument " + std::to_string(inIndex) + ": \"" + inToken +
-               "\" " + inWhy + ")";
+               ". Expected a " + inType + ".\n(exception: " + inWhat + ")";
     };
-    const std::string whole = "is not a whole number";
     const Row rows[] = {
         {"e_void_int(+4)", {"e_void_int(4)"}},
         {"e_void_int(\t-5)", {"e_void_int(-5)"}},
-        // Read as far as they were a number (12, 3 and 0) before.
-        {"e_void_int(12abc)", {bad("12abc", 1, "e_void_int", "int", whole)}},
-        {"e_void_int(3.7)", {bad("3.7", 1, "e_void_int", "int", whole)}},
-        {"e_void_int(0x10)", {bad("0x10", 1, "e_void_int", "int", whole)}},
-        {"e_void_int(abc)", {bad("abc", 1, "e_void_int", "int", whole)}},
-        {"e_void_int(99999999999)",
-         {bad("99999999999", 1, "e_void_int", "int", "is out of range (-2147483648 to 2147483647)")}},
-        {"e_void_int($0)", {bad("$0", 1, "e_void_int", "int", whole)}},
-        {"e_void_int($4)", {bad("$4", 1, "e_void_int", "int", whole)}},
-        {"e_void_int('1')", {bad("'1'", 1, "e_void_int", "int", whole)}},
+        // The longest valid prefix counts.
+        {"e_void_int(12abc)", {"e_void_int(12)"}},
+        {"e_void_int(3.7)", {"e_void_int(3)"}},
+        {"e_void_int(0x10)", {"e_void_int(0)"}},
+        {"e_void_int(abc)", {bad("abc", 1, "e_void_int", "int", "stoi")}},
+        {"e_void_int(99999999999)", {bad("99999999999", 1, "e_void_int", "int", "stoi")}},
+        {"e_void_int($0)", {bad("$0", 1, "e_void_int", "int", "stoi")}},
+        {"e_void_int($4)", {bad("$4", 1, "e_void_int", "int", "stoi")}},
+        {"e_void_int('1')", {bad("'1'", 1, "e_void_int", "int", "stoi")}},
         {"e_void_double(1e3)", {"e_void_double(1000)"}},
         {"e_void_double(1.5)", {"e_void_double(1.5)"}},
-        {"e_void_double(abc)", {bad("abc", 1, "e_void_double", "double", "is not a number")}},
+        {"e_void_double(0x1p3)", {"e_void_double(8)"}},
+        {"e_void_double(-inf)", {"e_void_double(-inf)"}},
+        {"e_void_double(abc)", {bad("abc", 1, "e_void_double", "double", "stod")}},
+        {"e_void_double(1e999)", {bad("1e999", 1, "e_void_double", "double", "stod")}},
         {"e_void_int_float(1, 0.25)", {"e_void_int_float(1,0.25)"}},
-        {"e_void_int_float(1, 1e39)",
-         {bad("1e39", 2, "e_void_int_float", "float", "is out of range (-3.4028235e+38 to 3.4028235e+38)")}},
+        {"e_void_int_float(1, 0x8)", {"e_void_int_float(1,8)"}},
+        {"e_void_int_float(1, 1e39)", {bad("1e39", 2, "e_void_int_float", "float", "stof")}},
         {"e_void_string('hello, world')", {"e_void_string(hello, world)"}},
         {"e_void_string('')", {"e_void_string()"}},
         {"e_void_string('$1')", {"e_void_string($1)"}},
@@ -351,22 +352,13 @@ TEST(SignalAdapters, ATextAndNumberSignalDrivesEverySlotForm)
                      "back quotes `."}},
         {"Set($3)",
          {kRefused + "Can't connect argument $3 of signal Changed to argument 1 of slot Set: signal has 2 arguments."}},
-        {"Set($4)",
-         {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"$4\" is "
-                     "not a whole number)"}},
-        // Read as 12 and 1 before: a constant is the whole number.
-        {"Set(12px)",
-         {kRefused + "Bad value '12px' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"12px\" "
-                     "is not a whole number)"}},
-        {"Set(1.9)",
-         {kRefused + "Bad value '1.9' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"1.9\" is "
-                     "not a whole number)"}},
-        {"Set(x)",
-         {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"x\" is not "
-                     "a whole number)"}},
+        {"Set($4)", {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: stoi)"}},
+        // std::stoi's reading: 12 and 1.
+        {"Set(12px)", {"Set(12)", "Set(12)"}},
+        {"Set(1.9)", {"Set(1)", "Set(1)"}},
+        {"Set(x)", {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: stoi)"}},
         {"Pick('a', 'b')",
-         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: argument 2: \"'b'\" is "
-                     "not a whole number)"}},
+         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: stoi)"}},
         {"Pick($1, 2)", {"Pick(bank,2)", "Pick(lead,2)"}},
         {"Set(,1)",
          {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(,1): missing argument "

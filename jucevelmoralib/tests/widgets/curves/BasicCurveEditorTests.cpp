@@ -48,9 +48,10 @@ TEST_F(Polylines, ClicksAddUpToThirtyTwoPointsAndRightClicksRemoveMiddleOnes)
 {
     auto editor = Make<BasicCurveEditor>(R"(<basiccurveeditor firstxaxisfixed="2" lastxaxisfixed="1"/>)", 200, 100);
     EXPECT_FALSE(editor->GetFlags().mFirstXAxisFixed) << "only 1 turns a flag on";
-    // "true" was read as 0, the flag silently off; a flag is a number.
-    EXPECT_EQ(BuildError(R"(<basiccurveeditor firstxaxisfixed="true"/>)"),
-              R"(attribute "firstxaxisfixed" of <basiccurveeditor>: "true" is not a whole number)");
+    // Read with atoi: "true" is 0, the flag off; "1 = fixed" is 1.
+    EXPECT_EQ(BuildError(R"(<basiccurveeditor firstxaxisfixed="true"/>)"), "");
+    const auto fixed = Make<BasicCurveEditor>(R"(<basiccurveeditor firstxaxisfixed="1 = fixed"/>)", 200, 100);
+    EXPECT_TRUE(fixed->GetFlags().mFirstXAxisFixed);
     EXPECT_TRUE(editor->GetFlags().mLastXAxisFixed);
     ASSERT_EQ(editor->GetNumPoints(), 2u);
     EXPECT_EQ(editor->GetPoint(1).GetCentre(), juce::Point<int>(200, 0)) << "the last point stays on the right edge";

@@ -88,7 +88,7 @@ TEST_F(EnvelopeEditors, TheLastHandleDragsItsLengthAndLevelUnlessTheLevelIsLocke
     }
 }
 
-TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextIsRefused)
+TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextReadsAsZero)
 {
     struct Case
     {
@@ -99,8 +99,15 @@ TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextIsRefused)
     const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
     const juce::ModifierKeys fine(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     const Case cases[] = {
-        {R"(mouse-precision="-1")", left, 0.7f},          {R"(mouse-precision="0")", left, 0.7f}, {"", fine, 0.54f},
-        {R"(mouse-precision-finetune="-2")", fine, 0.6f}, {R"(mouse-precision="1")", left, 0.3f},
+        {R"(mouse-precision="-1")", left, 0.7f},
+        {R"(mouse-precision="0")", left, 0.7f},
+        {"", fine, 0.54f},
+        {R"(mouse-precision-finetune="-2")", fine, 0.6f},
+        {R"(mouse-precision="1")", left, 0.3f},
+        // A plain decimal as atoi reads it: text that is no number is 0, the default.
+        {R"(mouse-precision="x")", left, 0.7f},
+        {R"(mouse-precision-finetune="zero")", fine, 0.54f},
+        {R"(mouse-precision="1 step")", left, 0.3f},
     };
     for (const Case& c : cases)
     {
@@ -112,15 +119,6 @@ TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextIsRefused)
         EXPECT_NEAR(Value(10), c.mLevel, 1e-4f) << c.mAttributes;
         Release(*editor, press, PixelOf(0.0f, 0.7f), c.mMods);
     }
-    // Text that is no number was read as 0 (the default) without a word.
-    for (const auto& [attribute, text] :
-         {std::pair{"mouse-precision", "x"}, std::pair{"mouse-precision-finetune", "zero"}})
-        EXPECT_NE(BuildError("<envelopeeditor " + std::string(attribute) + "=\"" + text + "\">" + ParamList(10, 11) +
-                             "</envelopeeditor>")
-                      .find("attribute \"" + std::string(attribute) + "\" of <envelopeeditor>: \"" + text +
-                            "\" is not a whole number"),
-                  std::string::npos)
-            << attribute;
 }
 
 TEST_F(EnvelopeEditors, TheSwitchShowsTheAlternativeLastLengthAndShortListsAreRefused)

@@ -312,10 +312,12 @@ TEST(DialogBuilds, PlainAttributesAreTheElementsOwnAndNameTheDialogWhenBad)
     EXPECT_EQ(set->GetEditLength(), 40);
     EXPECT_FALSE(set->IsModal());
 
+    // The integers are read as atoi reads them: the number the text starts with, 0 for none.
+    EXPECT_EQ(build(R"(edit-length="64 chars")")->GetEditLength(), 64);
+    EXPECT_EQ(build(R"(edit-length="long")")->GetEditLength(), 0);
+    EXPECT_NO_THROW(build(R"(padding-w="1.5" comp-h="tall")"));
+
     const std::pair<const char*, const char*> bad[] = {
-        {R"(edit-length="long")", "attribute \"edit-length\" of <dialog>: \"long\" is not a whole number"},
-        {R"(padding-w="1.5")", "attribute \"padding-w\" of <dialog>: \"1.5\" is not a whole number"},
-        {R"(comp-h="tall")", "attribute \"comp-h\" of <dialog>: \"tall\" is not a whole number"},
         {R"(modal="maybe")",
          "Invalid argument for attribute modal in node d: required one of 0, false, 1, true instead of : maybe"},
     };

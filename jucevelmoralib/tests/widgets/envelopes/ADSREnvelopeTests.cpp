@@ -207,6 +207,11 @@ TEST_F(ADSR, InnerDotColourSlotParsesHexOrFallsBackToWhite)
         EXPECT_EQ(envelope->GetPointAt(i)->GetStyle().mDotColour, juce::Colour(0xFF112233u)) << i;
     Testing::CallSlot<void(const std::string&)>(*envelope, "SetPointInnerDotColor", std::string("not hex"));
     EXPECT_EQ(envelope->GetPointAt(2)->GetStyle().mDotColour, juce::Colour(0x00FFFFFFu));
+    // std::stoul in base 16: blanks and "0x" skipped, trailing text ignored, the low 32 bits kept.
+    Testing::CallSlot<void(const std::string&)>(*envelope, "SetPointInnerDotColor", std::string(" 0xFF445566;"));
+    EXPECT_EQ(envelope->GetPointAt(2)->GetStyle().mDotColour, juce::Colour(0xFF445566u));
+    Testing::CallSlot<void(const std::string&)>(*envelope, "SetPointInnerDotColor", std::string("1FF445566"));
+    EXPECT_EQ(envelope->GetPointAt(2)->GetStyle().mDotColour, juce::Colour(0xFF445566u));
 }
 
 // ---- Drawing ----

@@ -235,11 +235,27 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="Snap To Grid"/></multisegment>)",
          "Attribute (grid-size) required not defined"},
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
-         "the random parameter \"RandX\": \"\" is not a whole number"},
+         "stoi"}, // std::stoi's std::invalid_argument
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(BuildError(c.mXml), HasSubstr(c.mText)) << c.mXml;
+}
+
+// "widgets-scale" is a plain decimal as written, read as atof reads it: the points grow with it, a
+// trailing unit is ignored, and a constant's name is not substituted but gives 0.
+TEST_F(BasicEnvelopeEditor, WidgetsScaleIsAPlainDecimalAsWritten)
+{
+    shared.GetStringConstants()["BIG"] = "2";
+    const std::pair<const char*, int> cases[] = {{"1.5", 96}, {"0.5px", 32}, {"BIG", 0}, {"0x1p1", 128}};
+    for (const auto& [text, side] : cases)
+    {
+        SpreadPoints(3, 3);
+        auto editor =
+            Counted<BasicMultiPointEnvelopEditor>("multisegment", 3, 3, std::string("widgets-scale=\"") + text + "\"");
+        ASSERT_NE(editor->GetPointComponent(1), nullptr) << text;
+        EXPECT_EQ(editor->GetPointComponent(1)->getWidth(), side) << text;
+    }
 }
 
 TEST_F(BasicEnvelopeEditor, LinkedEndsShareTheirLevel)

@@ -179,11 +179,12 @@ TEST_F(Dispersion, ImportSkipsBadLinesClampsAndRefusesHugeFiles)
 TEST_F(Dispersion, NumbersIgnoreTheCLocale)
 {
     EXPECT_EQ(DispersionText::FormatValue(-0.5f), "-0.500000");
-    const auto parsed = DispersionText::Parse("A : +0.5, -1e-1,1\r\n", 8);
-    ASSERT_TRUE(parsed.mLines.empty()) << "\"-1e-1,1\" is one piece, not a number";
-    const auto good = DispersionText::Parse("A : +0.5, -1e-1\r\n", 8);
-    ASSERT_EQ(good.mLines.size(), 1u);
-    EXPECT_EQ(good.mLines[0].mValues, (std::vector<float>{0.5f, -0.1f}));
+    // Each piece is read by std::stof: "-1e-1,1" is one piece (no blank after its comma) that starts
+    // with -0.1, and a hexadecimal float is a number.
+    const auto parsed = DispersionText::Parse("A : +0.5, -1e-1,1, 0x1p-2\r\n", 8);
+    ASSERT_EQ(parsed.mLines.size(), 1u);
+    EXPECT_EQ(parsed.mLines[0].mValues, (std::vector<float>{0.5f, -0.1f, 0.25f}));
+    EXPECT_EQ(DispersionText::Parse("A : 1e39\n", 8).mLines.size(), 0u) << "beyond a float: std::stof throws";
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
-#include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,9 +25,10 @@ namespace {
 
 using DragReleasePos = ISliderAttribute::DragReleasePos;
 
+// strtoul in base 16: no digits give 0, the low 32 bits are the colour.
 juce::Colour ParseHexColour(const std::string& inText)
 {
-    return juce::Colour(ParseNumber<juce::uint32>(inText, "the colour", 16));
+    return juce::Colour(static_cast<juce::uint32>(CNumber<unsigned long>::Strto(inText, 16).mValue));
 }
 
 bool IsSet(juce::Colour inColour)

@@ -1,8 +1,9 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
 
+#include "basictools/stlutils/Numbers.h"
+
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -641,8 +642,8 @@ std::string WithModulationDisplay::FlipSign(const std::string& inText)
 {
     if (!inText.empty() && inText.front() == '-')
         return inText.substr(1);
-    float number = 0.0f;
-    if (std::from_chars(inText.data(), inText.data() + inText.size(), number).ec == std::errc() && number > 0.0f)
+    size_t length = 0;
+    if (const NumberText<float> number = WholeNumber<float>::Leading(inText, length); number && number.mValue > 0.0f)
         return "-" + inText;
     return inText;
 }

@@ -5,11 +5,11 @@
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -372,8 +372,11 @@ bool WithMagnetism::ReplacePlaceholders(const MagnetZone& inZone, float inValue,
             expression = inner.substr(0, colon);
             const std::string_view count = inner.substr(colon + 1);
             // Decimals that cannot be read fail as an expression would.
-            if (std::from_chars(count.data(), count.data() + count.size(), decimals).ec != std::errc())
+            size_t length = 0;
+            const NumberText<int> read = WholeNumber<int>::Leading(count, length);
+            if (!read)
                 return false;
+            decimals = read.mValue;
         }
         std::string formatted;
         try

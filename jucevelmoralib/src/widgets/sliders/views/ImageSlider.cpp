@@ -5,11 +5,11 @@
 
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #undef VELMORA_FILE
@@ -22,20 +22,7 @@ std::optional<int32_t> ImageSlider::FrameCountFromName(std::string_view inPath)
     std::string_view name = RemoveExtension(inPath);
     if (const auto underscore = name.rfind('_'); underscore != std::string_view::npos)
         name.remove_prefix(underscore + 1);
-    if (name.empty() || !(name.front() == '-' || name.front() == '+' || (name.front() >= '0' && name.front() <= '9')))
-        return std::nullopt;
-    // One sign at most: "+-5" is no integer.
-    if (name.front() == '+')
-    {
-        name.remove_prefix(1);
-        if (name.empty() || name.front() == '-')
-            return std::nullopt;
-    }
-    int32_t count = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), count);
-    if (error != std::errc() || end != name.data() + name.size())
-        return std::nullopt;
-    return count;
+    return WholeNumber<int32_t>::Exact(name);
 }
 
 MappingTools::TablePotardMapping ImageSlider::ParseMappingTable(std::string_view inText, const SShared& inShared,

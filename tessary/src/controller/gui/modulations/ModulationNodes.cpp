@@ -46,7 +46,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateModulationsWidget(const Dec
         return nullptr;
     const auto* rows = inNode.first_attribute("nb-src-max");
     xml_tools::CheckRequiredAttribute(rows, kPanelSource, kRowCountLine, "nb-src-max", {});
-    const int32_t rowCount = xml_tools::AttributeNumber<int32_t>(*rows);
+    // atoi: leading digits, none give 0.
+    const int32_t rowCount = xml_tools::AttributeAto<int32_t>(*rows);
     return std::make_unique<JuceVelmoraLib::ModulationsDestPanel>(name, inCache, rowCount);
 }
 

@@ -24,7 +24,8 @@ std::unique_ptr<ModulationsCache> ModulationsCache::Create(const rapidxml::xml_n
 {
     const auto* slots = inNode.first_attribute("nb-slots");
     xml_tools::CheckRequiredAttribute(slots, SourceLocationWithoutExtension(__FILE__), kSlotCountLine, "nb-slots", {});
-    const int32_t slotCount = xml_tools::AttributeNumber<int32_t>(*slots);
+    // atoi: leading digits, none give 0.
+    const int32_t slotCount = xml_tools::AttributeAto<int32_t>(*slots);
     int32_t perSlot = kAmount + 1;
     if (const auto* quantize = inNode.first_attribute("quantize"))
         if (xml_tools::AttributeValueToBool(xml_tools::ValueOf(*quantize), "Modulations", "quantize"))

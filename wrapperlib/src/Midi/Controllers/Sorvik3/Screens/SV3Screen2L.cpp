@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -413,25 +414,11 @@ SV3Popup::~SV3Popup() = default;
 
 uint32_t SV3Popup::ParseHexColour(std::string_view inText) noexcept
 {
+    // As a colour slot reads its text: std::stoul in base 16, the low 32 bits; the fallback when it
+    // does not convert.
     constexpr uint32_t kFallback = 0x00FFFFFFu;
-    size_t at = 0;
-    while (at < inText.size() && std::isspace(static_cast<unsigned char>(inText[at])))
-        ++at;
-    if (at + 1 < inText.size() && inText[at] == '0' && (inText[at + 1] == 'x' || inText[at + 1] == 'X') &&
-        at + 2 < inText.size() && std::isxdigit(static_cast<unsigned char>(inText[at + 2])))
-        at += 2;
-    uint64_t value = 0;
-    size_t digits = 0;
-    for (; at < inText.size() && std::isxdigit(static_cast<unsigned char>(inText[at])); ++at, ++digits)
-    {
-        const char c = inText[at];
-        const uint64_t digit =
-            static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
-        if (value > (UINT64_MAX >> 4))
-            return kFallback;
-        value = (value << 4) | digit;
-    }
-    return digits == 0 ? kFallback : static_cast<uint32_t>(value);
+    const CReading<unsigned long> read = CNumber<unsigned long>::Strto(inText, 16);
+    return read && !read.mOutOfRange ? static_cast<uint32_t>(read.mValue) : kFallback;
 }
 
 void SV3Popup::ParsePopupAttributes(const rapidxml::xml_node<>& inNode, SysexShared& ioShared)
