@@ -212,7 +212,7 @@ std::optional<pid_t> WriteTemporaryProcess(std::string_view inFileName)
     { return !inText.empty() && inText.find_first_not_of("0123456789") == std::string_view::npos; };
     if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
         return std::nullopt;
-    const std::optional<pid_t> process = ReadNumber<pid_t>(rest.substr(0, dash));
+    const std::optional<pid_t> process = WholeNumber<pid_t>::Value(rest.substr(0, dash));
     // 0 would name the caller's process group to kill().
     return process && *process > 0 ? process : std::nullopt;
 }
