@@ -863,10 +863,11 @@ public:
     {
         return mNonFiniteOutputBlocks.load(std::memory_order_relaxed);
     }
-    // Host blocks whose processing threw: each went back to the host silent. The audio thread only
-    // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
+    // Host blocks whose processing threw, the engines' exceptions included: each went back to the
+    // host silent and answered kResultFalse. The audio thread only counts them and keeps the text of
+    // the first of each run; the message thread logs them (ReportFailedBlocks).
     uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.GetCount(); }
-    // Message thread: one line for the blocks that failed since the last report, none without.
+    // Message thread: one line for each run of failed blocks begun since the last report.
     void ReportFailedBlocks() { mFailedBlocks.Report(); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
@@ -889,7 +890,7 @@ public:
     // Message thread: asks the host to read the latency again (restart with the latency flag) when
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
-    // Audio thread: counts a block that threw and keeps the text of the first not yet reported.
+    // Audio thread: counts a block that threw and keeps the text of the first of its run.
     void NoteFailedBlock(const char* inWhat) noexcept { mFailedBlocks.Note(inWhat); }
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
@@ -1360,9 +1361,10 @@ protected:
 private:
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
     // fades' advance, the latency read and the silence rules. A host block runs through it once, or
-    // once per piece when it is longer than the mixer takes.
-    void RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
-    void RenderInPieces(Steinberg::Vst::ProcessData& ioData);
+    // once per piece when it is longer than the mixer takes. False when an engine's exception ended
+    // the block (a piece: the pieces after it are not played).
+    bool RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
+    bool RenderInPieces(Steinberg::Vst::ProcessData& ioData);
     // Room for the pieces' parameter queues: one per parameter the host may automate.
     void PrepareHostBlockPieces();
     void DeclareEngineBuses(const Processor::Info_V6& inInfo);

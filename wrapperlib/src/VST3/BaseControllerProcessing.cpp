@@ -229,7 +229,7 @@ void BaseController::PrepareHostBlockPieces()
 
 // --- process -------------------------------------------------------------------------------------
 
-void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
+bool BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
 {
     // A restored state goes the way of a preset load: the slot fades out here before its values
     // change, and the engines keep the host's notes, releases included.
@@ -259,12 +259,13 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
     }
     if (!rendered || !IsInitialized() || !IsSampleRateSupported())
         PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
+    return !mPlugInsMixer->GetBlockFailure().mFailed;
 }
 
 // A block longer than the mixer takes: consecutive pieces of its largest block, each taken as a
 // block of its own (swaps, fades, mixer, silence rules), so that a render the host asked for in
 // long blocks sounds as it does in short ones.
-void BaseController::RenderInPieces(Vst::ProcessData& ioData)
+bool BaseController::RenderInPieces(Vst::ProcessData& ioData)
 {
     constexpr auto kPiece = static_cast<int32>(PlugInsMixer::kMaxBlockSize);
     for (int32 start = 0; start < ioData.numSamples; start += kPiece)
@@ -275,10 +276,12 @@ void BaseController::RenderInPieces(Vst::ProcessData& ioData)
         {
             // Buses beyond the pieces' room: the block cannot be cut, and is silent.
             PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
-            return;
+            return true;
         }
-        RenderMixerBlock(*piece);
+        if (!RenderMixerBlock(*piece))
+            return false;
     }
+    return true;
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
@@ -330,10 +333,17 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         else if (mPlugInsMixer && mPlugInsManager)
         {
             mRendering.store(true);
-            if (data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize))
-                RenderMixerBlock(data);
+            const bool played = data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize)
+                                    ? RenderMixerBlock(data)
+                                    : RenderInPieces(data);
+            // An engine's exception, caught in the mixer, fails the block as one thrown here does.
+            if (played)
+                mFailedBlocks.NoteGood();
             else
-                RenderInPieces(data);
+            {
+                NoteFailedBlock(mPlugInsMixer->GetBlockFailure().Text());
+                result = kResultFalse;
+            }
         }
         else
             // Before initialize or after terminate nothing renders: the host plays what its
