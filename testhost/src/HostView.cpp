@@ -416,6 +416,8 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     const bool banks = SendControlChange(faces, 0, 0) && SendControlChange(faces, 32, 1);
     constexpr int kProgram = 2;
     instance->setCurrentProgram(kProgram);
+    // A host that saves at once saves what the program change plays.
+    const std::string savedAtOnce = PresetOf(*instance);
     constexpr const char* kWanted = "Big Lead";
     std::string loaded;
     PumpUntil([&] { return (loaded = PresetOf(*instance)) == kWanted; }, std::chrono::seconds(10));
@@ -430,6 +432,11 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     add("program change",
         banks && loaded == kWanted && differs ? "" : change.str() + ", want \"" + kWanted + "\" and another sound",
         change.str());
+    add("program change saved",
+        savedAtOnce == kWanted
+            ? ""
+            : "a state read right after the program change names \"" + savedAtOnce + "\", want \"" + kWanted + "\"",
+        "a state read right after the program change names \"" + savedAtOnce + "\"");
     instance->releaseResources();
     return findings;
 }

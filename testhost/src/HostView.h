@@ -23,7 +23,8 @@ namespace VelmoraHost {
 // - "unit texts": readable units only (no internal code such as "Hz-kHz-prec-0-2").
 // - "program change": bank select 0 and 32 through the host's MIDI mapping choose the playlist and
 //   its song, a program change chooses the song's preset at the program's place; it loads, and the
-//   phrase sounds otherwise.
+//   phrase sounds otherwise; a state read at once after the program change names that preset
+//   ("program change saved").
 // inNames are parameters that must sit in a group's unit; outTitles gets every parameter's title
 // in the host's order.
 std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vector<std::string>& inNames,
