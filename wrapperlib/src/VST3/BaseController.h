@@ -767,6 +767,9 @@ public:
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingDone() override;
+    // The first host value set after a load had the host read every value again: the host reads
+    // them again once more (posted), since it may have set that value before it read them.
+    void RestartAfterLateHostValue();
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
@@ -1099,6 +1102,8 @@ protected:
     AccessibilityStateFile mAccessibilityState;
     // Set while preset data is applied as the host's state.
     std::atomic<bool> mStateRestore{false};
+    // A load had the host read every value again, and no host value has come since.
+    bool mHostReadsValuesAgain = false;
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;

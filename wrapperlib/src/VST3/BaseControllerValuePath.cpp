@@ -240,6 +240,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                              parameter->SetNormalized(inValue);
                              ParamValue newValue(value);
                              SetParamValue(ChangeSource::kHost, inId, newValue);
+                             RestartAfterLateHostValue();
                              return kResultOk;
                          });
 }
