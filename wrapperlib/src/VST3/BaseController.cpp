@@ -430,11 +430,22 @@ void BaseController::RestartAfterLateHostValue()
     mHostReadsValuesAgain = false;
     // A host may hand on a value it set before it read the load's values (JUCE's hosting keeps a
     // value set off its message thread until its next tick): the plug-in then plays that value while
-    // the host shows the load's. Once its call has returned, it reads them all again.
-    PostToMessageThread(
+    // the host shows the load's.
+    PostHostValuesReread();
+}
+
+void BaseController::PostHostValuesReread()
+{
+    if (mHostRereadPosted)
+        return;
+    // After the host's call has returned: one read for what several calls need.
+    mHostRereadPosted = PostToMessageThread(
         [this, alive = GetAliveToken()]
         {
-            if (!alive.expired() && componentHandler != nullptr && IsInitialized())
+            if (alive.expired())
+                return;
+            mHostRereadPosted = false;
+            if (componentHandler != nullptr && IsInitialized())
                 componentHandler->restartComponent(Vst::kParamValuesChanged);
         });
 }

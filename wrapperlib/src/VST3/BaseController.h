@@ -770,6 +770,10 @@ public:
     // The first host value set after a load had the host read every value again: the host reads
     // them again once more (posted), since it may have set that value before it read them.
     void RestartAfterLateHostValue();
+    // Has the host read every value again once its call has returned (one read for several asks):
+    // after a late host value, and after one refused while a preset loads, which the host shows
+    // though it does not play.
+    void PostHostValuesReread();
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
@@ -1104,6 +1108,7 @@ protected:
     std::atomic<bool> mStateRestore{false};
     // A load had the host read every value again, and no host value has come since.
     bool mHostReadsValuesAgain = false;
+    bool mHostRereadPosted = false;
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;

@@ -512,6 +512,23 @@ TEST_F(ValuePath, TheFirstHostValueAfterALoadHasTheHostReadTheValuesAgain)
     EXPECT_EQ(mHandler->CountOf(restart), 2u) << "once per load";
 }
 
+// A host value refused while a preset loads is one the host shows but the plug-in does not play:
+// once the call has returned the host reads every value again, once for the refused values of one
+// turn of the message thread.
+TEST_F(ValuePath, AHostValueRefusedDuringALoadHasTheHostReadTheValuesAgain)
+{
+    const std::string restart = "restart " + std::to_string(Steinberg::Vst::kParamValuesChanged);
+    mController->mPresetLoading = true;
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.9), Steinberg::kResultFalse);
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.8), Steinberg::kResultFalse);
+    EXPECT_EQ(mHandler->CountOf(restart), 0u) << "not inside the host's call";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mHandler->CountOf(restart) == 1u; }));
+    DispatchPendingMessages();
+    EXPECT_EQ(mHandler->CountOf(restart), 1u) << "one read for both";
+    EXPECT_DOUBLE_EQ(mController->getParamNormalized(kCutoff), 0.5) << "what the host reads is what plays";
+    mController->mPresetLoading = false;
+}
+
 // --- Gestures and registrations ---------------------------------------------------------------
 
 TEST_F(ValuePath, GesturesTellTheHostAboutSlotZerosHostParametersOnly)
