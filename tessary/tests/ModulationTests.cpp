@@ -1,6 +1,6 @@
 // The product's modulation nodes: the matrices' cache read from the description (layout, links,
 // refusals), its signals by slot with the hold parameter, the destination panel built over it
-// (surplus slots, the add click, the current matrix, the destination markers) and the source
+// (surplus slots kept, the add click, the current matrix, the destination markers) and the source
 // editor that turns a dropped source into a slot and a knob's ring.
 
 #include "controller/gui/modulations/MatrixSourceEditor.h"
@@ -304,18 +304,28 @@ TEST_F(Modulations, SourceAndDestinationChangesAreToldBySlotAndHeldBackWhileHold
     EXPECT_TRUE(recorder.Take().empty());
 }
 
-TEST_F(Modulations, SurplusSlotsOfTheDestinationAreClearedAndRowsFilled)
+// More slots on one destination than the panel has rows (a preset's or a host's): the rows show the
+// first ones, the others keep their modulation unshown; the editor changes no sound by itself and
+// warns of nothing, also when the destination is shown again.
+TEST_F(Modulations, SurplusSlotsOfTheDestinationKeepTheirModulationAndRowsFill)
 {
     Aim(0, 1, 1);
     Aim(1, 2, 1);
     Aim(2, 3, 1);
     Aim(3, 1, 4);
+    std::map<uint32_t, float> aimed;
+    for (uint32_t id = kFirst; id < kFirst + 12; ++id)
+        aimed[id] = Value(id);
     ASSERT_TRUE(Build(Matrix(0, 4), 2)) << builder.GetLastError();
-    EXPECT_TRUE(log.Contains("Cannot add another modulations sources on the panel which has reach is maximum of "
-                             "available slot - delete slot on cache"));
-    EXPECT_FLOAT_EQ(Value(kFirst + 6), 0.0f);
-    EXPECT_FLOAT_EQ(Value(kFirst + 7), 0.0f);
-    EXPECT_GT(Value(kFirst + 10), 0.0f) << "another destination's slot stays";
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 1);
+    for (const auto& [id, value] : aimed)
+        EXPECT_FLOAT_EQ(Value(id), value) << "parameter " << id;
+    for (const std::string& write : builder.generator.mWrites)
+        for (const auto& [id, value] : aimed)
+            EXPECT_NE(write.rfind("value " + std::to_string(id) + " ", 0), 0u) << "the matrix is written: " << write;
+    for (const std::string& line : log.Lines())
+        EXPECT_FALSE(line.find("| gui ") != std::string::npos && line.find("| warning") != std::string::npos)
+            << "nothing to warn of: " << line;
     EXPECT_EQ(Panel().GetSelectedDestination(), 1);
     EXPECT_EQ(RowSlots(), (std::vector<int32_t>{0, 1}));
     for (const auto& row : Panel().GetRows())

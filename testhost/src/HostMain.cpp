@@ -750,6 +750,7 @@ int RunCommand(const HostOptions& inOptions)
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
     SessionCarry carry;
     std::string classVersion;
+    std::vector<std::string> titles;
     for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
     {
         bool loaded = false;
@@ -773,7 +774,7 @@ int RunCommand(const HostOptions& inOptions)
                 classVersion = session.mInstrument->version.toStdString();
                 for (const Finding& finding :
                      CheckHostView([&session] { return session.Create(" (view)"); }, {"Cutoff", "Resonance", "Volume"},
-                                   inOptions.mSampleRate, inOptions.mBlockSize, inOptions.mTailSeconds))
+                                   inOptions.mSampleRate, inOptions.mBlockSize, inOptions.mTailSeconds, titles))
                     finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail)
                                     : report.Fail(finding.mCheck, finding.mDetail);
             }
@@ -784,12 +785,12 @@ int RunCommand(const HostOptions& inOptions)
         // A VST2 host's scan of the same binary, with the module loaded afresh.
         if (inOptions.mCommand == "view")
         {
-            const Finding scan = CheckVst2Scan(juce::File::getCurrentWorkingDirectory()
-                                                   .getChildFile(BundleBinaryPath(inOptions.mBundle))
-                                                   .getFullPathName()
-                                                   .toStdString(),
-                                               classVersion);
-            scan.mPassed ? report.Pass(scan.mCheck, scan.mDetail) : report.Fail(scan.mCheck, scan.mDetail);
+            for (const Finding& scan : CheckVst2Scan(juce::File::getCurrentWorkingDirectory()
+                                                         .getChildFile(BundleBinaryPath(inOptions.mBundle))
+                                                         .getFullPathName()
+                                                         .toStdString(),
+                                                     classVersion, titles))
+                scan.mPassed ? report.Pass(scan.mCheck, scan.mDetail) : report.Fail(scan.mCheck, scan.mDetail);
         }
         // The session's state once more, in a VST2 host, with the module loaded afresh.
         if (carry.mReady)

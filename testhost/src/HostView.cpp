@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -199,6 +200,32 @@ std::string ValueProblems(const HostView& inView, std::string& outSeen)
     return problems.str();
 }
 
+// What a host resets a control to is what a new instance plays: every parameter a host may set
+// (neither read-only, nor hidden, nor a program change) has its value at its default.
+std::string DefaultProblems(const HostView& inView, std::string& outSeen)
+{
+    constexpr Steinberg::int32 kNotSet =
+        Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden | Vst::ParameterInfo::kIsProgramChange;
+    std::ostringstream problems;
+    int compared = 0;
+    int differ = 0;
+    for (const ParameterView& parameter : inView.mParameters)
+    {
+        if ((parameter.mInfo.flags & kNotSet) != 0)
+            continue;
+        ++compared;
+        const double fallback = parameter.mInfo.defaultNormalizedValue;
+        if (std::abs(parameter.mValue - fallback) <= 1e-4)
+            continue;
+        if (++differ <= 12)
+            problems << parameter.mTitle << " defaults to " << fallback << " and plays " << parameter.mValue << "; ";
+    }
+    if (differ > 12)
+        problems << "and " << differ - 12 << " more";
+    outSeen = std::to_string(compared) + " parameters a host sets play their defaults";
+    return problems.str();
+}
+
 // A readable unit is a word of letters or a sign, no code of how values are written.
 std::string UnitTextProblems(const HostView& inView, std::string& outSeen)
 {
@@ -267,10 +294,49 @@ bool SendControlChange(Faces& ioFaces, int inController, int inValue)
     return ioFaces.mController->setParamNormalized(id, inValue / 127.0) == Steinberg::kResultOk;
 }
 
+// The names a VST2 host reads, index by index as the VST3 host read inTitles: effGetParamName
+// keeps to its seven characters for old hosts, effGetParameterProperties gives the whole title (to
+// its field's 63 bytes) with the same short name.
+Finding Vst2NamesOf(Vst2::AEffect& ioEffect, const std::vector<std::string>& inTitles)
+{
+    std::ostringstream problems;
+    int wrong = 0;
+    std::string example;
+    if (ioEffect.numParams != static_cast<int32_t>(inTitles.size()))
+        problems << ioEffect.numParams << " VST2 parameters for " << inTitles.size() << " VST3 ones; ";
+    for (int32_t i = 0; i < ioEffect.numParams && i < static_cast<int32_t>(inTitles.size()); ++i)
+    {
+        char shortName[64] = {};
+        Vst2::ParameterProperties properties{};
+        const bool named = ioEffect.dispatcher(&ioEffect, Vst2::kGetParamName, i, 0, shortName, 0.f) == 1;
+        const bool described =
+            ioEffect.dispatcher(&ioEffect, Vst2::kGetParameterProperties, i, 0, &properties, 0.f) == 1;
+        const std::string& title = inTitles[static_cast<size_t>(i)];
+        const std::string longName(properties.label, strnlen(properties.label, sizeof(properties.label)));
+        const std::string shortLabel(properties.shortLabel,
+                                     strnlen(properties.shortLabel, sizeof(properties.shortLabel)));
+        const bool ok = named && described && std::strlen(shortName) <= 7 && longName == title.substr(0, 63) &&
+                        shortLabel == shortName && title.compare(0, std::strlen(shortName), shortName) == 0;
+        if (!ok && ++wrong <= 3)
+            problems << "parameter " << i << " \"" << title << "\" reads \"" << shortName << "\" and \"" << longName
+                     << "\" (short \"" << shortLabel << "\"); ";
+        if (ok && example.empty() && title.size() > 7)
+            example = "\"" + title + "\" as \"" + longName + "\", short \"" + shortName + "\"";
+    }
+    if (wrong > 3)
+        problems << "and " << wrong - 3 << " more; ";
+    if (example.empty())
+        problems << "no parameter with a name longer than seven characters read whole; ";
+    const std::string text = problems.str();
+    return {text.empty(), "vst2 names",
+            text.empty() ? std::to_string(ioEffect.numParams) + " parameters named whole, " + example : text};
+}
+
 } // namespace
 
 std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vector<std::string>& inNames,
-                                   double inSampleRate, int inBlockSize, double inTailSeconds)
+                                   double inSampleRate, int inBlockSize, double inTailSeconds,
+                                   std::vector<std::string>& outTitles)
 {
     std::vector<Finding> findings;
     const auto add = [&](const std::string& inCheck, const std::string& inProblems, const std::string& inSeen) {
@@ -284,8 +350,14 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     if (!faces.Complete())
         return {{false, "view", "the component offers no edit controller, unit information or MIDI mapping"}};
 
-    // As created, and after a state restore, which exchanges the parameters as a preset load does.
+    // As created once its default preset has loaded, and after a state restore, which exchanges the
+    // parameters as a preset load does.
+    PumpUntil([&] { return !PresetOf(*instance).empty(); }, std::chrono::seconds(10));
+    const std::string initial = PresetOf(*instance);
     const HostView created = Read(faces);
+    outTitles.clear();
+    for (const ParameterView& parameter : created.mParameters)
+        outTitles.push_back(parameter.mTitle);
     juce::MemoryBlock state;
     instance->getStateInformation(state);
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
@@ -300,6 +372,12 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
         add(std::string("units ") + label, unitProblems, seen);
         const std::string valueProblems = ValueProblems(view, seen);
         add(std::string("values ") + label, valueProblems, seen);
+    }
+    {
+        std::string seen;
+        const std::string defaultProblems = DefaultProblems(created, seen);
+        add("defaults created", defaultProblems.empty() ? "" : "with \"" + initial + "\": " + defaultProblems,
+            seen + " with \"" + initial + "\"");
     }
     int moved = 0;
     for (size_t i = 0; i < created.mParameters.size() && i < restored.mParameters.size(); ++i)
@@ -338,6 +416,8 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     const bool banks = SendControlChange(faces, 0, 0) && SendControlChange(faces, 32, 1);
     constexpr int kProgram = 2;
     instance->setCurrentProgram(kProgram);
+    // A host that saves at once saves what the program change plays.
+    const std::string savedAtOnce = PresetOf(*instance);
     constexpr const char* kWanted = "Big Lead";
     std::string loaded;
     PumpUntil([&] { return (loaded = PresetOf(*instance)) == kWanted; }, std::chrono::seconds(10));
@@ -363,15 +443,21 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
             ? ""
             : change.str() + "; want \"" + kWanted + "\", another sound, heard at its pitches",
         change.str());
+    add("program change saved",
+        savedAtOnce == kWanted
+            ? ""
+            : "a state read right after the program change names \"" + savedAtOnce + "\", want \"" + kWanted + "\"",
+        "a state read right after the program change names \"" + savedAtOnce + "\"");
     instance->releaseResources();
     return findings;
 }
 
-Finding CheckVst2Scan(const std::string& inBinary, const std::string& inClassVersion)
+std::vector<Finding> CheckVst2Scan(const std::string& inBinary, const std::string& inClassVersion,
+                                   const std::vector<std::string>& inTitles)
 {
     void* library = dlopen(inBinary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
-        return {false, "vst2 scan", "cannot open " + inBinary + ": " + dlerror()};
+        return {{false, "vst2 scan", "cannot open " + inBinary + ": " + dlerror()}};
     using EntryPoint = Vst2::AEffect* (*)(Vst2::HostCallback);
     const auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
     const Vst2::HostCallback host = [](Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void*, float) -> intptr_t
@@ -380,7 +466,7 @@ Finding CheckVst2Scan(const std::string& inBinary, const std::string& inClassVer
     if (effect == nullptr)
     {
         dlclose(library);
-        return {false, "vst2 scan", "the binary's VSTPluginMain gives no effect"};
+        return {{false, "vst2 scan", "the binary's VSTPluginMain gives no effect"}};
     }
     // As hosts read it: below 10,000 one decimal digit a part; up to 0xFFFF four digits of the
     // number's five; above, a byte a part, major first.
@@ -397,6 +483,7 @@ Finding CheckVst2Scan(const std::string& inBinary, const std::string& inClassVer
     };
     const std::string vendor = read(effect->dispatcher(effect, Vst2::kGetVendorVersion, 0, 0, nullptr, 0.f));
     const std::string own = read(effect->version);
+    const Finding names = Vst2NamesOf(*effect, inTitles);
     effect->dispatcher(effect, Vst2::kClose, 0, 0, nullptr, 0.f);
     dlclose(library);
     std::string wanted = inClassVersion;
@@ -404,8 +491,8 @@ Finding CheckVst2Scan(const std::string& inBinary, const std::string& inClassVer
         wanted.resize(third);
     const std::string seen = "effGetVendorVersion reads \"" + vendor + "\", the effect's version \"" + own + "\"";
     if (vendor != wanted || own != wanted)
-        return {false, "vst2 scan", seen + ", want \"" + wanted + "\" (the class's " + inClassVersion + ")"};
-    return {true, "vst2 scan", seen + ", as the class's " + inClassVersion};
+        return {{false, "vst2 scan", seen + ", want \"" + wanted + "\" (the class's " + inClassVersion + ")"}, names};
+    return {{true, "vst2 scan", seen + ", as the class's " + inClassVersion}, names};
 }
 
 } // namespace VelmoraHost

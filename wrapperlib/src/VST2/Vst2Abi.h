@@ -129,6 +129,39 @@ inline constexpr size_t kTypedTextSize = 256;
 inline constexpr size_t kProgramNameSize = 24;
 inline constexpr size_t kEffectNameSize = 32;
 inline constexpr size_t kVendorTextSize = 64;
+// The fields of ParameterProperties.
+inline constexpr size_t kLongLabelSize = 64;
+inline constexpr size_t kShortLabelSize = 8;
+inline constexpr size_t kCategoryLabelSize = 24;
+
+// What a 2.4 host asks of a parameter beyond effGetParamName's eight bytes (effGetParameterProperties):
+// its full name in `label`, a short one in `shortLabel`; the flags say which other fields hold
+// anything.
+struct ParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kLongLabelSize];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[kShortLabelSize];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[kCategoryLabelSize];
+    char future[16];
+};
+static_assert(sizeof(ParameterProperties) == 152);
+static_assert(offsetof(ParameterProperties, label) == 12);
+static_assert(offsetof(ParameterProperties, flags) == 76);
+static_assert(offsetof(ParameterProperties, shortLabel) == 96);
+static_assert(offsetof(ParameterProperties, displayIndex) == 104);
+static_assert(offsetof(ParameterProperties, categoryLabel) == 112);
 
 enum Opcode : int32_t
 {
@@ -160,6 +193,7 @@ enum Opcode : int32_t
     kGetVendorVersion = 49,
     kVendorSpecific = 50,
     kCanDo = 51,
+    kGetParameterProperties = 56,
     kGetVstVersion = 58,
     kStartProcess = 71,
     kStopProcess = 72,

@@ -48,6 +48,12 @@ void CopyText(const Vst::String128 inText, char* outField, size_t inSize) noexce
     CopyText(std::string_view(narrow), outField, inSize);
 }
 
+// The name old hosts read in eight bytes: the parameter's short title where it has one.
+const Vst::TChar* ShortName(const Vst::ParameterInfo& inInfo) noexcept
+{
+    return inInfo.shortTitle[0] ? inInfo.shortTitle : inInfo.title;
+}
+
 } // namespace
 
 // What the instance sees as its host: the application "VST2 Wrapper", and a component handler
@@ -456,7 +462,7 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
             return 0;
         if (inOpcode == Vst2::kGetParamName)
         {
-            CopyText(info.shortTitle[0] ? info.shortTitle : info.title, text, Vst2::kParamTextSize);
+            CopyText(ShortName(info), text, Vst2::kParamTextSize);
             return 1;
         }
         const Vst::ParamValue value = mController->getParamNormalized(info.id);
@@ -476,6 +482,20 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
         if (mController->getParamStringByValue(info.id, value, display) != kResultOk)
             return 0;
         CopyText(display, text, Vst2::kParamTextSize);
+        return 1;
+    }
+    case Vst2::kGetParameterProperties:
+    {
+        // The whole name for hosts that ask for more than effGetParamName's seven characters.
+        auto* properties = static_cast<Vst2::ParameterProperties*>(inPointer);
+        if (!properties || !paramIndexOk || !mController)
+            return 0;
+        Vst::ParameterInfo info{};
+        if (mController->getParameterInfo(inIndex, info) != kResultOk)
+            return 0;
+        *properties = Vst2::ParameterProperties{};
+        CopyText(info.title, properties->label, Vst2::kLongLabelSize);
+        CopyText(ShortName(info), properties->shortLabel, Vst2::kShortLabelSize);
         return 1;
     }
     case Vst2::kString2Parameter:

@@ -9,6 +9,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
+#include "VST3/MessageThread.h"
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
@@ -421,7 +422,37 @@ void BaseController::OnPresetLoadingDone()
     // A preset loaded from the editor, the browser or a controller changed the values behind the
     // host's back: it reads them all again. A state the host restores it reads itself.
     if (componentHandler != nullptr && IsInitialized() && !mStateRestore)
+    {
         componentHandler->restartComponent(Vst::kParamValuesChanged);
+        mHostReadsValuesAgain = true;
+    }
+}
+
+void BaseController::RestartAfterLateHostValue()
+{
+    if (!mHostReadsValuesAgain)
+        return;
+    mHostReadsValuesAgain = false;
+    // A host may hand on a value it set before it read the load's values (JUCE's hosting keeps a
+    // value set off its message thread until its next tick): the plug-in then plays that value while
+    // the host shows the load's.
+    PostHostValuesReread();
+}
+
+void BaseController::PostHostValuesReread()
+{
+    if (mHostRereadPosted)
+        return;
+    // After the host's call has returned: one read for what several calls need.
+    mHostRereadPosted = PostToMessageThread(
+        [this, alive = GetAliveToken()]
+        {
+            if (alive.expired())
+                return;
+            mHostRereadPosted = false;
+            if (componentHandler != nullptr && IsInitialized())
+                componentHandler->restartComponent(Vst::kParamValuesChanged);
+        });
 }
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/, int /*inPart*/)

@@ -768,6 +768,13 @@ public:
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingDone() override;
+    // The first host value set after a load had the host read every value again: the host reads
+    // them again once more (posted), since it may have set that value before it read them.
+    void RestartAfterLateHostValue();
+    // Has the host read every value again once its call has returned (one read for several asks):
+    // after a late host value, and after one refused while a preset loads, which the host shows
+    // though it does not play.
+    void PostHostValuesReread();
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
@@ -864,10 +871,11 @@ public:
     {
         return mNonFiniteOutputBlocks.load(std::memory_order_relaxed);
     }
-    // Host blocks whose processing threw: each went back to the host silent. The audio thread only
-    // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
+    // Host blocks whose processing threw, the engines' exceptions included: each went back to the
+    // host silent and answered kResultFalse. The audio thread only counts them and keeps the text of
+    // the first of each run; the message thread logs them (ReportFailedBlocks).
     uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.GetCount(); }
-    // Message thread: one line for the blocks that failed since the last report, none without.
+    // Message thread: one line for each run of failed blocks begun since the last report.
     void ReportFailedBlocks() { mFailedBlocks.Report(); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
@@ -890,7 +898,7 @@ public:
     // Message thread: asks the host to read the latency again (restart with the latency flag) when
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
-    // Audio thread: counts a block that threw and keeps the text of the first not yet reported.
+    // Audio thread: counts a block that threw and keeps the text of the first of its run.
     void NoteFailedBlock(const char* inWhat) noexcept { mFailedBlocks.Note(inWhat); }
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
@@ -1090,6 +1098,9 @@ protected:
     AccessibilityStateFile mAccessibilityState;
     // Set while preset data is applied as the host's state.
     std::atomic<bool> mStateRestore{false};
+    // A load had the host read every value again, and no host value has come since.
+    bool mHostReadsValuesAgain = false;
+    bool mHostRereadPosted = false;
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
@@ -1354,9 +1365,10 @@ private:
     // What process does for each block the mixer takes: a handed-over engine step whose slots are
     // silent, the swap and fade passes, the mixer, the fades' advance, the latency read and the
     // silence rules. A host block runs through it once, or once per piece when it is longer than
-    // the mixer takes or the fade before a handed-over step ends inside it (inFirstCut).
-    void RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
-    void RenderInPieces(Steinberg::Vst::ProcessData& ioData, Steinberg::int32 inFirstCut);
+    // the mixer takes or the fade before a handed-over step ends inside it (inFirstCut). False when
+    // an engine's exception ended the block (a piece: the pieces after it are not played).
+    bool RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
+    bool RenderInPieces(Steinberg::Vst::ProcessData& ioData, Steinberg::int32 inFirstCut);
     // The samples until the fade before a handed-over engine step has silenced its slots; 0 without
     // such a step or once they are silent.
     Steinberg::int32 SamplesToHandedOffStep() const noexcept;

@@ -227,7 +227,7 @@ void BaseController::PrepareHostBlockPieces()
 
 // --- process -------------------------------------------------------------------------------------
 
-void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
+bool BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
 {
     // An engine step handed over runs first once its slots are silent: the block sounds with it.
     mStepHandOff.RunAudioPass();
@@ -259,13 +259,14 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
     }
     if (!rendered || !IsInitialized() || !IsSampleRateSupported())
         PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
+    return !mPlugInsMixer->GetBlockFailure().mFailed;
 }
 
 // A block longer than the mixer takes, or one in which the fade before a handed-over engine step
 // ends: consecutive pieces, each taken as a block of its own (swaps, fades, mixer, silence rules),
 // so that a render the host asked for in long blocks sounds as it does in short ones, and the new
 // sound starts right at the fade's end. The first piece ends at inFirstCut when it is given.
-void BaseController::RenderInPieces(Vst::ProcessData& ioData, int32 inFirstCut)
+bool BaseController::RenderInPieces(Vst::ProcessData& ioData, int32 inFirstCut)
 {
     constexpr auto kPiece = static_cast<int32>(PlugInsMixer::kMaxBlockSize);
     for (int32 start = 0; start < ioData.numSamples;)
@@ -277,11 +278,13 @@ void BaseController::RenderInPieces(Vst::ProcessData& ioData, int32 inFirstCut)
         {
             // Buses beyond the pieces' room: the block cannot be cut, and is silent.
             PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
-            return;
+            return true;
         }
-        RenderMixerBlock(*piece);
+        if (!RenderMixerBlock(*piece))
+            return false;
         start += length;
     }
+    return true;
 }
 
 int32 BaseController::SamplesToHandedOffStep() const noexcept
@@ -364,12 +367,21 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         {
             mRendering.store(true);
             const int32 fadeEnd = SamplesToHandedOffStep();
+            bool played = true;
             if (fadeEnd > 0 && fadeEnd < data.numSamples)
-                RenderInPieces(data, fadeEnd);
+                played = RenderInPieces(data, fadeEnd);
             else if (data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize))
-                RenderMixerBlock(data);
+                played = RenderMixerBlock(data);
             else
-                RenderInPieces(data, 0);
+                played = RenderInPieces(data, 0);
+            // An engine's exception, caught in the mixer, fails the block as one thrown here does.
+            if (played)
+                mFailedBlocks.NoteGood();
+            else
+            {
+                NoteFailedBlock(mPlugInsMixer->GetBlockFailure().Text());
+                result = kResultFalse;
+            }
         }
         else
             // Before initialize or after terminate nothing renders: the host plays what its

@@ -212,6 +212,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                              if (mPresetLoading || (mPresetManager != nullptr && mPresetManager->IsPresetLoading()))
                              {
                                  VLOG("parameters", CLog::kInfo, "Preset is loading : do not process host event.");
+                                 PostHostValuesReread();
                                  return kResultFalse;
                              }
                              VLOG("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", inId, ") ", inValue);
@@ -243,6 +244,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                              parameter->SetNormalized(inValue);
                              ParamValue newValue(value);
                              SetParamValue(ChangeSource::kHost, inId, newValue);
+                             RestartAfterLateHostValue();
                              return kResultOk;
                          });
 }

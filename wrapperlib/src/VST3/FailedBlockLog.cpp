@@ -5,37 +5,60 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace Velmora::WrapperLib {
 
 void FailedBlockLog::Note(const char* inWhat) noexcept
 {
-    mFailedBlocks.fetch_add(1, std::memory_order_relaxed);
-    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
+    const uint64_t before = mFailedBlocks.fetch_add(1, std::memory_order_relaxed);
+    if (mInRun.load(std::memory_order_relaxed))
         return;
-    const char* text = inWhat != nullptr ? inWhat : "an exception that is no std::exception";
-    const size_t length = ::strnlen(text, mFailedBlockText.size() - 1);
-    std::copy_n(text, length, mFailedBlockText.data());
-    mFailedBlockText[length] = 0;
-    mFailedBlockTextWaits.store(true, std::memory_order_release);
+    mInRun.store(true, std::memory_order_relaxed);
+    if (!mTextWaits.load(std::memory_order_acquire))
+    {
+        mRunStart.store(before, std::memory_order_relaxed);
+        mText.Keep(inWhat);
+        mTextWaits.store(true, std::memory_order_release);
+    }
+    mRuns.fetch_add(1, std::memory_order_release);
 }
 
 void FailedBlockLog::Report()
 {
-    const uint64_t failed = mFailedBlocks.load(std::memory_order_relaxed);
-    if (failed == mReportedFailedBlocks)
-        return;
-    std::string text;
-    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
+    const uint64_t runs = mRuns.load(std::memory_order_acquire);
+    const uint64_t ended = mEndedRuns.load(std::memory_order_acquire);
+    // The blocks of runs already told that failed after their line, once those runs are over.
+    const auto tellTail = [this](uint64_t inUpTo)
     {
-        text = mFailedBlockText.data();
-        mFailedBlockTextWaits.store(false, std::memory_order_release);
+        if (inUpTo > mReportedFailedBlocks)
+            VLOG("internal", CLog::kWarning, "BaseController process : ", inUpTo - mReportedFailedBlocks,
+                 " more block(s) sent back silent before one played");
+        mReportedFailedBlocks = inUpTo;
+    };
+    if (runs != mReportedRuns)
+    {
+        // A run that began while the last report took the text has none of its own.
+        uint64_t start = mReportedFailedBlocks;
+        std::string text;
+        if (mTextWaits.load(std::memory_order_acquire))
+        {
+            start = mRunStart.load(std::memory_order_relaxed);
+            text = mText.Get();
+            mTextWaits.store(false, std::memory_order_release);
+        }
+        // Read after the text: the count holds the block that kept it.
+        const uint64_t failed = std::max(mFailedBlocks.load(std::memory_order_acquire), start);
+        if (ended != mReportedEndedRuns)
+            tellTail(start);
+        VLOG("internal", CLog::kError, "Error in BaseController process : ", text, " (", failed - start,
+             " block(s) sent back silent)");
+        mReportedFailedBlocks = failed;
+        mReportedRuns = runs;
     }
-    VLOG("internal", CLog::kError, "Error in BaseController process : ", text, " (", failed - mReportedFailedBlocks,
-         " block(s) sent back silent)");
-    mReportedFailedBlocks = failed;
+    else if (ended != mReportedEndedRuns && runs == ended)
+        tellTail(mFailedBlocks.load(std::memory_order_acquire));
+    mReportedEndedRuns = ended;
 }
 
 } // namespace Velmora::WrapperLib

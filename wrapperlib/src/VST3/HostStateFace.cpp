@@ -9,18 +9,49 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace Velmora::WrapperLib {
 
 using namespace Steinberg;
+
+// The loader's worker and the load's second step, which it hands to this thread, in turn until
+// neither has work left: the worker may wait for the step before its next load.
+void HostStateFace::FinishLoadsUnderWay()
+{
+    auto* manager = dynamic_cast<JuceVelmoraLib::PresetManager*>(mController.GetPresetManager());
+    if (manager == nullptr || !IsOnMessageThread())
+        return;
+    const auto* loader = dynamic_cast<const JuceVelmoraLib::AsyncPresetLoader*>(manager->GetPresetLoader());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadWaitLimitMs);
+    for (;;)
+    {
+        manager->RunPendingLoadStep2();
+        // The worker first: a load it ends hands its second step on before it is idle.
+        const bool working = loader != nullptr && (loader->IsBusy() || loader->GetQueuedCount() > 0);
+        if (!working && !manager->HasPendingLoadStep2())
+            return;
+        if (std::chrono::steady_clock::now() >= limit)
+        {
+            VLOG("state", CLog::kWarning, "getState: a preset load is still under way after ", kLoadWaitLimitMs,
+                 " ms; the state saved is the current one");
+            return;
+        }
+        if (working)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 tresult HostStateFace::Save(IBStream* ioStream)
 {
@@ -34,6 +65,7 @@ tresult HostStateFace::Save(IBStream* ioStream)
             try
             {
                 using namespace JuceVelmoraLib;
+                FinishLoadsUnderWay();
                 IPresetManager* presets = mController.GetPresetManager();
                 if (presets == nullptr)
                     throw std::runtime_error("No preset manager");

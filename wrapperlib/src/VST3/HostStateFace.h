@@ -28,7 +28,10 @@ public:
 
     // getState: writes the current preset with its values, parts and the browser, modified and MIDI
     // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
+    // On the message thread a preset load under way (a host's program change, the browser's) ends
+    // first, within kLoadWaitLimitMs: the host saves what plays next, not what it is about to replace.
     Steinberg::tresult Save(Steinberg::IBStream* ioStream);
+    static constexpr int kLoadWaitLimitMs = 2000;
     // setState: reads the stream into the state record and posts it (message kind 2). kInvalidArgument
     // for no stream; kResultFalse when the stream holds no state that reads whole, and then nothing of
     // the current state changes.
@@ -52,6 +55,8 @@ public:
     bool& ReceivedState() noexcept { return mReceived; }
 
 private:
+    void FinishLoadsUnderWay();
+
     BaseController& mController;
     uint32_t mCallCount = 0;
     bool mReceived = false;

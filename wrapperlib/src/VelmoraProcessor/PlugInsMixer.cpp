@@ -120,6 +120,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     // One switch of the floating-point word for the whole block: the engine blocks find it set.
     const DenormalsFlushed denormalsFlushed;
     const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
+    mBlockFailure.mFailed = false;
 
     if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)
     {
@@ -146,19 +147,19 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
 
     mSlotBLoad = 0.0f;
     int result = 0;
+    // An engine's exception is the controller's to report, once for a run of failed blocks.
     try
     {
         result = RunJobs(ioHost, ioRecord, slots, samples);
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError,
-                                "PlugInsMixer : exception in an engine, the block is silent: ", inError.what());
+        mBlockFailure.Note(inError.what());
         result = -1;
     }
     catch (...)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent");
+        mBlockFailure.Note(nullptr);
         result = -1;
     }
     ReleaseJobLocks();
@@ -501,8 +502,11 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         if (ioRecord.mMultiThread && job1Ran && IsWorkerAlive())
         {
             HandJobToWorker(job2);
-            if (job2.mFailed)
+            if (job2.mFailure.mFailed)
+            {
+                mBlockFailure = job2.mFailure;
                 return -1;
+            }
             mSlotBLoad = job2.mLoad;
         }
         else

@@ -2,6 +2,7 @@
 
 #include "Params/ParamId.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
+#include "VelmoraProcessor/FailureText.h"
 #include "VelmoraProcessor/PlacedChannels.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 #include "basictools/PerfLogger.h"
@@ -56,6 +57,21 @@ public:
         kCounterCount = 13
     };
 
+    // An engine's exception that ended a block (or a job's run on "Slot B"), kept without
+    // allocating.
+    struct BlockFailure
+    {
+        bool mFailed = false;
+        FailureText mText;
+        // inWhat null: an exception that is no std::exception.
+        void Note(const char* inWhat) noexcept
+        {
+            mFailed = true;
+            mText.Keep(inWhat);
+        }
+        const char* Text() const noexcept { return mText.Get(); }
+    };
+
     struct SlotJob
     {
         SlotJob();
@@ -81,7 +97,7 @@ public:
         }
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
-        bool mFailed = false;
+        BlockFailure mFailure;
         // The engine run wrote every sample of the block into both output channels.
         bool mFilledOutputs = false;
         // The engine run took the record itself, without a rebufferizer.
@@ -127,7 +143,9 @@ public:
 
     // --- audio thread ---------------------------------------------------------------------------
 
-    // One host block of at least one sample; false when no engine ran.
+    // One host block of at least one sample; false when no engine ran. An engine's exception ends
+    // the block there: the lock words are released, the outputs silenced and the exception kept in
+    // GetBlockFailure for the controller, which fails the host's block with it.
     bool Process(Steinberg::Vst::ProcessData& ioHost, EngineTransitionRecord& ioRecord);
     // A host block without samples: only the parameter changes reach the engines.
     void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges);
@@ -135,6 +153,8 @@ public:
     // --- state ----------------------------------------------------------------------------------
 
     const SlotJob& GetJob(uint32_t inJob) const noexcept { return mJobs[inJob]; }
+    // Audio thread: whether an engine's exception ended the last block, and its text.
+    const BlockFailure& GetBlockFailure() const noexcept { return mBlockFailure; }
     bool IsActive() const noexcept { return mActive; }
     bool IsWorkerAlive() const noexcept { return mWorkerAlive.load(std::memory_order_acquire); }
     float GetSampleRate() const noexcept { return mSampleRate; }
@@ -259,6 +279,7 @@ private:
     std::atomic<bool> mWorkerAlive{false};
     WorkerRunHook mWorkerRunHook;
     std::array<SlotJob, kJobCount> mJobs;
+    BlockFailure mBlockFailure;
 };
 
 } // namespace Velmora::WrapperLib

@@ -12,7 +12,6 @@
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
-#include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 
 #include <pthread.h>
@@ -64,7 +63,7 @@ void PlugInsMixer::WakeWorker(SlotJob& ioJob) noexcept
 
 void PlugInsMixer::HandJobToWorker(SlotJob& ioJob)
 {
-    ioJob.mFailed = false;
+    ioJob.mFailure.mFailed = false;
     WakeWorker(ioJob);
     mPerfLogger->Start(kAudioWaitCounter);
     while (ioJob.mWorkerState.load(std::memory_order_acquire) != 1)
@@ -150,7 +149,8 @@ void PlugInsMixer::SlotThreadMain(uint32_t inJob)
         {
             if (mWorkerRunHook.mBefore != nullptr)
                 mWorkerRunHook.mBefore(mWorkerRunHook.mContext);
-            // An engine's exception ends here: the audio thread silences the block.
+            // An engine's exception ends here: the audio thread silences the block and hands the
+            // exception on.
             try
             {
                 const int64_t duration = RunJobEngine(job);
@@ -163,13 +163,11 @@ void PlugInsMixer::SlotThreadMain(uint32_t inJob)
             }
             catch (const std::exception& inError)
             {
-                job.mFailed = true;
-                CLog::GetInstance().Log("process", CLog::kError, "Slot B : exception in an engine: ", inError.what());
+                job.mFailure.Note(inError.what());
             }
             catch (...)
             {
-                job.mFailed = true;
-                CLog::GetInstance().Log("process", CLog::kError, "Slot B : exception in an engine");
+                job.mFailure.Note(nullptr);
             }
             if (mWorkerRunHook.mAfter != nullptr)
                 mWorkerRunHook.mAfter(mWorkerRunHook.mContext);

@@ -338,6 +338,38 @@ TEST_F(Vst2Effect, AMappingTitleIsTheParametersNameForTheHost)
     EXPECT_EQ(Text(Vst2::kGetParamName, index), "Macro 1");
 }
 
+// A 2.4 host reads the whole name, and a short one, through the parameter's properties; a name
+// longer than the field is cut so that its NUL fits.
+TEST_F(Vst2Effect, ParameterPropertiesCarryTheWholeName)
+{
+    const ParamId cutoff = EngineControllerHost::Id("Cutoff");
+    const auto index = static_cast<int32_t>(cutoff);
+    const auto properties = [&]
+    {
+        Vst2::ParameterProperties read;
+        std::memset(&read, 'x', sizeof(read));
+        EXPECT_EQ(Call(Vst2::kGetParameterProperties, index, 0, &read), 1);
+        return read;
+    };
+    mController.SetParamTitle(cutoff, "Macro 1 Cutoff");
+    Vst2::ParameterProperties read = properties();
+    EXPECT_STREQ(read.label, "Macro 1 Cutoff");
+    EXPECT_STREQ(read.shortLabel, "Macro 1");
+    EXPECT_EQ(read.flags, 0) << "no steps, ranges or categories claimed";
+    EXPECT_EQ(read.categoryLabel[0], 0);
+
+    const std::string longName(70, 'n');
+    mController.SetParamTitle(cutoff, longName);
+    read = properties();
+    EXPECT_EQ(std::string(read.label), longName.substr(0, 63));
+    EXPECT_EQ(Text(Vst2::kGetParamName, index), longName.substr(0, 7));
+
+    Vst2::ParameterProperties untouched{};
+    EXPECT_EQ(Call(Vst2::kGetParameterProperties, mEffect->numParams, 0, &untouched), 0);
+    EXPECT_EQ(untouched.label[0], 0);
+    EXPECT_EQ(Call(Vst2::kGetParameterProperties, index, 0, nullptr), 0);
+}
+
 // The host shows a value and its unit side by side, and reads a typed text as the value it names.
 TEST_F(Vst2Effect, ValuesShowAsDisplayAndLabelAndReadBackFromTexts)
 {

@@ -1377,6 +1377,43 @@ TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndI
     data.inputs[0].channelBuffers32 = hostInputs;
 }
 
+// An engine's exception ends the host's block as one thrown around the mixer does: the block answers
+// kResultFalse and is silent, whatever the host's buffers held; a run of such blocks is told once on
+// the message thread, however many ticks it lasts, and then how many blocks it lost once one plays.
+TEST_F(ControllerSwaps, AnEnginesExceptionFailsTheBlockAndItsRunIsToldOnce)
+{
+    Vst::ProcessData& data = mHost.Host().Data();
+    Block(64);
+    LogCapture log;
+    for (int block = 0; block < 5; ++block)
+    {
+        mHost.Hooks().mThrowingBlocks = 1;
+        mHost.Host().Start(64);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
+        EXPECT_EQ(mHost.Process(), kResultFalse) << block;
+        EXPECT_EQ(mHost.Hooks().mThrowingBlocks, 0u) << "an engine ran and threw";
+        for (int32_t channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(std::count(data.outputs[0].channelBuffers32[channel],
+                                 data.outputs[0].channelBuffers32[channel] + 64, 0.0f),
+                      64)
+                << block;
+        mHost.Bridge().timerCallback();
+    }
+    EXPECT_EQ(mController.GetFailedBlocks(), 5u);
+    Block(64);
+    mHost.Bridge().timerCallback();
+    const auto count = [&](const std::string& inText)
+    {
+        const std::vector<std::string> lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Error in BaseController process : TestSynth: block failed (1 block(s) sent back silent)"), 1);
+    EXPECT_EQ(count("BaseController process : 4 more block(s) sent back silent before one played"), 1);
+    EXPECT_EQ(count("exception in an engine"), 0) << "nothing block by block";
+}
+
 TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)
 {
     ScopedTestMessageThread messageThread;

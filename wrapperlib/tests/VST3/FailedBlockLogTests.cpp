@@ -1,4 +1,5 @@
-// The record of host blocks that threw: counted on the audio thread, one line per report.
+// The record of host blocks that threw: counted on the audio thread, told once per run of failed
+// blocks on the message thread.
 
 #include "VST3/FailedBlockLog.h"
 
@@ -12,9 +13,15 @@
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
 
-// The first failure's text names every failure up to the report; the next report says nothing
-// until another block fails, whose text is then kept afresh.
-TEST(FailedBlockLog, ReportsTheFirstTextOncePerBatch)
+namespace {
+
+const std::string kError = "Error in BaseController process : ";
+
+} // namespace
+
+// A run is told when the report first finds it, with its first text, however many reports it
+// lasts; once a block has played, the blocks it lost after that line are told as a warning.
+TEST(FailedBlockLog, TellsARunOnceWithItsFirstText)
 {
     LogCapture log;
     FailedBlockLog failures;
@@ -22,18 +29,61 @@ TEST(FailedBlockLog, ReportsTheFirstTextOncePerBatch)
     EXPECT_TRUE(log.Lines().empty());
 
     failures.Note("first");
+    failures.Report();
+    for (const char* text : {"second", "third", "fourth"})
+    {
+        failures.Note(text);
+        failures.Report();
+    }
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{kError + "first (1 block(s) sent back silent)"});
+    failures.NoteGood();
+    failures.Report();
+    failures.Report();
+    EXPECT_EQ(failures.GetCount(), 4u);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{kError + "first (1 block(s) sent back silent)",
+                                                        "BaseController process : 3 more block(s) sent back silent "
+                                                        "before one played"}));
+}
+
+// A run over between two reports is one line with all its blocks; the next run is told afresh
+// with its own text, an exception that is no std::exception included.
+TEST(FailedBlockLog, EachRunIsToldWithItsOwnText)
+{
+    LogCapture log;
+    FailedBlockLog failures;
+    failures.Note("first");
     failures.Note("second");
-    EXPECT_EQ(failures.GetCount(), 2u);
+    failures.NoteGood();
     failures.Report();
-    failures.Report();
+    failures.NoteGood();
     failures.Note(nullptr);
     failures.Report();
+    failures.NoteGood();
+    failures.Report();
     EXPECT_EQ(failures.GetCount(), 3u);
-    EXPECT_EQ(
-        log.Messages(),
-        (std::vector<std::string>{
-            "Error in BaseController process : first (2 block(s) sent back silent)",
-            "Error in BaseController process : an exception that is no std::exception (1 block(s) sent back silent)"}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{kError + "first (2 block(s) sent back silent)",
+                                        kError + "an exception that is no std::exception (1 block(s) sent back "
+                                                 "silent)"}));
+}
+
+// The tail of a told run and the start of the next, both between two reports: the notice, then
+// the next run's line with its own blocks.
+TEST(FailedBlockLog, ARunEndedAndTheNextBegunBetweenReports)
+{
+    LogCapture log;
+    FailedBlockLog failures;
+    failures.Note("first");
+    failures.Report();
+    failures.Note("first again");
+    failures.NoteGood();
+    failures.Note("next");
+    failures.Note("next again");
+    failures.Report();
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{kError + "first (1 block(s) sent back silent)",
+                                        "BaseController process : 1 more block(s) sent back silent before one played",
+                                        kError + "next (2 block(s) sent back silent)"}));
 }
 
 // A text longer than the audio thread's room is cut, never overrun.
@@ -45,6 +95,5 @@ TEST(FailedBlockLog, CutsALongText)
     failures.Note(text.c_str());
     failures.Report();
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages().front(),
-              "Error in BaseController process : " + std::string(255, 'x') + " (1 block(s) sent back silent)");
+    EXPECT_EQ(log.Messages().front(), kError + std::string(255, 'x') + " (1 block(s) sent back silent)");
 }

@@ -491,6 +491,44 @@ TEST_F(ValuePath, SetParamNormalizedIgnoresEqualValuesGesturesAndLoads)
     EXPECT_TRUE(mListener.mChanges.empty());
 }
 
+// A host may hand on a value it set before it read a load's values again (JUCE's hosting keeps a
+// value set off its message thread until its next tick): the first host value after a load has the
+// host read every value once more, after the call; later ones, and one with no load before it, not.
+TEST_F(ValuePath, TheFirstHostValueAfterALoadHasTheHostReadTheValuesAgain)
+{
+    const std::string restart = "restart " + std::to_string(Steinberg::Vst::kParamValuesChanged);
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.25), Steinberg::kResultOk);
+    DispatchPendingMessages();
+    EXPECT_EQ(mHandler->CountOf(restart), 0u) << "no load, nothing to read again";
+
+    mController->OnPresetLoadingDone();
+    EXPECT_EQ(mHandler->CountOf(restart), 1u) << "the load's own";
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.75), Steinberg::kResultOk);
+    EXPECT_EQ(mHandler->CountOf(restart), 1u) << "not inside the host's call";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mHandler->CountOf(restart) == 2u; }));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f) << "the host's value plays";
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.5), Steinberg::kResultOk);
+    DispatchPendingMessages();
+    EXPECT_EQ(mHandler->CountOf(restart), 2u) << "once per load";
+}
+
+// A host value refused while a preset loads is one the host shows but the plug-in does not play:
+// once the call has returned the host reads every value again, once for the refused values of one
+// turn of the message thread.
+TEST_F(ValuePath, AHostValueRefusedDuringALoadHasTheHostReadTheValuesAgain)
+{
+    const std::string restart = "restart " + std::to_string(Steinberg::Vst::kParamValuesChanged);
+    mController->mPresetLoading = true;
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.9), Steinberg::kResultFalse);
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.8), Steinberg::kResultFalse);
+    EXPECT_EQ(mHandler->CountOf(restart), 0u) << "not inside the host's call";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mHandler->CountOf(restart) == 1u; }));
+    DispatchPendingMessages();
+    EXPECT_EQ(mHandler->CountOf(restart), 1u) << "one read for both";
+    EXPECT_DOUBLE_EQ(mController->getParamNormalized(kCutoff), 0.5) << "what the host reads is what plays";
+    mController->mPresetLoading = false;
+}
+
 // --- Gestures and registrations ---------------------------------------------------------------
 
 TEST_F(ValuePath, GesturesTellTheHostAboutSlotZerosHostParametersOnly)

@@ -25,6 +25,7 @@
 using namespace Velmora::TestEngine;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Velmora::Testing::BridgeContents;
 using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
@@ -618,7 +619,8 @@ TEST(PlugInsMixer, OneSlotAndBlockLimits)
 }
 
 // An engine that throws: the block is silent, every lock word free, on the audio thread as on
-// "Slot B".
+// "Slot B"; the exception is kept for the controller, which reports it, and the mixer logs nothing
+// of it block by block.
 TEST(PlugInsMixer, AnEngineExceptionSilencesTheBlockAndFreesTheLocks)
 {
     RealtimeLogCapture capture({"process"});
@@ -650,12 +652,14 @@ TEST(PlugInsMixer, AnEngineExceptionSilencesTheBlockAndFreesTheLocks)
         EXPECT_EQ(host.Host().OutputChannel(0)[0], 0.0f) << throwing;
         EXPECT_EQ(host.Host().OutputChannel(0)[63], 0.0f) << throwing;
         EXPECT_EQ(host.Hooks().mThrowingBlocks, 0u) << throwing;
+        EXPECT_TRUE(host.Mixer().GetBlockFailure().mFailed) << throwing;
+        EXPECT_STREQ(host.Mixer().GetBlockFailure().Text(), "TestSynth: block failed") << throwing;
     }
     host.Host().Start(64);
     EXPECT_TRUE(host.Block(64));
+    EXPECT_FALSE(host.Mixer().GetBlockFailure().mFailed) << "a block that plays has no failure";
     capture.Drain();
-    EXPECT_THAT(capture.MessagesIn("process"), Contains(HasSubstr("PlugInsMixer : exception in an engine")));
-    EXPECT_THAT(capture.MessagesIn("process"), Contains(HasSubstr("Slot B : exception in an engine")));
+    EXPECT_THAT(capture.MessagesIn("process"), Not(Contains(HasSubstr("exception"))));
 }
 
 #if defined(__SSE__)

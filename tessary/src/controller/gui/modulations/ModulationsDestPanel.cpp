@@ -84,8 +84,6 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
     using DeclarativeUI::e_void_int;
     const auto reloadSelected = [this](int)
     {
-        if (mBusy)
-            return;
         ReloadFromDestIdx(mSelectedDestination);
         UpdateDestinationSignals();
     };
@@ -165,13 +163,6 @@ void ModulationsDestPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioSha
     UpdateDestinationSignals();
 }
 
-void ModulationsDestPanel::FreeRowsShowing(int32_t inSlot)
-{
-    for (Row& row : mRows)
-        if (row.mSlot == inSlot)
-            row.mSlot = -1;
-}
-
 void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
 {
     VLOG("gui", CLog::kInfo, "ModulationsDestPanel - set destination idx = ", inDestination);
@@ -190,19 +181,13 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
                 continue;
             if (DestinationIndex(*cache, i) != inDestination)
                 continue;
-            if (collected.size() >= mRows.size())
-            {
-                VLOG("gui", CLog::kWarning,
-                     "Cannot add another modulations sources on the panel which has reach is maximum of available "
-                     "slot - delete slot on cache");
-                mBusy = true;
-                cache->SetInGesture(cache->GetSlotParamId(i, ModulationsCache::kSource), 0.0f);
-                cache->SetInGesture(cache->GetSlotParamId(i, ModulationsCache::kDestination), 0.0f);
-                FreeRowsShowing(i);
-                mBusy = false;
-            }
-            else
+            // A slot beyond the rows keeps its modulation, unshown: a preset or a host may aim more
+            // slots at one destination than the panel shows, and what plays is theirs.
+            if (collected.size() < mRows.size())
                 collected.push_back(i);
+            else
+                VLOG("gui", CLog::kInfo, "ModulationsDestPanel - slot ", i, " also reaches destination ", inDestination,
+                     ", beyond the panel's ", mRows.size(), " rows: not shown");
         }
 
         std::vector<int32_t> kept;

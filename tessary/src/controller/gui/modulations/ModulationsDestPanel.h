@@ -21,7 +21,9 @@ class Slider;
 // Shows the modulations that reach one destination of the current matrix, one row per slot of the
 // matrix (a source combobox, an amount slider, optionally a second amount slider and a quantize
 // button, all children from the description), and offers the first free row's combobox to add a
-// modulation. Publishes per destination whether a modulation reaches it. Message thread only.
+// modulation. Slots beyond its rows that reach the destination stay as they are, unshown: the
+// editor changes no sound by itself. Publishes per destination whether a modulation reaches it.
+// Message thread only.
 class ModulationsDestPanel : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
@@ -65,10 +67,8 @@ private:
 
     void SelectMatrix(int inIndex, int inActive);
     void ShowEveryRow();
-    void FreeRowsShowing(int32_t inSlot);
 
     MultiModulationsCache* mCache;
-    bool mBusy = false;
     int32_t mPendingSlot = -1;
     int32_t mRowCount;
     int32_t mSelectedDestination = -1;
