@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/InputLimits.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,9 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     const AttributeReader reader(&inNode, ioShared, false);
     // The places these errors have always named.
     const std::string image = reader.RequiredRaw("image", {}, kSource, 206);
-    // A plain decimal, as atoi reads it.
-    const long sliders = reader.RequiredAtoNumber<long>("nb-sliders", {}, kSource, 210);
+    // A plain decimal (leading blanks and a sign, up to the first non-digit), as atol reads it: a
+    // count beyond the int the slider count is is refused below, at the type's limit.
+    const long sliders = CNumber<long>::Ato(reader.RequiredRaw("nb-sliders", {}, kSource, 210));
     // A count below 0 cannot cut the parameter list to it, and the count is an int.
     if (sliders < 0)
         throw CException(inName + ": nb-sliders must not be negative, not " + std::to_string(sliders), kSource,
