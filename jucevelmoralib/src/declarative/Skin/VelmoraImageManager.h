@@ -84,6 +84,7 @@ public:
     void ClearImagesAndStrips();
     // Forgets images and strips, resets the load time and the checked paths; drawables stay.
     void ClearCache() override;
+    void Clear() { ClearCache(); }
     // Drops the cached images whose key has the same file name as the path.
     void RemoveImagesInFolder(std::string_view inPath);
 
