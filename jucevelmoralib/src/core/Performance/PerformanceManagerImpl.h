@@ -238,10 +238,11 @@ private:
 };
 
 // The one thread that drains every live manager once per millisecond while records come. A pass
-// that finds nothing to drain puts it to sleep, without a time-out, until a push (from any thread,
-// the audio and render paths included: a fence and, only while it sleeps, a futex wake) or a
-// switch of the statistics wakes it. The first registration starts it, the last unregistration
-// stops and joins it.
+// that finds nothing to drain puts it to sleep until a push or a switch of the statistics wakes it
+// (a fence and, only while it sleeps, a futex wake). A push from a real-time thread wakes nobody:
+// the audio path makes no system call, so the sleep has a time limit, short while such records
+// come and one second otherwise. The first registration starts it, the last unregistration stops
+// and joins it.
 class PerformanceManagersThread
 {
 public:
@@ -250,7 +251,8 @@ public:
     static bool IsRunning() noexcept;
     // Seconds since the library was loaded.
     static float SecondsSinceLoad() noexcept;
-    // Something was queued: a sleeping thread wakes. Lock- and allocation-free.
+    // Something was queued: a sleeping thread wakes, unless this is a real-time thread. Lock- and
+    // allocation-free.
     static void WakeUp() noexcept;
     // Passes run so far (for the tests of its sleep).
     static uint64_t GetPassCount() noexcept;
@@ -263,6 +265,8 @@ private:
     void Run();
 
     void Wake() noexcept;
+    // Until the word moves, a wake-up or the time limit.
+    void Sleep(uint32_t inWord, std::chrono::milliseconds inLimit) noexcept;
     bool AnyPendingRecords();
 
     std::atomic<bool> mRunning{false};
@@ -270,6 +274,8 @@ private:
     std::atomic<uint32_t> mSleeping{0};
     // The word the thread sleeps on; every wake-up moves it.
     std::atomic<uint32_t> mWakeWord{0};
+    // A real-time thread queued something since the thread last went to sleep.
+    std::atomic<bool> mRealtimePosted{false};
     std::atomic<uint64_t> mPasses{0};
     std::mutex mListLock;
     std::vector<PerformanceManagerImpl*> mManagers;

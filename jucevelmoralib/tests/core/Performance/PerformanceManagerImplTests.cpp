@@ -465,4 +465,33 @@ TEST(PerformanceManagersThreadTests, SleepsWhileNothingComesAndWakesForEveryProd
     EXPECT_TRUE(WaitFor([&] { return manager->GetAudioStatistics().mMaximum[0] == 3.0f; }));
 }
 
+// A record from a real-time thread (the audio path) wakes nobody, so that thread makes no system
+// call; the sleeping thread finds it at its time limit.
+TEST(PerformanceManagersThreadTests, ARealtimePushWakesNobodyAndStillArrives)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    const auto asleep = []
+    {
+        const uint64_t now = PerformanceManagersThread::GetPassCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return PerformanceManagersThread::GetPassCount() == now;
+    };
+    ASSERT_TRUE(WaitFor(asleep));
+    const uint64_t passes = PerformanceManagersThread::GetPassCount();
+    std::thread audio(
+        [&]
+        {
+            CLog::SetRealtimeThread(true);
+            manager->PushAudioStatistics(Block(4.0f, 64));
+            CLog::SetRealtimeThread(false);
+        });
+    audio.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "the push woke the thread";
+    AudioStatistics audioRecord;
+    EXPECT_TRUE(WaitFor([&] { return manager->CopyAudioHistory(&audioRecord, 1) >= 1; }));
+    EXPECT_EQ(audioRecord.mProcessMs, 4.0f);
+}
+
 } // namespace
