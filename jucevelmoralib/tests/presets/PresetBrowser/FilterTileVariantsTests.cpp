@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <filesystem>
 #include <unistd.h>
@@ -139,6 +140,42 @@ TEST_F(ImageFolder, ImageItemsCarryTheControllersImageBelowWhichTheirTextSits)
     tile.SetController(nullptr);
 }
 
+// Names selected together start a fresh selection through the controller: one already selected
+// stays selected (a lone toggle would take it off).
+TEST(FilterTileController, SelectingNamesStartsAFreshSelectionThroughTheController)
+{
+    ImageController controller;
+    SmartFilledComponent tile("Types", TileData());
+    tile.setBounds(0, 0, 300, 40);
+    tile.SetBuilt(true);
+    tile.SetController(&controller);
+    controller.SetSelectedItems({"Pad"}, false);
+    tile.SelectNames({"Pad"}, false, false);
+    EXPECT_EQ(controller.GetSelection(), (std::set<std::string>{"Pad"}));
+    tile.SelectNames({"Bass"}, false, false);
+    EXPECT_EQ(controller.GetSelection(), (std::set<std::string>{"Bass"}));
+    tile.SetController(nullptr);
+}
+
+// A reused image item keeps no child but its image: whatever else it carried goes.
+TEST_F(ImageFolder, ImageItemsKeepOnlyTheirImageChild)
+{
+    SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
+    tile.setBounds(0, 0, 300, 200);
+    tile.SetBuilt(true);
+    ImageController controller;
+    controller.mImage = (mFolder / "disc.png").string();
+    tile.SetController(&controller);
+    tile.SetNames({"Bass"}, 0, true);
+    ASSERT_EQ(tile.GetItemCount(), 1u);
+    EditableButton& bass = *tile.GetItems()[0];
+    bass.AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("left over"));
+    tile.SetNames({"Bass"}, 0, true);
+    EXPECT_EQ(bass.GetChild("left over", false), nullptr);
+    EXPECT_NE(bass.GetChild("Banks image Bass", false), nullptr);
+    tile.SetController(nullptr);
+}
+
 TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
 {
     StartUp();
@@ -177,6 +214,8 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
         EXPECT_EQ(listsOf(type), 1) << type;
     }
     SmartFilledComponent* bass = tile.FindSubtypesList("Bass");
+    // A subtypes list lets Tab go on to the next type.
+    EXPECT_FALSE(bass->keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
     for (size_t i = 0; i < tile.GetItemCount(); ++i)
         tile.RefreshItem(i);
     EXPECT_EQ(tile.FindSubtypesList("Bass"), bass) << "a second decoration reuses the list";
