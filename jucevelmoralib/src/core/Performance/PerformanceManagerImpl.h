@@ -65,6 +65,11 @@ public:
     {
         return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
     }
+    // The producer's view of how many records wait.
+    size_t CountQueued() const noexcept
+    {
+        return (mWrite.load(std::memory_order_relaxed) + kSlots - mRead.load(std::memory_order_acquire)) % kSlots;
+    }
     // Hands every record now queued to the visitor, oldest first; returns how many.
     template <typename Visitor> size_t Drain(Visitor&& inVisitor)
     {
@@ -239,10 +244,11 @@ private:
 
 // The one thread that drains every live manager once per millisecond while records come. A pass
 // that finds nothing to drain puts it to sleep until a push or a switch of the statistics wakes it
-// (a fence and, only while it sleeps, a futex wake). A push from a real-time thread wakes nobody:
-// the audio path makes no system call, so the sleep has a time limit, short while such records
-// come and one second otherwise. The first registration starts it, the last unregistration stops
-// and joins it.
+// (a fence and, only while it sleeps, a futex wake). A push from a real-time thread leaves only a
+// mark, so the sleep has a time limit, short while such records come and one second otherwise; it
+// wakes the thread only once its ring is half full, which at a real-time pace never comes before
+// that second (2,048 blocks). The first registration starts it, the last unregistration stops and
+// joins it.
 class PerformanceManagersThread
 {
 public:
@@ -251,9 +257,9 @@ public:
     static bool IsRunning() noexcept;
     // Seconds since the library was loaded.
     static float SecondsSinceLoad() noexcept;
-    // Something was queued: a sleeping thread wakes, unless this is a real-time thread. Lock- and
-    // allocation-free.
-    static void WakeUp() noexcept;
+    // Something was queued: a sleeping thread wakes; from a real-time thread only when the ring the
+    // record went to is half full. Lock- and allocation-free.
+    static void WakeUp(bool inRingHalfFull = false) noexcept;
     // Passes run so far (for the tests of its sleep).
     static uint64_t GetPassCount() noexcept;
 

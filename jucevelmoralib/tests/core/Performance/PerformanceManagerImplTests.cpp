@@ -494,4 +494,45 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesNobodyAndStillArrives)
     EXPECT_EQ(audioRecord.mProcessMs, 4.0f);
 }
 
+// A real-time producer faster than the thread's idle time limit (tiny blocks at a high rate) must
+// lose nothing: the push that fills its ring to the half wakes the thread, long before that limit.
+TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingIsHalfFull)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    const auto asleep = []
+    {
+        const uint64_t now = PerformanceManagersThread::GetPassCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return PerformanceManagersThread::GetPassCount() == now;
+    };
+    ASSERT_TRUE(WaitFor(asleep));
+    const size_t half = PerformanceManagerImpl::kRingSlots / 2;
+    const auto pushFromAudio = [&](size_t inCount)
+    {
+        size_t refused = 0;
+        std::thread audio(
+            [&]
+            {
+                CLog::SetRealtimeThread(true);
+                for (size_t index = 0; index < inCount; ++index)
+                    refused += manager->PushAudioStatistics(Block(1.0f, 8, 192000.0f)) ? 0 : 1;
+                CLog::SetRealtimeThread(false);
+            });
+        audio.join();
+        return refused;
+    };
+    const uint64_t passes = PerformanceManagersThread::GetPassCount();
+    EXPECT_EQ(pushFromAudio(half - 1), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "a push below the half woke the thread";
+
+    const auto lastPush = std::chrono::steady_clock::now();
+    EXPECT_EQ(pushFromAudio(1), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !manager->HasPendingRecords(); }));
+    // The idle limit is a second, and the thread went to sleep before the first push.
+    EXPECT_LT(std::chrono::steady_clock::now() - lastPush, std::chrono::milliseconds(500))
+        << "the ring waited for the thread's time limit";
+}
+
 } // namespace
