@@ -216,6 +216,21 @@ TEST_F(SliderConstruction, TheStepsOfTheTypedWalkBuildTheirOwnTags)
          [&] { return CreateSliderForElevenLetterView("softbar", "fader", node, "s", nullptr, shared); }, "softbar",
          "fader"},
         {"unknown view", [&] { return DispatchByView("knob", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"eleven-letter view step, sliding knob's own tag",
+         [&] { return CreateSliderForElevenLetterView("slidingknob", "feedback", node, "s", nullptr, shared); },
+         "slidingknob", "feedback"},
+        {"eleven-letter view step, sliding knob's type step",
+         [&] { return CreateSliderForElevenLetterView("slidingknob", "autofold", node, "s", nullptr, shared); },
+         "slidingknob", "autofold"},
+        {"eleven-letter view step, image slider, no such type",
+         [&] { return CreateSliderForElevenLetterView("imageslider", "nosuchtype", node, "s", nullptr, shared); }, "",
+         ""},
+        {"view step to the eleven-letter step",
+         [&] { return DispatchByView("slidingknob", "fader", node, "s", nullptr, shared); }, "slidingknob", "fader"},
+        {"view step to the text slider's step",
+         [&] { return DispatchByView("textslider", "fader", node, "s", nullptr, shared); }, "textslider", "fader"},
+        {"view step to the image-text slider's step",
+         [&] { return DispatchByView("imagetextslider", "nosuchtype", node, "s", nullptr, shared); }, "", ""},
     };
     for (const Case& c : cases)
     {

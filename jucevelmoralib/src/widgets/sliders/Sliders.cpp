@@ -150,6 +150,36 @@ std::unique_ptr<ISlider> CreateSlidingKnobComposition(std::string_view inType, c
     return DispatchByTag<SlidingKnob, 6>(inType, inNode, inName, inMidiManager, ioShared);
 }
 
+std::unique_ptr<ISlider> CreateSliderForElevenLetterView(std::string_view inView, std::string_view inType,
+                                                         const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                         JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                         SShared& ioShared)
+{
+    if (inView == SlidingKnob::kViewName)
+    {
+        constexpr std::size_t kOwnTags = 6;
+        const std::span<const SliderRegistryRow> rows = SliderRegistry<SlidingKnob>().first(kOwnTags);
+        for (std::size_t tag = 1; tag < rows.size(); ++tag)
+            if (rows[tag].mType == inType)
+                return BuildComposedSlider(rows[tag].mAllocate, inNode, inName, inMidiManager, ioShared);
+        return CreateSlidingKnobComposition(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
+                                        const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    if (inView.size() == SlidingKnob::kViewName.size())
+        return CreateSliderForElevenLetterView(inView, inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == TextSlider::kViewName)
+        return CreateTextSlider(inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == ImageTextSlider::kViewName)
+        return CreateImageTextSlider(inType, inNode, inName, inMidiManager, ioShared);
+    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                       JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {

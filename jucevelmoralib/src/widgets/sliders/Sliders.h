@@ -43,11 +43,19 @@ std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_
                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
 inline constexpr auto& CreateComposedSlider = CreateComposition;
 
-// The typed walk under the names of its steps. The one registry answers every step: a view step,
-// for any view, what the walk from that step gives; a tag step, the composition of the first of one
-// view's tags from kFirstTag (1 "fader") on whose type string is inType, or null.
-inline constexpr auto& DispatchByView = CreateComposition;
-inline constexpr auto& CreateSliderForElevenLetterView = CreateComposition;
+// The typed walk: the view step hands the eleven-letter views, the text slider and the image-text
+// slider to their own steps and every other view to the registry; a tag step gives the composition
+// of the first of one view's tags from kFirstTag (1 "fader") on whose type string is inType, or
+// null. Every step gives what the registry gives for the same view and type.
+std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
+                                        const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+// "slidingknob" (tags 1 to 5 here, the rest by its type step) and "imageslider"; any other view
+// goes to the registry.
+std::unique_ptr<ISlider> CreateSliderForElevenLetterView(std::string_view inView, std::string_view inType,
+                                                         const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                         JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                         SShared& ioShared);
 // Instantiated for every view from tag 1, and for the blocks the other steps start at: text slider
 // 38, image-text slider 7, curve-slope slider 6, sliding knob 6, image slider 7.
 template <class View, std::size_t kFirstTag = 1>
