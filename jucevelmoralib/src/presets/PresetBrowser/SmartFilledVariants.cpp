@@ -232,6 +232,7 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         made->SetFont(ioItem.GetTextPart().GetScaledFont(), false);
         made->SetFontSize(29.0f * mZoom);
         made->SetRoundedCorners(ADrawable::kAllSides);
+        made->GetTextPart().SetJustification(juce::Justification::centred);
         made->SetTabConsumed(false);
         if (mData.mBorderColourActive != NoButtonColour())
             made->GetBorderPart().SetColour(mData.mBorderColourActive);

@@ -214,8 +214,10 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
         EXPECT_EQ(listsOf(type), 1) << type;
     }
     SmartFilledComponent* bass = tile.FindSubtypesList("Bass");
-    // A subtypes list lets Tab go on to the next type.
+    // A subtypes list lets Tab go on to the next type, and centres its names whatever the tile does.
     EXPECT_FALSE(bass->keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    tile.GetTextPart().SetJustification(juce::Justification::centredLeft);
+    EXPECT_EQ(bass->GetTextPart().GetJustification(), juce::Justification::centred);
     for (size_t i = 0; i < tile.GetItemCount(); ++i)
         tile.RefreshItem(i);
     EXPECT_EQ(tile.FindSubtypesList("Bass"), bass) << "a second decoration reuses the list";
