@@ -95,6 +95,14 @@ bool Has(const std::string& inText, const std::string& inPart)
     return inText.find(inPart) != std::string::npos;
 }
 
+// The drain thread ran no pass for 50 ms: it sleeps.
+bool ThreadMakesNoPass()
+{
+    const uint64_t now = PerformanceManagersThread::GetPassCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return PerformanceManagersThread::GetPassCount() == now;
+}
+
 // True once the condition holds, false after five seconds. The condition is not asked again once it
 // held: one that watches a while (no pass within 20 ms) may not hold in the next while.
 template <class Condition> bool WaitFor(const Condition& inCondition)
@@ -471,13 +479,7 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesNobodyAndStillArrives)
 {
     auto manager = MakeManager();
     ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
-    const auto asleep = []
-    {
-        const uint64_t now = PerformanceManagersThread::GetPassCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return PerformanceManagersThread::GetPassCount() == now;
-    };
-    ASSERT_TRUE(WaitFor(asleep));
+    ASSERT_TRUE(WaitFor(ThreadMakesNoPass));
     const uint64_t passes = PerformanceManagersThread::GetPassCount();
     std::thread audio(
         [&]
@@ -500,13 +502,7 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingIsHal
 {
     auto manager = MakeManager();
     ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
-    const auto asleep = []
-    {
-        const uint64_t now = PerformanceManagersThread::GetPassCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return PerformanceManagersThread::GetPassCount() == now;
-    };
-    ASSERT_TRUE(WaitFor(asleep));
+    ASSERT_TRUE(WaitFor(ThreadMakesNoPass));
     const size_t half = PerformanceManagerImpl::kRingSlots / 2;
     const auto pushFromAudio = [&](size_t inCount)
     {

@@ -51,6 +51,16 @@ protected:
     }
     ~ImageFolder() override { std::filesystem::remove_all(mFolder); }
 
+    // A built tile of 300 x 200 whose controller names the disc picture.
+    void Show(SmartFilledWithImage& ioTile, ImageController& ioController, const Names& inNames)
+    {
+        ioTile.setBounds(0, 0, 300, 200);
+        ioTile.SetBuilt(true);
+        ioController.mImage = (mFolder / "disc.png").string();
+        ioTile.SetController(&ioController);
+        ioTile.SetNames(inNames, 0, true);
+    }
+
     std::filesystem::path mFolder =
         std::filesystem::temp_directory_path() / ("filter-tile-variants-" + std::to_string(::getpid()));
 };
@@ -118,12 +128,8 @@ TEST_F(ImageFolder, IconItemsTakeTheirImagesAspectAndLoseAMissingImage)
 TEST_F(ImageFolder, ImageItemsCarryTheControllersImageBelowWhichTheirTextSits)
 {
     SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
-    tile.setBounds(0, 0, 300, 200);
-    tile.SetBuilt(true);
     ImageController controller;
-    controller.mImage = (mFolder / "disc.png").string();
-    tile.SetController(&controller);
-    tile.SetNames({"Bass", "Pad"}, 0, true);
+    Show(tile, controller, {"Bass", "Pad"});
     ASSERT_EQ(tile.GetItemCount(), 2u);
     EditableButton& bass = *tile.GetItems()[0];
     const auto* image = bass.GetChild("Banks image Bass", false);
@@ -161,12 +167,8 @@ TEST(FilterTileController, SelectingNamesStartsAFreshSelectionThroughTheControll
 TEST_F(ImageFolder, ImageItemsKeepOnlyTheirImageChild)
 {
     SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
-    tile.setBounds(0, 0, 300, 200);
-    tile.SetBuilt(true);
     ImageController controller;
-    controller.mImage = (mFolder / "disc.png").string();
-    tile.SetController(&controller);
-    tile.SetNames({"Bass"}, 0, true);
+    Show(tile, controller, {"Bass"});
     ASSERT_EQ(tile.GetItemCount(), 1u);
     EditableButton& bass = *tile.GetItems()[0];
     bass.AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("left over"));
