@@ -76,6 +76,15 @@ TEST_F(SliderInterplay, TheFaderRuleSetsTheDragOfEveryFaderTag)
     generator.mParams[1].mItems.clear();
     auto continuous = Matrix("softbar", "fader");
     EXPECT_FLOAT_EQ(continuous->AdjustDrag(MakeMouseEvent(*continuous, kPress, kLeft, kPress), 1, 0.4f), 1000.0f);
+
+    // An id the slider does not hold: the item count's look-up raises the controller's error, before
+    // the horizontal and follow-mouse tests, and only fine or right-button drags skip it.
+    auto horizontal = Matrix("softbar", "fader", R"(horizontal="true")");
+    EXPECT_EQ(ThrownText([&] { horizontal->AdjustDrag(MakeMouseEvent(*horizontal, kPress, kLeft, kPress), 99, 0.4f); }),
+              "An IViewControlled does not have its IParameterController param_id 99");
+    EXPECT_FLOAT_EQ(horizontal->AdjustDrag(
+                        MakeMouseEvent(*horizontal, kPress, juce::ModifierKeys(kLeft | kCtrl), kPress), 99, 0.4f),
+                    1000.0f);
 }
 
 class Constraints : public SliderInterplay

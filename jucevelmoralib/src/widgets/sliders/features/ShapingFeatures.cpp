@@ -174,10 +174,9 @@ void WithCustomResetValue::SetAttributes(const rapidxml::xml_node<>* inNode, con
 bool WithCustomResetValue::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
 {
     ISlider& slider = GetSlider();
-    // A parameter the slider does not hold is no reset of ours: the look-up would throw out of the
-    // double-click callback.
-    if (inKind != ISlider::kDoubleClick || !mUseCustomReset || inEvent.mods.isCtrlDown() ||
-        !slider.HasBoundController(ioParamId) || slider.GetParamController(ioParamId).IsResetable() == 0)
+    // A parameter the slider does not hold raises the controller's error to the mouse guard.
+    if (inKind != ISlider::kDoubleClick || !mUseCustomReset ||
+        slider.GetParamController(ioParamId).IsResetable() == 0 || inEvent.mods.isCtrlDown())
         return false;
     slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, mCustomResetValue);
     return true;
