@@ -149,12 +149,6 @@ std::pair<float, bool> WithParamConstrainer::ComputeNewValue(uint32_t inParamId,
     return {std::max(mLowerLimit, std::min(inStart + inDelta, mUpperLimit)), false};
 }
 
-void WithParamConstrainer::LimitNewValue(uint32_t inParamId, std::pair<float, bool>& ioValue) const
-{
-    if (inParamId != IdAt(mUpperIndex) && inParamId != IdAt(mLowerIndex))
-        ioValue.first = std::max(mLowerLimit, std::min(ioValue.first, mUpperLimit));
-}
-
 // ---- WithCustomResetValue ----
 
 void WithCustomResetValue::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
