@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ComponentVariants.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/Wrappers.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -119,17 +118,15 @@ bool DynaList::RegisterSlotImpl(const std::string& inName)
 
 // ---- Slots ----
 
-// A row whose connections cannot be made throws; from a slot that would cross the toolkit.
+// A row whose connections cannot be made throws to the slot's guard.
 void DynaList::ResizeSlot(int inCount)
 {
-    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot Resize"; },
-                                    [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+    Resize(static_cast<size_t>(std::max(inCount, 0)));
 }
 
 void DynaList::EmplaceBack()
 {
-    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
-                                    [&] { AddItem(); });
+    AddItem();
 }
 
 void DynaList::DeleteBackSlot()

@@ -213,9 +213,12 @@ TEST_F(SysexTree, AHotSwappedSlotIsSelectedWhereTheMacroManagerIs)
     hotswap(1);
     EXPECT_TRUE(mHost.mCalls.empty());
 
+    // Without a browser the selection throws to the slot's guard, which logs it.
+    LogCapture log;
     mHost.mHasMacroManager = true;
     mHost.mBrowser.reset();
-    EXPECT_THROW(hotswap(1), std::runtime_error);
+    EXPECT_NO_THROW(hotswap(1));
+    EXPECT_TRUE(log.Contains("slot SetHotswappedSlot failed: "));
 }
 
 TEST_F(SysexTree, DescriptionBuildsTheTreeWithLoopsConditionsAndConnections)

@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/PathRules.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -673,11 +674,13 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         RequireSafeName(row.entry.uuid, "preset identifier");
         JsonData::Song& song = songs.back();
         const int idx = mKeepIndexes ? row.entry.idx : ++entryCounter;
+        // Compared as texts: a copy that is already where its song puts it stays, also when it is
+        // missing from the disk.
         const std::string current = GetFullPath(GetStoredPath(row.entry.path));
-        const std::string expected = GetSongFolder(song.name) + "/" + row.entry.uuid + "/" + fileName;
+        const std::string expected =
+            PathRules::WeaklyCanonical(GetSongFolder(song.name) + "/" + row.entry.uuid + "/" + fileName);
         std::error_code error;
-        const bool same = fs::equivalent(current, expected, error) && !error;
-        bool moved = !same;
+        bool moved = current != expected;
         if (moved && mIsLocal)
         {
             if (!IsStrictlyBelow(current, GetPlaylistFolder()))

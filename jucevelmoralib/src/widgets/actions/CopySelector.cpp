@@ -269,8 +269,7 @@ CopySelector::CopySelector(const std::string& inTitle, IParameterControllerGener
       mShowOnCopy(inShowOnCopy),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "CopySelector", "PasteDone", e_void_void,
-                                               [this] { PasteDone(); });
+    RegisterSlot<void()>("PasteDone", e_void_void, [this] { PasteDone(); });
     RegisterSignal<void()>("TrigCopy", e_void_void, &mTrigCopy);
     RegisterSignal<void()>("TrigPaste", e_void_void, &mTrigPaste);
 }

@@ -297,26 +297,25 @@ LocalPresetManager::LocalPresetManager(const std::string& inTitle, IParameterCon
 {
     mPresetNameParams.resize(mBlocks.size(), kNoParamId);
     RegisterSignal<void(int)>("LocalPresetLoading", e_void_int, &mLoadingSignal);
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadPrevious", e_void_void,
-                                               [this]
-                                               {
-                                                   const int32_t count = PresetCount();
-                                                   LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1,
-                                                              mCurrentBlock);
-                                               });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadNext", e_void_void,
-                                               [this]
-                                               {
-                                                   // Nothing to step to: no modulo of zero.
-                                                   if (const int32_t count = PresetCount(); count > 0)
-                                                       LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
-                                               });
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "LocalPresetManager", "LoadIdx", e_void_int,
-                                                  [this](int inIndex)
-                                                  {
-                                                      if (inIndex >= 0 && inIndex < PresetCount())
-                                                          LoadPreset(inIndex, mCurrentBlock);
-                                                  });
+    RegisterSlot<void()>("LoadPrevious", e_void_void,
+                         [this]
+                         {
+                             const int32_t count = PresetCount();
+                             LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1, mCurrentBlock);
+                         });
+    RegisterSlot<void()>("LoadNext", e_void_void,
+                         [this]
+                         {
+                             // Nothing to step to: no modulo of zero.
+                             if (const int32_t count = PresetCount(); count > 0)
+                                 LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
+                         });
+    RegisterSlot<void(int)>("LoadIdx", e_void_int,
+                            [this](int inIndex)
+                            {
+                                if (inIndex >= 0 && inIndex < PresetCount())
+                                    LoadPreset(inIndex, mCurrentBlock);
+                            });
     std::error_code error;
     fs::create_directories(mOptions.mFolder, error);
     fs::create_directory(fs::path(mOptions.mFolder) / "Factory", error);

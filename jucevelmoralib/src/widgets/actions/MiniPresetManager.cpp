@@ -174,18 +174,15 @@ MiniPresetManager::MiniPresetManager(const std::string& inTitle, IParameterContr
       mSettings(std::move(inSettings)),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPreset", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::Path); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPresetFromSampleFolder", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPresetFromResourcesFolder", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::ResourcesFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "SavePreset", e_void_string,
-        [this](const std::string& inText) { SaveInternal(inText); });
+    RegisterSlot<void(const std::string&)>("LoadPreset", e_void_string,
+                                           [this](const std::string& inText) { Load(inText, LoadMode::Path); });
+    RegisterSlot<void(const std::string&)>("LoadPresetFromSampleFolder", e_void_string,
+                                           [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
+    RegisterSlot<void(const std::string&)>("LoadPresetFromResourcesFolder", e_void_string,
+                                           [this](const std::string& inText)
+                                           { Load(inText, LoadMode::ResourcesFolder); });
+    RegisterSlot<void(const std::string&)>("SavePreset", e_void_string,
+                                           [this](const std::string& inText) { SaveInternal(inText); });
 }
 
 MiniPresetManager::~MiniPresetManager()

@@ -179,16 +179,12 @@ ParamBlockModifier::ParamBlockModifier(const std::string& inTitle, IParameterCon
       mMaxIndex(inMaxBlock > 0 ? inMaxBlock - 1 : -1),
       mBlockSize(inBlockSize)
 {
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamBlockModifier", "ResetBlock", e_void_int,
-                                                  [this](int inIndex) { ResetBlock(inIndex); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CutPasteBlock", e_void_int_int,
-                                                       [this](int inSrc, int inDest)
-                                                       { PasteBlock(inSrc, inDest, true); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CopyPasteBlock", e_void_int_int,
-                                                       [this](int inSrc, int inDest)
-                                                       { PasteBlock(inSrc, inDest, false); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "SwapBlock", e_void_int_int,
-                                                       [this](int inL, int inR) { SwapBlock(inL, inR); });
+    RegisterSlot<void(int)>("ResetBlock", e_void_int, [this](int inIndex) { ResetBlock(inIndex); });
+    RegisterSlot<void(int, int)>("CutPasteBlock", e_void_int_int,
+                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, true); });
+    RegisterSlot<void(int, int)>("CopyPasteBlock", e_void_int_int,
+                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, false); });
+    RegisterSlot<void(int, int)>("SwapBlock", e_void_int_int, [this](int inL, int inR) { SwapBlock(inL, inR); });
 }
 
 ParamBlockModifier::~ParamBlockModifier() = default;

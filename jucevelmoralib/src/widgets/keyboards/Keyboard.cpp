@@ -157,7 +157,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
 void Keyboard::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    const auto height = static_cast<double>(getHeight());
+    const auto height = static_cast<float>(getHeight());
     for (auto& [note, key] : mKeys)
     {
         if (key.mKey == nullptr || key.mKey->getWidth() <= 0)
@@ -171,8 +171,11 @@ void Keyboard::LayoutChildren()
             int imageHeight = 0;
             if (!button->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
                 return juce::Rectangle<int>(x, 0, 0, 0);
-            const double s = height / static_cast<double>(imageHeight);
-            return juce::Rectangle<int>(x, 0, static_cast<int>(width * s), static_cast<int>(imageHeight * s));
+            // The scale in float, the products in double: a 100-pixel keyboard over 3-pixel pictures
+            // scales by 33.333332 and draws 99-pixel keys.
+            const float s = height / static_cast<float>(imageHeight);
+            return juce::Rectangle<int>(x, 0, static_cast<int>(width * static_cast<double>(s)),
+                                        static_cast<int>(imageHeight * static_cast<double>(s)));
         };
         key.mPressed = scaled("img-on");
         key.mReleased = scaled("img-off");

@@ -278,6 +278,22 @@ TEST_F(PlaylistFileTest, RowsMovingAPresetToAnotherSongMoveItsFolderAndItsRow)
     EXPECT_EQ(gig.mData.songs[0].presets[0].uuid, linked[1].entry.uuid);
 }
 
+// The expected place of a copy is compared as a text: a copy already in its song's folder stays, also
+// when its file has gone from the disk, and its row keeps its path.
+TEST_F(PlaylistFileTest, RowsLeaveACopyThatIsWhereItsSongPutsItAlsoWhenItIsMissing)
+{
+    PlaylistFile gig = MakeGig();
+    const auto leadEntry = gig.mData.songs[0].presets[1];
+    const std::string leadPath = gig.GetFullPath(leadEntry.path);
+    fs::remove(leadPath);
+    EXPECT_NO_THROW(gig.SetSongsFromRows(RowsOf(gig)));
+    ASSERT_EQ(gig.mData.songs.size(), 2u);
+    ASSERT_EQ(gig.mData.songs[0].presets.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[0].presets[1].path, leadEntry.path);
+    EXPECT_FALSE(fs::exists(leadPath));
+    EXPECT_TRUE(fs::exists(fs::path(leadPath).parent_path())) << "the uuid folder stays";
+}
+
 TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
 {
     PlaylistFile gig = MakeGig();

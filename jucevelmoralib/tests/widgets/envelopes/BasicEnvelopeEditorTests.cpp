@@ -164,9 +164,10 @@ TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
         // Deep under the line only the fill shows; 6 px above it only the glow could.
         return Look{image.getPixelAt(160, 150).getAlpha(), image.getPixelAt(160, 74).getAlpha() > 0};
     };
-    // As built: the element's glow setting and the base fill of 0.3 (76.5, ties to even).
+    // As built: the element's glow setting and the base fill of 0.3: round(76.5), halves away from
+    // zero, is 77.
     const Look built = look();
-    EXPECT_EQ(built.mFillAlpha, 76);
+    EXPECT_EQ(built.mFillAlpha, 77);
     EXPECT_FALSE(built.mGlow);
     // The status slot then sets the front editor's own look.
     CallSlot<void(int, int)>(*editor, "Status", 0, 3);

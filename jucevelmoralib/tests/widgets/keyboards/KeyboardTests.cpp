@@ -38,6 +38,11 @@ protected:
     }
     void Picture(const std::string& inName, int inWidth, int inHeight, juce::Colour inColour, int inOpaque = -1)
     {
+        Picture(folder.Path(), inName, inWidth, inHeight, inColour, inOpaque);
+    }
+    static void Picture(const std::filesystem::path& inFolder, const std::string& inName, int inWidth, int inHeight,
+                        juce::Colour inColour, int inOpaque = -1)
+    {
         const int opaque = inOpaque < 0 ? inHeight : inOpaque;
         juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
         juce::Graphics graphics(image);
@@ -45,15 +50,19 @@ protected:
         graphics.fillRect(0, 0, inWidth, opaque);
         graphics.setColour(juce::Colours::grey);
         graphics.drawRect(0, 0, inWidth, opaque);
-        juce::File file((folder.Path() / inName).string());
+        juce::File file((inFolder / inName).string());
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
     std::unique_ptr<Keyboard> Make(const std::string& inAttributes = {})
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<keyboard param=\"100\" img-path=\"" + folder.Path().string() +
-                                   "\" midi-first=\"60\" nb-keys=\"3\" " + inAttributes + "/>")));
+        return MakeFrom(folder.Path().string(), 3, inAttributes);
+    }
+    std::unique_ptr<Keyboard> MakeFrom(const std::string& inFolder, int inKeys, const std::string& inAttributes = {})
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            "<keyboard param=\"100\" img-path=\"" + inFolder + "\" midi-first=\"60\" nb-keys=\"" +
+            std::to_string(inKeys) + "\" " + inAttributes + "/>")));
         auto widget =
             DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
         auto* typed = dynamic_cast<Keyboard*>(widget.get());
@@ -81,6 +90,20 @@ TEST_F(ImageKeyboards, KeysArePlacedFromTheirPicturesAndStackedLowestInFront)
     EXPECT_EQ(keyboard->GetKey(62)->getX(), 21);
     EXPECT_EQ(black->getName(), "K_61");
     EXPECT_EQ(keyboard->GetVelocity(0, false, 50, 100), 63u);
+}
+
+// The keys' scale is the height over the picture's height in float, the products in double: 100
+// pixels over a 3-pixel picture scale by 33.333332, and the key is 99 pixels, not 100.
+TEST_F(ImageKeyboards, TheKeyScaleIsAFloatDivision)
+{
+    Testing::TempFolder small{"imagekbd3"};
+    Picture(small.Path(), "key_up_60_bounds_0_3.png", 3, 3, juce::Colours::white);
+    Picture(small.Path(), "key_down_60_bounds_0_3.png", 3, 3, juce::Colours::lightgrey);
+    auto keyboard = MakeFrom(small.Path().string(), 1);
+    keyboard->setSize(100, 100);
+    keyboard->LayoutChildren();
+    ASSERT_NE(keyboard->GetKey(60), nullptr);
+    EXPECT_EQ(keyboard->GetKey(60)->getBounds(), juce::Rectangle<int>(0, 0, 99, 99));
 }
 
 TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
