@@ -1105,6 +1105,47 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnEditorBuiltWhileTheLibraryOpensS
     EXPECT_FALSE(PopupShown()) << PopupText();
 }
 
+// The task ends before anything on the message thread has looked at it (the library opened and, just
+// filled by another instance, needed no population): whether the status timer's tick or the task's
+// announcements come first, the completion shows the library's rows and their count.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatOpenedBeforeAnyLookShowsItsRowsWhateverLooksFirst)
+{
+    Store("Alpha");
+    Store("Bravo");
+    const std::vector<std::string> rows{"Alpha", "Bravo"};
+    struct Case
+    {
+        const char* mName;
+        bool mTickFirst;
+    };
+    for (const Case& test : {Case{"the status timer's tick", true}, Case{"the task's announcements", false}})
+    {
+        SCOPED_TRACE(test.mName);
+        mGui.reset();
+        OpenLibraryHeld();
+        Build();
+        Velmora::Testing::RunPostedMessages();
+        ASSERT_EQ(CountText(), "Loading presets...");
+
+        // The message thread is held meanwhile, as by a host busy elsewhere: the announcements wait.
+        mHeld.Release();
+        const auto limit = std::chrono::steady_clock::now() + kOpeningLimit;
+        while (!mController->HasPopulationTaskEnded() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(mController->HasPopulationTaskEnded());
+        if (test.mTickFirst)
+        {
+            mController->timerCallback(PresetBrowserController::kStatusTimer);
+            EXPECT_FALSE(mController->HasPopulationTask()) << "the tick completed the task";
+        }
+        EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return ShownNames() == rows; }, kOpeningLimit))
+            << ShownNames().size() << " row(s)";
+        Velmora::Testing::RunPostedMessages();
+        EXPECT_EQ(CountText(), "2 presets");
+        EXPECT_FALSE(PopupShown()) << PopupText();
+    }
+}
+
 // A database that cannot be opened (its name a link to itself, which no file can take the place of)
 // is said as soon as the opening fails, once, and at once by an editor built after that.
 TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatFailsToOpenAfterTheEditorWasBuiltIsSaidOnce)
