@@ -609,7 +609,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             if (error)
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
-                        newFolder, " ", error.message());
+                        newFolder, error.message());
                 return false;
             }
             const std::string oldFile = oldFolder + "/" + entry.name;
