@@ -568,7 +568,7 @@ TEST_F(PlaylistFileTest, ACopyWhoseFolderCannotBeLookedIntoIsKept)
     EXPECT_EQ(ReadText(JsonPath("Gig")), before);
     EXPECT_EQ(PlaylistRows(), rows);
     EXPECT_FALSE(mLog.Contains("Couldn't find preset key or file"));
-    EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Could not look for " + leadCopy));
+    EXPECT_TRUE(mLog.Contains("[CheckPresets] [PlaylistFile::CheckPresets] Could not look for " + leadCopy));
 
     fs::remove(folder);
     fs::rename(folder.string() + " away", folder);
