@@ -65,7 +65,7 @@ DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const 
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const XmlNode* style = read.GetStyle();
     DynaListAttributes record;
-    record.mTemplateComp = ioShared.SubstituteConstants(
+    record.mTemplateComp = ioShared.BasicShared::SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("template-comp", &inNode, style, inName)));
     record.mPadding = read.Integer("padding", 0);
     record.mInitialNbElem = read.Unsigned("initial-nb-elem", 0);
@@ -77,7 +77,7 @@ DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const 
             {
                 const auto required = [&](std::string_view inAttribute)
                 {
-                    return ioShared.SubstituteConstants(
+                    return ioShared.BasicShared::SubstituteConstants(
                         xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inConnect, nullptr, "connect")));
                 };
                 record.mConnections.push_back(

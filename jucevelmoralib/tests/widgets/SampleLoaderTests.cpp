@@ -126,7 +126,7 @@ protected:
     }
 
     Velmora::Testing::FakeParameterGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     FakeSamplesManager manager;
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<std::string> signals;

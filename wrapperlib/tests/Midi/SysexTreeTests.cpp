@@ -343,7 +343,11 @@ TEST_F(SysexTree, EventsGoDepthFirstAndTheBrowserTakesSoftConnect)
     auto* first = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("First"));
     auto* second = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("Second"));
     manager.OnBrowseEncoderTurn(1, 0.0f);
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kDebug);
     manager.OnSoftConnect();
+    // Logged under the operation, not under the guard's lambda.
+    EXPECT_TRUE(log.Contains(" [OnSoftConnect] Received soft connect event"));
     EXPECT_EQ(first->mEvents, std::vector<uint32_t>{ControllerEvent::kEncoderTurn});
     EXPECT_TRUE(second->mEvents.empty());
     // Not consumed by the tree: the ordinary browsing.

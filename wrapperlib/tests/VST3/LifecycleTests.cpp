@@ -27,10 +27,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -728,9 +730,16 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         LogCapture log;
         CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
         EXPECT_EQ(OutputMidiManager::ParseControllerNames(path, entry.mMainFile), entry.mNames);
+        // Located under ParseControllerNames, whichever file of the walk it concerns.
+        const std::regex located(R"(OutputMidiManager\.cpp:[0-9]+ \[ParseControllerNames\] .*)");
+        const std::vector<std::string> messages = log.Messages();
         if (!entry.mLogged.empty())
         {
-            EXPECT_TRUE(log.Contains(entry.mLogged));
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                    [&](const std::string& inMessage) {
+                                        return std::regex_match(inMessage, located) &&
+                                               inMessage.find(entry.mLogged) != std::string::npos;
+                                    }));
         }
     }
     // A main file must name its default controller, and every name and include its attribute: the

@@ -168,8 +168,9 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                           const bool asked = key.empty() || mIsLocal;
                           const bool onDisk = asked && !IsEntryClearlyAbsent(fullPath, error);
                           if (onDisk && error)
-                              VLOG_AT(kCategory, CLog::kWarning, "[PlaylistFile::CheckPresets] Could not look for ",
-                                      fullPath, ": ", error.message(), "; the entry is kept");
+                              VLOG_IN("CheckPresets", kCategory, CLog::kWarning,
+                                      "[PlaylistFile::CheckPresets] Could not look for ", fullPath, ": ",
+                                      error.message(), "; the entry is kept");
                           if (!key.empty() && (!mIsLocal || onDisk))
                           {
                               keys[inEntry.path] = key;
@@ -179,7 +180,8 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                           // has not vanished: the entry stays, and its row comes with the next rebuild.
                           if (key.empty() && onDisk)
                           {
-                              VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
+                              VLOG_IN("CheckPresets", kCategory, CLog::kInfo,
+                                      "Playlist entry not in the library yet: ", fullPath);
                               return false;
                           }
                           CLog::GetInstance().LogAt(
@@ -609,7 +611,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             if (error)
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
-                        newFolder, " ", error.message());
+                        newFolder, error.message());
                 return false;
             }
             const std::string oldFile = oldFolder + "/" + entry.name;

@@ -239,7 +239,7 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     const AttributeReader own(&inNode, ioShared, false);
     const auto required = [&](std::string_view inAttribute)
     {
-        XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle());
+        XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle(), {}, VELMORA_LOCATION, __LINE__);
         return reader.Text(inAttribute);
     };
     options.mExtension = required("extension");
@@ -264,8 +264,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     std::vector<GuiHandler*> handlers;
     for (const auto* attribute = inNode.first_attribute("handler"); attribute != nullptr;
          attribute = attribute->next_attribute("handler"))
-        for (const auto& piece :
-             SplitString(ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute)), ",", SplitMode::AnyCharacter))
+        for (const auto& piece : SplitString(ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute)),
+                                             ",", SplitMode::AnyCharacter))
         {
             auto* handler = dynamic_cast<GuiHandler*>(&GetRequiredComponent(ioShared, piece, kCategory, {}));
             if (handler == nullptr)

@@ -68,7 +68,7 @@ struct Reader
     void ReadCondition(const XmlNode& inNode)
     {
         const AttributeReader reader(&inNode, mShared, false);
-        XMLUtils::RequireAttribute("param", &inNode, nullptr);
+        XMLUtils::RequireAttribute("param", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
         const std::string param = reader.Text("param");
         bool internal = false;
         MiniPresetManager::SaveCondition condition{DeclarativeUI::ResolveParamId(mTitle, mShared, param, internal), {}};
@@ -102,10 +102,11 @@ struct Reader
 
     void ReadParam(const XmlNode& inNode)
     {
-        const std::string key = std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr)));
+        const std::string key = std::string(
+            xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
         if (std::any_of(mParams.begin(), mParams.end(), [&](const auto& inParam) { return inParam.key == key; }))
             VELMORA_THROW_FILE("[MiniPresetManager] Key: " + key + " already found. [" + mTitle + "]");
-        XMLUtils::RequireAttribute("name", &inNode, nullptr);
+        XMLUtils::RequireAttribute("name", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
         const std::string name = AttributeReader(&inNode, mShared, false).Text("name");
         bool internal = false;
         mParams.push_back({key, DeclarativeUI::ResolveParamId(mTitle, mShared, name, internal), mConditions});

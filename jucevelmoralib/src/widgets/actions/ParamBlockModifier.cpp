@@ -72,16 +72,18 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     {
         const std::string_view tag = xml_tools::NameOf(*child);
         if (tag == "block")
-            addPattern(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
+            addPattern(xml_tools::ValueOf(
+                XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle, VELMORA_LOCATION, __LINE__)));
         else if (tag == "copy_ignore" || tag == "swap_ignore")
         {
             const std::string target =
                 ioShared.UsesDollarBraceSyntax()
                     ? SubstituteVariables(
-                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)),
+                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle,
+                                                                        VELMORA_LOCATION, __LINE__)),
                           ioShared.GetStringConstants())
-                    : std::string(
-                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
+                    : std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr,
+                                                                                inTitle, VELMORA_LOCATION, __LINE__)));
             const auto found = std::find(texts.begin(), texts.end(), target);
             if (found == texts.end())
                 VELMORA_THROW_FILE(target + " is not a valid param name");
@@ -90,8 +92,11 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
             for (const auto* param = child->first_node("multiple_params"); param != nullptr;
                  param = param->next_sibling("multiple_params"))
             {
-                const std::string name = ExpandWithBlockIndex(
-                    ioShared, xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle)), first);
+                const std::string name =
+                    ExpandWithBlockIndex(ioShared,
+                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle,
+                                                                                       VELMORA_LOCATION, __LINE__)),
+                                         first);
                 bool internal = false;
                 list.push_back(DeclarativeUI::ResolveParamId(inTitle, ioShared, name, internal));
             }

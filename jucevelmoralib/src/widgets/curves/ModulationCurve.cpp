@@ -196,7 +196,7 @@ std::unique_ptr<Ribbon> Ribbon::Create(const rapidxml::xml_node<>& inNode, const
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const auto* image = inNode.first_attribute("image");
     xml_tools::CheckRequiredAttribute(image, VELMORA_FILE, __LINE__, "image", "ribbon " + inName);
-    const std::string path = ioShared.SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
+    const std::string path = ioShared.BasicShared::SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
     const uint32_t id = params.mParamId;
     auto ribbon = std::make_unique<Ribbon>(inName, ioShared.GetParameterControllerGenerator(), id);
     if (!path.empty() && !ribbon->SetImageAttribute("image", path, true))

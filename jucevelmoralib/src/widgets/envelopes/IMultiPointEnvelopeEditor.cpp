@@ -731,7 +731,7 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
     // A plain decimal as written (no constants), as atof reads it: a constant name gives 0.
     mWidgetsScale = read.AtoNumber<float>("widgets-scale", mWidgetsScale);
     mSetValueOnMouseUp = read.Flag("set-value-on-mouse-up", false);
-    mWithLevel = !read.Flag("without-level", false);
+    mWithLevel = !read.Flag("without-level", !mWithLevel);
     mUsingRates = read.Flag("using-rates", mUsingRates);
     mInvertedRates = read.Flag("inverted-rates", mInvertedRates);
     mXRelative = read.Flag("x-relative", mXRelative);

@@ -77,7 +77,7 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
         // Every "default-path" of the node in turn, which the reader's one look-up cannot give. A relative text is
         // refused before it becomes a juce::File, which takes absolute paths only, and so is a text the toolkit cannot
         // name.
-        const std::string text = ioShared.SubstituteConstants(path->value());
+        const std::string text = ioShared.BasicShared::SubstituteConstants(path->value());
         if (!IsWholeUtf8(text) || !juce::File::isAbsolutePath(ToJuceText(text)))
             continue;
         if (const juce::File folder(ToJuceText(text)); folder.exists())

@@ -320,6 +320,14 @@ TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
     EXPECT_TRUE(fs::exists(PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad"));
     EXPECT_FALSE(gig.UpdateUUID("Encore", "ffff-ffff-ffff-ffff", "1111-1111-1111-1111"));
     EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Preset not found : ffff-ffff-ffff-ffff"));
+    // A folder that cannot be renamed: the error text follows the new folder directly.
+    const std::string song = PlaylistFolder("Tour") + "/Encore/";
+    fs::create_directories(song + "taken/x");
+    EXPECT_FALSE(gig.UpdateUUID("Encore", "aaaa-bbbb-cccc-dddd", "taken"));
+    EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Failed to rename  : " + song + "aaaa-bbbb-cccc-dddd to " +
+                              song + "taken" + std::make_error_code(std::errc::directory_not_empty).message()))
+        << ::testing::PrintToString(mLog.Messages());
+    fs::remove_all(song + "taken");
     ASSERT_TRUE(gig.Save(true));
     EXPECT_EQ(PlaylistRows()[2],
               (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad", "Encore",
@@ -560,7 +568,7 @@ TEST_F(PlaylistFileTest, ACopyWhoseFolderCannotBeLookedIntoIsKept)
     EXPECT_EQ(ReadText(JsonPath("Gig")), before);
     EXPECT_EQ(PlaylistRows(), rows);
     EXPECT_FALSE(mLog.Contains("Couldn't find preset key or file"));
-    EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Could not look for " + leadCopy));
+    EXPECT_TRUE(mLog.Contains("[CheckPresets] [PlaylistFile::CheckPresets] Could not look for " + leadCopy));
 
     fs::remove(folder);
     fs::rename(folder.string() + " away", folder);

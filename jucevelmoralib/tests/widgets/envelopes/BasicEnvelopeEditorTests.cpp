@@ -47,6 +47,18 @@ TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
     EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
 }
 
+// The base reading leaves an attribute that is absent as the editor has it: a second reading
+// without "without-level" keeps the level off.
+TEST_F(BasicEnvelopeEditor, AnAbsentWithoutLevelLeavesTheLevelAsItIs)
+{
+    auto editor =
+        Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 5, "without-level=\"true\"", {}, false));
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<multisegment segment-color="FF40C0F0" max-points="5"/>)")));
+    editor->JuceVelmoraLib::IMultiPointEnvelopeEditor::InitFromXML({}, *documents.back()->GetFirstElement(), shared);
+    EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
+}
+
 TEST_F(BasicEnvelopeEditor, RandomnessNamesFillTheirEntries)
 {
     SpreadPoints(8, 8);
