@@ -353,12 +353,17 @@ private:
             velmoraLog_.Log((category), (level), __VA_ARGS__);                                                         \
     } while (false)
 
-#define VLOG_AT(category, level, ...)                                                                                  \
+// Located form: "file:line [function] " before the pieces, the function being the enclosing one.
+#define VLOG_AT(category, level, ...) VLOG_IN(__func__, category, level, __VA_ARGS__)
+
+// The located form under a function name of the caller's choice: for a body that runs inside a
+// lambda or a helper and logs under the operation it belongs to.
+#define VLOG_IN(function, category, level, ...)                                                                        \
     do                                                                                                                 \
     {                                                                                                                  \
         CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
         if (velmoraLog_.IsEnabled((category), (level)))                                                                \
-            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, __func__, __VA_ARGS__);                         \
+            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, (function), __VA_ARGS__);                       \
     } while (false)
 
 // A named value for a log message: VLOG_VALUE(x) prints "\n[LOG] ## x = " and x's value.

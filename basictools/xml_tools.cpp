@@ -357,7 +357,7 @@ void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::s
     if (!inContext.empty())
         text.append(inContext).append(": ");
     text.append("Attribute (").append(inName).append(") required not defined");
-    throw CException(std::move(text), inFile, inLine);
+    throw CException(std::move(text), SourceLocationWithoutExtension(inFile), inLine);
 }
 
 void ThrowRequiredNode(std::string_view inFile, int inLine, std::string_view inName, std::string_view inContext)

@@ -209,8 +209,8 @@ template <int Flags = kDefaultParseFlags> XmlDocumentHolder ParseString(std::str
     return holder;
 }
 
-// Throws "[context: ]Attribute (name) required not defined" located at the caller's file and line
-// when the attribute is missing.
+// Throws "[context: ]Attribute (name) required not defined" located at the caller's file (without
+// its extension, as every location is given) and line when the attribute is missing.
 void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::string_view inFile, int inLine,
                             std::string_view inName, std::string_view inContext);
 

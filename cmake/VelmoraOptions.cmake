@@ -5,6 +5,9 @@ option(VELMORA_TSAN "Build with ThreadSanitizer (the threaded tests' own build)"
 option(VELMORA_BUILD_TESTS "Build the test executables" ON)
 # The benchmarks run by hand in a Release tree; the sanitizer build of the tests leaves them out.
 option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
+# A bench tree's floor build only: the mixer's block reads no clock and keeps no timing statistics, so
+# that the benchmarks show what the shell costs without them. Never for a plug-in that ships.
+option(VELMORA_BENCH_WITHOUT_STATISTICS "Floor build for the benchmarks: the block keeps no timing statistics" OFF)
 set(VELMORA_JUCE_FLAGS "" CACHE STRING "Compiler flags for the JUCE libraries alone (after the build's own)")
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
 

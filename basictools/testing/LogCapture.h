@@ -2,8 +2,10 @@
 
 #include "basictools/CLog.h"
 
+#include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::Testing {
@@ -50,6 +52,15 @@ public:
             if (line.find(inText) != std::string::npos)
                 return true;
         return false;
+    }
+
+    // How many lines hold the text.
+    size_t Count(std::string_view inText) const
+    {
+        size_t count = 0;
+        for (const auto& line : Lines())
+            count += line.find(inText) != std::string::npos ? 1 : 0;
+        return count;
     }
 
     void Clear()

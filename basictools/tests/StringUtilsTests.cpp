@@ -8,6 +8,7 @@
 #include <list>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -248,16 +249,18 @@ TEST(LowerCurrentThreadPriority, TheCallingThreadAloneGoesToTheBackground)
 {
     const auto caller = static_cast<id_t>(gettid());
     const int callerBefore = getpriority(PRIO_PROCESS, caller);
-    ASSERT_LT(callerBefore, kBackgroundNiceness) << "the test runs already niced";
 
     struct Case
     {
         int mStart;
         int mExpected;
     };
-    // A thread never gets less nice by it: one started nicer keeps its own.
-    for (const Case& c :
-         {Case{callerBefore, kBackgroundNiceness}, Case{kBackgroundNiceness, kBackgroundNiceness}, Case{15, 15}})
+    // A thread never gets less nice by it: one started nicer keeps its own. A run started under
+    // nice cannot start a thread below the background level, so that case needs a plain run.
+    std::vector<Case> cases{{kBackgroundNiceness, kBackgroundNiceness}, {15, 15}};
+    if (callerBefore < kBackgroundNiceness)
+        cases.push_back({callerBefore, kBackgroundNiceness});
+    for (const Case& c : cases)
     {
         const Niceness got = NicenessAfterLowering(c.mStart);
         EXPECT_EQ(got.mOwn, c.mExpected) << "from " << c.mStart;

@@ -273,6 +273,7 @@ BENCHMARK(SafetyClipBlock)->ArgsProduct({{64, 512}, {0, 1}});
 #include <chrono>
 #include <limits>
 
+#include <alloca.h>
 #include <time.h>
 
 namespace {
@@ -390,8 +391,20 @@ void UseSlots(MixerHost& ioHost, size_t inEngines)
         }
 }
 
+// inRun with the stack inBytes deeper than here. Out of line, so that the space goes when it returns.
+template <class Run> [[gnu::noinline]] void RunDeeper(size_t inBytes, Run&& inRun)
+{
+    void* below = alloca(inBytes);
+    benchmark::DoNotOptimize(below);
+    inRun();
+}
+
 // 2,000 blocks of each per iteration, taken in turns of 50 blocks (which of the two goes first
-// alternates): the summed times of both. Also printed, in the thread's processor time:
+// alternates): the summed times of both. Each iteration runs both with the stack at another of ten
+// depths: the engines' frames and the records on the stack then meet the buffers they write at ten
+// distances modulo 4,096, where the first-level cache takes a load for one of an earlier store (one
+// placement made the direct calls 2 % slower than the others, and which one a process got moved with
+// the size of its environment). Also printed, in the thread's processor time:
 // fastest_whole_over_direct, the fastest iteration of each, which a busy neighbour on a shared
 // machine can only slow (the sums carry every slowed run); and paired_whole_over_direct, the median
 // of the turns' ratios, each taken over some 2.5 ms, which a shared machine's drift between its
@@ -407,10 +420,9 @@ std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& in
     double fastestDirect = std::numeric_limits<double>::infinity();
     std::vector<double> ratios;
     ratios.reserve(static_cast<size_t>(ioState.max_iterations) * kTurns);
-    for (auto _ : ioState)
+    // One iteration's turns, summed into ioWhole and ioDirect.
+    const auto runTurns = [&](BlockTime& ioWhole, BlockTime& ioDirect)
     {
-        BlockTime wholeRun;
-        BlockTime directRun;
         for (int turn = 0; turn < kTurns; ++turn)
         {
             BlockTime whole;
@@ -425,11 +437,18 @@ std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& in
                 direct = TimePerBlock(inAlone, kTurnBlocks);
                 whole = TimePerBlock(inWhole, kTurnBlocks);
             }
-            wholeRun = {wholeRun.mWall + whole.mWall / kTurns, wholeRun.mCpu + whole.mCpu / kTurns};
-            directRun = {directRun.mWall + direct.mWall / kTurns, directRun.mCpu + direct.mCpu / kTurns};
+            ioWhole = {ioWhole.mWall + whole.mWall / kTurns, ioWhole.mCpu + whole.mCpu / kTurns};
+            ioDirect = {ioDirect.mWall + direct.mWall / kTurns, ioDirect.mCpu + direct.mCpu / kTurns};
             if (direct.mCpu > 0.0)
                 ratios.push_back(whole.mCpu / direct.mCpu);
         }
+    };
+    uint32_t placement = 0;
+    for (auto _ : ioState)
+    {
+        BlockTime wholeRun;
+        BlockTime directRun;
+        RunDeeper(64 + 400 * (placement++ % 10), [&] { runTurns(wholeRun, directRun); });
         wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
         directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
         fastestWhole = std::min(fastestWhole, wholeRun.mCpu);

@@ -221,7 +221,7 @@ juce::Colour AColour::ParseColour(const DeclarativeUI::BasicShared& inShared, st
     if (auto colour = ColourFromString(inText))
         return *colour;
     // The failure then names the expanded text, not the given one.
-    return ParseColourOrThrow(inShared.SubstituteConstants(inText));
+    return ParseColourOrThrow(inShared.BasicShared::SubstituteConstants(inText));
 }
 
 juce::Colour AColour::ParseBlend(const DeclarativeUI::BasicShared& inShared, std::string_view inText)

@@ -288,7 +288,8 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
 void BaseLookAndFeel::ApplyIncludedFile(const XmlNode& inChild, const DeclarativeUI::BasicShared& inShared,
                                         const ColourSetter& inSetColour)
 {
-    const std::string fileName = inShared.SubstituteConstants(ValueOf(*Required(inChild, "filename", __LINE__)));
+    const std::string fileName =
+        inShared.BasicShared::SubstituteConstants(ValueOf(*Required(inChild, "filename", __LINE__)));
     std::string path;
     const bool found = Resources::GetInstance().FindFile(fileName, path);
     VLOG(kCategory, CLog::kInfo, "Read xmlfilecomponent ", path);

@@ -34,7 +34,8 @@ using XmlNode = rapidxml::xml_node<>;
 std::string OptionalText(const SShared& inShared, const XmlNode& inNode, const char* inName)
 {
     const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? std::string() : inShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
+    return attribute == nullptr ? std::string()
+                                : inShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute));
 }
 
 // Logs every part of a shortcut text that is neither a modifier nor a single character.
@@ -79,12 +80,14 @@ void AccessibilityLayersManager::LoadAttributes(const void* inNode, const std::s
             const std::string_view tag = xml_tools::NameOf(inChild);
             if (tag == "accessibilitylayer")
             {
-                const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
+                const std::string title =
+                    XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild, VELMORA_LOCATION, __LINE__);
                 LoadAttributes(&inChild, title, ioShared, inName, nested++);
             }
             else if (tag == "smartcomponent")
             {
-                const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
+                const std::string title =
+                    XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild, VELMORA_LOCATION, __LINE__);
                 description.components.push_back(title);
                 if (ioShared.GetComponents().contains(title))
                     LoadComponentEntry(&inChild, title, ioShared);

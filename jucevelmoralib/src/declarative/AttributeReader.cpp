@@ -126,7 +126,8 @@ const AttributeReader::XmlAttribute& AttributeReader::Required(std::string_view 
 std::string AttributeReader::Text(std::string_view inName, std::string_view inDefault) const
 {
     const XmlAttribute* attribute = Find(inName);
-    return attribute == nullptr ? std::string(inDefault) : mShared->SubstituteConstants(xml_tools::ValueOf(*attribute));
+    return attribute == nullptr ? std::string(inDefault)
+                                : mShared->BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute));
 }
 
 std::string AttributeReader::Raw(std::string_view inName) const

@@ -26,15 +26,16 @@ class Component;
 namespace Velmora::JuceVelmoraLib {
 
 // How a row reads its text. Flag: a bool that may name a constant; StrictFlag: exactly "0", "1",
-// "true" or "false"; Number: an expression over the numeric constants, as the member's type;
-// PlainNumber: the text as written, one number of the member's type; AtoNumber: the text as written
-// read as atoi or atof read it (the number it starts with, 0 when none); Text: the text with the
-// text constants; RawText: the text as written; Colour: the colour grammar with the colour
-// constants.
+// "true" or "false"; AboveZero: a bool that is an expression over the numeric constants, true when
+// above 0; Number: an expression over the numeric constants, as the member's type; PlainNumber: the
+// text as written, one number of the member's type; AtoNumber: the text as written read as atoi or
+// atof read it (the number it starts with, 0 when none); Text: the text with the text constants;
+// RawText: the text as written; Colour: the colour grammar with the colour constants.
 enum class AttributeParse : uint8_t
 {
     Flag,
     StrictFlag,
+    AboveZero,
     Number,
     PlainNumber,
     AtoNumber,
@@ -204,6 +205,10 @@ private:
             if constexpr (std::same_as<Type, bool>)
                 return inParse == AttributeParse::Flag ? inReader.Flag(inName, false)
                                                        : inReader.StrictFlag(inName, false);
+            break;
+        case AttributeParse::AboveZero:
+            if constexpr (std::same_as<Type, bool>)
+                return inReader.Number(inName, 0.0f) > 0.0f;
             break;
         case AttributeParse::Number:
             if constexpr (std::same_as<Type, float>)

@@ -83,8 +83,10 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
     {
         if (xml_tools::NameOf(*child) != "smartcomponent")
             continue;
-        const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child);
-        const std::string attribute(xml_tools::ValueOf(XMLUtils::RequireAttribute("flash-type", child, nullptr)));
+        const std::string title =
+            XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child, VELMORA_LOCATION, __LINE__);
+        const std::string attribute(xml_tools::ValueOf(
+            XMLUtils::RequireAttribute("flash-type", child, nullptr, {}, VELMORA_LOCATION, __LINE__)));
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             throw CException("[ComponentFlasher] Unknown component " + title, "Create", __LINE__);

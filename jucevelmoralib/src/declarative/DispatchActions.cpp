@@ -41,7 +41,7 @@ std::string RequiredName(const SShared& inShared, const XmlNode& inNode, std::st
 {
     const auto* attribute = inNode.first_attribute(inAttribute.data(), inAttribute.size());
     xml_tools::CheckRequiredAttribute(attribute, inSource, inLine, inAttribute, {});
-    return inShared.SubstituteConstants(ValueOf(*attribute));
+    return inShared.BasicShared::SubstituteConstants(ValueOf(*attribute));
 }
 
 void LogMoreBlocksThanData(std::string_view inOperation)

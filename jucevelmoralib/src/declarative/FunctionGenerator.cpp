@@ -46,13 +46,15 @@ constexpr std::array<std::pair<std::string_view, FunctionGenerator::Shape>, 8> k
 // The text as written, without constants.
 std::string RequiredText(const XmlNode& inNode, const char* inName)
 {
-    return std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
+    return std::string(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
 }
 
 // Integers as atoi and floats as atof read the text as written.
 int RequiredInteger(const XmlNode& inNode, const char* inName)
 {
-    return xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute(inName, &inNode, nullptr));
+    return xml_tools::AttributeAto<int>(
+        XMLUtils::RequireAttribute(inName, &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
 }
 
 juce::Random& ProcessRandom()
@@ -90,7 +92,8 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     if (const auto* minVal = inNode.first_attribute("min-val"))
     {
         const float low = xml_tools::AttributeAto<float>(*minVal);
-        const float high = xml_tools::AttributeAto<float>(XMLUtils::RequireAttribute("max-val", &inNode, nullptr));
+        const float high = xml_tools::AttributeAto<float>(
+            XMLUtils::RequireAttribute("max-val", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
         if (high < low)
             FUNCTION_GENERATOR_THROW("Invalid range : min is higher than max");
         settings.mMinVal = std::max(low, 0.0f);
@@ -99,7 +102,7 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     if (ids.size() > 2)
         FUNCTION_GENERATOR_THROW("Too many parameters attached to this function, only 2 parameters can be used");
     if (ids.empty())
-        XMLUtils::RequireAttribute("param", &inNode, nullptr);
+        XMLUtils::RequireAttribute("param", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
     return std::make_unique<FunctionGenerator>(inName, ioShared.GetParameterControllerGenerator(), ids, settings);
 }
 

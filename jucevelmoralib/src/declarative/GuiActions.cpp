@@ -83,7 +83,8 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
     outChildren.clear();
     // One reader for the three converters, so one prefix for all of them.
     const std::string tag = "[discrete_<signal/param>_converter] ";
-    const std::string_view type = ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, inName));
+    const std::string_view type =
+        ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, inName, VELMORA_LOCATION, __LINE__));
     const auto row = std::find_if(kConverterRows.begin(), kConverterRows.end(),
                                   [&](const ConverterRow& inRow) { return inRow.mText == type; });
     if (row == kConverterRows.end())
@@ -106,9 +107,10 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
                 outChildren.push_back(std::move(child));
                 return;
             }
-            const auto text = [&](const char* inAttribute) {
-                return ioShared.SubstituteConstants(
-                    ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName)));
+            const auto text = [&](const char* inAttribute)
+            {
+                return ioShared.BasicShared::SubstituteConstants(ValueOf(
+                    XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__)));
             };
             const auto integer = [&](const char* inAttribute)
             {
@@ -126,10 +128,12 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
                 child.mText = text("string");
                 break;
             case kColor:
-                child.mColourText = JuceVelmoraLib::AColour::GetColourFromAttribute(
-                                        &XMLUtils::RequireAttribute("color", &inChild, nullptr, inName), ioShared)
-                                        .toDisplayString(true)
-                                        .toStdString();
+                child.mColourText =
+                    JuceVelmoraLib::AColour::GetColourFromAttribute(
+                        &XMLUtils::RequireAttribute("color", &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__),
+                        ioShared)
+                        .toDisplayString(true)
+                        .toStdString();
                 break;
             case kInt:
                 child.mInt1 = integer("int");

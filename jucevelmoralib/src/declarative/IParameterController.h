@@ -4,9 +4,12 @@
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/PotardMappingVariant.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,17 @@ class ISmartComponentListener;
 class IViewControlled;
 class MidiAssignable;
 class SmartComponent;
+
+// The value a parameter takes from the editor: within 0..1, and none for a value that is not finite.
+// Widgets pass their values as they compute them (a drag past an edge, a press in a margin); the
+// implementations of IParameterController::SetValue clean them here, once, before the host and the
+// engine see them.
+inline std::optional<float> ToParameterValue(float inValue) noexcept
+{
+    if (!std::isfinite(inValue))
+        return std::nullopt;
+    return std::clamp(inValue, 0.0f, 1.0f);
+}
 
 // A widget's handle on one parameter of the edit controller: reads its value and description,
 // writes it, and takes part in MIDI learn. The controller side implements it; the GUI only calls.

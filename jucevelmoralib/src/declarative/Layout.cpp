@@ -60,7 +60,7 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
         return attribute;
     if (const auto* component = inNode.first_attribute("component"))
     {
-        const std::string name = ioShared.SubstituteConstants(ValueOf(*component));
+        const std::string name = ioShared.BasicShared::SubstituteConstants(ValueOf(*component));
         const auto found = ioShared.GetComponents().find(name);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             LAYOUT_THROW("The layout component " + name + " has not been found.");
@@ -70,7 +70,7 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
         attribute.layoutComponent = ioShared.GetRootView();
     if (const auto* group = inNode.first_attribute("tabbed-group"))
     {
-        const std::string name = ioShared.SubstituteConstants(ValueOf(*group));
+        const std::string name = ioShared.BasicShared::SubstituteConstants(ValueOf(*group));
         const auto found = ioShared.GetActions().find(name);
         attribute.tabbedGroup =
             found == ioShared.GetActions().end() ? nullptr : dynamic_cast<TabbedGroup*>(found->second);
@@ -95,8 +95,8 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
                 return;
             if (tag != "smartcomponent")
                 LAYOUT_THROW(std::string(inUnknownPrefix) + " Unknown node " + std::string(tag));
-            const std::string title =
-                ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("title", &inChild, nullptr, inName)));
+            const std::string title = ioShared.BasicShared::SubstituteConstants(
+                ValueOf(XMLUtils::RequireAttribute("title", &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__)));
             SmartComponent* component = layout == nullptr ? nullptr : layout->GetChild(title, false);
             if (component == nullptr)
                 LAYOUT_THROW("The layout child component " + title +

@@ -63,7 +63,7 @@ std::vector<std::string> NameList(const XmlNode& inNode, const char* inAttribute
     for (const auto* attribute = inNode.first_attribute(inAttribute); attribute != nullptr;
          attribute = attribute->next_attribute(inAttribute))
     {
-        const std::string text = inShared.SubstituteConstants(ValueOf(*attribute));
+        const std::string text = inShared.BasicShared::SubstituteConstants(ValueOf(*attribute));
         const char separator = inSemicolonWhenPresent && text.find(';') != std::string::npos ? ';' : ',';
         for (std::string& piece : Split(text, separator))
             names.push_back(std::move(piece));
@@ -122,7 +122,7 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
     entry.mOnlyOneSrc = inOnlyOneSrc;
     if (const auto* group = inNode.first_attribute("group"))
     {
-        const auto pieces = Split(inShared.SubstituteConstants(ValueOf(*group)), ',');
+        const auto pieces = Split(inShared.BasicShared::SubstituteConstants(ValueOf(*group)), ',');
         if (pieces.size() > 3)
             MODULATION_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
         for (size_t i = 0; i < pieces.size(); ++i)
@@ -231,7 +231,7 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
             }
             else if (tag == "misc")
             {
-                XMLUtils::RequireAttribute("title", &inChild, nullptr, inName);
+                XMLUtils::RequireAttribute("title", &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__);
                 const int32_t group = XMLUtils::GetRequiredAttribute<int32_t>("group", &inChild, nullptr, constants,
                                                                               XMLUtils::kNoIntMaximum, inName);
                 for (const auto& name : NameList(inChild, "title", ioShared))
@@ -289,9 +289,10 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
         inName, ioShared.GetParameterControllerGenerator(),
         ParamAttributesWithExpectedNames(std::move(params), ExpectedParamNames()), std::move(attributes));
 
-    const auto text = [&](const XmlNode& inChild, const char* inAttribute) {
-        return ioShared.SubstituteConstants(
-            ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName)));
+    const auto text = [&](const XmlNode& inChild, const char* inAttribute)
+    {
+        return ioShared.BasicShared::SubstituteConstants(
+            ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__)));
     };
     for (const XmlNode* child = inNode.first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
     {

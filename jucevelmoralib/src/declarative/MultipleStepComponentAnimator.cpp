@@ -117,7 +117,8 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
     {
         if (xml_tools::NameOf(*child) != "smartcomponent")
             continue;
-        const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child);
+        const std::string title =
+            XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child, VELMORA_LOCATION, __LINE__);
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             throw CException("[MultipleStepComponentAnimator] Unknown component " + title, "Create", __LINE__);

@@ -45,8 +45,8 @@ std::vector<SmartComponent*> NamedChildren(const XmlNode& inNode, const char* in
     std::vector<SmartComponent*> found;
     for (const XmlNode* child = inNode.first_node(inChild); child != nullptr; child = child->next_sibling(inChild))
     {
-        const std::string name =
-            ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, child, nullptr, inChild)));
+        const std::string name = ioShared.BasicShared::SubstituteConstants(
+            ValueOf(XMLUtils::RequireAttribute(inAttribute, child, nullptr, inChild)));
         if (found.size() == inMaximum)
             throw CException(inTooMany, inSource, __LINE__);
         SmartComponent* component = ioRoot.GetChild(name, true);

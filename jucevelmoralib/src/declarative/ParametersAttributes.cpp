@@ -57,7 +57,7 @@ void AddParameterNodes(const XmlNode& inParent, std::string_view inComponentName
             }
             if (tag != "multiple_params")
                 return;
-            const auto& param = XMLUtils::RequireAttribute("param", &inChild, nullptr);
+            const auto& param = XMLUtils::RequireUtilitiesAttribute("param", &inChild, nullptr);
             bool internal = false;
             const uint32_t id = ResolveParamId(inComponentName, ioShared, Resolved(ioShared, ValueOf(param)), internal);
             const auto* title = inChild.first_attribute("title");
@@ -121,8 +121,10 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     if (const auto* multi = inNode.first_attribute("multi-param"))
     {
         // atoi of the texts as written.
-        const int minimum = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
-        const int maximum = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
+        const int minimum = xml_tools::AttributeAto<int>(
+            XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
+        const int maximum = xml_tools::AttributeAto<int>(
+            XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
         ioShared.GetDoubleConstants()["PARAM_MIN"] = minimum;
         ioShared.GetDoubleConstants()["PARAM_MAX"] = maximum;
         if (!ioShared.GetStringConstants().contains("PARAM_IDX"))

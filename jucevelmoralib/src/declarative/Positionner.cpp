@@ -26,7 +26,8 @@ using XmlNode = rapidxml::xml_node<>;
 std::string RequiredName(const XmlNode& inNode, const char* inAttribute, const SShared& inShared)
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(inShared, inNode.first_attribute("predefined-style"));
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, style)));
+    return inShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireUtilitiesAttribute(inAttribute, &inNode, style)));
 }
 
 // "x" itself, else "center-x" less half the size, else where the component is now; as a fraction

@@ -133,7 +133,7 @@ void ReferencePosition::InitFromXML(const rapidxml::xml_node<>* inNode, const ra
         mY = static_cast<float>(evaluate(*y));
     if (const auto* alignment = GetAttributeOrOldName("rf-alignment", "custom-comp-placement"))
     {
-        mAlignment = ParseAlignment(inShared.SubstituteConstants(xml_tools::ValueOf(*alignment)));
+        mAlignment = ParseAlignment(inShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*alignment)));
         if (mAlignment != kNoAlignment && (mX != -1.0f || mY != -1.0f))
             VELMORA_THROW_FILE(mComponentName + " : rf-alignment is not compatible with rf-{x|y}[-rel]");
         int32_t padding = 0;

@@ -35,13 +35,15 @@ RelativePositionner::SRelativePositionnerInfo GetInfo(const XmlNode& inNode, con
     RelativePositionner::SRelativePositionnerInfo info;
     const auto* reference = inNode.first_attribute("reference_comp");
     if (reference != nullptr)
-        info.mReference = Lookup(inShared.SubstituteConstants(ValueOf(*reference)), inAction, inShared, "GetInfo");
+        info.mReference =
+            Lookup(inShared.BasicShared::SubstituteConstants(ValueOf(*reference)), inAction, inShared, "GetInfo");
     if (const auto* condition = inNode.first_attribute("if_comp"))
-        info.mIfComponent = Lookup(inShared.SubstituteConstants(ValueOf(*condition)), inAction, inShared, "GetInfo");
+        info.mIfComponent =
+            Lookup(inShared.BasicShared::SubstituteConstants(ValueOf(*condition)), inAction, inShared, "GetInfo");
     const auto* direction = inNode.first_attribute("direction");
     if (direction != nullptr)
     {
-        const std::string text = inShared.SubstituteConstants(ValueOf(*direction));
+        const std::string text = inShared.BasicShared::SubstituteConstants(ValueOf(*direction));
         if (text == "top")
             info.mDirection = RelativePositionner::kTop;
         else if (text == "bottom")
@@ -77,7 +79,8 @@ std::unique_ptr<RelativePositionner> RelativePositionner::Create(const XmlNode& 
 {
     const auto* comp = inNode.first_attribute("comp");
     xml_tools::CheckRequiredAttribute(comp, VELMORA_LOCATION, __LINE__, "comp", {});
-    SmartComponent* target = Lookup(ioShared.SubstituteConstants(ValueOf(*comp)), inName, ioShared, "Create");
+    SmartComponent* target =
+        Lookup(ioShared.BasicShared::SubstituteConstants(ValueOf(*comp)), inName, ioShared, "Create");
     std::vector<SRelativePositionnerInfo> conditions;
     for (const XmlNode* child = inNode.first_node("condition"); child != nullptr;
          child = child->next_sibling("condition"))

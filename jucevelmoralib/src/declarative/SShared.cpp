@@ -77,7 +77,7 @@ Slots* SShared::GetSlots(std::string_view inName) const
 
 uint32_t SShared::ResolveParamId(std::string_view inContext, std::string_view inParam, bool& ioInternal) const
 {
-    return mParamResolver ? mParamResolver(inContext, inParam, ioInternal) : kUnknownParamId;
+    return mParamResolver(inContext, inParam, ioInternal);
 }
 
 uint32_t SShared::ParseColour(std::string_view inText) const
@@ -94,10 +94,14 @@ const rapidxml::xml_node<>* SShared::FindStyle(std::string_view inName) const
 
 std::string SShared::SubstituteConstants(std::string_view inText) const
 {
-    std::string text = BasicShared::SubstituteConstants(inText);
-    if (mGenerator == nullptr || text.size() <= 9 || !text.starts_with(kItemListOpening) || text.back() != ')')
-        return text;
-    const std::string param = text.substr(kItemListOpening.size(), text.size() - kItemListOpening.size() - 1);
+    return ExpandItemList(BasicShared::SubstituteConstants(inText));
+}
+
+std::string SShared::ExpandItemList(std::string inText) const
+{
+    if (mGenerator == nullptr || inText.size() <= 9 || !inText.starts_with(kItemListOpening) || inText.back() != ')')
+        return inText;
+    const std::string param = inText.substr(kItemListOpening.size(), inText.size() - kItemListOpening.size() - 1);
     bool internal = false;
     const uint32_t id = ResolveParamId("with", param, internal);
     std::vector<std::string> items;

@@ -76,8 +76,14 @@ public:
     // Components first, then actions, then (signals only) the shared components; never null.
     Signals* GetSignals(std::string_view inName) const override;
     Slots* GetSlots(std::string_view inName) const override;
-    // The base substitution, then "item_list(param)" becomes the parameter's items joined by ",".
+    // The value expansion: the base substitution, then ExpandItemList. Only the readers that are
+    // defined by the value expansion (a "with" text, a "for" list, a written string constant) call
+    // it; every other reader substitutes with BasicShared::SubstituteConstants, so that no attribute
+    // turns into a list.
     std::string SubstituteConstants(std::string_view inText) const override;
+    // A text that is exactly "item_list(param)" (a generator set) becomes the items of that discrete
+    // parameter joined by ","; any other text is returned as it is.
+    std::string ExpandItemList(std::string inText) const;
     // The skin's colour grammar.
     uint32_t ParseColour(std::string_view inText) const override;
     // The style table; "Style <name> not existing" for an unknown name.
@@ -92,6 +98,8 @@ public:
 
     SmartComponent* GetRootView() const noexcept { return mRootView; }
     int32_t GetSlotIndex() const noexcept { return mSlotIndex; }
+    // The resolver's answer; a context without one throws std::bad_function_call, as calling an
+    // empty function does (the builder always sets one).
     uint32_t ResolveParamId(std::string_view inContext, std::string_view inParam, bool& ioInternal) const;
     void SetParamResolver(ParamResolver inResolver) { mParamResolver = std::move(inResolver); }
     IParameterControllerGenerator* GetParameterControllerGenerator() const noexcept { return mGenerator; }

@@ -194,8 +194,8 @@ std::vector<std::string> SignalDispatcher::KindNames()
 std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode, const std::string& inName,
                                                            SShared& ioShared)
 {
-    const std::string full =
-        ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("slot_transfered", &inNode, nullptr)));
+    const std::string full = ioShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireAttribute("slot_transfered", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     std::string kind = full;
     if (!full.empty() && full.back() == ')')
         kind = full.substr(0, full.find('('));
@@ -252,7 +252,7 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
                 dispatcher->AddTarget(nullptr, {}, {});
                 return;
             }
-            const std::string name = ioShared.SubstituteConstants(ValueOf(*title));
+            const std::string name = ioShared.BasicShared::SubstituteConstants(ValueOf(*title));
             Slots* slots = nullptr;
             if (const auto found = ioShared.GetComponents().find(name);
                 found != ioShared.GetComponents().end() && found->second != nullptr)
@@ -265,8 +265,8 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
             }
             else
                 VELMORA_THROW_FILE("The SignalDispatcher target component " + Quoted(name) + " has not been found.");
-            const std::string slot =
-                ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("slot", &inChild, nullptr)));
+            const std::string slot = ioShared.BasicShared::SubstituteConstants(
+                ValueOf(XMLUtils::RequireAttribute("slot", &inChild, nullptr, {}, VELMORA_LOCATION, __LINE__)));
             dispatcher->AddTarget(slots, name, slot);
         });
     dispatcher->CheckAndRecordSlots();

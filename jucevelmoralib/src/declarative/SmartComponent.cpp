@@ -996,7 +996,7 @@ void SmartComponent::paint(juce::Graphics& ioGraphics)
     mSavedImage = juce::Image();
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
-    PaintBackground(ioGraphics);
+    Guarded("paint", [&] { PaintBackground(ioGraphics); });
     if (mDisableColourSet && !mPaintsOwnDisabledLook)
         PaintDisabledOverlay(ioGraphics);
     RenderFX(ioGraphics, 1, area);
@@ -1588,6 +1588,12 @@ void SmartComponent::SetUnderlined(int inValue)
     RepaintPaintArea();
 }
 
+std::string SmartComponent::GuardOwnerName() const
+{
+    const std::string name = getName().toStdString();
+    return name.empty() ? Slots::GuardOwnerName() : name;
+}
+
 bool SmartComponent::RegisterSlotImpl(const std::string& inName)
 {
     if (RegisterStandardSlot(inName))
@@ -1644,17 +1650,8 @@ void SmartComponent::CallSetAttribute(const std::string& inSlotName, const std::
              GetTitle());
         return;
     }
-    // A slot runs inside an emission from a mouse or timer callback: a refused value is logged here
-    // rather than thrown through the toolkit.
-    try
-    {
-        definition->second.mSetter(*this, inValue);
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, "Slot ", inSlotName, ": attribute '", inAttribute, "' of component ", GetTitle(),
-             " not set: ", inError.what());
-    }
+    // A refused value goes to the slot's caller: the slot's guard logs it.
+    definition->second.mSetter(*this, inValue);
 }
 
 bool SmartComponent::RegisterSetAttributeSlot(std::string_view inName)
@@ -1715,18 +1712,7 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view inName)
         return false;
     }
     // The map is built once and never changes, so the definition outlives every slot.
-    const auto set = [this, name, attribute, &definition](const AttributeValue& inValue)
-    {
-        try
-        {
-            definition.mSetter(*this, inValue);
-        }
-        catch (const std::exception& inError)
-        {
-            VLOG("gui", CLog::kError, "Slot ", name, ": attribute '", attribute, "' of component ", GetTitle(),
-                 " not set: ", inError.what());
-        }
-    };
+    const auto set = [this, &definition](const AttributeValue& inValue) { definition.mSetter(*this, inValue); };
     switch (definition.mType)
     {
     case AttributeType::Bool:

@@ -212,6 +212,8 @@ public:
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;
     bool RegisterSetAttributeSlot(std::string_view inName);
+    // The guard's log lines name the component (its class while it has no name).
+    std::string GuardOwnerName() const override;
 
     using XmlNode = rapidxml::xml_node<>;
 

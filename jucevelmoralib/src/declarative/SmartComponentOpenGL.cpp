@@ -3,6 +3,8 @@
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <cmath>
@@ -20,11 +22,6 @@ void EnableBlending()
     const auto& gl = GL();
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-}
-
-int RoundHalfEven(float inValue)
-{
-    return static_cast<int>(std::nearbyint(inValue));
 }
 
 // The read-back buffer's part under the clip, drawn upright (OpenGL rows come bottom first).
@@ -95,10 +92,10 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOffset)
             maxX = i == 0 ? p.x : std::max(maxX, p.x);
             maxY = i == 0 ? p.y : std::max(maxY, p.y);
         }
-        const int left = RoundHalfEven(minX);
-        const int top = RoundHalfEven(minY);
-        const int w = RoundHalfEven(maxX - minX);
-        const int h = RoundHalfEven(maxY - minY);
+        const int left = static_cast<int>(RoundHalfEven(minX));
+        const int top = static_cast<int>(RoundHalfEven(minY));
+        const int w = static_cast<int>(RoundHalfEven(maxX - minX));
+        const int h = static_cast<int>(RoundHalfEven(maxY - minY));
         const juce::Point<int> childOffset(left + inOffset.x, top + inOffset.y);
         context->PushViewport({childOffset.x, rootHeight - childOffset.y - h, w, h});
 

@@ -88,19 +88,6 @@ void CheckOnePagePerConnection(const TabbedGroup& inGroup, std::string_view inCl
                              "onAllGUILoaded", 0);
 }
 
-// What a slot or a parameter change reaches must not throw into the toolkit: the error is logged.
-template <class Action> void LoggingErrors(Action&& inAction)
-{
-    try
-    {
-        inAction();
-    }
-    catch (const CException& inError)
-    {
-        VLOG("gui", CLog::kError, inError.what());
-    }
-}
-
 } // namespace
 
 // ---- TabbedGroup ----
@@ -120,7 +107,7 @@ const SignalRow<TabbedGroup> TabbedGroup::kSignals[] = {
 };
 
 const SlotRow<TabbedGroup> TabbedGroup::kSlots[] = {
-    {"AllVisible", &TabbedGroup::AllVisible},   {"SetActive", &TabbedGroup::SetActiveLogged},
+    {"AllVisible", &TabbedGroup::AllVisible},   {"SetActive", &TabbedGroup::SetActiveFromSlot},
     {"HidePage", &TabbedGroup::HidePage},       {"ShowPage", &TabbedGroup::ShowPage},
     {"SetPrevious", &TabbedGroup::SetPrevious}, {"ResetActive", &TabbedGroup::ResetActive},
 };
@@ -172,11 +159,11 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
     const std::string number = std::to_string(index);
     mConnections.push_back({inButton, std::move(inPages)});
     RegisterSlot<void()>("HidePage_" + number, e_void_void, [this, index] { HidePage(index); });
-    RegisterSlot<void()>("SetActivePage_" + number, e_void_void, [this, index] { SetActiveLogged(index); });
+    RegisterSlot<void()>("SetActivePage_" + number, e_void_void, [this, index] { SetActiveFromSlot(index); });
     if (inButton != nullptr)
     {
         RegisterSlot<void()>("SetActivePage_" + inButton->getName().toStdString(), e_void_void,
-                             [this, index] { SetActiveLogged(index); });
+                             [this, index] { SetActiveFromSlot(index); });
         Listen(inButton);
         inButton->SetToggled(index == 0);
     }
@@ -195,12 +182,12 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
     // A single toggle's second "page" is its off state: hiding it hides the on state's pages, the
     // ones "SetActivePage_1" shows.
     RegisterSlot<void()>("HidePage_1", e_void_void, [this] { HideOnPages(); });
-    RegisterSlot<void()>("SetActivePage_1", e_void_void, [this] { SetActiveLogged(1); });
+    RegisterSlot<void()>("SetActivePage_1", e_void_void, [this] { SetActiveFromSlot(1); });
 }
 
 void TabbedGroup::ResetActive()
 {
-    SetActiveLogged(0);
+    SetActiveFromSlot(0);
 }
 
 void TabbedGroup::HideOnPages()
@@ -211,9 +198,10 @@ void TabbedGroup::HideOnPages()
         SetPageShown(page, false);
 }
 
-void TabbedGroup::SetActiveLogged(int32_t inIndex)
+// Every caller is a slot: an invalid index throws to the slot's guard, which logs it.
+void TabbedGroup::SetActiveFromSlot(int32_t inIndex)
 {
-    LoggingErrors([&] { SetActive(inIndex, false); });
+    SetActive(inIndex, false);
 }
 
 void TabbedGroup::SetActive(int32_t inIndex, bool inByClick)
@@ -379,7 +367,7 @@ void TabbedGroup::SetPrevious()
     if (mPrevious == -1)
         return;
     const int32_t previous = mPrevious;
-    SetActiveLogged(previous);
+    SetActiveFromSlot(previous);
     mPrevious = -1;
 }
 
@@ -389,16 +377,17 @@ bool TabbedGroup::IsButtonOfAConnection(const SmartComponent* inComponent) const
                        [&](const Connection& inConnection) { return inConnection.mButton == inComponent; });
 }
 
+// Told from a button's mouse handlers: a failure is logged by the group's guard.
 void TabbedGroup::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (!mSelectOnMouseEntry && inComponent != nullptr && IsButtonOfAConnection(inComponent))
-        OnButtonActivated(inComponent);
+        Guarded("click", [&] { OnButtonActivated(inComponent); });
 }
 
 void TabbedGroup::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (mSelectOnMouseEntry)
-        OnButtonActivated(inComponent);
+        Guarded("mouse enter", [&] { OnButtonActivated(inComponent); });
 }
 
 void TabbedGroup::onSmartComponentDeleted(SmartComponent* /*inComponent*/)
@@ -433,7 +422,7 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& inTitle, IParame
                              [this, i]
                              {
                                  WriteValue(GetValueForIndex(i));
-                                 SetActiveLoggedBase(i);
+                                 SetActiveBase(i);
                              });
 }
 
@@ -442,23 +431,23 @@ void TabbedGroupControlled::ActivateParameter(int inIndex)
     if (GetParameterIndex() == inIndex)
         return;
     WriteValue(GetValueForIndex(inIndex));
-    SetActiveLoggedBase(inIndex);
+    SetActiveBase(inIndex);
 }
 
 void TabbedGroupControlled::ResetParameter()
 {
     WriteValue(GetParamController().GetDefaultValue());
-    SetActiveLoggedBase(GetParameterIndex());
+    SetActiveBase(GetParameterIndex());
 }
 
 void TabbedGroupControlled::RefreshParameter()
 {
-    SetActiveLoggedBase(GetParameterIndex());
+    SetActiveBase(GetParameterIndex());
 }
 
-void TabbedGroupControlled::SetActiveLoggedBase(int32_t inIndex)
+void TabbedGroupControlled::SetActiveBase(int32_t inIndex)
 {
-    LoggingErrors([&] { TabbedGroup::SetActive(inIndex, false); });
+    TabbedGroup::SetActive(inIndex, false);
 }
 
 void TabbedGroupControlled::LoadAttributes(const XmlNode& inNode, const std::string& inTitle, SShared& ioShared)
@@ -491,12 +480,14 @@ void TabbedGroupControlled::WriteValue(float inValue)
 void TabbedGroupControlled::SyncToParameter()
 {
     if (!IsFrozen())
-        SetActiveLoggedBase(GetParameterIndex());
+        SetActiveBase(GetParameterIndex());
 }
 
+// A parameter notice comes from the controller's value path: an index the group does not hold is
+// logged by the guard and goes no further.
 void TabbedGroupControlled::OnParamChanged(uint32_t /*inParamId*/)
 {
-    SyncToParameter();
+    Guarded("parameter change", [this] { SyncToParameter(); });
 }
 
 void TabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByClick*/)
@@ -580,7 +571,7 @@ void SlidingTabbedGroupControlled::LoadAttributes(const XmlNode& inNode, const s
     const float steps = std::trunc(static_cast<float>(mSlideMs) / static_cast<float>(kTickMs));
     mStepCount = steps >= 1.0f ? static_cast<int32_t>(std::min(steps, 1.0e6f)) : 1;
     if (const auto* easing = XMLUtils::GetAttribute("easing", &inNode, style))
-        mEasing = Easing::GetEasingTypeFromString(ioShared.SubstituteConstants(ValueOf(*easing)));
+        mEasing = Easing::GetEasingTypeFromString(ioShared.BasicShared::SubstituteConstants(ValueOf(*easing)));
 }
 
 SmartComponent* SlidingTabbedGroupControlled::FirstPage(int32_t inIndex) const
@@ -735,7 +726,7 @@ void SlidingTabbedGroupControlled::SyncToParameter()
 
 void SlidingTabbedGroupControlled::OnParamChanged(uint32_t /*inParamId*/)
 {
-    SyncToParameter();
+    Guarded("parameter change", [this] { SyncToParameter(); });
 }
 
 void SlidingTabbedGroupControlled::onAllGUILoaded()
@@ -772,7 +763,7 @@ void ResizableTabbedGroupBase::LoadBase(const XmlNode& inNode, SShared& ioShared
     if (const auto* name = inNode.first_attribute("base-component"))
     {
         const auto& components = ioShared.GetComponents();
-        const auto found = components.find(ioShared.SubstituteConstants(ValueOf(*name)));
+        const auto found = components.find(ioShared.BasicShared::SubstituteConstants(ValueOf(*name)));
         if (found != components.end() && found->second != nullptr)
         {
             mBase = found->second;

@@ -60,10 +60,12 @@ public:
     void onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&) override;
     void onSmartComponentDeleted(SmartComponent* inComponent) override;
     void onAllGUILoaded() override {}
+    // The guard's log lines name the group.
+    std::string GuardOwnerName() const override { return GetListenerName(); }
 
 protected:
-    // A slot or a parameter must not throw into the toolkit: an invalid index is logged and ignored.
-    void SetActiveLogged(int32_t inIndex);
+    // The slots' activation: an invalid index throws to the slot's guard.
+    void SetActiveFromSlot(int32_t inIndex);
     void EmitIndexSignals(int32_t inIndex, bool inByClick);
     void EmitChangeFinished() { mChangeFinished(); }
     void EmitSwitchVisible(int32_t inIndex) { mSwitchVisible(inIndex); }
@@ -126,8 +128,8 @@ protected:
     bool IsFrozen() const noexcept { return mGuiLoaded && mNoChangeAfterInit; }
     // Begin, the value with notification, end.
     void WriteValue(float inValue);
-    // The plain group's activation, logged instead of thrown.
-    void SetActiveLoggedBase(int32_t inIndex);
+    // The plain group's activation; an invalid index throws.
+    void SetActiveBase(int32_t inIndex);
 
 private:
     void ActivateParameter(int inIndex);

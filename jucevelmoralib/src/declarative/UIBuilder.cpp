@@ -386,13 +386,18 @@ void UIBuilder::HandleConstantNode(const XmlNode& inChild, bool& ioOk)
         BuildIncludedXMLFileNode(inChild);
         return;
     }
-    const std::string name(ValueOf(XMLUtils::RequireAttribute("name", &inChild, nullptr)));
+    const std::string name(
+        ValueOf(XMLUtils::RequireAttribute("name", &inChild, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     if (name.empty() || name.front() == '-' || std::isdigit(static_cast<unsigned char>(name.front())))
         VELMORA_THROW_FILE("Constants can't begin with a '-' or a number: " + name);
     const auto* ignoreAttribute = inChild.first_attribute("ignore-if-exists");
     const bool ignore = name == "__SKIN__" || (ignoreAttribute != nullptr && ValueOf(*ignoreAttribute) == "1");
     const bool byParam = inChild.first_attribute("param") != nullptr;
-    auto requiredValue = [&] { return std::string(ValueOf(XMLUtils::RequireAttribute("value", &inChild, nullptr))); };
+    auto requiredValue = [&]
+    {
+        return std::string(
+            ValueOf(XMLUtils::RequireAttribute("value", &inChild, nullptr, {}, VELMORA_LOCATION, __LINE__)));
+    };
 
     if (tag == "double")
     {
@@ -424,6 +429,8 @@ void UIBuilder::HandleConstantNode(const XmlNode& inChild, bool& ioOk)
             ReadSizeMacro(inChild);
         else
         {
+            // A written value takes the context's value expansion ("item_list(param)" lists the items);
+            // a value chosen by a parameter only the constants.
             const std::string value = byParam ? mShared.BasicShared::SubstituteConstants(ChosenValue(inChild, name))
                                               : mShared.SubstituteConstants(requiredValue());
             XMLUtils::AddStringConstant(mShared, name, value, ignore);
@@ -450,7 +457,7 @@ std::string UIBuilder::ChosenValue(const XmlNode& inChild, std::string_view inNa
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const auto& value = XMLUtils::RequireAttribute("val", child, nullptr);
+        const auto& value = XMLUtils::RequireAttribute("val", child, nullptr, {}, VELMORA_LOCATION, __LINE__);
         if (position == current)
             kept = std::string(ValueOf(value));
         ++position;
@@ -472,8 +479,8 @@ void UIBuilder::ReadSkinMacro(const XmlNode& inChild)
     }
     if (!mShared.mCurrentSkin.empty())
         return;
-    mShared.mCurrentSkin =
-        mShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("value", &inChild, nullptr)));
+    mShared.mCurrentSkin = mShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireAttribute("value", &inChild, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     XMLUtils::AddStringConstant(mShared, "__SKIN__", mShared.mCurrentSkin, true);
     const bool known = std::any_of(mShared.mSkins.begin(), mShared.mSkins.end(),
                                    [&](const SkinRecord& inSkin) { return inSkin.mName == mShared.mCurrentSkin; });
@@ -500,8 +507,8 @@ void UIBuilder::ReadSizeMacro(const XmlNode& inChild)
 
 void UIBuilder::BuildIncludedXMLFileNode(const XmlNode& inNode)
 {
-    const std::string name =
-        mShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr)));
+    const std::string name = mShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     IncludeGuard depth(mIncludeDepth, name);
     WithDescriptionResource(name,
                             [this](const XmlNode& inRoot)
@@ -528,8 +535,8 @@ bool UIBuilder::ReadLookAndFeel(const XmlNode* inNode)
 
 void UIBuilder::BuildTemplateXMLFileNode(const XmlNode& inNode)
 {
-    const std::string name =
-        mShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr)));
+    const std::string name = mShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     IncludeGuard depth(mIncludeDepth, name);
     std::string path;
     if (!Resources::GetInstance().FindFile(name, path))

@@ -91,8 +91,8 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
     std::string signal;
     std::string source;
     Signals* sources = XMLUtils::GetConnectorSource(mShared, &inNode, signal, source);
-    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode);
-    const std::string dest = XMLUtils::GetRequiredStringAttribute(mShared, "dest", inNode);
+    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode, VELMORA_LOCATION, __LINE__);
+    const std::string dest = XMLUtils::GetRequiredStringAttribute(mShared, "dest", inNode, VELMORA_LOCATION, __LINE__);
     const bool subname = ReadBool(mShared, inNode, "subname", false);
     // Without a source there is nothing to connect; skipping it would hide a broken description.
     if (sources == nullptr)
@@ -118,8 +118,9 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
 
 void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
 {
-    const std::string signal = XMLUtils::GetRequiredStringAttribute(mShared, "signal", inNode);
-    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode);
+    const std::string signal =
+        XMLUtils::GetRequiredStringAttribute(mShared, "signal", inNode, VELMORA_LOCATION, __LINE__);
+    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode, VELMORA_LOCATION, __LINE__);
     const bool self = ReadBool(mShared, inNode, "self_connection", true);
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -129,7 +130,7 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
         const auto* name = child->first_attribute("name");
         if ((kind != "src" && kind != "dest") || name == nullptr)
             VELMORA_THROW_FILE("[multi_connect] Unknown node " + std::string(kind) + ", or missing name attribute");
-        (kind == "src" ? sources : destinations).push_back(mShared.SubstituteConstants(ValueOf(*name)));
+        (kind == "src" ? sources : destinations).push_back(mShared.BasicShared::SubstituteConstants(ValueOf(*name)));
     }
     if (sources.empty() || destinations.empty())
         VELMORA_THROW_FILE("[multi_connect] Missing sources or destinations");
@@ -156,7 +157,8 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
 
 void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
 {
-    const std::string title = XMLUtils::GetRequiredStringAttribute(mShared, "title", inNode);
+    const std::string title =
+        XMLUtils::GetRequiredStringAttribute(mShared, "title", inNode, VELMORA_LOCATION, __LINE__);
     VLOG("gui", CLog::kNotice, "[XML] Add actions ", inTag, " (", title, ")");
     // Not an action: the accessibility layers are declared to their manager.
     if (inTag == "accessibilitylayer")
@@ -228,7 +230,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
             for (const auto* names = inController.first_attribute("component"); names != nullptr;
                  names = names->next_attribute("component"))
             {
-                const std::string list = mShared.SubstituteConstants(ValueOf(*names));
+                const std::string list = mShared.BasicShared::SubstituteConstants(ValueOf(*names));
                 size_t begin = 0;
                 while (begin < list.size())
                 {

@@ -128,7 +128,7 @@ void UIBuilder::BuildComponentNode(const XmlNode& inNode, SmartComponent& ioPare
         const XmlNode* style = UIBuilderUtils::GetStyleNode(mShared, inNode.first_attribute("predefined-style"));
         if (const auto* type = XMLUtils::GetAttribute("component", &inNode, style))
         {
-            tag = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(*type)));
+            tag = mShared.BasicShared::SubstituteConstants(std::string(xml_tools::ValueOf(*type)));
             if (tag.empty())
                 VELMORA_THROW_FILE(
                     "Use of generic component tag <component/> but \" component\" attribute is left empty.");
@@ -150,7 +150,7 @@ void UIBuilder::BuildComponentNode(const XmlNode& inNode, SmartComponent& ioPare
     if (title == nullptr)
         VELMORA_THROW_FILE(tag +
                            ": Attribute (title) required not defined. Parent: " + ioParent.getName().toStdString());
-    const std::string name = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(*title)));
+    const std::string name = mShared.BasicShared::SubstituteConstants(std::string(xml_tools::ValueOf(*title)));
     bool buildChildren = true;
     std::unique_ptr<SmartComponent> widget = CreateWidget(inNode, tag, name, buildChildren);
     if (widget == nullptr)
@@ -262,14 +262,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateProductWidget(const XmlNode& /*
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDepth, const XmlNode& inNode)
 {
-    const std::string name = mShared.SubstituteConstants(
-        std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr))));
+    const std::string name = mShared.BasicShared::SubstituteConstants(std::string(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__))));
     if (HasChildElement(inNode))
         throw CException("XML File component " + name + " Should not have children", "BuildXMLFileComponentNode",
                          __LINE__);
     Performance::ScopedTimer timer("XML File component " + name, CLog::kInfo);
-    const std::string file = mShared.SubstituteConstants(
-        std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr))));
+    const std::string file = mShared.BasicShared::SubstituteConstants(std::string(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__))));
     if (GetSlotIndex() != 0 && Contains(kFilesSkippedBySecondaryParts, file))
     {
         ioParent.AddSmartChild(std::make_unique<SmartComponent>(name));

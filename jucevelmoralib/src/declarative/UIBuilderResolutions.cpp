@@ -94,7 +94,8 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
             break;
         }
         ResolutionRecord record;
-        record.mName = std::string(ValueOf(XMLUtils::RequireAttribute("name", child, nullptr)));
+        record.mName =
+            std::string(ValueOf(XMLUtils::RequireAttribute("name", child, nullptr, {}, VELMORA_LOCATION, __LINE__)));
         record.mPath = XMLUtils::GetAttributeString("path", child, nullptr, record.mName);
         const auto& constants = mShared.GetDoubleConstants();
         record.mWidth = XMLUtils::TruncateToInt32(

@@ -153,7 +153,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateMessageManager(const XmlNode& i
 {
     const auto& create = Require(GetParts().mMessageManager, "message manager");
     if (const auto* parent = inNode.first_attribute("parent"))
-        SetMessageManagerParent(mShared.SubstituteConstants(xml_tools::ValueOf(*parent)));
+        SetMessageManagerParent(mShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*parent)));
     return create(inNode, std::string(kMessageManagerName), mShared);
 }
 
@@ -175,7 +175,7 @@ std::unique_ptr<ISampleMemory> UIBuilder::CreateSampleMemory(std::string_view /*
 ISampleMemory* UIBuilder::GetSampleMemory(const XmlNode& inNode) const
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(mShared, inNode.first_attribute("predefined-style"));
-    XMLUtils::RequireAttribute("memory-index", &inNode, style);
+    XMLUtils::RequireAttribute("memory-index", &inNode, style, {}, VELMORA_LOCATION, __LINE__);
     const int32_t index = XMLUtils::GetIntAttribute("memory-index", &inNode, style, 0, mShared.GetDoubleConstants(),
                                                     XMLUtils::kNoIntMaximum);
     const auto found =

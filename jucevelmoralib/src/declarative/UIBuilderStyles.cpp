@@ -23,7 +23,8 @@ using XmlNode = UIBuilder::XmlNode;
 
 std::string TitleOf(const XmlNode& inNode, const SShared& inShared)
 {
-    return inShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
+    return inShared.BasicShared::SubstituteConstants(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
 }
 
 [[noreturn]] void ThrowUnknownChild(std::string_view inName)
@@ -35,7 +36,7 @@ std::string TitleOf(const XmlNode& inNode, const SShared& inShared)
 // value with "positive_or_negative").
 bool StylesIfHolds(const XmlNode& inNode, const SShared& inShared)
 {
-    const auto& constant = XMLUtils::RequireAttribute("constant", &inNode, nullptr, "if");
+    const auto& constant = XMLUtils::RequireAttribute("constant", &inNode, nullptr, "if", VELMORA_LOCATION, __LINE__);
     const double value = std::trunc(XMLUtils::EvaluateExpression(inShared, xml_tools::ValueOf(constant)));
     if (inNode.first_attribute("positive_or_negative") != nullptr && value > 0)
         return true;
@@ -69,8 +70,9 @@ UIBuilder::XmlNode* UIBuilder::CloneNodeWithConstants(rapidxml::xml_document<>& 
     for (const auto* attribute = inSource.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        const std::string value = inSubstitute ? mShared.SubstituteConstants(xml_tools::ValueOf(*attribute))
-                                               : std::string(xml_tools::ValueOf(*attribute));
+        const std::string value = inSubstitute
+                                      ? mShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute))
+                                      : std::string(xml_tools::ValueOf(*attribute));
         copy->append_attribute(ioDocument.allocate_attribute(CopyText(ioDocument, xml_tools::NameOf(*attribute)),
                                                              CopyText(ioDocument, value), attribute->name_size(),
                                                              value.size()));
@@ -134,8 +136,8 @@ void UIBuilder::BuildPredefinedStylesNode(const XmlNode* inNode)
 
 void UIBuilder::ApplyPredefinedStylesFile(const XmlNode& inNode)
 {
-    const std::string name =
-        mShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr)));
+    const std::string name = mShared.BasicShared::SubstituteConstants(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     IncludeGuard depth(mIncludeDepth, name);
     const std::string previous = mCurrentFile;
     mCurrentFile = name;

@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ComponentVariants.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/Wrappers.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -66,7 +65,7 @@ DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const 
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const XmlNode* style = read.GetStyle();
     DynaListAttributes record;
-    record.mTemplateComp = ioShared.SubstituteConstants(
+    record.mTemplateComp = ioShared.BasicShared::SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("template-comp", &inNode, style, inName)));
     record.mPadding = read.Integer("padding", 0);
     record.mInitialNbElem = read.Unsigned("initial-nb-elem", 0);
@@ -78,7 +77,7 @@ DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const 
             {
                 const auto required = [&](std::string_view inAttribute)
                 {
-                    return ioShared.SubstituteConstants(
+                    return ioShared.BasicShared::SubstituteConstants(
                         xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inConnect, nullptr, "connect")));
                 };
                 record.mConnections.push_back(
@@ -119,17 +118,15 @@ bool DynaList::RegisterSlotImpl(const std::string& inName)
 
 // ---- Slots ----
 
-// A row whose connections cannot be made throws; from a slot that would cross the toolkit.
+// A row whose connections cannot be made throws to the slot's guard.
 void DynaList::ResizeSlot(int inCount)
 {
-    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot Resize"; },
-                                    [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+    Resize(static_cast<size_t>(std::max(inCount, 0)));
 }
 
 void DynaList::EmplaceBack()
 {
-    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
-                                    [&] { AddItem(); });
+    AddItem();
 }
 
 void DynaList::DeleteBackSlot()

@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
@@ -266,9 +267,9 @@ void SampleLoader::LoadSample(const std::string& inPath, uint32_t inParamId)
     if (mSamplesManager == nullptr)
         return;
     const unsigned code = mSamplesManager->RelocateSample(inPath, static_cast<int>(inParamId), true);
-    const fs::path path(inPath);
-    mSampleNameLoaded(path.filename().string());
-    mSampleNameLoadedNoExt(path.stem().string());
+    // Boost.Filesystem's names: ".wav" has an empty stem, a folder path ending in "/" is named ".".
+    mSampleNameLoaded(PathRules::Filename(inPath));
+    mSampleNameLoadedNoExt(PathRules::Stem(inPath));
     mSampleLoaded();
     if (RoleId(kSampleShortName) != kNoParamId && code == ISamplesManager::kSuccess)
         WriteShortName(inPath);
@@ -312,7 +313,7 @@ void SampleLoader::ClearIfMatch(const std::string& inPath, bool inFolder, uint32
     for (fs::path sample : candidates)
     {
         if (inFolder)
-            sample = sample.parent_path();
+            sample = PathRules::ParentPath(sample.string());
         if (!inPath.empty() && !sample.empty() && IsSameOrAncestor(inPath, sample))
         {
             LoadSample(std::string(), inParamId);

@@ -79,8 +79,8 @@ std::unique_ptr<HighlightMenu> HighlightMenu::Create(const rapidxml::xml_node<>&
     DeclarativeUI::IViewControlledWithParamList::BuildParamIdList(inName, MenuRoles(), params.mParamIds,
                                                                   params.mParamNames);
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const std::string button =
-        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));
+    const std::string button = ioShared.BasicShared::SubstituteConstants(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));
     auto menu = std::make_unique<HighlightMenu>(
         inName, toggle.mToggleable, ioShared.GetParameterControllerGenerator(),
         DeclarativeUI::ParamAttributesWithExpectedNames(std::move(params), MenuRoles()), button);

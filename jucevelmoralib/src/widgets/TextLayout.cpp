@@ -114,8 +114,8 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<>& inNode, Declarati
                 return;
             }
             AttributedString run = inInherited;
-            run.mContent =
-                ioShared.SubstituteConstants(ProcessCharacterData(std::string(inChild.value(), inChild.value_size())));
+            run.mContent = ioShared.BasicShared::SubstituteConstants(
+                ProcessCharacterData(std::string(inChild.value(), inChild.value_size())));
             ioRuns.push_back(std::move(run));
         },
         UIBuilderUtils::VisitCharacterData);
@@ -159,8 +159,8 @@ void TextLayout::OnParamChanged(uint32_t /*inParamId*/)
 
 juce::Rectangle<float> TextLayout::TextArea() const
 {
-    const juce::Rectangle<float> text = GetTextPart().GetPixelBounds();
-    return text.isEmpty() ? getLocalBounds().toFloat() : text;
+    // An empty rectangle stays empty: the text is not moved into the component's bounds.
+    return GetTextPart().GetPixelBounds();
 }
 
 void TextLayout::UpdateTextLayout()

@@ -108,7 +108,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
     const XmlNode* style = read.GetStyle();
     const auto flag = [&](std::string_view inAttribute, bool inDefault) { return read.Flag(inAttribute, inDefault); };
     const auto integer = [&](std::string_view inAttribute) { return read.Integer(inAttribute, 0); };
-    const std::string attached = ioShared.SubstituteConstants(
+    const std::string attached = ioShared.BasicShared::SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("attached_comp", &inNode, style, inName)));
     if (!read.Text("controller_comp").empty())
         VELMORA_THROW_FILE("Zoomable " + inName + " uses deprecated attribute controller_comp");

@@ -3,6 +3,7 @@
 // A table of fake parameters and a generator whose controllers read it and record every write.
 
 #include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/product/ProductBuilderParts.h"
 
 #include <cmath>
@@ -193,6 +194,13 @@ inline void FakeParameterController::SetValue(bool inNotify, float inValue)
                 static_cast<int32_t>(std::lround(inValue * static_cast<float>(found->second.mItems.size() - 1)));
     }
     mOwner.mWrites.push_back("value " + std::to_string(mId) + " " + std::to_string(inValue));
+}
+
+// The resolver of a context that knows no parameter by name: a "param" that is a number gives that
+// id, through the readers' own fallback, as in a build whose descriptions name parameters by id.
+inline DeclarativeUI::SShared::ParamResolver NoParamNames()
+{
+    return [](std::string_view, std::string_view, bool&) { return DeclarativeUI::SShared::kUnknownParamId; };
 }
 
 // A builder (any IParameterControllerGenerator with a pure controller factory) whose controllers

@@ -301,7 +301,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     xml_tools::XmlDocumentHolder document;
 };
 

@@ -1,12 +1,16 @@
 // The shared build context: look-ups of sources and destinations, mandatory components, the
 // item-list substitution, styles and attribute lists; and the image and constant attributes.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>
@@ -124,6 +128,39 @@ TEST(SShared, ItemListsOfParameters)
 
     SShared withoutGenerator(&root, 0);
     EXPECT_EQ(withoutGenerator.SubstituteConstants("item_list(P)"), "item_list(P)");
+}
+
+// The item list is part of the value expansion only: a "with" text and a "for" list take it, the
+// attribute readers substitute the constants and leave the form as written.
+TEST(SShared, OnlyTheValueExpansionListsTheItems)
+{
+    SmartComponent root("root");
+    Testing::FakeParameterGenerator generator;
+    generator.mParams[7] = {"P", {"a", "b", "c"}};
+    SShared shared(&root, 0, &generator,
+                   [](std::string_view, std::string_view inParam, bool&) { return inParam == "P" ? 7u : 9u; });
+    shared.SetSyntaxVersion(2);
+    shared.GetStringConstants()["FORM"] = "item_list(P)";
+    const xml_tools::XmlDocumentHolder document =
+        xml_tools::ParseString(R"(<r><with src="L" string="${FORM}"><a id="${L}" form="${FORM}"/></with>)"
+                               R"(<for src="I" in="${FORM}"><b id="${I}"/></for></r>)");
+    std::vector<std::string> ids;
+    std::vector<std::string> forms;
+    UIBuilderUtils::ForEachNode(
+        *document.GetFirstElement(), shared, {},
+        [&](const rapidxml::xml_node<>& inNode)
+        {
+            ids.push_back(XMLUtils::GetStringAttribute(shared, "id", &inNode, nullptr, ""));
+            if (inNode.first_attribute("form") == nullptr)
+                return;
+            const JuceVelmoraLib::AttributeReader reader(inNode, shared);
+            forms = {reader.Text("form"), XMLUtils::GetStringAttribute(shared, "form", &inNode, nullptr, ""),
+                     XMLUtils::GetRequiredStringAttribute(shared, "form", inNode),
+                     XMLUtils::GetPrefixedAttributeString(shared, "form", "", &inNode, nullptr, "")};
+        });
+    EXPECT_EQ(ids, (std::vector<std::string>{"a,b,c", "a", "b", "c"}));
+    EXPECT_EQ(forms, std::vector<std::string>(4, "item_list(P)"));
+    EXPECT_EQ(shared.ExpandItemList("item_list(P)"), "a,b,c");
 }
 
 TEST(SShared, StylesListsAndNames)

@@ -503,13 +503,15 @@ TEST(SmartComponentNames, SetAttributeSlotsLogWhatTheyCannotSet)
     SlotOf<void(const std::string&, int)>(component, "SetAttributeInt")("no-such-attribute", 1);
     EXPECT_TRUE(log.Contains("Slot SetAttributeInt: attribute 'no-such-attribute' not found in component c"));
 
-    // A conversion failure inside an emission is logged, not thrown through the toolkit's callback.
+    // A conversion failure goes to the slot's caller, the slot's guard, which logs it once: it is not
+    // thrown through the toolkit's callback.
     log.Clear();
+    EXPECT_NO_THROW(SlotOf<void(const std::string&, const std::string&)>(component, "SetAttributeStr")("x", "10"));
     EXPECT_NO_THROW(SlotOf<void(const std::string&, const std::string&)>(component, "SetAttributeStr")("x", "10"));
     EXPECT_EQ(component.getX(), 1);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("error"), std::string::npos);
-    EXPECT_NE(log.Lines()[0].find("Slot SetAttributeStr: attribute 'x'"), std::string::npos);
+    EXPECT_NE(log.Lines()[0].find("c: slot SetAttributeStr failed: "), std::string::npos) << log.Lines()[0];
 
     SlotOf<void(const std::string&, int)>(component, "SetAttributeInt")("w", 30);
     SlotOf<void(const std::string&, const std::string&)>(component, "SetAttributeColor")("text-disable-color",

@@ -215,6 +215,12 @@ TEST_F(Builder, ParameterChosenConstants)
                  <string name="S" param="3"><v val="x"/><v val="${PRODUCT_NAME}"/><v val="z"/></string></constants>)");
     EXPECT_EQ(Double("D"), 20);
     EXPECT_EQ(Text("S"), "Product");
+    // A written string constant takes the value expansion: an item list becomes the items; a value
+    // chosen by the parameter is substituted only.
+    Constants(R"xml(<constants><string name="L" value="item_list(3)"/>
+                 <string name="M" param="3"><v val="a"/><v val="item_list(3)"/><v val="c"/></string></constants>)xml");
+    EXPECT_EQ(Text("L"), "a,b,c");
+    EXPECT_EQ(Text("M"), "item_list(3)");
     EXPECT_EQ(
         ThrownText(
             [&]

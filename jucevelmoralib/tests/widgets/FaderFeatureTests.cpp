@@ -336,12 +336,17 @@ TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
     EXPECT_FLOAT_EQ(random.mDeviation, 0.04f);
     random.mDeviation = 0.5f;
     {
-        // Without a parameter there is nothing to name, and hovering says nothing.
+        // Without a parameter there is nothing to name: the look-up raises the controller's error,
+        // which each mouse handler's guard logs once, and the tooltip keeps its text.
         Testing::LogCapture log;
         auto unbound = Build(R"(<slider type="radomfaderandtooltip" fader-size="10"/>)");
-        unbound->mouseEnter(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
-        unbound->mouseMove(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
-        EXPECT_FALSE(log.Contains("failed")) << log.Lines().size();
+        for (int i = 0; i < 3; ++i)
+        {
+            unbound->mouseEnter(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
+            unbound->mouseMove(MakeMouseEvent(*unbound, {5.0f, 5.0f}));
+        }
+        EXPECT_EQ(log.Count("failed: An IViewControlled does not have its IParameterController"), 2u)
+            << "mouseEnter and mouseMove, once each";
         EXPECT_EQ(unbound->mStandardTooltipText, "");
     }
 

@@ -126,7 +126,7 @@ protected:
     }
 
     Velmora::Testing::FakeParameterGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     FakeSamplesManager manager;
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<std::string> signals;
@@ -155,6 +155,34 @@ TEST_F(SampleLoaderTest, LoadsThroughTheManagerAndWritesTheShortName)
 
     EXPECT_EQ(SampleLoader::ShortNameOf("C:\\x\\Snare.wav", 3), "Sna");
     EXPECT_EQ(SampleLoader::ShortNameOf("/a/b.c/name", 0), "");
+}
+
+// The names a load sends are Boost.Filesystem's: a file named by its extension alone has an empty
+// stem, a path that ends in a separator is named ".", the root names itself.
+TEST_F(SampleLoaderTest, TheLoadedNamesFollowTheBoostFilesystemRules)
+{
+    const auto loader = Make("", false);
+    std::vector<std::string> names;
+    for (const char* signal : {"SampleNameLoaded", "SampleNameLoadedNoExt"})
+    {
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(loader->GetSignal(signal, info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
+            ->connect([&](const std::string& inText) { names.push_back(inText); });
+    }
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"/lib/Drums/Kick.wav", {"Kick.wav", "Kick"}},
+        {"/lib/Drums/.wav", {".wav", ""}},
+        {"/lib/Drums/", {".", "."}},
+        {"/", {"/", "/"}},
+        {"", {"", ""}},
+    };
+    for (const auto& [path, expected] : cases)
+    {
+        names.clear();
+        loader->LoadSample(path);
+        EXPECT_EQ(names, expected) << path;
+    }
 }
 
 TEST_F(SampleLoaderTest, CreationNeedsAManagerAndTheSampleParameter)

@@ -112,7 +112,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::array<NoteButton*, 12> buttons{};
     std::vector<SoftBar*> bars;

@@ -6,12 +6,14 @@
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,33 @@ TEST_F(SliderConstruction, ASliderWithoutAParameterNeitherThrowsNorPaintsAValue)
         slider->mouseMove(MakeMouseEvent(*slider, {20, 20}, {}));
         slider->mouseExit(MakeMouseEvent(*slider, {20, 20}, {}));
     }
+}
+
+// A knob or bar without a parameter raises the controller's error when the pointer is over its main
+// part: a direct call gets it, and through the mouse handlers the guard logs it once, however often
+// the pointer moves there.
+TEST_F(SliderConstruction, AnUnboundSliderRaisesTheControllersErrorToTheMouseGuard)
+{
+    const std::string error = "An IViewControlled does not have its IParameterController param_id 4294967295";
+    auto knobSlider = Build(R"(<softknob center-color="FF00FF00"/>)", 40, 40);
+    auto& knob = dynamic_cast<SoftKnob&>(*knobSlider);
+    const auto event = MakeMouseEvent(knob, {20, 20}, {});
+    knob.mPointerZone = SoftKnob::PointerZone::Center;
+    uint32_t id = 5;
+    EXPECT_EQ(ThrownText([&] { knob.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+    knob.mPointerZone = SoftKnob::PointerZone::Ring;
+    EXPECT_FALSE(knob.HandleMouseEvent(ISlider::kMove, event, id)) << "only the centre asks for the controller";
+    EXPECT_EQ(id, 5u);
+
+    auto barSlider = Build(R"(<softbar/>)", 40, 40);
+    auto& bar = dynamic_cast<SoftBar&>(*barSlider);
+    bar.mPointerState = SoftBar::BarPointerState::OnBar;
+    EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+
+    Velmora::Testing::LogCapture log;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NO_THROW(bar.mouseMove(event));
+    EXPECT_EQ(log.Count("mouseMove failed: " + error), 1u) << "the same failure of the same handler is logged once";
 }
 
 // A tooltip manager that notes the components it is told are gone.

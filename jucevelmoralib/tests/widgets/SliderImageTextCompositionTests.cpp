@@ -378,7 +378,7 @@ TEST_F(ImageTextCompositions, RebindingThePaintedSlotCopiesItsMappingAndSurvives
         // No parameter at the painted slot: logged, the mapping kept, nothing thrown out of the slot.
         Testing::LogCapture log;
         EXPECT_NO_THROW(Testing::CallSlot<void(int, int)>(*slider, "SetParamIdForIndex", 0, -1)) << view;
-        EXPECT_TRUE(log.Contains("slot SetParamIdForIndex failed")) << view;
+        EXPECT_TRUE(log.Contains(": SetParamIdForIndex failed")) << view;
         EXPECT_FLOAT_EQ(ISlider::MapValue(slider->mMapping, 1.0f), 10.0f) << view;
         (void)Testing::RenderComponent(*slider);
     }

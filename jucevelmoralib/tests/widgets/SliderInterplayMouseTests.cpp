@@ -12,6 +12,8 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
+#include "basictools/testing/ThrownText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,11 +75,14 @@ TEST_F(SliderInterplay, TheCustomResetTakesTheDoubleClickBeforeTheFaderAndTheVie
         EXPECT_FLOAT_EQ(Value(1), row.mValue) << row.mView << " " << row.mType << " " << row.mAttributes;
     }
 
-    // A parameter the slider does not hold is no reset: no write and no throw out of the callback.
+    // A parameter the slider does not hold raises the controller's error from the reset permission's
+    // look-up (the double-click handler's guard logs it), and nothing is written.
     auto slider = Small("softbar", "customreset");
     generator.mParams[1].mValue = 0.4f;
     uint32_t foreign = 77;
-    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress), foreign));
+    EXPECT_EQ(Testing::ThrownText(
+                  [&] { slider->HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress), foreign); }),
+              "An IViewControlled does not have its IParameterController param_id 77");
     EXPECT_FLOAT_EQ(Value(1), 0.4f);
 }
 

@@ -1,5 +1,5 @@
 // How the drag and value hooks of a composition meet: the fader's drag rule in every fader tag,
-// the constrainer (also over a magnet's answer), discretization against magnets, and which
+// the constrainer (and the magnet answering before it), discretization against magnets, and which
 // parameter a press edits when the secondary parameter and the modulation amount share a slider.
 
 #include "jucevelmoralib/tests/widgets/SliderInterplaySupport.h"
@@ -76,6 +76,15 @@ TEST_F(SliderInterplay, TheFaderRuleSetsTheDragOfEveryFaderTag)
     generator.mParams[1].mItems.clear();
     auto continuous = Matrix("softbar", "fader");
     EXPECT_FLOAT_EQ(continuous->AdjustDrag(MakeMouseEvent(*continuous, kPress, kLeft, kPress), 1, 0.4f), 1000.0f);
+
+    // An id the slider does not hold: the item count's look-up raises the controller's error, before
+    // the horizontal and follow-mouse tests, and only fine or right-button drags skip it.
+    auto horizontal = Matrix("softbar", "fader", R"(horizontal="true")");
+    EXPECT_EQ(ThrownText([&] { horizontal->AdjustDrag(MakeMouseEvent(*horizontal, kPress, kLeft, kPress), 99, 0.4f); }),
+              "An IViewControlled does not have its IParameterController param_id 99");
+    EXPECT_FLOAT_EQ(horizontal->AdjustDrag(
+                        MakeMouseEvent(*horizontal, kPress, juce::ModifierKeys(kLeft | kCtrl), kPress), 99, 0.4f),
+                    1000.0f);
 }
 
 class Constraints : public SliderInterplay
@@ -100,11 +109,11 @@ protected:
     }
 };
 
-TEST_F(Constraints, TheLimitsHoldInEveryConstrainedTagAlsoOverTheMagnet)
+TEST_F(Constraints, TheLimitsHoldInTheConstrainedTagsButNotOverTheMagnet)
 {
     // One zone over the whole travel: the magnet answers every drag of the main value itself.
     const std::string zone = R"(<zone val-to="1"/>)";
-    for (const char* type : {"constrained", "constrainedfader", "magneticconstrainedfader"})
+    for (const char* type : {"constrained", "constrainedfader"})
     {
         auto slider = Constrained(type, zone);
         const auto answer = [&](float inStart, float inDelta) { return slider->ComputeNewValue(1, inStart, inDelta); };
@@ -127,7 +136,13 @@ TEST_F(Constraints, TheLimitsHoldInEveryConstrainedTagAlsoOverTheMagnet)
         generator.mParams[3].mValue = 0.2f;
     }
 
-    // The magnet's answer stays the magnet's inside the limits: a dead zone still holds its value.
+    // The magnet answers the painted parameter first, and its answer is taken as it is: the limits
+    // (0.3 .. 0.7) are not applied to it. A constraining parameter still goes by the constrainer.
+    auto whole = Constrained("magneticconstrainedfader", zone);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.6f, 0.3f).first, 0.9f);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.4f, -0.3f).first, 0.1f);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(2, 0.8f, 0.15f).first, 0.95f);
+    // A dead zone still holds its value.
     auto magnetic = Constrained("magneticconstrainedfader", R"(<zone val-to="0.45"/><zone val="0.5" size="0.2"/>
                                                              <zone val-to="1"/>)");
     EXPECT_FLOAT_EQ(magnetic->ComputeNewValue(1, 0.5f, 0.01f).first, 0.5f);

@@ -400,7 +400,7 @@ TEST_F(KnobCompositions, MapSettersConvertOrRefuseAndCopiesSkipTheType)
             EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(state.mGetter(*knob)), on) << view;
         }
 
-        // "steps" given text: the slot logs the conversion error and the count stays.
+        // "steps" given text: the slot's guard logs the conversion error and the count stays.
         auto fader = Matrix(view, "ghostfader");
         auto& steps = dynamic_cast<WithDiscretization&>(*fader).mSteps;
         ASSERT_EQ(steps, 5);
@@ -411,8 +411,7 @@ TEST_F(KnobCompositions, MapSettersConvertOrRefuseAndCopiesSkipTheType)
             const auto lines = log.Lines();
             ASSERT_EQ(lines.size(), 1u) << view;
             EXPECT_NE(lines.front().find("| gui "), std::string::npos) << lines.front();
-            EXPECT_NE(lines.front().find("Slot SetAttributeStr: attribute 'steps' of component"), std::string::npos)
-                << lines.front();
+            EXPECT_NE(lines.front().find(": slot SetAttributeStr failed: "), std::string::npos) << lines.front();
         }
         EXPECT_EQ(steps, 5) << view;
         EXPECT_ANY_THROW(fader->GetAttributesMap().GetAttribute("steps").mSetter(

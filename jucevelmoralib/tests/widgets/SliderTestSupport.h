@@ -129,7 +129,7 @@ protected:
     static constexpr juce::Point<float> kPress{50.0f, 100.0f};
 
     FakeParameterGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<RecordedWarp> warps;
 

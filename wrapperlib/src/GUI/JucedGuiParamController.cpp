@@ -275,7 +275,15 @@ void JucedGuiParamController::SetValue(bool inNotify, float inValue)
 {
     VLOG("gui", CLog::kInfo, "Gui change to ", inValue, " - update value for parameter ", Descriptor().mName,
          " id:", mParamId);
-    ParamValue value(inValue);
+    // The one place a widget's value is made fit for the host and the engine.
+    const std::optional<float> cleaned = DeclarativeUI::ToParameterValue(inValue);
+    if (!cleaned)
+    {
+        VLOG("gui", CLog::kWarning, "Gui change refused, not a finite value: ", inValue, " for parameter ",
+             Descriptor().mName, " id:", mParamId);
+        return;
+    }
+    ParamValue value(*cleaned);
     mController.SetParamValue(mEditSource, mParamId, value);
     if (inNotify)
         NotifyWritten();

@@ -558,7 +558,7 @@ void OutputMidiManager::ReadControllersOf(const std::string& inFile, const std::
     // Nothing to add from a missing or empty file; the main file's controllers stand.
     if (root == nullptr)
     {
-        VLOG("midi", CLog::kError, "[LoadMIDIControllers] ", inFile, ": no controllers read (missing or empty file)");
+        VLOG_IN("LoadMIDIControllers", "midi", CLog::kError, inFile, ": no controllers read (missing or empty file)");
         return;
     }
     ParseControllerNodes(*root, inPath, inParams);
@@ -597,12 +597,12 @@ bool OutputMidiManager::LoadMIDIControllers(const rapidxml::xml_node<>* inRoot, 
     mCurrentControllerName.clear();
     if (inRoot == nullptr)
     {
-        VLOG("midi", CLog::kError, "[LoadMIDIControllers] ", " Error on opening XML file : ", inPath);
+        VLOG_AT("midi", CLog::kError, " Error on opening XML file : ", inPath);
         return false;
     }
     if (inRoot->first_node("controller") == nullptr)
     {
-        VLOG("midi", CLog::kInfo, "[LoadMIDIControllers] ", inPath, ": no output midi config.");
+        VLOG_AT("midi", CLog::kInfo, inPath, ": no output midi config.");
         return false;
     }
     const Node* defaultNode = xml_tools::CheckRequiredNode(inRoot->first_node("defaultcontroller"), __FILE__, __LINE__,

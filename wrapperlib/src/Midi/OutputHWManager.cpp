@@ -802,7 +802,7 @@ void OutputHWManager::OnSoftConnect()
     Guarded("OnSoftConnect",
             [this]
             {
-                VLOG_AT("controllers", CLog::kDebug, "Received soft connect event");
+                VLOG_IN("OnSoftConnect", "controllers", CLog::kDebug, "Received soft connect event");
                 SendSoftConnect(true);
                 if (mBrowser != nullptr)
                 {

@@ -50,12 +50,12 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
     }
     if (root == nullptr)
     {
-        VLOG("midi", CLog::kError, "[", kParseFunction, "] ", " Error on opening XML file : ", inPath);
+        VLOG_IN(kParseFunction, "midi", CLog::kError, " Error on opening XML file : ", inPath);
         return {};
     }
     if (root->first_node("controller") == nullptr)
     {
-        VLOG("midi", CLog::kInfo, "[", kParseFunction, "] ", inPath, ": no MIDI controller.");
+        VLOG_IN(kParseFunction, "midi", CLog::kInfo, inPath, ": no MIDI controller.");
         return {};
     }
     std::vector<std::string> names;
@@ -78,7 +78,7 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
         const std::string included = (folder / name).lexically_normal().string();
         if (name.has_parent_path() || name.is_absolute() || name == ".." || ioOpen.count(included) != 0)
         {
-            VLOG("midi", CLog::kError, "[", kParseFunction, "] ", inPath, ": include skipped: ", name.string());
+            VLOG_IN(kParseFunction, "midi", CLog::kError, inPath, ": include skipped: ", name.string());
             continue;
         }
         ioOpen.insert(included);

@@ -41,7 +41,7 @@ std::vector<std::string> SplitList(std::string_view inText)
 std::string AttributeText(const rapidxml::xml_node<>& inNode, std::string_view inName,
                           const DeclarativeUI::BasicShared& inShared)
 {
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
+    return inShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ SampleExportHelper::NodeOptions SampleExportHelper::GetAllParametersAndExtension
         {
             extensionSeen = true;
             for (const std::string& item : SplitList(value))
-                options.mExtensions.push_back(ioShared.SubstituteConstants(item));
+                options.mExtensions.push_back(ioShared.BasicShared::SubstituteConstants(item));
         }
         else if (name == "ignore-export-ext")
             options.mIgnoredExportExtensions = SplitList(value);
@@ -88,8 +88,8 @@ SampleExportHelper::NodeOptions SampleExportHelper::GetAllParametersAndExtension
                 VELMORA_THROW("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag);
             inAddPair(AttributeText(inChild, "param", ioShared), AttributeText(inChild, "processor_param", ioShared));
             const rapidxml::xml_attribute<>* subfolder = XMLUtils::GetAttribute("export-subfolder", &inChild);
-            options.mExportSubfolders.push_back(subfolder != nullptr ? ioShared.SubstituteConstants(ValueOf(*subfolder))
-                                                                     : std::string());
+            options.mExportSubfolders.push_back(
+                subfolder != nullptr ? ioShared.BasicShared::SubstituteConstants(ValueOf(*subfolder)) : std::string());
         });
     return options;
 }

@@ -75,9 +75,9 @@ void NKSKeyColours::Update(ParamId inId)
 {
     const bool all = inId == kAll;
     const auto reserved = [this](uint32_t inNumber) { return mController.GetReservedInstrumentParamId(inNumber, 0); };
-    // A missing parameter, or one holding data, reads as 0.
+    // A missing parameter, or one holding data, reads as 0; any other value as it is, negative ones too.
     const auto value = [this](const std::optional<ParamId>& inParam)
-    { return inParam ? std::max(mController.GetParamValue(*inParam), 0.0f) : 0.0f; };
+    { return inParam ? mController.GetParamValue(*inParam) : 0.0f; };
     const auto send = [this](int inFrom, int inTo, uint8_t inColour)
     {
         for (int note = std::max(inFrom, 0); note <= std::min(inTo, kNoteCount - 1); ++note)
@@ -95,9 +95,11 @@ void NKSKeyColours::Update(ParamId inId)
     if (const std::optional<ParamId> colours = reserved(ReservedInternal::kNoteColor1);
         colours && inId >= *colours && inId - *colours < kKeyboardNoteRun)
     {
-        const float colour = value(std::optional<ParamId>(inId));
-        mController.GetNKSHostNotifier().SendCommand20(static_cast<uint8_t>(inId - *colours),
-                                                       static_cast<uint8_t>(std::min(std::trunc(colour), 255.0f)));
+        // The value cut to a whole number and sent as its byte, -5.7 as 251; at most 255. A value too
+        // far below 0 for a whole number, or not a number, gives 0.
+        const float colour = std::min(std::trunc(value(std::optional<ParamId>(inId))), 255.0f);
+        const auto code = colour >= -2147483648.0f ? static_cast<uint8_t>(static_cast<int32_t>(colour)) : uint8_t{0};
+        mController.GetNKSHostNotifier().SendCommand20(static_cast<uint8_t>(inId - *colours), code);
         return;
     }
 
@@ -114,7 +116,8 @@ void NKSKeyColours::Update(ParamId inId)
         }
         if (value(splitMode) != 0.0f)
         {
-            const int point = static_cast<int>(std::clamp(std::trunc(value(splitPoint) * 128.0f), 0.0f, 128.0f));
+            const float scaled = std::trunc(value(splitPoint) * 128.0f);
+            const int point = std::isnan(scaled) ? 0 : static_cast<int>(std::clamp(scaled, 0.0f, 128.0f));
             send(0, point - 1, kLowerZone);
             send(point, kNoteCount - 1, kUpperZone);
         }

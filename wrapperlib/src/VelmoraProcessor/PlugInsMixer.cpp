@@ -122,17 +122,20 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
     mBlockFailure.mFailed = false;
 
-    if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)
+    if constexpr (kMixerKeepsStatistics)
     {
-        const auto microseconds = static_cast<int64_t>(static_cast<double>(samples) * 1'000'000.0 / mSampleRate);
-        for (size_t counter = kProcessCounter; counter < kAudioWaitCounter; ++counter)
-            mPerfLogger->SetBudget(counter, microseconds * 1000);
+        if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)
+        {
+            const auto microseconds = static_cast<int64_t>(static_cast<double>(samples) * 1'000'000.0 / mSampleRate);
+            for (size_t counter = kProcessCounter; counter < kAudioWaitCounter; ++counter)
+                mPerfLogger->SetBudget(counter, microseconds * 1000);
+        }
+        // One read of the clock for the three marks of this instant.
+        const int64_t now = mPerfLogger->Now();
+        mPerfLogger->Record(kCallbackCounter, now);
+        mPerfLogger->Start(kCallbackCounter, now);
+        mPerfLogger->Start(kProcessCounter, now);
     }
-    // One read of the clock for the three marks of this instant.
-    const int64_t now = mPerfLogger->Now();
-    mPerfLogger->Record(kCallbackCounter, now);
-    mPerfLogger->Start(kCallbackCounter, now);
-    mPerfLogger->Start(kProcessCounter, now);
     if (samples > kMaxBlockSize)
     {
         CLog::GetInstance().Log(kCategory, CLog::kError,
@@ -166,7 +169,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     if (result < 0)
         SilenceOutputs(ioHost, samples);
 
-    PublishLoad(mPerfLogger->Record(kProcessCounter), samples, ioHost);
+    PublishLoad(kMixerKeepsStatistics ? mPerfLogger->Record(kProcessCounter) : 0, samples, ioHost);
     return result > 0;
 }
 

@@ -30,6 +30,14 @@ class PlugInHandler;
 class PlugInsManager;
 class ProcessDataManager;
 
+// Whether the mixer's block times itself: not in the benchmarks' floor build, which shows the shell's
+// cost without its clock reads and statistics (the load published then stays 0).
+#if defined(VELMORA_BENCH_WITHOUT_STATISTICS)
+inline constexpr bool kMixerKeepsStatistics = false;
+#else
+inline constexpr bool kMixerKeepsStatistics = true;
+#endif
+
 // Runs every slot's engines for one host block on the audio thread: slots 1 and 2 into scratch
 // buffers that become slot 0's engine inputs, slot 0 into the host's outputs, a slot's two engines
 // during an engine transition with their fades, and the parameter read-back; it publishes its

@@ -332,7 +332,8 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     PlugInHandler& handler = *ioJob.mHandler;
     ioJob.mFilledOutputs = false;
     ioJob.mRanWithoutRebufferizer = RunsWithoutRebufferizer(ioJob);
-    mPerfLogger->Start(counter);
+    if constexpr (kMixerKeepsStatistics)
+        mPerfLogger->Start(counter);
     handler.ProcessPreProcessor(*ioJob.mRecord);
     // Every job runs inside a flushed scope of its thread: Process's on the audio thread, the
     // worker's own on "Slot B".
@@ -349,7 +350,7 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const int32_t processed = handler.Process(*ioJob.mRecord);
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
-    const int64_t duration = mPerfLogger->Record(counter);
+    const int64_t duration = kMixerKeepsStatistics ? mPerfLogger->Record(counter) : 0;
     ioJob.mRunNanoseconds = duration;
     ioJob.mRunSamples = samples;
     const ProcessDataWithBuffers& record = *ioJob.mRecord;

@@ -76,7 +76,7 @@ bool ParseActionConstants(const rapidxml::xml_node<>& inRoot, DeclarativeUI::Bas
         if (kind == "xmlfile")
         {
             const fs::path path =
-                fs::path(inBaseFolder) / ValueOf(XMLUtils::RequireAttribute("filename", child, nullptr));
+                fs::path(inBaseFolder) / ValueOf(XMLUtils::RequireUtilitiesAttribute("filename", child, nullptr));
             std::error_code error;
             if (!fs::exists(path, error) || error)
                 VELMORA_THROW("Could not find file " + path.string());
@@ -92,7 +92,7 @@ bool ParseActionConstants(const rapidxml::xml_node<>& inRoot, DeclarativeUI::Bas
             continue;
         }
 
-        const std::string name(ValueOf(XMLUtils::RequireAttribute("name", child, nullptr)));
+        const std::string name(ValueOf(XMLUtils::RequireUtilitiesAttribute("name", child, nullptr)));
         if (!IsValidConstantName(name))
             VELMORA_THROW("Constants can't begin with a '-' or a number: " + name);
         const rapidxml::xml_attribute<>* ignore = XMLUtils::GetAttribute("ignore-if-exists", child, nullptr);
@@ -101,13 +101,13 @@ bool ParseActionConstants(const rapidxml::xml_node<>& inRoot, DeclarativeUI::Bas
         {
             // Evaluated even when an existing constant is kept: a broken expression always fails.
             const double value = ArithmeticExpression::Evaluate(
-                ValueOf(XMLUtils::RequireAttribute("value", child, nullptr)), ioShared.GetDoubleConstants());
+                ValueOf(XMLUtils::RequireUtilitiesAttribute("value", child, nullptr)), ioShared.GetDoubleConstants());
             XMLUtils::AddDoubleConstant(ioShared, name, ignoreIfExists, value);
         }
         else if (kind == "string")
         {
-            XMLUtils::AddStringConstant(ioShared, name, ValueOf(XMLUtils::RequireAttribute("value", child, nullptr)),
-                                        ignoreIfExists);
+            XMLUtils::AddStringConstant(
+                ioShared, name, ValueOf(XMLUtils::RequireUtilitiesAttribute("value", child, nullptr)), ignoreIfExists);
         }
         else
         {
@@ -136,7 +136,7 @@ void BuildSamplesManager(ActionBuildContext& ioContext, const rapidxml::xml_node
 
 void IncludeActionFile(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
 {
-    const std::string fileName(ValueOf(XMLUtils::RequireAttribute("filename", &inElement, nullptr)));
+    const std::string fileName(ValueOf(XMLUtils::RequireUtilitiesAttribute("filename", &inElement, nullptr)));
     std::string path;
     if (!Resources::GetInstance().FindFile(fileName, path))
     {

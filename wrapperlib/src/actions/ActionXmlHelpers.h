@@ -23,7 +23,8 @@ using xml_tools::ValueOf;
 inline std::string ExpandedAttribute(std::string_view inName, const rapidxml::xml_node<>& inNode,
                                      const DeclarativeUI::BasicShared& inShared)
 {
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
+    return inShared.BasicShared::SubstituteConstants(
+        ValueOf(XMLUtils::RequireUtilitiesAttribute(inName, &inNode, nullptr)));
 }
 
 // The item of a discrete parameter that a normalised value selects: the truncation of value × count

@@ -52,8 +52,8 @@ CustomablePresetParam::Values ReadPreset(const rapidxml::xml_node<>& inPreset, D
     CustomablePresetParam::Values values;
     if (const rapidxml::xml_attribute<>* text = XMLUtils::GetAttribute("values", &inPreset, nullptr))
     {
-        for (const std::string& piece :
-             SplitString(ioShared.SubstituteConstants(ActionXml::ValueOf(*text)), ",", SplitMode::AnyCharacter))
+        for (const std::string& piece : SplitString(
+                 ioShared.BasicShared::SubstituteConstants(ActionXml::ValueOf(*text)), ",", SplitMode::AnyCharacter))
             values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(piece, constants)));
         return values;
     }

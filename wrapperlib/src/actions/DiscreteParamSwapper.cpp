@@ -63,7 +63,7 @@ std::unique_ptr<DiscreteParamSwapper> DiscreteParamSwapper::Create(const rapidxm
                                  std::to_string(itemCount) + ")",
                              "Create", __LINE__);
     }
-    const std::string name = ioShared.SubstituteConstants(inTag);
+    const std::string name = ioShared.BasicShared::SubstituteConstants(inTag);
 
     auto action = std::make_unique<DiscreteParamSwapper>(selector, target, std::move(proxies), inController);
     if (inController == nullptr)

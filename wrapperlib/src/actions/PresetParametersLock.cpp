@@ -29,9 +29,10 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const rapidxm
                                                                    IActionController* inController,
                                                                    DeclarativeUI::BasicShared& ioShared)
 {
-    const auto& lockAttribute = XMLUtils::RequireAttribute("lock", &inElement, nullptr);
+    const auto& lockAttribute = XMLUtils::RequireUtilitiesAttribute("lock", &inElement, nullptr);
     // Expanded twice: a constant may itself name another constant.
-    const std::string lockName = ioShared.SubstituteConstants(ioShared.SubstituteConstants(ValueOf(lockAttribute)));
+    const std::string lockName =
+        ioShared.BasicShared::SubstituteConstants(ioShared.BasicShared::SubstituteConstants(ValueOf(lockAttribute)));
     const ParamId lock = inResolveName(lockName);
     if (lock == kNoParamId)
         throw CException("[PresetParametersLock] Lock parameter not found", "Create", __LINE__);

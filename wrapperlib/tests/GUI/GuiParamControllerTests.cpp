@@ -272,6 +272,34 @@ TEST_F(GuiParamControllers, OwnWritesDoNotEchoBackToTheWidget)
     EXPECT_EQ(time->GetValue(), 0.7f);
 }
 
+// Widgets pass their values raw (a drag past an edge, a press in a margin): the write to the
+// parameter is where they are cleaned, once. Outside 0..1 is clamped; a value that is not finite
+// writes nothing and tells nobody.
+TEST_F(GuiParamControllers, AWriteClampsToTheUnitRangeAndRefusesValuesThatAreNotFinite)
+{
+    auto time = Make(kTime);
+    struct Case
+    {
+        float mWritten;
+        float mStored;
+    };
+    for (const Case entry : {Case{1.366f, 1.0f}, Case{-0.25f, 0.0f}, Case{0.375f, 0.375f}, Case{1.0f, 1.0f}})
+    {
+        time->SetValue(true, entry.mWritten);
+        EXPECT_EQ(mController->GetParamValue(kTime), entry.mStored) << entry.mWritten;
+    }
+    LogCapture log;
+    mWidget.mChanged.clear();
+    for (const float refused : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()})
+    {
+        time->SetValue(true, refused);
+        EXPECT_EQ(mController->GetParamValue(kTime), 1.0f) << refused;
+    }
+    EXPECT_TRUE(mWidget.mChanged.empty());
+    EXPECT_TRUE(log.Contains("Gui change refused, not a finite value: ")) << "logged";
+}
+
 TEST_F(GuiParamControllers, EditGesturesAndNotifiedWritesReachTheOpenView)
 {
     auto time = Make(kTime);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -136,20 +137,31 @@ TEST_F(Descriptions, ControllersTheirDevicesAndTheStandaloneSettings)
     EXPECT_EQ(settings.mExcludedMidiInputs, std::vector<std::string>{"X"});
 }
 
+// Each line of the load is located under LoadMIDIControllers: the source file, its line and the name.
 TEST_F(Descriptions, MissingIncludesAreSkippedAndEmptyRootsReadNothing)
 {
     LogCapture log;
     CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
+    const auto logged = [&log](const std::string& inText)
+    {
+        const std::regex located(R"(ControllerDescriptions\.cpp:[0-9]+ \[LoadMIDIControllers\] (.*))");
+        for (const std::string& message : log.Messages())
+            if (std::smatch match; std::regex_match(message, match, located) && match[1] == inText)
+                return true;
+        return false;
+    };
+    const std::string absent = (mFolder.Path() / "absent.xml").string();
     Load(R"(<include controllers="absent.xml"/><controller name="Keys" midiname="K"/>)");
-    EXPECT_TRUE(log.Contains("absent.xml: no controllers read"));
+    EXPECT_TRUE(logged(absent + ": no controllers read (missing or empty file)"));
     EXPECT_EQ(mManager->GetControllers().size(), 2u);
 
-    mManager->LoadMIDIControllersFromFile(Write("empty.xml", "<rootnode><defaultcontroller name=\"C\"/></rootnode>"),
-                                          Params());
+    const std::string empty = Write("empty.xml", "<rootnode><defaultcontroller name=\"C\"/></rootnode>");
+    mManager->LoadMIDIControllersFromFile(empty, Params());
     EXPECT_TRUE(mManager->GetControllers().empty());
-    EXPECT_TRUE(log.Contains(": no output midi config."));
-    EXPECT_FALSE(mManager->LoadMIDIControllersFromFile((mFolder.Path() / "none.xml").string(), Params()));
-    EXPECT_TRUE(log.Contains(" Error on opening XML file : "));
+    EXPECT_TRUE(logged(empty + ": no output midi config."));
+    const std::string none = (mFolder.Path() / "none.xml").string();
+    EXPECT_FALSE(mManager->LoadMIDIControllersFromFile(none, Params()));
+    EXPECT_TRUE(logged(" Error on opening XML file : " + none));
 }
 
 TEST_F(Descriptions, ControllerAndStandaloneDeclarationsThatFail)

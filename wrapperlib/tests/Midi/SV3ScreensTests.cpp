@@ -484,6 +484,47 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
     }
 }
 
+// Every message of a list page is logged under its own name: the title with its side-icon flag, each
+// line with its label, the cursor-only message with nothing.
+TEST_F(SV3Tree, ListMessagesAreLoggedUnderTheirNames)
+{
+    auto* list = static_cast<TwentyLines*>(Browser().AddChild(std::make_unique<TwentyLines>(mManager)));
+    list->SetReady();
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kDebug);
+    const auto logged = [&log]
+    {
+        std::vector<std::string> located;
+        for (const std::string& message : log.Messages())
+            located.push_back(message.substr(message.find(" [") + 1));
+        log.Clear();
+        return located;
+    };
+    struct Case
+    {
+        size_t mFrom;
+        size_t mTo;
+        std::vector<std::string> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {3, 4, {"[AppendMsg] L7"}},
+        {2, 3, {"[ScrollMsg] "}},
+        {6, 4, {"[PrependMsg] L2", "[PrependMsg] L1"}},
+        {0,
+         7,
+         {"[FullRefresh] Visible range [4, 11[", "[TitleMsg] Titlehas side icon: 0", "[AppendMsg] L4", "[AppendMsg] L5",
+          "[AppendMsg] L6", "[AppendMsg] L7", "[AppendMsg] L8", "[AppendMsg] L9", "[AppendMsg] L10"}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.mFrom) + " to " + std::to_string(entry.mTo));
+        list->GetList().mCursor = entry.mFrom;
+        log.Clear();
+        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(entry.mTo) - static_cast<int>(entry.mFrom))));
+        EXPECT_EQ(logged(), entry.mExpected);
+    }
+}
+
 TEST_F(SV3Tree, FilterInfoChoosesTheFilterList)
 {
     FakeHardwareBrowser& browser = *mHost.mBrowser;

@@ -161,7 +161,10 @@ TEST_F(SysexScreens, PressSlotAndColourSlotsAndIndexMatching)
     SlotOf<void(const std::string&)>(button, "SetColorActive")("");
     EXPECT_FALSE(button.HasColorActive());
     EXPECT_EQ(button.GetColorActive(), 0xFF00FF00u);
-    EXPECT_THROW(SlotOf<void(const std::string&)>(button, "SetColorActive")("nonsense"), std::exception);
+    // A text that is no colour throws to the slot's guard, which logs it; the colour stays.
+    LogCapture log;
+    EXPECT_NO_THROW(SlotOf<void(const std::string&)>(button, "SetColorActive")("nonsense"));
+    EXPECT_TRUE(log.Contains("slot SetColorActive failed: "));
     EXPECT_EQ(button.GetColorActive(), 0xFF00FF00u);
 }
 

@@ -213,9 +213,12 @@ TEST_F(SysexTree, AHotSwappedSlotIsSelectedWhereTheMacroManagerIs)
     hotswap(1);
     EXPECT_TRUE(mHost.mCalls.empty());
 
+    // Without a browser the selection throws to the slot's guard, which logs it.
+    LogCapture log;
     mHost.mHasMacroManager = true;
     mHost.mBrowser.reset();
-    EXPECT_THROW(hotswap(1), std::runtime_error);
+    EXPECT_NO_THROW(hotswap(1));
+    EXPECT_TRUE(log.Contains("slot SetHotswappedSlot failed: "));
 }
 
 TEST_F(SysexTree, DescriptionBuildsTheTreeWithLoopsConditionsAndConnections)
@@ -340,7 +343,11 @@ TEST_F(SysexTree, EventsGoDepthFirstAndTheBrowserTakesSoftConnect)
     auto* first = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("First"));
     auto* second = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("Second"));
     manager.OnBrowseEncoderTurn(1, 0.0f);
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kDebug);
     manager.OnSoftConnect();
+    // Logged under the operation, not under the guard's lambda.
+    EXPECT_TRUE(log.Contains(" [OnSoftConnect] Received soft connect event"));
     EXPECT_EQ(first->mEvents, std::vector<uint32_t>{ControllerEvent::kEncoderTurn});
     EXPECT_TRUE(second->mEvents.empty());
     // Not consumed by the tree: the ordinary browsing.

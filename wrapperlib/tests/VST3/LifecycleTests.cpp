@@ -27,10 +27,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,14 +48,6 @@ namespace Vst = Steinberg::Vst;
 namespace fs = std::filesystem;
 
 namespace {
-
-size_t CountLines(const LogCapture& inLog, std::string_view inText)
-{
-    size_t count = 0;
-    for (const std::string& line : inLog.Lines())
-        count += line.find(inText) != std::string::npos ? 1 : 0;
-    return count;
-}
 
 constexpr const char* kGuiWithDatabase = R"(<rootnode><database instruments="Tessary"/></rootnode>)";
 
@@ -380,7 +374,7 @@ TEST_F(ControllerLifecycle, TwoInstancesShareTheGuiAndLeaveTheRunningListEmptyIn
         auto second = Create();
         ASSERT_EQ(first->initialize(nullptr), kResultOk);
         ASSERT_EQ(second->initialize(nullptr), kResultOk);
-        EXPECT_EQ(CountLines(log, "JUCE INITIALIZE GUI"), 1u);
+        EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1u);
         // The second instance is the ordinary case: no error.
         EXPECT_FALSE(log.Contains("JUCE already initialized"));
         EXPECT_EQ(RunningInstances::GetCount(), 2);
@@ -418,7 +412,7 @@ TEST_F(ControllerLifecycle, AnInstanceReleasedAfterAFailedInitialisationLeavesTh
     mSetup = saved;
     EXPECT_EQ(running->terminate(), kResultOk);
     EXPECT_EQ(RunningInstances::GetCount(), 0);
-    EXPECT_EQ(CountLines(log, "JUCE SHUTDOWN GUI "), 1u) << "the last terminate shuts the GUI down";
+    EXPECT_EQ(log.Count("JUCE SHUTDOWN GUI "), 1u) << "the last terminate shuts the GUI down";
 
     // Released last, it shuts the GUI down itself.
     mSetup.mParamXML = Write("Unreadable.xml", "<processor_description><params");
@@ -428,7 +422,7 @@ TEST_F(ControllerLifecycle, AnInstanceReleasedAfterAFailedInitialisationLeavesTh
     }
     mSetup = saved;
     EXPECT_EQ(RunningInstances::GetCount(), 0);
-    EXPECT_EQ(CountLines(log, "JUCE SHUTDOWN GUI "), 2u);
+    EXPECT_EQ(log.Count("JUCE SHUTDOWN GUI "), 2u);
 }
 
 TEST_F(ControllerLifecycle, AWrappersRepeatedCallIsRefusedWithoutASecondRunningEntry)
@@ -526,8 +520,8 @@ TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithA
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
         controller->RunDeferredEditorTasks();
         EXPECT_EQ(controller->mMissingFilePopups, c.mPopups);
-        EXPECT_EQ(CountLines(log, "MIDI output port layer not found ! (the ALSA sequencer: "), c.mLines);
-        EXPECT_EQ(CountLines(log, ".dll"), 0u);
+        EXPECT_EQ(log.Count("MIDI output port layer not found ! (the ALSA sequencer: "), c.mLines);
+        EXPECT_EQ(log.Count(".dll"), 0u);
         EXPECT_EQ(controller->terminate(), kResultOk);
     }
 }
@@ -593,7 +587,7 @@ TEST_F(ControllerLifecycle, InstallMarkersAreSentOnceAndDeleted)
     CLog::GetInstance().SetCategoryLevel("internal", CLog::kDebug);
     SendInstallStatistics(&presets, install.Path().string());
     SendInstallStatistics(&presets, install.Path().string());
-    EXPECT_EQ(CountLines(log, "Sending statistic for "), 2u);
+    EXPECT_EQ(log.Count("Sending statistic for "), 2u);
     EXPECT_TRUE(log.Contains("Sending statistic for predbc_ko.info"));
     EXPECT_TRUE(log.Contains("Sending statistic for postdbc_ko.info"));
     EXPECT_FALSE(fs::exists(install.Path() / "predbc_ko.info"));
@@ -628,7 +622,7 @@ TEST_F(ControllerLifecycle, InstallMarkersNeedAResourcesFolder)
     CLog::GetInstance().SetCategoryLevel("internal", CLog::kDebug);
     SendInstallStatistics(&presets);
     Resources::GetInstance().SetResourcesFolder(kept);
-    EXPECT_EQ(CountLines(log, "Sending statistic for "), 0u);
+    EXPECT_EQ(log.Count("Sending statistic for "), 0u);
     EXPECT_FALSE(presets.GetUsageData().contains("Events"));
 }
 
@@ -736,9 +730,16 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         LogCapture log;
         CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
         EXPECT_EQ(OutputMidiManager::ParseControllerNames(path, entry.mMainFile), entry.mNames);
+        // Located under ParseControllerNames, whichever file of the walk it concerns.
+        const std::regex located(R"(OutputMidiManager\.cpp:[0-9]+ \[ParseControllerNames\] .*)");
+        const std::vector<std::string> messages = log.Messages();
         if (!entry.mLogged.empty())
         {
-            EXPECT_TRUE(log.Contains(entry.mLogged));
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                    [&](const std::string& inMessage) {
+                                        return std::regex_match(inMessage, located) &&
+                                               inMessage.find(entry.mLogged) != std::string::npos;
+                                    }));
         }
     }
     // A main file must name its default controller, and every name and include its attribute: the

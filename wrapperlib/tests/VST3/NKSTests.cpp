@@ -22,6 +22,7 @@
 
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 using namespace Velmora;
@@ -131,6 +132,38 @@ TEST_F(NKSKeyColours, ANoteColourGivesItsOwnCodeAndAllKeysFollowTheSplitRules)
     mHost.mMessages.clear();
     Change("Split Mode", 0.0f, ChangeSource::kController);
     EXPECT_EQ(mHost.mMessages, Colours({{0, 127, 16}}));
+}
+
+// Values are read as they are: a negative one is not 0. A colour is cut to a whole number and sent
+// as its byte, capped at 255; one that is not a number sends 0.
+TEST_F(NKSKeyColours, NegativeValuesPassThroughAndAColourIsCappedAt255)
+{
+    struct ColourCase
+    {
+        float mValue;
+        uint8_t mCode;
+    };
+    for (const ColourCase entry : {ColourCase{-5.7f, 251}, ColourCase{-0.5f, 0}, ColourCase{300.0f, 255},
+                                   ColourCase{std::numeric_limits<float>::quiet_NaN(), 0}})
+    {
+        Set("NoteColor41", entry.mValue);
+        mHost.mMessages.clear();
+        mController->UpdateNKSKeyColours(Id("NoteColor1") + 40);
+        EXPECT_EQ(mHost.mMessages, (Messages{{kColourIndex, {40, entry.mCode}}})) << entry.mValue;
+    }
+
+    // A negative "Bass On/Off" is on.
+    Set("Grey Keys", 0.0f);
+    Set("Bass On/Off", -1.0f);
+    mHost.mMessages.clear();
+    mController->UpdateNKSKeyColours(Id("Bass On/Off"));
+    EXPECT_EQ(mHost.mMessages, Colours({{0, 20, 17}, {21, 47, 1}, {48, 108, 6}, {109, 127, 17}}));
+
+    // "MIDI Mode" at -0.25 rounds to -1, outside 0..4.
+    Set("MIDI Mode", -0.25f);
+    mHost.mMessages.clear();
+    mController->UpdateNKSKeyColours(Id("MIDI Mode"));
+    EXPECT_EQ(mHost.mMessages, Colours({{0, 127, 17}, {0, 127, 16}}));
 }
 
 TEST_F(NKSKeyColours, HalfASecondAfterTheEditorTheNKSHostGetsEveryKeyColourOnce)

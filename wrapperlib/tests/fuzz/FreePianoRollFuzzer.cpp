@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     generator.mParams[1] = {"Data", {}, 0.0f, 0.0f, PianoRollData::kSize};
     generator.mParams[2] = {"Track length", std::vector<std::string>(32, "v"), 0.0f, 0.0f, 0, 31};
     generator.mParams[3] = {"Scale", std::vector<std::string>(18, "v"), 0.0f, 0.0f, 0, choice % 18};
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     // The widget's description is only read: parsed once.
     static const auto document = xml_tools::ParseString(R"(<freepianoroll rows-count="24" min-midi-note="48">
         <multiple_params param="1" title="Data"/><multiple_params param="2" title="TrackLength"/>

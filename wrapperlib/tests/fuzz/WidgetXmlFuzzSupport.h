@@ -40,7 +40,7 @@ int BuildWidgetElement(const uint8_t* inData, size_t inSize, const std::array<co
         const auto* node = document.GetFirstElement();
         if (node == nullptr)
             return 0;
-        DeclarativeUI::SShared shared(nullptr, 0, &ioGenerator);
+        DeclarativeUI::SShared shared(nullptr, 0, &ioGenerator, Velmora::Testing::NoParamNames());
         std::unique_ptr<DeclarativeUI::SmartComponent> widget = inCreate(*node, tag, "fuzzed", shared);
         if (widget == nullptr)
             return 0;

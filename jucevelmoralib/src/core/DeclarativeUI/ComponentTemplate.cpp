@@ -24,7 +24,7 @@ using XmlNode = rapidxml::xml_node<>;
 
 std::string Expanded(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName)
 {
-    return XMLUtils::GetRequiredStringAttribute(inShared, inName, inNode);
+    return XMLUtils::GetRequiredStringAttribute(inShared, inName, inNode, VELMORA_LOCATION, __LINE__);
 }
 
 // The style an element names with "predefined-style", or null.
@@ -33,7 +33,7 @@ const XmlNode* StyleOf(const XmlNode& inNode, const BasicShared& inShared)
     const auto* attribute = inNode.first_attribute("predefined-style");
     if (attribute == nullptr)
         return nullptr;
-    return inShared.FindStyle(inShared.SubstituteConstants(ValueOf(*attribute)));
+    return inShared.FindStyle(inShared.BasicShared::SubstituteConstants(ValueOf(*attribute)));
 }
 
 std::string StringKey(const BasicShared& inShared, std::string_view inName)
@@ -111,7 +111,7 @@ void DeclareTemplate(const XmlNode& inElement, const XmlNode& inTemplates, Basic
         if (attribute.mName == "predefined-style")
             VELMORA_THROW_FILE("Template: attribute name 'predefined-style' is not allowed.");
         if (const auto* value = child->first_attribute("default"))
-            attribute.mDefault = ioShared.SubstituteConstants(ValueOf(*value));
+            attribute.mDefault = ioShared.BasicShared::SubstituteConstants(ValueOf(*value));
         declared.mAttributes.push_back(std::move(attribute));
     }
     templates.emplace(id, std::move(declared));
@@ -238,7 +238,7 @@ void TemplateInstance::DefineAttributeConstants(BasicShared& ioShared,
             Define(ioShared, Kind::kDouble, declaration.mName, XMLUtils::EvaluateExpression(ioShared, text), {}, 0);
             break;
         case TemplateAttributeType::kString:
-            Define(ioShared, Kind::kString, stringKey, 0.0, ioShared.SubstituteConstants(text), 0);
+            Define(ioShared, Kind::kString, stringKey, 0.0, ioShared.BasicShared::SubstituteConstants(text), 0);
             break;
         case TemplateAttributeType::kColour:
             Define(ioShared, Kind::kColour, declaration.mName, 0.0, {}, ioShared.ParseColour(text));

@@ -3,7 +3,10 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 
+#include <boost/core/demangle.hpp>
+
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #undef VELMORA_FILE
@@ -191,6 +194,17 @@ Slots::~Slots()
 bool Slots::RegisterSlotImpl(const std::string& /*inName*/)
 {
     return false;
+}
+
+std::string Slots::GuardOwnerName() const
+{
+    // The class without its namespaces ("ParamCopier"); a template keeps its arguments as written.
+    std::string name = boost::core::demangle(typeid(*this).name());
+    const size_t end = std::min(name.find('<'), name.size());
+    const size_t qualifier = name.rfind("::", end);
+    if (qualifier != std::string::npos)
+        name.erase(0, qualifier + 2);
+    return name;
 }
 
 void Slots::AddSlot(std::string_view inName, SignalType inType, boost::any inValue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 
 #include <boost/signals2/signal.hpp>
@@ -91,6 +92,11 @@ private:
 
 // The registry of an object's named slots: each entry holds a std::function of the slot's signature
 // (possibly empty; connecting refuses it). Filled like Signals, with the hook RegisterSlotImpl.
+//
+// Every slot runs inside the object's guard (Guarded): it is called from signal emissions, toolkit
+// callbacks and timers, where an exception would cut off the other slots of the emission or end the
+// host. A failure is logged once per slot and reason and goes no further. The object's paint and
+// mouse bodies run inside the same guard.
 class Slots
 {
 public:
@@ -106,27 +112,49 @@ public:
     template <UsableSignature Signature>
     void RegisterSlot(std::string_view inName, SignalType inType, std::function<Signature> inSlot)
     {
-        AddSlot(inName, inType, boost::any(std::move(inSlot)));
+        AddSlot(inName, inType, boost::any(GuardSlot(inName, std::move(inSlot))));
     }
     // The form that names the owner; the owner's name is not used.
     template <UsableSignature Signature>
     void RegisterSlot(std::string_view inName, SignalType inType, std::function<Signature> inSlot,
                       std::string_view /*inOwnerName*/)
     {
-        AddSlot(inName, inType, boost::any(std::move(inSlot)));
+        RegisterSlot(inName, inType, std::move(inSlot));
     }
 
     bool GetSlot(const std::string& inName, SignalInfo& outInfo);
     SignalType GetSlotType(const std::string& inName);
 
+    // Runs one of this object's bodies (inWhat: "slot <name>", "paint", "mouseDown" ...): a failure
+    // is logged as "<owner>: <what> failed: <reason>", the same failure of the same body once, and
+    // goes no further. False when the body threw.
+    template <class Body> bool Guarded(std::string_view inWhat, Body&& inBody)
+    {
+        return GuardedCallOnce(
+            mGuardLog, inWhat, [this] { return GuardOwnerName(); }, std::forward<Body>(inBody));
+    }
+
+    // The owner the guard's log lines name: by default the object's class.
+    virtual std::string GuardOwnerName() const;
+
 private:
     friend class Signals;
+
+    template <class... Args>
+    std::function<void(Args...)> GuardSlot(std::string_view inName, std::function<void(Args...)> inSlot)
+    {
+        if (!inSlot)
+            return inSlot;
+        return [this, what = "slot " + std::string(inName), slot = std::move(inSlot)](Args... inArgs)
+        { Guarded(what, [&] { slot(std::forward<Args>(inArgs)...); }); };
+    }
 
     void AddSlot(std::string_view inName, SignalType inType, boost::any inValue);
 
     SignalsDetail::Table mSlots;
     // The sources whose connection stores hold entries naming this registry, with how many.
     std::map<Signals*, size_t, std::less<>> mSources;
+    GuardLog mGuardLog;
 };
 
 } // namespace Velmora::DeclarativeUI

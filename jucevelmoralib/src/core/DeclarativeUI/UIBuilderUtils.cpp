@@ -168,6 +168,7 @@ WithConstants ParseWithNode(const rapidxml::xml_node<>& inNode, const Declarativ
             if (values[a] != nullptr && values[b] != nullptr)
                 VELMORA_THROW_FILE("<with>: " + src + " can't have both " + names[a] + " and " + names[b] + ".");
         const std::string name(ValueOf(*source));
+        // A text takes the context's value expansion, so "item_list(param)" becomes the items.
         if (values[0] != nullptr)
             constants.texts.emplace_back(name, inShared.SubstituteConstants(ValueOf(*values[0])));
         else if (values[1] != nullptr)

@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/PathRules.h"
 #include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -160,8 +161,9 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                           const bool asked = key.empty() || mIsLocal;
                           const bool onDisk = asked && !IsEntryClearlyAbsent(fullPath, error);
                           if (onDisk && error)
-                              VLOG_AT(kCategory, CLog::kWarning, "[PlaylistFile::CheckPresets] Could not look for ",
-                                      fullPath, ": ", error.message(), "; the entry is kept");
+                              VLOG_IN("CheckPresets", kCategory, CLog::kWarning,
+                                      "[PlaylistFile::CheckPresets] Could not look for ", fullPath, ": ",
+                                      error.message(), "; the entry is kept");
                           if (!key.empty() && (!mIsLocal || onDisk))
                           {
                               keys[inEntry.path] = key;
@@ -171,7 +173,8 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                           // has not vanished: the entry stays, and its row comes with the next rebuild.
                           if (key.empty() && onDisk)
                           {
-                              VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
+                              VLOG_IN("CheckPresets", kCategory, CLog::kInfo,
+                                      "Playlist entry not in the library yet: ", fullPath);
                               return false;
                           }
                           CLog::GetInstance().LogAt(
@@ -601,7 +604,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             if (error)
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
-                        newFolder, " ", error.message());
+                        newFolder, error.message());
                 return false;
             }
             const std::string oldFile = oldFolder + "/" + entry.name;
@@ -666,11 +669,13 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         RequireSafeName(row.entry.uuid, "preset identifier");
         JsonData::Song& song = songs.back();
         const int idx = mKeepIndexes ? row.entry.idx : ++entryCounter;
+        // Compared as texts: a copy that is already where its song puts it stays, also when it is
+        // missing from the disk.
         const std::string current = GetFullPath(GetStoredPath(row.entry.path));
-        const std::string expected = GetSongFolder(song.name) + "/" + row.entry.uuid + "/" + fileName;
+        const std::string expected =
+            PathRules::WeaklyCanonical(GetSongFolder(song.name) + "/" + row.entry.uuid + "/" + fileName);
         std::error_code error;
-        const bool same = fs::equivalent(current, expected, error) && !error;
-        bool moved = !same;
+        bool moved = current != expected;
         if (moved && mIsLocal)
         {
             if (!IsPathInside(current, GetPlaylistFolder()))

@@ -146,8 +146,8 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
             if (!IsEntryClearlyAbsent(fullPath, error))
             {
                 if (error)
-                    VLOG_AT("GUI", CLog::kWarning, "[TagFile::CheckPresets] Could not look for ", inEntry.path, ": ",
-                            error.message(), "; the entry is kept");
+                    VLOG_IN("CheckPresets", "GUI", CLog::kWarning, "[TagFile::CheckPresets] Could not look for ",
+                            inEntry.path, ": ", error.message(), "; the entry is kept");
                 keys[inEntry.path] = key;
                 return false;
             }

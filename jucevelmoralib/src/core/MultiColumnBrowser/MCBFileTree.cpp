@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/Resources.h"
 #include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
@@ -573,10 +574,7 @@ MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::strin
 
 std::string Stem(std::string_view inPath)
 {
-    const fs::path name = fs::path(inPath).filename();
-    if (name == "." || name == "..")
-        return name.string();
-    return name.stem().string();
+    return PathRules::Stem(inPath);
 }
 
 } // namespace MCBFileTree

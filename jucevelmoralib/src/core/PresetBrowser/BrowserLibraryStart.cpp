@@ -302,14 +302,17 @@ bool BrowserLibraryStart::Start(bool inStartDatabaseUpdate, bool inInBackground,
         status.Report(FolderSetAsideNotice(path, aside, "a factory file"));
 
     GiveWay();
-    if (!OpenFile(model, locked, lock.GetError(), folder, status))
+    const bool fillable = OpenFile(model, locked, lock.GetError(), folder, status);
+    // What the file holds already shows while the population runs; that of a file only read, which
+    // nothing fills, with the task's completion.
+    if (status.GetState() != LibraryState::kUnavailable)
+        mLibrary->mRefreshPending.store(true);
+    if (!fillable)
     {
         mOwner.mSetUpdating(false);
         mLibrary->mWaitingForUpdate.store(false);
         return false;
     }
-    // What the file holds already shows while the population runs.
-    mLibrary->mRefreshPending.store(true);
     if (inInBackground)
         mOwner.mAnnounce();
 

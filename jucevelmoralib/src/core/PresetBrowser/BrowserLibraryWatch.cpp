@@ -95,8 +95,12 @@ BrowserLibraryWatch::Task BrowserLibraryWatch::FollowTask(std::chrono::milliseco
 
 void BrowserLibraryWatch::ShowWhatThePopulationAdded()
 {
-    if (!mLibrary.mRefreshPending.exchange(false))
-        return;
+    if (mLibrary.mRefreshPending.exchange(false))
+        ShowAdditions();
+}
+
+void BrowserLibraryWatch::ShowAdditions()
+{
     mOwner.mUpdateFilters();
     RunLater([this] { mOwner.mRefreshResults(); });
 }
@@ -143,8 +147,12 @@ void BrowserLibraryWatch::Complete()
     mLibrary.mStart.TakeResult();
     mOwner.mEndTask();
     ReportOpening();
-    mLibrary.mRefreshPending.store(false);
+    // The task may have ended before any look while it ran took what it added (the rows of the file it
+    // opened among them): its completion shows them, as that look would have.
+    const bool unshown = mLibrary.mRefreshPending.exchange(false);
     BeginCompletion();
+    if (unshown)
+        ShowAdditions();
 }
 
 void BrowserLibraryWatch::BeginCompletion()

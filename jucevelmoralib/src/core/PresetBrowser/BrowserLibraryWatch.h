@@ -109,6 +109,8 @@ private:
     Task FollowTask(std::chrono::milliseconds inWait);
     // While the population runs: the filter tiles, then the results, show the rows it added.
     void ShowWhatThePopulationAdded();
+    // The filter tiles now, the results as a message of their own.
+    void ShowAdditions();
     void WatchStatusRows();
     void Continue(uint64_t inRun, size_t inStep);
 

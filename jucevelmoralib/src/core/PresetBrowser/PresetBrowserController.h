@@ -863,6 +863,8 @@ public:
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
     bool HasPopulationTask() const { return mLibraryStart.HasTask(); }
+    // The task has ended and nothing has taken its result yet.
+    bool HasPopulationTaskEnded() const { return mLibraryStart.HasEnded(std::chrono::milliseconds(0)); }
     bool IsInitializationDone() const { return mInitializationDone; }
 
 protected:

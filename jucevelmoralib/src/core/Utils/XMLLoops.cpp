@@ -121,6 +121,7 @@ std::vector<ForLoopVariable> ParseForNode(const rapidxml::xml_node<>& inForNode,
             if (fromAttribute != nullptr || toAttribute != nullptr)
                 VELMORA_THROW_FILE("<for>: " + src + " can't have both '" + in + "' and '" + from + "'/'" + to +
                                    "' for the same src.");
+            // The context's value expansion after the syntax's: "item_list(param)" lists the items.
             const std::string text = ioShared.SubstituteConstants(SubstituteBySyntax(ioShared, ValueOf(*list)));
             variable.values = SplitString(text, ",", SplitMode::AnyCharacter);
             if (!variable.values.empty())

@@ -75,7 +75,7 @@ const XmlNode* FindNodeByTitle(const XmlNode* inNode, std::string_view inTitle,
         // make every node after such a loop unreachable.
         try
         {
-            text = inShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
+            text = inShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute));
         }
         catch (const std::exception&)
         {

@@ -248,11 +248,17 @@ bool HasAttributeStartingWith(std::string_view inPrefix, const XmlNode* inNode, 
 }
 
 const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
-                                     std::string_view inContext)
+                                     std::string_view inContext, std::string_view inSource, int inLine)
 {
     const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
-    xml_tools::CheckRequiredAttribute(attribute, VELMORA_LOCATION, __LINE__, inName, inContext);
+    xml_tools::CheckRequiredAttribute(attribute, inSource, inLine, inName, inContext);
     return *attribute;
+}
+
+const XmlAttribute& RequireUtilitiesAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                              std::string_view inContext)
+{
+    return RequireAttribute(inName, inNode, inStyle, inContext, VELMORA_LOCATION, __LINE__);
 }
 
 std::string GetAttributeString(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
@@ -268,7 +274,7 @@ std::string GetStringAttribute(const DeclarativeUI::BasicShared& inShared, std::
     const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
     if (attribute == nullptr)
         return std::string(inDefault);
-    return inShared.SubstituteConstants(ValueOf(*attribute));
+    return inShared.BasicShared::SubstituteConstants(ValueOf(*attribute));
 }
 
 void GetStringAttribute(std::string& outText, const DeclarativeUI::BasicShared& inShared, std::string_view inName,
@@ -284,7 +290,7 @@ std::string GetPrefixedAttributeString(const DeclarativeUI::BasicShared& inShare
     const XmlAttribute* attribute = GetPrefixedAttribute(inName, inPrefix, inNode, inStyle);
     if (attribute == nullptr)
         return std::string(inDefault);
-    return inShared.SubstituteConstants(ValueOf(*attribute));
+    return inShared.BasicShared::SubstituteConstants(ValueOf(*attribute));
 }
 
 void AddDoubleConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, bool inIgnoreIfExists,
@@ -414,7 +420,7 @@ T GetRequiredAttribute(std::string_view inName, const XmlNode* inNode, const Xml
                        const DoubleConstantTable& inConstants, T inMaximum, std::string_view inContext,
                        ContextPrefix inPrefix)
 {
-    const XmlAttribute& attribute = RequireAttribute(inName, inNode, inStyle, inContext);
+    const XmlAttribute& attribute = RequireUtilitiesAttribute(inName, inNode, inStyle, inContext);
     return ReadNumber(inName, attribute, inConstants, inMaximum, MessagePrefix(inContext, inPrefix));
 }
 
@@ -525,9 +531,10 @@ int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t 
 }
 
 std::string GetRequiredStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
-                                       const XmlNode& inNode)
+                                       const XmlNode& inNode, std::string_view inSource, int inLine)
 {
-    return inShared.SubstituteConstants(xml_tools::ValueOf(RequireAttribute(inName, &inNode, nullptr)));
+    return inShared.BasicShared::SubstituteConstants(
+        xml_tools::ValueOf(RequireAttribute(inName, &inNode, nullptr, {}, inSource, inLine)));
 }
 
 int32_t TruncateToInt32(double inValue) noexcept

@@ -46,9 +46,16 @@ const XmlAttribute* GetPrefixedAttribute(std::string_view inName, std::string_vi
 bool HasAttributeStartingWith(std::string_view inPrefix, const XmlNode* inNode, const XmlNode* inStyle = nullptr);
 
 // GetAttribute, or the required-attribute error ("[context: ]Attribute (name) required not
-// defined") located in this file.
+// defined") located at the source and line given: the caller's own unless it keeps a fixed
+// location (VELMORA_LOCATION, __LINE__).
 const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
-                                     std::string_view inContext = {});
+                                     std::string_view inContext = {},
+                                     std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                                     int inLine = __builtin_LINE());
+// The same, the error located in these utilities: for the readers whose descriptions place their
+// required-attribute errors here.
+const XmlAttribute& RequireUtilitiesAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                              std::string_view inContext = {});
 
 // The raw value, or the default when absent.
 std::string GetAttributeString(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
@@ -233,9 +240,12 @@ DeclarativeUI::Signals* GetConnectorSource(const DeclarativeUI::BasicShared& inS
 DeclarativeUI::Slots* GetConnectorDestination(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
                                               std::string& outSlot, std::string& outDestination);
 
-// A required attribute of the node with its text constants substituted.
+// A required attribute of the node with its text constants substituted (BasicShared's), its error
+// located as RequireAttribute's.
 std::string GetRequiredStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
-                                       const XmlNode& inNode);
+                                       const XmlNode& inNode,
+                                       std::string_view inSource = SourceLocationWithoutExtension(__builtin_FILE()),
+                                       int inLine = __builtin_LINE());
 
 // The value cut toward zero and held to the 32-bit range; 0 for a NaN.
 int32_t TruncateToInt32(double inValue) noexcept;

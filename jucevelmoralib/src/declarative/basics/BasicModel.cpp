@@ -158,7 +158,8 @@ void BasicParameterController::SetDataValue(const void* inData, size_t inSize, b
 
 void BasicParameterController::SetValue(bool inNotify, float inValue)
 {
-    BasicParametersDescriptors::GetInstance().SetValue(mId, inValue, inNotify);
+    if (const std::optional<float> value = DeclarativeUI::ToParameterValue(inValue))
+        BasicParametersDescriptors::GetInstance().SetValue(mId, *value, inNotify);
 }
 
 //--- BasicPresetParamWrapper

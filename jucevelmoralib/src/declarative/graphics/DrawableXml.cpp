@@ -35,7 +35,7 @@ std::optional<std::string> ReadString(std::string_view inName, const std::string
     const auto* attribute = XMLUtils::GetPrefixedAttribute(inName, inPrefix, inNode, inStyle);
     if (attribute == nullptr)
         return std::nullopt;
-    return inShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
+    return inShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute));
 }
 
 std::optional<float> ReadFloat(std::string_view inName, const std::string& inPrefix, const XmlNode* inNode,

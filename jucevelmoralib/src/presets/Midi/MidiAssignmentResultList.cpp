@@ -67,7 +67,7 @@ MidiAssignmentListLook MidiAssignmentListLook::FromXml(const rapidxml::xml_node<
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     auto required = [&](std::string_view inName)
-    { XMLUtils::RequireAttribute(inName, &inNode, reader.GetStyle(), reader.Tag()); };
+    { XMLUtils::RequireAttribute(inName, &inNode, reader.GetStyle(), reader.Tag(), VELMORA_LOCATION, __LINE__); };
     auto colour = [&](std::string_view inName)
     { return AColour::GetColourAttribute(inName, &inNode, reader.GetStyle(), ioShared, reader.Tag()); };
     MidiAssignmentListLook look;

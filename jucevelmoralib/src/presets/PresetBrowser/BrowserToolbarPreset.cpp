@@ -2,11 +2,11 @@
 #include "jucevelmoralib/src/presets/Preset/PresetPopupMenu.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
+#include "jucevelmoralib/src/core/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"

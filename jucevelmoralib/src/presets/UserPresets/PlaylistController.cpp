@@ -1144,7 +1144,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                 const std::string fileName = fs::path(row.entry.path).filename().string();
                 if (!IsSafePathElement(row.entry.songName) || !IsSafePathElement(fileName))
                 {
-                    VLOG_AT(kLogCategory, CLog::kError,
+                    VLOG_IN("PasteCopiedElements", kLogCategory, CLog::kError,
                             "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
                     takeBack();
                     return false;
@@ -1160,7 +1160,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                     fs::copy_file(row.entry.path, destination, fs::copy_options::none, error);
                 if (error)
                 {
-                    VLOG_AT(kLogCategory, CLog::kError,
+                    VLOG_IN("PasteCopiedElements", kLogCategory, CLog::kError,
                             "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
                             destination, " : ", error.message());
                     std::error_code ignored;

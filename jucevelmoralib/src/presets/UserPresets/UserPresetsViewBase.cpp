@@ -7,6 +7,8 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,7 +34,7 @@ bool WasDraggedClick(const juce::MouseEvent& inEvent)
 int DragDistance(const juce::MouseEvent& inEvent)
 {
     // Half to even (the default rounding mode): 6.5 pixels is 6, and starts no drag.
-    return static_cast<int>(std::nearbyint(inEvent.position.getDistanceFrom(inEvent.mouseDownPosition)));
+    return static_cast<int>(RoundHalfEven(inEvent.position.getDistanceFrom(inEvent.mouseDownPosition)));
 }
 
 juce::Image MakeRowsDragImage(const std::vector<SmartComponent*>& inRows, int inWidth)

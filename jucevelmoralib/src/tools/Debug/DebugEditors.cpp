@@ -10,6 +10,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <cmath>
 #include <cstdio>
@@ -186,9 +187,9 @@ void SmartComponentMover::onSmartComponentMouseDrag(SmartComponent* inComponent,
         if (auto* parent = dynamic_cast<SmartComponent*>(inComponent->getParentComponent()))
         {
             const juce::Point<float> offset = inEvent.position - inEvent.mouseDownPosition;
-            const int x = Clamp(static_cast<int64_t>(std::nearbyint(offset.x)) + mDragOrigin.x, parent->getWidth(),
+            const int x = Clamp(static_cast<int64_t>(RoundHalfEven(offset.x)) + mDragOrigin.x, parent->getWidth(),
                                 inComponent->getWidth());
-            const int y = Clamp(static_cast<int64_t>(std::nearbyint(offset.y)) + mDragOrigin.y, parent->getHeight(),
+            const int y = Clamp(static_cast<int64_t>(RoundHalfEven(offset.y)) + mDragOrigin.y, parent->getHeight(),
                                 inComponent->getHeight());
             inComponent->setBounds(x, y, inComponent->getWidth(), inComponent->getHeight());
             inComponent->UpdateRelativePosition();

@@ -26,7 +26,7 @@ void Required(std::string_view inName, const rapidxml::xml_node<>& inNode, const
               std::string_view inSource, int inLine)
 {
     if (inSource.empty())
-        XMLUtils::RequireAttribute(inName, &inNode, inStyle);
+        XMLUtils::RequireAttribute(inName, &inNode, inStyle, {}, VELMORA_LOCATION, __LINE__);
     else
         xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute(inName, &inNode, inStyle), inSource, inLine, inName,
                                           {});

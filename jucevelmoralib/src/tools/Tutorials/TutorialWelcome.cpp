@@ -87,7 +87,8 @@ void TutorialAction::ShowWelcomePopupIfNeeded()
             }
             catch (const std::exception& exception)
             {
-                VLOG_AT("gui", CLog::kError, "Tutorials - [ShowWelcomePopupIfNeeded] ", exception.what());
+                VLOG_IN("ShowWelcomePopupIfNeeded", "gui", CLog::kError, "Tutorials - [ShowWelcomePopupIfNeeded] ",
+                        exception.what());
             }
             return true;
         },

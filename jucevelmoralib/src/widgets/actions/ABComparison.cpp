@@ -89,10 +89,8 @@ ABComparison::ABComparison(const std::string& inTitle, IParameterControllerGener
             mStoredValues[id] = controller.GetDefaultValue();
         }
     }
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "SwitchStates", e_void_void,
-                                               [this] { SwitchStates(); });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "DuplicateState", e_void_void,
-                                               [this] { DuplicateCurrentState(); });
+    RegisterSlot<void()>("SwitchStates", e_void_void, [this] { SwitchStates(); });
+    RegisterSlot<void()>("DuplicateState", e_void_void, [this] { DuplicateCurrentState(); });
     RegisterSignal<void(int)>("StartSwitchingStates", e_void_int, &mStartSwitching);
 }
 

@@ -3,7 +3,6 @@
 // Small readers and helpers the parameter-group actions share.
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 
 #include "basictools/CLog.h"
@@ -52,28 +51,6 @@ inline AliveToken MakeAliveToken()
 inline bool IsAlive(const AliveToken& inToken)
 {
     return inToken != nullptr && *inToken;
-}
-
-// Slots run inside toolkit callbacks and signal emissions: a failure is logged with the owner and
-// the slot's name and goes no further, leaving the action as it was.
-template <class Signature> struct GuardedSlotBody;
-template <class... Args> struct GuardedSlotBody<void(Args...)>
-{
-    template <class Body> static std::function<void(Args...)> Wrap(std::string inOwner, std::string inName, Body inBody)
-    {
-        return
-            [owner = std::move(inOwner), name = "slot " + std::move(inName), body = std::move(inBody)](Args... inArgs)
-        { DeclarativeUI::GuardedCall(owner, name, [&] { body(std::forward<Args>(inArgs)...); }); };
-    }
-};
-
-template <class Signature, class Body>
-void RegisterGuardedSlot(DeclarativeUI::Slots& ioSlots, std::string_view inOwner, std::string_view inName,
-                         DeclarativeUI::SignalType inType, Body&& inBody)
-{
-    ioSlots.RegisterSlot<Signature>(
-        inName, inType,
-        GuardedSlotBody<Signature>::Wrap(std::string(inOwner), std::string(inName), std::forward<Body>(inBody)));
 }
 
 } // namespace ActionSupport

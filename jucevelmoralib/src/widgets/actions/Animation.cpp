@@ -88,7 +88,7 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     // 0 is a run of no time or of no frame (see the tick); a negative count means nothing.
     if (timeMs < 0 || nbStep < 0)
         ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must not be negative");
-    XMLUtils::RequireAttribute("type", &inNode, style);
+    XMLUtils::RequireAttribute("type", &inNode, style, {}, VELMORA_LOCATION, __LINE__);
     const std::string type = reader.Text("type");
     const std::string imgPath = reader.Text("img-path");
     std::string imgExt = ".png";

@@ -34,7 +34,7 @@ std::string ExpandWithBlockIndex(DeclarativeUI::SShared& ioShared, std::string_v
 {
     MacroScope scope{ioShared};
     ioShared.GetStringConstants()[std::string(kBlockMacro)] = std::string(1, inIndex);
-    return ioShared.SubstituteConstants(inText);
+    return ioShared.BasicShared::SubstituteConstants(inText);
 }
 
 std::string ParamNameOf(DeclarativeUI::SShared& ioShared, uint32_t inParamId)

@@ -44,7 +44,7 @@ std::unique_ptr<ClickAndDragSelector> ClickAndDragSelector::Create(const XmlNode
                                                                    DeclarativeUI::SShared& ioShared)
 {
     const std::string written = RequiredText(inNode, "parent-name", __LINE__);
-    const std::string parentName = ioShared.SubstituteConstants(written);
+    const std::string parentName = ioShared.BasicShared::SubstituteConstants(written);
     const auto parent = ioShared.GetComponents().find(parentName);
     if (parent == ioShared.GetComponents().end() || parent->second == nullptr)
         throw CException("Parentcomponent " + written + " not found for ClickAndDragSelector " + inName, "Create",
@@ -54,7 +54,8 @@ std::unique_ptr<ClickAndDragSelector> ClickAndDragSelector::Create(const XmlNode
         inNode, ioShared, "children",
         [&](const XmlNode& inChild)
         {
-            const std::string name = ioShared.SubstituteConstants(RequiredText(inChild, "component", __LINE__));
+            const std::string name =
+                ioShared.BasicShared::SubstituteConstants(RequiredText(inChild, "component", __LINE__));
             SmartComponent* child = parent->second->GetChild(name, true);
             if (child == nullptr)
                 throw CException("Child component " + name + " not found for ClickAndDragSelector " + inName,

@@ -34,8 +34,8 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::str
     {
         // Truncated toward zero; a negative, huge or non-numeric value reads as 0 rather than through a
         // conversion the language leaves undefined.
-        const double value =
-            std::trunc(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(reader.Raw("index"))));
+        const double value = std::trunc(
+            XMLUtils::EvaluateExpression(ioShared, ioShared.BasicShared::SubstituteConstants(reader.Raw("index"))));
         index = value >= 0.0 && value < 9.2e18 ? static_cast<uint64_t>(value) : 0;
     }
     auto icon = std::make_unique<CopyIcon>(inName, index, exactlyOne("hover"), exactlyOne("show-on-copy"));
@@ -245,7 +245,8 @@ std::unique_ptr<CopySelector> CopySelector::Create(const XmlNode& inNode, const 
     }
     for (const auto* child = inNode.first_node("component"); child != nullptr; child = child->next_sibling("component"))
     {
-        const std::string name(xml_tools::ValueOf(XMLUtils::RequireAttribute("name", child, nullptr, inTitle)));
+        const std::string name(xml_tools::ValueOf(
+            XMLUtils::RequireAttribute("name", child, nullptr, inTitle, VELMORA_LOCATION, __LINE__)));
         const auto found = ioShared.GetComponents().find(name);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             VELMORA_THROW_FILE("[Copy Selector] Component " + name + " does not exist.");
@@ -269,8 +270,7 @@ CopySelector::CopySelector(const std::string& inTitle, IParameterControllerGener
       mShowOnCopy(inShowOnCopy),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "CopySelector", "PasteDone", e_void_void,
-                                               [this] { PasteDone(); });
+    RegisterSlot<void()>("PasteDone", e_void_void, [this] { PasteDone(); });
     RegisterSignal<void()>("TrigCopy", e_void_void, &mTrigCopy);
     RegisterSignal<void()>("TrigPaste", e_void_void, &mTrigPaste);
 }

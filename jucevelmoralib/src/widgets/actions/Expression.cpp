@@ -101,11 +101,13 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
                                                DeclarativeUI::SShared& ioShared)
 {
     // The formula's own variables are "${name}" references too: only the constants are replaced now.
-    const std::string_view written = ValueOf(XMLUtils::RequireAttribute("evaluate", &inNode, nullptr));
+    const std::string_view written =
+        ValueOf(XMLUtils::RequireAttribute("evaluate", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
     const std::string formula = ioShared.UsesDollarBraceSyntax()
                                     ? SubstituteVariables(written, ioShared.GetStringConstants())
                                     : ResolveConstant(written, ioShared.GetStringConstants());
-    const ResultType type = ParseResultType(ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr)));
+    const ResultType type =
+        ParseResultType(ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
     const bool text = type == kString;
 
     std::vector<BoundVariable> bound;
@@ -119,7 +121,7 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
         const std::string name(NameOf(*attribute));
         if (kOwnAttributes.contains(name))
             continue;
-        const std::string value = ioShared.SubstituteConstants(ValueOf(*attribute));
+        const std::string value = ioShared.BasicShared::SubstituteConstants(ValueOf(*attribute));
         std::optional<std::string> param;
         ParamType paramType = kNormVal;
         if ((param = CallArgument(value, kNormValCall)))

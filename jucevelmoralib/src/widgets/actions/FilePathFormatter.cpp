@@ -2,13 +2,13 @@
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CException.h"
+#include "basictools/PathRules.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/xml_tools.h"
 
@@ -59,9 +59,8 @@ FilePathFormatter::FilePathFormatter(const std::string& inName,
     }
     else
     {
-        ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, inName, "FormatFilePath", e_void_string,
-                                                                     [this](const std::string& inPath)
-                                                                     { FormatFilePath(inPath); });
+        RegisterSlot<void(const std::string&)>("FormatFilePath", e_void_string,
+                                               [this](const std::string& inPath) { FormatFilePath(inPath); });
     }
     RegisterSignal<void(const std::string&)>("FilePath", e_void_string, &mFilePath);
     RegisterSignal<void(const std::string&)>("FileNameWithExt", e_void_string, &mFileNameWithExt);
@@ -80,26 +79,33 @@ void FilePathFormatter::FormatParameter()
 // logged there, so that the other listeners of the parameter (and the rest of the GUI) still run.
 void FilePathFormatter::onAllGUILoaded()
 {
-    DeclarativeUI::GuardedCall(GetListenerName(), "GUI loaded", [this] { FormatParameter(); });
+    Guarded("GUI loaded", [this] { FormatParameter(); });
 }
 
 void FilePathFormatter::OnParamChanged(uint32_t)
 {
-    DeclarativeUI::GuardedCall(GetListenerName(), "parameter change", [this] { FormatParameter(); });
+    Guarded("parameter change", [this] { FormatParameter(); });
+}
+
+std::string FilePathFormatter::GuardOwnerName() const
+{
+    return GetListenerName();
 }
 
 void FilePathFormatter::FormatFilePath(const std::string& inPath)
 {
-    // A failure other than a missing file or folder leaves as the file-system error; nothing is sent.
-    fs::path path = inPath.empty() ? fs::path() : fs::weakly_canonical(fs::path(inPath));
+    // The names follow the Boost.Filesystem rules: "/" names itself, a trailing separator names ".",
+    // ".x" has an empty stem. A failure other than a missing file or folder leaves as the file-system
+    // error; nothing is sent.
+    std::string path = inPath.empty() ? std::string() : PathRules::WeaklyCanonical(inPath);
     if (mCheckIfPathExists && !path.empty() && !fs::exists(fs::status(path)))
         path.clear();
-    mFilePath(path.string());
-    const fs::path name = path.filename();
-    mFileNameWithExt(name.empty() ? mEmptyPathFileName : name.string());
-    mFileName(name.empty() ? mEmptyPathFileName : path.stem().string());
-    const fs::path parent = path.has_parent_path() ? path.parent_path().filename() : fs::path();
-    mParentFolderName(parent.empty() ? mEmptyPathParentFolderName : parent.string());
+    mFilePath(path);
+    const std::string name = PathRules::Filename(path);
+    mFileNameWithExt(name.empty() ? mEmptyPathFileName : name);
+    mFileName(name.empty() ? mEmptyPathFileName : PathRules::Stem(path));
+    const std::string parent = PathRules::ParentPath(path);
+    mParentFolderName(parent.empty() ? mEmptyPathParentFolderName : PathRules::Filename(parent));
 }
 
 } // namespace Velmora::JuceVelmoraLib

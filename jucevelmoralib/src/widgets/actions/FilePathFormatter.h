@@ -39,6 +39,8 @@ public:
 
     void onAllGUILoaded() override;
     void OnParamChanged(uint32_t inParamId) override;
+    // The guard's log lines name the action.
+    std::string GuardOwnerName() const override;
     // Sends the four texts. A file-system failure other than a missing file or folder throws
     // std::filesystem::filesystem_error and sends nothing; the slot and the notices log it.
     void FormatFilePath(const std::string& inPath);

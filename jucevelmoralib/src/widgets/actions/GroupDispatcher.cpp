@@ -77,7 +77,6 @@ GroupDispatcher::GroupDispatcher(const std::string& inName, DeclarativeUI::IPara
     : ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, nullptr), mNodes(std::move(inNodes))
 {
     using namespace DeclarativeUI;
-    using ActionSupport::RegisterGuardedSlot;
     for (auto& node : mNodes)
         for (SmartComponent* component : node.second)
             component->AddListener(this);
@@ -88,16 +87,12 @@ GroupDispatcher::GroupDispatcher(const std::string& inName, DeclarativeUI::IPara
     RegisterSignal<void(int)>("SelectGroup", e_void_int, &mSelectGroup);
     RegisterSignal<void(int)>("GroupIsNonEmpty", e_void_int, &mGroupIsNonEmpty);
     RegisterSignal<void(int)>("GroupIsEmpty", e_void_int, &mGroupIsEmpty);
-    RegisterGuardedSlot<void(int)>(*this, inName, "CurrentGroupNumberChanged", e_void_int,
-                                   [this](int inGroup) { SetCurrentGroup(inGroup); });
-    RegisterGuardedSlot<void()>(*this, inName, "ClearGroup", e_void_void, [this] { ClearGroup(mCurrentGroup); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "ClearGroupInt", e_void_int,
-                                   [this](int inGroup) { ClearGroup(inGroup); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "EditModeChanged", e_void_int,
-                                   [this](int inOn) { SetEditMode(inOn); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "RefreshGroup", e_void_int,
-                                   [this](int inNode) { RefreshGroup(inNode); });
-    RegisterGuardedSlot<void()>(*this, inName, "RefreshEmptyness", e_void_void, [this] { RefreshEmptyness(); });
+    RegisterSlot<void(int)>("CurrentGroupNumberChanged", e_void_int, [this](int inGroup) { SetCurrentGroup(inGroup); });
+    RegisterSlot<void()>("ClearGroup", e_void_void, [this] { ClearGroup(mCurrentGroup); });
+    RegisterSlot<void(int)>("ClearGroupInt", e_void_int, [this](int inGroup) { ClearGroup(inGroup); });
+    RegisterSlot<void(int)>("EditModeChanged", e_void_int, [this](int inOn) { SetEditMode(inOn); });
+    RegisterSlot<void(int)>("RefreshGroup", e_void_int, [this](int inNode) { RefreshGroup(inNode); });
+    RegisterSlot<void()>("RefreshEmptyness", e_void_void, [this] { RefreshEmptyness(); });
 }
 
 int32_t GroupDispatcher::GroupOf(size_t inNode)
@@ -122,28 +117,32 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* inComponent, const
     if (inComponent == nullptr)
         return;
     // A failure (a group outside 0..4) is logged and goes no further.
-    DeclarativeUI::GuardedCall(
-        GetListenerName(), "click",
-        [&]
-        {
-            const std::string name = inComponent->getName().toStdString();
-            for (size_t i = 0; i < mNodes.size(); ++i)
+    Guarded("click",
+            [&]
             {
-                const auto& components = mNodes[i].second;
-                if (std::none_of(components.begin(), components.end(),
-                                 [&](SmartComponent* inOther)
-                                 { return inOther != nullptr && inOther->getName().toStdString() == name; }))
-                    continue;
-                const int32_t before = GroupOf(i);
-                SetDiscreteValueOf(mNodes[i].first, before == mCurrentGroup ? 0 : mCurrentGroup, true);
-                const int32_t now = GroupOf(i);
-                if (mGroupCounts.at(static_cast<size_t>(now))++ == 0)
-                    mGroupIsNonEmpty(now);
-                if (before >= 1 && before <= 4 && --mGroupCounts.at(static_cast<size_t>(before)) == 0)
-                    mGroupIsEmpty(before);
-                return;
-            }
-        });
+                const std::string name = inComponent->getName().toStdString();
+                for (size_t i = 0; i < mNodes.size(); ++i)
+                {
+                    const auto& components = mNodes[i].second;
+                    if (std::none_of(components.begin(), components.end(),
+                                     [&](SmartComponent* inOther)
+                                     { return inOther != nullptr && inOther->getName().toStdString() == name; }))
+                        continue;
+                    const int32_t before = GroupOf(i);
+                    SetDiscreteValueOf(mNodes[i].first, before == mCurrentGroup ? 0 : mCurrentGroup, true);
+                    const int32_t now = GroupOf(i);
+                    if (mGroupCounts.at(static_cast<size_t>(now))++ == 0)
+                        mGroupIsNonEmpty(now);
+                    if (before >= 1 && before <= 4 && --mGroupCounts.at(static_cast<size_t>(before)) == 0)
+                        mGroupIsEmpty(before);
+                    return;
+                }
+            });
+}
+
+std::string GroupDispatcher::GuardOwnerName() const
+{
+    return GetListenerName();
 }
 
 void GroupDispatcher::onSmartComponentDeleted(SmartComponent* inComponent)
@@ -154,7 +153,7 @@ void GroupDispatcher::onSmartComponentDeleted(SmartComponent* inComponent)
 
 void GroupDispatcher::OnParamChanged(uint32_t inParamId)
 {
-    DeclarativeUI::GuardedCall(GetListenerName(), "parameter change", [&] { UpdateFromParam(inParamId); });
+    Guarded("parameter change", [&] { UpdateFromParam(inParamId); });
 }
 
 void GroupDispatcher::UpdateFromParam(uint32_t inParamId)

@@ -47,6 +47,8 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
     void OnParamChanged(uint32_t inParamId) override;
+    // The guard's log lines name the action.
+    std::string GuardOwnerName() const override;
 
     void SetCurrentGroup(int inGroup);
     void ClearGroup(int inGroup);

@@ -64,9 +64,9 @@ std::unique_ptr<GroupVoiceManager> GroupVoiceManager::Create(const XmlNode& inNo
         [&](const XmlNode& inChild)
         {
             const std::string groupName =
-                ioShared.SubstituteConstants(RequiredText(inChild, "group_component", __LINE__));
+                ioShared.BasicShared::SubstituteConstants(RequiredText(inChild, "group_component", __LINE__));
             const std::string editName =
-                ioShared.SubstituteConstants(RequiredText(inChild, "edit_component", __LINE__));
+                ioShared.BasicShared::SubstituteConstants(RequiredText(inChild, "edit_component", __LINE__));
             auto* group = dynamic_cast<Combobox*>(&component(groupName));
             if (group == nullptr)
                 throw CException("Child component " + groupName + " should be a combobox for GroupVoiceManager " +

@@ -30,7 +30,8 @@ using JuceVelmoraLib::SliderStyle;
 // The text as written, without constants.
 std::string RequiredText(const XmlNode& inNode, const char* inName)
 {
-    return std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
+    return std::string(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
 }
 
 // The value the source slider shows, discrete positions and reversal applied.
@@ -115,8 +116,10 @@ KnobMover::Timing KnobMover::ReadAttributes(const XmlNode& inNode)
 {
     Timing timing;
     // As written, by atoi.
-    timing.mTimeMs = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("time-ms", &inNode, nullptr));
-    timing.mNbStep = xml_tools::AttributeAto<int>(XMLUtils::RequireAttribute("nb-step", &inNode, nullptr));
+    timing.mTimeMs = xml_tools::AttributeAto<int>(
+        XMLUtils::RequireAttribute("time-ms", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
+    timing.mNbStep = xml_tools::AttributeAto<int>(
+        XMLUtils::RequireAttribute("nb-step", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__));
     timing.mType = RequiredText(inNode, "type");
     return timing;
 }
@@ -176,7 +179,8 @@ void KnobMover::GetComponents(const XmlNode& inNode, SShared& ioShared)
         const std::string_view tag = xml_tools::NameOf(*child);
         if (tag != "knob" && tag != "smartcomponent")
             KNOB_MOVER_THROW("[Fake Animator] Unknown node " + std::string(tag));
-        const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child);
+        const std::string title =
+            XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child, VELMORA_LOCATION, __LINE__);
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             KNOB_MOVER_THROW("The child component " + title + " has not been found.");

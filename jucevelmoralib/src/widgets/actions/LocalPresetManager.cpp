@@ -240,7 +240,7 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     const AttributeReader own(&inNode, ioShared, false);
     const auto required = [&](std::string_view inAttribute)
     {
-        XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle());
+        XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle(), {}, VELMORA_LOCATION, __LINE__);
         return reader.Text(inAttribute);
     };
     options.mExtension = required("extension");
@@ -265,8 +265,8 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     std::vector<GuiHandler*> handlers;
     for (const auto* attribute = inNode.first_attribute("handler"); attribute != nullptr;
          attribute = attribute->next_attribute("handler"))
-        for (const auto& piece :
-             SplitString(ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute)), ",", SplitMode::AnyCharacter))
+        for (const auto& piece : SplitString(ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*attribute)),
+                                             ",", SplitMode::AnyCharacter))
         {
             auto* handler = dynamic_cast<GuiHandler*>(&GetRequiredComponent(ioShared, piece, kCategory, {}));
             if (handler == nullptr)
@@ -298,26 +298,25 @@ LocalPresetManager::LocalPresetManager(const std::string& inTitle, IParameterCon
 {
     mPresetNameParams.resize(mBlocks.size(), kNoParamId);
     RegisterSignal<void(int)>("LocalPresetLoading", e_void_int, &mLoadingSignal);
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadPrevious", e_void_void,
-                                               [this]
-                                               {
-                                                   const int32_t count = PresetCount();
-                                                   LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1,
-                                                              mCurrentBlock);
-                                               });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadNext", e_void_void,
-                                               [this]
-                                               {
-                                                   // Nothing to step to: no modulo of zero.
-                                                   if (const int32_t count = PresetCount(); count > 0)
-                                                       LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
-                                               });
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "LocalPresetManager", "LoadIdx", e_void_int,
-                                                  [this](int inIndex)
-                                                  {
-                                                      if (inIndex >= 0 && inIndex < PresetCount())
-                                                          LoadPreset(inIndex, mCurrentBlock);
-                                                  });
+    RegisterSlot<void()>("LoadPrevious", e_void_void,
+                         [this]
+                         {
+                             const int32_t count = PresetCount();
+                             LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1, mCurrentBlock);
+                         });
+    RegisterSlot<void()>("LoadNext", e_void_void,
+                         [this]
+                         {
+                             // Nothing to step to: no modulo of zero.
+                             if (const int32_t count = PresetCount(); count > 0)
+                                 LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
+                         });
+    RegisterSlot<void(int)>("LoadIdx", e_void_int,
+                            [this](int inIndex)
+                            {
+                                if (inIndex >= 0 && inIndex < PresetCount())
+                                    LoadPreset(inIndex, mCurrentBlock);
+                            });
     std::error_code error;
     fs::create_directories(mOptions.mFolder, error);
     fs::create_directory(fs::path(mOptions.mFolder) / "Factory", error);

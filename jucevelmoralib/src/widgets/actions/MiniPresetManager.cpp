@@ -69,7 +69,7 @@ struct Reader
     void ReadCondition(const XmlNode& inNode)
     {
         const AttributeReader reader(&inNode, mShared, false);
-        XMLUtils::RequireAttribute("param", &inNode, nullptr);
+        XMLUtils::RequireAttribute("param", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
         const std::string param = reader.Text("param");
         bool internal = false;
         MiniPresetManager::SaveCondition condition{DeclarativeUI::ResolveParamId(mTitle, mShared, param, internal), {}};
@@ -103,10 +103,11 @@ struct Reader
 
     void ReadParam(const XmlNode& inNode)
     {
-        const std::string key = std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr)));
+        const std::string key = std::string(
+            xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
         if (std::any_of(mParams.begin(), mParams.end(), [&](const auto& inParam) { return inParam.key == key; }))
             VELMORA_THROW_FILE("[MiniPresetManager] Key: " + key + " already found. [" + mTitle + "]");
-        XMLUtils::RequireAttribute("name", &inNode, nullptr);
+        XMLUtils::RequireAttribute("name", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
         const std::string name = AttributeReader(&inNode, mShared, false).Text("name");
         bool internal = false;
         mParams.push_back({key, DeclarativeUI::ResolveParamId(mTitle, mShared, name, internal), mConditions});
@@ -175,18 +176,15 @@ MiniPresetManager::MiniPresetManager(const std::string& inTitle, IParameterContr
       mSettings(std::move(inSettings)),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPreset", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::Path); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPresetFromSampleFolder", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "LoadPresetFromResourcesFolder", e_void_string,
-        [this](const std::string& inText) { Load(inText, LoadMode::ResourcesFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
-        *this, "MiniPresetManager", "SavePreset", e_void_string,
-        [this](const std::string& inText) { SaveInternal(inText); });
+    RegisterSlot<void(const std::string&)>("LoadPreset", e_void_string,
+                                           [this](const std::string& inText) { Load(inText, LoadMode::Path); });
+    RegisterSlot<void(const std::string&)>("LoadPresetFromSampleFolder", e_void_string,
+                                           [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
+    RegisterSlot<void(const std::string&)>("LoadPresetFromResourcesFolder", e_void_string,
+                                           [this](const std::string& inText)
+                                           { Load(inText, LoadMode::ResourcesFolder); });
+    RegisterSlot<void(const std::string&)>("SavePreset", e_void_string,
+                                           [this](const std::string& inText) { SaveInternal(inText); });
 }
 
 MiniPresetManager::~MiniPresetManager()

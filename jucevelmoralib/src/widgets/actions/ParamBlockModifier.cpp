@@ -72,16 +72,18 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     {
         const std::string_view tag = xml_tools::NameOf(*child);
         if (tag == "block")
-            addPattern(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
+            addPattern(xml_tools::ValueOf(
+                XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle, VELMORA_LOCATION, __LINE__)));
         else if (tag == "copy_ignore" || tag == "swap_ignore")
         {
             const std::string target =
                 ioShared.UsesDollarBraceSyntax()
                     ? SubstituteVariables(
-                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)),
+                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle,
+                                                                        VELMORA_LOCATION, __LINE__)),
                           ioShared.GetStringConstants())
-                    : std::string(
-                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
+                    : std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr,
+                                                                                inTitle, VELMORA_LOCATION, __LINE__)));
             const auto found = std::find(texts.begin(), texts.end(), target);
             if (found == texts.end())
                 VELMORA_THROW_FILE(target + " is not a valid param name");
@@ -90,8 +92,11 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
             for (const auto* param = child->first_node("multiple_params"); param != nullptr;
                  param = param->next_sibling("multiple_params"))
             {
-                const std::string name = ExpandWithBlockIndex(
-                    ioShared, xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle)), first);
+                const std::string name =
+                    ExpandWithBlockIndex(ioShared,
+                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle,
+                                                                                       VELMORA_LOCATION, __LINE__)),
+                                         first);
                 bool internal = false;
                 list.push_back(DeclarativeUI::ResolveParamId(inTitle, ioShared, name, internal));
             }
@@ -179,16 +184,12 @@ ParamBlockModifier::ParamBlockModifier(const std::string& inTitle, IParameterCon
       mMaxIndex(inMaxBlock > 0 ? inMaxBlock - 1 : -1),
       mBlockSize(inBlockSize)
 {
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamBlockModifier", "ResetBlock", e_void_int,
-                                                  [this](int inIndex) { ResetBlock(inIndex); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CutPasteBlock", e_void_int_int,
-                                                       [this](int inSrc, int inDest)
-                                                       { PasteBlock(inSrc, inDest, true); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CopyPasteBlock", e_void_int_int,
-                                                       [this](int inSrc, int inDest)
-                                                       { PasteBlock(inSrc, inDest, false); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "SwapBlock", e_void_int_int,
-                                                       [this](int inL, int inR) { SwapBlock(inL, inR); });
+    RegisterSlot<void(int)>("ResetBlock", e_void_int, [this](int inIndex) { ResetBlock(inIndex); });
+    RegisterSlot<void(int, int)>("CutPasteBlock", e_void_int_int,
+                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, true); });
+    RegisterSlot<void(int, int)>("CopyPasteBlock", e_void_int_int,
+                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, false); });
+    RegisterSlot<void(int, int)>("SwapBlock", e_void_int_int, [this](int inL, int inR) { SwapBlock(inL, inR); });
 }
 
 ParamBlockModifier::~ParamBlockModifier() = default;

@@ -61,8 +61,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
     UIBuilderUtils::ForEachNode(inNode, ioShared, "block",
                                 [&](const XmlNode& inBlock)
                                 {
-                                    selector->AddBlock(xml_tools::ValueOf(
-                                        XMLUtils::RequireAttribute("block-start-param", &inBlock, nullptr, inTitle)));
+                                    selector->AddBlock(xml_tools::ValueOf(XMLUtils::RequireAttribute(
+                                        "block-start-param", &inBlock, nullptr, inTitle, VELMORA_LOCATION, __LINE__)));
                                 });
     if (selector->mBlocks.empty())
         VELMORA_THROW_FILE(inTitle + ": param_block_selector needs at least one block-start-param attribute.");
@@ -83,7 +83,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
             const std::string_view tag = xml_tools::NameOf(inChild);
             if (tag != "smartcomponent" && tag != "action")
                 return;
-            const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
+            const std::string title =
+                XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild, VELMORA_LOCATION, __LINE__);
             const AttributeReader child(&inChild, ioShared, false);
             const bool include = child.Has("include-children");
             if (tag == "action")
@@ -112,8 +113,9 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
             std::vector<std::string> excluded;
             for (const auto* names = inChild.first_attribute("exclude"); names != nullptr;
                  names = names->next_attribute("exclude"))
-                for (const auto& name : SplitString(ioShared.SubstituteConstants(xml_tools::ValueOf(*names)), ",",
-                                                    SplitMode::AnyCharacter))
+                for (const auto& name :
+                     SplitString(ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*names)), ",",
+                                 SplitMode::AnyCharacter))
                     excluded.push_back(name);
             if (!children && !excluded.empty())
                 VELMORA_THROW_FILE(inTitle + ": exclude is accepted only if include-children is true");

@@ -66,39 +66,36 @@ ParamCopier::ParamCopier(const std::string& inTitle, IParameterControllerGenerat
     RegisterSignal<void(int)>("PasteSignal", e_void_int, &mPasteSignal);
     RegisterSignal<void()>("CopySignalVoid", e_void_void, &mCopyVoid);
     RegisterSignal<void()>("PasteSignalVoid", e_void_void, &mPasteVoid);
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ParamCopier", "Copy", e_void_void,
-                                               [this] { Copy(mSettings.mReset); });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ParamCopier", "CopyAsReset", e_void_void,
-                                               [this] { Copy(true); });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ParamCopier", "Paste", e_void_void, [this] { Paste(); });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ParamCopier", "PasteFirst", e_void_void,
-                                               [this]
-                                               {
-                                                   if (auto* undo = ActionSupport::UndoOf(mPresetManager))
-                                                       undo->BeginTransaction(TransactionName(), 1);
-                                                   Paste();
-                                               });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ParamCopier", "PasteLast", e_void_void,
-                                               [this]
-                                               {
-                                                   Paste();
-                                                   if (auto* undo = ActionSupport::UndoOf(mPresetManager))
-                                                       undo->EndTransaction(false);
-                                               });
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamCopier", "CopyAtIndex", e_void_int,
-                                                  [this](int inBlock)
-                                                  {
-                                                      mCount = 0;
-                                                      CopyAtIndex(inBlock, mSettings.mReset, true);
-                                                  });
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamCopier", "CopyAtIndexAsReset", e_void_int,
-                                                  [this](int inBlock)
-                                                  {
-                                                      mCount = 0;
-                                                      CopyAtIndex(inBlock, true, true);
-                                                  });
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamCopier", "PasteAtIndex", e_void_int,
-                                                  [this](int inBlock) { PasteAtIndex(inBlock, true); });
+    RegisterSlot<void()>("Copy", e_void_void, [this] { Copy(mSettings.mReset); });
+    RegisterSlot<void()>("CopyAsReset", e_void_void, [this] { Copy(true); });
+    RegisterSlot<void()>("Paste", e_void_void, [this] { Paste(); });
+    RegisterSlot<void()>("PasteFirst", e_void_void,
+                         [this]
+                         {
+                             if (auto* undo = ActionSupport::UndoOf(mPresetManager))
+                                 undo->BeginTransaction(TransactionName(), 1);
+                             Paste();
+                         });
+    RegisterSlot<void()>("PasteLast", e_void_void,
+                         [this]
+                         {
+                             Paste();
+                             if (auto* undo = ActionSupport::UndoOf(mPresetManager))
+                                 undo->EndTransaction(false);
+                         });
+    RegisterSlot<void(int)>("CopyAtIndex", e_void_int,
+                            [this](int inBlock)
+                            {
+                                mCount = 0;
+                                CopyAtIndex(inBlock, mSettings.mReset, true);
+                            });
+    RegisterSlot<void(int)>("CopyAtIndexAsReset", e_void_int,
+                            [this](int inBlock)
+                            {
+                                mCount = 0;
+                                CopyAtIndex(inBlock, true, true);
+                            });
+    RegisterSlot<void(int)>("PasteAtIndex", e_void_int, [this](int inBlock) { PasteAtIndex(inBlock, true); });
     const auto entries = static_cast<size_t>(mSettings.mSelectors) * static_cast<size_t>(mSettings.mBlockSize);
     if (mSettings.mData)
         mDataClipboard.resize(entries);

@@ -115,11 +115,12 @@ std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const XmlNode& inNode, co
                 position.mReferences[inName] = container->second;
     }
     position.InitFromXML(&inNode, reader.GetStyle(), inName, ioShared);
-    box->mCloseOnClick = reader.Number("close-on-click", 1.0f) > 0.0f;
-    box->mCloseOnDoubleClick = reader.Number("close-on-double-click", 0.0f) > 0.0f;
+    // In the order the combobox's description reads them.
     static const AttributeTable<ComboboxCustom> table{
+        {"close-on-click", &ComboboxCustom::mCloseOnClick, AttributeParse::AboveZero, true},
         {"set-item-text", &ComboboxCustom::mSetItemText, AttributeParse::StrictFlag, false},
         {"custom-comp-text", &ComboboxCustom::mCustomComponentText, AttributeParse::Text, ""},
+        {"close-on-double-click", &ComboboxCustom::mCloseOnDoubleClick, AttributeParse::AboveZero, false},
         {"item-use-text-array", &ComboboxCustom::mItemUsesTextArray, AttributeParse::StrictFlag, false},
     };
     table.Read(reader, *box);

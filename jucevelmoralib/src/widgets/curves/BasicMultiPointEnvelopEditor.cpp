@@ -9,6 +9,7 @@
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/stlutils/Numbers.h"
+#include "basictools/stlutils/Rounding.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -1032,14 +1033,14 @@ void BasicMultiPointEnvelopEditor::PaintBackground(juce::Graphics& ioGraphics)
     const float base = mGridColourAlpha * (mSnapToGrid ? mSnapAlphaFactor : 1.0f);
     const auto alphaOf = [&c](float inFactor)
     {
-        const float a = std::nearbyint(inFactor * static_cast<float>(c.getAlpha()));
+        const float a = RoundHalfEven(inFactor * static_cast<float>(c.getAlpha()));
         return static_cast<uint8_t>(std::min(a, 255.0f));
     };
     const float a = static_cast<float>(alphaOf(base));
     const auto lineColour = [&](int inLine, int inCount)
     {
         const float f = inLine % 4 == 0 && inLine != inCount ? mQuarterLineAlphaFactor : 1.0f;
-        const float alpha = std::min(std::nearbyint(f * a), 255.0f);
+        const float alpha = std::min(RoundHalfEven(f * a), 255.0f);
         return c.withAlpha(static_cast<uint8_t>(alpha));
     };
     // Columns along the width, then rows along the height.

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/BendableSegment.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ void BendableSegment::SetBend(float inBend)
 
 float BendableSegment::DragOffsetOf(const juce::MouseEvent& inEvent)
 {
-    return std::nearbyint(inEvent.position.y - inEvent.mouseDownPosition.y);
+    return RoundHalfEven(inEvent.position.y - inEvent.mouseDownPosition.y);
 }
 
 void BendableSegment::DragBend(bool inFine, float inOffset)

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ uint8_t TrackingAlpha(int inAge)
         return 0;
     if (fraction >= 1.0f)
         return 255;
-    return static_cast<uint8_t>(std::nearbyint(255.0f * fraction));
+    return static_cast<uint8_t>(RoundHalfEven(255.0f * fraction));
 }
 
 } // namespace
@@ -338,7 +339,7 @@ std::vector<uint8_t> CurveSmallView::TrailAlphas(size_t inCount)
     for (size_t i = 0; i < inCount; ++i)
     {
         alphas.push_back(static_cast<uint8_t>(alpha));
-        alpha = std::min(255.0f, std::nearbyint(alpha * 0.8f));
+        alpha = std::min(255.0f, RoundHalfAway(alpha * 0.8f));
     }
     return alphas;
 }

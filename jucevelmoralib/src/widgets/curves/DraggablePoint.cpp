@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,7 @@ namespace Velmora::JuceVelmoraLib {
 
 juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor)
 {
-    const float scaled = std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor);
+    const float scaled = RoundHalfEven(static_cast<float>(inColour.getAlpha()) * inFactor);
     return inColour.withAlpha(static_cast<uint8_t>(std::clamp(scaled, 0.0f, 255.0f)));
 }
 
@@ -145,7 +147,7 @@ void DraggablePoint::mouseDrag(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDrag(inEvent);
     const juce::Point<float> travel = inEvent.position - inEvent.mouseDownPosition;
     const float factor = inEvent.mods.isCtrlDown() ? 0.25f : 1.0f;
-    const auto offset = [factor](float inTravel) { return static_cast<int>(std::nearbyint(inTravel) * factor); };
+    const auto offset = [factor](float inTravel) { return static_cast<int>(RoundHalfEven(inTravel) * factor); };
     const juce::Point<int> centre = Clamped(mDragOrigin + juce::Point<int>(offset(travel.x), offset(travel.y)));
     if (mOwner != nullptr)
         mOwner->PointDragged(*this, mIndex, centre, inEvent);

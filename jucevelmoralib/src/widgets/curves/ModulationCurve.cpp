@@ -58,17 +58,22 @@ ModulationCurve::ModulationCurve(const std::string& inName, DeclarativeUI::IPara
 
 void ModulationCurve::UpdateFromParam(int /*inParamId*/)
 {
-    mStart = DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 0));
-    mControl = {DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 1)),
-                DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 2))};
-    mEnd = DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 3));
+    mStart = DirectEditing::ValueAt(*this, 0);
+    mControl = {DirectEditing::ValueAt(*this, 1), DirectEditing::ValueAt(*this, 2)};
+    mEnd = DirectEditing::ValueAt(*this, 3);
     repaint();
 }
 
 juce::Point<int> ModulationCurve::ToPixels(juce::Point<float> inCurvePoint) const
 {
-    return {static_cast<int>((inCurvePoint.x - kXMin) * static_cast<float>(getWidth() - 1) / kXSpan + 0.5f),
-            static_cast<int>((kYMax - inCurvePoint.y) * static_cast<float>(getHeight() - 1) / kYSpan + 0.5f)};
+    // The values are the parameters' as they are: a pixel far off the component stays an int.
+    const auto pixel = [](float inPosition)
+    {
+        constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
+        return std::isnan(inPosition) ? 0 : static_cast<int>(std::clamp(inPosition, -kLimit, kLimit));
+    };
+    return {pixel((inCurvePoint.x - kXMin) * static_cast<float>(getWidth() - 1) / kXSpan + 0.5f),
+            pixel((kYMax - inCurvePoint.y) * static_cast<float>(getHeight() - 1) / kYSpan + 0.5f)};
 }
 
 juce::Point<float> ModulationCurve::ToCurve(juce::Point<int> inPixel) const
@@ -86,11 +91,12 @@ std::vector<size_t> ModulationCurve::PositionsOf(int inHandle) const
     return {3};
 }
 
-void ModulationCurve::FollowPointer(juce::Point<float> inCurvePoint)
+void ModulationCurve::FollowPointer(juce::Point<float> inCurvePoint, bool inClamp)
 {
-    // Parameters hold 0..1: a press in the margin writes the nearest edge.
-    const float x = DirectEditing::Clamp01(inCurvePoint.x);
-    const float y = DirectEditing::Clamp01(inCurvePoint.y);
+    // A drag keeps the handle in the curve space; the press writes the pointer as it is, and the
+    // parameter's write keeps it within 0..1.
+    const float x = inClamp ? std::clamp(inCurvePoint.x, 0.0f, 1.0f) : inCurvePoint.x;
+    const float y = inClamp ? std::clamp(inCurvePoint.y, 0.0f, 1.0f) : inCurvePoint.y;
     if (mGrabbed == 1)
         SetValueOf(mParamIds[0], y, false);
     else if (mGrabbed == 2)
@@ -128,7 +134,7 @@ void ModulationCurve::mouseDown(const juce::MouseEvent& inEvent)
     {
         DirectEditing::BeginEdits(*this, PositionsOf(mGrabbed));
         mPressPosition = c;
-        FollowPointer(c);
+        FollowPointer(c, false);
     }
     SmartComponent::mouseDown(inEvent);
 }
@@ -138,7 +144,7 @@ void ModulationCurve::mouseDrag(const juce::MouseEvent& inEvent)
     if (DirectEditing::IgnoresMouse(*this))
         return;
     if (mGrabbed != -1)
-        FollowPointer(ToCurve(inEvent.getPosition()));
+        FollowPointer(ToCurve(inEvent.getPosition()), true);
     SmartComponent::mouseDrag(inEvent);
 }
 
@@ -190,7 +196,7 @@ std::unique_ptr<Ribbon> Ribbon::Create(const rapidxml::xml_node<>& inNode, const
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const auto* image = inNode.first_attribute("image");
     xml_tools::CheckRequiredAttribute(image, VELMORA_FILE, __LINE__, "image", "ribbon " + inName);
-    const std::string path = ioShared.SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
+    const std::string path = ioShared.BasicShared::SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
     const uint32_t id = params.mParamId;
     auto ribbon = std::make_unique<Ribbon>(inName, ioShared.GetParameterControllerGenerator(), id);
     if (!path.empty() && !ribbon->SetImageAttribute("image", path, true))

@@ -46,7 +46,7 @@ public:
 
 private:
     std::vector<size_t> PositionsOf(int inHandle) const;
-    void FollowPointer(juce::Point<float> inCurvePoint);
+    void FollowPointer(juce::Point<float> inCurvePoint, bool inClamp);
 
     std::vector<uint32_t> mParamIds;
     float mStart = 0.0f;

@@ -172,7 +172,7 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
             DeclarativeUI::ReadParametersAttributes(*child, "", ioShared, "param");
         const auto* typeAttribute = child->first_attribute("type");
         xml_tools::CheckRequiredAttribute(typeAttribute, kSource, __LINE__, "type", "");
-        const std::string type = ioShared.SubstituteConstants(xml_tools::ValueOf(*typeAttribute));
+        const std::string type = ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*typeAttribute));
         int kind = 0;
         if (type == "LowShelf")
             kind = 0;

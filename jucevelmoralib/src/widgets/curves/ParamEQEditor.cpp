@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ void ParamEQ::PointDragged(DraggablePoint&, int inBand, juce::Point<int> inCentr
     {
         if (inBand >= 1 && inBand <= 3)
         {
-            const float dy = std::nearbyint(inEvent.position.y - inEvent.mouseDownPosition.y);
+            const float dy = RoundHalfAway(inEvent.position.y - inEvent.mouseDownPosition.y);
             const float q = std::clamp(mQAtPress - std::clamp(dy / hu, -1.0f, 1.0f), 0.0f, 1.0f);
             SetValueOf(IdsOf(inBand).mQ, q, true);
         }

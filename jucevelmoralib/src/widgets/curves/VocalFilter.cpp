@@ -66,8 +66,8 @@ void VocalFilterComponentXY::UpdateFromParam(int /*inParamId*/)
 
 void VocalFilterComponentXY::ReadPoint()
 {
-    mX = DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 0));
-    mY = 1.0f - DirectEditing::Clamp01(DirectEditing::ValueAt(*this, 1));
+    mX = DirectEditing::ValueAt(*this, 0);
+    mY = 1.0f - DirectEditing::ValueAt(*this, 1);
 }
 
 void VocalFilterComponentXY::visibilityChanged()
@@ -117,10 +117,10 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
     const float d2 = d.x * d.x + d.y * d.y;
     if (d2 > r2)
         m = c + d * std::sqrt(r2 / d2);
-    // The disc reaches past the shorter side of a long component. The parameters keep what they are
-    // given and pass it on to the host and the engine, which take only 0..1: the clamp is done here.
-    mX = DirectEditing::Clamp01(m.x / w);
-    mY = DirectEditing::Clamp01(m.y / h);
+    // The disc reaches past the shorter side of a long component: the values go out as they are, and
+    // the parameter's write keeps them within 0..1.
+    mX = m.x / w;
+    mY = m.y / h;
     SetValueOf(mParamIds[0], mX, false);
     SetValueOf(mParamIds[1], 1.0f - mY, false);
     UpdateFromParam(-1);

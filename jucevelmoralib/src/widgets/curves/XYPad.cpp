@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/stlutils/Numbers.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -404,8 +405,8 @@ void XYParameterPin::mouseDrag(const juce::MouseEvent& inEvent)
     if (mParent != nullptr)
     {
         const juce::Point<float> offset = inEvent.position - inEvent.mouseDownPosition;
-        const juce::Point<int> p = mPositionAtPress + juce::Point<int>(static_cast<int>(std::nearbyint(offset.x)),
-                                                                       static_cast<int>(std::nearbyint(offset.y)));
+        const juce::Point<int> p = mPositionAtPress + juce::Point<int>(static_cast<int>(RoundHalfEven(offset.x)),
+                                                                       static_cast<int>(RoundHalfEven(offset.y)));
         mX = Fraction(static_cast<float>(p.x), static_cast<float>(mParent->getWidth() - getWidth()));
         mY = 1.0f - Fraction(static_cast<float>(p.y), static_cast<float>(mParent->getHeight() - getHeight()));
     }

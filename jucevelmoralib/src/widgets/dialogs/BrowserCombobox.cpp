@@ -50,7 +50,8 @@ std::unique_ptr<BrowserCombobox> BrowserCombobox::Create(const rapidxml::xml_nod
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     auto combobox = std::make_unique<BrowserCombobox>(inName, ioManager, reader.Flag("fixed-button-w", false));
-    const std::string kind(xml_tools::ValueOf(XMLUtils::RequireAttribute("item-type", &inNode, reader.GetStyle())));
+    const std::string kind(xml_tools::ValueOf(
+        XMLUtils::RequireAttribute("item-type", &inNode, reader.GetStyle(), {}, "PresetBrowser/BrowserCombobox", 325)));
     combobox->mItemKind = kind == "Types" ? kTypes : kind == "Packs" ? kPacks : kFixedList;
     return combobox;
 }

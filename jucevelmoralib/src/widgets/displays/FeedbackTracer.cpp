@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/Numbers.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -325,7 +326,7 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     const auto scaled = [](juce::Colour inColour, float inFactor)
     {
         return inColour.withAlpha(
-            static_cast<uint8_t>(std::min(255.0f, std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor))));
+            static_cast<uint8_t>(std::min(255.0f, RoundHalfAway(static_cast<float>(inColour.getAlpha()) * inFactor))));
     };
     const uint64_t c = DrawnGridCount(mColumns, w - 2.0f);
     juce::Colour last = mGridColour;

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <cmath>
 
@@ -248,7 +249,7 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
             mVertical ? juce::Rectangle<float>(0.0f, mLastSegment.getY(), w, mLastSegment.getHeight())
                       : juce::Rectangle<float>(mLastSegment.getX(), 0.0f, mLastSegment.getWidth(), h);
         const auto alpha = static_cast<uint8_t>(
-            std::min(255.0f, std::nearbyint(static_cast<float>(inBand.mColour.getAlpha()) * mGlowAlpha)));
+            std::min(255.0f, RoundHalfEven(static_cast<float>(inBand.mColour.getAlpha()) * mGlowAlpha)));
         const juce::Colour glowColour = inBand.mColour.withAlpha(alpha);
         juce::ColourGradient gradient =
             mVertical ? juce::ColourGradient(juce::Colours::transparentBlack, 0.0f, glow.getBottom(),

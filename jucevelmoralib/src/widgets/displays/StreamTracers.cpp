@@ -10,6 +10,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/Rounding.h"
 #include "basictools/stlutils/utils.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -96,7 +97,7 @@ void CoverQuadStrip(juce::Colour inColour, const std::vector<std::pair<juce::Poi
     gl.Begin(GL_QUAD_STRIP);
     for (const auto& [point, factor] : inVertices)
     {
-        const float alpha = std::min(255.0f, std::nearbyint(static_cast<float>(inColour.getAlpha()) * factor));
+        const float alpha = std::min(255.0f, RoundHalfAway(static_cast<float>(inColour.getAlpha()) * factor));
         gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), alpha / 255.0f);
         gl.Vertex2f(point.x, point.y);
     }
@@ -900,7 +901,7 @@ void CircularBandsViewer::RenderOpenGLWithinParentContext()
         const auto alpha = [](float inFactor) {
             return static_cast<uint8_t>(!(inFactor > 0.0f) ? 0
                                         : inFactor >= 1.0f ? 255
-                                                           : std::nearbyint(255.0f * inFactor));
+                                                           : RoundHalfAway(255.0f * inFactor));
         };
         GLU::StencilFillPolygon(
             polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0,

@@ -14,6 +14,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/stlutils/Numbers.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -42,7 +43,7 @@ uint8_t AlphaByte(float inAlpha)
         return 0;
     if (inAlpha >= 1.0f)
         return 255;
-    return static_cast<uint8_t>(std::nearbyint(inAlpha * 255.0f));
+    return static_cast<uint8_t>(RoundHalfEven(inAlpha * 255.0f));
 }
 
 } // namespace

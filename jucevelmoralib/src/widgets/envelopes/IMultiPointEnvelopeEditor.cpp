@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -730,7 +731,7 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
     // A plain decimal as written (no constants), as atof reads it: a constant name gives 0.
     mWidgetsScale = read.AtoNumber<float>("widgets-scale", mWidgetsScale);
     mSetValueOnMouseUp = read.Flag("set-value-on-mouse-up", false);
-    mWithLevel = !read.Flag("without-level", false);
+    mWithLevel = !read.Flag("without-level", !mWithLevel);
     mUsingRates = read.Flag("using-rates", mUsingRates);
     mInvertedRates = read.Flag("inverted-rates", mInvertedRates);
     mXRelative = read.Flag("x-relative", mXRelative);
@@ -923,7 +924,7 @@ void IMultiPointEnvelopeEditor::PaintEnvelope(juce::Graphics& ioGraphics)
         return;
     const uint8_t alpha = mFillAlpha <= 0.0f   ? uint8_t{0}
                           : mFillAlpha >= 1.0f ? uint8_t{255}
-                                               : static_cast<uint8_t>(std::nearbyint(255.0f * mFillAlpha));
+                                               : static_cast<uint8_t>(RoundHalfAway(255.0f * mFillAlpha));
     const juce::Colour fill = mSegmentColour.withAlpha(alpha);
     if (!mPrettyAlpha)
         ioGraphics.setColour(fill);

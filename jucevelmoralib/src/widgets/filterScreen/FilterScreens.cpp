@@ -149,20 +149,12 @@ bool MultiModeBiquadRow::RegisterSlot(IFilterScreen& ioScreen, const std::string
     ioScreen.RegisterSlot<void(const std::string&)>(inName, e_void_string,
                                                     [this, &ioScreen](const std::string& inMode)
                                                     {
+                                                        // An unknown mode throws to the slot's guard, which logs
+                                                        // it; the mode stays.
                                                         if (!mSlotModeOnly)
                                                             return;
-                                                        // A throw from a slot would end the host: the mode stays and
-                                                        // the word is logged.
-                                                        try
-                                                        {
-                                                            SelectMode(ioScreen, inMode);
-                                                            ioScreen.mNeedsRecompute = true;
-                                                        }
-                                                        catch (const CException& inError)
-                                                        {
-                                                            VLOG("gui", 4, ioScreen.getName().toStdString(), ": ",
-                                                                 inError.GetText());
-                                                        }
+                                                        SelectMode(ioScreen, inMode);
+                                                        ioScreen.mNeedsRecompute = true;
                                                     });
     return true;
 }

@@ -2,6 +2,8 @@
 
 // Colour arithmetic the small indicators share.
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -25,7 +27,7 @@ inline uint8_t AlphaOf(float inFraction)
         return 0;
     if (inFraction >= 1.0f)
         return 255;
-    return static_cast<uint8_t>(std::nearbyint(inFraction * 255.0f));
+    return static_cast<uint8_t>(RoundHalfEven(inFraction * 255.0f));
 }
 
 } // namespace Velmora::JuceVelmoraLib::Indicators

@@ -20,8 +20,8 @@ unsigned VelocityFromRatio(float inRatio) noexcept
 
 unsigned ImageKeyboardVelocity(int inIsBlackKey, bool inPlainRatio, int inPosition, int inExtent) noexcept
 {
-    if (inExtent == 0)
-        return 1;
+    // A key of no height divides by zero as floats do: a press below its top is loudest (an infinite
+    // ratio), one at its top (0 / 0) the softest.
     const float factor = inIsBlackKey != 0 && !inPlainRatio ? 2.0f : 1.0f;
     return VelocityFromRatio(factor * static_cast<float>(inPosition) / static_cast<float>(inExtent));
 }

@@ -36,35 +36,36 @@ std::string ReplaceSize(std::string inText, const std::string& inSize)
 std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                            DeclarativeUI::SShared& ioShared)
 {
+    // In the order the keyboard's description gives. The keys' own attributes are the element's; the
+    // style serves the drag margin and the images' size only.
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    // The keys' own attributes are the element's; the style serves the drag margin and the images' size only.
-    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
-    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
         own.Required(required, {}, kKeyboardWidgetSource, __LINE__);
     Settings settings;
     settings.mFirstParamId =
         params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);
-    // An attribute that is absent or empty keeps the default.
+    // A present attribute is converted whatever its text, an empty one included; only an absent one
+    // keeps the default.
     const auto number = [&]<class T>(const char* inName, T inDefault) -> T
     {
         const auto* attribute = own.Find(inName);
-        return attribute == nullptr || attribute->value_size() == 0 ? inDefault
-                                                                    : xml_tools::AttributeNumber<T>(*attribute);
+        return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<T>(*attribute);
     };
-    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*own.Find("midi-first"));
-    const int nbKeys = xml_tools::AttributeNumber<int>(*own.Find("nb-keys"));
     settings.mScaleKeysPosX = number("scale-keys-pos-x", settings.mScaleKeysPosX);
     settings.mTransparency = number("transparency", 0) > 0;
     settings.mAdjustSpacing = number("adjust-spacing", 0) > 0;
     settings.mMinimalSpacing = own.Integer("minimal-spacing", 0);
+    const std::string path = ioShared.BasicShared::SubstituteConstants(own.Raw("img-path"));
     if (read.Has("drag-margin"))
         settings.mDragMargin =
             XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, read.Text("drag-margin", "10")));
     const bool only200p = read.Flag("only-200p-images", true);
+    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*own.Find("midi-first"));
+    const int nbKeys = xml_tools::AttributeNumber<int>(*own.Find("nb-keys"));
 
-    const std::string path = ioShared.SubstituteConstants(own.Raw("img-path"));
     const std::string resolved = ReplaceSize(path, CSingleton<VelmoraImageManager>::GetInstance().GetSizeName());
     std::string found;
     if (!Resources::GetInstance().FindFile(resolved, found, true))
@@ -114,13 +115,15 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
     // "nb-keys" 0: no key, and no first key to take the origin from.
     if (mKeys.empty())
         return;
+    // The first key is the note "midi-first" (the build checked it).
     const auto& first = mKeys.begin()->second.mPictures;
-    const int originX = std::min(first.mDownX, first.mUpX);
+    mOriginX = std::min(first.mDownX, first.mUpX);
     const std::string name = getName().toStdString();
     int index = 0;
     const int count = static_cast<int>(mKeys.size());
     for (auto& [note, key] : mKeys)
     {
+        OffsetKeyPositions(note);
         const auto paramId = static_cast<uint32_t>(mSettings.mFirstParamId + index);
         const bool front = mSettings.mTransparency && index < count / 2;
         for (bool bottom : {false, true})
@@ -140,8 +143,8 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
             int width = 0;
             int height = 0;
             part->GetImageSize("img-off", width, height);
-            const int x = (key.mPictures.mUpX >= 0 ? key.mPictures.mUpX : key.mPictures.mDownX) - originX;
-            part->setBounds(x, 0, width, height);
+            // A key without a released picture keeps its "none" position, -1, moved by the origin.
+            part->setBounds(key.mPictures.mUpX, 0, width, height);
             addChildComponent(part, front ? -1 : 0);
             part->setVisible(true);
             AddSmartChild(std::move(owned));
@@ -157,7 +160,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
 void Keyboard::LayoutChildren()
 {
     SmartComponent::LayoutChildren();
-    const auto height = static_cast<double>(getHeight());
+    const auto height = static_cast<float>(getHeight());
     for (auto& [note, key] : mKeys)
     {
         if (key.mKey == nullptr || key.mKey->getWidth() <= 0)
@@ -171,12 +174,17 @@ void Keyboard::LayoutChildren()
             int imageHeight = 0;
             if (!button->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
                 return juce::Rectangle<int>(x, 0, 0, 0);
-            const double s = height / static_cast<double>(imageHeight);
-            return juce::Rectangle<int>(x, 0, static_cast<int>(width * s), static_cast<int>(imageHeight * s));
+            // The scale in float, the products in double: a 100-pixel keyboard over 3-pixel pictures
+            // scales by 33.333332 and draws 99-pixel keys.
+            const float s = height / static_cast<float>(imageHeight);
+            return juce::Rectangle<int>(x, 0, static_cast<int>(width * static_cast<double>(s)),
+                                        static_cast<int>(imageHeight * static_cast<double>(s)));
         };
         key.mPressed = scaled("img-on");
         key.mReleased = scaled("img-off");
-        SetKeyBounds(note, key.mKey->IsToggled());
+        // Every layout shows the released geometry; a key that is down takes its pressed one again
+        // at its next toggle.
+        SetKeyBounds(note, false);
     }
     if (mSettings.mAdjustSpacing)
         EqualiseWhiteGaps();
@@ -225,6 +233,15 @@ void Keyboard::StackSplitKeys()
             part->toFront(false);
     };
     StackKeyParts(f, n, front);
+}
+
+void Keyboard::OffsetKeyPositions(unsigned inNote)
+{
+    const auto found = mKeys.find(inNote);
+    if (found == mKeys.end())
+        return;
+    found->second.mPictures.mDownX -= mOriginX;
+    found->second.mPictures.mUpX -= mOriginX;
 }
 
 void Keyboard::SetKeyBounds(unsigned inNote, bool inPressed)

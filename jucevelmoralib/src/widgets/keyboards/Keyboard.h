@@ -56,7 +56,10 @@ public:
     unsigned GetVelocity(int inIsBlackKey, bool inPlainRatio, const int& inPosition, const int& inExtent) override;
 
     void SetKeyBounds(unsigned inNote, bool inPressed);
+    // Moves the note's picture positions by the origin (the first key's leftmost picture).
+    void OffsetKeyPositions(unsigned inNote);
     KeyboardKey* GetKey(unsigned inNote) const;
+    int GetOriginX() const noexcept { return mOriginX; }
     size_t GetKeyCount() const noexcept { return mKeys.size(); }
     const Settings& GetSettings() const noexcept { return mSettings; }
 
@@ -77,6 +80,7 @@ private:
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     Settings mSettings;
     bool mSplitKeys;
+    int mOriginX = 0;
     std::map<unsigned, KeyDesc> mKeys;
     KeyboardNoteInput mInput;
 };

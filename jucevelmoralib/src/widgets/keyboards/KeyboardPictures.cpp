@@ -40,7 +40,8 @@ std::string_view WithoutExtension(std::string_view inName)
 // The notes found must be the "nb-keys" notes from "midi-first" on.
 template <class Keys> void CheckKeyCount(const Keys& inKeys, int inMidiFirst, int inNbKeys, std::string_view inSource)
 {
-    if (inKeys.size() != static_cast<size_t>(std::max(inNbKeys, 0)))
+    // Compared as numbers: a negative count matches no folder, not even an empty one.
+    if (static_cast<long long>(inKeys.size()) != static_cast<long long>(inNbKeys))
         throw CException("Nb keys in xml (" + std::to_string(inNbKeys) + ") is different of nb resources files (" +
                              std::to_string(inKeys.size()) + ")",
                          inSource, __LINE__);

@@ -57,7 +57,7 @@ int32_t SliderCreation::ImageCount(const WidgetAttributeReader& inReader, std::s
         if (const auto value = WholeInteger(raw))
             return *value;
         // Then std::stoi of the resolved text: one that is no number throws its std::invalid_argument.
-        return CNumber<int32_t>::Sto(inReader.GetShared().SubstituteConstants(raw));
+        return CNumber<int32_t>::Sto(inReader.GetShared().BasicShared::SubstituteConstants(raw));
     }
     if (const auto value = WholeInteger(CountTextOfPath(inPath)))
         return *value;

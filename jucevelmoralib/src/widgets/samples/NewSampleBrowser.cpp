@@ -12,10 +12,10 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #undef VELMORA_FILE
@@ -23,7 +23,6 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
 namespace {
@@ -250,22 +249,22 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
         const std::string& root = mSettings.mSampleRoot;
         const bool underRoot = SampleImport::StartsAtRoot(value, root);
         (isSample ? mLoadedSamplePath : mCueSamplePath) = value;
-        fs::path parent = fs::path(value).parent_path();
+        std::string parent = PathRules::ParentPath(value);
         if (mUserFolderMode)
         {
             for (uint64_t level = 0; level < mSampleDepth; ++level)
-                parent = parent.parent_path();
-            mLoadedBank = parent.string();
+                parent = PathRules::ParentPath(parent);
+            mLoadedBank = parent;
         }
         else
-            mLoadedBank = parent.filename().string();
-        const fs::path grand = parent.parent_path();
+            mLoadedBank = PathRules::Filename(parent);
+        const std::string grand = PathRules::ParentPath(parent);
         if (!mSettings.mBankSubfolder.empty())
-            mLoadedFolder = mUserFolderMode ? grand.string() : grand.parent_path().filename().string() + suffix;
+            mLoadedFolder = mUserFolderMode ? grand : PathRules::Filename(PathRules::ParentPath(grand)) + suffix;
         else if (mRoles.mCue == kNone || (isSample && !mUserFolderMode))
             // The loaded sample's own folder, also when a cue parameter is declared: the bank of a
             // loaded file would otherwise fall back to the default bank.
-            mLoadedFolder = grand.filename().string();
+            mLoadedFolder = PathRules::Filename(grand);
         if (underRoot && mLoadedFolder != Folder(true) && mLoadedFolder != Folder(false))
         {
             mLoadedBank = mSettings.mDefaultBank;
@@ -278,7 +277,7 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
         return;
     }
     Refresh(false, false, false, false);
-    const std::string stem = fs::path(mLoadedSamplePath).stem().string();
+    const std::string stem = PathRules::Stem(mLoadedSamplePath);
     mSignals.Emit("FileNameChanged", mLoadedSamplePath.empty() ? std::string("Empty") : stem);
     if (!mLoadedSamplePath.empty())
         mSignals.Emit("SamplePathChanged", mLoadedSamplePath);

@@ -11,8 +11,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #undef VELMORA_FILE
@@ -20,15 +20,14 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
 namespace {
 
+// "Empty" for no path; otherwise the stem, which is empty for a name such as ".wav".
 std::string StemOrEmpty(const std::string& inPath)
 {
-    const std::string stem = fs::path(inPath).stem().string();
-    return stem.empty() ? "Empty" : stem;
+    return inPath.empty() ? "Empty" : PathRules::Stem(inPath);
 }
 
 } // namespace
@@ -270,13 +269,13 @@ void SampleBrowser::TakeOver(uint32_t inParamId)
     }
     else if (SampleImport::StartsAtRoot(value, root))
     {
-        const fs::path rest(value.substr(root.size()));
-        mCurrentSample = rest.stem().string();
-        mCurrentBank = rest.parent_path().filename().string();
-        fs::path group = rest.parent_path().parent_path();
+        const std::string rest = value.substr(root.size());
+        mCurrentSample = PathRules::Stem(rest);
+        mCurrentBank = PathRules::Filename(PathRules::ParentPath(rest));
+        std::string group = PathRules::ParentPath(PathRules::ParentPath(rest));
         if (!mSettings.mBankSubfolder.empty())
-            group = group.parent_path();
-        mCurrentListPath = group.filename().string() + Sub();
+            group = PathRules::ParentPath(group);
+        mCurrentListPath = PathRules::Filename(group) + Sub();
         if (mCurrentListPath != ListPath(true) && mCurrentListPath != ListPath(false))
         {
             mCurrentBank = mSettings.mDefaultBank;
@@ -285,7 +284,7 @@ void SampleBrowser::TakeOver(uint32_t inParamId)
     }
     else
     {
-        mCurrentSample = fs::path(value).stem().string();
+        mCurrentSample = PathRules::Stem(value);
         mCurrentBank = mSettings.mDefaultBank;
         mCurrentListPath = ListPath(true);
     }

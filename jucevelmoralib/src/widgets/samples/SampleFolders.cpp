@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -137,7 +138,8 @@ std::vector<std::string> ExtensionsFromWildcard(std::string_view inWildcard)
 
 bool HasAcceptedExtension(const fs::path& inPath, const std::vector<std::string>& inExtensions)
 {
-    const std::string extension = LowerCopy(inPath.extension().string());
+    // Boost.Filesystem's extension: a file named ".wav" has it.
+    const std::string extension = LowerCopy(PathRules::Extension(inPath.string()));
     return std::find(inExtensions.begin(), inExtensions.end(), extension) != inExtensions.end();
 }
 
@@ -217,9 +219,8 @@ bool IsRegularFile(const fs::path& inPath) noexcept
 
 std::string FreeFileName(const fs::path& inFolder, const std::string& inFileName)
 {
-    const fs::path name(inFileName);
-    const std::string stem = name.stem().string();
-    const std::string extension = name.extension().string();
+    const std::string stem = PathRules::Stem(inFileName);
+    const std::string extension = PathRules::Extension(inFileName);
     std::string candidate = inFileName;
     for (int n = 1; Exists(inFolder / candidate); ++n)
         candidate = stem + "(" + std::to_string(n) + ")" + extension;

@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/ISamplesManager.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 
@@ -61,7 +62,8 @@ std::optional<std::string> ImportFileInto(const std::string& inSource, const std
     std::error_code error;
     if (!SampleFolders::Exists(inFolder) && !fs::create_directories(inFolder, error) && error)
         VLOG("sample", CLog::kError, "Cannot create directory ", QuotedPath(inFolder), ": ", error.message());
-    const std::string name = SampleFolders::FreeFileName(inFolder, fs::path(inSource).filename().string());
+    const std::string name =
+        SampleFolders::FreeFileName(inFolder, PathRules::Stem(inSource) + PathRules::Extension(inSource));
     const std::string destination = (fs::path(inFolder) / name).string();
     if (!SampleFolders::CopyWithoutOverwrite(inSource, destination, error))
     {

@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string SampleGlyphs::Text(juce::juce_wchar inGlyph)
 
 std::string StemOf(const std::string& inPath)
 {
-    return std::filesystem::path(inPath).stem().string();
+    return PathRules::Stem(inPath);
 }
 
 std::string SampleDeleteQuestion(const std::string& inType, const std::string& inPath, const char* inBeforeMark)
@@ -49,8 +50,7 @@ SampleItemBase::SampleItemBase(const std::string& inName, bool inFactory, const 
     if (!GetTextPart().IsEllipsized())
         SetEllipsized(true);
     // The row drops one extension; the selection's name comparison drops two (see ShownName).
-    const std::filesystem::path path(inName);
-    SmartComponent::SetText((inStyle.mShowExtension ? path.filename() : path.stem()).string());
+    SmartComponent::SetText(inStyle.mShowExtension ? PathRules::Filename(inName) : PathRules::Stem(inName));
     if (inWithRemoveButton && (!inFactory || SampleFolders::IsSoundDesignMode()))
     {
         mRemoveButton = std::make_unique<Button>(inName + "_Remove", false);
@@ -74,10 +74,9 @@ SampleItemBase::~SampleItemBase()
 
 std::string SampleItemBase::ShownName(const std::string& inPath, bool inShowExtension)
 {
-    const std::filesystem::path path(inPath);
     if (inShowExtension)
-        return path.filename().string();
-    return path.stem().stem().string();
+        return PathRules::Filename(inPath);
+    return PathRules::Stem(PathRules::Stem(inPath));
 }
 
 std::unique_ptr<SmartComponent> SampleItemBase::MakeGlyph(const std::string& inSuffix, const std::string& inText,

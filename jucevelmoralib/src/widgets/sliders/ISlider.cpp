@@ -2,7 +2,6 @@
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 
@@ -194,16 +193,15 @@ ISlider::~ISlider()
     mHoverTimer.stopTimer();
 }
 
-template <class F> void ISlider::GuardedSlot(std::string_view inSlot, F&& inBody)
+std::string ISlider::GuardOwnerName() const
 {
-    DeclarativeUI::GuardedCallNamed(
-        [&] { return "Slider " + getName().toStdString() + ": slot " + std::string(inSlot); }, std::forward<F>(inBody));
+    return "Slider " + getName().toStdString();
 }
 
-// A paint callback of the toolkit: a view or feature that cannot paint is logged, not thrown out.
+// Inside the component's paint guard: a view or feature that cannot paint is logged, not thrown out.
 void ISlider::PaintBackground(juce::Graphics& ioGraphics)
 {
-    GuardedSlot("paint", [&] { Paint(ioGraphics); });
+    Paint(ioGraphics);
 }
 
 const SlotRow<ISlider> ISlider::kSlots[] = {
@@ -222,7 +220,7 @@ void ISlider::Init()
 
 void ISlider::SetParamIdxToPaintSlot(int inIndex)
 {
-    GuardedSlot("SetParamIdxToPaint", [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
+    SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex)));
 }
 
 void ISlider::DisableWheel(int inValue)
@@ -366,17 +364,17 @@ void ISlider::SetParamIdxToPaint(size_t inIndex)
 
 void ISlider::OnParamChanged(uint32_t inParamId)
 {
-    GuardedSlot("OnParamChanged", [&] { UpdateFromParam(inParamId); });
+    Guarded("OnParamChanged", [&] { UpdateFromParam(inParamId); });
 }
 
 void ISlider::OnParamIdChanged(int32_t inIndex, uint32_t inParamId)
 {
-    GuardedSlot("SetParamIdForIndex",
-                [&]
-                {
-                    if (inIndex >= 0)
-                        OnParamControllerRecreated(static_cast<size_t>(inIndex), inParamId);
-                });
+    Guarded("SetParamIdForIndex",
+            [&]
+            {
+                if (inIndex >= 0)
+                    OnParamControllerRecreated(static_cast<size_t>(inIndex), inParamId);
+            });
 }
 
 // The painted position takes the new parameter's mapping, also over a mapping of the slider's own.
@@ -429,26 +427,26 @@ float ISlider::PointerAlongAxis(const juce::MouseEvent& inEvent, bool inScreen) 
 
 void ISlider::mouseDown(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDown",
-                [&]
+    Guarded("mouseDown",
+            [&]
+            {
+                if (IsBlocked())
+                    return;
+                // The hand takes the value over from a glide back to the default still under way.
+                mResetTimer.stopTimer();
+                if (mUnboundedDrag && inEvent.source.isMouse())
                 {
-                    if (IsBlocked())
-                        return;
-                    // The hand takes the value over from a glide back to the default still under way.
-                    mResetTimer.stopTimer();
-                    if (mUnboundedDrag && inEvent.source.isMouse())
-                    {
-                        auto source = inEvent.source;
-                        source.enableUnboundedMouseMovement(true, false);
-                    }
-                    uint32_t id = GetMainParamId();
-                    if (!HandleMouseEvent(kPress, inEvent, id))
-                    {
-                        mMouseParamId = id;
-                        BeginDrag(inEvent, id, GetSliderValue(id));
-                    }
-                    SmartComponent::mouseDown(inEvent);
-                });
+                    auto source = inEvent.source;
+                    source.enableUnboundedMouseMovement(true, false);
+                }
+                uint32_t id = GetMainParamId();
+                if (!HandleMouseEvent(kPress, inEvent, id))
+                {
+                    mMouseParamId = id;
+                    BeginDrag(inEvent, id, GetSliderValue(id));
+                }
+                SmartComponent::mouseDown(inEvent);
+            });
 }
 
 void ISlider::BeginGesture(uint32_t inParamId)
@@ -569,84 +567,83 @@ float ISlider::Drag(const juce::MouseEvent& inEvent, uint32_t inParamId, bool in
 
 void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDrag",
-                [&]
+    Guarded("mouseDrag",
+            [&]
+            {
+                if (IsBlocked())
+                    return;
+                mDragging = true;
+                const uint32_t main = GetMainParamId();
+                const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
+                if (!mDragInhibited && !captured && !IsLearning(main))
                 {
-                    if (IsBlocked())
-                        return;
-                    mDragging = true;
-                    const uint32_t main = GetMainParamId();
-                    const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
-                    if (!mDragInhibited && !captured && !IsLearning(main))
+                    uint32_t id = main;
+                    if (!HandleMouseEvent(mDragEventKind, inEvent, id))
                     {
-                        uint32_t id = main;
-                        if (!HandleMouseEvent(mDragEventKind, inEvent, id))
-                        {
-                            mMouseParamId = id;
-                            const float value = GetSliderValue(id);
-                            Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
-                        }
+                        mMouseParamId = id;
+                        const float value = GetSliderValue(id);
+                        Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
                     }
-                    SmartComponent::mouseDrag(inEvent);
-                });
+                }
+                SmartComponent::mouseDrag(inEvent);
+            });
 }
 
 void ISlider::mouseUp(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseUp",
-                [&]
+    Guarded("mouseUp",
+            [&]
+            {
+                const bool blocked = IsBlocked();
+                if (mUnboundedDrag && inEvent.source.isMouse())
                 {
-                    const bool blocked = IsBlocked();
-                    if (mUnboundedDrag && inEvent.source.isMouse())
+                    bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
+                    juce::Point<int> position = inEvent.getMouseDownScreenPosition();
+                    if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
                     {
-                        bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
-                        juce::Point<int> position = inEvent.getMouseDownScreenPosition();
-                        if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
-                        {
-                            position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
-                        }
-                        else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
-                        {
-                            const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
-                            if (juce::roundToInt(moved) >= mReleaseTolerance)
-                            {
-                                const float thickness = static_cast<float>(getHeight()) * 8.0f /
-                                                        static_cast<float>(std::max(EffectiveBuildHeight(), 1));
-                                const uint32_t painted = PaintedParamId();
-                                const float value =
-                                    mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
-                                position =
-                                    localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
-                            }
-                        }
-                        SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
+                        position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
                     }
-                    // The pointer itself, not a view's zone: a knob over which a drag ends stays hovered.
-                    if (mHoverAnimation && !isMouseOver(false) && mDragging)
-                        RestartHoverTimer(false);
-                    mDragging = false;
-                    if (blocked)
+                    else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
                     {
-                        // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
-                        EndOpenGestures();
-                        return;
+                        const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
+                        if (juce::roundToInt(moved) >= mReleaseTolerance)
+                        {
+                            const float thickness = static_cast<float>(getHeight()) * 8.0f /
+                                                    static_cast<float>(std::max(EffectiveBuildHeight(), 1));
+                            const uint32_t painted = PaintedParamId();
+                            const float value =
+                                mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
+                            position = localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
+                        }
                     }
-                    uint32_t id = GetMainParamId();
-                    const bool handled = HandleMouseEvent(kRelease, inEvent, id);
+                    SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
+                }
+                // The pointer itself, not a view's zone: a knob over which a drag ends stays hovered.
+                if (mHoverAnimation && !isMouseOver(false) && mDragging)
+                    RestartHoverTimer(false);
+                mDragging = false;
+                if (blocked)
+                {
+                    // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
                     EndOpenGestures();
-                    if (!handled)
-                    {
-                        mResetTimer.stopTimer();
-                        mResetTimer.mStepsLeft = mResetTimer.StepCount();
-                        mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
-                        if (mResetTimer.mDurationMs > 0)
-                            mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
-                    }
-                    mWheelPosition = 0.0f;
-                    if (mUseWheel)
-                        mDragParamId = kNoParamId;
-                    SmartComponent::mouseUp(inEvent);
-                });
+                    return;
+                }
+                uint32_t id = GetMainParamId();
+                const bool handled = HandleMouseEvent(kRelease, inEvent, id);
+                EndOpenGestures();
+                if (!handled)
+                {
+                    mResetTimer.stopTimer();
+                    mResetTimer.mStepsLeft = mResetTimer.StepCount();
+                    mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
+                    if (mResetTimer.mDurationMs > 0)
+                        mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
+                }
+                mWheelPosition = 0.0f;
+                if (mUseWheel)
+                    mDragParamId = kNoParamId;
+                SmartComponent::mouseUp(inEvent);
+            });
 }
 
 void ISliderTimerReset::timerCallback()
@@ -669,34 +666,34 @@ void ISliderTimerReset::timerCallback()
 
 void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDoubleClick",
-                [&]
+    Guarded("mouseDoubleClick",
+            [&]
+            {
+                if (IsBlocked())
+                    return;
+                const uint32_t main = GetMainParamId();
+                if (IsLearning(main))
+                    return;
+                uint32_t id = main;
+                if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
                 {
-                    if (IsBlocked())
-                        return;
-                    const uint32_t main = GetMainParamId();
-                    if (IsLearning(main))
-                        return;
-                    uint32_t id = main;
-                    if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
-                    {
-                        mFineRemainder = 0.0f;
-                        float value = 0.0f;
-                        if (inEvent.mods.isCtrlDown())
-                            value = GetSliderValue(id);
-                        else if (mHasCustomResetValue)
-                            value = mCustomResetValue;
-                        else
-                            value = ToSliderValue(GetParamController(id).GetDefaultValue());
-                        mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
-                    }
-                    SmartComponent::mouseDoubleClick(inEvent);
-                });
+                    mFineRemainder = 0.0f;
+                    float value = 0.0f;
+                    if (inEvent.mods.isCtrlDown())
+                        value = GetSliderValue(id);
+                    else if (mHasCustomResetValue)
+                        value = mCustomResetValue;
+                    else
+                        value = ToSliderValue(GetParamController(id).GetDefaultValue());
+                    mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
+                }
+                SmartComponent::mouseDoubleClick(inEvent);
+            });
 }
 
 void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
 {
-    GuardedSlot(
+    Guarded(
         "mouseWheelMove",
         [&]
         {
@@ -765,47 +762,47 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
 
 void ISlider::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseEnter",
-                [&]
-                {
-                    if (IsBlocked())
-                        return;
-                    mWheelPosition = 0.0f;
-                    mSmoothWheelAccumulator = 0.0f;
-                    if (mUseWheel)
-                        mDragParamId = kNoParamId;
-                    if (mHoverAnimation)
-                        RestartHoverTimer(true);
-                    SmartComponent::mouseEnter(inEvent);
-                    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
-                });
+    Guarded("mouseEnter",
+            [&]
+            {
+                if (IsBlocked())
+                    return;
+                mWheelPosition = 0.0f;
+                mSmoothWheelAccumulator = 0.0f;
+                if (mUseWheel)
+                    mDragParamId = kNoParamId;
+                if (mHoverAnimation)
+                    RestartHoverTimer(true);
+                SmartComponent::mouseEnter(inEvent);
+                HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+            });
 }
 
 void ISlider::mouseExit(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseExit",
-                [&]
-                {
-                    if (IsBlocked())
-                        return;
-                    if (mHoverAnimation && !mDragging)
-                        RestartHoverTimer(false);
-                    mDragging = false;
-                    SmartComponent::mouseExit(inEvent);
-                    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
-                });
+    Guarded("mouseExit",
+            [&]
+            {
+                if (IsBlocked())
+                    return;
+                if (mHoverAnimation && !mDragging)
+                    RestartHoverTimer(false);
+                mDragging = false;
+                SmartComponent::mouseExit(inEvent);
+                HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+            });
 }
 
 void ISlider::mouseMove(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseMove",
-                [&]
-                {
-                    SmartComponent::mouseMove(inEvent);
-                    HandleMouseEvent(kMove, inEvent, mMouseParamId);
-                    if (mMouseParamId == kNoParamId)
-                        mMouseParamId = GetParamIdFromIdx(0);
-                });
+    Guarded("mouseMove",
+            [&]
+            {
+                SmartComponent::mouseMove(inEvent);
+                HandleMouseEvent(kMove, inEvent, mMouseParamId);
+                if (mMouseParamId == kNoParamId)
+                    mMouseParamId = GetParamIdFromIdx(0);
+            });
 }
 
 void ISlider::RestartHoverTimer(bool inEntering)

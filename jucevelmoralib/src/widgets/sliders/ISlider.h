@@ -182,6 +182,8 @@ public:
     // The builder's hook once the node and its children are built.
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     virtual void UpdateAfterChildrenLoading();
+    // The guard's log lines name "Slider <name>".
+    std::string GuardOwnerName() const override;
     // The view's layers replace the background step of the component's painting.
     void PaintBackground(juce::Graphics& ioGraphics) override;
     virtual void Paint(juce::Graphics& /*ioGraphics*/) {}
@@ -327,9 +329,6 @@ private:
     float PointerAlongAxis(const juce::MouseEvent& inEvent, bool inScreen) const;
     void MoveInParent(float inSliderValue);
     void RestartHoverTimer(bool inEntering);
-    // Ends the gestures begun at the press, once.
-    // Runs a slot body; an exception is logged and the slider keeps its state.
-    template <class F> void GuardedSlot(std::string_view inSlot, F&& inBody);
 
     std::vector<uint32_t> mOpenGestures;
 };

@@ -144,12 +144,6 @@ concept ComputesValue = requires(const F& f, uint32_t id, float v)
         f.F::ComputeNewValue(id, v, v)
         } -> std::convertible_to<NewValue>;
 };
-// A feature whose bounds hold whichever hook answered the value.
-template <class F>
-concept LimitsValue = requires(const F& f, uint32_t id, NewValue& v)
-{
-    f.F::LimitNewValue(id, v);
-};
 
 template <class F, SliderOp Op> constexpr bool Takes()
 {
@@ -394,8 +388,8 @@ public:
             return ISlider::kNoOverride;
     }
 
-    // The first value that is not -1 (nor NaN), with its flag; else start + delta, no re-anchor. A
-    // feature that bounds the value then limits it, also when an earlier hook gave it.
+    // The first value that is not -1 (nor NaN), with its flag; else start + delta, no re-anchor. The
+    // answer is taken as it is: a magnet's answer in a constrained fader is not limited again.
     NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const override
     {
         NewValue result{inStart + inDelta, false};
@@ -409,10 +403,6 @@ public:
                                                            .first)))
                     result = answer;
             }(Computers{});
-        using Limiters = Having<SliderHooks::LimitsValue<Features>...>;
-        if constexpr (Limiters::kSize > 0)
-            [&]<class... Fs>(SliderTypeList<Fs...>)
-            { (static_cast<const Fs&>(*this).Fs::LimitNewValue(inParamId, result), ...); }(Limiters{});
         return result;
     }
 

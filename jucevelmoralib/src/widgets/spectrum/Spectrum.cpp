@@ -10,6 +10,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -456,7 +457,7 @@ void Spectrum::DrawBars(size_t inStream, float inHeight)
     const auto& alphas = mAlphaValues[inStream];
     for (size_t j = 0; j < alphas.size(); ++j)
     {
-        const float alpha = std::min(std::nearbyint(static_cast<float>(colour.getAlpha()) * alphas[j]), 255.0f);
+        const float alpha = std::min(RoundHalfEven(static_cast<float>(colour.getAlpha()) * alphas[j]), 255.0f);
         GLU::FillRect({static_cast<float>(j), 0.0f, 1.0f, inHeight},
                       colour.withAlpha(static_cast<juce::uint8>(std::max(alpha, 0.0f))));
     }

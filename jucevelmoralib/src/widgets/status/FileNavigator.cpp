@@ -77,7 +77,7 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
     {
         // Every "default-path" of the node in turn, which the reader's one look-up cannot give. A relative text names a
         // folder below the working folder; a text the toolkit cannot name is passed over.
-        const std::string text = ioShared.SubstituteConstants(path->value());
+        const std::string text = ioShared.BasicShared::SubstituteConstants(path->value());
         if (text.empty() || !IsValidUtf8(text))
             continue;
         const juce::String name = ToJuceText(text);

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,7 +453,7 @@ std::optional<DeprecatedVelocityCurveEditor::HitLine> DeprecatedVelocityCurveEdi
     HitLine line;
     line.mAlpha = static_cast<float>(c) * 0.05f >= 1.0f
                       ? uint8_t{255}
-                      : static_cast<uint8_t>(std::nearbyint(static_cast<float>(c) * 12.75f));
+                      : static_cast<uint8_t>(RoundHalfEven(static_cast<float>(c) * 12.75f));
     line.mX = static_cast<int>(static_cast<float>(getWidth() - n) * mHitVelocities[inNote] + static_cast<float>(n / 2));
     const auto x = static_cast<float>(line.mX);
     size_t j = mPoints.size() - 2;

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,7 @@ void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& inEvent)
         const float v =
             std::clamp(HzToFreqValue(band, static_cast<float>(XToHz(static_cast<double>(inEvent.x)))), 0.0f, 1.0f);
         const float value =
-            popup ? std::clamp(std::nearbyint(inEvent.position.y - inEvent.mouseDownPosition.y) / hu, -1.0f, 1.0f)
+            popup ? std::clamp(RoundHalfEven(inEvent.position.y - inEvent.mouseDownPosition.y) / hu, -1.0f, 1.0f)
                   : std::clamp(1.0f - static_cast<float>(inEvent.y - mMarginTop) / hu, 0.0f, 1.0f);
         Write(band, v, value, popup);
         UpdateFromParam(0);

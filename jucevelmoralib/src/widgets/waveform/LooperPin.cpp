@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/waveform/LooperPin.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
@@ -22,8 +24,8 @@ void LooperPin::mouseDrag(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDrag(inEvent);
     const juce::Point<float> offset = inEvent.position - inEvent.mouseDownPosition;
     // Halves go to the even neighbour.
-    const juce::Point<int> rounded{static_cast<int>(std::nearbyint(offset.x)),
-                                   static_cast<int>(std::nearbyint(offset.y))};
+    const juce::Point<int> rounded{static_cast<int>(RoundHalfEven(offset.x)),
+                                   static_cast<int>(RoundHalfEven(offset.y))};
     mOwner->PinDragged(mIndex, mPositionAtPress + rounded);
 }
 

@@ -88,8 +88,8 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
 {
     const bool swappable = xml_tools::NameOf(inNode) == "swappable_sample_memory";
     Settings settings;
-    settings.mName =
-        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
+    settings.mName = ioShared.BasicShared::SubstituteConstants(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, settings.mName, ioShared, "param");
     settings.mMemoryIndex =

@@ -46,10 +46,9 @@ std::unique_ptr<SmartComponent> CreateWaveformWidget(const rapidxml::xml_node<>&
         const JuceVelmoraLib::WidgetAttributeReader reader(inNode, ioShared);
         const std::string slot =
             std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle())));
-        const int64_t listened =
-            slot == "all"
-                ? -1
-                : static_cast<int64_t>(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(slot)));
+        const int64_t listened = slot == "all" ? -1
+                                               : static_cast<int64_t>(XMLUtils::EvaluateExpression(
+                                                     ioShared, ioShared.BasicShared::SubstituteConstants(slot)));
         if (inTag == "sampleviewer")
             return std::make_unique<SampleViewer>(inName, memory, listened);
         return std::make_unique<DiscreteSampleViewer>(inName, memory, listened);

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 using namespace Velmora::DeclarativeUI;
 using namespace Velmora::DeclarativeUI::Testing;
@@ -397,4 +400,94 @@ TEST(Signals, ASourceDestroyedFirstLeavesNothingBehindInItsDestinations)
     // The signal is gone and its connection with it; the stored entry still goes away by name.
     EXPECT_TRUE(SignalConnector(source2, destination).Disconnect("Temporary", "e_void_int"));
     EXPECT_THAT(source2.GetConnections(), IsEmpty());
+}
+
+namespace {
+
+std::string AllLines(const LogCapture& inLog)
+{
+    std::string text;
+    for (const std::string& line : inLog.Lines())
+        text += line;
+    return text;
+}
+
+// A destination whose "Fail" slot throws: "below zero" for a negative value, else "no such block".
+class Failing : public Slots
+{
+public:
+    Failing()
+    {
+        RegisterSlot<void(int)>("Fail", e_void_int,
+                                [this](int inValue)
+                                {
+                                    ++mCalls;
+                                    throw std::runtime_error(inValue < 0 ? "below zero" : "no such block");
+                                });
+        RegisterSlot<void(const std::string&, int)>("Echo", e_void_string_int,
+                                                    [this](const std::string& inText, int inValue)
+                                                    { mEcho = inText + std::to_string(inValue); });
+    }
+    int mCalls = 0;
+    std::string mEcho;
+};
+
+} // namespace
+
+// Every slot runs in the guard: a slot that throws inside an emission is logged with its owner and
+// name, the slots connected after it still run, and the emitter goes on.
+TEST(SlotGuard, AFailingSlotIsLoggedAndTheRestOfTheEmissionRuns)
+{
+    LogCapture log;
+    AllSignals source;
+    std::vector<std::string> calls;
+    Recorder before("before", calls), after("after", calls);
+    Failing failing;
+    ASSERT_TRUE(SignalConnector(source, before).CheckConnection("e_void_int", "Set"));
+    ASSERT_TRUE(SignalConnector(source, failing).CheckConnection("e_void_int", "Fail"));
+    ASSERT_TRUE(SignalConnector(source, after).CheckConnection("e_void_int", "Set"));
+
+    EXPECT_NO_THROW(source.Get<e_void_int>()(4));
+    EXPECT_THAT(calls, ElementsAre("before4", "after4"));
+    EXPECT_EQ(failing.mCalls, 1);
+    EXPECT_TRUE(log.Contains("Failing: slot Fail failed: no such block")) << AllLines(log);
+}
+
+// A body that keeps failing the same way is logged once; another reason is logged again.
+TEST(SlotGuard, TheSameFailureIsLoggedOncePerOwner)
+{
+    LogCapture log;
+    Failing failing;
+    SignalInfo info;
+    ASSERT_TRUE(failing.GetSlot("Fail", info));
+    const auto fail = boost::any_cast<std::function<void(int)>>(info.value);
+    for (int i = 0; i < 5; ++i)
+        fail(1);
+    fail(-1);
+    fail(2);
+    EXPECT_EQ(failing.mCalls, 7);
+    EXPECT_EQ(log.Count("slot Fail failed: no such block"), 2) << AllLines(log);
+    EXPECT_EQ(log.Count("slot Fail failed: below zero"), 1) << AllLines(log);
+
+    // Another object of the same class logs its own first failure.
+    Failing other;
+    ASSERT_TRUE(other.GetSlot("Fail", info));
+    boost::any_cast<std::function<void(int)>>(info.value)(1);
+    EXPECT_EQ(log.Count("slot Fail failed: no such block"), 3) << AllLines(log);
+}
+
+TEST(SlotGuard, ArgumentsReachTheBodyAndAnEmptyCallableStaysEmpty)
+{
+    Failing failing;
+    SignalInfo info;
+    ASSERT_TRUE(failing.GetSlot("Echo", info));
+    boost::any_cast<std::function<void(const std::string&, int)>>(info.value)("Warm", 23);
+    EXPECT_EQ(failing.mEcho, "Warm23");
+
+    // Connecting refuses an empty callable: the guard must not hide that it is empty.
+    LogCapture log;
+    Slots empty;
+    empty.RegisterSlot<void(int)>("Nothing", e_void_int, std::function<void(int)>());
+    ASSERT_TRUE(empty.GetSlot("Nothing", info));
+    EXPECT_FALSE(boost::any_cast<std::function<void(int)>>(info.value));
 }

@@ -278,6 +278,22 @@ TEST_F(PlaylistFileTest, RowsMovingAPresetToAnotherSongMoveItsFolderAndItsRow)
     EXPECT_EQ(gig.mData.songs[0].presets[0].uuid, linked[1].entry.uuid);
 }
 
+// The expected place of a copy is compared as a text: a copy already in its song's folder stays, also
+// when its file has gone from the disk, and its row keeps its path.
+TEST_F(PlaylistFileTest, RowsLeaveACopyThatIsWhereItsSongPutsItAlsoWhenItIsMissing)
+{
+    PlaylistFile gig = MakeGig();
+    const auto leadEntry = gig.mData.songs[0].presets[1];
+    const std::string leadPath = gig.GetFullPath(leadEntry.path);
+    fs::remove(leadPath);
+    EXPECT_NO_THROW(gig.SetSongsFromRows(RowsOf(gig)));
+    ASSERT_EQ(gig.mData.songs.size(), 2u);
+    ASSERT_EQ(gig.mData.songs[0].presets.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[0].presets[1].path, leadEntry.path);
+    EXPECT_FALSE(fs::exists(leadPath));
+    EXPECT_TRUE(fs::exists(fs::path(leadPath).parent_path())) << "the uuid folder stays";
+}
+
 TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
 {
     PlaylistFile gig = MakeGig();
@@ -304,6 +320,14 @@ TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
     EXPECT_TRUE(fs::exists(PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad"));
     EXPECT_FALSE(gig.UpdateUUID("Encore", "ffff-ffff-ffff-ffff", "1111-1111-1111-1111"));
     EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Preset not found : ffff-ffff-ffff-ffff"));
+    // A folder that cannot be renamed: the error text follows the new folder directly.
+    const std::string song = PlaylistFolder("Tour") + "/Encore/";
+    fs::create_directories(song + "taken/x");
+    EXPECT_FALSE(gig.UpdateUUID("Encore", "aaaa-bbbb-cccc-dddd", "taken"));
+    EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Failed to rename  : " + song + "aaaa-bbbb-cccc-dddd to " +
+                              song + "taken" + std::make_error_code(std::errc::directory_not_empty).message()))
+        << ::testing::PrintToString(mLog.Messages());
+    fs::remove_all(song + "taken");
     ASSERT_TRUE(gig.Save(true));
     EXPECT_EQ(PlaylistRows()[2],
               (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad", "Encore",
@@ -544,7 +568,7 @@ TEST_F(PlaylistFileTest, ACopyWhoseFolderCannotBeLookedIntoIsKept)
     EXPECT_EQ(ReadText(JsonPath("Gig")), before);
     EXPECT_EQ(PlaylistRows(), rows);
     EXPECT_FALSE(mLog.Contains("Couldn't find preset key or file"));
-    EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Could not look for " + leadCopy));
+    EXPECT_TRUE(mLog.Contains("[CheckPresets] [PlaylistFile::CheckPresets] Could not look for " + leadCopy));
 
     fs::remove(folder);
     fs::rename(folder.string() + " away", folder);

@@ -646,7 +646,7 @@ TEST_F(TagFileTest, APresetWhoseFolderCannotBeLookedIntoStaysTagged)
     EXPECT_EQ(ReadText(TagPath("Purple")), before);
     EXPECT_EQ(Select("SELECT preset_key, tag_key, date_added FROM Preset_Tags_V2"), rows);
     EXPECT_FALSE(mLog.Contains("[TagFile::CheckPresets] Couldn't find preset key or file"));
-    EXPECT_TRUE(mLog.Contains("[TagFile::CheckPresets] Could not look for /Tessary V2/User/Mine/Pad"));
+    EXPECT_TRUE(mLog.Contains("[CheckPresets] [TagFile::CheckPresets] Could not look for /Tessary V2/User/Mine/Pad"));
 
     fs::remove(folder);
     fs::rename(folder.string() + " away", folder);

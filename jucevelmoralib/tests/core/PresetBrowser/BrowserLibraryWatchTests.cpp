@@ -211,49 +211,79 @@ TEST_F(LibraryWatch, WhileTheTaskRunsATickShowsWhatThePopulationAddedOnceAndComp
 }
 
 // The timer tick and the announcements share the completion: the result taken, the sides let go, the
-// notice told, the pending refresh dropped (the completion refreshes it all), and the timer stopped
-// when there is no database to watch.
+// notice told, and the timer stopped when there is no database to watch. What the task added and no
+// look took while it ran (the rows of the file it opened, when it ended before its first announcement
+// was taken or within a tick's wait) shows with the completion, the results as a message of their own.
 TEST_F(LibraryWatch, AnEndedTaskIsCompletedOnceByWhicheverLooksFirst)
 {
     using State = BrowserLibraryStatus::State;
+    enum class Look
+    {
+        kTimer,
+        kFirstAnnouncement,
+        kLastAnnouncement,
+    };
     struct Case
     {
         const char* mName;
         State mState;
-        bool mByTimer;
+        bool mAdded;
+        Look mLook;
         int mInterval;
     };
     const Case cases[] = {
-        {"ready, by the timer", State::kReady, true, 5000},
-        {"ready, by the announcement", State::kReady, false, 5000},
-        {"unavailable, by the timer", State::kUnavailable, true, 0},
-        {"unavailable, by the announcement", State::kUnavailable, false, 0},
+        {"ready, rows added, by the timer", State::kReady, true, Look::kTimer, 5000},
+        {"ready, rows added, by the first announcement", State::kReady, true, Look::kFirstAnnouncement, 5000},
+        {"ready, rows added, by the last announcement", State::kReady, true, Look::kLastAnnouncement, 5000},
+        {"ready, all shown already, by the timer", State::kReady, false, Look::kTimer, 5000},
+        {"ready, all shown already, by the last announcement", State::kReady, false, Look::kLastAnnouncement, 5000},
+        {"unavailable, by the timer", State::kUnavailable, false, Look::kTimer, 0},
+        {"unavailable, by the last announcement", State::kUnavailable, false, Look::kLastAnnouncement, 0},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
         mDone.clear();
         mRan.clear();
-        auto watch = Make(&mDirect);
+        auto watch = Make(&mPosting);
         mTimer.StartStatusTimer(5000);
         mStatus.SetState(test.mState);
         EndedTask([this] { mStatus.Report({"Preset Library", "opened"}); });
-        mRefreshPending.store(true);
-        if (test.mByTimer)
+        mRefreshPending.store(test.mAdded);
+        switch (test.mLook)
+        {
+        case Look::kTimer:
             watch->OnStatusTimer();
-        else
+            break;
+        case Look::kFirstAnnouncement:
+            watch->OnProgress(false);
+            break;
+        case Look::kLastAnnouncement:
             watch->OnProgress(true);
+            break;
+        }
         EXPECT_FALSE(mStart.HasTask());
-        EXPECT_EQ(mDone, (std::vector<std::string>{"tell opened", "end task"}));
         EXPECT_FALSE(mRefreshPending.load());
+        std::vector<std::string> done{"tell opened", "end task"};
+        if (test.mAdded)
+            done.push_back("filters");
+        EXPECT_EQ(mDone, done);
+        while (RunPosts() != 0)
+        {
+        }
+        if (test.mAdded)
+            done.push_back("results");
+        EXPECT_EQ(mDone, done);
         EXPECT_EQ(mRan.size(), kLastStep + 1) << "every refresh of the completion";
         EXPECT_EQ(mTimer.GetStatusInterval(), test.mInterval);
 
         // Completed once: the next look finds no task.
         mRan.clear();
+        mDone.clear();
         watch->OnStatusTimer();
         watch->OnProgress(true);
         EXPECT_TRUE(mRan.empty());
+        EXPECT_TRUE(mDone.empty());
     }
 }
 

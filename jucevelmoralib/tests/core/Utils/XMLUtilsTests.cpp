@@ -169,29 +169,29 @@ TEST(XMLUtils, NumericReaders)
     }
 }
 
-TEST(XMLUtils, ReaderErrorsAreLocatedInTheReadersSource)
+// The value readers and the null-node look-up are located here; a required attribute's error names
+// the reader that asked for it (here this test), unless it asks for the utilities' own place.
+TEST(XMLUtils, ErrorsAreLocatedWhereTheyAreDescribed)
 {
     const auto document = xml_tools::ParseString(R"(<e n="11"/>)");
     const XmlNode* node = document.GetFirstElement();
+    const DeclarativeUI::BasicShared shared;
     const DoubleConstantTable constants;
-    for (const auto& call :
-         std::vector<std::function<void()>>{
-             [&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); },
-             [&] { XMLUtils::GetRequiredFloatAttribute("gain", node, nullptr, constants, 1.0f, ""); },
-             [&] { XMLUtils::RequireAttribute("name", node, nullptr); },
-             [&] { XMLUtils::GetAttribute("n", nullptr); },
-         })
-    {
-        try
-        {
-            call();
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const CException& error)
-        {
-            EXPECT_EQ(error.GetLocation(), "jucevelmoralib/src/Utils/XMLUtils");
-        }
-    }
+    const std::string utilities = "jucevelmoralib/src/Utils/XMLUtils";
+    const std::string caller = "jucevelmoralib/tests/core/Utils/XMLUtilsTests";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); }, utilities},
+        {[&] { XMLUtils::GetRequiredFloatAttribute("gain", node, nullptr, constants, 1.0f, ""); }, utilities},
+        {[&] { XMLUtils::GetAttribute("n", nullptr); }, utilities},
+        {[&] { XMLUtils::RequireUtilitiesAttribute("name", node, nullptr); }, utilities},
+        {[&] { XMLUtils::RequireAttribute("name", node, nullptr); }, caller},
+        {[&] { XMLUtils::GetRequiredStringAttribute(shared, "name", *node); }, caller},
+        {[&] { XMLUtils::RequireAttribute("name", node, nullptr, {}, "a/fixed/Place", 7); }, "a/fixed/Place"},
+        // A source given with its extension is located without it, as every location is.
+        {[&] { xml_tools::CheckRequiredAttribute(nullptr, "a/fixed/Place.cpp", 7, "name", {}); }, "a/fixed/Place"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Testing::ThrownLocation(cases[i].first), cases[i].second) << i;
 }
 
 TEST(XMLUtils, IntReaderWithoutConstants)

@@ -172,8 +172,9 @@ protected:
         InstallBrowserSides(*mController, mManager);
         mController->Initialize(true, false, false);
     }
-    // The library opened again by a user who may not write its folder: it is browsed as it is.
-    void ReopenLibraryReadOnly()
+    // The library's files made readable by every user, its folder no more writable (until
+    // MakeLibraryWritable), for a user without root's override of the rights.
+    void MakeLibraryReadOnly()
     {
         namespace fs = std::filesystem;
         // The user's rights keep root's group: the group's bits count for them.
@@ -183,11 +184,17 @@ protected:
                 fs::permissions(entry.path(), readable, fs::perm_options::add);
         fs::permissions(mFolder.Path(),
                         readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    void MakeLibraryWritable() { std::filesystem::permissions(mFolder.Path(), std::filesystem::perms::owner_all); }
+    // The library opened again by a user who may not write its folder: it is browsed as it is.
+    void ReopenLibraryReadOnly()
+    {
+        MakeLibraryReadOnly();
         {
             Velmora::Testing::ScopedUserFileRights user;
             OpenLibrary();
         }
-        fs::permissions(mFolder.Path(), fs::perms::owner_all);
+        MakeLibraryWritable();
         ASSERT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kReadOnly);
     }
     void Build(bool inSuggestingSearch = false, bool inTagList = false)
@@ -1101,6 +1108,85 @@ TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnEditorBuiltWhileTheLibraryOpensS
         << ShownNames().size() << " row(s)";
     EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return !mController->HasPopulationTask(); }, kOpeningLimit));
     Velmora::Testing::RunPostedMessages();
+    EXPECT_EQ(CountText(), "2 presets");
+    EXPECT_FALSE(PopupShown()) << PopupText();
+}
+
+// The task ends before anything on the message thread has looked at it (the library opened and, just
+// filled by another instance, needed no population): whether the status timer's tick or the task's
+// announcements come first, the completion shows the library's rows and their count.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadALibraryThatOpenedBeforeAnyLookShowsItsRowsWhateverLooksFirst)
+{
+    Store("Alpha");
+    Store("Bravo");
+    const std::vector<std::string> rows{"Alpha", "Bravo"};
+    struct Case
+    {
+        const char* mName;
+        bool mTickFirst;
+    };
+    for (const Case& test : {Case{"the status timer's tick", true}, Case{"the task's announcements", false}})
+    {
+        SCOPED_TRACE(test.mName);
+        mGui.reset();
+        OpenLibraryHeld();
+        Build();
+        Velmora::Testing::RunPostedMessages();
+        ASSERT_EQ(CountText(), "Loading presets...");
+
+        // The message thread is held meanwhile, as by a host busy elsewhere: the announcements wait.
+        mHeld.Release();
+        const auto limit = std::chrono::steady_clock::now() + kOpeningLimit;
+        while (!mController->HasPopulationTaskEnded() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(mController->HasPopulationTaskEnded());
+        if (test.mTickFirst)
+        {
+            mController->timerCallback(PresetBrowserController::kStatusTimer);
+            EXPECT_FALSE(mController->HasPopulationTask()) << "the tick completed the task";
+        }
+        EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return ShownNames() == rows; }, kOpeningLimit))
+            << ShownNames().size() << " row(s)";
+        Velmora::Testing::RunPostedMessages();
+        EXPECT_EQ(CountText(), "2 presets");
+        EXPECT_FALSE(PopupShown()) << PopupText();
+    }
+}
+
+// A library this user may only read, opened while the editor is up (another instance held its lock):
+// its rows and their count show as a writable one's do, though nothing is filled in it.
+TEST_F(ViewsWiringWhileTheLibraryOpens, ThreadAnEditorBuiltWhileALibraryOnlyReadOpensShowsItsRows)
+{
+    namespace fs = std::filesystem;
+    Store("Alpha");
+    Store("Bravo");
+    MakeLibraryReadOnly();
+    struct Writable
+    {
+        std::function<void()> mMake;
+        ~Writable() { mMake(); }
+    } writable{[this] { MakeLibraryWritable(); }};
+    // The lock file stays usable, so that the task waits for the other instance's lock.
+    const std::string lock = DatabaseFileLock::LockPath(DatabasePath());
+    ASSERT_TRUE(fs::exists(lock));
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    {
+        // The task takes the rights of the thread that launches it.
+        Velmora::Testing::ScopedUserFileRights user;
+        OpenLibraryHeld();
+    }
+    Build();
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_EQ(CountText(), "Loading presets...");
+
+    mHeld.Release();
+    const std::vector<std::string> rows{"Alpha", "Bravo"};
+    EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return ShownNames() == rows; }, kOpeningLimit))
+        << ShownNames().size() << " row(s)";
+    EXPECT_TRUE(Velmora::Testing::PumpUntil([&] { return !mController->HasPopulationTask(); }, kOpeningLimit));
+    Velmora::Testing::RunPostedMessages();
+    EXPECT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kReadOnly);
     EXPECT_EQ(CountText(), "2 presets");
     EXPECT_FALSE(PopupShown()) << PopupText();
 }

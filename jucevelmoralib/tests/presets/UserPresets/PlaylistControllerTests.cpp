@@ -677,7 +677,8 @@ TEST_F(PlaylistControllerTest, APasteThatCannotCopyEveryPresetLeavesNoCopyBehind
     const std::string jsonBefore = ReadText(Folder("Source") + "/Source.json");
 
     EXPECT_FALSE(mPlaylists->PasteCopiedElements(-2, "Source"));
-    EXPECT_TRUE(mLog.Contains("[PlaylistController::PasteCopiedElements] Failed to copy file : "));
+    EXPECT_TRUE(
+        mLog.Contains("[PasteCopiedElements] [PlaylistController::PasteCopiedElements] Failed to copy file : "));
     EXPECT_EQ(files(), filesBefore) << "no copy and no song folder left";
     EXPECT_FALSE(fs::exists(Folder("Source") + "/A"));
     EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id"), presetsBefore);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Velmora;
 using JuceVelmoraLib::FilePathFormatter;
 using Testing::CallSlot;
@@ -78,6 +80,42 @@ TEST_F(PathFormatter, AMissingOrEmptyPathGivesTheReplacementTexts)
         ->connect([&](const std::string& inText) { names.push_back(inText); });
     CallSlot<void(const std::string&)>(unchecked, "FormatFilePath", root + "/Samples/Drums/snare.wav");
     EXPECT_EQ(names, std::vector<std::string>{"snare"});
+}
+
+// The names follow Boost.Filesystem's rules, not std::filesystem's: the root names itself, a
+// trailing separator names ".", a name that starts with its only dot has an empty stem.
+TEST_F(PathFormatter, NamesFollowTheBoostFilesystemRules)
+{
+    std::ofstream(folder.Path() / "Samples" / ".hidden") << "x";
+    auto& checked = Make(R"(empty-path-file-name="none" empty-path-parent-folder-name="nowhere")");
+    struct Case
+    {
+        std::string path;
+        std::vector<std::string> sent;
+    };
+    const Case existing[] = {
+        {"/", {"/", "/", "/", "nowhere"}},
+        {root + "/Samples/.hidden", {root + "/Samples/.hidden", ".hidden", "", "Samples"}},
+        {root + "/Samples/Drums/", {root + "/Samples/Drums", "Drums", "Drums", "Samples"}},
+    };
+    for (const Case& c : existing)
+        EXPECT_EQ(Format(checked, c.path), c.sent) << c.path;
+
+    sent.clear();
+    auto& unchecked = Build<FilePathFormatter>(
+        R"(<file-path-formatter title="U" check-if-path-exists="false" empty-path-file-name="none" empty-path-parent-folder-name="nowhere"/>)");
+    for (const char* signal : {"FilePath", "FileNameWithExt", "FileName", "ParentFolderName"})
+        SignalOf<void(const std::string&)>(unchecked, signal)
+            ->connect([this](const std::string& inText) { sent.push_back(inText); });
+    const Case missing[] = {
+        {"/kick-" + std::to_string(::getpid()) + ".wav",
+         {"/kick-" + std::to_string(::getpid()) + ".wav", "kick-" + std::to_string(::getpid()) + ".wav",
+          "kick-" + std::to_string(::getpid()), "/"}},
+        {root + "/Samples/Snares/", {root + "/Samples/Snares/.", ".", ".", "Snares"}},
+        {root + "/Samples/Snares/../Toms/.x", {root + "/Samples/Toms/.x", ".x", "", "Toms"}},
+    };
+    for (const Case& c : missing)
+        EXPECT_EQ(Format(unchecked, c.path), c.sent) << c.path;
 }
 
 TEST_F(PathFormatter, ASymbolicLinkResolvesToItsFolder)

@@ -30,7 +30,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
 };
 
 TEST_F(CableJackTest, Declarations)

@@ -103,7 +103,7 @@ protected:
 
     Testing::UndoingParameterGenerator generator;
     Testing::FakeUndoRecorder undo;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::unique_ptr<xml_tools::XmlDocumentHolder> document;
     JuceVelmoraLib::MenuPickRunner mPreviousShower;
     std::vector<juce::PopupMenu> menus;

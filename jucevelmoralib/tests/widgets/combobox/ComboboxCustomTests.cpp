@@ -9,6 +9,7 @@
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,14 @@ TEST_F(CustomComboboxes, WithDoubleClickClosingASingleClickKeepsThePanelOpen)
     EXPECT_FALSE(Panel().isVisible());
     EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"ClickOnItem 2", "ClickOnItem 1"}));
     EXPECT_EQ(builder.generator.mWrites, (std::vector<std::string>{"value 1 1.000000", "value 1 0.500000"}));
+}
+
+// The panel's options are read in their order: of two bad ones, the earlier reports.
+TEST_F(CustomComboboxes, OptionsAreReadInTheirOrder)
+{
+    EXPECT_NE(Testing::ThrownText([&] { BuildBox(R"(set-item-text="maybe" close-on-double-click="nope")"); })
+                  .find("attribute set-item-text"),
+              std::string::npos);
 }
 
 TEST_F(CustomComboboxes, TheBackgroundClosesOnlyWhenAskedAndTheCloseButtonAlways)

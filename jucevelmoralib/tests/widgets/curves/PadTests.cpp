@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <string>
 
 using namespace Velmora;
@@ -218,7 +220,8 @@ TEST_F(Pads, TheVocalFilterHoldsThePointInsideItsDisc)
     const Case cases[] = {
         {200, 200, {190.0f, 100.0f}, 0.95f, 0.5f},
         {200, 200, {200.0f, 200.0f}, 0.85355f, 0.14645f},
-        {300, 100, {150.0f, 200.0f}, 0.5f, 0.0f},
+        // Past the shorter side the point leaves 0..1, and the parameter is given it as it is.
+        {300, 100, {150.0f, 200.0f}, 0.5f, -0.366025f},
     };
     for (const Case& c : cases)
     {
@@ -314,7 +317,7 @@ TEST_F(Pads, TheModulationCurveWindowPlacesItsHandlesOnTheirRoundedPixels)
     EXPECT_EQ(curve->ToPixels({0.0f, 0.5f}).x, 6);
 }
 
-TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)
+TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsDrags)
 {
     for (uint32_t i = 1; i <= 4; ++i)
         SetValue(i, 0.5f);
@@ -339,6 +342,29 @@ TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)
     curve->UpdateFromParam(4);
     Press(*curve, pixel(1.0f, 1.08f));
     EXPECT_EQ(curve->GetGrabbedHandle(), 3);
-    EXPECT_FLOAT_EQ(Value(4), 1.0f) << "a press in the top margin writes 1, not 1.08";
-    Release(*curve, pixel(1.0f, 1.08f), pixel(1.0f, 1.08f));
+    EXPECT_NEAR(Value(4), 1.08f, 1e-5f) << "a press in the top margin writes the pointer unclamped";
+    Drag(*curve, pixel(1.0f, 1.08f), pixel(1.0f, 1.05f));
+    EXPECT_FLOAT_EQ(Value(4), 1.0f) << "the drag that follows clamps";
+    Release(*curve, pixel(1.0f, 1.08f), pixel(1.0f, 1.05f));
+}
+
+// The four values are read back as the parameters hold them; only the pixel conversion keeps to the
+// int range.
+TEST_F(Pads, TheModulationCurveReadsItsValuesUnclamped)
+{
+    auto curve = Make<ModulationCurve>("<modulation-curve>" + ParamList(1, 4) + "</modulation-curve>", 110, 120);
+    SetValue(1, 1.25f);
+    SetValue(2, -0.5f);
+    SetValue(3, 2.0f);
+    SetValue(4, std::numeric_limits<float>::quiet_NaN());
+    curve->UpdateFromParam(1);
+    EXPECT_FLOAT_EQ(curve->GetStart(), 1.25f);
+    EXPECT_FLOAT_EQ(curve->GetControl().x, -0.5f);
+    EXPECT_FLOAT_EQ(curve->GetControl().y, 2.0f);
+    EXPECT_TRUE(std::isnan(curve->GetEnd()));
+    EXPECT_EQ(curve->ToPixels({1.0f, curve->GetEnd()}).y, 0);
+    EXPECT_EQ(curve->ToPixels({1e30f, -1e30f}), juce::Point<int>(2147483520, 2147483520));
+    juce::Image image(juce::Image::ARGB, 110, 120, true);
+    juce::Graphics g(image);
+    curve->paintEntireComponent(g, false);
 }

@@ -134,6 +134,12 @@ TEST_F(ParamEQs, DragsWriteFrequencyAndGainAndRightDragsOnlyTheQOfAPeak)
     generator.mWrites.clear();
     DragPoint(peak, {0.0f, -40.0f}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 109 0.701005"})) << "0.5 + 40 / 199";
+    // The travel is rounded to the nearest whole pixel, halves away from zero: 40.5 pixels are 41.
+    generator.mWrites.clear();
+    generator.mParams[109].mValue = 0.5f;
+    DragPoint(peak, {0.0f, -40.5f}, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(WritesTo(109).size(), 1u);
+    EXPECT_NEAR(WritesTo(109).front(), 0.5f + 41.0f / 199.0f, 1e-6f);
     generator.mWrites.clear();
     DragPoint(eq->GetPoint(0), {0.0f, -40.0f},
               juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));

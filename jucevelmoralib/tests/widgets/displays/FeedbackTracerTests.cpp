@@ -119,6 +119,20 @@ TEST_F(Feedback, MoreGridLinesThanPixelsDrawOneAPixel)
         << "counts within the span are drawn as given";
 }
 
+// A column's alpha is the grid colour's times its weight, rounded halves away from zero: 30 x 0.35
+// is 10.5, drawn at 11.
+TEST_F(Feedback, GridColumnAlphasRoundHalvesAwayFromZero)
+{
+    auto tracer = Tracer("grid-color=\"1EFFFFFF\" horizontal-grid=\"16\" vertical-grid=\"1\"");
+    tracer->setSize(162, 100);
+    juce::Image image(juce::Image::ARGB, tracer->getWidth(), tracer->getHeight(), true);
+    juce::Graphics graphics(image);
+    tracer->PaintBackground(graphics);
+    // Column 1 of 16 over the 160 pixels of the grid starts at x = 11; column 4 weighs 1.
+    EXPECT_EQ(image.getPixelAt(11, 50).getAlpha(), 11);
+    EXPECT_EQ(image.getPixelAt(41, 50).getAlpha(), 30);
+}
+
 // A thickness of half the width or more leaves the graduation and zero lines no room: they are not
 // drawn, and no rectangle of negative width reaches the graphics. A tracer given its width only after
 // it was built keeps a thickness of its whole width.

@@ -145,7 +145,7 @@ TEST_F(EffectPedalsTest, WithoutPedalsItLogsAndMakesNoCables)
 
 TEST_F(EffectPedalsTest, Declarations)
 {
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     const auto made = xml_tools::ParseString(
         R"(<effect-pedals param="60" nb-slots="4" slot-width="50*2" cable-link-img-path="L" cable-nostomp-img-path="N">)"
         R"(<multiple_params param="61"/><multiple_params param="62"/><multiple_params param="63"/><multiple_params param="64"/></effect-pedals>)");

@@ -104,7 +104,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::unique_ptr<xml_tools::XmlDocumentHolder> document;
 };
 

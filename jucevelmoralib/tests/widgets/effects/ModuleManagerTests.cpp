@@ -70,7 +70,7 @@ TEST_F(ModuleManagerTest, BuildPlacesChosenModulesAndHidesTheOthers)
     EXPECT_FALSE(modules[0]->isVisible());
     EXPECT_NE(std::find(changes.begin(), changes.end(), std::pair{1, 0}), changes.end());
     changes.clear();
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     manager->InitAfterAllGUILoaded(shared);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
 }
@@ -121,7 +121,7 @@ TEST_F(ModuleManagerTest, OutOfRangeIndexesAreLoggedAndIgnored)
 TEST_F(ModuleManagerTest, NeedsTwoPositions)
 {
     Testing::FakeParameterGenerator fakes;
-    SShared shared{nullptr, 0, &fakes};
+    SShared shared{nullptr, 0, &fakes, Velmora::Testing::NoParamNames()};
     const auto document = xml_tools::ParseString(R"(<modulemanager param="20"/>)");
     try
     {

@@ -222,7 +222,7 @@ TEST_F(StompsTest, ResizesWriteNoParameter)
 
 TEST_F(StompsTest, RefusedDeclarations)
 {
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     const char* refused[] = {R"(<stomps param="30"/>)", R"(<stomps param="30" nb-effects="2"/>)",
                              R"(<stomp-cable from-slot="1"/>)"};
     for (const char* text : refused)

@@ -47,6 +47,18 @@ TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
     EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
 }
 
+// The base reading leaves an attribute that is absent as the editor has it: a second reading
+// without "without-level" keeps the level off.
+TEST_F(BasicEnvelopeEditor, AnAbsentWithoutLevelLeavesTheLevelAsItIs)
+{
+    auto editor =
+        Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 5, "without-level=\"true\"", {}, false));
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<multisegment segment-color="FF40C0F0" max-points="5"/>)")));
+    editor->JuceVelmoraLib::IMultiPointEnvelopeEditor::InitFromXML({}, *documents.back()->GetFirstElement(), shared);
+    EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
+}
+
 TEST_F(BasicEnvelopeEditor, RandomnessNamesFillTheirEntries)
 {
     SpreadPoints(8, 8);
@@ -164,9 +176,10 @@ TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
         // Deep under the line only the fill shows; 6 px above it only the glow could.
         return Look{image.getPixelAt(160, 150).getAlpha(), image.getPixelAt(160, 74).getAlpha() > 0};
     };
-    // As built: the element's glow setting and the base fill of 0.3 (76.5, ties to even).
+    // As built: the element's glow setting and the base fill of 0.3: round(76.5), halves away from
+    // zero, is 77.
     const Look built = look();
-    EXPECT_EQ(built.mFillAlpha, 76);
+    EXPECT_EQ(built.mFillAlpha, 77);
     EXPECT_FALSE(built.mGlow);
     // The status slot then sets the front editor's own look.
     CallSlot<void(int, int)>(*editor, "Status", 0, 3);

@@ -174,7 +174,7 @@ protected:
 
     UndoingParameterGenerator generator;
     FakeUndoRecorder undo;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<RecordedWarp> warps;
 

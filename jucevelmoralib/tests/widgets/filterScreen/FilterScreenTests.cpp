@@ -180,7 +180,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
     int warps = 0;

@@ -211,16 +211,13 @@ TEST_F(FunctionEditorTest, ModesNeedTheirIndexParameters)
         SCOPED_TRACE(c.mMode);
         auto editor = Editor("point-specific-color=\"FF00FF00\"", c.mRoles);
         Receive(*editor, FunctionBytes(3, Spread(3)));
-        std::string error;
-        try
-        {
-            Testing::CallSlot<void(int)>(*editor, "SetFunctionMode", c.mMode);
-        }
-        catch (const CException& inError)
-        {
-            error = inError.GetText();
-        }
-        EXPECT_EQ(error, c.mError);
+        // The check's error goes to the slot's guard, which logs it.
+        Velmora::Testing::LogCapture log;
+        EXPECT_NO_THROW(Testing::CallSlot<void(int)>(*editor, "SetFunctionMode", c.mMode));
+        if (c.mError.empty())
+            EXPECT_FALSE(log.Contains("failed"));
+        else
+            EXPECT_TRUE(log.Contains("slot SetFunctionMode failed: " + c.mError));
         // The mode and the colours change before the check.
         EXPECT_EQ(editor->GetMode(), c.mMode);
         EXPECT_EQ(editor->GetPoints()[0].mPoint->GetColour(), juce::Colour(0xFF00FF00u));

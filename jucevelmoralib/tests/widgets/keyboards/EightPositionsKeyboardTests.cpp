@@ -10,6 +10,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,15 @@ TEST_F(EightPositionKeyboards, KeyCountsAndParametersAreChecked)
         EXPECT_EQ(inError.GetText(), "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the "
                                      "top part of the keys inactive due to a velocity < 0.5");
     }
+}
+
+// An empty text is converted like any other; only an absent attribute keeps the default.
+TEST_F(EightPositionKeyboards, EmptyNumbersAreConverted)
+{
+    for (const char* attribute : {"scale-keys-pos-x", "transparency", "black-key-height"})
+        EXPECT_NE(Testing::ThrownText([&] { Make(3, std::string(attribute) + "=\"\""); }).find(attribute),
+                  std::string::npos)
+            << attribute;
 }
 
 TEST_F(EightPositionKeyboards, AGivenBlackKeyHeightIsAPartOfTheWidgetsHeight)

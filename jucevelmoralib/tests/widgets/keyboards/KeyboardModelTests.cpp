@@ -67,6 +67,8 @@ TEST(KeyboardPictureNames, MalformedNamesAndCountsFailTheBuild)
     EXPECT_EQ(ReadError(folder.Path(), 48, 13), "Nb keys in xml (13) is different of nb resources files (12)");
     EXPECT_EQ(ReadError(folder.Path(), 48, 12), "");
     EXPECT_EQ(ReadError(folder.Path(), 48, 0), "") << "\"nb-keys\" 0 builds no keys";
+    EXPECT_EQ(ReadError(folder.Path(), 70, -1), "Nb keys in xml (-1) is different of nb resources files (0)")
+        << "a negative count matches no folder";
 }
 
 TEST(KeyboardPictureNames, TokensPartsAndPositions)
@@ -133,7 +135,11 @@ TEST(KeyboardVelocities, ImageKeyboardRatios)
                                            {1, true, 50, 100, 63},
                                            {0, false, 150, 100, 127},
                                            {1, false, 25, 100, 63},
-                                           {0, false, 10, 0, 1}})
+                                           // A key of no height: the float division's infinities.
+                                           {0, false, 10, 0, 127},
+                                           {1, false, 10, 0, 127},
+                                           {0, false, -10, 0, 1},
+                                           {0, false, 0, 0, 1}})
         EXPECT_EQ(ImageKeyboardVelocity(c.mBlack, c.mPlain, c.mPosition, c.mExtent), c.mVelocity)
             << c.mBlack << c.mPlain << " " << c.mPosition << "/" << c.mExtent;
 }

@@ -9,9 +9,11 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +40,11 @@ protected:
     }
     void Picture(const std::string& inName, int inWidth, int inHeight, juce::Colour inColour, int inOpaque = -1)
     {
+        Picture(folder.Path(), inName, inWidth, inHeight, inColour, inOpaque);
+    }
+    static void Picture(const std::filesystem::path& inFolder, const std::string& inName, int inWidth, int inHeight,
+                        juce::Colour inColour, int inOpaque = -1)
+    {
         const int opaque = inOpaque < 0 ? inHeight : inOpaque;
         juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
         juce::Graphics graphics(image);
@@ -45,15 +52,19 @@ protected:
         graphics.fillRect(0, 0, inWidth, opaque);
         graphics.setColour(juce::Colours::grey);
         graphics.drawRect(0, 0, inWidth, opaque);
-        juce::File file((folder.Path() / inName).string());
+        juce::File file((inFolder / inName).string());
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
     std::unique_ptr<Keyboard> Make(const std::string& inAttributes = {})
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<keyboard param=\"100\" img-path=\"" + folder.Path().string() +
-                                   "\" midi-first=\"60\" nb-keys=\"3\" " + inAttributes + "/>")));
+        return MakeFrom(folder.Path().string(), 3, inAttributes);
+    }
+    std::unique_ptr<Keyboard> MakeFrom(const std::string& inFolder, int inKeys, const std::string& inAttributes = {})
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            "<keyboard param=\"100\" img-path=\"" + inFolder + "\" midi-first=\"60\" nb-keys=\"" +
+            std::to_string(inKeys) + "\" " + inAttributes + "/>")));
         auto widget =
             DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
         auto* typed = dynamic_cast<Keyboard*>(widget.get());
@@ -64,6 +75,15 @@ protected:
         keyboard->setVisible(true);
         keyboard->InitAsynchronouslyAtTheEnd();
         return keyboard;
+    }
+
+    // A folder of these pictures only, each 20 x 100 unless given.
+    void Pictures(std::initializer_list<std::pair<const char*, int>> inNamesAndWidths)
+    {
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directories(folder.Path());
+        for (const auto& [name, width] : inNamesAndWidths)
+            Picture(name, width, 100, juce::Colours::white);
     }
 
     Testing::TempFolder folder{"imagekbd"};
@@ -81,6 +101,20 @@ TEST_F(ImageKeyboards, KeysArePlacedFromTheirPicturesAndStackedLowestInFront)
     EXPECT_EQ(keyboard->GetKey(62)->getX(), 21);
     EXPECT_EQ(black->getName(), "K_61");
     EXPECT_EQ(keyboard->GetVelocity(0, false, 50, 100), 63u);
+}
+
+// The keys' scale is the height over the picture's height in float, the products in double: 100
+// pixels over a 3-pixel picture scale by 33.333332, and the key is 99 pixels, not 100.
+TEST_F(ImageKeyboards, TheKeyScaleIsAFloatDivision)
+{
+    Testing::TempFolder small{"imagekbd3"};
+    Picture(small.Path(), "key_up_60_bounds_0_3.png", 3, 3, juce::Colours::white);
+    Picture(small.Path(), "key_down_60_bounds_0_3.png", 3, 3, juce::Colours::lightgrey);
+    auto keyboard = MakeFrom(small.Path().string(), 1);
+    keyboard->setSize(100, 100);
+    keyboard->LayoutChildren();
+    ASSERT_NE(keyboard->GetKey(60), nullptr);
+    EXPECT_EQ(keyboard->GetKey(60)->getBounds(), juce::Rectangle<int>(0, 0, 99, 99));
 }
 
 TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
@@ -162,4 +196,77 @@ TEST_F(ImageKeyboards, PictureWithAKeyDown)
     keyboard->GetKey(61)->OnParamChanged(101);
     EXPECT_TRUE(keyboard->GetKey(61)->IsToggled());
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*keyboard, "image-keyboard-key-down"));
+}
+
+// The origin is the first key's leftmost picture: every position moves by it, and a key without a
+// released picture sits at its "none" position (-1) moved the same way, out of sight.
+TEST_F(ImageKeyboards, PositionsMoveByTheFirstKeysOrigin)
+{
+    Pictures({{"key_up_60_bounds_38_58.png", 20},
+              {"key_down_60_bounds_40_60.png", 20},
+              {"key_down_61_bounds_52_64.png", 12},
+              {"key_up_62_bounds_59_79.png", 20},
+              {"key_down_62_bounds_59_79.png", 20}});
+    auto keyboard = Make();
+    EXPECT_EQ(keyboard->GetOriginX(), 38);
+    EXPECT_EQ(keyboard->GetKey(60)->getX(), 0);
+    EXPECT_EQ(keyboard->GetKey(62)->getX(), 21);
+    // The position the key is given (its layout then places it at that position times the scale).
+    const auto& entries = keyboard->GetChildEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const auto& inEntry) { return inEntry.mChild.get() == keyboard->GetKey(61); });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->mUnscaled.x, -1 - 38);
+}
+
+// A layout gives every key its released geometry, even one that is down; its next toggle gives the
+// pressed one back.
+TEST_F(ImageKeyboards, ALayoutShowsTheReleasedGeometry)
+{
+    Pictures({{"key_up_60_bounds_0_20.png", 20},
+              {"key_down_60_bounds_0_24.png", 24},
+              {"key_up_61_bounds_14_26.png", 12},
+              {"key_down_61_bounds_14_26.png", 12},
+              {"key_up_62_bounds_21_41.png", 20},
+              {"key_down_62_bounds_21_41.png", 20}});
+    auto keyboard = Make();
+    generator.mParams[100].mValue = 1.0f;
+    keyboard->GetKey(60)->OnParamChanged(100);
+    ASSERT_TRUE(keyboard->GetKey(60)->IsToggled());
+    EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 24);
+    keyboard->setSize(41, 50);
+    EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 10) << "released: 20 x 0.5";
+    generator.mParams[100].mValue = 0.0f;
+    keyboard->GetKey(60)->OnParamChanged(100);
+    generator.mParams[100].mValue = 1.0f;
+    keyboard->GetKey(60)->OnParamChanged(100);
+    EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 12) << "pressed: 24 x 0.5";
+}
+
+// The attributes are read in the keyboard's order (its own numbers before "midi-first" and
+// "nb-keys" are converted), an empty text is converted like any other, and "img-path" is a folder
+// with its constants substituted, never a parameter's item list.
+TEST_F(ImageKeyboards, AttributesInTheirOrderEmptyTextsConvertedAndNoItemList)
+{
+    const auto error = [&](const std::string& inAttributes)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<keyboard param=\"100\" " + inAttributes + "/>")));
+        return Testing::ThrownText([&] { Keyboard::Create(*documents.back()->GetFirstElement(), "K", shared); });
+    };
+    const std::string folderPath = folder.Path().string();
+    EXPECT_NE(error("img-path=\"" + folderPath + "\" midi-first=\"x\" nb-keys=\"3\" scale-keys-pos-x=\"y\"")
+                  .find("scale-keys-pos-x"),
+              std::string::npos);
+    for (const char* attribute : {"scale-keys-pos-x", "transparency", "adjust-spacing"})
+        EXPECT_NE(error("img-path=\"" + folderPath + "\" midi-first=\"60\" nb-keys=\"3\" " + attribute + "=\"\"")
+                      .find(attribute),
+                  std::string::npos)
+            << attribute << ": an empty text is no absent attribute";
+
+    generator.mParams[7] = Testing::FakeParameter("mode", {"a", "b"});
+    shared.SetParamResolver([](std::string_view, std::string_view inName, bool&)
+                            { return inName == "mode" ? 7u : DeclarativeUI::SShared::kUnknownParamId; });
+    EXPECT_EQ(error("img-path=\"item_list(mode)\" midi-first=\"60\" nb-keys=\"3\""),
+              "Keyboard pictures not found: item_list(mode)");
 }

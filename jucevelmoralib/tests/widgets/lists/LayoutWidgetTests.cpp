@@ -516,6 +516,40 @@ TEST_F(RichText, FontSizesScaleAndUnknownNodesFail)
         "[TextLayout] node <br> can't have child nodes ! (Found hi)");
 }
 
+// A text keeps an "item_list(...)" form as written; the missing "param" names the text layout's own
+// source; without a parameter resolver a parameter run fails as calling an empty function does.
+TEST_F(RichText, TextsAreNotListsAndBuildErrorsAreTheWidgets)
+{
+    builder.generator.mParams[5] = Testing::FakeParameter("mode", {"saw", "square"});
+    Build(R"xml(<text-layout title="t" x="0" y="0" w="200" h="60">
+            <content>item_list(5)<font text-color="FFFF0000">!</font></content>
+        </text-layout>)xml");
+    EXPECT_EQ(Get<TextLayout>("t").GetLaidOutString().getText(), "item_list(5)!");
+
+    EXPECT_EQ(
+        Testing::ThrownLocation(
+            [&]
+            { Build(R"(<text-layout title="u" x="0" y="0" w="9" h="9"><content><param/></content></text-layout>)"); }),
+        "jucevelmoralib/src/widgets/TextLayout");
+
+    SShared unresolved(nullptr, 0);
+    const auto document =
+        xml_tools::ParseString(R"(<text-layout><content>a<param param="5"/></content></text-layout>)");
+    EXPECT_THROW(TextLayout::Create(*document.GetFirstElement(), "v", unresolved), std::bad_function_call);
+}
+
+// A text rectangle of no size is the area the text is laid out in: the words wrap one by one instead
+// of taking the component's width.
+TEST_F(RichText, AnEmptyTextRectangleStaysEmpty)
+{
+    Build(R"(<text-layout title="t" x="0" y="0" w="200" h="60" text-x="10" text-y="10" text-w="0" text-h="0">
+            <content>one two three</content>
+        </text-layout>)");
+    EXPECT_EQ(Get<TextLayout>("t").GetLayout().getNumLines(), 3);
+    Build(R"(<text-layout title="u" x="0" y="0" w="200" h="60"><content>one two three</content></text-layout>)");
+    EXPECT_EQ(Get<TextLayout>("u").GetLayout().getNumLines(), 1);
+}
+
 // ---- picture ----
 
 using ShapePicture = Built<SmartComponent>;

@@ -61,7 +61,7 @@ protected:
 
     int screenBottom = 100000;
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     SmartComponent editor{"editor"};
 };

@@ -85,7 +85,7 @@ protected:
     }
 
     Testing::FakeParameterGenerator generator;
-    SShared shared{nullptr, 0, &generator};
+    SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     SmartComponent root{"root"};
     std::unique_ptr<AutoScrollLabel> label = std::make_unique<AutoScrollLabel>("Toolbar_bottom_Description");
     AutoScrollLabel* labelPointer = nullptr;

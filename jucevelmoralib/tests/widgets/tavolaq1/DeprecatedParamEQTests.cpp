@@ -302,7 +302,7 @@ TEST_F(LegacyParamEQs, SecondarySlotsOfTheOlderInstrumentBuildTheFourBandEditor)
     for (const Case& c :
          {Case{1, "Tavola Q", true}, Case{3, "Tavola Q", true}, Case{0, "Tavola Q", false}, Case{1, "Tavola", false}})
     {
-        DeclarativeUI::SShared slot(nullptr, c.mSlot, &generator);
+        DeclarativeUI::SShared slot(nullptr, c.mSlot, &generator, Velmora::Testing::NoParamNames());
         const auto widget = DeclarativeUI::CreateLegacyInstrumentWidget(node, "param-eq", "E", slot, c.mInstrument);
         EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy)
             << c.mSlot << " " << c.mInstrument;

@@ -125,7 +125,7 @@ protected:
     }
 
     PlainValueGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     Velmora::Testing::TempFolder folder{"memory"};
 };

@@ -119,7 +119,7 @@ protected:
     }
 
     FakeParameterGenerator generator;
-    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    DeclarativeUI::SShared shared{nullptr, 0, &generator, Velmora::Testing::NoParamNames()};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
 };

@@ -55,7 +55,8 @@ std::unique_ptr<AppearanceSelector> AppearanceSelector::Create(const Declarative
 {
     std::string prefix = inKind == Kind::kSkin ? "Skin " : "Size ";
     if (const auto* attribute = inNode.first_attribute("button-prefix"))
-        prefix = ioBuilder.GetShared().SubstituteConstants(std::string(attribute->value(), attribute->value_size()));
+        prefix = ioBuilder.GetShared().BasicShared::SubstituteConstants(
+            std::string(attribute->value(), attribute->value_size()));
     return std::make_unique<AppearanceSelector>(inTitle, ioBuilder, inKind, std::move(prefix));
 }
 

@@ -116,7 +116,7 @@ void BuildMultiConnect(const XmlNode& inElement, SysexShared& ioShared)
         if ((tag != kSrc && tag != kDest) || name == nullptr)
             VELMORA_THROW("[SYXML][multi_connect] Unknown node " + std::string(NameOf(*child)) +
                           ", or missing name attribute");
-        (tag == kSrc ? sources : destinations).push_back(ioShared.SubstituteConstants(ValueOf(*name)));
+        (tag == kSrc ? sources : destinations).push_back(ioShared.BasicShared::SubstituteConstants(ValueOf(*name)));
     }
     if (sources.empty() || destinations.empty())
         VELMORA_THROW("[SYXML][multi_connect] Missing sources or destinations");

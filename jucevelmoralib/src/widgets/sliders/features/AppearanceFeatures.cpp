@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/AppearanceFeatures.h"
 
+#include "basictools/stlutils/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,7 +137,7 @@ juce::Colour WithVaryingColor::ColourFor(float inValue, juce::Colour inCurrent) 
     if (alpha <= 0.0f)
         byte = 0;
     else if (alpha < 1.0f)
-        byte = static_cast<juce::uint8>(std::nearbyint(alpha * 255.0f));
+        byte = static_cast<juce::uint8>(RoundHalfEven(alpha * 255.0f));
     return inCurrent.withAlpha(byte);
 }
 

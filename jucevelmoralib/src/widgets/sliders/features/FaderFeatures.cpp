@@ -179,10 +179,9 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     {
         slider.RegisterSlot(inSlot, e_void_string,
                             std::function<void(const std::string&)>(
-                                [this, inSlot, inMember](const std::string& inText)
+                                [this, inMember](const std::string& inText)
                                 {
-                                    GuardedFeatureSlot(Slider(), inSlot,
-                                                       [&] { this->*inMember = ParseHexColour(inText); });
+                                    this->*inMember = ParseHexColour(inText);
                                     Slider().repaint();
                                 }));
     };
@@ -194,7 +193,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
                         std::function<void(const std::string&)>(
                             [this, inName](const std::string& inText)
                             {
-                                GuardedFeatureSlot(Slider(), "SetFaderImage", [&] { CheckFaderImage(inName, inText); });
+                                CheckFaderImage(inName, inText);
                                 Slider().repaint();
                             }));
     for (const std::string_view attribute : {"fader-image-hover", "fader-image-disabled"})
@@ -202,11 +201,9 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
         const std::string slot = attribute == "fader-image-hover" ? "SetFaderImageHover" : "SetFaderImageDisabled";
         slider.RegisterSlot(slot, e_void_string,
                             std::function<void(const std::string&)>(
-                                [this, inName, imagePath, attribute, slot](const std::string& inText)
+                                [this, inName, imagePath, attribute](const std::string& inText)
                                 {
-                                    GuardedFeatureSlot(Slider(), slot,
-                                                       [&]
-                                                       { CheckSecondaryImage(inName, inText, attribute, imagePath); });
+                                    CheckSecondaryImage(inName, inText, attribute, imagePath);
                                     Slider().repaint();
                                 }));
     }
@@ -547,8 +544,9 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
 float WithFader::AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float /*inValue*/) const
 {
     ISlider& slider = MutableSlider(*this);
-    if ((inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 || slider.IsHorizontal() || slider.mFollowMouse ||
-        slider.getHeight() <= 0 || !slider.HasBoundController(inParamId) || slider.GetParamNbValues(inParamId) <= 0)
+    // The item count first: an id the slider does not hold raises the controller's error.
+    if ((inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 || slider.GetParamNbValues(inParamId) <= 0 ||
+        slider.IsHorizontal() || slider.mFollowMouse || slider.getHeight() <= 0)
         return ISlider::kNoOverride;
     return 0.5f / static_cast<float>(slider.getHeight());
 }
@@ -771,9 +769,8 @@ bool WithFaderRandomAndTooltip::HandleMouseEvent(int inKind, const juce::MouseEv
             ResetDeviation();
     }
     // Every kind, hovers included: the tooltip shown on a resting pointer names the value generated
-    // now. A slider without a painted parameter has no value to name.
-    if (slider.HasBoundController(slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint))))
-        slider.mStandardTooltipText = GeneratedText();
+    // now. A slider without a painted parameter raises the controller's error to the mouse guard.
+    slider.mStandardTooltipText = GeneratedText();
     return WithFader::HandleMouseEvent(inKind, inEvent, ioParamId);
 }
 

@@ -7,7 +7,6 @@
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
-#include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
@@ -68,15 +67,6 @@ inline ParameterInfo TooltipLine(ISlider& ioSlider, uint32_t inParamId, std::str
     info.mText = std::move(inText);
     info.mColour = inColour;
     return info;
-}
-
-// Runs a slot body: a slot runs inside a toolkit callback, so a failure is logged and the state
-// stays as it was.
-template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)
-{
-    DeclarativeUI::GuardedCallNamed(
-        [&] { return "Slider " + inSlider.getName().toStdString() + ": slot " + std::string(inSlot); },
-        std::forward<F>(inBody));
 }
 
 // The attribute-map parser of modifier texts ("shift+left").

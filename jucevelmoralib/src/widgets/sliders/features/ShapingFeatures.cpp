@@ -149,12 +149,6 @@ std::pair<float, bool> WithParamConstrainer::ComputeNewValue(uint32_t inParamId,
     return {std::max(mLowerLimit, std::min(inStart + inDelta, mUpperLimit)), false};
 }
 
-void WithParamConstrainer::LimitNewValue(uint32_t inParamId, std::pair<float, bool>& ioValue) const
-{
-    if (inParamId != IdAt(mUpperIndex) && inParamId != IdAt(mLowerIndex))
-        ioValue.first = std::max(mLowerLimit, std::min(ioValue.first, mUpperLimit));
-}
-
 // ---- WithCustomResetValue ----
 
 void WithCustomResetValue::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
@@ -174,10 +168,9 @@ void WithCustomResetValue::SetAttributes(const rapidxml::xml_node<>* inNode, con
 bool WithCustomResetValue::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
 {
     ISlider& slider = GetSlider();
-    // A parameter the slider does not hold is no reset of ours: the look-up would throw out of the
-    // double-click callback.
-    if (inKind != ISlider::kDoubleClick || !mUseCustomReset || inEvent.mods.isCtrlDown() ||
-        !slider.HasBoundController(ioParamId) || slider.GetParamController(ioParamId).IsResetable() == 0)
+    // A parameter the slider does not hold raises the controller's error to the mouse guard.
+    if (inKind != ISlider::kDoubleClick || !mUseCustomReset ||
+        slider.GetParamController(ioParamId).IsResetable() == 0 || inEvent.mods.isCtrlDown())
         return false;
     slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, mCustomResetValue);
     return true;

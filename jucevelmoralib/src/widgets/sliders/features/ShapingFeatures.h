@@ -51,8 +51,6 @@ public:
                        const SParameterAttribute& inParams);
     void UpdateFromParam(uint32_t inParamId);
     std::pair<float, bool> ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
-    // Holds the limits on an answer another feature gave (a magnet's), keeping its flag.
-    void LimitNewValue(uint32_t inParamId, std::pair<float, bool>& ioValue) const;
 
     float mUpperMargin = 0.0f;
     float mLowerMargin = 0.0f;

@@ -123,7 +123,8 @@ void WithGhost::Paint(juce::Graphics& ioGraphics) const
     ISlider& slider = MutableSlider(*this);
     const float ghost = slider.mGhostValue;
     const uint32_t main = slider.GetMainParamId();
-    // Nothing to span from on a slider built without a parameter.
+    // Nothing to span from on a slider built without a parameter; the look-up's error would end the
+    // paint before the features drawn after the ghost.
     if (ghost < 0.0f || !slider.HasBoundController(main))
         return;
     const float value = slider.GetSliderValue(main);

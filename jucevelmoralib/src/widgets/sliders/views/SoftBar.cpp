@@ -544,8 +544,9 @@ void SoftBar::mouseExit(const juce::MouseEvent& inEvent)
 
 bool SoftBar::HandleMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, uint32_t& ioParamId)
 {
-    if (mPointerState == BarPointerState::OnBar && HasBoundController(GetMainParamId()))
-        ioParamId = GetMainParamId();
+    // The main parameter's controller: a bar without one raises its error to the mouse guard.
+    if (mPointerState == BarPointerState::OnBar)
+        ioParamId = GetParamController(kNoParamId).GetParamId();
     return false;
 }
 

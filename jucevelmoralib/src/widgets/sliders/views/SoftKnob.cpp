@@ -415,8 +415,9 @@ void SoftKnob::mouseExit(const juce::MouseEvent& inEvent)
 
 bool SoftKnob::HandleMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, uint32_t& ioParamId)
 {
-    if (mCenterColoursSet && mPointerZone == PointerZone::Center && HasBoundController(GetMainParamId()))
-        ioParamId = GetMainParamId();
+    // The main parameter's controller: a knob without one raises its error to the mouse guard.
+    if (mCenterColoursSet && mPointerZone == PointerZone::Center)
+        ioParamId = GetParamController(kNoParamId).GetParamId();
     return false;
 }
 

@@ -39,7 +39,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateModulationsWidget(const Dec
 {
     const auto* title = inNode.first_attribute("title");
     xml_tools::CheckRequiredAttribute(title, kBuilderSource, kTitleLine, "title", {});
-    const std::string name = ioBuilder.GetShared().SubstituteConstants(xml_tools::ValueOf(*title));
+    const std::string name = ioBuilder.GetShared().BasicShared::SubstituteConstants(xml_tools::ValueOf(*title));
     if (xml_tools::NameOf(inNode) == JuceVelmoraLib::MatrixSourceEditor::kTag)
         return std::make_unique<JuceVelmoraLib::MatrixSourceEditor>(inNode, name, ioBuilder.GetShared(), inCache);
     if (xml_tools::NameOf(inNode) != "modulations-dest-panel")

@@ -52,14 +52,27 @@ template <class T> struct SV3ListState
         return {end < kPageLines + 1 ? 0 : end - kPageLines, end};
     }
 
+    // Each message is logged at debug level under its own name as it is made.
     std::vector<uint8_t> TitleMsg() const
     {
+        VLOG_AT("controllers", CLog::kDebug, mTitle, "has side icon: ", mSideIcon ? 1 : 0);
         SV3::SV3Message message{static_cast<uint8_t>(mAnyItemHasIcon || mSideIcon ? 40 : 20), {}, {}};
         message.Set(0, SV3::Text{mTitle});
         if (mTitleIcon)
             message.Set(1, SV3::Byte{*mTitleIcon});
         message.Set(2, SV3::Value14{static_cast<uint16_t>(mItems.size())});
         return message.Encode();
+    }
+    // Line inLine added at the bottom of the page, and at its top.
+    std::vector<uint8_t> AppendMsg(size_t inLine, std::optional<size_t> inCursor) const
+    {
+        VLOG_AT("controllers", CLog::kDebug, mItems[inLine].mLabel);
+        return LineMsg(21, inLine, inCursor);
+    }
+    std::vector<uint8_t> PrependMsg(size_t inLine, std::optional<size_t> inCursor) const
+    {
+        VLOG_AT("controllers", CLog::kDebug, mItems[inLine].mLabel);
+        return LineMsg(22, inLine, inCursor);
     }
     // 21 added at the bottom, 22 at the top.
     std::vector<uint8_t> LineMsg(uint8_t inType, size_t inLine, std::optional<size_t> inCursor) const
@@ -76,6 +89,7 @@ template <class T> struct SV3ListState
     }
     std::vector<uint8_t> ScrollMsg(size_t inCursor) const
     {
+        VLOG_AT("controllers", CLog::kDebug, "");
         SV3::SV3Message message{21, {}, {}};
         return message.Set(3, SV3::Value14{static_cast<uint16_t>(inCursor)}).Encode();
     }
@@ -86,13 +100,9 @@ template <class T> struct SV3ListState
             return;
         const auto [begin, end] = VisibleWindow(mItems.size(), mCursor);
         VLOG_AT("controllers", CLog::kDebug, "Visible range [", begin, ", ", end, "[");
-        VLOG("controllers", CLog::kDebug, mTitle, "has side icon: ", mSideIcon ? 1 : 0);
         mSend(TitleMsg());
         for (size_t i = begin; i < end; ++i)
-        {
-            VLOG("controllers", CLog::kDebug, mItems[i].mLabel);
-            mSend(LineMsg(21, i, mCursor));
-        }
+            mSend(AppendMsg(i, mCursor));
     }
 
     void ScrollTo(size_t inOld, size_t inNew)
@@ -117,7 +127,7 @@ template <class T> struct SV3ListState
                 return;
             }
             for (size_t line = oldEnd; line < newEnd; ++line)
-                mSend(LineMsg(21, line, line == oldEnd ? std::optional<size_t>(inNew) : std::nullopt));
+                mSend(AppendMsg(line, line == oldEnd ? std::optional<size_t>(inNew) : std::nullopt));
             return;
         }
         // Raised to a page: the first page begins at line 0 however short the list is.
@@ -131,7 +141,7 @@ template <class T> struct SV3ListState
             return;
         }
         for (size_t line = oldBegin; line-- > newBegin;)
-            mSend(LineMsg(22, line, line == oldBegin - 1 ? std::optional<size_t>(inNew) : std::nullopt));
+            mSend(PrependMsg(line, line == oldBegin - 1 ? std::optional<size_t>(inNew) : std::nullopt));
     }
 
     void AddItem(SV3ListItem<T> inItem)
