@@ -1,4 +1,5 @@
 #include "basictools/DataFolderPath.h"
+#include "basictools/SafeInput.h"
 
 #include <filesystem>
 #include <system_error>
@@ -48,8 +49,7 @@ std::string MakeFolderBelow(const std::string& inBase, const std::string& inFold
     if (fs::is_directory(inFolder, error))
         return {};
     const fs::path base = fs::path(inBase).lexically_normal();
-    const fs::path relative = fs::path(inFolder).lexically_normal().lexically_relative(base);
-    if (inBase.empty() || relative.empty() || *relative.begin() == "..")
+    if (inBase.empty() || !IsPathInside(inFolder, base, Containment::kBelowOrSame))
         return "it does not lie in " + (inBase.empty() ? std::string("a known folder") : inBase);
     const fs::file_status status = fs::status(base, error);
     if (status.type() == fs::file_type::not_found)

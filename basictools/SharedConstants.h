@@ -2,6 +2,7 @@
 
 #include "basictools/stlutils/KeyedTable.h"
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -10,11 +11,11 @@
 namespace Velmora {
 
 // How an attribute's equals sign and opening quote may be written in raw XML text, tried in this order.
-inline constexpr std::string_view XmlAttributeAssignments[] = {"=\"", "= \"", " =\"", " = \""};
+inline constexpr std::array<std::string_view, 4> XmlAttributeAssignments = {"=\"", "= \"", " =\"", " = \""};
 inline constexpr std::string_view XmlQuote = "\"";
 
 // Tutorial text kinds: the kind is the index of its name (and the index of the editor's kind list).
-inline constexpr std::string_view TutoTextKindNameList[] = {
+inline constexpr std::array<std::string_view, 11> TutoTextKindNameList = {
     "title", "header", "body", "header2", "body2", "header3", "body3", "tips", "image", "maintitle", "above-header"};
 inline constexpr int32_t kTutoTextKindCount = static_cast<int32_t>(std::size(TutoTextKindNameList));
 // The name of a kind; empty for a number that is no kind.
@@ -31,40 +32,40 @@ constexpr int32_t GetTutoTextKind(std::string_view inName) noexcept
     return -1;
 }
 
-inline constexpr std::string_view EasingNames[] = {"Linear",
-                                                   "InQuad",
-                                                   "OutQuad",
-                                                   "InOutQuad",
-                                                   "InCubic",
-                                                   "OutCubic",
-                                                   "InOutCubic",
-                                                   "InQuart",
-                                                   "OutQuart",
-                                                   "InOutQuart",
-                                                   "InQuint",
-                                                   "OutQuint",
-                                                   "InOutQuint",
-                                                   "SineEaseIn",
-                                                   "SineEaseOut",
-                                                   "SineEaseInOut",
-                                                   "CircularEaseIn",
-                                                   "CircularEaseOut",
-                                                   "CircularEaseInOut",
-                                                   "ExponentialEaseIn",
-                                                   "ExponentialEaseOut",
-                                                   "ExponentialEaseInOut",
-                                                   "ElasticEaseIn",
-                                                   "ElasticEaseOut",
-                                                   "ElasticEaseInOut",
-                                                   "BackEaseIn",
-                                                   "BackEaseOut",
-                                                   "BackEaseInOut",
-                                                   "BounceEaseIn",
-                                                   "BounceEaseOut",
-                                                   "BounceEaseInOut"};
+inline constexpr std::array<std::string_view, 31> EasingNames = {"Linear",
+                                                                 "InQuad",
+                                                                 "OutQuad",
+                                                                 "InOutQuad",
+                                                                 "InCubic",
+                                                                 "OutCubic",
+                                                                 "InOutCubic",
+                                                                 "InQuart",
+                                                                 "OutQuart",
+                                                                 "InOutQuart",
+                                                                 "InQuint",
+                                                                 "OutQuint",
+                                                                 "InOutQuint",
+                                                                 "SineEaseIn",
+                                                                 "SineEaseOut",
+                                                                 "SineEaseInOut",
+                                                                 "CircularEaseIn",
+                                                                 "CircularEaseOut",
+                                                                 "CircularEaseInOut",
+                                                                 "ExponentialEaseIn",
+                                                                 "ExponentialEaseOut",
+                                                                 "ExponentialEaseInOut",
+                                                                 "ElasticEaseIn",
+                                                                 "ElasticEaseOut",
+                                                                 "ElasticEaseInOut",
+                                                                 "BackEaseIn",
+                                                                 "BackEaseOut",
+                                                                 "BackEaseInOut",
+                                                                 "BounceEaseIn",
+                                                                 "BounceEaseOut",
+                                                                 "BounceEaseInOut"};
 
 // Names that no file may take on some systems.
-inline constexpr std::string_view ReservedSystemNames[] = {
+inline constexpr std::array<std::string_view, 22> ReservedSystemNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 // Whether the name, upper-cased, is a reserved name; a name with anything after one is not.

@@ -1,4 +1,5 @@
 #include "basictools/xml_print.h"
+#include "basictools/SafeInput.h"
 #include "basictools/xml_tools.h"
 
 #include <utf8cpp/utf8.h>
@@ -146,10 +147,7 @@ private:
 
     // XML holds no NUL, not even as a character reference, and a raw one cuts the text short for
     // every reader: such a text is refused as invalid UTF-8 is.
-    static bool Printable(std::string_view inText)
-    {
-        return inText.find('\0') == std::string_view::npos && utf8::is_valid(inText.begin(), inText.end());
-    }
+    static bool Printable(std::string_view inText) { return IsValidUtf8(inText); }
 
     bool Raw(std::string_view inText)
     {

@@ -431,12 +431,6 @@ std::string JoinPath(std::string_view inFolder, std::string_view inName)
     return result;
 }
 
-bool IsSinglePathComponent(std::string_view inName) noexcept
-{
-    return !inName.empty() && inName != "." && inName != ".." &&
-           inName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
 namespace {
 
 // The decimal number a field starts with, as versions have always been read: "3b" or "3-rc1" is 3.

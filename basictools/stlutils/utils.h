@@ -100,9 +100,6 @@ std::string_view RemoveTrailingSeparators(std::string_view inPath);
 std::string_view GetParentFolder(std::string_view inPath);
 // Folder + exactly one "/" + name.
 std::string JoinPath(std::string_view inFolder, std::string_view inName);
-// Whether a text from outside may name one entry inside a folder: not empty, not "." or "..", and
-// free of "/" and NUL, so that joining it to a folder never leaves that folder.
-bool IsSinglePathComponent(std::string_view inName) noexcept;
 
 // major.minor.bugfix; missing numbers are 0; only the first three numbers count.
 class Version

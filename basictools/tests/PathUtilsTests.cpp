@@ -40,13 +40,3 @@ TEST(PathUtils, JoinWithExactlyOneSeparator)
     EXPECT_EQ(JoinPath("/", "b"), "/b");
     EXPECT_EQ(JoinPath("", "b"), "b");
 }
-
-TEST(PathUtils, SinglePathComponentStaysInsideItsFolder)
-{
-    for (const std::string_view name : {"Bank", "My Preset", ".hidden", "a..b", "...", "back\\slash"})
-        EXPECT_TRUE(IsSinglePathComponent(name)) << name;
-    for (const std::string_view name :
-         {std::string_view(""), std::string_view("."), std::string_view(".."), std::string_view("a/b"),
-          std::string_view("/abs"), std::string_view("../x"), std::string_view("nul\0byte", 8)})
-        EXPECT_FALSE(IsSinglePathComponent(name)) << name;
-}

@@ -58,9 +58,9 @@ PFactoryInfo MakeFactoryInfo()
     return info;
 }
 
-struct TessaryFactory : WrapperLib::PluginFactory
+struct TessaryFactory : CPluginFactory
 {
-    TessaryFactory() : PluginFactory(MakeFactoryInfo())
+    TessaryFactory() : CPluginFactory(MakeFactoryInfo())
     {
         // A class the table has no room for is left out: the host then does not see it.
         RegisterClass(MakeClassInfo(WrapperLib::AudioModuleClassId.toTUID(), kAudioModuleCategory),
@@ -70,7 +70,7 @@ struct TessaryFactory : WrapperLib::PluginFactory
     }
 };
 
-WrapperLib::PluginFactory& Factory()
+CPluginFactory& Factory()
 {
     // Built by the first call, under the one-time guard of a function-local static.
     static TessaryFactory factory;
@@ -89,7 +89,7 @@ int sEntryCount = 0;
 
 IPluginFactory* GetFactory()
 {
-    WrapperLib::PluginFactory& factory = Factory();
+    CPluginFactory& factory = Factory();
     factory.addRef();
     return &factory;
 }

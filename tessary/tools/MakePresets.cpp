@@ -21,6 +21,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/stlutils/Numbers.h"
 
@@ -242,7 +243,7 @@ public:
     {
         mPlaylist.name = std::move(inName);
         mPlaylist.instrument = kInstrumentFolder;
-        if (!JuceVelmoraLib::IsSafePathComponent(mPlaylist.name))
+        if (!IsSafePathElement(mPlaylist.name))
             throw Failure("a playlist name is one path element");
     }
 

@@ -5,6 +5,8 @@
 #include "RoadAutomation.h"
 #include "RoadSteps.h"
 
+#include "basictools/SafeInput.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -69,7 +71,7 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     // Paths and texts reach JUCE's strings, whose copy of a broken sequence runs past its buffer; a
     // replaced path would name another file.
     for (const std::string& arg : args)
-        if (!Velmora::JuceVelmoraLib::IsWholeUtf8(arg))
+        if (!Velmora::IsValidUtf8(arg))
         {
             outError = "an argument is not valid UTF-8: " + arg;
             return false;

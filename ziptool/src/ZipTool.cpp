@@ -1,5 +1,7 @@
 #include "ziptool/src/ZipTool.h"
 
+#include "basictools/SafeInput.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -244,20 +246,6 @@ ZipResult CheckEntries(std::istream& ioArchive, std::vector<Entry>& ioEntries, s
     return CheckSpans(spans);
 }
 
-// Whole components: the target is the root itself or lies below it.
-bool IsInside(const fs::path& inTarget, const fs::path& inRoot)
-{
-    auto target = inTarget.begin();
-    for (auto root = inRoot.begin(); root != inRoot.end(); ++root, ++target)
-    {
-        if (root->empty() && std::next(root) == inRoot.end())
-            break; // a trailing separator
-        if (target == inTarget.end() || *target != *root)
-            return false;
-    }
-    return true;
-}
-
 std::string TrimSeparators(std::string inName)
 {
     while (!inName.empty() && (inName.back() == '/' || inName.back() == '\\'))
@@ -346,10 +334,11 @@ ZipResult Unpack(std::istream& ioArchive, const std::vector<Entry>& inEntries, c
         const fs::path target = (inRoot / fs::path(entry.name).relative_path()).lexically_normal();
         const fs::path folder = entry.IsDirectory() ? target : target.parent_path();
         // Checked before any folder is made, as a link already in the destination could lead out.
-        if (!IsInside(fs::weakly_canonical(target), inRoot) || !IsInside(fs::weakly_canonical(folder), inRoot))
+        if (!IsPathInside(fs::weakly_canonical(target), inRoot, Containment::kBelowOrSame) ||
+            !IsPathInside(fs::weakly_canonical(folder), inRoot, Containment::kBelowOrSame))
             return Failure("Entry outside the destination: " + entry.name);
         fs::create_directories(folder);
-        if (!IsInside(fs::canonical(folder), inRoot))
+        if (!IsPathInside(fs::canonical(folder), inRoot, Containment::kBelowOrSame))
             return Failure("Entry outside the destination: " + entry.name);
         if (entry.IsDirectory())
             continue;

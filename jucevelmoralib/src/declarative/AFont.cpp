@@ -6,6 +6,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 
 #include <ft2build.h>
@@ -60,7 +61,7 @@ juce::Font AFont::GetFont(const std::string& inName)
 
     juce::Font font;
     // A broken name names no installed family (its replaced form might).
-    if (IsWholeUtf8(inName) && mAvailableFontNames.contains(ToJuceText(inName)))
+    if (IsValidUtf8(inName) && mAvailableFontNames.contains(ToJuceText(inName)))
         font.setTypefaceName(ToJuceText(inName));
     else
     {

@@ -8,6 +8,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
@@ -276,7 +277,7 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
             VELMORA_THROW_FILE("Attribute " + key + " not initialized on lookandfeel <string>");
         // The text comes from a skin and is drawn as glyphs: the toolkit's copy of broken UTF-8 can
         // read past it.
-        if (!IsWholeUtf8(value))
+        if (!IsValidUtf8(value))
             VELMORA_THROW_FILE("Attribute " + key + " of lookandfeel <string> is not valid UTF-8");
         found->second = value;
     }

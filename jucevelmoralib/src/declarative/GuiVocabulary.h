@@ -3,6 +3,9 @@
 // The words the builder, the smart components and the widgets agree on. Each is defined once here;
 // readers compare with these instead of spelling them again.
 
+#include "basictools/SharedConstants.h"
+#include "basictools/stlutils/utils.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,16 +14,9 @@
 
 namespace Velmora::DeclarativeUI::Vocabulary {
 
-// File names and XML quoting.
-inline constexpr std::string_view kAllowedFileNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-inline constexpr std::string_view kForbiddenNameCharacters = "+,;:!?=<>#/\\\"";
-inline constexpr std::array<std::string_view, 4> kAttributeValueOpeners = {"=\"", "= \"", " =\"", " = \""};
-inline constexpr std::string_view kAttributeValueOpener = "=\"";
-inline constexpr std::string_view kQuote = "\"";
-inline constexpr std::array<std::string_view, 22> kReservedDeviceNames = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+// File names (one list each, kept with the basic tools).
+using Velmora::kAllowedFileNameCharacters;
+inline constexpr const auto& kForbiddenNameCharacters = Velmora::kForbiddenFileNamePunctuation;
 
 // Layout macros.
 inline constexpr std::array<std::string_view, 9> kLayoutMacros = {"PW",  "PH",  "PXB", "PXE", "PXC",
@@ -31,46 +27,9 @@ inline constexpr std::string_view kParamIndex = "PARAM_IDX";
 inline constexpr std::string_view kParamMinimum = "PARAM_MIN";
 inline constexpr std::string_view kParamMaximum = "PARAM_MAX";
 
-// Easing curves, numbered by position.
-inline constexpr std::array<std::string_view, 31> kEasingNames = {"Linear",
-                                                                  "InQuad",
-                                                                  "OutQuad",
-                                                                  "InOutQuad",
-                                                                  "InCubic",
-                                                                  "OutCubic",
-                                                                  "InOutCubic",
-                                                                  "InQuart",
-                                                                  "OutQuart",
-                                                                  "InOutQuart",
-                                                                  "InQuint",
-                                                                  "OutQuint",
-                                                                  "InOutQuint",
-                                                                  "SineEaseIn",
-                                                                  "SineEaseOut",
-                                                                  "SineEaseInOut",
-                                                                  "CircularEaseIn",
-                                                                  "CircularEaseOut",
-                                                                  "CircularEaseInOut",
-                                                                  "ExponentialEaseIn",
-                                                                  "ExponentialEaseOut",
-                                                                  "ExponentialEaseInOut",
-                                                                  "ElasticEaseIn",
-                                                                  "ElasticEaseOut",
-                                                                  "ElasticEaseInOut",
-                                                                  "BackEaseIn",
-                                                                  "BackEaseOut",
-                                                                  "BackEaseInOut",
-                                                                  "BounceEaseIn",
-                                                                  "BounceEaseOut",
-                                                                  "BounceEaseInOut"};
-
-// Text fields of tutorial steps, by index.
-inline constexpr std::array<std::string_view, 11> kTutorialTextFields = {
-    "title", "header", "body", "header2", "body2", "header3", "body3", "tips", "image", "maintitle", "above-header"};
-
-// Switch states of the tutorial editor.
-inline constexpr std::string_view kSwitchOn = "SwitchOn";
-inline constexpr std::string_view kSwitchOff = "SwitchOff";
+// Easing curves and the text fields of tutorial steps, numbered by position.
+inline constexpr const auto& kEasingNames = Velmora::EasingNames;
+inline constexpr const auto& kTutorialTextFields = Velmora::TutoTextKindNameList;
 
 // Popups and the builder's own names.
 inline constexpr std::string_view kProgressBarPopup = "ProgressBarPopup";
@@ -82,10 +41,6 @@ inline constexpr std::array<std::string_view, 7> kSampleMissingPopupAttributes =
     "sample-button-fontsize", "copy-no-relocate"};
 inline constexpr std::string_view kViewComponent = "View Component";
 inline constexpr std::string_view kSkinsFolder = "gui_xml/skins/";
-
-// Web address keys of the instrument information.
-inline constexpr std::string_view kResourcesUrl = "ResourcesUrl";
-inline constexpr std::string_view kFaqUrl = "FAQUrl";
 
 // Values of "align-self", by number.
 inline constexpr std::array<std::string_view, 5> kAlignSelfValues = {"auto-align", "flex-start", "flex-end", "center",
@@ -129,21 +84,9 @@ inline constexpr std::array<std::string_view, 6> kFreePianoRollParams = {"IsRunn
 inline constexpr std::array<std::string_view, 3> kFreeVelocityRollParams = {"IsRunning", "CurentPosition",
                                                                             "TrackLength"};
 
-// Content names of the preset, playlist and browser code.
-inline constexpr std::string_view kUser = "User";
-inline constexpr std::string_view kPlaylist = "Playlist";
-inline constexpr std::string_view kPlaylists = "Playlists";
-inline constexpr std::string_view kPlaylistExtension = ".zplst";
-inline constexpr std::string_view kOldProjectExtension = ".qbconcert";
-inline constexpr std::string_view kOldPlaylistFile = "plugin.concert.xml";
-inline constexpr std::string_view kProjectInfoFile = "project_info.xml";
-inline constexpr std::string_view kProjectsFolder = "projects";
-inline constexpr std::string_view kPlaylistBackup = "PlaylistBackup.zip";
-inline constexpr std::string_view kProjectsBackup = "ProjectsBackup.zip";
+// Content names of the preset browser code (the playlist, project and folder names are the basic
+// tools' SharedConstants).
 inline constexpr std::string_view kLiked = "Liked";
-inline constexpr std::string_view kSelectedItem = "selected-item";
-inline constexpr std::string_view kLegacyItem = "##LEGACY";
-inline constexpr std::string_view kRootItem = "##ROOT";
 inline constexpr std::string_view kBankImage = "__Bank_Image";
 
 // Musical scales: semitones above the root (bit i), and a weight per semitone.
@@ -197,18 +140,17 @@ constexpr std::optional<size_t> IndexOf(const std::array<std::string_view, N>& i
     return std::nullopt;
 }
 
+// The tutorial editor's switch actions by name and number (1 "SwitchOn", 2 "SwitchOff").
 constexpr std::optional<int32_t> SwitchNumber(std::string_view inName)
 {
-    if (inName == kSwitchOn)
-        return 1;
-    if (inName == kSwitchOff)
-        return 2;
-    return std::nullopt;
+    const int32_t* number = FindInTable<std::string_view, int32_t>(SwitchActions, inName);
+    return number != nullptr ? std::optional<int32_t>(*number) : std::nullopt;
 }
 
 constexpr std::string_view SwitchName(int32_t inNumber)
 {
-    return inNumber == 1 ? kSwitchOn : inNumber == 2 ? kSwitchOff : std::string_view{};
+    const std::string_view* name = FindInTable<int32_t, std::string_view>(SwitchActionNames, inNumber);
+    return name != nullptr ? *name : std::string_view{};
 }
 
 const ScaleData* FindScale(std::string_view inName);

@@ -132,6 +132,12 @@ public:
                                                                             ISmartComponentListener* inListener) = 0;
     virtual void SetControllerParamId(IParameterController* ioController, uint32_t inParamId) = 0;
     virtual void DumpParameterInfos(bool inAll) = 0;
+    // The same two operations as the stand-alone builder's users name them.
+    void ChangeParameterId(IParameterController* ioController, uint32_t inParamId)
+    {
+        SetControllerParamId(ioController, inParamId);
+    }
+    void DumpParameters() { DumpParameterInfos(true); }
 
     // A controller for a parameter-bound view: it reports the parameter's changes to the view's
     // OnParamChanged. By default, a plain controller.

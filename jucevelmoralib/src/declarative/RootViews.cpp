@@ -14,6 +14,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,15 +31,6 @@ namespace Velmora::DeclarativeUI {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether the path, made absolute and normal, lies below the folder.
-bool IsInside(const fs::path& inPath, const fs::path& inFolder)
-{
-    const fs::path path = fs::absolute(inPath).lexically_normal();
-    const fs::path folder = fs::absolute(inFolder).lexically_normal();
-    const auto relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
-}
 
 int64_t NowMicros() noexcept
 {
@@ -694,7 +686,8 @@ void BaseView::RefreshCopiedXmlFiles()
     for (const auto& [source, destinations] : mWatched)
         for (const std::string& destination : destinations)
         {
-            if (resources.empty() || !IsInside(source, resources) || !IsInside(destination, resources))
+            if (resources.empty() || !IsPathInside(fs::absolute(source), fs::absolute(resources)) ||
+                !IsPathInside(fs::absolute(destination), fs::absolute(resources)))
             {
                 VLOG("Error while copying xml file ", CLog::kError, source, " to ", destination,
                      " refused: outside the resources folder");

@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
@@ -596,7 +597,7 @@ void SmartComponent::SetLinkOpener(LinkOpener inOpener)
 bool SmartComponent::OpenLinkWithDesktop(const std::string& inUrl)
 {
     // A broken address opens nothing: its replaced form would lead elsewhere.
-    if (!IsWholeUtf8(inUrl))
+    if (!IsValidUtf8(inUrl))
         return false;
     juce::ChildProcess process;
     return process.start(juce::StringArray{"xdg-open", ToJuceText(inUrl)}, 0);

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
+#include "basictools/SafeInput.h"
+
 #include <utf8cpp/utf8.h>
 
 #include <iterator>
@@ -7,15 +9,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-bool IsWholeUtf8(std::string_view inText)
-{
-    return inText.find('\0') == std::string_view::npos && utf8::is_valid(inText.begin(), inText.end());
-}
-
 juce::String ToJuceText(std::string_view inText)
 {
     inText = inText.substr(0, inText.find('\0'));
-    if (utf8::is_valid(inText.begin(), inText.end()))
+    if (IsValidUtf8(inText))
         return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
     std::string whole;
     whole.reserve(inText.size() + 8);
@@ -25,14 +22,14 @@ juce::String ToJuceText(std::string_view inText)
 
 std::optional<juce::File> ToJuceFile(std::string_view inPath)
 {
-    if (!IsWholeUtf8(inPath))
+    if (!IsValidUtf8(inPath))
         return std::nullopt;
     return juce::File(juce::String::fromUTF8(inPath.data(), static_cast<int>(inPath.size())));
 }
 
 juce::File ChildFileOrFolder(const juce::File& inFolder, std::string_view inName)
 {
-    if (!IsWholeUtf8(inName))
+    if (!IsValidUtf8(inName))
         return inFolder;
     return inFolder.getChildFile(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
 }

@@ -12,9 +12,6 @@ namespace Velmora::JuceVelmoraLib {
 // texts reach us from preset files, file names, the database, descriptions and peers, so every
 // conversion of such text goes through here.
 
-// Whole UTF-8 holding no NUL: a text JUCE converts as it is.
-bool IsWholeUtf8(std::string_view inText);
-
 // The text to show: whole UTF-8 as it is; each broken sequence (bad lead byte, truncated or overlong
 // sequence, surrogate, code point past U+10FFFF) becomes one U+FFFD, so a damaged name still reads as
 // that name. The text ends at its first NUL, as the C strings it was read from do.
@@ -32,7 +29,6 @@ juce::File ChildFileOrFolder(const juce::File& inFolder, std::string_view inName
 
 namespace Velmora::DeclarativeUI {
 using JuceVelmoraLib::ChildFileOrFolder;
-using JuceVelmoraLib::IsWholeUtf8;
 using JuceVelmoraLib::ToJuceFile;
 using JuceVelmoraLib::ToJuceText;
 } // namespace Velmora::DeclarativeUI

@@ -16,6 +16,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -51,15 +52,6 @@ std::string FileNameOf(const std::string& inPath)
 std::string StemOf(const std::string& inPath)
 {
     return fs::path(inPath).stem().string();
-}
-
-// Whether the path, put in normal form, stays inside the folder (or is the folder).
-bool StaysInside(const fs::path& inPath, const fs::path& inFolder)
-{
-    const fs::path path = inPath.lexically_normal();
-    const fs::path folder = inFolder.lexically_normal();
-    const fs::path relative = folder.empty() ? path : path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != "..";
 }
 
 bool SameFolder(const fs::path& inA, const fs::path& inB)
@@ -106,7 +98,7 @@ std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_nod
                 const std::string path = child.Text("path");
                 const fs::path joined = fs::path(base) / path;
                 // A folder of the GUI description stays below its base.
-                if (fs::path(path).is_absolute() || !StaysInside(joined, base))
+                if (fs::path(path).is_absolute() || !IsPathInside(joined, base, Containment::kBelowOrSame))
                     throw CException("MiniFileBrowser : folder path " + path + " leaves its base folder.", kSource,
                                      __LINE__);
                 entry.mKind = kFolder;
@@ -412,7 +404,7 @@ void MiniFileBrowser::SetFile(const std::string& inText)
             continue;
         const fs::path candidate = fs::path(entry.mText) / inText;
         // A name from a signal never reaches outside its folder.
-        if (!StaysInside(candidate, entry.mText))
+        if (!IsPathInside(candidate, entry.mText, Containment::kBelowOrSame))
             continue;
         std::error_code error;
         if (fs::exists(candidate, error))
@@ -469,7 +461,7 @@ bool MiniFileBrowser::AcceptSaveAsName(const std::string& inName, const std::str
     if (inName.empty() || folder == mEntries.rend())
         return false;
     // A typed name is one file name of the folder: nothing that climbs out or names a sub-folder.
-    if (GetNameValidity(inName) != 0 || !IsSafePathComponent(inName) || !IsSafePathComponent(inName + inExtension))
+    if (GetNameValidity(inName) != 0 || !IsSafePathElement(inName) || !IsSafePathElement(inName + inExtension))
         return false;
     const fs::path path = fs::path(folder->mText) / (inName + inExtension);
     if (path.parent_path() != fs::path(folder->mText))

@@ -152,13 +152,13 @@ void ISampleLoader::SetLoadResult(unsigned inCode, const std::string& /*inPath*/
     repaint();
 }
 
-void ISampleLoader::RemoveSamplesManager(ISamplesManager* inManager)
+void ISampleLoader::SamplesManagerDeleted(ISamplesManager* inManager)
 {
     if (inManager == mSamplesManager)
         mSamplesManager = nullptr;
 }
 
-void ISampleLoader::ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement)
+void ISampleLoader::SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inReplacement)
 {
     if (inOld != nullptr)
         inOld->RemoveListener(this);
@@ -276,7 +276,7 @@ void SampleLoader::LoadSample(const std::string& inPath, uint32_t inParamId)
     SetLoadResult(code, inPath);
 }
 
-void SampleLoader::OnSampleStatus(int inId, unsigned inStatus, const std::string& inPath)
+void SampleLoader::SampleChanged(int inId, unsigned inStatus, const std::string& inPath)
 {
     if (static_cast<uint32_t>(inId) != RoleId(kSampleObject))
         return;

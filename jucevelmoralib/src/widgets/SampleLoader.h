@@ -39,8 +39,8 @@ public:
     virtual void LoadSample(const std::string& inPath) = 0;
     // Codes 0 and 9 are no error; any other shows "Error" and is logged.
     virtual void SetLoadResult(unsigned inCode, const std::string& inPath);
-    void RemoveSamplesManager(ISamplesManager* inManager) override;
-    void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) override;
+    void SamplesManagerDeleted(ISamplesManager* inManager) override;
+    void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inReplacement) override;
 
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     bool RegisterSignalImpl(const std::string& inName) override;
@@ -95,7 +95,7 @@ public:
 
     void LoadSample(const std::string& inPath) override { LoadSample(inPath, RoleId(kSampleObject)); }
     void LoadSample(const std::string& inPath, uint32_t inParamId);
-    void OnSampleStatus(int inId, unsigned inStatus, const std::string& inPath) override;
+    void SampleChanged(int inId, unsigned inStatus, const std::string& inPath) override;
     void UpdateFromParam(uint32_t /*inParamId*/) override {}
     void InitAfterBuild() override;
     bool RegisterSignalImpl(const std::string& inName) override;

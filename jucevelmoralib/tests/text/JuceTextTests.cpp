@@ -3,11 +3,14 @@
 
 #include "jucevelmoralib/src/text/JuceText.h"
 
+#include "basictools/SafeInput.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::IsValidUtf8;
 
 namespace {
 
@@ -62,7 +65,7 @@ TEST(JuceText, EachBrokenSequenceShowsAsOneMarkAndNamesNoFile)
     for (const TextCase& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
-        EXPECT_EQ(IsWholeUtf8(c.mBytes), c.mWhole);
+        EXPECT_EQ(IsValidUtf8(c.mBytes), c.mWhole);
         const juce::String shown = ToJuceText(c.mBytes);
         EXPECT_EQ(shown.toStdString(), c.mShown);
         const std::optional<juce::File> file = ToJuceFile("/tmp/x" + c.mBytes);

@@ -320,17 +320,17 @@ TEST_F(SampleLoaderTest, TheManagerGoingAwayLeavesTheLoaderInert)
     loader->InitAfterBuild();
 
     FakeSamplesManager next;
-    loader->ReplaceSamplesManager(nullptr, &next);
+    loader->SamplesManagerReplaced(nullptr, &next);
     EXPECT_EQ(next.GetListeners().count(loader.get()), 1u);
-    EXPECT_THROW(loader->ReplaceSamplesManager(&next, nullptr), CException);
+    EXPECT_THROW(loader->SamplesManagerReplaced(&next, nullptr), CException);
 }
 
 TEST_F(SampleLoaderTest, StatusReportsOfItsParameterSetTheErrorState)
 {
     const auto loader = Make();
-    loader->OnSampleStatus(int(kOther), ISamplesManager::kFileNotFound, "/x/Other.wav");
+    loader->SampleChanged(int(kOther), ISamplesManager::kFileNotFound, "/x/Other.wav");
     EXPECT_EQ(loader->GetErrorText(), "");
-    loader->OnSampleStatus(int(kObject), ISamplesManager::kFileNotFound, "/x/Snare.wav");
+    loader->SampleChanged(int(kObject), ISamplesManager::kFileNotFound, "/x/Snare.wav");
     EXPECT_EQ(loader->GetErrorText(), "Error");
     EXPECT_EQ(ShortName(), std::string("Snare") + std::string(11, '\0'));
 

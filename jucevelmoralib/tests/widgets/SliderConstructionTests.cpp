@@ -5,8 +5,10 @@
 
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
@@ -15,6 +17,8 @@
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -205,6 +209,83 @@ TEST_F(SliderConstruction, AFailingFeatureDestroysTheBoundSlider)
     // heard of it and holds nothing for it.
     ASSERT_EQ(tooltips.mDeleted.size(), 1u);
     EXPECT_EQ(tooltips.GetView(tooltips.mDeleted.front()), nullptr);
+}
+
+// The typed walk's steps under their own names: a view step answers for any view, a tag step only
+// for its view's tags from its first one on.
+TEST_F(SliderConstruction, TheStepsOfTheTypedWalkBuildTheirOwnTags)
+{
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<slider param="1" fader-size="10"/>)")));
+    const auto& node = *documents.back()->GetFirstElement();
+    struct Case
+    {
+        const char* mStep;
+        std::function<std::unique_ptr<ISlider>()> mBuild;
+        std::string_view mView; // empty: nothing is built
+        std::string_view mType;
+    };
+    const Case cases[] = {
+        {"text slider", [&] { return CreateTextSlider("autofold", node, "s", nullptr, shared); }, "textslider",
+         "autofold"},
+        {"image-text slider, no such type", [&] { return CreateImageTextSlider("slider", node, "s", nullptr, shared); },
+         "", ""},
+        {"sliding knob from ghost", [&] { return CreateSlidingKnobComposition("ghost", node, "s", nullptr, shared); },
+         "slidingknob", "ghost"},
+        {"sliding knob, one of its first five",
+         [&] { return CreateSlidingKnobComposition("fader", node, "s", nullptr, shared); }, "", ""},
+        {"text slider from tag 38", [&] { return DispatchByTag<TextSlider, 38>("fader", node, "s", nullptr, shared); },
+         "", ""},
+        {"text slider from tag 38, its own",
+         [&] { return DispatchByTag<TextSlider, 38>("autofade", node, "s", nullptr, shared); }, "textslider",
+         "autofade"},
+        {"view step", [&] { return DispatchByView("curveslopeslider", "ghost", node, "s", nullptr, shared); },
+         "curveslopeslider", "ghost"},
+        {"eleven-letter view step, other view",
+         [&] { return CreateSliderForElevenLetterView("softbar", "fader", node, "s", nullptr, shared); }, "softbar",
+         "fader"},
+        {"unknown view", [&] { return DispatchByView("knob", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"eleven-letter view step, sliding knob's own tag",
+         [&] { return CreateSliderForElevenLetterView("slidingknob", "feedback", node, "s", nullptr, shared); },
+         "slidingknob", "feedback"},
+        {"eleven-letter view step, sliding knob's type step",
+         [&] { return CreateSliderForElevenLetterView("slidingknob", "autofold", node, "s", nullptr, shared); },
+         "slidingknob", "autofold"},
+        {"eleven-letter view step, image slider, no such type",
+         [&] { return CreateSliderForElevenLetterView("imageslider", "nosuchtype", node, "s", nullptr, shared); }, "",
+         ""},
+        {"view step to the eleven-letter step",
+         [&] { return DispatchByView("slidingknob", "fader", node, "s", nullptr, shared); }, "slidingknob", "fader"},
+        {"view step to the text slider's step",
+         [&] { return DispatchByView("textslider", "fader", node, "s", nullptr, shared); }, "textslider", "fader"},
+        {"view step to the image-text slider's step",
+         [&] { return DispatchByView("imagetextslider", "nosuchtype", node, "s", nullptr, shared); }, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mStep);
+        const std::unique_ptr<ISlider> slider = c.mBuild();
+        if (c.mView.empty())
+        {
+            EXPECT_EQ(slider, nullptr);
+            continue;
+        }
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->GetViewName(), c.mView);
+        EXPECT_EQ(slider->GetTypeName(), c.mType);
+    }
+}
+
+// The knob views on their own keep the slider's answer; their compositions give the view's name.
+TEST_F(SliderConstruction, BareKnobViewsAnswerSlider)
+{
+    const ISliderAttribute attributes;
+    SoftKnob soft("k", attributes, &generator, {1});
+    SlidingKnob sliding("k", attributes, &generator, {1});
+    EXPECT_EQ(soft.GetViewName(), "slider");
+    EXPECT_EQ(sliding.GetViewName(), "slider");
+    EXPECT_EQ(Build(R"(<softknob param="1" type="fader" fader-size="10"/>)")->GetViewName(), "softknob");
+    EXPECT_EQ(Build(R"(<slidingknob param="1" type="ghost"/>)")->GetViewName(), "slidingknob");
 }
 
 } // namespace

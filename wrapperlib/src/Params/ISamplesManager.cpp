@@ -119,7 +119,7 @@ ISamplesManager::~ISamplesManager()
     // A listener may erase itself while told.
     const std::vector<IListener*> listeners(mListeners.begin(), mListeners.end());
     for (IListener* listener : listeners)
-        listener->RemoveSamplesManager(this);
+        listener->SamplesManagerDeleted(this);
     mListeners.clear();
 }
 

@@ -35,10 +35,10 @@ public:
     {
     public:
         virtual ~IListener() = default;
-        virtual void OnSampleStatus(int inSlotId, unsigned inStatus, const std::string& inPath) = 0;
+        virtual void SampleChanged(int inSlotId, unsigned inStatus, const std::string& inPath) = 0;
         // The manager goes away.
-        virtual void RemoveSamplesManager(ISamplesManager* inManager) = 0;
-        virtual void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
+        virtual void SamplesManagerDeleted(ISamplesManager* inManager) = 0;
+        virtual void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
     };
 
     // The record that names one sample (Params/ParamData.h).

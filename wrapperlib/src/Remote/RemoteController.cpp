@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/IPerformanceManager.h"
+#include "basictools/SafeInput.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
@@ -337,28 +338,6 @@ std::filesystem::path RemoteController::ConsoleDataFolder()
     if (programData.empty())
         return {};
     return (std::filesystem::path(programData) / kVendorFolderName).lexically_normal();
-}
-
-std::optional<std::filesystem::path> RemoteController::PathInsideFolder(const std::string& inFile,
-                                                                        const std::filesystem::path& inFolder)
-{
-    namespace fs = std::filesystem;
-    const fs::path given(inFile);
-    // Without a full folder a relative name would land below the host's working folder.
-    if (inFile.empty() || inFile.find('\0') != std::string::npos || !inFolder.is_absolute())
-        return std::nullopt;
-    for (const fs::path& part : given)
-        if (part == "..")
-            return std::nullopt;
-    const fs::path folder = inFolder.lexically_normal();
-    if (!given.is_absolute())
-        return (folder / given).lexically_normal();
-    // A full path is taken only when it already points into the folder.
-    const fs::path normal = given.lexically_normal();
-    const fs::path inside = normal.lexically_relative(folder);
-    if (inside.empty() || inside == "." || *inside.begin() == "..")
-        return std::nullopt;
-    return normal;
 }
 
 std::optional<std::filesystem::path> RemoteController::PerfDumpPath(const std::string& inFile)

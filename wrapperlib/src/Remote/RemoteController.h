@@ -119,11 +119,6 @@ public:
     // The folder a console client's files must lie in: the program data's "Velmora" folder ("" when
     // there is no program-data folder).
     static std::filesystem::path ConsoleDataFolder();
-    // A file a console client names, confined to the folder: a relative name below it, a full path
-    // only when it lies inside it; none for a name with ".." or a NUL, for the folder itself, or when
-    // the folder is not a full path.
-    static std::optional<std::filesystem::path> PathInsideFolder(const std::string& inFile,
-                                                                 const std::filesystem::path& inFolder);
     // Where "perf dump" writes: PathInsideFolder of the data folder's "Logs".
     static std::optional<std::filesystem::path> PerfDumpPath(const std::string& inFile);
     // Where "saveto", "export" and "import" take their file: PathInsideFolder of the data folder.

@@ -13,6 +13,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <iostream>
@@ -159,7 +160,7 @@ std::string RemoteController::SimulateClick(const Tokens& inTokens)
             return "Error: Component " + inTokens[2] + " doesn't exists";
         // A client's bytes go into a JUCE text: only whole UTF-8.
         const std::string& text = inTokens[3];
-        if (!JuceVelmoraLib::IsWholeUtf8(text))
+        if (!IsValidUtf8(text))
             return "Error: the text is not UTF-8";
         box->SetTextBoxText(text);
         return inTokens[2];

@@ -1,6 +1,7 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -322,7 +323,7 @@ std::string RemoteController::SaveCurrentPresetAs(const Tokens& inTokens)
         return "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument";
     // Both names become folder and file names below the presets folder.
     for (const std::string* name : {&inTokens[1], &inTokens[2]})
-        if (!JuceVelmoraLib::IsSafePathComponent(*name))
+        if (!IsSafePathElement(*name))
             return "Error: invalid name '" + *name + "': it must be a single file name";
     JuceVelmoraLib::IPresetManager& manager = GetPresetManager();
     JuceVelmoraLib::PresetData copy = manager.GetCurrentPresetData();
@@ -352,7 +353,7 @@ std::string RemoteController::DeleteBankByName(const Tokens& inTokens)
     if (inTokens.size() != 2)
         return "Error: incorrect number of arguments in command 'deletebank'.\n";
     const std::string& bank = inTokens[1];
-    if (!JuceVelmoraLib::IsSafePathComponent(bank))
+    if (!IsSafePathElement(bank))
         return "Error: invalid bank name '" + bank + "': it must be a single folder name";
     PresetBrowserController& browser = GetBrowserController();
     if (bank == "Factory" || !browser.DeleteBank(bank))

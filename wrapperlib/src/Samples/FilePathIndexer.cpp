@@ -17,8 +17,9 @@ bool FilePathIndexer::AddSamplesFolder(const std::string& inFolder, int32_t& out
         return false;
     }
     const std::string normal = NormalizedPathText(inFolder);
+    // A path that normalises to nothing matches the first free entry, which stays free.
     const auto found = std::find(mFolders.begin(), mFolders.end(), normal);
-    if (!normal.empty() && found != mFolders.end())
+    if (found != mFolders.end())
     {
         outIndex = static_cast<int32_t>(found - mFolders.begin());
         return true;

@@ -4,6 +4,8 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
+#include "basictools/SafeInput.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -152,7 +154,7 @@ void CollectPresetSampleFiles(PresetData& ioPreset, std::vector<FileToExport>& i
                           return;
                       if (FirstElement(p) == "Factory")
                           file.mDestination = p;
-                      else if (JuceVelmoraLib::IsSafePathComponent(bank))
+                      else if (IsSafePathElement(bank))
                           file.mDestination = BankPath("User", inHelper, i, bank, p);
                       else
                           return;
@@ -189,7 +191,7 @@ void PlaceImportedSampleFiles(PresetData& ioPreset, std::vector<FileToImport>& i
                       {
                           if (FirstElement(d) != "Factory")
                           {
-                              if (!JuceVelmoraLib::IsSafePathComponent(bank))
+                              if (!IsSafePathElement(bank))
                                   return;
                               const std::string moved =
                                   BankPath(ioPreset.mId.mFactory ? "Factory" : "User", inHelper, i, bank, d);
@@ -257,7 +259,7 @@ void CollectSampleFilesForHardware(PresetData& ioPreset, std::vector<FileToExpor
                       const bool absolute = p.front() == '/';
                       if (absolute)
                       {
-                          if (!JuceVelmoraLib::IsSafePathComponent(bank))
+                          if (!IsSafePathElement(bank))
                               return;
                           file.mSource = p;
                           file.mDestination = JoinPath(JoinPath("User", bank), FileNameOf(p));

@@ -316,7 +316,7 @@ void SamplesManager::TellListeners(ParamId inId, SampleStatus inStatus, const st
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
-            listener->OnSampleStatus(static_cast<int>(inId), inStatus, inPath);
+            listener->SampleChanged(static_cast<int>(inId), inStatus, inPath);
 }
 
 void SamplesManager::LogMissing(SampleStatus inStatus, const std::string& inPath) const

@@ -580,6 +580,9 @@ public:
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
     // controller; otherwise whether the queue took the bytes.
     virtual std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize);
+    // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
+    // logged only.
+    void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
     // The changes that follow a change of a float value while no part is linked to the edit: each is
     // applied with the change's own source. None in the base controller.
     virtual std::vector<std::pair<ParamId, float>> GetFollowUpChanges(ParamId /*inId*/, float /*inValue*/) const

@@ -102,6 +102,20 @@ std::optional<bool> BaseController::PushParamDataToEngine(ParamId inId, const vo
     return mProcessDataManager->PushParamDataToProcessorFromUIThread(inId, inData, inSize);
 }
 
+void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inValue)
+{
+    // A float travels as its own 4 bytes, a data value as its block.
+    const float number = inValue.TryGetFloat().value_or(0.0f);
+    const void* bytes = inValue.IsFloat() ? static_cast<const void*>(&number) : inValue.GetBytes();
+    const std::optional<bool> pushed = PushParamDataToEngine(inId, bytes, inValue.GetSize());
+    if (!pushed.has_value())
+        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
+             ", name:", GetParamName(inId), ") PluginManager or ProcessDataMgr not initialized");
+    else if (!*pushed)
+        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
+             ", name:", GetParamName(inId), ")");
+}
+
 void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat)
 {
     BaseControllerMessageListener::PostMessageToMessageQueue message;

@@ -1,5 +1,7 @@
 #include "VST3/HostDetection.h"
 
+#include "VelmoraProcessor/HostNames.h"
+
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
 
@@ -103,61 +105,6 @@ uint32_t GetHostName()
     return GetHostNameOf(fullPath, {});
 }
 
-namespace {
-
-constexpr std::array<std::string_view, kLastHostCode + 1> kHostDisplayNames = {
-    "Unknown Host",
-    "Ableton Live 6",
-    "Ableton Live 7",
-    "Ableton Live 8",
-    "Ableton Live",
-    "Adobe Audition",
-    "Adobe Premiere",
-    "Apple Logic",
-    "Ardour",
-    "Standalone Velmora",
-    "Bitwig Studio",
-    "Cakewalk Sonar 8",
-    "Cakewalk Sonar",
-    "ProTools",
-    "DigitalPerformer",
-    "FruityLoops",
-    "Garage Band",
-    "Magix Samplitude",
-    "Main Stage",
-    "Pyramix",
-    "Muse Receptor",
-    "Reaper",
-    "Steinberg Cubase 4",
-    "Steinberg Cubase 5",
-    "Steinberg Cubase 5 Bridged",
-    "Steinberg Cubase 6",
-    "Steinberg Cubase 7",
-    "Steinberg Cubase",
-    "Steinberg Nuendo 3",
-    "Steinberg Nuendo 4",
-    "Steinberg Nuendo 5",
-    "Steinberg Nuendo",
-    "Steinberg Wavelab 5",
-    "Steinberg Wavelab 6",
-    "Steinberg Wavelab 7",
-    "Steinberg Wavelab 8",
-    "Steinberg Wavelab",
-    "Steinberg TestHost",
-    "Studio One",
-    "Tracktion 3",
-    "Tracktion",
-    "WaveBurner",
-    "VBVSTScanner",
-    "Mixbus",
-    "Reason",
-    "Komplete Kontrol",
-    "Maschine",
-    "Waveform",
-};
-
-} // namespace
-
 int32_t GetHostFamily(uint32_t inHostCode) noexcept
 {
     switch (inHostCode)
@@ -198,9 +145,11 @@ int32_t GetHostFamily(uint32_t inHostCode) noexcept
     }
 }
 
+static_assert(kHostNames.size() == kLastHostCode + 1, "a name for every host code");
+
 std::string_view GetHostDisplayName(uint32_t inHostCode) noexcept
 {
-    return inHostCode < kHostDisplayNames.size() ? kHostDisplayNames[inHostCode] : kHostDisplayNames[0];
+    return inHostCode < kHostNames.size() ? kHostNames[inHostCode] : kHostNames[0];
 }
 
 } // namespace Velmora::WrapperLib

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "Params/ParamDescriptor.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 
 #include <juce_core/juce_core.h>
@@ -57,7 +58,7 @@ std::optional<std::string> WaveformStyleOf(std::string_view inItem)
 
 bool IsValidText(const std::string& inText)
 {
-    return JuceVelmoraLib::IsWholeUtf8(inText);
+    return IsValidUtf8(inText);
 }
 
 using Packer = msgpack::packer<msgpack::sbuffer>;

@@ -33,15 +33,6 @@ bool HasMessageManager() noexcept
     return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
 }
 
-// A float travels as its own 4 bytes, a data value as its block.
-const void* BytesOf(const ParamValue& inValue, float& outScratch) noexcept
-{
-    if (!inValue.IsFloat())
-        return inValue.GetBytes();
-    outScratch = inValue.TryGetFloat().value_or(0.0f);
-    return &outScratch;
-}
-
 } // namespace
 
 bool ParamValuePath::SetLive(uint32_t inSource, uint32_t inId, ParamValue& ioValue, bool inIfChanged)
@@ -74,11 +65,11 @@ bool ParamValuePath::SetLive(uint32_t inSource, uint32_t inId, ParamValue& ioVal
         if (parameter->GetValue() == ioValue)
             return true;
     }
-    return Apply(inSource, inId, ioValue, parameter, outSlotId);
+    return ApplyParamValue(inSource, inId, ioValue, parameter, outSlotId);
 }
 
-bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
-                           uint32_t inSlot)
+bool ParamValuePath::ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue,
+                                     ParamInterface* ioParam, uint32_t inSlot)
 {
     if (ioParam == nullptr)
         return false;
@@ -226,7 +217,7 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
             mController.GetParamMappingMgr().GetMappedParamTarget(inId, target))
             return true;
         if (SlotEngineTakesParameters(inSlot))
-            SendToEngine(inId, inValue);
+            mController.SendParamDataToEngine(inId, inValue);
         return true;
     }
     if (mHostFamily == kHostFamilyDirectToProcessor && mParamIdAutomation != -1 &&
@@ -234,7 +225,7 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
     {
         VLOG("parameters", CLog::kWarning, "dont performEdit ", inId, " (", descriptor.mName, ") during parameter ",
              mParamIdAutomation, " automation. Send directly to the processor.");
-        SendToEngine(inId, inValue);
+        mController.SendParamDataToEngine(inId, inValue);
         return true;
     }
     // A source of one mapping that the host is shown as the parameter it drives is no value of the
@@ -255,19 +246,6 @@ bool ParamValuePath::Apply(uint32_t inSource, ParamId inId, const ParamValue& in
         VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ", descriptor.mName,
              " value ", normalised);
     return true;
-}
-
-void ParamValuePath::SendToEngine(ParamId inId, const ParamValue& inValue)
-{
-    float scratch = 0.0f;
-    const std::optional<bool> pushed =
-        mController.PushParamDataToEngine(inId, BytesOf(inValue, scratch), inValue.GetSize());
-    if (!pushed.has_value())
-        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
-             ", name:", mController.GetParamName(inId), ") PluginManager or ProcessDataMgr not initialized");
-    else if (!*pushed)
-        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
-             ", name:", mController.GetParamName(inId), ")");
 }
 
 bool ParamValuePath::SlotEngineTakesParameters(uint32_t inSlot) const

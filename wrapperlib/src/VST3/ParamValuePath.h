@@ -29,10 +29,8 @@ public:
     // The message-thread body: checks kind and size, records undo, marks the preset modified,
     // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
     // each step as the change source asks. False for a null parameter, a refused value or source 6.
-    bool Apply(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam, uint32_t inSlot);
-    // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
-    // logged only.
-    void SendToEngine(ParamId inId, const ParamValue& inValue);
+    bool ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
+                         uint32_t inSlot);
     // Whether the slot's engine takes parameter values: the engine host holds one in the slot and the
     // slot's parameters are bound to it. True without an engine host (the push reports that).
     bool SlotEngineTakesParameters(uint32_t inSlot) const;

@@ -69,3 +69,8 @@ private:
 };
 
 } // namespace Velmora::WrapperLib
+
+namespace Steinberg {
+// The SDK's name for its class factory, which this one stands in for.
+using CPluginFactory = Velmora::WrapperLib::PluginFactory;
+} // namespace Steinberg

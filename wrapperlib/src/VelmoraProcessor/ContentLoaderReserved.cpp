@@ -1,5 +1,6 @@
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ContentLoaderParamReaders.h"
+#include "VelmoraProcessor/HostNames.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "basictools/CException.h"
@@ -99,58 +100,6 @@ constexpr std::string_view kNoPresetStepFileName = "Tavola Q";
 constexpr std::array<std::string_view, 2> kPresetStepPlaceholders = {"Unused", "Unused2"};
 constexpr size_t kFirstPresetStepRow = 11;
 
-// The item texts of "PluginHostType"; the position is the host-type number.
-constexpr std::array<std::string_view, 48> kHostTypeNames = {
-    "Unknown Host",
-    "Ableton Live 6",
-    "Ableton Live 7",
-    "Ableton Live 8",
-    "Ableton Live",
-    "Adobe Audition",
-    "Adobe Premiere",
-    "Apple Logic",
-    "Ardour",
-    "Standalone Velmora",
-    "Bitwig Studio",
-    "Cakewalk Sonar 8",
-    "Cakewalk Sonar",
-    "ProTools",
-    "DigitalPerformer",
-    "FruityLoops",
-    "Garage Band",
-    "Magix Samplitude",
-    "Main Stage",
-    "Pyramix",
-    "Muse Receptor",
-    "Reaper",
-    "Steinberg Cubase 4",
-    "Steinberg Cubase 5",
-    "Steinberg Cubase 5 Bridged",
-    "Steinberg Cubase 6",
-    "Steinberg Cubase 7",
-    "Steinberg Cubase",
-    "Steinberg Nuendo 3",
-    "Steinberg Nuendo 4",
-    "Steinberg Nuendo 5",
-    "Steinberg Nuendo",
-    "Steinberg Wavelab 5",
-    "Steinberg Wavelab 6",
-    "Steinberg Wavelab 7",
-    "Steinberg Wavelab 8",
-    "Steinberg Wavelab",
-    "Steinberg TestHost",
-    "Studio One",
-    "Tracktion 3",
-    "Tracktion",
-    "WaveBurner",
-    "VBVSTScanner",
-    "Mixbus",
-    "Reason",
-    "Komplete Kontrol",
-    "Maschine",
-    "Waveform",
-};
-
 using namespace BehaviourFlag;
 
 void AppendNumber(std::string& ioText, int32_t inNumber)
@@ -223,7 +172,7 @@ const ItemList& SharedHostTypeItems()
     static const ItemList sItems = []
     {
         ItemList items;
-        items.mTexts.assign(kHostTypeNames.begin(), kHostTypeNames.end());
+        items.mTexts.assign(kHostNames.begin(), kHostNames.end());
         return items;
     }();
     return sItems;

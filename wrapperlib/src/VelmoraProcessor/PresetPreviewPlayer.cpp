@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -106,7 +107,7 @@ void PresetPreviewPlayer::Open(std::string inUrl)
     try
     {
         // A broken address opens nothing: its replaced form would lead elsewhere.
-        if (!JuceVelmoraLib::IsWholeUtf8(inUrl))
+        if (!IsValidUtf8(inUrl))
         {
             CLog::GetInstance().Log("web", CLog::kError, "Cannot open the preview: its url is not valid UTF-8");
             mStop.store(true, std::memory_order_release);

@@ -466,12 +466,12 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
         return;
     auto streams = std::span(mQueues[inSlot].mFeedback).first(GetFeedbackStreamCount(inSlot));
     if (std::none_of(streams.begin(), streams.end(),
-                     [&](const FeedbackStream& inStream) { return inStream.NeedsRing(inSampleRate); }))
+                     [&](const StreamData& inStream) { return inStream.NeedsRing(inSampleRate); }))
         return;
     // Without an engine host, or past its slots, no engine runs for the slot, so nothing pushes.
     if (mPlugInsManager == nullptr || inSlot >= PlugInsManager::kMaxSlots)
     {
-        for (FeedbackStream& stream : streams)
+        for (StreamData& stream : streams)
             stream.SetSampleRate(inSampleRate);
         return;
     }
@@ -480,7 +480,7 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
     SlotLockWord& lock = mPlugInsManager->GetProcessLock(inSlot);
     const bool heldBack = lock.IsRequested();
     const OtherThreadSlotLock held(lock);
-    for (FeedbackStream& stream : streams)
+    for (StreamData& stream : streams)
         stream.SetSampleRate(inSampleRate);
     lock.SetRequest(heldBack);
 }
@@ -490,7 +490,7 @@ size_t ProcessDataManager::GetFeedbackStreamCount(uint32_t inSlot) const noexcep
     return inSlot < kSlotCount ? mQueues[inSlot].mFeedbackCount.load(std::memory_order_acquire) : 0;
 }
 
-ProcessDataManager::FeedbackStream& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
+ProcessDataManager::StreamData& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
 {
     return mQueues[inSlot].mFeedback.at(inStream);
 }

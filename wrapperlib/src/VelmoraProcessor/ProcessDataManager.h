@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Params/FeedbackStream.h"
 #include "Params/ParamId.h"
+#include "Params/StreamData.h"
 #include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
@@ -105,7 +105,7 @@ public:
 
     // One engine feedback stream's display ring (its record type lives with the parameters, which
     // carry its address to the displays).
-    using FeedbackStream = WrapperLib::FeedbackStream;
+    using StreamData = WrapperLib::StreamData;
 
     // What the queues of one slot hold, for checks.
     struct QueueSizes
@@ -193,7 +193,7 @@ public:
     // must not hold it.
     void SetFeedbackSampleRate(uint32_t inSlot, float inSampleRate);
     size_t GetFeedbackStreamCount(uint32_t inSlot) const noexcept;
-    FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
+    StreamData& GetFeedbackStream(uint32_t inSlot, size_t inStream);
 
     void SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept;
     // Two switches the controller adjusts once it knows its host: the first is on from

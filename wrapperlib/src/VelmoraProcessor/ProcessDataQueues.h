@@ -44,7 +44,7 @@ struct ProcessDataManager::SlotQueues
     std::array<std::unique_ptr<std::byte[]>, kLargePayloadBlocks> mLargeBlocks;
     std::atomic<uint64_t> mDroppedOutputMessages{0};
 
-    std::array<FeedbackStream, kMaxFeedbackStreams> mFeedback;
+    std::array<StreamData, kMaxFeedbackStreams> mFeedback;
     std::atomic<size_t> mFeedbackCount{0};
 
     bool IsLargeBlock(const void* inData) const noexcept

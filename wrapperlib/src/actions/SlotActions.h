@@ -31,7 +31,7 @@ inline void ReplaceSamplesManager(SlotActions& ioActions, std::unique_ptr<Sample
         return;
     const std::set<ISamplesManager::IListener*> listeners = old->GetListeners();
     for (ISamplesManager::IListener* listener : listeners)
-        listener->ReplaceSamplesManager(old.get(), ioActions.mSamplesManager.get());
+        listener->SamplesManagerReplaced(old.get(), ioActions.mSamplesManager.get());
 }
 
 // Deletes the objects last first, as they were built.

@@ -119,9 +119,9 @@ TEST(AudioSampleArchive, BigEndianArchivesAndLengthsBeyondTheBuffer)
 struct RecordingListener : ISamplesManager::IListener
 {
     std::vector<std::pair<const void*, const ISamplesManager*>>* mCalls = nullptr;
-    void OnSampleStatus(int, unsigned, const std::string&) override {}
-    void RemoveSamplesManager(ISamplesManager* inManager) override { mCalls->push_back({this, inManager}); }
-    void ReplaceSamplesManager(ISamplesManager*, ISamplesManager*) override {}
+    void SampleChanged(int, unsigned, const std::string&) override {}
+    void SamplesManagerDeleted(ISamplesManager* inManager) override { mCalls->push_back({this, inManager}); }
+    void SamplesManagerReplaced(ISamplesManager*, ISamplesManager*) override {}
 };
 
 struct MinimalManager : ISamplesManager

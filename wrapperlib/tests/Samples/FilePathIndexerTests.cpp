@@ -30,6 +30,10 @@ TEST(FilePathIndexer, FoldersAreFoundAgainAndFreedEntriesReused)
         EXPECT_EQ(index, 0) << written;
     }
     EXPECT_EQ(indexer.GetCount(), 1);
+    // A folder that normalises to nothing names the first free entry and takes nothing.
+    ASSERT_TRUE(indexer.AddSamplesFolder("a/..", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(indexer.GetCount(), 1);
 
     ASSERT_TRUE(indexer.AddSamplesFolder("/user", index));
     EXPECT_EQ(index, 1);

@@ -61,12 +61,12 @@ struct Listener : ISamplesManager::IListener
     std::vector<Status> mStatuses;
     std::vector<std::pair<ISamplesManager*, ISamplesManager*>> mReplacements;
     int mRemoved = 0;
-    void OnSampleStatus(int inId, unsigned inStatus, const std::string& inPath) override
+    void SampleChanged(int inId, unsigned inStatus, const std::string& inPath) override
     {
         mStatuses.push_back({inId, inStatus, inPath});
     }
-    void RemoveSamplesManager(ISamplesManager*) override { ++mRemoved; }
-    void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inNew) override
+    void SamplesManagerDeleted(ISamplesManager*) override { ++mRemoved; }
+    void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew) override
     {
         mReplacements.emplace_back(inOld, inNew);
     }

@@ -13,9 +13,9 @@ struct ReplacementListener : ISamplesManager::IListener
 {
     std::vector<std::pair<ISamplesManager*, ISamplesManager*>> mReplacements;
     int mRemoved = 0;
-    void OnSampleStatus(int, unsigned, const std::string&) override {}
-    void RemoveSamplesManager(ISamplesManager*) override { ++mRemoved; }
-    void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inNew) override
+    void SampleChanged(int, unsigned, const std::string&) override {}
+    void SamplesManagerDeleted(ISamplesManager*) override { ++mRemoved; }
+    void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew) override
     {
         mReplacements.emplace_back(inOld, inNew);
         inOld->RemoveListener(this);

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 
 #include "FuzzCheck.h"
 #include <cstddef>
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::IsSafePathElement;
 using Velmora::Fuzz::Check;
 
 fs::path gRoot;
@@ -72,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     }
     for (const LegacyPlaylistInfo& playlist : playlists)
     {
-        Check(IsSafePathComponent(playlist.name));
+        Check(IsSafePathElement(playlist.name));
         for (const LegacyPresetInfo& preset : playlist.presets)
-            Check(IsSafePathComponent(preset.name) && preset.uuid.size() == 19);
+            Check(IsSafePathElement(preset.name) && preset.uuid.size() == 19);
     }
 
     AcceptingPresetManager presetManager;

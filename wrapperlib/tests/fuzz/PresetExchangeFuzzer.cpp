@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankPictures.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 
 #include "FuzzCheck.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::IsSafePathElement;
 using Velmora::Fuzz::Check;
 
 fs::path gRoot;
@@ -53,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         std::vector<PresetDataId> failed;
         ReadPresetsArchive(input, presets, failed, packs.string());
         for (const PresetData& preset : presets)
-            Check(IsSafePathComponent(preset.mId.mName) && IsSafePathComponent(preset.mId.mBank));
+            Check(IsSafePathElement(preset.mId.mName) && IsSafePathElement(preset.mId.mBank));
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(gRoot))
         {
             if (entry.path() == input || entry.path() == packs)
                 continue;
             Check(entry.path().parent_path() == packs && entry.is_regular_file() &&
-                  entry.path().extension() == ".png" && IsSafePathComponent(entry.path().stem().string()));
+                  entry.path().extension() == ".png" && IsSafePathElement(entry.path().stem().string()));
         }
         fs::remove_all(packs);
     }

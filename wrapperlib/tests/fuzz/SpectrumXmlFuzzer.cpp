@@ -16,7 +16,7 @@
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
-#include "wrapperlib/src/Params/FeedbackStream.h"
+#include "wrapperlib/src/Params/StreamData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,9 +34,9 @@ using namespace Velmora::DeclarativeUI;
 
 constexpr std::array<const char*, 2> kTags{"eq_spectrum", "spectrum"};
 
-WrapperLib::FeedbackStream& Stream()
+WrapperLib::StreamData& Stream()
 {
-    static WrapperLib::FeedbackStream stream;
+    static WrapperLib::StreamData stream;
     static const bool rated = (stream.SetSampleRate(48000.0f), true);
     (void)rated;
     return stream;

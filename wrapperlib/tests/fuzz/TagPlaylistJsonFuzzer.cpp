@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 
 #include "FuzzCheck.h"
 #include <cstddef>
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::IsSafePathElement;
 using Velmora::Fuzz::Check;
 
 constexpr std::string_view kLibrary = "/library";
@@ -99,9 +101,9 @@ void CheckPlaylistNames(const JsonData::Playlist& inPlaylist)
 {
     for (const JsonData::Song& song : inPlaylist.songs)
     {
-        Check(IsSafePathComponent(song.name));
+        Check(IsSafePathElement(song.name));
         for (const JsonData::SongPreset& entry : song.presets)
-            Check(IsSafePathComponent(entry.name) && IsSafePathComponent(entry.uuid) && entry.path.starts_with('/'));
+            Check(IsSafePathElement(entry.name) && IsSafePathElement(entry.uuid) && entry.path.starts_with('/'));
     }
 }
 

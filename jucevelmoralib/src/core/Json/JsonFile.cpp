@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
@@ -126,7 +127,7 @@ const json& ReadArray(const json& inObject, const char* inKey)
 std::string ReadPathComponent(const json& inObject, const char* inKey)
 {
     std::string name = ReadString(inObject, inKey);
-    if (!IsSafePathComponent(name))
+    if (!IsSafePathElement(name))
         Refuse(inKey, "is not a single path element: " + name);
     return name;
 }
@@ -137,11 +138,8 @@ void CheckContainedPath(std::string_view inLibraryFolder, const std::string& inP
 {
     if (inLibraryFolder.empty())
         return;
-    const fs::path folder = fs::path(inLibraryFolder).lexically_normal();
-    const fs::path full = fs::path(std::string(inLibraryFolder) + inPath).lexically_normal();
-    const fs::path relative = full.lexically_relative(folder);
-    if (inPath.empty() || inPath.front() != '/' || relative.empty() || *relative.begin() == ".." ||
-        *relative.begin() == ".")
+    if (inPath.empty() || inPath.front() != '/' ||
+        !IsPathInside(std::string(inLibraryFolder) + inPath, std::string(inLibraryFolder)))
         Refuse(JsonKeys::kPath, "leads outside the library folder: " + inPath);
 }
 

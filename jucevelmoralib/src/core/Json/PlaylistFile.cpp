@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
 #include "basictools/PathRules.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -34,7 +35,7 @@ constexpr std::string_view kUuidTemplate = "%%%%-%%%%-%%%%-%%%%";
 
 const std::string& RequireSafeName(const std::string& inName, const char* inWhat)
 {
-    if (!IsSafePathComponent(inName))
+    if (!IsSafePathElement(inName))
         VELMORA_THROW_FILE("Invalid " + std::string(inWhat) + " name: \"" + inName + "\"");
     return inName;
 }
@@ -46,14 +47,6 @@ std::string PlaylistFilePath(const std::string& inName, const std::string& inIns
     RequireSafeName(inInstrument, "instrument");
     return JoinBelowDataFolder(GetLibraryFolder(inModel), inInstrument + "/" + std::string(kPlaylistsFolderName) + "/" +
                                                               inName + "/" + inName + ".json");
-}
-
-// Lexically, after "." and ".." are resolved: links are never followed, as nothing below is removed
-// through them.
-bool IsStrictlyBelow(const fs::path& inPath, const fs::path& inRoot)
-{
-    const fs::path relative = inPath.lexically_normal().lexically_relative(inRoot.lexically_normal());
-    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
 size_t Depth(const fs::path& inPath, const fs::path& inRoot)
@@ -287,7 +280,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
 
 bool PlaylistFile::RemoveTreeBelow(const std::string& inPath, const std::string& inRoot, const char* inOperation)
 {
-    if (!IsStrictlyBelow(inPath, inRoot))
+    if (!IsPathInside(inPath, inRoot))
     {
         VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::", inOperation, "] Not removed, not inside ", inRoot, ": ",
                 inPath);
@@ -336,7 +329,7 @@ std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData
     if (RefuseAfterFailedRead())
         return {};
     const std::string name = FileNameOf(inPresetPath);
-    if (!IsSafePathComponent(name))
+    if (!IsSafePathElement(name))
     {
         VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::InsertPreset] Not a preset file: ", inPresetPath);
         return {};
@@ -395,7 +388,7 @@ void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
     const std::string playerName = GetInstrumentNameFromKey(kPresetPlayerInstrumentKey, true);
     for (const auto& [uuid, fullPath] : inFiles)
     {
-        if (!IsSafePathComponent(uuid) || !IsStrictlyBelow(fullPath, GetPlaylistFolder()))
+        if (!IsSafePathElement(uuid) || !IsPathInside(fullPath, GetPlaylistFolder()))
         {
             VLOG_AT(kCategory, CLog::kError,
                     "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ", fullPath);
@@ -517,7 +510,7 @@ void PlaylistFile::RemoveSong(const std::string& inName)
 {
     if (RefuseAfterFailedRead())
         return;
-    JsonData::Song* song = IsSafePathComponent(inName) ? FindSong(inName) : nullptr;
+    JsonData::Song* song = IsSafePathElement(inName) ? FindSong(inName) : nullptr;
     if (song == nullptr)
         return;
     for (const JsonData::SongPreset& entry : song->presets)
@@ -543,7 +536,7 @@ void PlaylistFile::RemovePresetFile(const std::string& inFullPath)
     }
     // A copy lies in "<song>/<uuid>/"; anything else is not this playlist's to delete.
     const fs::path uuidFolder = fs::path(inFullPath).parent_path();
-    if (!IsStrictlyBelow(inFullPath, GetPlaylistFolder()) || Depth(uuidFolder, GetPlaylistFolder()) < 2)
+    if (!IsPathInside(inFullPath, GetPlaylistFolder()) || Depth(uuidFolder, GetPlaylistFolder()) < 2)
     {
         VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::RemovePresetFile] Not a copy of this playlist: ", inFullPath);
         return;
@@ -555,7 +548,7 @@ void PlaylistFile::RemovePresetFile(const std::string& inFullPath)
 
 bool PlaylistFile::RenamePreset(const std::string& inUuid, const std::string& inNewName)
 {
-    if (!IsSafePathComponent(inNewName) || RefuseAfterFailedRead())
+    if (!IsSafePathElement(inNewName) || RefuseAfterFailedRead())
         return false;
     for (JsonData::Song& song : mData.songs)
         for (JsonData::SongPreset& entry : song.presets)
@@ -567,7 +560,7 @@ bool PlaylistFile::RenamePreset(const std::string& inUuid, const std::string& in
             const std::string newFile = (folder / inNewName).string();
             if (mIsLocal)
             {
-                if (!IsStrictlyBelow(oldFile, GetPlaylistFolder()))
+                if (!IsPathInside(oldFile, GetPlaylistFolder()))
                     return false;
                 fs::rename(oldFile, newFile);
             }
@@ -598,7 +591,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
         {
             if (entry.uuid != inOldUuid)
                 continue;
-            if (!IsSafePathComponent(inSongName) || !IsSafePathComponent(inNewUuid))
+            if (!IsSafePathElement(inSongName) || !IsSafePathElement(inNewUuid))
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Invalid name : ", inSongName, " ",
                         inNewUuid);
@@ -685,7 +678,7 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         bool moved = current != expected;
         if (moved && mIsLocal)
         {
-            if (!IsStrictlyBelow(current, GetPlaylistFolder()))
+            if (!IsPathInside(current, GetPlaylistFolder()))
             {
                 VLOG_AT(kCategory, CLog::kError,
                         "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ", row.entry.path);
@@ -714,7 +707,7 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         const bool isSong = std::any_of(mData.songs.begin(), mData.songs.end(),
                                         [&](const JsonData::Song& inSong) { return inSong.name == name; });
         std::error_code error;
-        if (!isSong && IsStrictlyBelow(folder, GetPlaylistFolder()) && fs::is_directory(folder, error) &&
+        if (!isSong && IsPathInside(folder, GetPlaylistFolder()) && fs::is_directory(folder, error) &&
             fs::is_empty(folder, error) && !error)
             fs::remove(folder, error);
     }

@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 #include "basictools/PathRules.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
@@ -497,7 +498,7 @@ bool IsAcceptedSaveName(const std::string& inName)
     constexpr size_t kMaxSaveNameLength = 32;
     return inName.size() <= kMaxSaveNameLength &&
            inName.find_first_not_of(kAllowedFileNameCharacters) == std::string::npos &&
-           GetNameValidity(inName) == kNameValid && IsSafePathComponent(inName);
+           GetNameValidity(inName) == kNameValid && IsSafePathElement(inName);
 }
 
 std::string ReplacePrompt(const std::string& inName)

@@ -2,7 +2,12 @@
 
 #include "basictools/CLog.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +21,10 @@ namespace {
 
 const std::chrono::steady_clock::time_point kLoadTime = std::chrono::steady_clock::now();
 constexpr std::string_view kThreadName = "PerformanceManagers";
+// How long the thread sleeps at most: while real-time threads queue records (which wake it only once
+// a ring is half full), and otherwise.
+constexpr std::chrono::milliseconds kRealtimeLookInterval{10};
+constexpr std::chrono::milliseconds kIdleLookInterval{1000};
 
 template <size_t N> void CopyCut(std::string_view inText, std::array<char, N>& outText) noexcept
 {
@@ -181,7 +190,7 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool inEnabled)
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& inRecord) noexcept
 {
     const bool pushed = mAudioQueue.TryPush(inRecord);
-    PerformanceManagersThread::WakeUp();
+    PerformanceManagersThread::WakeUp(mAudioQueue.CountQueued() >= kRingSlots / 2);
     return pushed;
 }
 
@@ -207,7 +216,7 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inReco
         }
     }
     const bool pushed = mRenderQueue.TryPush(inRecord);
-    PerformanceManagersThread::WakeUp();
+    PerformanceManagersThread::WakeUp(mRenderQueue.CountQueued() >= kRingSlots / 2);
     return pushed;
 }
 
@@ -578,9 +587,15 @@ uint64_t PerformanceManagersThread::GetPassCount() noexcept
     return Instance().mPasses.load();
 }
 
-void PerformanceManagersThread::WakeUp() noexcept
+void PerformanceManagersThread::WakeUp(bool inRingHalfFull) noexcept
 {
     PerformanceManagersThread& self = Instance();
+    // The audio path only leaves a mark: the sleeping thread looks again at its time limit.
+    if (CLog::IsRealtimeThread() && !inRingHalfFull)
+    {
+        self.mRealtimePosted.store(true, std::memory_order_relaxed);
+        return;
+    }
     // A read-modify-write of the flag the thread's sleep also writes by one: of the two, the later
     // sees the earlier, so either the thread sees the record just queued or this sees it asleep.
     if (self.mSleeping.fetch_add(0, std::memory_order_acq_rel) != 0)
@@ -590,7 +605,16 @@ void PerformanceManagersThread::WakeUp() noexcept
 void PerformanceManagersThread::Wake() noexcept
 {
     mWakeWord.fetch_add(1, std::memory_order_release);
-    mWakeWord.notify_all();
+    syscall(SYS_futex, &mWakeWord, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void PerformanceManagersThread::Sleep(uint32_t inWord, std::chrono::milliseconds inLimit) noexcept
+{
+    // std::atomic's wait has no time limit: the futex it stands for does.
+    timespec limit{};
+    limit.tv_sec = static_cast<time_t>(inLimit.count() / 1000);
+    limit.tv_nsec = static_cast<long>(inLimit.count() % 1000) * 1000000L;
+    syscall(SYS_futex, &mWakeWord, FUTEX_WAIT_PRIVATE, inWord, &limit, nullptr, 0);
 }
 
 bool PerformanceManagersThread::AnyPendingRecords()
@@ -667,7 +691,7 @@ void PerformanceManagersThread::Run()
         const uint32_t word = mWakeWord.load(std::memory_order_acquire);
         mSleeping.exchange(1, std::memory_order_acq_rel);
         if (!mExit.load() && !AnyPendingRecords())
-            mWakeWord.wait(word, std::memory_order_acquire);
+            Sleep(word, mRealtimePosted.exchange(false) ? kRealtimeLookInterval : kIdleLookInterval);
         mSleeping.store(0, std::memory_order_relaxed);
     }
     mRunning.exchange(false);

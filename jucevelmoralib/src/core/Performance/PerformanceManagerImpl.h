@@ -65,6 +65,11 @@ public:
     {
         return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
     }
+    // The producer's view of how many records wait.
+    size_t CountQueued() const noexcept
+    {
+        return (mWrite.load(std::memory_order_relaxed) + kSlots - mRead.load(std::memory_order_acquire)) % kSlots;
+    }
     // Hands every record now queued to the visitor, oldest first; returns how many.
     template <typename Visitor> size_t Drain(Visitor&& inVisitor)
     {
@@ -238,10 +243,12 @@ private:
 };
 
 // The one thread that drains every live manager once per millisecond while records come. A pass
-// that finds nothing to drain puts it to sleep, without a time-out, until a push (from any thread,
-// the audio and render paths included: a fence and, only while it sleeps, a futex wake) or a
-// switch of the statistics wakes it. The first registration starts it, the last unregistration
-// stops and joins it.
+// that finds nothing to drain puts it to sleep until a push or a switch of the statistics wakes it
+// (a fence and, only while it sleeps, a futex wake). A push from a real-time thread leaves only a
+// mark, so the sleep has a time limit, short while such records come and one second otherwise; it
+// wakes the thread only once its ring is half full, which at a real-time pace never comes before
+// that second (2,048 blocks). The first registration starts it, the last unregistration stops and
+// joins it.
 class PerformanceManagersThread
 {
 public:
@@ -250,8 +257,9 @@ public:
     static bool IsRunning() noexcept;
     // Seconds since the library was loaded.
     static float SecondsSinceLoad() noexcept;
-    // Something was queued: a sleeping thread wakes. Lock- and allocation-free.
-    static void WakeUp() noexcept;
+    // Something was queued: a sleeping thread wakes; from a real-time thread only when the ring the
+    // record went to is half full. Lock- and allocation-free.
+    static void WakeUp(bool inRingHalfFull = false) noexcept;
     // Passes run so far (for the tests of its sleep).
     static uint64_t GetPassCount() noexcept;
 
@@ -263,6 +271,8 @@ private:
     void Run();
 
     void Wake() noexcept;
+    // Until the word moves, a wake-up or the time limit.
+    void Sleep(uint32_t inWord, std::chrono::milliseconds inLimit) noexcept;
     bool AnyPendingRecords();
 
     std::atomic<bool> mRunning{false};
@@ -270,6 +280,8 @@ private:
     std::atomic<uint32_t> mSleeping{0};
     // The word the thread sleeps on; every wake-up moves it.
     std::atomic<uint32_t> mWakeWord{0};
+    // A real-time thread queued something since the thread last went to sleep.
+    std::atomic<bool> mRealtimePosted{false};
     std::atomic<uint64_t> mPasses{0};
     std::mutex mListLock;
     std::vector<PerformanceManagerImpl*> mManagers;

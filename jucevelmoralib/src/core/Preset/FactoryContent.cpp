@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -170,7 +171,7 @@ bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::strin
         return false;
     const fs::path relative = target.lexically_relative(presets);
     // Only a preset of a factory bank, below the presets folder: never a path that climbs out of it.
-    if (relative.empty() || *relative.begin() == ".." || std::distance(relative.begin(), relative.end()) != 4 ||
+    if (!IsPathInside(target, presets) || std::distance(relative.begin(), relative.end()) != 4 ||
         !IsFactoryBankFile(relative))
         return false;
     const fs::path source = fs::path(inFactoryFolder) / relative;

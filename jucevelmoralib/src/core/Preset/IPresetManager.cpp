@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/SafeInput.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
@@ -674,7 +675,7 @@ IPresetManager::SaveCheck IPresetManager::CheckPresetBeforeSave(const PresetData
     {
         int32_t code = GetNameValidity(*name);
         // A name that is no single path element would save outside its bank's folder.
-        if (code == kNameValid && !IsSafePathComponent(*name))
+        if (code == kNameValid && !IsSafePathElement(*name))
             code = kNameReserved;
         if (code != kNameValid)
             return refuse("Action canceled", GetNameValidityMessage(kind, code));

@@ -5,6 +5,7 @@
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -119,7 +120,7 @@ std::vector<fs::path> SortedRegularFiles(const fs::path& inFolder)
 void ImportBankImage(const fs::path& inFile, const std::string& inBank, const std::string& inPackImagesFolder)
 {
     std::error_code error;
-    if (inPackImagesFolder.empty() || !IsSafePathComponent(inBank) ||
+    if (inPackImagesFolder.empty() || !IsSafePathElement(inBank) ||
         fs::file_size(inFile, error) > kMaxImportedPresetSize)
     {
         VLOG(kLogCategory, CLog::kWarning, "Bank image skipped: ", inFile.filename().string());
@@ -138,7 +139,7 @@ bool IsTravellingPath(std::string_view inPath)
     for (size_t start = 0;;)
     {
         const size_t slash = inPath.find('/', start);
-        if (!IsSafePathComponent(inPath.substr(start, slash == std::string_view::npos ? slash : slash - start)))
+        if (!IsSafePathElement(inPath.substr(start, slash == std::string_view::npos ? slash : slash - start)))
             return false;
         if (slash == std::string_view::npos)
             return true;
@@ -263,8 +264,7 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
         const std::string instrument = GetInstrumentNameFromKey(static_cast<uint32_t>(copy.mId.mInstrumentKey), true);
         const std::string& name = copy.mId.mName;
         const std::string entry = instrument + "/" + kUserFolder + "/" + copy.mId.mBank + "/" + name;
-        bool written =
-            IsSafePathComponent(instrument) && IsSafePathComponent(copy.mId.mBank) && IsSafePathComponent(name);
+        bool written = IsSafePathElement(instrument) && IsSafePathElement(copy.mId.mBank) && IsSafePathElement(name);
         if (written && !entries.insert(entry).second)
         {
             VLOG(kLogCategory, CLog::kWarning, "This file ", entry, " is already in the ZipFile");
@@ -293,7 +293,7 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
     }
 
     const PresetDataId& first = inPresets.front().mId;
-    if (!inPackImagesFolder.empty() && IsSafePathComponent(first.mBank))
+    if (!inPackImagesFolder.empty() && IsSafePathElement(first.mBank))
     {
         const fs::path image = fs::path(inPackImagesFolder) / (first.mBank + ".png");
         std::error_code error;
@@ -396,7 +396,7 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
             outFailed.push_back(unread);
             continue;
         }
-        if (!IsSafePathComponent(preset.mId.mName) || !IsSafePathComponent(preset.mId.mBank))
+        if (!IsSafePathElement(preset.mId.mName) || !IsSafePathElement(preset.mId.mBank))
         {
             VLOG(kLogCategory, CLog::kError, "Import : refused bank or name in ", relative.generic_string());
             outFailed.push_back(preset.mId);

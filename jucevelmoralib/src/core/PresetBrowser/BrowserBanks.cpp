@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -44,8 +45,8 @@ std::string InstrumentFolder(int32_t inKey)
 bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNewName)
 {
     if (mBrowser.GetModel() == nullptr || inOldName == "Factory" ||
-        inOldName == GetInstrumentNameFromKey(kPlayerKey, false) + " Factory" || !IsSafePathComponent(inOldName) ||
-        !IsSafePathComponent(inNewName))
+        inOldName == GetInstrumentNameFromKey(kPlayerKey, false) + " Factory" || !IsSafePathElement(inOldName) ||
+        !IsSafePathElement(inNewName))
         return false;
     if (mBrowser.RefuseWrite("The bank cannot be renamed"))
         return false;
@@ -149,7 +150,7 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
 
 bool BrowserBanks::Delete(const std::string& inName)
 {
-    if (mBrowser.GetModel() == nullptr || inName == "Factory" || !IsSafePathComponent(inName) ||
+    if (mBrowser.GetModel() == nullptr || inName == "Factory" || !IsSafePathElement(inName) ||
         !Contains(mBrowser.GetBankNames(kAllBanks), inName))
         return false;
     if (mBrowser.RefuseWrite("The bank cannot be deleted"))

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -27,7 +28,7 @@ constexpr const char* kExistingPreset = "You are trying to update to an existing
 // An empty name leaves the field as it is; any other must be one path component.
 bool IsUsableName(const std::string& inName)
 {
-    return inName.empty() || IsSafePathComponent(inName);
+    return inName.empty() || IsSafePathElement(inName);
 }
 
 int CollectCharacteristicsByType(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -70,36 +71,19 @@ std::string ErrorCodeText(const std::error_code& inError)
     return std::string(inError.category().name()) + ":" + std::to_string(inError.value());
 }
 
-// Strictly below the folder, both made canonical as far as they exist.
+// Strictly below the folder, links resolved as far as they exist. The last component stays as it
+// is: a link there is removed, never followed.
 bool IsInside(const fs::path& inPath, const fs::path& inFolder)
 {
-    // The last component stays as it is: a link there is removed, never followed.
     std::error_code error;
     fs::path path = fs::absolute(inPath, error).lexically_normal();
     if (error)
         return false;
     if (path.filename().empty())
         path = path.parent_path();
-    if (path.filename().empty() || path.filename() == "..")
-        return false;
-    path = fs::weakly_canonical(path.parent_path(), error) / path.filename();
-    if (error)
-        return false;
-    const fs::path folder = fs::weakly_canonical(fs::absolute(inFolder), error);
-    if (error || folder.empty())
-        return false;
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-    {
-        if (f->empty())
-            continue; // a trailing separator
-        if (p == path.end() || *p != *f)
-            return false;
-    }
-    for (; p != path.end(); ++p)
-        if (!p->empty())
-            return true;
-    return false;
+    const fs::path folder = fs::absolute(inFolder, error);
+    return !error && !path.filename().empty() && path.filename() != ".." &&
+           IsResolvedPathInside(path.parent_path(), folder, Containment::kBelowOrSame);
 }
 
 std::string ProductPlaylistsFolder(const fs::path& inPresetsFolder)
@@ -262,7 +246,7 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         const fs::path archive = projects / (name + std::string(names::kPlaylistExtension));
         // The name becomes the extraction folder's: one element, or the project is not loaded.
         std::error_code error;
-        if (!IsSafePathComponent(name) || !fs::is_regular_file(archive, error))
+        if (!IsSafePathElement(name) || !fs::is_regular_file(archive, error))
         {
             CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
                                       "ImportLegacyKesh", "[ImportLegacyKesh] Can't load project ", name,
@@ -439,7 +423,7 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
                 else
                     preset.name = preset.path.substr(preset.path.rfind('/') + 1);
                 // The name becomes the copy's file name.
-                if (!IsSafePathComponent(preset.name))
+                if (!IsSafePathElement(preset.name))
                 {
                     VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
                             "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", preset.path,
@@ -449,7 +433,7 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
                 playlist.presets.push_back(std::move(preset));
             }
             // The name becomes the song's folder.
-            if (!IsSafePathComponent(playlist.name))
+            if (!IsSafePathElement(playlist.name))
             {
                 VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning, "[ImportLegacyKesh::ParseFromFile] Playlist ",
                         Quoted(playlist.name), " skipped: it is no folder name");
@@ -479,7 +463,7 @@ bool ImportLegacyKesh::UpdatePathPresetToMove(std::vector<LegacyPlaylistInfo>& i
     mPresetsToMove.clear();
     const fs::path project = GetProjectFolder();
     std::vector<PresetToMove> plan;
-    if (IsSafePathComponent(mProjectName))
+    if (IsSafePathElement(mProjectName))
         for (LegacyPlaylistInfo& playlist : ioPlaylists)
             for (LegacyPresetInfo& entry : playlist.presets)
             {
@@ -488,8 +472,8 @@ bool ImportLegacyKesh::UpdatePathPresetToMove(std::vector<LegacyPlaylistInfo>& i
                 const std::string destination = folder + "/" + entry.name;
                 // Only a plain file inside the bundle, copied only inside the project's folder.
                 std::error_code error;
-                bool readable = IsSafePathComponent(playlist.name) && IsSafePathComponent(entry.uuid) &&
-                                IsSafePathComponent(entry.name) && IsInside(source, inLegacyFolder) &&
+                bool readable = IsSafePathElement(playlist.name) && IsSafePathElement(entry.uuid) &&
+                                IsSafePathElement(entry.name) && IsInside(source, inLegacyFolder) &&
                                 IsInside(destination, project) &&
                                 fs::is_regular_file(fs::symlink_status(source, error));
                 if (readable)
@@ -557,7 +541,7 @@ bool ImportLegacyKesh::CopyPlaylists()
 
 void ImportLegacyKesh::RemoveCopies() const
 {
-    if (!mMadeProjectFolder || !IsSafePathComponent(mProjectName))
+    if (!mMadeProjectFolder || !IsSafePathElement(mProjectName))
         return;
     std::error_code error;
     fs::remove_all(GetProjectFolder(), error);

@@ -561,11 +561,17 @@ public:
     virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap);
     // The filter button's release: enters or applies the highlighted entry.
     virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
+    // The same two as the edit controller's hardware commands name them.
+    FilterInfo StepFilter(int32_t inSteps, bool inWrap) { return BrowseTurn(inSteps, inWrap); }
+    FilterInfo ValidateFilter(int32_t inIgnored, bool inApply) { return BrowseValidate(inIgnored, inApply); }
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
     // result count while a preset level is browsed.
     virtual void UpdateBrowseLabel(const FilterInfo& inDisplay);
     // Moves the highlighted result row by the steps; the identity of the row then highlighted.
     virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
+    // The hardware's preset step: the result row inOffset rows from the selected one, which the step
+    // highlights; its identity.
+    PresetDataId GetResultIdAt(int32_t inOffset) { return MoveSelection(inOffset); }
     virtual PresetDataId GetSelectedPresetId();
     // Highlights that preset's result row, as a hardware step does.
     virtual void SelectResult(const PresetDataId& inId);

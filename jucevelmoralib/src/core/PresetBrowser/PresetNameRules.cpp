@@ -40,16 +40,4 @@ std::string GetNameValidityMessage(std::string_view inKind, int32_t inCode)
     }
 }
 
-bool IsSafePathComponent(std::string_view inName) noexcept
-{
-    // Stricter than a plain path element: no backslash or control character either, since these names
-    // also travel to other systems' file names and to logs.
-    if (!IsSinglePathComponent(inName))
-        return false;
-    for (const char c : inName)
-        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return false;
-    return true;
-}
-
 } // namespace Velmora::JuceVelmoraLib

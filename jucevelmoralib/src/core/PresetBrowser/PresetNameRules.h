@@ -22,9 +22,4 @@ int32_t GetNameValidity(std::string_view inName);
 // The sentence shown for a refusal; inKind names what is being named ("Tag", "playlist", ...).
 std::string GetNameValidityMessage(std::string_view inKind, int32_t inCode);
 
-// Whether a name may become one element of a path: no separator, no NUL or other control character,
-// not "." or "..".
-// Checked on top of GetNameValidity wherever a name turns into a file or folder name.
-bool IsSafePathComponent(std::string_view inName) noexcept;
-
 } // namespace Velmora::JuceVelmoraLib

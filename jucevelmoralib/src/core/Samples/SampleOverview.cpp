@@ -93,11 +93,12 @@ bool ReadSampleFrames(SndfileWrapper& ioFile, std::vector<float>& outFirst, std:
                       uint64_t inLimitMs, MinMaxOverview* outFirstOverview, MinMaxOverview* outSecondOverview)
 {
     const Sndfile::SF_INFO& info = ioFile.mInfo;
-    if (info.samplerate <= 0)
-        throw std::length_error("the sample rate " + std::to_string(info.samplerate) + " is not valid");
     int64_t frames = std::max<int64_t>(info.frames, 0);
     if (inLimitMs != 0)
     {
+        // Only a time limit needs the rate: without one every frame is read, whatever it says.
+        if (info.samplerate <= 0)
+            throw std::length_error("the sample rate " + std::to_string(info.samplerate) + " is not valid");
         const auto limited =
             static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(info.samplerate) * inLimitMs / 1000u,
                                                     static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));

@@ -42,8 +42,9 @@ private:
 // Reads the open file's frames into the channel vectors (the first, and the second for stereo),
 // at most the limit in milliseconds (0: no limit). Stereo is split from 512-frame blocks, mono read
 // in one call; other channel counts read nothing. Answers whether every frame was read. A frame
-// count above InputLimits::kSampleFrames or a sample rate of 0 or below throws std::length_error before
-// anything is allocated; the overviews, when given, are built from what was read.
+// count above InputLimits::kSampleFrames, or with a limit a sample rate of 0 or below, throws
+// std::length_error before anything is allocated; the overviews, when given, are built from what
+// was read.
 bool ReadSampleFrames(SndfileWrapper& ioFile, std::vector<float>& outFirst, std::vector<float>& outSecond,
                       uint64_t inLimitMs, MinMaxOverview* outFirstOverview = nullptr,
                       MinMaxOverview* outSecondOverview = nullptr);

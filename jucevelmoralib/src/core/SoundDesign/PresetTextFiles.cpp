@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/core/SoundDesign/PresetTextFiles.h"
 
+#include "basictools/SafeInput.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -67,10 +69,7 @@ bool ResolveUnderRoot(const std::string& inRoot, std::string_view inRelative, st
     const fs::path relative(inRelative);
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
         return false;
-    const fs::path joined = (fs::path(inRoot) / relative).lexically_normal();
-    const fs::path root = fs::path(inRoot).lexically_normal();
-    const fs::path inside = joined.lexically_relative(root);
-    if (inside.empty() || *inside.begin() == ".." || inside == ".")
+    if (!IsPathInside(fs::path(inRoot) / relative, inRoot))
         return false;
     outPath = inRoot + "/" + std::string(inRelative);
     return true;

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
@@ -143,7 +144,7 @@ PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& i
     pack.discount = reader.Text("discount");
     pack.preset_count = static_cast<int32_t>(reader.OptionalInteger("preset_count", 0, kInt32Max).value_or(0));
     pack.icons_folder = reader.Text("icons_folder");
-    if (!pack.icons_folder.empty() && (!IsSafePathComponent(pack.icons_folder) || pack.icons_folder.front() == '.'))
+    if (!pack.icons_folder.empty() && (!IsSafePathElement(pack.icons_folder) || pack.icons_folder.front() == '.'))
         Refuse("\"icons_folder\" is not a single folder name: " + pack.icons_folder);
     pack.baseline = reader.Text("baseline");
     pack.sound_designer = reader.Text("sound_designer");
@@ -412,7 +413,7 @@ std::optional<std::vector<PresetPackInfo>> LocalCatalogueSource::ReadCatalogue()
 
 std::string GetPackIconPath(const PresetPackShortInfo& inPack, const std::filesystem::path& inIconsRoot)
 {
-    if (inIconsRoot.empty() || inPack.icons_folder.empty() || !IsSafePathComponent(inPack.icons_folder) ||
+    if (inIconsRoot.empty() || inPack.icons_folder.empty() || !IsSafePathElement(inPack.icons_folder) ||
         inPack.icons_folder.front() == '.')
         return {};
     const std::filesystem::path folder = inIconsRoot / inPack.icons_folder;

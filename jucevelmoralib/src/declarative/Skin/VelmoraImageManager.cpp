@@ -431,7 +431,7 @@ void VelmoraImageManager::ClearImagesAndStrips()
     juce::ImageCache::releaseUnusedImages();
 }
 
-void VelmoraImageManager::ClearCache()
+void VelmoraImageManager::Clear()
 {
     mLoadTime = 0;
     mImages.clear();

@@ -83,7 +83,9 @@ public:
 
     void ClearImagesAndStrips();
     // Forgets images and strips, resets the load time and the checked paths; drawables stay.
-    void ClearCache() override;
+    void Clear();
+    // The case checker's reset, which the editor host asks of every checker, is the whole Clear.
+    void ClearCache() override { Clear(); }
     // Drops the cached images whose key has the same file name as the path.
     void RemoveImagesInFolder(std::string_view inPath);
 
@@ -94,7 +96,7 @@ public:
     std::string ResolvePathVariables(std::string_view inText) const;
     const std::string& GetSizeName() const noexcept { return mSizeName; }
     const std::string& GetSharedFolder() const noexcept { return mSharedFolder; }
-    // Microseconds spent loading images and frames since the last ClearCache.
+    // Microseconds spent loading images and frames since the last Clear.
     uint64_t GetLoadTime() const noexcept { return mLoadTime; }
 
     // Strip files (".astr"): "ASTR", a reserved word, the frame count, the frame width and height,

@@ -97,9 +97,8 @@ MidiAssignementCC::MidiAssignementCC(const std::string& inName, const STextBoxAt
     SetTextBoxText(mLastText);
 }
 
-void MidiAssignementCC::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
+void MidiAssignementCC::textEditorReturnKeyPressed(juce::TextEditor& /*inEditor*/)
 {
-    TextBox::textEditorReturnKeyPressed(inEditor);
     CommitCC();
 }
 
@@ -116,6 +115,8 @@ void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 
 void MidiAssignementCC::CommitCC()
 {
+    // The box's own Return handling first, also when the focus went: it ends the editing.
+    TextBox::textEditorReturnKeyPressed(GetEditor());
     mLastText = GetEditor().getText().toStdString();
     // A leading decimal number; anything else reads as 0.
     int64_t value = 0;

@@ -754,11 +754,15 @@ bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
         return false;
     if (node == mSelectedNode)
     {
-        const size_t rows = node->mParent != nullptr ? node->mParent->GetNumChildren() : 0;
-        if (rows < 2)
-            Navigate(-1, false, false, false);
-        else
-            Navigate(1, false, true, false);
+        // A selection in a column no longer in use is dropped, not moved to a neighbour out of sight.
+        if (IndexPath(node).size() - 1 < mVisibleColumns)
+        {
+            const size_t rows = node->mParent != nullptr ? node->mParent->GetNumChildren() : 0;
+            if (rows < 2)
+                Navigate(-1, false, false, false);
+            else
+                Navigate(1, false, true, false);
+        }
         if (mSelectedNode == node)
             mSelectedNode = nullptr;
     }

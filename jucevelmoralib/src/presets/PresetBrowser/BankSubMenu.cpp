@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -54,7 +55,7 @@ bool OnNewBankName(PresetBrowserController& ioController, const std::vector<std:
         return false;
     }
     // The bank folder lies directly inside "User".
-    if (!IsSafePathComponent(inName))
+    if (!IsSafePathElement(inName))
     {
         ShowRefusal(inMessagePopup, "");
         return false;

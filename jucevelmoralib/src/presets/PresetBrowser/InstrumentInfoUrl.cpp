@@ -3,6 +3,8 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
+#include "basictools/SafeInput.h"
+
 #include <nlohmann/json.hpp>
 
 namespace Velmora::JuceVelmoraLib {
@@ -19,7 +21,7 @@ std::optional<juce::URL> GetInstrumentInfoUrl(IPresetManager& ioPresetManager, i
         return std::nullopt;
     const std::string& text = member->get_ref<const std::string&>();
     // A broken address is no link: a replaced one would lead elsewhere.
-    if (!IsWholeUtf8(text))
+    if (!IsValidUtf8(text))
         return std::nullopt;
     const juce::URL url(ToJuceText(text));
     if (url.toString(false).isEmpty())

@@ -168,6 +168,8 @@ public:
     // Keyboard focus to the first or last visible counted item.
     void FocusFirstOrLastItem(bool inFirst);
     void SetArrowKeyNavigation(bool inOn) noexcept override { mArrowKeyNavigation = inOn; }
+    // What keyPressed answers for a Tab that brings the focus back to the tile.
+    void SetTabConsumed(bool inConsumed) noexcept { mTabConsumed = inConsumed; }
     bool HasArrowKeyNavigation() const noexcept { return mArrowKeyNavigation; }
     void SetAccessibilitySuffix(const std::string& inSuffix) override { mAccessibilitySuffix = inSuffix; }
 

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/SafeInput.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -85,7 +86,7 @@ template <class Base> PresetBrowserController* ISmartFilledBank<Base>::GetBrowse
 template <class Base> std::string ISmartFilledBank<Base>::GetBankPicturePath(const std::string& inName) const
 {
     // Bank names come from the database and from imported presets.
-    if (!IsSafePathComponent(inName))
+    if (!IsSafePathElement(inName))
         return {};
     const std::string folder = mPackImagesFolder.empty() ? GetPackImagesFolderOrEmpty() : mPackImagesFolder;
     return folder.empty() ? std::string() : folder + "/" + inName + ".png";
@@ -283,7 +284,7 @@ template <class Base>
 bool ISmartFilledBank<Base>::SetBankImage(const std::string& inBankName, const std::string& inImagePath,
                                           const std::optional<juce::Image>& inImage)
 {
-    if (inImagePath.empty() || !IsSafePathComponent(inBankName))
+    if (inImagePath.empty() || !IsSafePathElement(inBankName))
         return false;
     const fs::path target(inImagePath);
     std::error_code error;

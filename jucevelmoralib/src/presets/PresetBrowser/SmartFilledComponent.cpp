@@ -81,6 +81,13 @@ void SmartFilledComponent::SelectName(int inState, const std::string& inName, bo
     SimpleFilledComponent::SelectName(inState, inName, false, inNotify);
 }
 
+void SmartFilledComponent::SelectNames(const std::vector<std::string>& inNames, bool inAdditive, bool inNotify)
+{
+    if (SmartFilledController* controller = GetController())
+        controller->SelectItem(std::string(), inAdditive, false, true);
+    SimpleFilledComponent::SelectNames(inNames, inAdditive, inNotify);
+}
+
 void SmartFilledComponent::AddName(const std::string& inName)
 {
     if (SmartFilledController* controller = GetController())

@@ -80,6 +80,9 @@ public:
     bool IsNameKnown(const std::string& inName) const override;
     bool IsNameSelected(const std::string& inName) const override;
     void SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify) override;
+    // With a controller, an empty name is toggled there first (a fresh selection unless additive),
+    // then each name is selected in turn.
+    void SelectNames(const std::vector<std::string>& inNames, bool inAdditive, bool inNotify) override;
     // With a controller: a new name is known and selected there, and every view shows it.
     void AddName(const std::string& inName) override;
     // With a controller its selection is emptied, re-filtering on request.

@@ -107,11 +107,10 @@ void SmartFilledWithImage::DecorateItem(EditableButton& ioItem, const std::strin
     ioItem.SetTextY(0.375f * static_cast<float>(ioItem.getHeight()));
     ioItem.SetStateValue(1);
     const std::string imageName = ImageChildName(inName);
-    // An image of an earlier name goes.
+    // Every other child goes: an image of an earlier name, or what a reused item carried before.
     std::vector<DeclarativeUI::SmartComponent*> stale;
     for (const auto& entry : ioItem.GetChildEntries())
-        if (entry.mChild != nullptr && entry.mChild->getName().toStdString() != imageName &&
-            entry.mChild->getName().startsWith(getName() + " image "))
+        if (entry.mChild != nullptr && entry.mChild->getName().toStdString() != imageName)
             stale.push_back(entry.mChild.get());
     for (DeclarativeUI::SmartComponent* child : stale)
     {
@@ -233,6 +232,8 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         made->SetFont(ioItem.GetTextPart().GetScaledFont(), false);
         made->SetFontSize(29.0f * mZoom);
         made->SetRoundedCorners(ADrawable::kAllSides);
+        made->GetTextPart().SetJustification(juce::Justification::centred);
+        made->SetTabConsumed(false);
         if (mData.mBorderColourActive != NoButtonColour())
             made->GetBorderPart().SetColour(mData.mBorderColourActive);
         made->GetBorderPart().SetThickness(GetBorderPart().GetStrokeThickness());

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
+#include "basictools/SafeInput.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/core/Store/CatalogueSource.h"
@@ -111,7 +112,7 @@ void PackInfoViewer::SetPackInfo(const PresetPackInfo& inPack)
         const std::filesystem::path root = mController.GetIconsRoot();
         // Pictures only from a single folder name below the catalogue's icons.
         const bool usable =
-            !root.empty() && IsSafePathComponent(inPack.icons_folder) && inPack.icons_folder.front() != '.';
+            !root.empty() && IsSafePathElement(inPack.icons_folder) && inPack.icons_folder.front() != '.';
         for (const auto& [id, name] : inPack.parents)
         {
             if (manager != nullptr && (manager->IsSpecialInstrument1(id) || manager->IsSpecialInstrument2(id) ||

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -42,7 +43,7 @@ int32_t CheckName(const std::string& inName)
     const int32_t validity = GetNameValidity(inName);
     if (validity != kNameValid)
         return validity;
-    return IsSafePathComponent(inName) ? kNameValid : kNameNotAllowed;
+    return IsSafePathElement(inName) ? kNameValid : kNameNotAllowed;
 }
 
 std::string TextColumn(char** inTexts, int inIndex)
@@ -1093,7 +1094,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
     if (mClipboardRows.empty())
         return false;
     const std::string target = inPlaylist.empty() ? mCurrentPlaylist : inPlaylist;
-    if (target.empty() || !IsSafePathComponent(target) || !PlaylistExists(target))
+    if (target.empty() || !IsSafePathElement(target) || !PlaylistExists(target))
         return false;
     std::vector<PlaylistRow> rows;
     if (inPlaylist.empty())
@@ -1141,7 +1142,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
                     continue;
                 // The copy is named after the entry's own file, never after a name read from it.
                 const std::string fileName = fs::path(row.entry.path).filename().string();
-                if (!IsSafePathComponent(row.entry.songName) || !IsSafePathComponent(fileName))
+                if (!IsSafePathElement(row.entry.songName) || !IsSafePathElement(fileName))
                 {
                     VLOG_IN("PasteCopiedElements", kLogCategory, CLog::kError,
                             "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
@@ -1328,7 +1329,7 @@ void PlaylistController::RemovePlaylistsWithoutFile()
         const std::string folder = library + "/" + GetInstrumentNameFromKey(playlist.instrument, true) + "/" +
                                    std::string(kPlaylistsFolderName) + "/" + playlist.name;
         // A name that is no single path element never had a folder of its own.
-        if (!IsSafePathComponent(playlist.name) || !fs::is_directory(fs::status(folder, error)) || error)
+        if (!IsSafePathElement(playlist.name) || !fs::is_directory(fs::status(folder, error)) || error)
             mModel->DeletePlaylist(playlist.key);
     }
 }

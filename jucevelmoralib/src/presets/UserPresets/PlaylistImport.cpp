@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/InputLimits.h"
+#include "basictools/SafeInput.h"
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
@@ -270,7 +271,7 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
         ImportLegacyKesh::ClearPath(inFolder, library);
         return false;
     };
-    if (!IsSafePathComponent(inName))
+    if (!IsSafePathElement(inName))
     {
         VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                 "[PlaylistController::ImportLegacy] Invalid name : ", inName);
@@ -366,7 +367,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         const auto isRoot = [&](const std::string& inName)
         {
             std::error_code error;
-            return IsSafePathComponent(inName) && fs::is_directory(fs::symlink_status(temporary / inName, error));
+            return IsSafePathElement(inName) && fs::is_directory(fs::symlink_status(temporary / inName, error));
         };
         fs::path folder = temporary / stem;
         if (!isRoot(stem))
@@ -494,7 +495,7 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
 {
     try
     {
-        if (!IsSafePathComponent(inRootName))
+        if (!IsSafePathElement(inRootName))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                     "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : invalid root name ", inRootName);

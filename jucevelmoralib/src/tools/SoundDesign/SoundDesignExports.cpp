@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/tools/SoundDesign/SampleHelper.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/platform/HostInfo.h"
 #include "ziptool/src/ZipTool.h"
 
@@ -121,7 +122,7 @@ ExportStart StartExport(SoundDesignerModeController& ioController, const char* i
 {
     ioController.SetStatus(inMessage, kStatusNotice);
     ExportStart start{ioController.GetWorkingSet(), ioController.RefreshExportFolder(), ioController.GetPackName()};
-    start.mUsable = IsSafePathComponent(start.mPack + inSuffix);
+    start.mUsable = IsSafePathElement(start.mPack + inSuffix);
     if (!start.mUsable)
     {
         ioController.mProgress.store(1.0);
@@ -402,7 +403,7 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
             }
         }
         // The name becomes a file name inside the pack folder.
-        if (!IsSafePathComponent(preset.mId.mName))
+        if (!IsSafePathElement(preset.mId.mName))
         {
             const std::lock_guard lock(mJobMutex);
             mIssues.Add(kPresetDataKind, relative + " - invalid file name", preset);
@@ -425,7 +426,7 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
                 key = KeyOf(preset.mId.mInstrumentKey);
             const std::string fileName = fs::path(file.mSource).filename().string();
             std::error_code error;
-            if (file.mSource.empty() || !fs::is_regular_file(file.mSource, error) || !IsSafePathComponent(fileName))
+            if (file.mSource.empty() || !fs::is_regular_file(file.mSource, error) || !IsSafePathElement(fileName))
             {
                 mProgress.store(1.0);
                 SetStatus("Error ! The sample " + file.mSource + " doesn't exist", kStatusError);

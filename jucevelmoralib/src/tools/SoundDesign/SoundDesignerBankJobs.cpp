@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
@@ -130,7 +131,7 @@ void SoundDesignerModeController::ExportPackToCsv()
         else
             SetStatus(kOpenError, kStatusError);
     };
-    if (!IsSafePathComponent(pack))
+    if (!IsSafePathElement(pack))
     {
         SetStatus(kOpenError, kStatusError);
         return;
@@ -184,7 +185,7 @@ void SoundDesignerModeController::ImportAsFactoryBank()
 {
     const std::string bank = mImportBankName;
     SetStatus("Importing as factory bank " + bank, kStatusLongJob);
-    if (!IsSafePathComponent(bank))
+    if (!IsSafePathElement(bank))
     {
         SetStatus("Invalid bank name " + bank, kStatusError);
         return;
@@ -222,7 +223,7 @@ void SoundDesignerModeController::ImportAsFactoryBank()
         preset.mId.mLiked = false;
         preset.mId.mBank = bank;
         // The name becomes a file name; the write goes through a temporary and a rename.
-        if (!IsSafePathComponent(preset.mId.mName) ||
+        if (!IsSafePathElement(preset.mId.mName) ||
             !mPresetManager.WritePresetFile(FactoryPathOf(mPresetManager, preset.mId), preset))
         {
             VLOG("preset", CLog::kError, "Cannot write imported factory preset ", preset.mId.mName);
@@ -308,7 +309,7 @@ void SoundDesignerModeController::ExportCommentsToText()
         AddProgress(1.0 / static_cast<double>(ids.size()));
     }
     mProgress.store(1.0);
-    if (!IsSafePathComponent(pack + "_COMMENTS.csv") || !WriteFileThroughTemporary(path, text))
+    if (!IsSafePathElement(pack + "_COMMENTS.csv") || !WriteFileThroughTemporary(path, text))
         SetStatus(kOpenError, kStatusError);
     else
         SetStatus("Successfully exported comments to text", kStatusSuccess);
@@ -328,7 +329,7 @@ void SoundDesignerModeController::ExportArtistsToCsv()
         AddProgress(1.0 / static_cast<double>(ids.size()));
     }
     mProgress.store(1.0);
-    if (!IsSafePathComponent(pack + "_ARTISTS.csv") || !WriteFileThroughTemporary(path, text))
+    if (!IsSafePathElement(pack + "_ARTISTS.csv") || !WriteFileThroughTemporary(path, text))
     {
         VLOG("preset", CLog::kError, "Could not generate artist file for pack");
         SetStatus(kOpenError, kStatusError);
@@ -428,7 +429,7 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
             for (const Match& match : matches)
                 text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";
             // The typed name becomes a file name.
-            const bool written = IsSafePathComponent(name + ".csv") &&
+            const bool written = IsSafePathElement(name + ".csv") &&
                                  WriteFileThroughTemporary(RefreshExportFolder() + "/" + name + ".csv", text);
             if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
             {

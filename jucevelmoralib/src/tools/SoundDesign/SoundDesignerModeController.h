@@ -143,8 +143,18 @@ public:
     // Message thread: remembers the folder of the batch files.
     void SetExportFolder(const std::string& inPath);
     void FilterPresetsByParameter(const std::string& inName, ParameterComparison inComparison, float inValue);
-    // The comparison report of the result list's selection.
-    void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly);
+    // The comparison report of the result list's selection (one column per preset; with
+    // inDifferencesOnly only the rows whose values differ).
+    void ExportParametersCsv(const std::string& inPath, bool inDifferencesOnly);
+    void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)
+    {
+        ExportParametersCsv(inPath, inDifferencesOnly);
+    }
+    // The counters a batch conversion appends to its messages: "(Presets :3 created, 2 replaced, 5 left)".
+    static std::string BuildCountsSummary(int32_t inCreated, int32_t inReplaced, size_t inPresetCount)
+    {
+        return ConversionCountsText(inCreated, inReplaced, inPresetCount);
+    }
     std::string FormatDataParameterValue(const std::string& inName, const std::string& inBytes) const;
     // The export folder from the preference (the Desktop when absent), created when missing.
     std::string RefreshExportFolder();

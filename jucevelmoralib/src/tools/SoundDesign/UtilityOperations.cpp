@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/utils.h"
 
@@ -187,7 +188,7 @@ void Finish(SoundDesignerModeController& ioController, const WalkResult& inResul
 bool CanRename(SoundDesignerModeController& ioController, const PresetData& inPreset, const std::string& inOldPath)
 {
     const std::string& name = inPreset.mId.mName;
-    if (!IsSafePathComponent(name))
+    if (!IsSafePathElement(name))
     {
         ioController.SetStatus("Invalid preset name " + name, kStatusError);
         return false;
@@ -456,7 +457,7 @@ void RunConvertToVariation(SoundDesignerModeController& ioController, const std:
     int32_t created = 0;
     int32_t replaced = 0;
     size_t total = 0;
-    const auto summary = [&] { return ConversionCountsText(created, replaced, total); };
+    const auto summary = [&] { return SoundDesignerModeController::BuildCountsSummary(created, replaced, total); };
     WalkRules rules;
     rules.mRunningText = "Converting to variation " + inVariation;
     rules.mCancellable = true;

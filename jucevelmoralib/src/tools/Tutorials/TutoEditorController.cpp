@@ -52,10 +52,7 @@ std::vector<std::string> SplitKeepingEmpty(const std::string& inText)
 
 int32_t StyleIdOf(std::string_view inName)
 {
-    for (size_t i = 0; i < kTutoTextKindWords.size(); ++i)
-        if (kTutoTextKindWords[i] == inName)
-            return static_cast<int32_t>(i);
-    return -1;
+    return GetTutoTextKind(inName);
 }
 
 } // namespace
@@ -132,10 +129,8 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         if (dest == nullptr || slot == nullptr)
             continue;
         const std::string name = Value(slot);
-        if (name == "SwitchOn")
-            mSignals[Value(dest)] = kSwitchOnSlot;
-        else if (name == "SwitchOff")
-            mSignals[Value(dest)] = kSwitchOffSlot;
+        if (const std::optional<int32_t> number = DeclarativeUI::Vocabulary::SwitchNumber(name))
+            mSignals[Value(dest)] = *number;
         else
             VLOG("gui", CLog::kWarning, "[StepController::StepController] slot not found : ", name);
     }

@@ -46,8 +46,8 @@ struct BodyItem
 };
 
 // Slot ids of the editor's signal rows.
-inline constexpr int32_t kSwitchOnSlot = 1;
-inline constexpr int32_t kSwitchOffSlot = 2;
+inline constexpr int32_t kSwitchOnSlot = *DeclarativeUI::Vocabulary::SwitchNumber("SwitchOn");
+inline constexpr int32_t kSwitchOffSlot = *DeclarativeUI::Vocabulary::SwitchNumber("SwitchOff");
 
 // One step of the tutorial open in the editor, read from its "screen" element. Zone coordinates must
 // be whole numbers: anything else throws and fails the screen.

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/xml_tools.h"
 #include "ziptool/src/ZipTool.h"
 
@@ -27,7 +28,7 @@ constexpr int kImportPollMs = 100;
 // name the folder or its parent.
 bool IsAcceptableTutorialName(const std::string& inName)
 {
-    return FindWrongTitleCharacter(inName) == std::string::npos && JuceVelmoraLib::IsSafePathComponent(inName);
+    return FindWrongTitleCharacter(inName) == std::string::npos && IsSafePathElement(inName);
 }
 
 // The first of stem, stem_2, ... for which neither the folder nor its archive exist, created.

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 
 #include <algorithm>
 #include <system_error>
@@ -29,16 +30,6 @@ std::vector<std::pair<fs::path, fs::file_time_type>> XmlFilesIn(const std::strin
             files.emplace_back(it->path(), it->last_write_time(timeError));
         }
     return files;
-}
-
-bool IsAcceptableId(const std::string& inId)
-{
-    // An identifier is one argument of the parser: it must not read as one of its options.
-    if (inId.front() == '-')
-        return false;
-    // A NUL would silently cut the argument short; no document id holds control characters.
-    return std::none_of(inId.begin(), inId.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 } // namespace
@@ -80,7 +71,7 @@ std::optional<TutoParserImport::Result> TutoParserImport::Start(const std::strin
     mBackupFolder.clear();
     if (inDocumentId.empty())
         return Result{false, kInternalError};
-    if (!IsAcceptableId(inDocumentId))
+    if (!IsSafeProgramArgument(inDocumentId))
         return Result{false, kInvalidId};
     const auto& paths = mSettings.mPaths;
     std::error_code error;

@@ -85,8 +85,8 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& ioController) : mController
         button->addListener(this);
         addAndMakeVisible(*button);
         auto box = std::make_unique<juce::ComboBox>();
-        box->addItem("SwitchOn", TutoEditor::kSwitchOnSlot);
-        box->addItem("SwitchOff", TutoEditor::kSwitchOffSlot);
+        for (const int32_t slot : {TutoEditor::kSwitchOnSlot, TutoEditor::kSwitchOffSlot})
+            box->addItem(juce::String(std::string(DeclarativeUI::Vocabulary::SwitchName(slot))), slot);
         box->setSelectedId(TutoEditor::kSwitchOnSlot, juce::dontSendNotification);
         box->addListener(this);
         addChildComponent(*box);

@@ -29,17 +29,6 @@ using XmlNode = rapidxml::xml_node<>;
 using XmlAttribute = rapidxml::xml_attribute<>;
 using XmlDocument = rapidxml::xml_document<>;
 
-constexpr std::array<std::pair<int32_t, const char*>, 2> kSlotNames{
-    {{TutoEditor::kSwitchOnSlot, "SwitchOn"}, {TutoEditor::kSwitchOffSlot, "SwitchOff"}}};
-
-const char* SlotName(int32_t inSlot)
-{
-    for (const auto& [id, name] : kSlotNames)
-        if (id == inSlot)
-            return name;
-    return nullptr;
-}
-
 std::string_view AttributeText(const XmlNode& inNode, const char* inName)
 {
     const XmlAttribute* attribute = inNode.first_attribute(inName);
@@ -111,15 +100,12 @@ bool IsModelledSignal(const XmlNode& inSignal)
 {
     const auto slot = AttributeText(inSignal, "slot");
     return inSignal.first_attribute("dest") != nullptr && inSignal.first_attribute("slot") != nullptr &&
-           (slot == "SwitchOn" || slot == "SwitchOff");
+           DeclarativeUI::Vocabulary::SwitchNumber(slot).has_value();
 }
 
 int32_t StyleIdOf(std::string_view inName)
 {
-    for (size_t i = 0; i < kTutoTextKindWords.size(); ++i)
-        if (kTutoTextKindWords[i] == inName)
-            return static_cast<int32_t>(i);
-    return -1;
+    return GetTutoTextKind(inName);
 }
 
 const char* BodyTextAttribute(int32_t inStyle)
@@ -247,8 +233,8 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
     {
         const std::string& dest = signalEntry.first;
         const int32_t slot = signalEntry.second;
-        const char* slotName = SlotName(slot);
-        if (slotName == nullptr)
+        const std::string_view slotName = DeclarativeUI::Vocabulary::SwitchName(slot);
+        if (slotName.empty())
         {
             VLOG("gui", CLog::kWarning, "[StepController::WriteComponentsAndListeners] Slot not found : ", slot);
             continue;

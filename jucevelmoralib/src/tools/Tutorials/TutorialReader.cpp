@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
@@ -154,11 +155,10 @@ bool IsAcceptablePreset(const std::string& inPreset, std::string_view inPresetsF
         return false;
     if (!inPresetsFolder.empty())
     {
-        const fs::path folder = fs::path(inPresetsFolder).lexically_normal();
         const std::string separator = inPreset.front() == '/' || inPresetsFolder.back() == '/' ? "" : "/";
         const fs::path joined = fs::path(std::string(inPresetsFolder) + separator + inPreset).lexically_normal();
-        const auto relative = joined.lexically_relative(folder);
-        if (!relative.empty() && *relative.begin() != ".." && ExistsQuietly(joined, false))
+        if (IsPathInside(joined, std::string(inPresetsFolder), Containment::kBelowOrSame) &&
+            ExistsQuietly(joined, false))
             return true;
     }
     const fs::path preset(inPreset);

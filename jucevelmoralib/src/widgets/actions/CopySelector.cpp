@@ -182,7 +182,7 @@ void CopyIcon::SetCopyMode(int32_t inMode)
     mCopyMode = inMode;
 }
 
-void CopyIcon::StartPulse()
+void CopyIcon::StartFlash()
 {
     mPulsing = true;
     startTimer(kPulseIntervalMs);
@@ -316,7 +316,7 @@ void CopySelector::RefreshIconTexts()
 {
     for (auto* icon : mIcons)
     {
-        icon->SetCopyMode(mState == 1 ? 1 : 0);
+        icon->SetPasteMode(mState == 1);
         icon->SetText(mState == 1 ? (icon->GetIndex() == mCurrentIndex ? mCopiedText : mPasteText) : mCopyText);
         icon->repaint();
     }
@@ -339,7 +339,7 @@ void CopySelector::Click(CopyIcon& ioIcon)
         if (mShowOnCopy)
             for (auto* icon : mIcons)
                 icon->setVisible(true);
-        ioIcon.StartPulse();
+        ioIcon.StartFlash();
         RefreshIconTexts();
         return;
     }
@@ -375,7 +375,7 @@ void CopySelector::PasteDone()
         auto* icon = mIcons[k];
         const bool flashes = grouped ? StatusBit(k) : k + 1 == destination;
         if (flashes)
-            icon->StartPulse();
+            icon->StartFlash();
         else if (mShowOnCopy && icon->GetStatus() != 3)
             icon->setVisible(false);
     }

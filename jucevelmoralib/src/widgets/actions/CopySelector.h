@@ -52,7 +52,8 @@ public:
 
     // The copy selector's calls: 1 while a paste is pending, 0 otherwise.
     void SetCopyMode(int32_t inMode);
-    void StartPulse();
+    void SetPasteMode(bool inPaste) { SetCopyMode(inPaste ? 1 : 0); }
+    void StartFlash();
     void UpdateStatus(int inItem, int inStatus);
     // Stored only when both are non-empty; the copy one becomes the tooltip.
     void SetTooltips(const std::string& inCopy, const std::string& inPaste);

@@ -14,6 +14,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"

@@ -14,6 +14,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -426,10 +427,7 @@ bool MiniPresetManager::IsInsideUserData(const std::string& inPath) const
     for (const auto& part : path)
         if (part == "..")
             return false;
-    const fs::path root = fs::path(mSettings.mUserDataFolder).lexically_normal();
-    const fs::path target = path.lexically_normal();
-    const auto relative = target.lexically_relative(root);
-    return target.is_absolute() && !relative.empty() && *relative.begin() != ".." && relative != ".";
+    return path.is_absolute() && IsPathInside(path, mSettings.mUserDataFolder);
 }
 
 void MiniPresetManager::SaveInternal(const std::string& inPath)

@@ -12,6 +12,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/SafeInput.h"
 #include "basictools/expression/ActionConstants.h"
 
 #include <algorithm>
@@ -30,27 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const juce::Colour kNoColour{0x00FFFFFFu};
-
-// Whether a folder lies inside a root, both with links and dot components resolved.
-bool IsInside(const fs::path& inFolder, const fs::path& inRoot)
-{
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(inFolder, error);
-    if (error)
-        return false;
-    const fs::path root = fs::weakly_canonical(inRoot, error);
-    if (error || root.empty())
-        return false;
-    auto f = folder.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++f)
-    {
-        if (r->empty() && std::next(r) == root.end())
-            break; // a root written with a trailing separator
-        if (f == folder.end() || *f != *r)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -264,7 +244,7 @@ void SampleMissingPopup::LocateSample(int inId, const std::string& inPath)
     FileChooserRequest request;
     request.mTitle = "Locate Sample " + path.filename().string();
     // A path the toolkit cannot take as a file (not UTF-8, relative, empty) starts the chooser at its default.
-    if (IsWholeUtf8(inPath) && juce::File::isAbsolutePath(ToJuceText(inPath)))
+    if (IsValidUtf8(inPath) && juce::File::isAbsolutePath(ToJuceText(inPath)))
         request.mStart = juce::File(ToJuceText(inPath));
     request.mPatterns = patterns;
     request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
@@ -284,9 +264,11 @@ std::string SampleMissingPopup::Reimport(const ISamplesManager& inManager, const
     const fs::path folder = fs::path(inPath).parent_path();
     // The folder comes from a preset: a copy may only land inside the sample folders.
     const std::vector<std::string> roots = inManager.GetSampleRoots();
-    const bool inside = folder.is_absolute() && std::any_of(roots.begin(), roots.end(),
-                                                            [&](const std::string& inRoot)
-                                                            { return !inRoot.empty() && IsInside(folder, inRoot); });
+    const bool inside =
+        folder.is_absolute() &&
+        std::any_of(roots.begin(), roots.end(),
+                    [&](const std::string& inRoot)
+                    { return !inRoot.empty() && IsResolvedPathInside(folder, inRoot, Containment::kBelowOrSame); });
     if (!inside)
     {
         VLOG("gui", CLog::kWarning, "Reimport refused: ", folder.string(), " is not inside the sample folders");

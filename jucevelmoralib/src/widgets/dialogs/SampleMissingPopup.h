@@ -57,10 +57,20 @@ public:
                                                       DeclarativeUI::SShared& ioShared);
 
     void AddSamplesManager(ISamplesManager* inManager);
-    void OnSampleStatus(int inId, unsigned inStatus, const std::string& inPath) override;
-    void RemoveSamplesManager(ISamplesManager* inManager) override;
+    void OnSampleStatus(int inId, unsigned inStatus, const std::string& inPath);
+    void RemoveSamplesManager(ISamplesManager* inManager);
     // The old manager forgets the popup too, so that it never calls a popup that stopped watching it.
-    void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) override;
+    void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement);
+    // What the samples managers call: the three above.
+    void SampleChanged(int inId, unsigned inStatus, const std::string& inPath) override
+    {
+        OnSampleStatus(inId, inStatus, inPath);
+    }
+    void SamplesManagerDeleted(ISamplesManager* inManager) override { RemoveSamplesManager(inManager); }
+    void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inReplacement) override
+    {
+        ReplaceSamplesManager(inOld, inReplacement);
+    }
     void handleMessage(const juce::Message& inMessage) override;
 
     void UpdateAfterChildrenLoading() override;

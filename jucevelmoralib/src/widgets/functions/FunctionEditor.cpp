@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/Params/ISamplesManager.h"
 

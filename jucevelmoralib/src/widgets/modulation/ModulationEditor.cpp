@@ -152,7 +152,7 @@ DraggableModulationContainer::~DraggableModulationContainer() = default;
 void DraggableModulationContainer::UpdateAfterChildrenLoading()
 {
     std::vector<ModulationDragSource*> sources;
-    CollectDescendants(*this, sources);
+    CollectSmartDescendants(*this, sources);
     for (ModulationDragSource* source : sources)
         source->SetContainer(this);
 }

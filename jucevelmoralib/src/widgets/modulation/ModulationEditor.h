@@ -65,6 +65,20 @@ template <class T> void CollectDescendants(juce::Component& inComponent, std::ve
     }
 }
 
+// The same through the components' own child lists (what the builder made below each), which hold
+// children the toolkit's tree may not show.
+template <class T> void CollectSmartDescendants(DeclarativeUI::SmartComponent& inComponent, std::vector<T*>& ioFound)
+{
+    for (const auto& entry : inComponent.GetChildEntries())
+    {
+        if (entry.mChild == nullptr)
+            continue;
+        if (auto* typed = dynamic_cast<T*>(entry.mChild.get()))
+            ioFound.push_back(typed);
+        CollectSmartDescendants(*entry.mChild, ioFound);
+    }
+}
+
 // The three counts of a modulation editor, read before its widget base exists.
 struct ModulationEditorAttributes
 {

@@ -11,6 +11,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -744,7 +745,7 @@ std::string FreeRoll::LoadFile(const std::string& inPath)
         ShowError(text);
         return text;
     };
-    if (!IsWholeUtf8(inPath))
+    if (!IsValidUtf8(inPath))
         return fail(". Its name is not valid UTF-8.");
     const juce::String path = ToJuceText(inPath);
     if (inPath.empty() || !juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile())

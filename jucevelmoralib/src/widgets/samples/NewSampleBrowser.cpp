@@ -626,7 +626,7 @@ void NewSampleBrowser::AddFolder(const std::string& inPath, bool inRefresh)
 
 void NewSampleBrowser::LoadInSampleRoot(const std::string& inText)
 {
-    const auto pieces = SampleImport::SplitBankAndSample(inText);
+    const auto pieces = SampleImport::SplitBankAndSample(inText, mSettings.mDefaultSample);
     if (!pieces)
         return;
     OnBankSelected(pieces->first, true);

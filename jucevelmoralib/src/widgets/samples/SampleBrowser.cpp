@@ -556,7 +556,7 @@ void SampleBrowser::AddMultipleSamples(const std::string& inText)
 
 void SampleBrowser::LoadInSampleRoot(const std::string& inText)
 {
-    const auto pieces = SampleImport::SplitBankAndSample(inText);
+    const auto pieces = SampleImport::SplitBankAndSample(inText, mSettings.mDefaultSample);
     if (!pieces)
         return;
     OnBankSelected(pieces->first, true);

@@ -6,6 +6,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/PathRules.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -279,7 +280,7 @@ bool DeleteSampleFile(const std::string& inPath, const std::vector<std::string>&
 std::string DeleteBankFolder(const std::string& inRoot, const std::string& inName)
 {
     const std::optional<juce::File> folder = ToJuceFile(inRoot);
-    if (inRoot.empty() || !folder || !IsWholeUtf8(inName) || !IsSafePathComponent(inName))
+    if (inRoot.empty() || !folder || !IsValidUtf8(inName) || !IsSafePathElement(inName))
     {
         VLOG("sample", CLog::kError, "Refused to delete the bank ", QuotedPath(inName), ".");
         return {};

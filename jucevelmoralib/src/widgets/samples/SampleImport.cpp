@@ -12,6 +12,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/PathRules.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 
 #include <filesystem>
@@ -100,13 +101,15 @@ void ForEachFolderOrSample(const std::string& inText, const std::vector<std::str
     }
 }
 
-std::optional<std::pair<std::string, std::string>> SplitBankAndSample(const std::string& inText)
+std::optional<std::pair<std::string, std::string>> SplitBankAndSample(const std::string& inText,
+                                                                      const std::string& inDefaultSample)
 {
     const auto pieces = SplitString(inText, "/", SplitMode::WholeSeparator);
     if (pieces.size() != 2)
         return std::nullopt;
-    // The pieces become folder and file names below the sample root.
-    if (!IsSafePathComponent(pieces[0]) || !IsSafePathComponent(pieces[1]))
+    // The pieces become folder and file names below the sample root; the default sample names no file
+    // (it clears the parameter).
+    if (!IsSafePathElement(pieces[0]) || (pieces[1] != inDefaultSample && !IsSafePathElement(pieces[1])))
     {
         VLOG("sample", CLog::kError, "Refused to load ", QuotedPath(inText), ": not a bank and a sample name.");
         return std::nullopt;

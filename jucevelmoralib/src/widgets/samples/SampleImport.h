@@ -42,8 +42,10 @@ void ForEachSample(const std::string& inText, const std::function<void(const std
 void ForEachFolderOrSample(const std::string& inText, const std::vector<std::string>& inExtensions,
                            const std::function<void(const std::string&)>& inFolder,
                            const std::function<void(const std::string&, bool)>& inFile);
-// "bank/sample": exactly two pieces, each a safe path component.
-std::optional<std::pair<std::string, std::string>> SplitBankAndSample(const std::string& inText);
+// "bank/sample": exactly two pieces, each a safe path element, except a sample that is the default
+// sample (which clears the parameter: "Bank/" with an empty default).
+std::optional<std::pair<std::string, std::string>> SplitBankAndSample(const std::string& inText,
+                                                                      const std::string& inDefaultSample);
 
 // Logs and refuses a path longer than the parameters take.
 bool IsTooLong(const std::string& inPath);

@@ -96,6 +96,90 @@ std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_
     return nullptr;
 }
 
+template <class View, std::size_t kFirstTag>
+std::unique_ptr<ISlider> DispatchByTag(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                       const std::string& inName, JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                       SShared& ioShared)
+{
+    const std::span<const SliderRegistryRow> rows = SliderRegistry<View>();
+    for (std::size_t tag = kFirstTag; tag < rows.size(); ++tag)
+        if (rows[tag].mType == inType)
+            return BuildComposedSlider(rows[tag].mAllocate, inNode, inName, inMidiManager, ioShared);
+    return nullptr;
+}
+
+#define VELMORA_DISPATCH_BY_TAG(View, First)                                                                           \
+    template std::unique_ptr<ISlider> DispatchByTag<View, First>(std::string_view, const rapidxml::xml_node<>&,        \
+                                                                 const std::string&,                                   \
+                                                                 JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
+VELMORA_DISPATCH_BY_TAG(ISlider, 1)
+VELMORA_DISPATCH_BY_TAG(SoftBar, 1)
+VELMORA_DISPATCH_BY_TAG(SoftKnob, 1)
+VELMORA_DISPATCH_BY_TAG(SoftImageKnob, 1)
+VELMORA_DISPATCH_BY_TAG(SlidingKnob, 1)
+VELMORA_DISPATCH_BY_TAG(ImageSlider, 1)
+VELMORA_DISPATCH_BY_TAG(TextSlider, 1)
+VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 1)
+VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 1)
+VELMORA_DISPATCH_BY_TAG(TextSlider, 38)
+VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 7)
+VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 6)
+VELMORA_DISPATCH_BY_TAG(SlidingKnob, 6)
+VELMORA_DISPATCH_BY_TAG(ImageSlider, 7)
+#undef VELMORA_DISPATCH_BY_TAG
+
+std::unique_ptr<ISlider> CreateTextSlider(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                          const std::string& inName,
+                                          JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    return DispatchByTag<TextSlider>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateImageTextSlider(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                               const std::string& inName,
+                                               JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    return DispatchByTag<ImageTextSlider>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSlidingKnobComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                      const std::string& inName,
+                                                      JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                      SShared& ioShared)
+{
+    return DispatchByTag<SlidingKnob, 6>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSliderForElevenLetterView(std::string_view inView, std::string_view inType,
+                                                         const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                         JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                         SShared& ioShared)
+{
+    if (inView == SlidingKnob::kViewName)
+    {
+        constexpr std::size_t kOwnTags = 6;
+        const std::span<const SliderRegistryRow> rows = SliderRegistry<SlidingKnob>().first(kOwnTags);
+        for (std::size_t tag = 1; tag < rows.size(); ++tag)
+            if (rows[tag].mType == inType)
+                return BuildComposedSlider(rows[tag].mAllocate, inNode, inName, inMidiManager, ioShared);
+        return CreateSlidingKnobComposition(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
+                                        const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    if (inView.size() == SlidingKnob::kViewName.size())
+        return CreateSliderForElevenLetterView(inView, inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == TextSlider::kViewName)
+        return CreateTextSlider(inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == ImageTextSlider::kViewName)
+        return CreateImageTextSlider(inType, inNode, inName, inMidiManager, ioShared);
+    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                       JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
@@ -115,7 +199,7 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const 
     std::unique_ptr<ISlider> slider;
     if (!type.empty() && type != "slider")
     {
-        slider = CreateComposition(view, type, inNode, inName, inMidiManager, ioShared);
+        slider = DispatchByView(view, type, inNode, inName, inMidiManager, ioShared);
         if (slider == nullptr)
             VELMORA_THROW_FILE("ISlider: slider unknown. view:'" + view + "', type='" + type + "'");
     }

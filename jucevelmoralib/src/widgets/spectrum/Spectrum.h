@@ -100,7 +100,7 @@ protected:
 
     std::vector<uint32_t> mStreamParamIds;
     std::vector<FeedbackStreamReader> mReaders;
-    std::vector<WrapperLib::FeedbackStream*> mStreams;
+    std::vector<WrapperLib::StreamData*> mStreams;
     SpectrumAnalysis mAnalysis;
     float mAlphaOrder;
     int mDisplayMode = kCurve;

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SafeInput.h"
 #include "basictools/platform/HostInfo.h"
 
 #include <array>
@@ -74,13 +75,16 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
     for (const auto* path = inNode.first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        // Every "default-path" of the node in turn, which the reader's one look-up cannot give. A relative text is
-        // refused before it becomes a juce::File, which takes absolute paths only, and so is a text the toolkit cannot
-        // name.
+        // Every "default-path" of the node in turn, which the reader's one look-up cannot give. A relative text names a
+        // folder below the working folder; a text the toolkit cannot name is passed over.
         const std::string text = ioShared.BasicShared::SubstituteConstants(path->value());
-        if (!IsWholeUtf8(text) || !juce::File::isAbsolutePath(ToJuceText(text)))
+        if (text.empty() || !IsValidUtf8(text))
             continue;
-        if (const juce::File folder(ToJuceText(text)); folder.exists())
+        const juce::String name = ToJuceText(text);
+        const juce::File folder = juce::File::isAbsolutePath(name)
+                                      ? juce::File(name)
+                                      : juce::File::getCurrentWorkingDirectory().getChildFile(name);
+        if (folder.exists())
         {
             navigator->mDefaultFolder = folder;
             break;
@@ -100,8 +104,6 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
 
 void FileNavigator::InitAfterBuild()
 {
-    if (mSelectorName.empty())
-        return;
     mSelector = GetChild(mSelectorName, false);
     if (mSelector != nullptr)
         mSelector->AddListener(this);

@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
@@ -150,7 +151,7 @@ std::vector<CurveEntry> ListCurves(const std::string& inCurveFolder)
 
 bool IsValidCurveName(std::string_view inName)
 {
-    return !inName.empty() && IsSafePathComponent(inName);
+    return !inName.empty() && IsSafePathElement(inName);
 }
 
 std::string FindCurveFile(const std::string& inCurveFolder, const CurveEntry& inEntry)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
+#include "basictools/SafeInput.h"
 
 #include <utility>
 
@@ -62,7 +63,7 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
     {
         const std::string text = reader.Text("password-char");
         // A malformed text is refused before the toolkit decodes it.
-        const juce::String decoded = IsWholeUtf8(text) ? ToJuceText(text) : juce::String();
+        const juce::String decoded = IsValidUtf8(text) ? ToJuceText(text) : juce::String();
         if (decoded.length() != 1 || decoded[0] > 0xFFFF)
             throw CException(tag + ": password-char: must be only one unicode character.", "GetTextBoxAttribute",
                              __LINE__);

@@ -95,6 +95,14 @@ bool Has(const std::string& inText, const std::string& inPart)
     return inText.find(inPart) != std::string::npos;
 }
 
+// The drain thread ran no pass for 50 ms: it sleeps.
+bool ThreadMakesNoPass()
+{
+    const uint64_t now = PerformanceManagersThread::GetPassCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return PerformanceManagersThread::GetPassCount() == now;
+}
+
 // True once the condition holds, false after five seconds. The condition is not asked again once it
 // held: one that watches a while (no pass within 20 ms) may not hold in the next while.
 template <class Condition> bool WaitFor(const Condition& inCondition)
@@ -463,6 +471,64 @@ TEST(PerformanceManagersThreadTests, SleepsWhileNothingComesAndWakesForEveryProd
     // Switching the statistics on fills the summary without a new record.
     manager->SetStatisticsEnabled(true);
     EXPECT_TRUE(WaitFor([&] { return manager->GetAudioStatistics().mMaximum[0] == 3.0f; }));
+}
+
+// A record from a real-time thread (the audio path) wakes nobody, so that thread makes no system
+// call; the sleeping thread finds it at its time limit.
+TEST(PerformanceManagersThreadTests, ARealtimePushWakesNobodyAndStillArrives)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    ASSERT_TRUE(WaitFor(ThreadMakesNoPass));
+    const uint64_t passes = PerformanceManagersThread::GetPassCount();
+    std::thread audio(
+        [&]
+        {
+            CLog::SetRealtimeThread(true);
+            manager->PushAudioStatistics(Block(4.0f, 64));
+            CLog::SetRealtimeThread(false);
+        });
+    audio.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "the push woke the thread";
+    AudioStatistics audioRecord;
+    EXPECT_TRUE(WaitFor([&] { return manager->CopyAudioHistory(&audioRecord, 1) >= 1; }));
+    EXPECT_EQ(audioRecord.mProcessMs, 4.0f);
+}
+
+// A real-time producer faster than the thread's idle time limit (tiny blocks at a high rate) must
+// lose nothing: the push that fills its ring to the half wakes the thread, long before that limit.
+TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingIsHalfFull)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    ASSERT_TRUE(WaitFor(ThreadMakesNoPass));
+    const size_t half = PerformanceManagerImpl::kRingSlots / 2;
+    const auto pushFromAudio = [&](size_t inCount)
+    {
+        size_t refused = 0;
+        std::thread audio(
+            [&]
+            {
+                CLog::SetRealtimeThread(true);
+                for (size_t index = 0; index < inCount; ++index)
+                    refused += manager->PushAudioStatistics(Block(1.0f, 8, 192000.0f)) ? 0 : 1;
+                CLog::SetRealtimeThread(false);
+            });
+        audio.join();
+        return refused;
+    };
+    const uint64_t passes = PerformanceManagersThread::GetPassCount();
+    EXPECT_EQ(pushFromAudio(half - 1), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "a push below the half woke the thread";
+
+    const auto lastPush = std::chrono::steady_clock::now();
+    EXPECT_EQ(pushFromAudio(1), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !manager->HasPendingRecords(); }));
+    // The idle limit is a second, and the thread went to sleep before the first push.
+    EXPECT_LT(std::chrono::steady_clock::now() - lastPush, std::chrono::milliseconds(500))
+        << "the ring waited for the thread's time limit";
 }
 
 } // namespace

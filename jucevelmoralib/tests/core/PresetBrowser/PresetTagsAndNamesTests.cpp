@@ -1,6 +1,7 @@
 // Tags, playlists and songs in the preset database, the name tables and status, and the rules for
 // names users type.
 
+#include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -14,6 +15,7 @@
 #include <map>
 
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::IsSafePathElement;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
 namespace {
@@ -103,7 +105,7 @@ TEST(PresetNameRules, PathComponentsRefuseSeparatorsControlCharactersAndDots)
                  {"\tx", false},
                  {"x\x7F", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(IsSafePathComponent(c.mName), c.mSafe) << '"' << c.mName << '"';
+        EXPECT_EQ(IsSafePathElement(c.mName), c.mSafe) << '"' << c.mName << '"';
 }
 
 TEST(PresetNameRules, IdentityTextForTheLog)

@@ -187,6 +187,29 @@ TEST_F(MidiAssignmentViews, TheCCCellCommitsAClampedNumberAndEscapeRestoresIt)
     EXPECT_EQ(cell.GetEditor().getText(), "200") << "the last committed text";
 }
 
+// Clicking away from a cell ends its editing like Return, also when the number did not change.
+TEST_F(MidiAssignmentViews, TheCCCellLeavesEditingWhenItLosesTheFocus)
+{
+    mManager.UseAssignments({{7, 0, 100}});
+    mManager.mCalls.clear();
+    // As the assignment list makes its cells.
+    JuceVelmoraLib::TextBox::STextBoxAttribute attributes;
+    attributes.mEditable = true;
+    attributes.mHideEditorIfNotFocused = true;
+    MidiAssignementCC cell("CC", attributes, &mManager, 7, 0, false);
+    cell.setBounds(0, 0, 40, 20);
+    for (const char* typed : {"7", "9"})
+    {
+        SCOPED_TRACE(typed);
+        cell.mouseDown(Testing::MakeMouseEvent(cell, {5.0f, 5.0f})); // a click in
+        ASSERT_TRUE(cell.IsEditing());
+        cell.GetEditor().setText(typed);
+        cell.textEditorFocusLost(cell.GetEditor());
+        EXPECT_FALSE(cell.IsEditing());
+    }
+    EXPECT_EQ(cell.GetCC(), 9) << "a new number is committed like Return";
+}
+
 TEST_F(MidiAssignmentViews, MovingToATakenChannelEvictsItsHolderAndNotifiesOnce)
 {
     mManager.UseAssignments({{74, 0, 100}, {74, 2, 101}});

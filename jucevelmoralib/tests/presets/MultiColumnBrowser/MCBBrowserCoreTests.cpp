@@ -263,6 +263,19 @@ TEST_F(MCBBrowser, AfterADeletionTheColumnsShowTheNewSelection)
     EXPECT_FALSE(Column(1).isVisible());
 }
 
+// The selection sits in a column no longer in use: deleting it drops the selection instead of
+// moving it to a neighbour out of sight.
+TEST_F(MCBBrowser, ASelectionBeyondTheColumnsInUseGoesWithItsItem)
+{
+    browser.mPreSelection = false;
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // Soft
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Soft");
+    browser.SetVisibleColumnCount(1);
+    EXPECT_TRUE(browser.DeleteConfirmed(browser.GetSelectedNode()->GetPath(false)));
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+}
+
 TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)
 {
     ASSERT_EQ(browser.GetColumns().size(), 1u);

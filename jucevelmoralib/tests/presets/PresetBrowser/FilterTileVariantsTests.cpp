@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <filesystem>
 #include <unistd.h>
@@ -49,6 +50,16 @@ protected:
         Velmora::Testing::AddDiscImage(mFolder);
     }
     ~ImageFolder() override { std::filesystem::remove_all(mFolder); }
+
+    // A built tile of 300 x 200 whose controller names the disc picture.
+    void Show(SmartFilledWithImage& ioTile, ImageController& ioController, const Names& inNames)
+    {
+        ioTile.setBounds(0, 0, 300, 200);
+        ioTile.SetBuilt(true);
+        ioController.mImage = (mFolder / "disc.png").string();
+        ioTile.SetController(&ioController);
+        ioTile.SetNames(inNames, 0, true);
+    }
 
     std::filesystem::path mFolder =
         std::filesystem::temp_directory_path() / ("filter-tile-variants-" + std::to_string(::getpid()));
@@ -117,12 +128,8 @@ TEST_F(ImageFolder, IconItemsTakeTheirImagesAspectAndLoseAMissingImage)
 TEST_F(ImageFolder, ImageItemsCarryTheControllersImageBelowWhichTheirTextSits)
 {
     SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
-    tile.setBounds(0, 0, 300, 200);
-    tile.SetBuilt(true);
     ImageController controller;
-    controller.mImage = (mFolder / "disc.png").string();
-    tile.SetController(&controller);
-    tile.SetNames({"Bass", "Pad"}, 0, true);
+    Show(tile, controller, {"Bass", "Pad"});
     ASSERT_EQ(tile.GetItemCount(), 2u);
     EditableButton& bass = *tile.GetItems()[0];
     const auto* image = bass.GetChild("Banks image Bass", false);
@@ -136,6 +143,38 @@ TEST_F(ImageFolder, ImageItemsCarryTheControllersImageBelowWhichTheirTextSits)
 
     tile.SetNames({"Pad", "Keys"}, 0, true);
     EXPECT_EQ(tile.GetItems()[0]->GetChild("Banks image Bass", false), nullptr) << "the old name's image goes";
+    tile.SetController(nullptr);
+}
+
+// Names selected together start a fresh selection through the controller: one already selected
+// stays selected (a lone toggle would take it off).
+TEST(FilterTileController, SelectingNamesStartsAFreshSelectionThroughTheController)
+{
+    ImageController controller;
+    SmartFilledComponent tile("Types", TileData());
+    tile.setBounds(0, 0, 300, 40);
+    tile.SetBuilt(true);
+    tile.SetController(&controller);
+    controller.SetSelectedItems({"Pad"}, false);
+    tile.SelectNames({"Pad"}, false, false);
+    EXPECT_EQ(controller.GetSelection(), (std::set<std::string>{"Pad"}));
+    tile.SelectNames({"Bass"}, false, false);
+    EXPECT_EQ(controller.GetSelection(), (std::set<std::string>{"Bass"}));
+    tile.SetController(nullptr);
+}
+
+// A reused image item keeps no child but its image: whatever else it carried goes.
+TEST_F(ImageFolder, ImageItemsKeepOnlyTheirImageChild)
+{
+    SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
+    ImageController controller;
+    Show(tile, controller, {"Bass"});
+    ASSERT_EQ(tile.GetItemCount(), 1u);
+    EditableButton& bass = *tile.GetItems()[0];
+    bass.AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("left over"));
+    tile.SetNames({"Bass"}, 0, true);
+    EXPECT_EQ(bass.GetChild("left over", false), nullptr);
+    EXPECT_NE(bass.GetChild("Banks image Bass", false), nullptr);
     tile.SetController(nullptr);
 }
 
@@ -177,6 +216,10 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
         EXPECT_EQ(listsOf(type), 1) << type;
     }
     SmartFilledComponent* bass = tile.FindSubtypesList("Bass");
+    // A subtypes list lets Tab go on to the next type, and centres its names whatever the tile does.
+    EXPECT_FALSE(bass->keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    tile.GetTextPart().SetJustification(juce::Justification::centredLeft);
+    EXPECT_EQ(bass->GetTextPart().GetJustification(), juce::Justification::centred);
     for (size_t i = 0; i < tile.GetItemCount(); ++i)
         tile.RefreshItem(i);
     EXPECT_EQ(tile.FindSubtypesList("Bass"), bass) << "a second decoration reuses the list";

@@ -198,7 +198,7 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
 
 TEST_F(CopySelectorTest, FlashEndsAfterThreeCyclesAndIconsMustExist)
 {
-    icons[0]->StartPulse();
+    icons[0]->StartFlash();
     int ticks = 0;
     while (icons[0]->IsPulsing() && ticks < 1000)
     {
@@ -231,7 +231,7 @@ TEST_F(CopySelectorTest, FlashingIconPicture)
 {
     auto& icon = *icons[0];
     icon.setSize(12, 8);
-    icon.StartPulse();
+    icon.StartFlash();
     for (int tick = 0; tick < 12; ++tick)
         icon.AdvancePulse();
     EXPECT_TRUE(ComponentMatchesReferencePicture(icon, "copy-icon-flash"));

@@ -36,7 +36,7 @@ public:
         mRelocations.emplace_back(inId, inPath);
         if (mReportsDuringRequest)
             for (IListener* listener : std::set(mListeners))
-                listener->OnSampleStatus(inId, mAnswer, inPath);
+                listener->SampleChanged(inId, mAnswer, inPath);
         return mAnswer;
     }
     std::vector<int> GetSampleSlotIds() const override { return mIds; }
@@ -52,7 +52,7 @@ public:
     void Tell(int inId, unsigned inStatus, const std::string& inPath)
     {
         for (IListener* listener : std::set(mListeners))
-            listener->OnSampleStatus(inId, inStatus, inPath);
+            listener->SampleChanged(inId, inStatus, inPath);
     }
 
     std::string mFolder;

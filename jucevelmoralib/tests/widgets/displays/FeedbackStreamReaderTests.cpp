@@ -18,7 +18,7 @@ namespace {
 
 TEST(FeedbackStreamReader, BindsFromTheBlockAndUnbindsOnANullAddress)
 {
-    WrapperLib::FeedbackStream stream;
+    WrapperLib::StreamData stream;
     FeedbackStreamReader reader;
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&stream));
     EXPECT_TRUE(reader.BindFromData(&address, 8));
@@ -40,7 +40,7 @@ TEST(FeedbackStreamReader, BindsFromTheBlockAndUnbindsOnANullAddress)
 
 TEST(FeedbackStreamReader, ABusyRingSkipsTheTick)
 {
-    WrapperLib::FeedbackStream stream;
+    WrapperLib::StreamData stream;
     stream.SetSampleRate(1000.0f);
     const std::vector<float> pushed = Testing::Sine(10.0, 1000.0, 50);
     ASSERT_EQ(stream.Push(pushed.data(), pushed.size()), 50u);
@@ -63,7 +63,7 @@ TEST(FeedbackStreamReader, ABusyRingSkipsTheTick)
 
 TEST(FeedbackStreamReaderThreads, ProducerReadersAndARingReplacementRunTogether)
 {
-    WrapperLib::FeedbackStream stream;
+    WrapperLib::StreamData stream;
     stream.SetSampleRate(4800.0f);
     Testing::StreamSlotLock slot;
     std::atomic<bool> stop{false};

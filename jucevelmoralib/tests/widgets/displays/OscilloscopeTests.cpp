@@ -52,7 +52,7 @@ protected:
 
     void Advance(double inSeconds) { now += static_cast<int64_t>(inSeconds * 1e9); }
 
-    WrapperLib::FeedbackStream stream;
+    WrapperLib::StreamData stream;
     int64_t now = 1'000'000'000;
 };
 

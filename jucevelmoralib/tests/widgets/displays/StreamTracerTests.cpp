@@ -46,14 +46,14 @@ protected:
         return tracer;
     }
 
-    static void Push(WrapperLib::FeedbackStream& ioStream, size_t inCount, float inValue = 0.5f)
+    static void Push(WrapperLib::StreamData& ioStream, size_t inCount, float inValue = 0.5f)
     {
         const std::vector<float> block(inCount, inValue);
         ASSERT_EQ(ioStream.Push(block.data(), block.size()), inCount);
     }
 
-    WrapperLib::FeedbackStream audio;
-    WrapperLib::FeedbackStream values;
+    WrapperLib::StreamData audio;
+    WrapperLib::StreamData values;
 };
 
 TEST_F(Tracers, PullsWholeColumnsOnly)

@@ -241,7 +241,7 @@ TEST_F(CopyIcons, PulseEndsAfterThreeCyclesWithItsColoursBack)
     auto& icon = Icon(
         R"(default-color="FF101010" default-circle-color="FF202020" active-color="FFFFFFFF" active-circle-color="FFFFFFFF")");
     icon.UpdateStatus(0, 0);
-    icon.StartPulse();
+    icon.StartFlash();
     int ticks = 0;
     bool changed = false;
     while (icon.IsPulsing() && ticks < 200)

@@ -247,6 +247,21 @@ TEST_F(Drags, SourceIndexIsEightBits)
               std::string::npos);
 }
 
+// The container finds its sources through the components' own child lists: a source out of the
+// toolkit's tree (as a page not shown holds it) still learns its container.
+TEST_F(Drags, TheContainerFindsItsSourcesInTheChildLists)
+{
+    BuildScene(R"(<smartcomponent title="Page" x="0" y="0" w="400" h="50">
+                    <modulation_drag_source title="S3" source-index="3" x="0" y="0" w="30" h="30"/></smartcomponent>)");
+    auto& box = Get<DraggableModulationContainer>("Box");
+    auto& source = Get<ModulationDragSource>("S3");
+    ASSERT_EQ(source.GetContainer(), &box);
+    source.SetContainer(nullptr);
+    source.getParentComponent()->removeChildComponent(&source);
+    box.UpdateAfterChildrenLoading();
+    EXPECT_EQ(source.GetContainer(), &box);
+}
+
 TEST_F(Drags, OneDisplayAtMost)
 {
     BuildScene(R"(<modulation_drag_source title="S0" source-index="0" x="0" y="0" w="30" h="30">

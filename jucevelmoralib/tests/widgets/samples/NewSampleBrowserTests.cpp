@@ -21,12 +21,14 @@ class SecondBrowser : public Testing::SampleBrowserFixture
 {
 protected:
     NewSampleBrowser& Make(const std::string& inValue = {}, const std::string& inListAttributes = {},
-                           const std::string& inListTag = "newsamplelist")
+                           const std::string& inListTag = "newsamplelist", const std::string& inDefaultSample = "Init")
     {
         DataParam(kPath, inValue);
         DataParam(kCue);
         Build("<newsamplebrowser title=\"nb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" default-bank=\"Pads\" "
-              "default-sample=\"Init\" default-user-bank=\"Main\">"
+              "default-sample=\"" +
+              inDefaultSample +
+              "\" default-user-bank=\"Main\">"
               "<multiple_params param=\"20\" title=\"sample-path\"/><multiple_params param=\"21\" "
               "title=\"cue-sample-path\"/>" +
               Testing::InZoomable(
@@ -241,6 +243,18 @@ TEST_F(SecondBrowser, LoadInSampleRootTakesABankAndASampleName)
     }
     Testing::CallSlot<void(const std::string&)>(browser, "LoadInSampleRoot", "Bass/Init");
     EXPECT_EQ(DataOf(kPath), "");
+}
+
+// With an empty default sample, "Bass/" names the default: the parameter is cleared.
+TEST_F(SecondBrowser, LoadInSampleRootWithTheEmptyDefaultSampleClearsTheParameter)
+{
+    Folder("Factory/Bass");
+    auto& browser = Make({}, {}, "newsamplelist", "");
+    Testing::CallSlot<void(const std::string&)>(browser, "LoadInSampleRoot", "Bass/Kick");
+    EXPECT_EQ(DataOf(kPath), "Kick");
+    Testing::CallSlot<void(const std::string&)>(browser, "LoadInSampleRoot", "Bass/");
+    EXPECT_EQ(DataOf(kPath), "");
+    EXPECT_EQ(browser.GetShownBank(), "Bass");
 }
 
 TEST_F(SecondBrowser, RefusesAPathLongerThan256Bytes)

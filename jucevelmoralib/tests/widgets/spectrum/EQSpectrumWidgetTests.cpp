@@ -158,7 +158,7 @@ protected:
         ioEq.UpdateFromParam(inId);
     }
 
-    WrapperLib::FeedbackStream stream;
+    WrapperLib::StreamData stream;
     juce::Point<float> pressed;
 };
 

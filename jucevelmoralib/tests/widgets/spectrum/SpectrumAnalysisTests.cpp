@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/spectrum/SpectrumAnalysis.h"
 
-#include "wrapperlib/src/Params/FeedbackStream.h"
+#include "wrapperlib/src/Params/StreamData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using Velmora::JuceVelmoraLib::ComputeSpectrumDbLabels;
 using Velmora::JuceVelmoraLib::ComputeSpectrumDbLines;
 using Velmora::JuceVelmoraLib::SpectrumAnalysis;
 using Velmora::JuceVelmoraLib::SpectrumSettings;
-using Velmora::WrapperLib::FeedbackStream;
+using Velmora::WrapperLib::StreamData;
 
 namespace {
 
@@ -46,8 +46,8 @@ protected:
         return analysed;
     }
 
-    FeedbackStream stream;
-    std::array<FeedbackStream*, 1> streams{&stream};
+    StreamData stream;
+    std::array<StreamData*, 1> streams{&stream};
 };
 
 float MaxOf(const std::vector<float>& inValues)
@@ -230,7 +230,7 @@ TEST_F(SpectrumStreamFixture, NothingIsTakenBeforeAPositiveRateOrWithFewerThanAW
     EXPECT_EQ(stream.GetAvailable(), 0u);
     EXPECT_FALSE(analysis.IsCurveActive(0));
     // A null record is skipped.
-    const std::array<FeedbackStream*, 1> none{nullptr};
+    const std::array<StreamData*, 1> none{nullptr};
     EXPECT_FALSE(analysis.PullAndAnalyse(none));
 }
 

@@ -53,7 +53,7 @@ protected:
         return spectrum;
     }
 
-    void Play(WrapperLib::FeedbackStream& ioStream, Spectrum& ioSpectrum, const std::vector<float>& inSamples)
+    void Play(WrapperLib::StreamData& ioStream, Spectrum& ioSpectrum, const std::vector<float>& inSamples)
     {
         for (size_t at = 0; at < inSamples.size(); at += 4096)
         {
@@ -63,8 +63,8 @@ protected:
         }
     }
 
-    WrapperLib::FeedbackStream first;
-    WrapperLib::FeedbackStream second;
+    WrapperLib::StreamData first;
+    WrapperLib::StreamData second;
 };
 
 TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
@@ -178,7 +178,7 @@ TEST_F(SpectrumWidget, TicksPullTheStreamIntoOneLevelPerPoint)
 
 TEST_F(SpectrumWidget, ARecordWithoutRateWaitsForOne)
 {
-    WrapperLib::FeedbackStream silent;
+    WrapperLib::StreamData silent;
     SetStreamParam(13, &silent);
     auto spectrum = Make<Spectrum>(R"(<spectrum param="13"/>)", 400, 320);
     spectrum->SetShowingOverride(true);

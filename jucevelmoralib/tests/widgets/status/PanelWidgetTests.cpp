@@ -615,17 +615,26 @@ TEST_F(FileNavigation, TheFirstExistingDefaultPathAndUseDefaultPath)
     }
 }
 
-// A relative default path would be read against the working folder; it is refused before it becomes a
-// juce::File (which asserts on it), so the first absolute folder that exists wins.
-TEST_F(FileNavigation, RelativeDefaultPathsAreRefusedBeforeTheyBecomeFiles)
+// A relative default path is read against the working folder, without a toolkit assertion; an empty
+// one names nothing.
+TEST_F(FileNavigation, RelativeDefaultPathsAreReadAgainstTheWorkingFolder)
 {
-    const std::string xml = R"(<file_navigator default-path="." default-path=".." default-path="" )"
-                            R"(default-path="a.wav/.." default-path=")" +
+    const std::string xml = R"(<file_navigator default-path="" default-path="no-such-folder-here" )"
+                            R"(default-path="." default-path=")" +
                             folder.getFullPathName().toStdString() + R"("/>)";
     Testing::JuceAssertionCapture assertions;
     auto navigator = Build<FileNavigator>(xml);
-    EXPECT_EQ(navigator->GetDefaultFolder(), folder);
+    EXPECT_EQ(navigator->GetDefaultFolder(), juce::File::getCurrentWorkingDirectory());
     EXPECT_EQ(assertions.Failures(), std::vector<std::string>{});
+}
+
+// Without "selector-name" the look-up still runs (for the empty name) and says that it found nothing.
+TEST_F(FileNavigation, ANavigatorWithoutASelectorSaysItFoundNone)
+{
+    Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kInfo);
+    auto navigator = Build<FileNavigator>(R"(<file_navigator param="5"/>)");
+    EXPECT_TRUE(log.Contains("Child  not found for component"));
 }
 
 } // namespace

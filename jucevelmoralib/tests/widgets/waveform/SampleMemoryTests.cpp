@@ -300,9 +300,12 @@ TEST_F(Memories, AHeaderClaimingTooManyFramesIsRefusedBeforeReading)
     std::vector<float> second;
     EXPECT_THROW(ReadSampleFrames(file, first, second, 0), std::length_error);
     EXPECT_EQ(first.capacity(), 0u);
+    // A rate of 0 or below counts only for a time limit: without one the frames are read.
     file.mInfo.frames = 100;
     file.mInfo.samplerate = 0;
-    EXPECT_THROW(ReadSampleFrames(file, first, second, 0), std::length_error);
+    EXPECT_THROW(ReadSampleFrames(file, first, second, 1000), std::length_error);
+    EXPECT_NO_THROW(ReadSampleFrames(file, first, second, 0));
+    EXPECT_EQ(first.size(), 100u);
     // With a duration limit the count that matters is the limited one: nothing to read here.
     file.mInfo.frames = InputLimits::kSampleFrames + 1;
     file.mInfo.samplerate = 48000;

@@ -24,7 +24,6 @@ public:
 
     void SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared) override;
     const AttributesMap& GetAttributesMap() const override;
-    std::string_view GetViewName() const override { return kViewName; }
     // Track, thumb; nothing else of the knob's look.
     void Paint(juce::Graphics& ioGraphics) override;
 

@@ -62,7 +62,6 @@ public:
     void SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared) override;
     const AttributesMap& GetAttributesMap() const override;
     bool RegisterSlotImpl(const std::string& inName) override;
-    std::string_view GetViewName() const override { return kViewName; }
 
     // Pointer zones and the slider hooks that follow them.
     void mouseMove(const juce::MouseEvent& inEvent) override;

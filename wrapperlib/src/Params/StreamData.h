@@ -14,15 +14,15 @@ class SpscFloatRing;
 // own. The replacer also holds mBusy, and a display pops only while it holds mBusy (one try per tick,
 // so neither side ever waits on a display). A stream parameter carries the record's address, so
 // records never move while a display may hold it.
-class FeedbackStream
+class StreamData
 {
 public:
     static constexpr float kSeconds = 0.2f;
 
-    FeedbackStream();
-    ~FeedbackStream();
-    FeedbackStream(const FeedbackStream&) = delete;
-    FeedbackStream& operator=(const FeedbackStream&) = delete;
+    StreamData();
+    ~StreamData();
+    StreamData(const StreamData&) = delete;
+    StreamData& operator=(const StreamData&) = delete;
 
     // Message thread, while nothing pushes: a new ring of floor(rate x 0.2) + 1 cells when the rate
     // changed or no ring was made yet.
