@@ -237,6 +237,20 @@ VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::Pr
 {
     SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
     ioRecord.mLoading[inSlot] = false;
+    // A free slot without an engine: what taking its word would find, without the locked
+    // instruction and the release (slots 1 and 2 stand empty block after block with one engine).
+    // An occupied slot costs one load more; an empty one is looked at again after its word, so that
+    // what the last holder of the word left is what is seen.
+    if (inSlot < inSlots && !mPlugInsManager.GetSlots()[inSlot].mHandler.IsPresent() && lock.IsFreeForAudioThread() &&
+        !mPlugInsManager.GetSlots()[inSlot].mHandler.IsPresent())
+    {
+        ioRecord.mReady[inSlot] = true;
+        ioJob.mSlot = inSlot;
+        ioJob.mUsesSecondEngine = false;
+        ioJob.mHandler = nullptr;
+        ioJob.mActive = false;
+        return false;
+    }
     if (!lock.TryTakeOnAudioThread())
     {
         ioJob.mActive = false;

@@ -26,6 +26,12 @@ public:
         return mWord.compare_exchange_strong(expected, kAudioThread, std::memory_order_acquire,
                                              std::memory_order_relaxed);
     }
+    // Audio thread: whether TryTakeOnAudioThread would take the word now, read without a locked
+    // instruction. Reads made after it (acquire) see what the last holder left.
+    bool IsFreeForAudioThread() const noexcept
+    {
+        return !mRequest.load(std::memory_order_acquire) && mWord.load(std::memory_order_acquire) == kFree;
+    }
     // While the audio thread holds the word no other thread changes it (they only take it free),
     // so a plain store releases it without a locked instruction.
     void ReleaseFromAudioThread() noexcept

@@ -588,14 +588,25 @@ TEST(PlugInsMixer, ASlotEmptiedOrFilledBetweenBlocksIsFollowedAtOnce)
 
     manager.GetSlots()[1].Clear();
     EXPECT_EQ(block().second, false);
+    // The word held, or only asked for by another thread: the audio thread may not take it.
     SlotLockWord& lock = manager.GetProcessLock(1);
-    lock.TakeOnOtherThread();
-    host.Host().Start(64);
-    host.Host().Input().AddNoteOn(0, 60, 0.5f, 10);
-    ASSERT_TRUE(host.Block(64));
-    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mDeferredMidi, 1u) << "kept for the slot's next engine";
-    lock.ReleaseFromOtherThread();
-    EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
+    const std::vector<std::pair<std::string, std::pair<std::function<void()>, std::function<void()>>>> barred{
+        {"held", {[&] { lock.TakeOnOtherThread(); }, [&] { lock.ReleaseFromOtherThread(); }}},
+        {"asked for", {[&] { lock.SetRequest(true); }, [&] { lock.SetRequest(false); }}},
+    };
+    uint32_t kept = 0;
+    for (const auto& [how, bar] : barred)
+    {
+        SCOPED_TRACE(how);
+        bar.first();
+        host.Host().Start(64);
+        host.Host().Input().AddNoteOn(0, static_cast<int16_t>(60 + kept), 0.5f, 10);
+        ASSERT_TRUE(host.Block(64));
+        EXPECT_FALSE(host.Transition().mReady[1]);
+        EXPECT_EQ(host.Bridge().GetQueueSizes(1).mDeferredMidi, ++kept) << "kept for the slot's next engine";
+        bar.second();
+        EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
+    }
 }
 
 // With one slot jobs 1 and 2 never run, and have no records; 4,097 samples are refused, 4,096 played.
