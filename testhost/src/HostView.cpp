@@ -16,11 +16,13 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace VelmoraHost {
 
@@ -283,6 +285,72 @@ std::string PresetOf(juce::AudioPluginInstance& inInstance)
     return StatePresetName(ComponentState(blob));
 }
 
+// The host's parameters (by index) whose value the host shows differs from the one the controller
+// holds: a host that keeps the values it shows (JUCE's hosting) reads them again only when asked.
+std::set<int> Unshown(juce::AudioPluginInstance& inInstance, Faces& ioFaces)
+{
+    std::set<int> unshown;
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = inInstance.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        if (ioFaces.mController->getParameterInfo(i, info) != Steinberg::kResultOk)
+            continue;
+        const auto held = static_cast<float>(ioFaces.mController->getParamNormalized(info.id));
+        if (std::abs(parameters[i]->getValue() - held) > 1e-6f)
+            unshown.insert(i);
+    }
+    return unshown;
+}
+
+// A program change whose load ends on the plug-in's own thread, then a state read before the host
+// has turned its message queue, where the load's request to read the values again waits: the host
+// must show, once the read returns, the values the state holds.
+std::string ShownAfterLoadProblems(juce::AudioPluginInstance& ioInstance, Faces& ioFaces, int inProgram,
+                                   std::string& outSeen)
+{
+    // Whatever the host was asked to read before has been read.
+    std::set<int> before = Unshown(ioInstance, ioFaces);
+    PumpUntil([&] { return (before = Unshown(ioInstance, ioFaces)).empty(); }, std::chrono::seconds(2));
+    const std::string first = PresetOf(ioInstance);
+    ioInstance.setCurrentProgram(inProgram);
+    // The values have landed once the controller holds one the host does not show; the host's queue
+    // is not turned meanwhile.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto landed = [&]
+    {
+        for (const int index : Unshown(ioInstance, ioFaces))
+            if (before.count(index) == 0)
+                return true;
+        return false;
+    };
+    while (!landed() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!landed())
+        return "program " + std::to_string(inProgram + 1) + " over \"" + first + "\" moved no value in 10 s";
+    juce::MemoryBlock state;
+    ioInstance.getStateInformation(state);
+    const std::string loaded = StatePresetName(ComponentState(state));
+    std::ostringstream problems;
+    int stale = 0;
+    const juce::Array<juce::AudioProcessorParameter*>& parameters = ioInstance.getParameters();
+    for (const int index : Unshown(ioInstance, ioFaces))
+    {
+        if (before.count(index) != 0 || ++stale > 3)
+            continue;
+        Vst::ParameterInfo info{};
+        ioFaces.mController->getParameterInfo(index, info);
+        problems << Narrow(info.title) << " shows " << parameters[index]->getValue() << " and holds "
+                 << ioFaces.mController->getParamNormalized(info.id) << "; ";
+    }
+    if (stale > 3)
+        problems << "and " << stale - 3 << " more; ";
+    outSeen = "after program " + std::to_string(inProgram + 1) + " loaded \"" + loaded + "\" over \"" + first +
+              "\", a state read before the host's next turn comes with the values it shows";
+    const std::string text = problems.str();
+    return text.empty() ? text : outSeen + ": " + text;
+}
+
 // A control change as a host that keeps its edit controller in step sends it: to the parameter the
 // plug-in's MIDI mapping names for it.
 bool SendControlChange(Faces& ioFaces, int inController, int inValue)
@@ -448,6 +516,12 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
             ? ""
             : "a state read right after the program change names \"" + savedAtOnce + "\", want \"" + kWanted + "\"",
         "a state read right after the program change names \"" + savedAtOnce + "\"");
+    {
+        // The song's first preset.
+        std::string shown;
+        const std::string problems = ShownAfterLoadProblems(*instance, faces, 0, shown);
+        add("program change shown", problems, shown);
+    }
     instance->releaseResources();
     return findings;
 }

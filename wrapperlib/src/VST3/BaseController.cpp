@@ -423,7 +423,7 @@ void BaseController::OnPresetLoadingDone()
     // host's back: it reads them all again. A state the host restores it reads itself.
     if (componentHandler != nullptr && IsInitialized() && !mStateRestore)
     {
-        componentHandler->restartComponent(Vst::kParamValuesChanged);
+        RequestHostValuesReread();
         mHostReadsValuesAgain = true;
     }
 }
@@ -450,9 +450,22 @@ void BaseController::PostHostValuesReread()
             if (alive.expired())
                 return;
             mHostRereadPosted = false;
-            if (componentHandler != nullptr && IsInitialized())
-                componentHandler->restartComponent(Vst::kParamValuesChanged);
+            RequestHostValuesReread();
         });
+}
+
+void BaseController::RequestHostValuesReread()
+{
+    if (componentHandler == nullptr || !IsInitialized())
+        return;
+    mHostRereadAskedOutsideCalls = !HostCallScope::IsActive();
+    componentHandler->restartComponent(Vst::kParamValuesChanged);
+}
+
+void BaseController::RepeatHostRereadAskedOutsideCalls()
+{
+    if (mHostRereadAskedOutsideCalls)
+        RequestHostValuesReread();
 }
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/, int /*inPart*/)

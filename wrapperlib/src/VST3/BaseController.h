@@ -778,6 +778,10 @@ public:
     // after a late host value, and after one refused while a preset loads, which the host shows
     // though it does not play.
     void PostHostValuesReread();
+    // Has the host read every value again (kParamValuesChanged), and notes whether it was asked
+    // outside its own calls: on the plug-in's thread, after a load that ended there, a host that
+    // takes the request on its own thread only queues it.
+    void RequestHostValuesReread();
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
@@ -1104,6 +1108,8 @@ protected:
     // A load had the host read every value again, and no host value has come since.
     bool mHostReadsValuesAgain = false;
     bool mHostRereadPosted = false;
+    // The last time the host was asked to read every value again, it was outside its calls.
+    bool mHostRereadAskedOutsideCalls = false;
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
@@ -1354,6 +1360,10 @@ public:
     virtual void OnStateRestored() {}
     // Message kind 2 with its own copy of the record.
     void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
+    // getState, inside the host's call: when the host was last asked to read the values again
+    // outside its calls, that request may still wait in its queue, and until then it shows values
+    // other than the state's; it is asked once more, so that it shows them when the call returns.
+    void RepeatHostRereadAskedOutsideCalls();
 
 protected:
     // The MIDI output manager and its wiring into the parameters and the bridge.

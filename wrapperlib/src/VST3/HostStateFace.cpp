@@ -66,6 +66,7 @@ tresult HostStateFace::Save(IBStream* ioStream)
             {
                 using namespace JuceVelmoraLib;
                 FinishLoadsUnderWay();
+                mController.RepeatHostRereadAskedOutsideCalls();
                 IPresetManager* presets = mController.GetPresetManager();
                 if (presets == nullptr)
                     throw std::runtime_error("No preset manager");

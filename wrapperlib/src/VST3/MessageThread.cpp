@@ -234,6 +234,11 @@ MessageLockPool& GetMessageLockPool()
 }
 } // namespace
 
+bool HostCallScope::IsActive() noexcept
+{
+    return tHostCallDepth > 0;
+}
+
 HostCallScope::HostCallScope()
 {
     ++tHostCallDepth;

@@ -71,6 +71,9 @@ int DispatchPendingMessages();
 class HostCallScope
 {
 public:
+    // Whether the calling thread is inside a host call's scope.
+    static bool IsActive() noexcept;
+
     HostCallScope();
     ~HostCallScope();
     HostCallScope(const HostCallScope&) = delete;

@@ -7,6 +7,7 @@
 #include "Midi/OutputHWManager.h"
 
 #include "VST3/HostDetection.h"
+#include "VST3/MessageThread.h"
 #include "VST3/StateStream.h"
 
 #include "basictools/Resources.h"
@@ -671,6 +672,43 @@ TEST_F(HostState, ThreadSetStateFromTheHostsThreadAppliesOnTheMessageThread)
     host.join();
     EXPECT_EQ(result.load(), kResultOk);
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.875f);
+}
+
+// A load whose last step ran outside the host's calls asked the host from the plug-in's own thread
+// to read every value again, which a host may only queue: the next getState, on the host's thread,
+// asks once more, so that the host shows the saved values when it returns. A load ended inside a
+// host call, and a getState after one that asked already, ask nothing more.
+TEST_F(HostState, AGetStateRepeatsTheReadOfValuesALoadAskedOutsideTheHostsCalls)
+{
+    const std::string restart = "restart " + std::to_string(Steinberg::Vst::kParamValuesChanged);
+    Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
+    mController->setComponentHandler(handler);
+    const struct
+    {
+        const char* mCase;
+        bool mInsideHostCall;
+        size_t mAskedByGetState;
+    } cases[] = {
+        {"a load ended outside the host's calls", false, 1},
+        {"a load ended inside a host call", true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        handler->mCalls.clear();
+        {
+            std::optional<HostCallScope> call;
+            if (c.mInsideHostCall)
+                call.emplace();
+            mController->OnPresetLoadingDone();
+        }
+        EXPECT_EQ(handler->CountOf(restart), 1u) << "the load's own";
+        GetState(*this);
+        EXPECT_EQ(handler->CountOf(restart), 1u + c.mAskedByGetState);
+        GetState(*this);
+        EXPECT_EQ(handler->CountOf(restart), 1u + c.mAskedByGetState) << "once for the load";
+    }
+    mController->setComponentHandler(nullptr);
 }
 
 TEST(Vst2State, SizeFieldsAreCheckedAgainstTheBytesLeft)
