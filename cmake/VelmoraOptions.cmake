@@ -8,6 +8,11 @@ option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
 # A bench tree's floor build only: the mixer's block reads no clock and keeps no timing statistics, so
 # that the benchmarks show what the shell costs without them. Never for a plug-in that ships.
 option(VELMORA_BENCH_WITHOUT_STATISTICS "Floor build for the benchmarks: the block keeps no timing statistics" OFF)
+# Further floor builds, each leaving a group of the block's steps out (wrapperlib/src/VelmoraProcessor/
+# BenchFloor.h): a list of the shell's "parameters", "midi", "rebufferizer" and "fpmode" and the
+# rebufferizer's own "rebuf_entry", "rebuf_counters", "rebuf_events", "rebuf_header" and
+# "rebuf_nullchecks". Empty: the plug-in's own.
+set(VELMORA_BENCH_FLOOR_CUTS "" CACHE STRING "Floor build for the benchmarks: step groups the block leaves out")
 set(VELMORA_JUCE_FLAGS "" CACHE STRING "Compiler flags for the JUCE libraries alone (after the build's own)")
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
 

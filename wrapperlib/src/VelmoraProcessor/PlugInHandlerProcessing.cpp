@@ -3,6 +3,7 @@
 
 #include "VelmoraProcessor/PlugInHandler.h"
 
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/EngineInfo.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
@@ -129,9 +130,14 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
         engine.SetParameterData(packet.mParamId - offset, packet.mData, &size);
     }
 
-    const int32_t result =
-        mRebufferizer.Process(ioData, this, &PlugInHandler::CurrentValueOf, this, &PlugInHandler::ProcessBlockOf) ? 1
-                                                                                                                  : 0;
+    int32_t result = 0;
+    if (kFloorCutsRebufferizer && ioData.mNumSamples == mInfo.mBlockSize)
+        result = ProcessBlock(ioData);
+    else
+        result =
+            mRebufferizer.Process(ioData, this, &PlugInHandler::CurrentValueOf, this, &PlugInHandler::ProcessBlockOf)
+                ? 1
+                : 0;
 
     MessagePacket* messages = nullptr;
     uint32_t messageCount = 0;
@@ -181,10 +187,13 @@ float PlugInHandler::CurrentValue(uint32_t inId)
 int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
 {
     std::optional<DenormalsFlushed> denormalsFlushed;
-    if (mCallerFlushesDenormals)
-        DenormalsFlushed::SetAgain();
-    else
-        denormalsFlushed.emplace();
+    if constexpr (!kFloorCutsFloatingPointMode)
+    {
+        if (mCallerFlushesDenormals)
+            DenormalsFlushed::SetAgain();
+        else
+            denormalsFlushed.emplace();
+    }
     IProcessor_V4& engine = Engine();
     const uint32_t offset = mIdOffset;
 

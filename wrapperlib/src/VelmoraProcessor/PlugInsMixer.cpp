@@ -4,6 +4,7 @@
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "VelmoraProcessor/MidiNotes.h"
@@ -15,11 +16,13 @@
 #include "basictools/CLog.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 namespace Velmora::WrapperLib {
 
@@ -118,7 +121,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
 {
     RealtimeThreadScope realtime;
     // One switch of the floating-point word for the whole block: the engine blocks find it set.
-    const DenormalsFlushed denormalsFlushed;
+    const std::conditional_t<kFloorCutsFloatingPointMode, FloatingPointLeftAlone, DenormalsFlushed> denormalsFlushed;
     const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
     mBlockFailure.mFailed = false;
 
@@ -338,7 +341,9 @@ VELMORA_ALWAYS_INLINE void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessDat
             }
         }
     }
-    else
+    // The floor build still takes a block's host events to the engine, so that its engines play the
+    // notes the direct engines are given.
+    else if (!kFloorCutsMidi || (ioHost.inputEvents != nullptr && ioHost.inputEvents->getEventCount() > 0))
     {
         mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
         // Until both engines play, slot 0's outgoing engine takes the notes in the new one's place:

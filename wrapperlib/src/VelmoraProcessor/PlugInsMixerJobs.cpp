@@ -3,6 +3,7 @@
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -342,9 +343,14 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
         PlugInHandler& mHandler;
         explicit CallerFlushes(PlugInHandler& ioHandler) noexcept : mHandler(ioHandler)
         {
-            mHandler.SetCallerFlushesDenormals(true);
+            if constexpr (!kFloorCutsFloatingPointMode)
+                mHandler.SetCallerFlushesDenormals(true);
         }
-        ~CallerFlushes() { mHandler.SetCallerFlushesDenormals(false); }
+        ~CallerFlushes()
+        {
+            if constexpr (!kFloorCutsFloatingPointMode)
+                mHandler.SetCallerFlushesDenormals(false);
+        }
     };
     const CallerFlushes callerFlushes(handler);
     const int32_t processed = handler.Process(*ioJob.mRecord);

@@ -3,6 +3,7 @@
 
 #include "VelmoraProcessor/ProcessDataManager.h"
 
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataQueues.h"
@@ -155,7 +156,8 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
 
     MapAudioBuses(inHost, ioRecord, inHandler);
     Steinberg::Vst::IParameterChanges* const changes = inWithHostChanges ? inHost.inputParameterChanges : nullptr;
-    const bool result = inWithParams ? SetUpParams(changes, ioRecord, inSlot, inHandler) : true;
+    const bool result =
+        inWithParams && !kFloorCutsParameters ? SetUpParams(changes, ioRecord, inSlot, inHandler) : true;
 
     ioRecord.mMidiOut.mCount = 0;
     UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);

@@ -5,6 +5,7 @@
 
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/ProcessDataQueues.h"
 #include "VelmoraProcessor/RealtimeLog.h"
@@ -158,6 +159,8 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
     HandBackInputMessages(ioRecord, inSlot);
     if (inForward)
         ForwardFeedback(ioRecord, inSlot);
+    if constexpr (kFloorCutsMidi)
+        return true;
     SendMidiToHost(ioRecord, inHost, inSlot);
     const auto countOf = [](const MIDIPacketList& inList) { return inList.mPackets != nullptr ? inList.mCount : 0; };
     if ((inForward || inSlot == 0) && (countOf(ioRecord.mMidiOut) != 0 || countOf(ioRecord.mMidiIn) != 0))

@@ -1,5 +1,6 @@
 #include "VelmoraProcessor/Rebufferizer.h"
 
+#include "VelmoraProcessor/BenchFloor.h"
 #include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "basictools/AlwaysInline.h"
@@ -393,8 +394,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     // The layout first: the few registers a tail call leaves free are then free for the rest.
-    if ((ioHost.mParamsIn.mCount | ioHost.mMidiIn.mCount) == 0 &&
-        (ioHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6) && LayoutMatches(ioHost))
+    if (kFloorCutsRebufferizerEntry || ((ioHost.mParamsIn.mCount | ioHost.mMidiIn.mCount) == 0 &&
+                                        (ioHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6) && LayoutMatches(ioHost)))
     {
         // A path each way, rather than one picked: picking takes registers.
         const uint32_t numSamples = ioHost.mNumSamples;
@@ -695,14 +696,14 @@ bool Rebufferizer::PlanCopies(const ProcessDataWithBuffers& inHost)
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyIn(const PlannedCopy& inCopy, uint32_t inHostOffset, uint32_t inAt,
                                                 size_t inBytes) noexcept
 {
-    if (const float* from = *inCopy.mHost; from != nullptr)
+    if (const float* from = *inCopy.mHost; kFloorCutsRebufferizerNullChecks || from != nullptr)
         std::memcpy(inCopy.mStorage + inAt, from + inHostOffset, inBytes);
 }
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::CopyOut(const PlannedCopy& inCopy, uint32_t inFrom, uint32_t inHostOffset,
                                                  size_t inBytes) noexcept
 {
-    if (float* to = *inCopy.mHost; to != nullptr)
+    if (float* to = *inCopy.mHost; kFloorCutsRebufferizerNullChecks || to != nullptr)
         std::memcpy(to + inHostOffset, inCopy.mStorage + inFrom, inBytes);
 }
 
@@ -883,24 +884,34 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
 template <bool kSmall>
 VELMORA_ALWAYS_INLINE void Rebufferizer::RunGatheredBlock(void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
-    // The engine's output lists start empty: what it gave last time was taken already.
-    mBlockIn.mMidiOut.mCount = 0;
-    mBlockIn.mParamsOut.mCount = 0;
+    if constexpr (!kFloorCutsRebufferizerEvents)
+    {
+        // The engine's output lists start empty: what it gave last time was taken already.
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockIn.mParamsOut.mCount = 0;
+    }
     // A window that points the record at the host's channels (blocks without lag) is never taken
     // for placed.
     if (mPlacedWindow != mWindow)
         PlaceWindow();
     inProcessBlock(inEngineContext, mBlockIn);
     mPrevious = mWindow;
-    mBlocksThisCall = 1;
-    if constexpr (!kSmall)
-        ++mSequence;
-    mBlockIn.mParamsIn.mCount = 0;
-    mBlockIn.mMidiIn.mCount = 0;
-    KeepEngineOutputs();
+    if constexpr (!kFloorCutsRebufferizerCounters)
+    {
+        mBlocksThisCall = 1;
+        if constexpr (!kSmall)
+            ++mSequence;
+    }
+    if constexpr (!kFloorCutsRebufferizerEvents)
+    {
+        mBlockIn.mParamsIn.mCount = 0;
+        mBlockIn.mMidiIn.mCount = 0;
+        KeepEngineOutputs();
+    }
     if constexpr (kSmall)
         mFill = 0;
-    StartCountersOverApartWhenDue();
+    if constexpr (!kFloorCutsRebufferizerCounters)
+        StartCountersOverApartWhenDue();
 }
 
 // A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
@@ -926,16 +937,24 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioPartOf(ProcessDataWithBuffers& ioH
 {
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t fill = mFill;
-    mBlocksThisCall = 0;
-    RedeliverPending<false>(ioHost, numSamples);
-    StartCountersOverApartWhenDue();
-    // Of the lag's store's header only its count of further outputs is ever read, and an engine block
-    // of this path gives none. The engine reads its record's header only when it runs.
-    mBlockOut.mNumSlotMidiOuts = 0;
-    ++mSequence;
-    PlayOutDueEventsApart(ioHost, numSamples);
+    if constexpr (!kFloorCutsRebufferizerCounters)
+    {
+        mBlocksThisCall = 0;
+        RedeliverPending<false>(ioHost, numSamples);
+        StartCountersOverApartWhenDue();
+    }
+    if constexpr (!kFloorCutsRebufferizerEvents)
+    {
+        // Of the lag's store's header only its count of further outputs is ever read, and an engine
+        // block of this path gives none. The engine reads its record's header only when it runs.
+        mBlockOut.mNumSlotMidiOuts = 0;
+    }
+    if constexpr (!kFloorCutsRebufferizerCounters)
+        ++mSequence;
+    if constexpr (!kFloorCutsRebufferizerEvents)
+        PlayOutDueEventsApart(ioHost, numSamples);
     // The host's transport is read where a block starts or runs, not in the chunks between.
-    if (fill == 0)
+    if (!kFloorCutsRebufferizerHeader && fill == 0)
         NoteBlockStart(ReadTransport(ioHost), 0);
     mFill = fill + numSamples;
     CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
@@ -949,14 +968,23 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::AudioFillOf(ProcessDataWithBuffers& ioH
 {
     const uint32_t numSamples = ioHost.mNumSamples;
     const uint32_t fill = mFill;
-    mBlocksThisCall = 0;
-    RedeliverPending<false>(ioHost, numSamples);
-    mBlockOut.mNumSlotMidiOuts = 0;
+    if constexpr (!kFloorCutsRebufferizerCounters)
+    {
+        mBlocksThisCall = 0;
+        RedeliverPending<false>(ioHost, numSamples);
+    }
+    if constexpr (!kFloorCutsRebufferizerEvents)
+        mBlockOut.mNumSlotMidiOuts = 0;
     // Shorter than the engine block.
-    ++mSequence;
-    PlayOutDueEventsApart(ioHost, numSamples);
-    const BlockPosition position = TakeBlockStartTransport(ioHost);
-    TakeLayoutHeader(ioHost, position.mOffset, position.mAtOffset);
+    if constexpr (!kFloorCutsRebufferizerCounters)
+        ++mSequence;
+    if constexpr (!kFloorCutsRebufferizerEvents)
+        PlayOutDueEventsApart(ioHost, numSamples);
+    if constexpr (!kFloorCutsRebufferizerHeader)
+    {
+        const BlockPosition position = TakeBlockStartTransport(ioHost);
+        TakeLayoutHeader(ioHost, position.mOffset, position.mAtOffset);
+    }
     CopyChunkOf<kIns, kOuts>(mWindow + fill, mPrevious + fill, static_cast<size_t>(numSamples) * sizeof(float));
     RunGatheredBlock<true>(inEngineContext, inProcessBlock);
     return true;
