@@ -1598,6 +1598,10 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithB
     // Worked out again only when a size changes: a division for every host block costs.
     if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize) [[unlikely]]
     {
+        // A block of no samples (a host flushing parameters) runs no engine block, so delivers
+        // nothing; it is never the size kept here, so every such block comes this way.
+        if (inNumSamples == 0)
+            return;
         mLookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
         mLookBackSamples = inNumSamples;
         mLookBackBlockSize = blockSize;

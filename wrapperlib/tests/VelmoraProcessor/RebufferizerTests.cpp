@@ -226,6 +226,39 @@ TEST(Rebufferizer, CutsAHostBlockAtTheEngineBlockBoundaries)
         ASSERT_EQ(rig.mOutput[t], t < 128 ? 0.0f : static_cast<float>(t - 127)) << t;
 }
 
+// A block of no samples (a host flushing parameters) plays nothing and leaves the stream as it was:
+// what follows sounds as if it had never come, whether it meets a gathered engine block or none.
+TEST(Rebufferizer, ABlockOfNoSamplesLeavesTheStreamAsItWas)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<uint32_t> mBlocks; // 0 marks the empty block
+    };
+    const Case cases[] = {
+        {"after a part", {100, 0, 100, 300}},
+        {"after a lined-up block", {128, 0, 128, 64}},
+        {"first", {0, 128, 200}},
+        {"twice", {60, 0, 0, 300}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        Rig withEmpty(128);
+        Rig without(128);
+        for (const uint32_t samples : entry.mBlocks)
+        {
+            ASSERT_TRUE(withEmpty.Block(samples));
+            if (samples != 0)
+                ASSERT_TRUE(without.Block(samples));
+            ASSERT_EQ(withEmpty.mRebufferizer.GetFill(), without.mRebufferizer.GetFill());
+        }
+        EXPECT_EQ(withEmpty.mOutput, without.mOutput);
+        EXPECT_EQ(withEmpty.mEngine.mBlocks.size(), without.mEngine.mBlocks.size());
+        ExpectContinuousInput(withEmpty.mEngine, 128);
+    }
+}
+
 struct LagCase
 {
     const char* mName;
