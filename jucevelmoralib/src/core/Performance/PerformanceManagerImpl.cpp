@@ -22,7 +22,7 @@ namespace {
 const std::chrono::steady_clock::time_point kLoadTime = std::chrono::steady_clock::now();
 constexpr std::string_view kThreadName = "PerformanceManagers";
 // How long the thread sleeps at most: while real-time threads queue records (which wake it only once
-// a ring is half full), and otherwise.
+// a ring fills up to kRealtimeWakeRecords), and otherwise.
 constexpr std::chrono::milliseconds kRealtimeLookInterval{10};
 constexpr std::chrono::milliseconds kIdleLookInterval{1000};
 
@@ -190,7 +190,7 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool inEnabled)
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& inRecord) noexcept
 {
     const bool pushed = mAudioQueue.TryPush(inRecord);
-    PerformanceManagersThread::WakeUp(mAudioQueue.CountQueued() >= kRingSlots / 2);
+    PerformanceManagersThread::WakeUp(mAudioQueue.CountQueued() >= kRealtimeWakeRecords);
     return pushed;
 }
 
@@ -216,7 +216,7 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inReco
         }
     }
     const bool pushed = mRenderQueue.TryPush(inRecord);
-    PerformanceManagersThread::WakeUp(mRenderQueue.CountQueued() >= kRingSlots / 2);
+    PerformanceManagersThread::WakeUp(mRenderQueue.CountQueued() >= kRealtimeWakeRecords);
     return pushed;
 }
 
@@ -587,11 +587,11 @@ uint64_t PerformanceManagersThread::GetPassCount() noexcept
     return Instance().mPasses.load();
 }
 
-void PerformanceManagersThread::WakeUp(bool inRingHalfFull) noexcept
+void PerformanceManagersThread::WakeUp(bool inRingFilling) noexcept
 {
     PerformanceManagersThread& self = Instance();
     // The audio path only leaves a mark: the sleeping thread looks again at its time limit.
-    if (CLog::IsRealtimeThread() && !inRingHalfFull)
+    if (CLog::IsRealtimeThread() && !inRingFilling)
     {
         self.mRealtimePosted.store(true, std::memory_order_relaxed);
         return;

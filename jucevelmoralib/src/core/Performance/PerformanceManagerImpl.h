@@ -148,6 +148,11 @@ class PerformanceManagerImpl final : public IPerformanceManager
 {
 public:
     static constexpr size_t kRingSlots = 4097;
+    // Records a ring holds when a push from a real-time thread wakes the draining thread: a host that
+    // renders faster than real time on a busy machine then leaves that thread the rest of the ring's
+    // room (3,840 blocks) to be given a processor, and at a real-time pace the thread's own look comes
+    // first.
+    static constexpr size_t kRealtimeWakeRecords = (kRingSlots - 1) / 16;
     static constexpr size_t kMeasureSlots = 1024; // a power of two
     static constexpr size_t kLabelCapacity = 63;
     static constexpr size_t kUnitCapacity = 15;
@@ -246,8 +251,8 @@ private:
 // that finds nothing to drain puts it to sleep until a push or a switch of the statistics wakes it
 // (a fence and, only while it sleeps, a futex wake). A push from a real-time thread leaves only a
 // mark, so the sleep has a time limit, short while such records come and one second otherwise; it
-// wakes the thread only once its ring is half full, which at a real-time pace never comes before
-// that second (2,048 blocks). The first registration starts it, the last unregistration stops and
+// wakes the thread only once its ring holds kRealtimeWakeRecords, at a real-time pace at most once as
+// audio starts (256 blocks before that second). The first registration starts it, the last unregistration stops and
 // joins it.
 class PerformanceManagersThread
 {
@@ -258,8 +263,8 @@ public:
     // Seconds since the library was loaded.
     static float SecondsSinceLoad() noexcept;
     // Something was queued: a sleeping thread wakes; from a real-time thread only when the ring the
-    // record went to is half full. Lock- and allocation-free.
-    static void WakeUp(bool inRingHalfFull = false) noexcept;
+    // record went to holds kRealtimeWakeRecords. Lock- and allocation-free.
+    static void WakeUp(bool inRingFilling = false) noexcept;
     // Passes run so far (for the tests of its sleep).
     static uint64_t GetPassCount() noexcept;
 

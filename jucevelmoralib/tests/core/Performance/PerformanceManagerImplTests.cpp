@@ -496,14 +496,16 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesNobodyAndStillArrives)
     EXPECT_EQ(audioRecord.mProcessMs, 4.0f);
 }
 
-// A real-time producer faster than the thread's idle time limit (tiny blocks at a high rate) must
-// lose nothing: the push that fills its ring to the half wakes the thread, long before that limit.
-TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingIsHalfFull)
+// A real-time producer faster than the thread's idle time limit (tiny blocks at a high rate, a host
+// rendering as fast as it can) must lose nothing: the push that fills its ring to the wake count
+// wakes the thread, long before that limit and with most of the ring still free.
+TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingFillsUp)
 {
     auto manager = MakeManager();
     ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
     ASSERT_TRUE(WaitFor(ThreadMakesNoPass));
-    const size_t half = PerformanceManagerImpl::kRingSlots / 2;
+    const size_t wake = PerformanceManagerImpl::kRealtimeWakeRecords;
+    ASSERT_LE(wake * 8, PerformanceManagerImpl::kRingSlots) << "room left for a thread kept from a processor";
     const auto pushFromAudio = [&](size_t inCount)
     {
         size_t refused = 0;
@@ -519,9 +521,9 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingIsHal
         return refused;
     };
     const uint64_t passes = PerformanceManagersThread::GetPassCount();
-    EXPECT_EQ(pushFromAudio(half - 1), 0u);
+    EXPECT_EQ(pushFromAudio(wake - 1), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "a push below the half woke the thread";
+    EXPECT_EQ(PerformanceManagersThread::GetPassCount(), passes) << "a push below the wake count woke the thread";
 
     const auto lastPush = std::chrono::steady_clock::now();
     EXPECT_EQ(pushFromAudio(1), 0u);
