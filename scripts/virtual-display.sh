@@ -11,7 +11,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   Xvfb -displayfd 3 -noreset -screen 0 "${VELMORA_DISPLAY_SIZE:-2560x1600}x24" -nolisten tcp 3>"$velmora_display_file" >/dev/null 2>&1 &
   velmora_xvfb_pid=$!
   trap 'kill $velmora_xvfb_pid 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do [ -s "$velmora_display_file" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$velmora_display_file")"
+  # A loaded machine (a build on every core) starts the server in seconds, not tenths: up to a minute.
+  for _ in $(seq 600); do [ -s "$velmora_display_file" ] && break; sleep 0.1; done
+  if [ -s "$velmora_display_file" ]; then
+    export DISPLAY=":$(head -n1 "$velmora_display_file")"
+  else
+    echo "virtual-display: Xvfb gave no display number within 60 s" >&2
+  fi
   rm -f "$velmora_display_file"
 fi
