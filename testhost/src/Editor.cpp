@@ -165,6 +165,19 @@ bool ParseEditorDrag(const std::string& inText, EditorStep& outStep)
     return true;
 }
 
+bool ParseEditorWheel(const std::string& inText, EditorStep& outStep)
+{
+    std::vector<int> numbers;
+    if (!ReadNumbers(inText, 3, numbers) || numbers[2] == 0)
+        return false;
+    outStep = EditorStep{};
+    outStep.mKind = EditorStep::kWheel;
+    outStep.mX = numbers[0];
+    outStep.mY = numbers[1];
+    outStep.mDy = numbers[2];
+    return true;
+}
+
 bool ParseEditorSet(const std::string& inText, EditorStep& outStep)
 {
     const size_t equal = inText.rfind('=');
@@ -376,6 +389,11 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         if (!opening.mPainted)
             break;
         const std::string at = std::to_string(step.mX) + "," + std::to_string(step.mY);
+        // The look before the step, for the boxes that must change with it.
+        juce::Image beforeStep;
+        std::string beforeError;
+        const bool beforeGrabbed = step.mChanged.empty() || grab(beforeStep, beforeError);
+        const size_t resultsBefore = opening.mSteps.size();
         if (step.mKind == EditorStep::kClick)
         {
             // As a hand would: the pointer comes in over a few pixels, rests, presses and lets go.
@@ -538,44 +556,45 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         else
         {
             // A change from outside the editor: the host's own write of a parameter, or a control
-            // change in the next block; the boxes must look different afterwards.
-            std::string seen;
-            if (step.mKind == EditorStep::kSet)
+            // change in the next block.
+            juce::AudioProcessorParameter* parameter =
+                step.mKind == EditorStep::kSet ? FindParameter(ioInstance, step.mParameter) : nullptr;
+            if (step.mKind == EditorStep::kSet && parameter == nullptr)
+                opening.mSteps.emplace_back(false, "no parameter named " + step.mParameter);
+            else if (step.mKind == EditorStep::kSet)
             {
-                juce::AudioProcessorParameter* parameter = FindParameter(ioInstance, step.mParameter);
-                if (parameter == nullptr)
-                {
-                    opening.mSteps.emplace_back(false, "no parameter named " + step.mParameter);
-                    continue;
-                }
-                seen = "set " + step.mParameter + " to " + std::to_string(step.mValue).substr(0, 4);
+                parameter->setValueNotifyingHost(step.mValue);
+                settle();
+                opening.mSteps.emplace_back(true, "set " + step.mParameter + " to " +
+                                                      std::to_string(step.mValue).substr(0, 4));
             }
             else
-                seen = "control change " + std::to_string(step.mY) + " = " + std::to_string(step.mDx) + " on channel " +
-                       std::to_string(step.mX);
-            juce::Image before;
-            std::string error;
-            const bool first = grab(before, error);
-            if (step.mKind == EditorStep::kSet)
-                FindParameter(ioInstance, step.mParameter)->setValueNotifyingHost(step.mValue);
-            else
-                ProcessControlChange(ioInstance, step.mX, step.mY, step.mDx);
-            settle();
-            juce::Image after;
-            if (!first || !grab(after, error))
             {
-                opening.mSteps.emplace_back(false, "grab: " + error);
+                ProcessControlChange(ioInstance, step.mX, step.mY, step.mDx);
+                settle();
+                opening.mSteps.emplace_back(true, "control change " + std::to_string(step.mY) + " = " +
+                                                      std::to_string(step.mDx) + " on channel " +
+                                                      std::to_string(step.mX));
+            }
+        }
+        if (!step.mChanged.empty() && opening.mSteps.size() > resultsBefore)
+        {
+            auto& [held, seen] = opening.mSteps.back();
+            juce::Image after;
+            std::string error;
+            if (!beforeGrabbed || !grab(after, error))
+            {
+                held = false;
+                seen += "; grab: " + (beforeGrabbed ? error : beforeError);
                 continue;
             }
-            bool held = true;
-            for (const EditorBox& box : step.mBoxes)
+            for (const EditorBox& box : step.mChanged)
             {
-                const int changed = DifferingPixels(before, after, box);
+                const int changed = DifferingPixels(beforeStep, after, box);
                 held = held && changed > 0;
                 seen += "; " + BoxText(box) + ": " + std::to_string(changed) + " pixel(s) changed";
             }
             outImage = after;
-            opening.mSteps.emplace_back(held, seen);
         }
     }
     if (opening.mPainted && !inSteps.empty())

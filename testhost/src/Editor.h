@@ -33,17 +33,15 @@ struct EditorBox
 };
 
 // One step on the open editor. kClick: a click at (mX, mY). kSet: the host sets the parameter
-// mParameter to mValue (normalised) through its own interface; every box in mBoxes must then look
-// different. kDrag: the left button goes down at (mX, mY), moves by (mDx, mDy) in steps and comes
-// up; the plug-in must report one gesture on one parameter, begun, performed and ended. kType:
-// mText typed on the keyboard into the control that has the focus (a click gives it first). kKey:
-// the key named mText (an X key symbol name) pressed and released there. kControlChange: one block
-// processed with a MIDI control change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a
-// hardware controller's knob would send it, with the boxes that must then look different. kDrop: a
-// drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports
-// every parameter the plug-in changed meanwhile with its text. kAutomate: a burst of host
-// automation (RoadAutomation.h). kCall: the host's own code, run between two steps while the editor
-// stays open (another instance's editor opened over it, say); it says whether it held and what it saw.
+// mParameter to mValue (normalised) through its own interface. kDrag: the left button goes down at (mX, mY), moves by
+// (mDx, mDy) in steps and comes up; the plug-in must report one gesture on one parameter, begun, performed and ended.
+// kType: mText typed on the keyboard into the control that has the focus (a click gives it first). kKey: the key named
+// mText (an X key symbol name) pressed and released there. kControlChange: one block processed with a MIDI control
+// change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a hardware controller's knob would send it. kDrop:
+// a drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports every parameter
+// the plug-in changed meanwhile with its text. kWheel: the wheel turned by mDy notches over (mX, mY) (RoadSteps.h).
+// kAutomate: a burst of host automation (RoadAutomation.h). kCall: the host's own code, run between two steps while the
+// editor stays open (another instance's editor opened over it, say); it says whether it held and what it saw.
 struct EditorStep
 {
     enum Kind
@@ -67,7 +65,8 @@ struct EditorStep
         kAutomate,
         kCall,
         kNote,
-        kTrace
+        kTrace,
+        kWheel
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -77,7 +76,10 @@ struct EditorStep
     std::string mParameter;
     float mValue = 0.0f;
     std::string mText;
+    // The boxes a road step looks at, or that an automation burst must move (RoadAutomation.h).
     std::vector<EditorBox> mBoxes;
+    // Any step: the boxes that must look different once it has run than just before it.
+    std::vector<EditorBox> mChanged;
     // kAutomate (RoadAutomation.h): the box whose look must answer a click at its centre during the burst.
     bool mHasAnswer = false;
     EditorBox mAnswer;
@@ -91,6 +93,8 @@ struct EditorStep
 bool ParseEditorPoint(const std::string& inText, EditorStep& outStep);
 bool ParseEditorDrag(const std::string& inText, EditorStep& outStep);
 bool ParseEditorSet(const std::string& inText, EditorStep& outStep);
+// "X,Y,NOTCHES": the wheel turned over the point, towards the user (down the page) when positive.
+bool ParseEditorWheel(const std::string& inText, EditorStep& outStep);
 // "CHANNEL,CC,VALUE" for a control change.
 bool ParseEditorControlChange(const std::string& inText, EditorStep& outStep);
 // "CHANNEL,CC,VALUE[,VALUE]...": the values after the first in mLaterValues.

@@ -39,9 +39,10 @@ std::string HostUsage()
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe "
            "X,Y,RRGGBB]...\n"
-           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes "
-           "X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
-           "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
+           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE]... [--drag "
+           "X,Y,DX,DY]...\n"
+           "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE]... [--wheel X,Y,NOTCHES]...\n"
+           "              [--changes X,Y,W,H]... (after any step: the box looks different once the step has run)\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n" +
            RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
@@ -190,16 +191,14 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         else if (name == "--changes")
         {
             EditorBox box;
-            if (options.mSteps.empty() ||
-                (options.mSteps.back().mKind != EditorStep::kSet &&
-                 options.mSteps.back().mKind != EditorStep::kControlChange &&
-                 options.mSteps.back().mKind != EditorStep::kAutomate) ||
-                !ParseEditorBox(value, box))
+            if (options.mSteps.empty() || !ParseEditorBox(value, box))
             {
-                outError = "--changes wants X,Y,W,H after a --set, a --cc or an --automate: " + value;
+                outError = "--changes wants X,Y,W,H after a step: " + value;
                 return false;
             }
-            options.mSteps.back().mBoxes.push_back(box);
+            // A burst checks its boxes its own way: moved by the burst, following each later write.
+            EditorStep& step = options.mSteps.back();
+            (step.mKind == EditorStep::kAutomate ? step.mBoxes : step.mChanged).push_back(box);
         }
         else if (EditorStep road; ParseRoadStep(name, value, road, outError))
         {

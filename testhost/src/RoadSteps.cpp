@@ -468,12 +468,14 @@ bool IsRoadStep(EditorStep::Kind inKind)
     return inKind == EditorStep::kHover || inKind == EditorStep::kLook || inKind == EditorStep::kHostText ||
            inKind == EditorStep::kEngineFollows || inKind == EditorStep::kRightClick ||
            inKind == EditorStep::kRestoredControlChange || inKind == EditorStep::kRestoredSet ||
-           inKind == EditorStep::kEngineRestored || inKind == EditorStep::kNote || inKind == EditorStep::kTrace;
+           inKind == EditorStep::kEngineRestored || inKind == EditorStep::kNote || inKind == EditorStep::kTrace ||
+           inKind == EditorStep::kWheel;
 }
 
 std::string RoadStepUsage()
 {
-    return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]...\n"
+    return "              [--hover X,Y]... [--right-click X,Y]... [--wheel X,Y,NOTCHES]... [--look "
+           "X,Y,W,H,REF.png]...\n"
            "              [--wait-look X,Y,W,H,REF.png]...\n"
            "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--trace X,Y,W,H,RRGGBB]... [--host-text "
            "NAME=TEXT]...\n"
@@ -491,6 +493,11 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         if (!ParseEditorPoint(inValue, step))
             outError = inName + " wants X,Y: " + inValue;
         step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
+    }
+    else if (inName == "--wheel")
+    {
+        if (!ParseEditorWheel(inValue, step))
+            outError = "--wheel wants X,Y,NOTCHES (NOTCHES not 0): " + inValue;
     }
     else if (inName == "--look" || inName == "--loose-look" || inName == "--wait-look")
     {
@@ -638,6 +645,21 @@ std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWin
         sent = sent && PressButton(3, false);
         inWindow.mPump(400);
         return {sent, sent ? "right click at " + at : "no synthetic input on this display"};
+    }
+    case EditorStep::kWheel:
+    {
+        // X's wheel is two buttons: 4 turns it away from the user, 5 towards.
+        bool sent = Approach(inWindow, inStep.mX, inStep.mY);
+        inWindow.mPump(100);
+        const int button = inStep.mDy > 0 ? 5 : 4;
+        for (int notch = 0; sent && notch < std::abs(inStep.mDy); ++notch)
+        {
+            sent = PressButton(button, true) && PressButton(button, false);
+            inWindow.mPump(60);
+        }
+        inWindow.mPump(400);
+        return {sent, sent ? "wheel at " + at + " by " + std::to_string(inStep.mDy) + " notch(es)"
+                           : "no synthetic input on this display"};
     }
     case EditorStep::kNote:
         return PlayNote(inStep, inWindow);
