@@ -168,15 +168,16 @@ TEST_F(SliderConstruction, AnUnboundSliderRaisesTheControllersErrorToTheMouseGua
     const auto event = MakeMouseEvent(knob, {20, 20}, {});
     knob.mPointerZone = SoftKnob::PointerZone::Center;
     uint32_t id = 5;
-    EXPECT_EQ(ThrownText([&] { knob.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+    EXPECT_EQ(ThrownText([&] { knob.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id); }), error);
     knob.mPointerZone = SoftKnob::PointerZone::Ring;
-    EXPECT_FALSE(knob.HandleMouseEvent(ISlider::kMove, event, id)) << "only the centre asks for the controller";
+    EXPECT_FALSE(knob.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id))
+        << "only the centre asks for the controller";
     EXPECT_EQ(id, 5u);
 
     auto barSlider = Build(R"(<softbar/>)", 40, 40);
     auto& bar = dynamic_cast<SoftBar&>(*barSlider);
     bar.mPointerState = SoftBar::BarPointerState::OnBar;
-    EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+    EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id); }), error);
 
     Velmora::Testing::LogCapture log;
     for (int i = 0; i < 5; ++i)
