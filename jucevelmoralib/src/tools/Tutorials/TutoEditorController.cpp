@@ -200,21 +200,21 @@ void TutoEditorController::SetShared(DeclarativeUI::SShared* inShared)
 
 void TutoEditorController::SetTutorialPresetFolders(std::string inAbsolute, std::string inRelative)
 {
-    mTutorialPresetFolder = std::move(inAbsolute);
-    mTutorialPresetRelativeFolder = std::move(inRelative);
+    mTutorialsFolder = std::move(inAbsolute);
+    mTutorialsSubfolder = std::move(inRelative);
 }
 
 bool TutoEditorController::SaveCurrentStateAsStepPreset()
 {
     auto* step = CurrentStep();
-    if (!mIsLoaded || step == nullptr || mPresetManager == nullptr || mTutorialPresetFolder.empty())
+    if (!mIsLoaded || step == nullptr || mPresetManager == nullptr || mTutorialsFolder.empty())
         return false;
     std::string saved;
     if (!mPresetManager->SaveCurrentStateToTempPreset(saved) || saved.empty())
         return false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder(mTutorialPresetFolder);
+    const fs::path folder(mTutorialsFolder);
     const std::string name = fs::path(mTutoPath).stem().string() + "_Step" + std::to_string(*mCurrentStep + 1);
     const fs::path target = folder / name;
     const auto fail = [&](const char* inWhat)
@@ -239,7 +239,7 @@ bool TutoEditorController::SaveCurrentStateAsStepPreset()
     }
     if (step->mScreenNode == nullptr)
         return true;
-    step->mPreset = mTutorialPresetRelativeFolder.empty() ? name : mTutorialPresetRelativeFolder + "/" + name;
+    step->mPreset = mTutorialsSubfolder.empty() ? name : mTutorialsSubfolder + "/" + name;
     if (auto* attribute = step->mScreenNode->first_attribute("preset"))
         attribute->value(xml_tools::AllocateString(*mDocument, step->mPreset), step->mPreset.size());
     else
