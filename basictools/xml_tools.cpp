@@ -444,16 +444,43 @@ ElementRange ChildElements(const rapidxml::xml_node<>& inElement, std::string_vi
 char* AllocateString(rapidxml::xml_document<>& ioDocument, std::string_view inText)
 {
     char* copy = ioDocument.allocate_string(nullptr, inText.size() + 1);
-    std::memcpy(copy, inText.data(), inText.size());
+    if (!inText.empty())
+        std::memcpy(copy, inText.data(), inText.size());
     copy[inText.size()] = '\0';
     return copy;
+}
+
+namespace {
+
+std::string_view TextOf(const char* inText, size_t inSize)
+{
+    return inText != nullptr ? std::string_view(inText, inSize) : std::string_view();
+}
+
+} // namespace
+
+rapidxml::xml_attribute<>* AllocateCopiedAttribute(rapidxml::xml_document<>& ioDocument, const char* inName,
+                                                   size_t inNameSize, const char* inValue, size_t inValueSize)
+{
+    const std::string_view name = TextOf(inName, inNameSize);
+    const std::string_view value = TextOf(inValue, inValueSize);
+    return ioDocument.allocate_attribute(AllocateString(ioDocument, name), AllocateString(ioDocument, value),
+                                         name.size(), value.size());
+}
+
+rapidxml::xml_node<>* AllocateCopiedNode(rapidxml::xml_document<>& ioDocument, rapidxml::node_type inType,
+                                         const char* inName, size_t inNameSize, const char* inValue, size_t inValueSize)
+{
+    const std::string_view name = TextOf(inName, inNameSize);
+    const std::string_view value = TextOf(inValue, inValueSize);
+    return ioDocument.allocate_node(inType, AllocateString(ioDocument, name), AllocateString(ioDocument, value),
+                                    name.size(), value.size());
 }
 
 rapidxml::xml_attribute<>* AddAttribute(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioNode,
                                         std::string_view inName, std::string_view inValue)
 {
-    auto* attribute = ioDocument.allocate_attribute(AllocateString(ioDocument, inName),
-                                                    AllocateString(ioDocument, inValue), inName.size(), inValue.size());
+    auto* attribute = AllocateCopiedAttribute(ioDocument, inName.data(), inName.size(), inValue.data(), inValue.size());
     ioNode.append_attribute(attribute);
     return attribute;
 }

@@ -326,6 +326,14 @@ ElementRange ChildElements(const rapidxml::xml_node<>& inElement, std::string_vi
 
 // A NUL-terminated copy of the text in the document's memory.
 char* AllocateString(rapidxml::xml_document<>& ioDocument, std::string_view inText);
+// An attribute, and an element (or other node) of the given type, whose name and value of the given
+// lengths are copied into the document's memory, each copy followed by a terminating zero: the
+// sources need not outlive the call, nor be terminated. A null text stands for an empty one.
+rapidxml::xml_attribute<>* AllocateCopiedAttribute(rapidxml::xml_document<>& ioDocument, const char* inName,
+                                                   size_t inNameSize, const char* inValue, size_t inValueSize);
+rapidxml::xml_node<>* AllocateCopiedNode(rapidxml::xml_document<>& ioDocument, rapidxml::node_type inType,
+                                         const char* inName, size_t inNameSize, const char* inValue,
+                                         size_t inValueSize);
 // Appends an attribute whose name and value are copied into the document's memory.
 rapidxml::xml_attribute<>* AddAttribute(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioNode,
                                         std::string_view inName, std::string_view inValue);

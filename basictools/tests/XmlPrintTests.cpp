@@ -25,15 +25,16 @@ std::string ReadFile(const fs::path& inPath)
 rapidxml::xml_node<>* AddElement(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioParent,
                                  std::string_view inName)
 {
-    auto* element = ioDocument.allocate_node(rapidxml::node_element, xml_tools::AllocateString(ioDocument, inName));
+    auto* element =
+        xml_tools::AllocateCopiedNode(ioDocument, rapidxml::node_element, inName.data(), inName.size(), nullptr, 0);
     ioParent.append_node(element);
     return element;
 }
 
 void AddText(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioParent, std::string_view inText)
 {
-    ioParent.append_node(ioDocument.allocate_node(rapidxml::node_data, nullptr,
-                                                  xml_tools::AllocateString(ioDocument, inText), 0, inText.size()));
+    ioParent.append_node(
+        xml_tools::AllocateCopiedNode(ioDocument, rapidxml::node_data, nullptr, 0, inText.data(), inText.size()));
 }
 
 // Quotes, "&", line feeds and non-ASCII text in attribute values and in text.
@@ -102,6 +103,26 @@ TEST(XmlPrint, FixturePrintsTheExpectedBytesAndParsesBackToTheSameTree)
 
     EXPECT_EQ(xml_tools::PrintNode(*document.first_node("rootnode")->first_node("group"), xml_tools::kPrintNoIndenting),
               "<group id=\"1\"><leaf/><leaf name=\"b\"/></group>");
+}
+
+TEST(XmlPrint, CopiedNamesAndValuesOutliveTheirSourceAndTakeOnlyTheirLength)
+{
+    rapidxml::xml_document<> document;
+    auto& root = *xml_tools::CreateDocument(&document);
+    // Slices of one buffer, none of them terminated, and the buffer overwritten before the print.
+    std::string source = "stepcondnext";
+    auto* element = xml_tools::AllocateCopiedNode(document, rapidxml::node_element, source.data(), 4, nullptr, 0);
+    element->append_attribute(xml_tools::AllocateCopiedAttribute(document, source.data() + 4, 4, source.data() + 8, 4));
+    element->append_attribute(xml_tools::AllocateCopiedAttribute(document, source.data(), 4, nullptr, 0));
+    element->append_node(
+        xml_tools::AllocateCopiedNode(document, rapidxml::node_data, nullptr, 0, source.data() + 8, 4));
+    root.append_node(element);
+    source.assign(source.size(), '#');
+
+    std::string text;
+    ASSERT_TRUE(xml_tools::PrintXml(text, document));
+    EXPECT_NE(text.find("<step cond=\"next\" step=\"\">next</step>"), std::string::npos) << text;
+    EXPECT_EQ(text.find('#'), std::string::npos) << text;
 }
 
 TEST(XmlPrint, CreatedDocumentSavesDeclarationAndRoot)

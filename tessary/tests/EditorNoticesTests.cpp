@@ -420,7 +420,6 @@ TEST_F(ProductInstance, TheWidgetPreviewBuildsAParameterBoundKnobWithTheControll
     ASSERT_NE(editorBuilder, nullptr);
     JuceVelmoraLib::Debug::WidgetEditorHost host;
     host.mPresetManager = controller->GetPresetManager();
-    host.mCurrentBuilder = [this] { return controller->GetUIBuilder(0); };
     host.mPluginName = "Tessary";
     DeclarativeUI::SmartComponent target("widget-previewer");
     target.setSize(300, 200);

@@ -197,7 +197,7 @@ TEST_F(FaderFeatures, APressBesideTheHandleJumpsThereInOneGesture)
     auto slider = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
     uint32_t id = 1;
     // The handle of 0.25 lies at y 135..155: a press there drags it normally.
-    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, {50.0f, 140.0f}), id));
+    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::MouseEventKind::Down, MakeMouseEvent(*slider, {50.0f, 140.0f}), id));
     slider->mouseDown(MakeMouseEvent(*slider, {50.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 50.0f}));
     EXPECT_FLOAT_EQ(Value(1), 0.75f);
     slider->mouseUp(MakeMouseEvent(*slider, {50.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 50.0f}));
@@ -205,7 +205,7 @@ TEST_F(FaderFeatures, APressBesideTheHandleJumpsThereInOneGesture)
 
     auto still = Build(R"(<slider param="1" type="fader" fader-size="20" jump-to-mouse="false"/>)");
     id = 1;
-    EXPECT_FALSE(still->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*still, {50.0f, 50.0f}), id));
+    EXPECT_FALSE(still->HandleMouseEvent(ISlider::MouseEventKind::Down, MakeMouseEvent(*still, {50.0f, 50.0f}), id));
 }
 
 TEST_F(FaderFeatures, ADragAfterAJumpGoesOnFromTheJumpedValue)
@@ -319,14 +319,15 @@ TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
     // A press writes the tooltip and puts the deviation back to its centre.
     random.mDeviation = 0.5f;
     uint32_t id = 1;
-    random.HandleMouseEvent(ISlider::kDragStep, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
+    random.HandleMouseEvent(ISlider::MouseEventKind::Drag, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
     EXPECT_EQ(slider->mStandardTooltipText, "Generated: 0.6 / Initial: @");
     EXPECT_EQ(WritesTo(3), std::vector<float>{0.5f});
 
     // Every other kind refreshes the text too (the pointer resting on the slider shows the value
     // generated now), without touching the deviation.
     random.mDeviation = 0.04f;
-    for (const int kind : {ISlider::kEnterOrExit, ISlider::kMove, ISlider::kDoubleClick, ISlider::kWheelDragStep})
+    for (const int kind : {ISlider::MouseEventKind::EnterExit, ISlider::MouseEventKind::Move,
+                           ISlider::MouseEventKind::DoubleClick, ISlider::MouseEventKind::WheelDrag})
     {
         slider->mStandardTooltipText = "stale";
         random.HandleMouseEvent(kind, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);

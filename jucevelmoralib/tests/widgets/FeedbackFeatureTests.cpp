@@ -555,13 +555,14 @@ TEST_F(Feedbacks, ClickModifiersChooseTheEditedParameter)
         auto& feature = Modulation(*slider);
         feature.SetAssigning(true);
         uint32_t id = 1;
-        EXPECT_FALSE(
-            feature.HandleMouseEvent(ISlider::kMove, MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id));
+        EXPECT_FALSE(feature.HandleMouseEvent(ISlider::MouseEventKind::Move,
+                                              MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id));
         EXPECT_EQ(id, c.mEdited) << c.mAttributes << " " << c.mMods;
         // Outside assign mode every gesture edits the main value.
         feature.SetAssigning(false);
         id = 1;
-        feature.HandleMouseEvent(ISlider::kMove, MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id);
+        feature.HandleMouseEvent(ISlider::MouseEventKind::Move,
+                                 MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id);
         EXPECT_EQ(id, 1u) << c.mAttributes;
     }
 }

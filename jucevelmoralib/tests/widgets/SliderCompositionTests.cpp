@@ -244,18 +244,18 @@ TEST_F(ComposedChains, TheViewsGateKeepsMouseEventsFromTheFeatures)
     const auto event = MakeMouseEvent(*mSlider, {1, 1});
     uint32_t id = 1;
     Probes()[1]->mHandles = true;
-    EXPECT_TRUE(mSlider->HandleMouseEvent(ISlider::kPress, event, id));
+    EXPECT_TRUE(mSlider->HandleMouseEvent(ISlider::MouseEventKind::Down, event, id));
     EXPECT_EQ(mLog, (std::vector<std::string>{"feature1 0", "feature2 0"}));
 
     mLog.clear();
     Probes()[1]->mHandles = false;
-    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::kMove, event, id));
+    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::MouseEventKind::Move, event, id));
     EXPECT_EQ(mLog, (std::vector<std::string>{"feature1 6", "feature2 6", "feature3 6", "view"}));
 
     mLog.clear();
     mSlider->mGateOpen = false;
     Probes()[0]->mHandles = true;
-    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::kPress, event, id));
+    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::MouseEventKind::Down, event, id));
     EXPECT_EQ(mLog, (std::vector<std::string>{"view"}));
 }
 
@@ -271,12 +271,12 @@ TEST_F(SliderCompositions, FeatureHooksCombineInTheirOrder)
     // The first feature that handles an event stops it, and chooses the parameter.
     first.mHandles = true;
     uint32_t id = 1;
-    EXPECT_TRUE(slider.HandleMouseEvent(ISlider::kPress, event, id));
+    EXPECT_TRUE(slider.HandleMouseEvent(ISlider::MouseEventKind::Down, event, id));
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(log, (std::vector<std::string>{"feature1 0"}));
     first.mHandles = false;
     log.clear();
-    EXPECT_FALSE(slider.HandleMouseEvent(ISlider::kRelease, event, id));
+    EXPECT_FALSE(slider.HandleMouseEvent(ISlider::MouseEventKind::Up, event, id));
     EXPECT_EQ(log, (std::vector<std::string>{"feature1 1", "feature2 1"}));
 
     // Drag sensitivity: 1000 passes on; -1000 keeps the default and inverts it.

@@ -168,15 +168,16 @@ TEST_F(SliderConstruction, AnUnboundSliderRaisesTheControllersErrorToTheMouseGua
     const auto event = MakeMouseEvent(knob, {20, 20}, {});
     knob.mPointerZone = SoftKnob::PointerZone::Center;
     uint32_t id = 5;
-    EXPECT_EQ(ThrownText([&] { knob.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+    EXPECT_EQ(ThrownText([&] { knob.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id); }), error);
     knob.mPointerZone = SoftKnob::PointerZone::Ring;
-    EXPECT_FALSE(knob.HandleMouseEvent(ISlider::kMove, event, id)) << "only the centre asks for the controller";
+    EXPECT_FALSE(knob.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id))
+        << "only the centre asks for the controller";
     EXPECT_EQ(id, 5u);
 
     auto barSlider = Build(R"(<softbar/>)", 40, 40);
     auto& bar = dynamic_cast<SoftBar&>(*barSlider);
     bar.mPointerState = SoftBar::BarPointerState::OnBar;
-    EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::kMove, event, id); }), error);
+    EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id); }), error);
 
     Velmora::Testing::LogCapture log;
     for (int i = 0; i < 5; ++i)
@@ -241,9 +242,11 @@ TEST_F(SliderConstruction, TheStepsOfTheTypedWalkBuildTheirOwnTags)
          "autofade"},
         {"view step", [&] { return DispatchByView("curveslopeslider", "ghost", node, "s", nullptr, shared); },
          "curveslopeslider", "ghost"},
-        {"eleven-letter view step, other view",
-         [&] { return CreateSliderForElevenLetterView("softbar", "fader", node, "s", nullptr, shared); }, "softbar",
-         "fader"},
+        {"eleven-letter view step, a shorter view goes to the last view step",
+         [&] { return CreateSliderForElevenLetterView("softbar", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"eleven-letter view step, a shorter view the last view step knows",
+         [&] { return CreateSliderForElevenLetterView("textslider", "ghost", node, "s", nullptr, shared); },
+         "textslider", "ghost"},
         {"unknown view", [&] { return DispatchByView("knob", "fader", node, "s", nullptr, shared); }, "", ""},
         {"eleven-letter view step, sliding knob's own tag",
          [&] { return CreateSliderForElevenLetterView("slidingknob", "feedback", node, "s", nullptr, shared); },
@@ -254,8 +257,44 @@ TEST_F(SliderConstruction, TheStepsOfTheTypedWalkBuildTheirOwnTags)
         {"eleven-letter view step, image slider, no such type",
          [&] { return CreateSliderForElevenLetterView("imageslider", "nosuchtype", node, "s", nullptr, shared); }, "",
          ""},
-        {"view step to the eleven-letter step",
-         [&] { return DispatchByView("slidingknob", "fader", node, "s", nullptr, shared); }, "slidingknob", "fader"},
+        {"the last view step knows no eleven-letter view",
+         [&] { return DispatchByView("slidingknob", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"typed walk to the eleven-letter step",
+         [&] { return CreateTypedSlider("slidingknob", "fader", node, "s", nullptr, shared); }, "slidingknob", "fader"},
+        {"typed walk, plain slider's own tag",
+         [&] { return CreateTypedSlider("slider", "feedback", node, "s", nullptr, shared); }, "slider", "feedback"},
+        {"typed walk, plain slider's last block",
+         [&] { return CreateTypedSlider("slider", "autofold", node, "s", nullptr, shared); }, "slider", "autofold"},
+        {"typed walk, soft bar's type step",
+         [&] { return CreateTypedSlider("softbar", "ghostfader", node, "s", nullptr, shared); }, "softbar",
+         "ghostfader"},
+        {"typed walk, a view written like its class",
+         [&] { return CreateTypedSlider("TextSlider", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"plain slider's second block, a tag of its third",
+         [&] { return CreatePlainSliderBlock2("customreset", node, "s", nullptr, shared); }, "slider", "customreset"},
+        {"plain slider's second block, a tag before it",
+         [&] { return CreatePlainSliderBlock2("feedback", node, "s", nullptr, shared); }, "", ""},
+        {"plain slider's third block, its first tag",
+         [&] { return CreatePlainSliderBlock3("hiddenandvarying", node, "s", nullptr, shared); }, "slider",
+         "hiddenandvarying"},
+        {"plain slider's last block, a tag before it",
+         [&] { return CreatePlainSliderBlock4("customreset", node, "s", nullptr, shared); }, "", ""},
+        {"soft bar's type step, one of the first six",
+         [&] { return CreateSoftBarByType("ghost", node, "s", nullptr, shared); }, "", ""},
+        {"soft-knob view step, a soft knob",
+         [&] { return CreateSliderByView("softknob", "fader", node, "s", nullptr, shared); }, "softknob", "fader"},
+        {"soft-knob view step, the soft bar is not its view",
+         [&] { return CreateSliderByView("softbar", "fader", node, "s", nullptr, shared); }, "", ""},
+        {"soft image knob, a type none of its steps knows",
+         [&] { return CreateSoftImageKnobByType("nosuchtype", node, "s", nullptr, shared); }, "", ""},
+        {"soft image knob's composition step, one of the first six",
+         [&] { return CreateSoftImageKnobComposition("ghost", node, "s", nullptr, shared); }, "", ""},
+        {"soft knob, its last tag", [&] { return CreateSoftKnobByType("autofold", node, "s", nullptr, shared); },
+         "softknob", "autofold"},
+        {"untyped walk", [&] { return CreateUntypedSlider("softknob", "", node, "s", nullptr, shared); }, "softknob",
+         ""},
+        {"untyped walk, a type", [&] { return CreateUntypedSlider("softknob", "fader", node, "s", nullptr, shared); },
+         "", ""},
         {"view step to the text slider's step",
          [&] { return DispatchByView("textslider", "fader", node, "s", nullptr, shared); }, "textslider", "fader"},
         {"view step to the image-text slider's step",

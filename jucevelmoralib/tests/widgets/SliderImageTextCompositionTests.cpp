@@ -200,11 +200,12 @@ TEST_F(ImageTextCompositions, TheCommandWordIsCtrlWhenTheModifiersAreHeld)
         for (const auto& [mods, id] : {std::pair{kShift, 5u}, std::pair{kShift | kCtrl, 1u}})
         {
             uint32_t edited = 1;
-            EXPECT_FALSE(
-                slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, kPress, kLeft | mods), edited));
+            EXPECT_FALSE(slider->HandleMouseEvent(ISlider::MouseEventKind::Down,
+                                                  MakeMouseEvent(*slider, kPress, kLeft | mods), edited));
             EXPECT_EQ(edited, id) << view << " " << mods;
             uint32_t released = edited;
-            slider->HandleMouseEvent(ISlider::kRelease, MakeMouseEvent(*slider, kPress, kLeft | mods), released);
+            slider->HandleMouseEvent(ISlider::MouseEventKind::Up, MakeMouseEvent(*slider, kPress, kLeft | mods),
+                                     released);
         }
     }
 }
@@ -308,7 +309,8 @@ TEST_F(ImageTextCompositions, AnImageFaderJumpsInOneGestureAndDragRulesHold)
     {
         auto slider = Build(magnetic);
         uint32_t id = 1;
-        EXPECT_TRUE(slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, {50.0f, 50.0f}), id));
+        EXPECT_TRUE(
+            slider->HandleMouseEvent(ISlider::MouseEventKind::Down, MakeMouseEvent(*slider, {50.0f, 50.0f}), id));
     }
     generator.mParams[1].mValue = 0.25f;
     generator.mGestures.clear();
@@ -434,8 +436,9 @@ TEST_F(ImageTextCompositions, APressOnTheValueTextKeepsTheFeaturesOutUntilAPress
     // The slider itself still dragged and ended its gesture.
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
     gesture(beside);
-    EXPECT_EQ(kinds, (std::vector<int>{ISlider::kPress, ISlider::kDragStep, ISlider::kRelease, ISlider::kMove,
-                                       ISlider::kEnterOrExit, ISlider::kEnterOrExit}));
+    EXPECT_EQ(kinds, (std::vector<int>{ISlider::MouseEventKind::Down, ISlider::MouseEventKind::Drag,
+                                       ISlider::MouseEventKind::Up, ISlider::MouseEventKind::Move,
+                                       ISlider::MouseEventKind::EnterExit, ISlider::MouseEventKind::EnterExit}));
 
     // A notifier over the text: its release is not seen, so the slider ends the gesture itself.
     generator.mGestures.clear();

@@ -81,7 +81,10 @@ TEST_F(SliderInterplay, TheCustomResetTakesTheDoubleClickBeforeTheFaderAndTheVie
     generator.mParams[1].mValue = 0.4f;
     uint32_t foreign = 77;
     EXPECT_EQ(Testing::ThrownText(
-                  [&] { slider->HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress), foreign); }),
+                  [&] {
+                      slider->HandleMouseEvent(ISlider::MouseEventKind::DoubleClick, MakeMouseEvent(*slider, kPress),
+                                               foreign);
+                  }),
               "An IViewControlled does not have its IParameterController param_id 77");
     EXPECT_FLOAT_EQ(Value(1), 0.4f);
 }
@@ -195,7 +198,7 @@ TEST_F(SliderInterplay, NotifiersOverTheBarAndNotOverTheKnobsCentre)
     notifier->mouseDown(MakeMouseEvent(*notifier, kPress, kLeft, kPress));
     notifier->mouseDrag(MakeMouseEvent(*notifier, kPress.translated(0, -25), kLeft, kPress));
     uint32_t id = 1;
-    EXPECT_TRUE(notifier->HandleMouseEvent(ISlider::kRelease,
+    EXPECT_TRUE(notifier->HandleMouseEvent(ISlider::MouseEventKind::Up,
                                            MakeMouseEvent(*notifier, kPress.translated(0, -25), kLeft, kPress), id));
     EXPECT_EQ(WritesTo(2).size(), 1u);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));

@@ -622,7 +622,7 @@ public:
     using SoftKnob::SoftKnob;
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId) override
     {
-        if (inKind == kMove && mPointerZone == PointerZone::None)
+        if (inKind == MouseEventKind::Move && mPointerZone == PointerZone::None)
             ioParamId = 2;
         return SoftKnob::HandleMouseEvent(inKind, inEvent, ioParamId);
     }
@@ -660,7 +660,7 @@ TEST_F(SoftKnobs, ASplitKnobSwitchesZoneAtTheMeanRadius)
     EXPECT_TRUE(knob.CanFeaturesHandleMouse());
     // In the centre the main parameter is the one a handler edits.
     uint32_t id = 2;
-    knob.SoftKnob::HandleMouseEvent(ISlider::kPress, MakeMouseEvent(knob, {50.0f, 50.0f}), id);
+    knob.SoftKnob::HandleMouseEvent(ISlider::MouseEventKind::Down, MakeMouseEvent(knob, {50.0f, 50.0f}), id);
     EXPECT_EQ(id, 1u);
 
     knob.mouseExit(MakeMouseEvent(knob, {120.0f, 50.0f}, {}));

@@ -60,9 +60,9 @@ TEST_F(ValueFeatures, DoubleClicksAndFineDragsChooseTheirParameter)
     auto slider = Double(R"(show-both-params="true")");
     auto& secondary = dynamic_cast<WithSecondaryParam&>(*slider);
     uint32_t id = 1;
-    secondary.HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress, {}), id);
+    secondary.HandleMouseEvent(ISlider::MouseEventKind::DoubleClick, MakeMouseEvent(*slider, kPress, {}), id);
     EXPECT_EQ(id, 1u);
-    secondary.HandleMouseEvent(ISlider::kDoubleClick,
+    secondary.HandleMouseEvent(ISlider::MouseEventKind::DoubleClick,
                                MakeMouseEvent(*slider, kPress, juce::ModifierKeys::shiftModifier), id);
     EXPECT_EQ(id, 2u);
     // Showing both, a modified press keeps painting the primary.

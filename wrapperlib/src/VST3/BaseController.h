@@ -233,6 +233,7 @@ public:
     void OnCurrentSlotSelected(int32_t inSlot) override;
     // The root view component while it exists; its update repaints it.
     JuceVelmoraLib::IControllerView* GetControllerView() const override;
+    DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const override { return GetUIBuilder(0); }
     // MakeUIBuilder's builder (the product's kind) over the root given; throws as MakeUIBuilder does.
     void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,
                       std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) override;

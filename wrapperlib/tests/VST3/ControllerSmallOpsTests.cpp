@@ -388,7 +388,7 @@ TEST_F(ControllerSmallOps, ThePresetBrowserIsHandedToThePresetManager)
     EXPECT_FALSE(browser->IsPopulationStarted());
     ASSERT_NE(browser->GetModel(), nullptr);
     EXPECT_FALSE(browser->HasPopulationTask());
-    EXPECT_FALSE(browser->IsUpdatingDatabase());
+    EXPECT_FALSE(browser->IsPopulating());
     EXPECT_FALSE(browser->IsWaitingForDatabaseUpdate());
     EXPECT_EQ(browser->GetTimerInterval(), 0);
 

@@ -211,6 +211,8 @@ public:
     virtual void OnCurrentSlotSelected(int32_t /*inSlot*/) {}
     // The controller's current view; none while its editor has no view.
     virtual IControllerView* GetControllerView() const { return nullptr; }
+    // The UI builder of the editor view (slot 0); none while the editor was never built.
+    virtual DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const = 0;
     // A new UI builder of the controller's kind for the slot, rooted at the component, put into the
     // caller's empty holder; the controller keeps nothing of it. Empty when the controller makes none.
     virtual void NewUIBuilder(int32_t inSlot, DeclarativeUI::SmartComponent& ioRoot,

@@ -290,6 +290,9 @@ public:
 
     // The edit controller's current view; none without an edit controller or while it has none.
     virtual IControllerView* GetControllerView() const { return nullptr; }
+    // The edit controller's UI builder of the editor view; none without an edit controller or while
+    // it has no editor.
+    virtual DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const { return nullptr; }
     // A new UI builder of the edit controller's kind for the slot, rooted at the component, put into
     // the caller's empty holder; the caller owns it. The holder stays empty without an edit controller.
     // A holder, not a result: builders live above this library, which cannot destroy one.

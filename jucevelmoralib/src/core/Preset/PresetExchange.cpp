@@ -474,7 +474,7 @@ std::vector<PresetDataId> PresetManager::AddPresetsToDataBase(const std::vector<
         // One transaction for the whole list: a thousand presets file in one commit.
         std::optional<ScopedTransaction> transaction;
         PresetBrowserModel* model = browser.GetModel();
-        if (model != nullptr && !browser.IsUpdatingDatabase())
+        if (model != nullptr && !browser.IsPopulating())
             transaction.emplace(model->GetDatabase());
         // While this transaction holds the connection, the model's writers must not open their own,
         // as during a population.

@@ -555,6 +555,11 @@ IControllerView* PresetManager::GetControllerView() const
     return mController != nullptr ? mController->GetControllerView() : nullptr;
 }
 
+DeclarativeUI::UIBuilder* PresetManager::GetCurrentUIBuilder() const
+{
+    return mController != nullptr ? mController->GetCurrentUIBuilder() : nullptr;
+}
+
 void PresetManager::CreateUIBuilder(int inSlot, DeclarativeUI::SmartComponent& ioRoot,
                                     std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder)
 {

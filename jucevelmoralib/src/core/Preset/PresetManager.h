@@ -109,6 +109,7 @@ public:
     void SetHardwareFilterDisplay(int inItem) override;
     float GetMapControllerTabValue() const override;
     IControllerView* GetControllerView() const override;
+    DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const override;
     // The controller's answer (NewUIBuilder); empty without a controller.
     void CreateUIBuilder(int inSlot, DeclarativeUI::SmartComponent& ioRoot,
                          std::unique_ptr<DeclarativeUI::UIBuilder>& outBuilder) override;

@@ -571,7 +571,7 @@ unsigned BrowserLookups::StorePresetInDatabase(const PresetDataId& inId, const s
         return 0;
     // While the population holds the file's write lock, its transaction takes these writes too.
     std::optional<ScopedTransaction> transaction;
-    if (inUseTransaction && !mBrowser.IsUpdatingDatabase())
+    if (inUseTransaction && !mBrowser.IsPopulating())
         transaction.emplace(Model()->GetDatabase());
     const int64_t time = inSaveTime != 0 ? inSaveTime : FileTimeOrNow(inPath);
     const int32_t key = Model()->AddOrUpdatePreset(inId, inPath, static_cast<uint64_t>(std::max<int64_t>(time, 0)));
@@ -591,7 +591,7 @@ void BrowserLookups::LinkPresetCharacteristics(const CharacteristicLists& inChar
     if (!Model())
         return;
     std::optional<ScopedTransaction> transaction;
-    if (inUseTransaction && !mBrowser.IsUpdatingDatabase())
+    if (inUseTransaction && !mBrowser.IsPopulating())
         transaction.emplace(Model()->GetDatabase());
     Model()->LinkPresetToCharacteristics(inCharacteristics, inKey, ioKeys);
     if (transaction)

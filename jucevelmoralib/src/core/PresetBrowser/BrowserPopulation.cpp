@@ -452,7 +452,7 @@ int BrowserPopulation::AddPresetFromFile(const PresetDataId& inId, const std::st
     std::optional<ScopedTransaction> transaction;
     try
     {
-        if (inUseTransaction && !mBrowser.IsUpdatingDatabase())
+        if (inUseTransaction && !mBrowser.IsPopulating())
             transaction.emplace(Model()->GetDatabase());
         int64_t time = inModificationTime;
         if (time == 0)
@@ -545,7 +545,7 @@ void BrowserPopulation::RemoveMissingPresetFiles()
         if (!gone.empty())
         {
             std::optional<ScopedTransaction> transaction;
-            if (!mBrowser.IsUpdatingDatabase())
+            if (!mBrowser.IsPopulating())
                 transaction.emplace(database);
             database.execute("DELETE FROM `Preset_Id` WHERE key_id IN (" + gone + ")");
             if (transaction)

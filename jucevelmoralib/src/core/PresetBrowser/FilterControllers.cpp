@@ -75,7 +75,7 @@ int ReadDesignerCountRow(void* ioContext, int inColumns, char** inTexts, char** 
     return 0;
 }
 
-int ReadStorePackRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+int ReadPackNameRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
 {
     auto& rows = *static_cast<StorePackRows*>(ioContext);
     if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
@@ -644,7 +644,7 @@ void PacksController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSele
     mStorePacks.clear();
     mIconsFolder.clear();
     StorePackRows rows{&mStorePacks, &mIconsFolder};
-    RunQuery(StorePacksQuery(inQuery), ReadStorePackRow, &rows);
+    RunQuery(StorePacksQuery(inQuery), ReadPackNameRow, &rows);
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
 }
 

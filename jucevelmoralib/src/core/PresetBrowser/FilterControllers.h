@@ -192,6 +192,6 @@ struct StorePackRows
     std::map<std::string, int32_t>* mProductIds = nullptr;
     std::string* mIconsFolder = nullptr;
 };
-int ReadStorePackRow(void* ioContext, int inColumns, char** inTexts, char** inNames);
+int ReadPackNameRow(void* ioContext, int inColumns, char** inTexts, char** inNames);
 
 } // namespace Velmora::JuceVelmoraLib

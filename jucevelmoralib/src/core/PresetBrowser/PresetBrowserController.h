@@ -860,7 +860,8 @@ public:
     const SqlClause& GetLastWhereClause() const { return mLastWhereClause; }
 
     PresetBrowserModel* GetModel() const { return mModel.get(); }
-    bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
+    // Set while the background task fills the database from the preset files.
+    bool IsPopulating() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
     bool HasPopulationTask() const { return mLibraryStart.HasTask(); }
     // The task has ended and nothing has taken its result yet.

@@ -35,7 +35,7 @@ void Log(const PresetData& inPreset, const std::string& inTag, const std::string
     VLOG("common", CLog::kWarning, "[", inTag, "] ", inPreset.mId.mName, inText);
 }
 
-void CheckModWheel(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
+void CheckModWheelUse(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
 {
     if (const float value = Read(inPreset, "VST3_CtrlModWheel"); value != 0.0f)
         AddGuidelineLine(ioWarnings, inPreset, "Mod Wheel activated " + FormatFixedSix(value));
@@ -187,7 +187,7 @@ void CheckLfoToCutoffSlot(PresetCheckResultContainer& ioWarnings, PresetData& io
     }
     if (Read(ioPreset, "TRAPPE_MODUL") == 0.0f)
         AddGuidelineLine(ioWarnings, ioPreset, "Modulation Matrix OFF");
-    CheckModWheel(ioWarnings, ioPreset);
+    CheckModWheelUse(ioWarnings, ioPreset);
 }
 
 void CheckLfoModulation(PresetCheckResultContainer& ioIssues, PresetCheckResultContainer& ioWarnings,
@@ -230,7 +230,7 @@ void CheckMatrixLine1(PresetCheckResultContainer& ioWarnings, PresetData& ioPres
         Log(ioPreset, "Avalen", " (modified)");
         ioRunFlag = true;
     }
-    CheckModWheel(ioWarnings, ioPreset);
+    CheckModWheelUse(ioWarnings, ioPreset);
 }
 
 void CheckSustainAndChorus(PresetCheckResultContainer& ioWarnings, PresetData& ioPreset, bool& ioRunFlag)
@@ -250,7 +250,7 @@ void CheckSustainAndChorus(PresetCheckResultContainer& ioWarnings, PresetData& i
         AddGuidelineLine(ioWarnings, ioPreset,
                          "Chorus Off / Tremolo Off / Depth = 0. Set the depth to a value > 0 to improve efficiency "
                          "into Quill Bay");
-    CheckModWheel(ioWarnings, ioPreset);
+    CheckModWheelUse(ioWarnings, ioPreset);
 }
 
 void CheckEnvelopeAmounts(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
@@ -259,7 +259,7 @@ void CheckEnvelopeAmounts(PresetCheckResultContainer& ioWarnings, const PresetDa
                                                   "AMOUNT_FM2_FILTER", "AMOUNT_AM_EXP_VCA"};
     if (std::all_of(kAmounts.begin(), kAmounts.end(), [&](const char* inKey) { return Read(inPreset, inKey) == 0.0f; }))
         AddGuidelineLine(ioWarnings, inPreset, "Amount ADSR empty");
-    CheckModWheel(ioWarnings, inPreset);
+    CheckModWheelUse(ioWarnings, inPreset);
 }
 
 void CheckEnvelopeAndLfoRouting(PresetCheckResultContainer& ioIssues, PresetCheckResultContainer& ioWarnings,
@@ -410,6 +410,14 @@ void CheckEqualizerDefaults(PresetCheckResultContainer& ioWarnings, PresetData& 
         Log(ioPreset, "Tavola", " (modified).");
 }
 
+// A switch that the preset holds and that is off gets a line; an absent one says nothing.
+void ReportSwitchOff(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset, const std::string& inKey)
+{
+    if (const auto found = inPreset.mFloatValues.find(inKey);
+        found != inPreset.mFloatValues.end() && found->second == 0.0f)
+        AddGuidelineLine(ioWarnings, inPreset, ": " + inKey + " is OFF");
+}
+
 void CheckNamedMacrosAndEffects(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
 {
     const PresetDataId& id = inPreset.mId;
@@ -433,9 +441,7 @@ void CheckNamedMacrosAndEffects(PresetCheckResultContainer& ioWarnings, const Pr
                              "Macro " + std::to_string(d) + " has a defined name but no assigned paramaters");
     }
     for (const char* key : {"FX1_OnOff", "FX2_OnOff", "MasterDelay_OnOff", "MasterReverb_OnOff"})
-        if (const auto found = inPreset.mFloatValues.find(key);
-            found != inPreset.mFloatValues.end() && found->second == 0.0f)
-            AddGuidelineLine(ioWarnings, inPreset, std::string(": ") + key + " is OFF");
+        ReportSwitchOff(ioWarnings, inPreset, key);
 }
 
 struct LustraneClass
@@ -586,7 +592,7 @@ void CheckInstrumentRules(PresetCheckResultContainer& ioIssues, PresetCheckResul
         break;
     case 7:
         if (notTemplate)
-            CheckModWheel(ioWarnings, ioPreset);
+            CheckModWheelUse(ioWarnings, ioPreset);
         break;
     case 8:
         if (notTemplate)

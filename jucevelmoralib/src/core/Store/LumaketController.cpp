@@ -279,7 +279,7 @@ void LumaketController::ReloadPackLists(bool inForce)
     bool showing = false;
     if (mStoreView != nullptr)
     {
-        mStoreView->EmitStoreInitializing(IsUpdatingDatabase() ? 1 : 0);
+        mStoreView->EmitStoreInitializing(IsPopulating() ? 1 : 0);
         showing = mStoreView->IsShowing();
     }
 
@@ -309,7 +309,7 @@ void LumaketController::ReloadPackLists(bool inForce)
             mStoreView->UpdateNewPacksBadges();
         return;
     }
-    if (IsUpdatingDatabase())
+    if (IsPopulating())
     {
         if (mStoreView != nullptr)
         {
@@ -642,7 +642,7 @@ void LumaketController::OnFilterSelectionChanged(SmartFilledController& inContro
 
 void LumaketController::RefreshPackPresetList()
 {
-    if (IsUpdatingDatabase() || mActivePackList == nullptr)
+    if (IsPopulating() || mActivePackList == nullptr)
         return;
     IStorePresetList* list = mStoreView != nullptr ? mStoreView->GetPresetList() : nullptr;
     if (mActivePackList->GetSelection().empty())

@@ -77,7 +77,7 @@ void PurchasablePacksController::UpdateItems(const SqlClause& inQuery, bool inDr
                                     "LEFT JOIN (" +
                                         inQuery.mText + ") AS r ON r.name = p.name",
                                     inQuery.mValues},
-                          ReadStorePackRow, &rows);
+                          ReadPackNameRow, &rows);
     }
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
 }
@@ -198,6 +198,13 @@ void FilterGenresController::OnExclusiveSelection()
         mStore->GetSubgenreFilter().SetSelectedItems({}, false);
 }
 
+bool FilterGenresController::GenreHasSelectedSubgenre(const std::string& inGenre) const
+{
+    const std::set<std::string>& subgenres = mStore->GetSubgenreFilter().GetSelection();
+    const std::vector<std::string> own = mStore->GetSubgenresOfGenre(inGenre);
+    return std::any_of(own.begin(), own.end(), [&](const std::string& inName) { return subgenres.contains(inName); });
+}
+
 void FilterGenresController::BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
                                                      std::string& ioJoins)
 {
@@ -205,14 +212,7 @@ void FilterGenresController::BuildSelectionCondition(const std::string& inSepara
     std::vector<std::string> genres(mSelection.begin(), mSelection.end());
     if (mStore != nullptr && !genres.empty())
     {
-        const std::set<std::string>& subgenres = mStore->GetSubgenreFilter().GetSelection();
-        std::erase_if(genres,
-                      [&](const std::string& inGenre)
-                      {
-                          const std::vector<std::string> own = mStore->GetSubgenresOfGenre(inGenre);
-                          return std::any_of(own.begin(), own.end(),
-                                             [&](const std::string& inName) { return subgenres.contains(inName); });
-                      });
+        std::erase_if(genres, [this](const std::string& inGenre) { return GenreHasSelectedSubgenre(inGenre); });
     }
     BuildKeyCondition(inSeparator, outCondition.mText, genres);
     if (mStore == nullptr)

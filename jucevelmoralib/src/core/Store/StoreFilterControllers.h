@@ -76,6 +76,10 @@ public:
     // selected.
     void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
                                  std::string& ioJoins) override;
+
+private:
+    // Whether one of the genre's subgenres is selected (the store controller set).
+    bool GenreHasSelectedSubgenre(const std::string& inGenre) const;
 };
 
 // The subgenres; its views show the subgenres of the selected genres (and of the genres of the

@@ -278,7 +278,7 @@ void MCBBrowserCore::SetVisibleColumnCount(size_t inCount)
     OnVisibleColumnsChanged();
 }
 
-void MCBBrowserCore::HideUnusedColumns()
+void MCBBrowserCore::RemovePendingColumns()
 {
     for (size_t index = mVisibleColumns; index < mColumns.size(); ++index)
         if (mColumns[index]->isVisible())
@@ -739,6 +739,15 @@ bool MCBBrowserCore::OnListKeyPressed(const juce::KeyPress& inKey)
     return false;
 }
 
+void MCBBrowserCore::RemoveNodeFromTree(MCBTreeNode& ioNode)
+{
+    MCBTreeNode* parent = ioNode.mParent;
+    if (parent == nullptr || !ioNode.mIndex.has_value())
+        return;
+    ioNode.ClearChildren();
+    parent->RemoveChildAt(*ioNode.mIndex);
+}
+
 bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
 {
     if (mTreeRoot == nullptr)
@@ -768,12 +777,7 @@ bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
     }
     if (mPreSelectedNode == node)
         mPreSelectedNode = nullptr;
-    MCBTreeNode* parent = node->mParent;
-    if (parent != nullptr && node->mIndex.has_value())
-    {
-        node->ClearChildren();
-        parent->RemoveChildAt(*node->mIndex);
-    }
+    RemoveNodeFromTree(*node);
     mPreSelectedNode = mSelectedNode;
     if (mSelectedNode != nullptr)
     {

@@ -163,8 +163,8 @@ public:
     MCBBrowserListContainer* GetListTemplate() noexcept { return mListTemplate.get(); }
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
-    // Hides the columns beyond those in use.
-    void HideUnusedColumns();
+    // Takes the columns beyond those in use off the screen; they stay for reuse.
+    void RemovePendingColumns();
     const std::vector<MCBBrowserListContainer*>& GetColumns() const noexcept { return mColumns; }
     size_t GetVisibleColumnCount() const noexcept { return mVisibleColumns; }
     MCBTreeNode* GetSelectedNode() const noexcept { return mSelectedNode; }
@@ -231,7 +231,7 @@ protected:
     // A new column: a widget puts it into its component tree; without one the browser keeps it.
     virtual MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn);
     // The count of columns in use changed: a widget scrolls towards the last one.
-    virtual void OnVisibleColumnsChanged() { HideUnusedColumns(); }
+    virtual void OnVisibleColumnsChanged() { RemovePendingColumns(); }
 
     static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
     // The columns that show an item at that depth: down to it, and its children's for a folder.
@@ -243,6 +243,8 @@ protected:
     // After the tree was edited in place, the columns follow it again.
     void RefreshColumns();
     void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
+    // Frees the node and its subtree; a node outside the tree (the root, a detached one) stays.
+    void RemoveNodeFromTree(MCBTreeNode& ioNode);
 
 private:
     void FillColumnsTo(MCBTreeNode* inNode);

@@ -124,7 +124,7 @@ void MCBBrowserListContainer::AddSeparatorBefore(size_t inIndex, const Geometry&
     auto separator = std::make_unique<MCBSeparator>("tmp", model->GetShared());
     separator->CopyAttributesFrom(*model);
     separator->SetIndex(inIndex - 1);
-    separator->Configure(*model, inIndex - 1, columns, inGeometry.mItemHeight, inGeometry.mItemWidth);
+    separator->ConfigureSeparator(*model, inIndex - 1, columns, inGeometry.mItemHeight, inGeometry.mItemWidth);
     auto* raw = mContent->AddSmartChild(std::move(separator));
     mContent->addAndMakeVisible(raw);
 }

@@ -38,17 +38,18 @@ MCBBrowserAttributes MCBBrowserAttributes::Read(const rapidxml::xml_node<>& inNo
     ioBrowser.mNodeIconText = reader.Text("node-icon-text");
     ioBrowser.mNodeIconTextActive = reader.Text("node-icon-text-active");
     MCBBrowserAttributes names;
-    names.mListTemplate = reader.Text("list-template");
-    names.mItemTemplate = reader.Text("item-template");
-    names.mSeparatorTemplate = reader.Text("separator-template");
+    names.mListTemplateName = reader.Text("list-template");
+    names.mItemTemplateName = reader.Text("item-template");
+    names.mSeparatorTemplateName = reader.Text("separator-template");
     names.mDefaultItem = reader.Text("default-item");
-    names.mZoomableComponent = reader.Text("zoomable-component");
-    names.mListContainer = reader.Text("list-container");
+    names.mZoomableComponentName = reader.Text("zoomable-component");
+    names.mListContainerName = reader.Text("list-container");
     ioBrowser.mRandomRestrictionFile = reader.Text("random-restriction-file");
     names.mAnimationDurationMs = static_cast<uint64_t>(std::max(reader.Integer("animation-duration-ms", 250), 0));
     names.mEasing = Easing::GetEasingTypeFromString(reader.Text("easing", "InQuad"));
     ioBrowser.mCloseOnDoubleClick = reader.Flag("close-on-double-click", true);
     names.mUsesFactoryUserPath = reader.Flag("uses-factory-user-path", true);
+    names.mDefaultIsFactory = reader.Flag("default-is-factory", true);
     ioBrowser.mDummyItem = reader.Text("dummy-item");
 
     MCBFiles::Customisation& files = ioBrowser.mCustomisation;
@@ -103,7 +104,7 @@ void MCBBrowserWidgetBase::ScrollToLastColumn()
     if (content == nullptr || used == 0 || columns[used - 1]->getParentComponent() == nullptr)
     {
         stopTimer();
-        mBrowser.HideUnusedColumns();
+        mBrowser.RemovePendingColumns();
         return;
     }
     const MCBBrowserListContainer& last = *columns[used - 1];
@@ -112,7 +113,7 @@ void MCBBrowserWidgetBase::ScrollToLastColumn()
     if (const auto now = mScroll.MoveTo(target, mZoomable->GetViewport().getViewPositionX(), mClock()))
     {
         mZoomable->GetViewport().setViewPosition(*now, 0);
-        mBrowser.HideUnusedColumns();
+        mBrowser.RemovePendingColumns();
     }
     else if (!isTimerRunning())
         startTimer(20);
@@ -246,7 +247,7 @@ void MCBBrowserWidgetBase::timerCallback()
     if (step.mFinished)
     {
         stopTimer();
-        mBrowser.HideUnusedColumns();
+        mBrowser.RemovePendingColumns();
     }
 }
 
@@ -295,14 +296,8 @@ void MCBBrowserWidgetBase::Emit(const std::string& inName, const std::string& in
             (*mSaveFileSignal)(inText);
         return;
     }
-    auto* signal = ItemSignal(inName);
-    if (signal == nullptr)
-    {
+    if (!mItemSignals.Emit(inName, inText))
         VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
-        return;
-    }
-    if (*signal != nullptr)
-        (**signal)(inText);
 }
 
 void MCBBrowserWidgetBase::Write(const std::string& inName, const std::string& inText, bool inGesture)
@@ -348,17 +343,17 @@ void MCBBrowserWidgetBase::InitAfterBuild()
 {
     SmartComponent::InitAfterBuild();
     mScroll = MCBScroll(mAttributes.mEasing, mAttributes.mAnimationDurationMs);
-    if (!mAttributes.mZoomableComponent.empty())
+    if (!mAttributes.mZoomableComponentName.empty())
     {
-        SmartComponent* child = GetRequiredChild(mAttributes.mZoomableComponent, true);
+        SmartComponent* child = GetRequiredChild(mAttributes.mZoomableComponentName, true);
         mZoomable = dynamic_cast<ZoomableComponent*>(child);
         if (mZoomable == nullptr)
-            throw CException("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponent +
+            throw CException("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponentName +
                                  " was found but didn't have the expected type",
                              kMCBBrowserSource, __LINE__);
     }
-    if (!mAttributes.mListContainer.empty())
-        mListContainer = GetChild(mAttributes.mListContainer, true);
+    if (!mAttributes.mListContainerName.empty())
+        mListContainer = GetChild(mAttributes.mListContainerName, true);
     // A template of another kind gives none.
     const auto take = [this]<class T>(const std::string& inName, std::string_view inKind) -> std::unique_ptr<T>
     {
@@ -371,9 +366,9 @@ void MCBBrowserWidgetBase::InitAfterBuild()
         taken.release();
         return std::unique_ptr<T>(typed);
     };
-    auto item = take.template operator()<IMCBBrowserItem>(mAttributes.mItemTemplate, "item");
-    auto list = take.template operator()<MCBBrowserListContainer>(mAttributes.mListTemplate, "list");
-    auto separator = take.template operator()<MCBSeparator>(mAttributes.mSeparatorTemplate, "separator");
+    auto item = take.template operator()<IMCBBrowserItem>(mAttributes.mItemTemplateName, "item");
+    auto list = take.template operator()<MCBBrowserListContainer>(mAttributes.mListTemplateName, "list");
+    auto separator = take.template operator()<MCBSeparator>(mAttributes.mSeparatorTemplateName, "separator");
     mBrowser.SetTemplates(std::move(list), std::move(item));
     mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
     AddDeclaredColumns();
@@ -465,7 +460,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
         std::make_unique<MCBFileBrowserWidget>(inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared));
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
     const WidgetAttributeReader reader(inNode, ioShared);
-    const bool usesSamples = reader.Flag("uses-sample-folder", false);
+    browser->mUsesSampleFolder = reader.Flag("uses-sample-folder", false);
+    const bool usesSamples = browser->mUsesSampleFolder;
     std::string base;
     if (usesSamples)
     {
@@ -509,7 +505,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
                  " could not be created, so nothing is saved: ", error.message());
             saveFolder.clear();
         }
-        browser->mSaveFolder = std::move(saveFolder);
+        browser->mUserFolderPath = std::move(saveFolder);
     }
     return browser;
 }

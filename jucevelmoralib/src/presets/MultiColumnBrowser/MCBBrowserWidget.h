@@ -35,15 +35,17 @@ inline constexpr std::array<const char*, 5> kMCBParamRoles{"selected-item", "pre
 // Reads the selection flags and the templates' names shared by every browser.
 struct MCBBrowserAttributes
 {
-    std::string mListTemplate;
-    std::string mItemTemplate;
-    std::string mSeparatorTemplate;
+    std::string mListTemplateName;
+    std::string mItemTemplateName;
+    std::string mSeparatorTemplateName;
     std::string mDefaultItem;
-    std::string mZoomableComponent;
-    std::string mListContainer;
+    std::string mZoomableComponentName;
+    std::string mListContainerName;
     uint64_t mAnimationDurationMs = 250;
     Easing::EasingType mEasing = Easing::EasingType::InQuad;
     bool mUsesFactoryUserPath = true;
+    // Read and kept: nothing depends on it.
+    bool mDefaultIsFactory = true;
 
     static MCBBrowserAttributes Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
                                      MCBBrowserCore& ioBrowser);
@@ -113,8 +115,6 @@ protected:
     void SetItemsBGActiveColor(const std::string& inText);
 
 private:
-    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
-
     MCBBrowserCore& mBrowser;
     MCBItemSignals mItemSignals;
     DeclarativeUI::SmartComponent* mListContainer = nullptr;

@@ -91,14 +91,8 @@ void MCBDispatcher::OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string
 {
     if (&inBrowser != GetActiveBrowser())
         return;
-    auto* signal = ItemSignal(inName);
-    if (signal == nullptr)
-    {
+    if (!mItemSignals.Emit(inName, inText))
         VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
-        return;
-    }
-    if (*signal != nullptr)
-        (**signal)(inText);
 }
 
 void MCBDispatcher::OnRootMouseDown(MCBBrowserCore& inBrowser)

@@ -64,8 +64,6 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
 
 private:
-    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
-
     MCBItemSignals mItemSignals;
     std::unique_ptr<boost::signals2::signal<void(int)>> mActiveBrowserChanged;
     std::vector<MCBBrowserCore*> mBrowsers;

@@ -172,7 +172,7 @@ void MCBFileBrowser::Save()
 
 void MCBFileBrowser::SaveAs()
 {
-    if (mSaveFolder.empty())
+    if (mUserFolderPath.empty())
     {
         // Without a save folder the file would land wherever the host's working folder is.
         VLOG("gui", CLog::kError, GetName(), " : no user folder to save into");
@@ -235,7 +235,7 @@ MCBTreeNode* MCBFileBrowser::SaveImpl(const std::string& inPath)
 
 MCBFileTree::SaveAsPlan MCBFileBrowser::PlanSave(const std::string& inName) const
 {
-    return MCBFileTree::PlanSaveAs(mSaveFolder, inName, mFilter.mExtensions);
+    return MCBFileTree::PlanSaveAs(mUserFolderPath, inName, mFilter.mExtensions);
 }
 
 MCBItemInfo MCBFileBrowser::GetItemInfo(size_t inColumn, size_t inIndex) const

@@ -45,7 +45,9 @@ public:
     const std::list<std::string>& GetUserFolders() const noexcept { return mUserFolders; }
 
     std::string mDefaultItem;
-    std::string mSaveFolder;
+    std::string mUserFolderPath;
+    // The root folders lie in the factory samples folder rather than the resources folder.
+    bool mUsesSampleFolder = false;
 
 protected:
     // The tree of the root folders and user folders, the user folders read again from their file.

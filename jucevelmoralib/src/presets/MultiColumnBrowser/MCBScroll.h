@@ -22,22 +22,22 @@ public:
     };
 
     explicit MCBScroll(Easing::EasingType inEasing = Easing::EasingType::InQuad, uint64_t inDurationMs = 250)
-        : mEasing(inEasing), mDurationMs(inDurationMs)
+        : mEasing(inEasing), mAnimationDurationMs(inDurationMs)
     {
     }
 
     // Returns the position to show at once when there is no animation (duration 0).
     std::optional<int> MoveTo(int inTarget, int inCurrent, int64_t inNow)
     {
-        mTarget = inTarget;
-        if (mDurationMs == 0)
+        mAnimationTargetX = inTarget;
+        if (mAnimationDurationMs == 0)
             return inTarget;
-        if (!mRunning)
+        if (!mIsAnimating)
         {
-            mRunning = true;
-            mStart = inCurrent;
-            mStartTime = inNow;
-            mEndTime = inNow + static_cast<int64_t>(mDurationMs) * 1000000;
+            mIsAnimating = true;
+            mAnimationStartX = inCurrent;
+            mAnimationStartTime = inNow;
+            mAnimationEndTime = inNow + static_cast<int64_t>(mAnimationDurationMs) * 1000000;
         }
         return std::nullopt;
     }
@@ -45,28 +45,30 @@ public:
     // The position at that time; the last step lands on the target and ends the move.
     Step Advance(int64_t inNow)
     {
-        if (mEndTime < inNow)
+        if (mAnimationEndTime < inNow)
         {
-            mRunning = false;
-            return {mTarget, true};
+            mIsAnimating = false;
+            return {mAnimationTargetX, true};
         }
-        const float t = static_cast<float>(inNow - mStartTime) * 0.000001f / static_cast<float>(mDurationMs);
+        const float t =
+            static_cast<float>(inNow - mAnimationStartTime) * 0.000001f / static_cast<float>(mAnimationDurationMs);
         const float e = Easing::Apply(mEasing, t);
-        return {static_cast<int>(std::floor(e * static_cast<float>(mTarget - mStart) + static_cast<float>(mStart))),
+        return {static_cast<int>(std::floor(e * static_cast<float>(mAnimationTargetX - mAnimationStartX) +
+                                            static_cast<float>(mAnimationStartX))),
                 false};
     }
 
-    bool IsRunning() const noexcept { return mRunning; }
-    int GetTarget() const noexcept { return mTarget; }
+    bool IsRunning() const noexcept { return mIsAnimating; }
+    int GetTarget() const noexcept { return mAnimationTargetX; }
 
 private:
     Easing::EasingType mEasing;
-    uint64_t mDurationMs;
-    bool mRunning = false;
-    int mStart = 0;
-    int mTarget = 0;
-    int64_t mStartTime = 0;
-    int64_t mEndTime = 0;
+    uint64_t mAnimationDurationMs;
+    bool mIsAnimating = false;
+    int mAnimationStartX = 0;
+    int mAnimationTargetX = 0;
+    int64_t mAnimationStartTime = 0;
+    int64_t mAnimationEndTime = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

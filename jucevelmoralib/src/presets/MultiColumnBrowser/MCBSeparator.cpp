@@ -27,17 +27,17 @@ std::unique_ptr<MCBSeparator> MCBSeparator::Create(const XmlNode& inNode, const 
     return separator;
 }
 
-void MCBSeparator::Configure(const MCBSeparator& inTemplate, size_t inIndex, size_t inColumns, int inItemHeight,
-                             int inItemWidth)
+void MCBSeparator::ConfigureSeparator(const MCBSeparator& inTemplate, size_t inIndex, size_t inColumns,
+                                      int inItemHeight, int inItemWidth)
 {
     mIsVertical = inTemplate.mIsVertical;
     SetBackgroundColour(inTemplate.GetNormalDrawable().GetBackground().GetColour());
     SetTextColour(inTemplate.GetNormalDrawable().GetTextColour());
     setName(inIndex == mNoIndex ? inTemplate.getName() : inTemplate.getName() + "_" + juce::String(inIndex));
-    Layout(inTemplate, inColumns, inItemHeight, inItemWidth);
+    LayoutSeparator(inTemplate, inColumns, inItemHeight, inItemWidth);
 }
 
-void MCBSeparator::Layout(const MCBSeparator& inTemplate, size_t inColumns, int inItemHeight, int inItemWidth)
+void MCBSeparator::LayoutSeparator(const MCBSeparator& inTemplate, size_t inColumns, int inItemHeight, int inItemWidth)
 {
     const double s = GetScale();
     const auto t = inTemplate.getBounds();

@@ -26,9 +26,10 @@ public:
                                                 DeclarativeUI::SShared& ioShared);
 
     // Takes the template's orientation and looks, its name with the index, then its place.
-    void Configure(const MCBSeparator& inTemplate, size_t inIndex, size_t inColumns, int inItemHeight, int inItemWidth);
+    void ConfigureSeparator(const MCBSeparator& inTemplate, size_t inIndex, size_t inColumns, int inItemHeight,
+                            int inItemWidth);
     // Places the separator after item mIndex in a grid of inColumns cells per row.
-    void Layout(const MCBSeparator& inTemplate, size_t inColumns, int inItemHeight, int inItemWidth);
+    void LayoutSeparator(const MCBSeparator& inTemplate, size_t inColumns, int inItemHeight, int inItemWidth);
 
     const std::vector<std::string>& GetListNames() const noexcept { return mListNames; }
     bool IsVertical() const noexcept { return mIsVertical; }

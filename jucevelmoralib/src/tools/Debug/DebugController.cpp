@@ -227,11 +227,7 @@ void DebugController::OpenWidgetEditor()
 {
     if (mWidgetEditorWindow != nullptr)
         return;
-    WidgetEditorHost host = mWidgetEditorHost;
-    if (!host.mCurrentBuilder)
-        host.mCurrentBuilder = [this]() -> DeclarativeUI::UIBuilder*
-        { return mBaseView != nullptr ? mBaseView->GetBuilder() : nullptr; };
-    auto window = std::make_unique<WidgetEditorWindow>(std::move(host));
+    auto window = std::make_unique<WidgetEditorWindow>(mWidgetEditorHost);
     if (!window->Build())
         return;
     mWidgetEditorWindow = std::move(window);

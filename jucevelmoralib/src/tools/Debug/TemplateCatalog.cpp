@@ -102,18 +102,19 @@ TemplateCatalog TemplateCatalog::Read(const fs::path& inBaseFolder)
     return catalog;
 }
 
-CatalogPage TemplateCatalog::Page(uint64_t inCategory, size_t inPage, int inContainerWidth) const
+CatalogPage TemplateCatalog::Page(uint64_t inCategory, size_t inPage, int inContainerWidth,
+                                  const CatalogLayout& inLayout) const
 {
     CatalogPage page;
     page.mItemCount = inCategory < mCounts.size() ? static_cast<size_t>(mCounts[inCategory]) : 0;
-    page.mPageCount = (page.mItemCount + kItemsPerPage - 1) / kItemsPerPage;
+    page.mPageCount = (page.mItemCount + inLayout.mItemsPerPage - 1) / inLayout.mItemsPerPage;
     if (page.mItemCount != 0)
-        page.mSide = inContainerWidth / static_cast<int>(std::min(page.mItemCount, kColumns)) - kGap;
+        page.mSide = inContainerWidth / static_cast<int>(std::min(page.mItemCount, inLayout.mColumns)) - inLayout.mGap;
     const size_t categoryFirst = static_cast<size_t>(std::accumulate(
         mCounts.begin(), mCounts.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(inCategory, mCounts.size())),
         0));
-    page.mFirst = categoryFirst + kItemsPerPage * inPage;
-    page.mEnd = inPage + 1 == page.mPageCount ? categoryFirst + page.mItemCount : page.mFirst + kItemsPerPage;
+    page.mFirst = categoryFirst + inLayout.mItemsPerPage * inPage;
+    page.mEnd = inPage + 1 == page.mPageCount ? categoryFirst + page.mItemCount : page.mFirst + inLayout.mItemsPerPage;
     page.mEnd = std::min(page.mEnd, mEntries.size());
     page.mPrevious = inPage != 0;
     page.mNext = inPage + 1 != page.mPageCount;

@@ -42,11 +42,18 @@ struct CatalogPage
     bool mBack = false;
 };
 
+// How the catalogue panel lays a page out.
+struct CatalogLayout
+{
+    // The tile size is computed as if this many tiles stood in a row.
+    size_t mColumns = 4;
+    size_t mItemsPerPage = 8;
+    // Pixels taken off each tile's side.
+    int mGap = 20;
+};
+
 struct TemplateCatalog
 {
-    static constexpr size_t kColumns = 4;
-    static constexpr size_t kItemsPerPage = 8;
-    static constexpr int kGap = 20;
     // Larger files are not templates: the catalogue keeps every text in memory.
     static constexpr uintmax_t kMaximumFileSize = 1u << 20;
 
@@ -56,7 +63,8 @@ struct TemplateCatalog
     // folder cannot be listed.
     static TemplateCatalog Read(const std::filesystem::path& inBaseFolder);
 
-    CatalogPage Page(uint64_t inCategory, size_t inPage, int inContainerWidth) const;
+    CatalogPage Page(uint64_t inCategory, size_t inPage, int inContainerWidth,
+                     const CatalogLayout& inLayout = {}) const;
     // The page a "next" click leads to: it never passes the last page.
     static size_t NextPage(size_t inPage, size_t inPageCount) { return inPage + 1 < inPageCount ? inPage + 1 : inPage; }
     static size_t PreviousPage(size_t inPage) { return inPage > 0 ? inPage - 1 : 0; }

@@ -181,7 +181,7 @@ void WidgetEditorCatalogPanel::ShowPage()
 {
     if (!mCatalog || mContainer == nullptr)
         return;
-    mShown = mCatalog->Page(mCategory, mPage, mContainer->getWidth());
+    mShown = mCatalog->Page(mCategory, mPage, mContainer->getWidth(), mLayout);
     for (size_t index = 0; index < mTiles.size(); ++index)
     {
         WidgetTemplateComponent& tile = *mTiles[index];

@@ -82,6 +82,7 @@ private:
     uint64_t mCategory = 0;
     size_t mPage = 0;
     CatalogPage mShown;
+    const CatalogLayout mLayout{};
     std::optional<TemplateCatalog> mCatalog;
     // One per catalogue entry, same order.
     std::vector<std::unique_ptr<WidgetTemplateComponent>> mTiles;

@@ -67,6 +67,11 @@ std::string WidgetEditorHost::PluginName() const
     return std::filesystem::path(GetDyLibFullPath()).stem().string();
 }
 
+DeclarativeUI::UIBuilder* WidgetEditorHost::CurrentBuilder() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetCurrentUIBuilder() : nullptr;
+}
+
 std::unique_ptr<DeclarativeUI::UIBuilder> WidgetEditorHost::CreateBuilder(SmartComponent& ioRoot) const
 {
     std::unique_ptr<DeclarativeUI::UIBuilder> builder;

@@ -33,20 +33,18 @@ namespace Velmora::JuceVelmoraLib::Debug {
 
 class WidgetEditor;
 
-// What the editor's panels need of the running plug-in: its current editor builder (constants,
-// styles, syntax of the product's GUI) and, through its preset manager, new builders of the
-// controller's kind for previews. The debug controller fills it from its root view; without a current
-// builder, previews have no context.
+// What the editor's panels need of the running plug-in, through its preset manager: the current
+// editor builder (constants, styles, syntax of the product's GUI) and new builders of the
+// controller's kind for previews. Without a current builder, previews have no context.
 struct WidgetEditorHost
 {
     IPresetManager* mPresetManager = nullptr;
-    std::function<DeclarativeUI::UIBuilder*()> mCurrentBuilder;
     // The product's GUI file is <name>_gui.xml; the plug-in binary's own name when empty (a seam: the
     // tests run inside their own program).
     std::string mPluginName;
 
     std::string PluginName() const;
-    DeclarativeUI::UIBuilder* CurrentBuilder() const { return mCurrentBuilder ? mCurrentBuilder() : nullptr; }
+    DeclarativeUI::UIBuilder* CurrentBuilder() const;
     // The controller's new builder of the main editor's slot rooted there; null without a controller.
     std::unique_ptr<DeclarativeUI::UIBuilder> CreateBuilder(DeclarativeUI::SmartComponent& ioRoot) const;
 };

@@ -14,6 +14,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -199,21 +200,21 @@ void TutoEditorController::SetShared(DeclarativeUI::SShared* inShared)
 
 void TutoEditorController::SetTutorialPresetFolders(std::string inAbsolute, std::string inRelative)
 {
-    mTutorialPresetFolder = std::move(inAbsolute);
-    mTutorialPresetRelativeFolder = std::move(inRelative);
+    mTutorialsFolder = std::move(inAbsolute);
+    mTutorialsSubfolder = std::move(inRelative);
 }
 
 bool TutoEditorController::SaveCurrentStateAsStepPreset()
 {
     auto* step = CurrentStep();
-    if (!mIsLoaded || step == nullptr || mPresetManager == nullptr || mTutorialPresetFolder.empty())
+    if (!mIsLoaded || step == nullptr || mPresetManager == nullptr || mTutorialsFolder.empty())
         return false;
     std::string saved;
     if (!mPresetManager->SaveCurrentStateToTempPreset(saved) || saved.empty())
         return false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder(mTutorialPresetFolder);
+    const fs::path folder(mTutorialsFolder);
     const std::string name = fs::path(mTutoPath).stem().string() + "_Step" + std::to_string(*mCurrentStep + 1);
     const fs::path target = folder / name;
     const auto fail = [&](const char* inWhat)
@@ -238,12 +239,12 @@ bool TutoEditorController::SaveCurrentStateAsStepPreset()
     }
     if (step->mScreenNode == nullptr)
         return true;
-    step->mPreset = mTutorialPresetRelativeFolder.empty() ? name : mTutorialPresetRelativeFolder + "/" + name;
-    char* value = mDocument->allocate_string(step->mPreset.c_str(), step->mPreset.size() + 1);
+    step->mPreset = mTutorialsSubfolder.empty() ? name : mTutorialsSubfolder + "/" + name;
     if (auto* attribute = step->mScreenNode->first_attribute("preset"))
-        attribute->value(value, step->mPreset.size());
+        attribute->value(xml_tools::AllocateString(*mDocument, step->mPreset), step->mPreset.size());
     else
-        step->mScreenNode->append_attribute(mDocument->allocate_attribute("preset", value, 0, step->mPreset.size()));
+        step->mScreenNode->append_attribute(xml_tools::AllocateCopiedAttribute(
+            *mDocument, "preset", std::strlen("preset"), step->mPreset.data(), step->mPreset.size()));
     return true;
 }
 
@@ -463,12 +464,12 @@ bool TutoEditorController::SetCurrentStepTitle(const std::string& inTitle)
     step.mTitle = inTitle;
     if (step.mScreenNode == nullptr)
         return true;
-    char* value = mDocument->allocate_string(inTitle.c_str(), inTitle.size() + 1);
     if (auto* title = step.mScreenNode->first_attribute("title"))
-        title->value(value, inTitle.size());
+        title->value(xml_tools::AllocateString(*mDocument, inTitle), inTitle.size());
     else if (!inTitle.empty())
         // A screen without a title: the typed one would otherwise be lost at the next save.
-        step.mScreenNode->append_attribute(mDocument->allocate_attribute("title", value, 0, inTitle.size()));
+        step.mScreenNode->append_attribute(xml_tools::AllocateCopiedAttribute(*mDocument, "title", std::strlen("title"),
+                                                                              inTitle.data(), inTitle.size()));
     return true;
 }
 
@@ -694,10 +695,11 @@ void TutoEditorController::AddStep()
     // As when another step is selected: the zones drawn on the current one stay with it.
     StoreZonesOfSelection();
     const size_t insertAt = mCurrentStep ? *mCurrentStep + 1 : mSteps.size();
-    auto* screen = mDocument->allocate_node(rapidxml::node_element, "screen");
-    screen->append_attribute(mDocument->allocate_attribute("cond", "next"));
-    screen->append_attribute(mDocument->allocate_attribute("components", ""));
-    screen->append_attribute(mDocument->allocate_attribute("title", "No Title"));
+    auto* screen =
+        xml_tools::AllocateCopiedNode(*mDocument, rapidxml::node_element, "screen", std::strlen("screen"), nullptr, 0);
+    xml_tools::AddAttribute(*mDocument, *screen, "cond", "next");
+    xml_tools::AddAttribute(*mDocument, *screen, "components", "");
+    xml_tools::AddAttribute(*mDocument, *screen, "title", "No Title");
     TutoEditor::StepController step;
     // Numbers stay unique when steps were removed: one past the largest in use.
     size_t next = 0;

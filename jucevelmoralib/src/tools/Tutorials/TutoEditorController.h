@@ -198,8 +198,8 @@ public:
     void SetDebugMode(bool inDebugMode) noexcept { mDebugMode = inDebugMode; }
     bool IsDebugMode() const noexcept { return mDebugMode; }
     // The folder of the tutorials' presets (the absolute one above), copied by Export All.
-    void SetTutorialsFolder(std::string inFolder) { mTutorialPresetFolder = std::move(inFolder); }
-    const std::string& GetTutorialsFolder() const noexcept { return mTutorialPresetFolder; }
+    void SetTutorialsFolder(std::string inFolder) { mTutorialsFolder = std::move(inFolder); }
+    const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
 
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
@@ -236,8 +236,8 @@ private:
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMainViewport;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mBottomToolbar;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
-    std::string mTutorialPresetFolder;
-    std::string mTutorialPresetRelativeFolder;
+    std::string mTutorialsFolder;
+    std::string mTutorialsSubfolder;
     int mEditMode = 0;
     int mSelectedSignalRow = 0;
     float mScale = 1.0f;

@@ -20,7 +20,7 @@ namespace Velmora::Tutorials {
 
 namespace {
 
-const TutoTextStyle& StyleOf(const TutoTextStyles& inStyles, TutoTextKind inKind)
+const TutoListTextStyle& StyleOf(const TutoListTextStyles& inStyles, TutoTextKind inKind)
 {
     return inStyles[static_cast<size_t>(inKind)];
 }
@@ -104,7 +104,7 @@ std::unique_ptr<TutoListComponent> TutoListComponent::Create(const rapidxml::xml
                                                              DeclarativeUI::SShared& ioShared)
 {
     auto list = std::make_unique<TutoListComponent>(inName);
-    list->mTextStyles = ReadTutoTextStyles(inNode, ioShared, true);
+    list->mTextStyles = ReadTutoListTextStyles(inNode, ioShared);
     return list;
 }
 
@@ -140,9 +140,9 @@ void TutoListComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
 void TutoListComponent::AddGroup(const std::string& inCategory, const std::vector<std::string>& inNames)
 {
-    auto group =
-        std::find_if(mGroups.begin(), mGroups.end(),
-                     [&](const Group& inGroup) { return inGroup.mHeader->getName().toStdString() == inCategory; });
+    auto group = std::find_if(mGroups.begin(), mGroups.end(),
+                              [&](const TutoListGroup& inGroup)
+                              { return inGroup.mHeader->getName().toStdString() == inCategory; });
     if (group != mGroups.end())
     {
         while (!group->mItems.empty())
@@ -153,7 +153,7 @@ void TutoListComponent::AddGroup(const std::string& inCategory, const std::vecto
     }
     else
     {
-        mGroups.push_back(Group{std::make_unique<SmartComponent>(inCategory), {}});
+        mGroups.push_back(TutoListGroup{std::make_unique<SmartComponent>(inCategory), {}});
         group = std::prev(mGroups.end());
     }
     if (mTutorialAction != nullptr && mTutorialAction->HasCategories())
@@ -213,7 +213,7 @@ void TutoListComponent::LayoutChildren()
 
     int y = 0;
     // Places one block at y and returns its height in pixels.
-    const auto place = [&](SmartComponent& ioBlock, const juce::Font& inFont, const TutoTextStyle& inStyle)
+    const auto place = [&](SmartComponent& ioBlock, const juce::Font& inFont, const TutoListTextStyle& inStyle)
     {
         const float measured =
             MeasureTutoText(inFont, ioBlock.GetNormalDrawable().GetText(), measureWidth, juce::Justification::left);

@@ -18,6 +18,13 @@ namespace Velmora::Tutorials {
 // The one entry the "Routing Help" group shows: the current host's, else "Unknown Host", else none.
 std::optional<std::string> ChooseRoutingHelpEntry(const std::vector<std::string>& inNames, const std::string& inHost);
 
+// One category of the list: its header and one entry per tutorial.
+struct TutoListGroup
+{
+    std::unique_ptr<DeclarativeUI::SmartComponent> mHeader;
+    std::vector<std::unique_ptr<JuceVelmoraLib::Button>> mItems;
+};
+
 // The tutorial panel's list: a title, then per category a header and one entry per tutorial. It also
 // holds the step box's counter and its Next, Prev and Close buttons, which the tutorial action drives.
 //
@@ -28,12 +35,6 @@ class TutoListComponent : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr std::string_view kTag = "tuto-list";
-
-    struct Group
-    {
-        std::unique_ptr<DeclarativeUI::SmartComponent> mHeader;
-        std::vector<std::unique_ptr<JuceVelmoraLib::Button>> mItems;
-    };
 
     explicit TutoListComponent(const std::string& inName);
     ~TutoListComponent() override;
@@ -57,16 +58,16 @@ public:
     void SetStepBoxVisible(bool inVisible) override;
     void SetStepsText(const std::string& inText) override;
 
-    void SetStyles(const TutoTextStyles& inStyles) { mTextStyles = inStyles; }
-    const TutoTextStyles& GetStyles() const noexcept { return mTextStyles; }
-    const std::vector<Group>& GetGroups() const noexcept { return mGroups; }
+    void SetStyles(const TutoListTextStyles& inStyles) { mTextStyles = inStyles; }
+    const TutoListTextStyles& GetStyles() const noexcept { return mTextStyles; }
+    const std::vector<TutoListGroup>& GetGroups() const noexcept { return mGroups; }
     const DeclarativeUI::SmartComponent* GetListTitle() const noexcept { return mListTitle.get(); }
     TutorialAction* GetTutorialAction() const noexcept { return mTutorialAction; }
 
 private:
     void StopListening();
 
-    std::vector<Group> mGroups;
+    std::vector<TutoListGroup> mGroups;
     DeclarativeUI::SmartComponent* mStepBox = nullptr;
     DeclarativeUI::SmartComponent* mNextButton = nullptr;
     DeclarativeUI::SmartComponent* mPrevButton = nullptr;
@@ -75,7 +76,7 @@ private:
     std::unique_ptr<DeclarativeUI::SmartComponent> mListTitle;
     std::string mNextText;
     TutorialAction* mTutorialAction = nullptr;
-    TutoTextStyles mTextStyles;
+    TutoListTextStyles mTextStyles;
 };
 
 } // namespace Velmora::Tutorials

@@ -271,7 +271,7 @@ void TutoStepEditor::Refresh()
 
 void TutoStepEditor::paint(juce::Graphics& ioGraphics)
 {
-    ioGraphics.fillAll(juce::Colour(0xFF27272D));
+    ioGraphics.fillAll(mBackgroundColour);
 }
 
 void TutoStepEditor::TitleChanged()
@@ -294,7 +294,7 @@ void TutoStepEditor::CheckSpell()
     for (const auto& warning : warnings)
     {
         auto label = std::make_unique<juce::Label>(juce::String(), JuceVelmoraLib::ToJuceText(warning));
-        label->setFont(juce::Font(16.0f));
+        label->setFont(juce::Font(static_cast<float>(mWarningLineHeight)));
         mWarnings.addAndMakeVisible(*label);
         mWarningLabels.push_back(std::move(label));
     }
@@ -325,42 +325,47 @@ void TutoStepEditor::buttonClicked(juce::Button* inButton)
 
 void TutoStepEditor::resized()
 {
-    const int m = 10;
+    const int m = mMargin;
     const int width = getWidth();
     const int height = getHeight();
+    mBottomButtonWidth = width / 6;
     const auto textWidth = [](const juce::Label& inLabel)
     { return static_cast<int>(std::ceil(inLabel.getFont().getStringWidthFloat(inLabel.getText()))); };
     const int titleWidth = textWidth(mTitleLabel) + m;
-    mTitleLabel.setBounds(m, 0, titleWidth, 30);
-    mTitleEditor.setBounds(2 * m + titleWidth, 0, 250, 30);
-    mPresetLabel.setBounds((width - 250) / 2, 0, 250, 30);
-    mSavePresetButton.setBounds(width - 250, 0, 250, 30);
+    mTitleLabel.setBounds(m, 0, titleWidth, mRowHeight);
+    mTitleEditor.setBounds(2 * m + titleWidth, 0, mWideWidth, mRowHeight);
+    mPresetLabel.setBounds((width - mWideWidth) / 2, 0, mWideWidth, mRowHeight);
+    mSavePresetButton.setBounds(width - mWideWidth, 0, mWideWidth, mRowHeight);
     for (int row = 0; row < TutoEditor::kSignalRowCount; ++row)
     {
         const int x = 2 * m + row * (m + width / 8);
         mSignalButtons[row]->setBounds(x, 2 * m + 30, width / 8, 30);
         mSlotBoxes[row]->setBounds(x, 80, width / 8, 30);
     }
-    const int substepsTop = 50 + 5 + 60;
+    const int substepsTop = 50 + mSubstepGap + 60;
     // Five sixths in single precision, truncated.
-    const int substepsHeight = static_cast<int>(static_cast<float>(height) * 0.8333333f) - (50 + 5 + 2 * m + 60 + 30);
+    const int substepsHeight =
+        static_cast<int>(static_cast<float>(height) * 0.8333333f) - (50 + mSubstepGap + 2 * m + 60 + mBottomRowHeight);
     mSubstepsViewport.setBounds(2 * m, substepsTop, std::max(0, width - 3 * m), std::max(0, substepsHeight));
-    mSubsteps.setSize(std::max(0, width - 4 * m), 65 * static_cast<int>(mSubstepViews.size()));
+    const int substepPitch = mSubstepHeight + mSubstepGap;
+    mSubsteps.setSize(std::max(0, width - 4 * m), substepPitch * static_cast<int>(mSubstepViews.size()));
     for (size_t i = 0; i < mSubstepViews.size(); ++i)
-        mSubstepViews[i]->setBounds(0, 65 * static_cast<int>(i), mSubsteps.getWidth(), 60);
+        mSubstepViews[i]->setBounds(0, substepPitch * static_cast<int>(i), mSubsteps.getWidth(), mSubstepHeight);
     const int bottom = substepsTop + substepsHeight;
     const int spellWidth = textWidth(mSpellLabel);
     mSpellLabel.setBounds(0, bottom + m, spellWidth, 20);
     mCheckSpellButton.setBounds(m + spellWidth, bottom + m, spellWidth, 20);
     mWarningsViewport.setBounds(0, bottom + m + 20, std::max(0, width - 2 * m),
-                                std::max(0, height - bottom - 2 * m - 30 - 20));
-    mWarnings.setSize(width, 16 * static_cast<int>(mWarningLabels.size()));
+                                std::max(0, height - bottom - 2 * m - mBottomRowHeight - 20));
+    mWarnings.setSize(width, mWarningLineHeight * static_cast<int>(mWarningLabels.size()));
     for (size_t i = 0; i < mWarningLabels.size(); ++i)
-        mWarningLabels[i]->setBounds(0, 16 * static_cast<int>(i), std::max(0, width - 4 * m), 16);
-    const int bottomWidth = width / 6;
-    mAddTextButton.setBounds(0, height - 30, bottomWidth, 30);
-    mComponentSelectionButton.setBounds(width - 2 * bottomWidth, height - 30, bottomWidth, 30);
-    mZonesButton.setBounds(width - bottomWidth, height - 30, bottomWidth, 30);
+        mWarningLabels[i]->setBounds(0, mWarningLineHeight * static_cast<int>(i), std::max(0, width - 4 * m),
+                                     mWarningLineHeight);
+    const int bottomTop = height - mBottomRowHeight;
+    mAddTextButton.setBounds(0, bottomTop, mBottomButtonWidth, mBottomRowHeight);
+    mComponentSelectionButton.setBounds(width - 2 * mBottomButtonWidth, bottomTop, mBottomButtonWidth,
+                                        mBottomRowHeight);
+    mZonesButton.setBounds(width - mBottomButtonWidth, bottomTop, mBottomButtonWidth, mBottomRowHeight);
 }
 
 } // namespace Velmora::Tutorials

@@ -109,6 +109,17 @@ private:
     juce::TextButton mZonesButton{"Zones Editor"};
     juce::TextButton mCheckSpellButton{"Check Spell"};
     std::vector<std::unique_ptr<juce::Label>> mWarningLabels;
+    // The three bottom buttons' width: a sixth of the editor's once laid out.
+    int mBottomButtonWidth = 50;
+    const juce::Colour mBackgroundColour{0xFF27272Du};
+    const int mBottomRowHeight = 30;
+    const int mWideWidth = 250;
+    const int mRowHeight = 30;
+    // Also the warning labels' font height.
+    const int mWarningLineHeight = 16;
+    const int mSubstepHeight = 60;
+    const int mSubstepGap = 5;
+    const int mMargin = 10;
 };
 
 } // namespace Velmora::Tutorials

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <type_traits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Tutorials/TutoTextDisplay.cpp"
@@ -32,12 +33,11 @@ void Required(std::string_view inName, const rapidxml::xml_node<>& inNode, const
                                           {});
 }
 
-} // namespace
-
-TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
-                                  bool inWithTextX, std::string_view inSource)
+template <class Style>
+std::array<Style, kTutoTextKindCount> ReadStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                                                 std::string_view inSource)
 {
-    TutoTextStyles styles;
+    std::array<Style, kTutoTextKindCount> styles;
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     for (int32_t kind = 0; kind < kTutoTextKindCount; ++kind)
     {
@@ -62,7 +62,7 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, Declarativ
             XMLUtils::GetIntAttribute("text-y", child, style, 0, ioShared.GetDoubleConstants(), kMax));
         target.mUppercase =
             XMLUtils::GetAttribute<bool>("uppercase", child, style, false, ioShared.GetDoubleConstants());
-        if (inWithTextX)
+        if constexpr (std::is_same_v<Style, TutoListTextStyle>)
         {
             Required("text-x", *child, style, inSource, __LINE__);
             target.mTextX = static_cast<float>(
@@ -70,6 +70,19 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, Declarativ
         }
     }
     return styles;
+}
+
+} // namespace
+
+TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                                  std::string_view inSource)
+{
+    return ReadStyles<TutoTextStyle>(inNode, ioShared, inSource);
+}
+
+TutoListTextStyles ReadTutoListTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
+{
+    return ReadStyles<TutoListTextStyle>(inNode, ioShared, {});
 }
 
 float MeasureTutoText(const juce::Font& inFont, const std::string& inText, float inWidth,
@@ -113,7 +126,7 @@ std::unique_ptr<TutoTextDisplay> TutoTextDisplay::Create(const rapidxml::xml_nod
                                                          DeclarativeUI::SShared& ioShared)
 {
     auto display = std::make_unique<TutoTextDisplay>(inName);
-    display->mStyles = ReadTutoTextStyles(inNode, ioShared, false, VELMORA_LOCATION);
+    display->mStyles = ReadTutoTextStyles(inNode, ioShared, VELMORA_LOCATION);
     return display;
 }
 

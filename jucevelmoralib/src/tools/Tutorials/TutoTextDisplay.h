@@ -21,17 +21,24 @@ struct TutoTextStyle
     uint32_t mTextColour = 0xFFFFFFFFu;
     float mTextY = 8.0f;
     bool mUppercase = false;
-    // Read only by the tutorial list.
+};
+
+// The tutorial list's style of a kind: the text display's, and the block's left offset.
+struct TutoListTextStyle : TutoTextStyle
+{
     float mTextX = 0.0f;
 };
 
 using TutoTextStyles = std::array<TutoTextStyle, kTutoTextKindCount>;
+using TutoListTextStyles = std::array<TutoListTextStyle, kTutoTextKindCount>;
 
-// The eleven per-kind styles of a node ("title" ... "above-header" children); with inWithTextX the list's
-// "text-x" is required too. A missing required attribute throws, located at inSource when one is given
-// (the reading widget's own source), else where the UI builder's attribute readers throw.
+// The eleven per-kind styles of a node ("title" ... "above-header" children). A missing required
+// attribute throws, located at inSource when one is given (the reading widget's own source), else where
+// the UI builder's attribute readers throw.
 TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
-                                  bool inWithTextX, std::string_view inSource = {});
+                                  std::string_view inSource = {});
+// The same for the tutorial list, whose styles also require "text-x".
+TutoListTextStyles ReadTutoListTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
 
 // The height of the box of all glyphs (white space included) of a text laid out at a maximum line width;
 // 0 for an empty text.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <locale>
@@ -60,8 +61,8 @@ void SetNamesAttribute(XmlDocument& ioDocument, XmlNode& ioScreen, const char* i
     }
     if (inText.empty())
         return;
-    XmlAttribute* added = ioDocument.allocate_attribute(
-        xml_tools::AllocateString(ioDocument, inName), xml_tools::AllocateString(ioDocument, inText), 0, inText.size());
+    XmlAttribute* added =
+        xml_tools::AllocateCopiedAttribute(ioDocument, inName, std::strlen(inName), inText.data(), inText.size());
     if (XmlAttribute* text = ioScreen.first_attribute("text"))
         ioScreen.insert_attribute(text, added);
     else
@@ -70,7 +71,8 @@ void SetNamesAttribute(XmlDocument& ioDocument, XmlNode& ioScreen, const char* i
 
 XmlNode* NewChild(XmlDocument& ioDocument, XmlNode& ioParent, const char* inName)
 {
-    XmlNode* child = ioDocument.allocate_node(rapidxml::node_element, inName);
+    XmlNode* child =
+        xml_tools::AllocateCopiedNode(ioDocument, rapidxml::node_element, inName, std::strlen(inName), nullptr, 0);
     ioParent.append_node(child);
     return child;
 }

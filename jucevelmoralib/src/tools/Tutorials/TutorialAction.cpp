@@ -333,7 +333,7 @@ bool TutorialAction::LoadTuto(int32_t inRow)
     const Tutorial& tutorial = mTutorials[row];
     mCurrentCloseAction = tutorial.mCloseAction;
     mRunningActions = tutorial.mActions;
-    mCurrentStep.reset();
+    mCurrentAction = nullptr;
     // Most hosts have no routing-help tutorial of their own: nothing to say when this one is not it.
     if (FindTutorial(mHostName) == inRow)
         mTutoHelpLaunched();
@@ -364,16 +364,17 @@ bool TutorialAction::ChangeStep(bool inForward)
     if (mRunningActions.empty())
         return CloseTuto();
     size_t index = 0;
-    if (mCurrentStep)
+    if (mCurrentAction != nullptr)
     {
-        if (!inForward && *mCurrentStep == 0)
+        if (!inForward && mCurrentStepIndex == 0)
             return CloseTuto();
-        index = inForward ? *mCurrentStep + 1 : *mCurrentStep - 1;
+        index = inForward ? mCurrentStepIndex + 1 : mCurrentStepIndex - 1;
     }
     if (index >= mRunningActions.size())
         return CloseTuto();
-    mCurrentStep = index;
-    const Action& action = mRunningActions[index];
+    mCurrentStepIndex = index;
+    mCurrentAction = &mRunningActions[index];
+    const Action& action = *mCurrentAction;
     mTutoList->SetNextText(index + 1 == mRunningActions.size() ? std::string("Close") : mTutoList->GetSavedNextText());
     if (!ExecuteAction(&action))
         return false;
@@ -411,7 +412,7 @@ bool TutorialAction::CloseTuto()
     mTutoLaunched(0);
     mTutoClosedVoid();
     HoldAnimators(false);
-    mCurrentStep.reset();
+    mCurrentAction = nullptr;
     mRunningActions.clear();
     if (mMain != nullptr && mFocus != nullptr)
     {

@@ -123,7 +123,10 @@ public:
     const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
     bool HasCategories() const noexcept { return mHasCategories; }
     int32_t GetCurrentTutorialIndex() const noexcept { return mCurrentTutorialIndex; }
-    std::optional<size_t> GetCurrentStepIndex() const noexcept { return mCurrentStep; }
+    std::optional<size_t> GetCurrentStepIndex() const noexcept
+    {
+        return mCurrentAction != nullptr ? std::optional<size_t>(mCurrentStepIndex) : std::nullopt;
+    }
     // The tutorial loaded last (kept after it closes), or none.
     const std::optional<size_t>& GetCurrentTutorial() const noexcept { return mCurrentTutorial; }
 
@@ -146,7 +149,9 @@ private:
     std::string mListTitleText;
     std::string mActionName;
     std::vector<Action> mRunningActions;
-    std::optional<size_t> mCurrentStep;
+    // The step on screen, an entry of mRunningActions (null: none), and its index there.
+    const Action* mCurrentAction = nullptr;
+    size_t mCurrentStepIndex = 0;
     int32_t mCurrentTutorialIndex = -1;
     std::string mNewsTutoName;
     DeclarativeUI::SShared& mShared;

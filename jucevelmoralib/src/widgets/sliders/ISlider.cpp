@@ -440,7 +440,7 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
                     source.enableUnboundedMouseMovement(true, false);
                 }
                 uint32_t id = GetMainParamId();
-                if (!HandleMouseEvent(kPress, inEvent, id))
+                if (!HandleMouseEvent(MouseEventKind::Down, inEvent, id))
                 {
                     mMouseParamId = id;
                     BeginDrag(inEvent, id, GetSliderValue(id));
@@ -629,7 +629,7 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
                     return;
                 }
                 uint32_t id = GetMainParamId();
-                const bool handled = HandleMouseEvent(kRelease, inEvent, id);
+                const bool handled = HandleMouseEvent(MouseEventKind::Up, inEvent, id);
                 EndOpenGestures();
                 if (!handled)
                 {
@@ -675,7 +675,8 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
                 if (IsLearning(main))
                     return;
                 uint32_t id = main;
-                if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
+                if (!HandleMouseEvent(MouseEventKind::DoubleClick, inEvent, id) &&
+                    GetParamController(id).IsResetable() != 0)
                 {
                     mFineRemainder = 0.0f;
                     float value = 0.0f;
@@ -752,9 +753,9 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
                                         inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime,
                                         {}, inEvent.eventTime, inEvent.getNumberOfClicks(), true);
             mDragAnchorLocal = 0.0f;
-            mDragEventKind = kWheelDragStep;
+            mDragEventKind = MouseEventKind::WheelDrag;
             mouseDrag(drag);
-            mDragEventKind = kDragStep;
+            mDragEventKind = MouseEventKind::Drag;
             if (!mDragOutOfRange)
                 mWheelPosition = position;
         });
@@ -774,7 +775,7 @@ void ISlider::mouseEnter(const juce::MouseEvent& inEvent)
                 if (mHoverAnimation)
                     RestartHoverTimer(true);
                 SmartComponent::mouseEnter(inEvent);
-                HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+                HandleMouseEvent(MouseEventKind::EnterExit, inEvent, mMouseParamId);
             });
 }
 
@@ -789,7 +790,7 @@ void ISlider::mouseExit(const juce::MouseEvent& inEvent)
                     RestartHoverTimer(false);
                 mDragging = false;
                 SmartComponent::mouseExit(inEvent);
-                HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+                HandleMouseEvent(MouseEventKind::EnterExit, inEvent, mMouseParamId);
             });
 }
 
@@ -799,7 +800,7 @@ void ISlider::mouseMove(const juce::MouseEvent& inEvent)
             [&]
             {
                 SmartComponent::mouseMove(inEvent);
-                HandleMouseEvent(kMove, inEvent, mMouseParamId);
+                HandleMouseEvent(MouseEventKind::Move, inEvent, mMouseParamId);
                 if (mMouseParamId == kNoParamId)
                     mMouseParamId = GetParamIdFromIdx(0);
             });

@@ -128,16 +128,21 @@ struct FeedbackRange
 class ISlider : public SmartComponent, public IViewControlled, public ISliderAttribute
 {
 public:
-    // Mouse event kinds handed to HandleMouseEvent.
-    enum MouseKind : int
+    // The kinds of mouse event handed to HandleMouseEvent, plain integers every hook compares with
+    // (a struct around them: Drag is also an operation of the slider).
+    struct MouseEventKind
     {
-        kPress = 0,
-        kRelease = 1,
-        kDragStep = 2,
-        kDoubleClick = 3,
-        kWheelDragStep = 4,
-        kEnterOrExit = 5,
-        kMove = 6,
+        enum : int
+        {
+            Down = 0,
+            Up = 1,
+            Drag = 2,
+            DoubleClick = 3,
+            // A wheel move replayed as a drag.
+            WheelDrag = 4,
+            EnterExit = 5,
+            Move = 6,
+        };
     };
     static constexpr std::string_view kViewName = "slider";
     static constexpr float kNoOverride = 1000.0f;
@@ -279,7 +284,7 @@ public:
     float mWheelPosition = 0.0f;
     bool mDragOutOfRange = false;
     float mSmoothWheelAccumulator = 0.0f;
-    int32_t mDragEventKind = kDragStep;
+    int32_t mDragEventKind = MouseEventKind::Drag;
     float mGhostValue = -1.0f;
     float mFineRemainder = 0.0f;
     ISliderTimerReset mResetTimer{*this};

@@ -49,7 +49,7 @@ public:
 };
 
 // The mouse event kinds and the answer of a value hook under the names the features use.
-using SliderMouseEventKind = ISlider::MouseKind;
+using SliderMouseEventKind = ISlider::MouseEventKind;
 using NewValue = std::pair<float, bool>;
 
 // The one text of a tag's type: GetTypeName, the map's "type" and the registry all see this object,
@@ -244,8 +244,11 @@ public:
     {
     }
 
-    ISlider& GetSlider() override { return *this; }
-    const ISlider& GetSlider() const override { return *this; }
+    // The composition itself: every feature reaches its slider through these.
+    SliderComposer& GetComposedSlider() { return *this; }
+    const SliderComposer& GetComposedSlider() const { return *this; }
+    ISlider& GetSlider() override { return GetComposedSlider(); }
+    const ISlider& GetSlider() const override { return GetComposedSlider(); }
 
     // The features that have one hook, in the tag's order: each chain is one fold over them, and no
     // code at all where none has it (a lambda per feature and chain was a third of the registry's
@@ -304,14 +307,7 @@ public:
     // next call.
     const JuceVelmoraLib::AttributesMap& GetAttributesMap() const override
     {
-        static const JuceVelmoraLib::AttributesMap sMap = [this]<class... Fs>(SliderTypeList<Fs...>)
-        {
-            // The view's map is a static of its own: the instance only reaches it.
-            JuceVelmoraLib::AttributesMap map(View::kViewName, this->View::GetAttributesMap());
-            map.DefConstant("type", JuceVelmoraLib::AttributeValue::Ref(kSliderTypeText<Tag>));
-            (Fs::AddAttributesToMap(map), ...);
-            return map;
-        }(Having<SliderHooks::AddsToMap<Features>...>{});
+        static const JuceVelmoraLib::AttributesMap sMap = BuildAttributesMap();
         return sMap;
     }
 
@@ -417,6 +413,19 @@ public:
     }
 
 private:
+    // The view's entries, the tag's constant "type", then each feature's block in the tag's order.
+    JuceVelmoraLib::AttributesMap BuildAttributesMap() const
+    {
+        return [this]<class... Fs>(SliderTypeList<Fs...>)
+        {
+            // The view's map is a static of its own: the instance only reaches it.
+            JuceVelmoraLib::AttributesMap map(View::kViewName, this->View::GetAttributesMap());
+            map.DefConstant("type", JuceVelmoraLib::AttributeValue::Ref(kSliderTypeText<Tag>));
+            (Fs::AddAttributesToMap(map), ...);
+            return map;
+        }(Having<SliderHooks::AddsToMap<Features>...>{});
+    }
+
     static constexpr SliderFeatureRow kFeatureRows[] = {
         {kSliderFeatureName<Features>, SliderHooks::kOpsOf<Features>}...};
 };

@@ -96,37 +96,143 @@ std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_
     return nullptr;
 }
 
-template <class View, std::size_t kFirstTag>
+template <class View, std::size_t kFirstTag, std::size_t kEndTag>
 std::unique_ptr<ISlider> DispatchByTag(std::string_view inType, const rapidxml::xml_node<>& inNode,
                                        const std::string& inName, JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                        SShared& ioShared)
 {
     const std::span<const SliderRegistryRow> rows = SliderRegistry<View>();
-    for (std::size_t tag = kFirstTag; tag < rows.size(); ++tag)
+    for (std::size_t tag = kFirstTag; tag < std::min(rows.size(), kEndTag); ++tag)
         if (rows[tag].mType == inType)
             return BuildComposedSlider(rows[tag].mAllocate, inNode, inName, inMidiManager, ioShared);
     return nullptr;
 }
 
-#define VELMORA_DISPATCH_BY_TAG(View, First)                                                                           \
-    template std::unique_ptr<ISlider> DispatchByTag<View, First>(std::string_view, const rapidxml::xml_node<>&,        \
-                                                                 const std::string&,                                   \
-                                                                 JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
-VELMORA_DISPATCH_BY_TAG(ISlider, 1)
-VELMORA_DISPATCH_BY_TAG(SoftBar, 1)
-VELMORA_DISPATCH_BY_TAG(SoftKnob, 1)
-VELMORA_DISPATCH_BY_TAG(SoftImageKnob, 1)
-VELMORA_DISPATCH_BY_TAG(SlidingKnob, 1)
-VELMORA_DISPATCH_BY_TAG(ImageSlider, 1)
-VELMORA_DISPATCH_BY_TAG(TextSlider, 1)
-VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 1)
-VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 1)
-VELMORA_DISPATCH_BY_TAG(TextSlider, 38)
-VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 7)
-VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 6)
-VELMORA_DISPATCH_BY_TAG(SlidingKnob, 6)
-VELMORA_DISPATCH_BY_TAG(ImageSlider, 7)
+#define VELMORA_DISPATCH_BY_TAG(View, First, End)                                                                      \
+    template std::unique_ptr<ISlider> DispatchByTag<View, First, End>(                                                 \
+        std::string_view, const rapidxml::xml_node<>&, const std::string&, JuceVelmoraLib::IMidiAssignmentManager*,    \
+        SShared&);
+// The blocks of the chain below.
+constexpr std::size_t kLastTag = static_cast<std::size_t>(-1);
+VELMORA_DISPATCH_BY_TAG(SoftKnob, 1, kLastTag)
+VELMORA_DISPATCH_BY_TAG(TextSlider, 1, kLastTag)
+VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 1, kLastTag)
+VELMORA_DISPATCH_BY_TAG(ISlider, 1, 5)
+VELMORA_DISPATCH_BY_TAG(ISlider, 5, 13)
+VELMORA_DISPATCH_BY_TAG(ISlider, 13, 21)
+VELMORA_DISPATCH_BY_TAG(ISlider, 21, kLastTag)
+VELMORA_DISPATCH_BY_TAG(SoftBar, 1, 7)
+VELMORA_DISPATCH_BY_TAG(SoftBar, 7, kLastTag)
+VELMORA_DISPATCH_BY_TAG(SoftImageKnob, 1, 7)
+VELMORA_DISPATCH_BY_TAG(SoftImageKnob, 7, kLastTag)
+VELMORA_DISPATCH_BY_TAG(SlidingKnob, 1, 6)
+VELMORA_DISPATCH_BY_TAG(SlidingKnob, 6, kLastTag)
+VELMORA_DISPATCH_BY_TAG(ImageSlider, 1, 7)
+VELMORA_DISPATCH_BY_TAG(ImageSlider, 7, kLastTag)
+VELMORA_DISPATCH_BY_TAG(TextSlider, 38, kLastTag)
+VELMORA_DISPATCH_BY_TAG(ImageTextSlider, 7, kLastTag)
+VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 1, 6)
+VELMORA_DISPATCH_BY_TAG(CurveSlopeSlider, 6, kLastTag)
 #undef VELMORA_DISPATCH_BY_TAG
+
+std::unique_ptr<ISlider> CreateUntypedSlider(std::string_view inView, std::string_view inType,
+                                             const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    if (!inType.empty())
+        return nullptr;
+    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateTypedSlider(std::string_view inView, std::string_view inType,
+                                           const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    if (inView == ISlider::kViewName)
+    {
+        if (auto slider = DispatchByTag<ISlider, 1, 5>(inType, inNode, inName, inMidiManager, ioShared))
+            return slider;
+        return CreatePlainSliderBlock2(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    if (inView == SoftBar::kViewName)
+    {
+        if (auto slider = DispatchByTag<SoftBar, 1, 7>(inType, inNode, inName, inMidiManager, ioShared))
+            return slider;
+        return CreateSoftBarByType(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    return CreateSliderByView(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreatePlainSliderBlock2(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared)
+{
+    if (auto slider = DispatchByTag<ISlider, 5, 13>(inType, inNode, inName, inMidiManager, ioShared))
+        return slider;
+    return CreatePlainSliderBlock3(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreatePlainSliderBlock3(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared)
+{
+    if (auto slider = DispatchByTag<ISlider, 13, 21>(inType, inNode, inName, inMidiManager, ioShared))
+        return slider;
+    return CreatePlainSliderBlock4(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreatePlainSliderBlock4(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared)
+{
+    return DispatchByTag<ISlider, 21>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSoftBarByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                             const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    return DispatchByTag<SoftBar, 7>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSliderByView(std::string_view inView, std::string_view inType,
+                                            const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    if (inView == SoftKnob::kViewName)
+        return CreateSoftKnobByType(inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == SoftImageKnob::kViewName)
+        return CreateSoftImageKnobByType(inType, inNode, inName, inMidiManager, ioShared);
+    return CreateSliderForElevenLetterView(inView, inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSoftKnobByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                              const std::string& inName,
+                                              JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+{
+    return DispatchByTag<SoftKnob>(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSoftImageKnobByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                   const std::string& inName,
+                                                   JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                   SShared& ioShared)
+{
+    if (auto slider = DispatchByTag<SoftImageKnob, 1, 7>(inType, inNode, inName, inMidiManager, ioShared))
+        return slider;
+    return CreateSoftImageKnobComposition(inType, inNode, inName, inMidiManager, ioShared);
+}
+
+std::unique_ptr<ISlider> CreateSoftImageKnobComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                        const std::string& inName,
+                                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                        SShared& ioShared)
+{
+    return DispatchByTag<SoftImageKnob, 7>(inType, inNode, inName, inMidiManager, ioShared);
+}
 
 std::unique_ptr<ISlider> CreateTextSlider(std::string_view inType, const rapidxml::xml_node<>& inNode,
                                           const std::string& inName,
@@ -155,29 +261,38 @@ std::unique_ptr<ISlider> CreateSliderForElevenLetterView(std::string_view inView
                                                          JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                                          SShared& ioShared)
 {
+    if (inView.size() != SlidingKnob::kViewName.size())
+        return DispatchByView(inView, inType, inNode, inName, inMidiManager, ioShared);
     if (inView == SlidingKnob::kViewName)
     {
-        constexpr std::size_t kOwnTags = 6;
-        const std::span<const SliderRegistryRow> rows = SliderRegistry<SlidingKnob>().first(kOwnTags);
-        for (std::size_t tag = 1; tag < rows.size(); ++tag)
-            if (rows[tag].mType == inType)
-                return BuildComposedSlider(rows[tag].mAllocate, inNode, inName, inMidiManager, ioShared);
+        if (auto slider = DispatchByTag<SlidingKnob, 1, 6>(inType, inNode, inName, inMidiManager, ioShared))
+            return slider;
         return CreateSlidingKnobComposition(inType, inNode, inName, inMidiManager, ioShared);
     }
-    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == ImageSlider::kViewName)
+    {
+        if (auto slider = DispatchByTag<ImageSlider, 1, 7>(inType, inNode, inName, inMidiManager, ioShared))
+            return slider;
+        return DispatchByTag<ImageSlider, 7>(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    return DispatchByView(inView, inType, inNode, inName, inMidiManager, ioShared);
 }
 
 std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
                                         const rapidxml::xml_node<>& inNode, const std::string& inName,
                                         JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
-    if (inView.size() == SlidingKnob::kViewName.size())
-        return CreateSliderForElevenLetterView(inView, inType, inNode, inName, inMidiManager, ioShared);
     if (inView == TextSlider::kViewName)
         return CreateTextSlider(inType, inNode, inName, inMidiManager, ioShared);
     if (inView == ImageTextSlider::kViewName)
         return CreateImageTextSlider(inType, inNode, inName, inMidiManager, ioShared);
-    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+    if (inView == CurveSlopeSlider::kViewName)
+    {
+        if (auto slider = DispatchByTag<CurveSlopeSlider, 1, 6>(inType, inNode, inName, inMidiManager, ioShared))
+            return slider;
+        return DispatchByTag<CurveSlopeSlider, 6>(inType, inNode, inName, inMidiManager, ioShared);
+    }
+    return nullptr;
 }
 
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -199,13 +314,13 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const 
     std::unique_ptr<ISlider> slider;
     if (!type.empty() && type != "slider")
     {
-        slider = DispatchByView(view, type, inNode, inName, inMidiManager, ioShared);
+        slider = CreateTypedSlider(view, type, inNode, inName, inMidiManager, ioShared);
         if (slider == nullptr)
             VELMORA_THROW_FILE("ISlider: slider unknown. view:'" + view + "', type='" + type + "'");
     }
     else
     {
-        slider = CreateComposition(view, "", inNode, inName, inMidiManager, ioShared);
+        slider = CreateUntypedSlider(view, "", inNode, inName, inMidiManager, ioShared);
         if (slider == nullptr)
             VELMORA_THROW_FILE("ISlider: view unknown:'" + view + "'");
     }

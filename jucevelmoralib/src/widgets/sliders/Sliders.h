@@ -43,22 +43,68 @@ std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_
                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
 inline constexpr auto& CreateComposedSlider = CreateComposition;
 
-// The typed walk: the view step hands the eleven-letter views, the text slider and the image-text
-// slider to their own steps and every other view to the registry; a tag step gives the composition
-// of the first of one view's tags from kFirstTag (1 "fader") on whose type string is inType, or
-// null. Every step gives what the registry gives for the same view and type.
-std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
-                                        const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
-// "slidingknob" (tags 1 to 5 here, the rest by its type step) and "imageslider"; any other view
-// goes to the registry.
+// The untyped walk: the view's NoFeature composition, for the empty type only (else null).
+std::unique_ptr<ISlider> CreateUntypedSlider(std::string_view inView, std::string_view inType,
+                                             const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+
+// The typed walk, a chain of steps. A view step takes the views it knows and hands every other view
+// on; a tag step tries one block of one view's tags, in the tag table's order, and hands the type to
+// the view's next step when none matches; a view's last step gives null. Every step gives what the
+// registry gives for the same view and type.
+//
+// "slider" (tags 1 to 4 here, then its blocks) and "softbar" (tags 1 to 6, then its type step); any
+// other view goes to CreateSliderByView.
+std::unique_ptr<ISlider> CreateTypedSlider(std::string_view inView, std::string_view inType,
+                                           const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+// The plain slider's blocks: tags 5 to 12, 13 to 20, and 21 to the last.
+std::unique_ptr<ISlider> CreatePlainSliderBlock2(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared);
+std::unique_ptr<ISlider> CreatePlainSliderBlock3(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared);
+std::unique_ptr<ISlider> CreatePlainSliderBlock4(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                 const std::string& inName,
+                                                 JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                 SShared& ioShared);
+// The soft bar's tags from 7 ("ghostfader") on.
+std::unique_ptr<ISlider> CreateSoftBarByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                             const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+// "softknob" (all its tags) and "softimageknob" (tags 1 to 6, then its composition step); any other
+// view goes to CreateSliderForElevenLetterView.
+std::unique_ptr<ISlider> CreateSliderByView(std::string_view inView, std::string_view inType,
+                                            const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+std::unique_ptr<ISlider> CreateSoftKnobByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                              const std::string& inName,
+                                              JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+std::unique_ptr<ISlider> CreateSoftImageKnobByType(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                   const std::string& inName,
+                                                   JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                   SShared& ioShared);
+// The soft image knob's tags from 7 on.
+std::unique_ptr<ISlider> CreateSoftImageKnobComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                                        const std::string& inName,
+                                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                        SShared& ioShared);
+// "slidingknob" (tags 1 to 5 here, the rest by its type step) and "imageslider" (tags 1 to 6, then its
+// tag step from 7); any other view goes to DispatchByView.
 std::unique_ptr<ISlider> CreateSliderForElevenLetterView(std::string_view inView, std::string_view inType,
                                                          const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                          JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                                          SShared& ioShared);
-// Instantiated for every view from tag 1, and for the blocks the other steps start at: text slider
-// 38, image-text slider 7, curve-slope slider 6, sliding knob 6, image slider 7.
-template <class View, std::size_t kFirstTag = 1>
+// The last view step: "textslider", "imagetextslider" and "curveslopeslider" (tags 1 to 5, then its
+// tag step from 6); null for any other view.
+std::unique_ptr<ISlider> DispatchByView(std::string_view inView, std::string_view inType,
+                                        const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                        JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+// The tags of one view from kFirstTag up to, not including, kEndTag (all ones: to the last).
+template <class View, std::size_t kFirstTag = 1, std::size_t kEndTag = static_cast<std::size_t>(-1)>
 std::unique_ptr<ISlider> DispatchByTag(std::string_view inType, const rapidxml::xml_node<>& inNode,
                                        const std::string& inName, JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                        SShared& ioShared);

@@ -125,6 +125,7 @@ public:
     {
         mCalls.push_back("builder " + std::to_string(inSlot));
     }
+    DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const override { return mCurrentUIBuilder; }
     bool IsRestoringState() const override { return mRestoring; }
     bool IsEngineChanging() const override { return mEngineChanging; }
     void BeginPresetChangeRecord(int32_t inKind) override { mCalls.push_back("begin " + std::to_string(inKind)); }
@@ -238,6 +239,7 @@ public:
     std::vector<std::string> mCalls;
     bool mLoading = false;
     bool mRestoring = false;
+    DeclarativeUI::UIBuilder* mCurrentUIBuilder = nullptr;
     bool mEngineChanging = false;
     bool mMappingChanged = false;
 

@@ -587,7 +587,7 @@ TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
     std::map<std::string, int32_t> ids;
     std::string folder;
     StorePackRows packs{&ids, &folder};
-    feed(ReadStorePackRow, &packs, {{"P", "3", "/a/"}, {"P", "4", nullptr}, {"Q", nullptr, "/b/"}, {"R"}});
+    feed(ReadPackNameRow, &packs, {{"P", "3", "/a/"}, {"P", "4", nullptr}, {"Q", nullptr, "/b/"}, {"R"}});
     EXPECT_EQ(ids, (std::map<std::string, int32_t>{{"P", 4}}));
     EXPECT_EQ(folder, "/b/");
 

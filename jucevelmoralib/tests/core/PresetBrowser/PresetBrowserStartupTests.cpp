@@ -111,8 +111,7 @@ public:
     // last thing it writes (a busy machine may stop the task between the two).
     void WaitForTask()
     {
-        while (HasPopulationTask() &&
-               (IsUpdatingDatabase() || (GetModel() != nullptr && GetModel()->mPopulating.load())))
+        while (HasPopulationTask() && (IsPopulating() || (GetModel() != nullptr && GetModel()->mPopulating.load())))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Ticks until a tick has taken the task's result. The task's thread ends a moment after its
@@ -225,7 +224,7 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         {
             EXPECT_EQ(controller->GetTimerInterval(), c.mTimerMs);
         }
-        EXPECT_FALSE(controller->IsUpdatingDatabase());
+        EXPECT_FALSE(controller->IsPopulating());
         EXPECT_FALSE(controller->GetModel()->mPopulating.load()) << "the model's writes follow";
         EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
         EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
@@ -401,7 +400,7 @@ TEST_F(PresetBrowserStartup, ADatabaseThatCannotBeOpenedIsLoggedAndLeavesNoTimer
         EXPECT_FALSE(controller.IsDatabaseValid());
         EXPECT_EQ(controller.GetLibraryState(), PresetBrowserController::LibraryState::kUnavailable);
         EXPECT_FALSE(controller.IsTimerRunning());
-        EXPECT_FALSE(controller.IsUpdatingDatabase());
+        EXPECT_FALSE(controller.IsPopulating());
         EXPECT_EQ(controller.mPopulations.load(), 0);
         EXPECT_TRUE(mLog.Contains("No preset database in " + (mFolder / "missing" / "deeper").string()));
         EXPECT_FALSE(std::filesystem::exists(mFolder / "missing")) << "nothing is made on the way";
@@ -651,7 +650,7 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
         controller->mBody = [&](StartupController&) { c.mThrow(); };
         controller->Initialize(true, true, false);
         controller->WaitForTask();
-        EXPECT_FALSE(controller->IsUpdatingDatabase()) << "cleared on every path";
+        EXPECT_FALSE(controller->IsPopulating()) << "cleared on every path";
         if (c.mCheckFirst)
         {
             controller->CheckInitializationDone();

@@ -501,7 +501,7 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(controller.HasPopulationTask());
-    EXPECT_FALSE(controller.IsUpdatingDatabase());
+    EXPECT_FALSE(controller.IsPopulating());
     EXPECT_EQ(reader.mNotified, 1);
     EXPECT_EQ(tagReloads, 1) << "the tag list is read again once the rows are in";
     EXPECT_EQ(reader.mReads.load(), 80);

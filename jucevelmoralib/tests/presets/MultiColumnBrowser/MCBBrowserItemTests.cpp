@@ -228,7 +228,7 @@ TEST_F(MCBItems, SeparatorsReadTheirListsAndStandBetweenRowsAndCells)
     {
         MCBSeparator separator("tmp", shared);
         separator.SetIndex(c.index);
-        separator.Configure(*c.model, c.index, c.columns, 20, 100);
+        separator.ConfigureSeparator(*c.model, c.index, c.columns, 20, 100);
         EXPECT_EQ(separator.getBounds(), c.bounds) << c.index << " " << c.columns;
         EXPECT_EQ(separator.getName(), c.model->getName() + "_" + juce::String(c.index));
         EXPECT_EQ(separator.IsVertical(), c.model->IsVertical());

@@ -441,7 +441,7 @@ TEST_F(MCBFileBrowserOnScreen, SaveAsAnnouncesTheFileAndAsksBeforeReplacing)
           FileBrowserXml(R"(uses-factory-user-path="1" create-user-directory="1" extensions=".wav")"));
     auto& files = Files();
     const fs::path user = folder / "Loops" / "User" / "User";
-    EXPECT_EQ(files.mSaveFolder, user.string());
+    EXPECT_EQ(files.mUserFolderPath, user.string());
     EXPECT_TRUE(fs::is_directory(user));
     Record(files, "SaveFile");
     Record(files, "ItemNameChanged");
@@ -490,7 +490,7 @@ TEST_F(MCBFileBrowserOnScreen, AUserFolderThatCannotBeMadeIsNoFolderToSaveInto)
     Velmora::Testing::LogCapture log;
     Build(Popups() + FileBrowserXml(R"(uses-factory-user-path="1" create-user-directory="1" extensions=".wav")"));
     auto& files = Files();
-    EXPECT_TRUE(files.mSaveFolder.empty());
+    EXPECT_TRUE(files.mUserFolderPath.empty());
     EXPECT_TRUE(log.Contains("could not be created, so nothing is saved"));
     EXPECT_TRUE(fs::is_regular_file(folder / "Loops" / "User"));
 
@@ -560,7 +560,7 @@ TEST_F(MCBFileBrowserOnScreen, WithoutASamplesFolderNothingIsMadeOrShownInTheHos
                                     R"(create-user-directory="1" extensions=".wav")"));
     auto& files = Files();
     EXPECT_FALSE(fs::exists(work / "User"));
-    EXPECT_TRUE(files.mSaveFolder.empty());
+    EXPECT_TRUE(files.mUserFolderPath.empty());
 
     Velmora::Testing::SlotOf<void(const std::string&)>(files, "AddUserFolder")(mine.string());
     ASSERT_NE(files.GetTree(), nullptr);

@@ -228,7 +228,7 @@ TEST_F(MCBFiles, TheSavedNameReachesTheListenerToo)
     } listener;
     browser.RefreshData();
     browser.SetListener(&listener);
-    browser.mSaveFolder = (Base() / "Loops/User").string();
+    browser.mUserFolderPath = (Base() / "Loops/User").string();
     browser.mEvents.clear();
     ASSERT_TRUE(browser.OnSaveName("Bass 2"));
     EXPECT_EQ(browser.mEvents, (std::vector<std::string>{"SaveFile=" + (Base() / "Loops/User/Bass 2.wav").string(),
@@ -240,7 +240,7 @@ TEST_F(MCBFiles, TheSavedNameReachesTheListenerToo)
 TEST_F(MCBFiles, SavingWithoutAUserFolderIsRefused)
 {
     EXPECT_EQ(browser.PlanSave("Bass 2").mAction, MCBFileTree::SaveAsPlan::Action::RefuseNoUserFolder);
-    browser.mSaveFolder = (Base() / "Loops/User").string();
+    browser.mUserFolderPath = (Base() / "Loops/User").string();
     std::ofstream(Base() / "Loops/User/Bass 2.wav") << "x";
     const auto plan = browser.PlanSave("Bass 2");
     EXPECT_EQ(plan.mAction, MCBFileTree::SaveAsPlan::Action::AskReplace);

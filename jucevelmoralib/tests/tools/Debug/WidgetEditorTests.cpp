@@ -133,8 +133,11 @@ public:
         SmartComponent* mRoot;
         bool operator==(const Request&) const = default;
     };
+    DeclarativeUI::UIBuilder* GetCurrentUIBuilder() const override { return mCurrentUIBuilder; }
+
     std::vector<Request> mAsked;
     bool mFails = false;
+    DeclarativeUI::UIBuilder* mCurrentUIBuilder = nullptr;
 };
 
 // A resources folder of its own for each test, with the widget editor's XML and the product GUI.
@@ -154,7 +157,6 @@ protected:
         mProductRoot.setSize(300, 200);
         mHost.mPluginName = "Widgety";
         mHost.mPresetManager = &mPresets;
-        mHost.mCurrentBuilder = [this] { return mProductBuilder.get(); };
     }
     ~WidgetEditorTest() override
     {
@@ -178,6 +180,7 @@ protected:
     void BuildProduct()
     {
         mProductBuilder = std::make_unique<JuceVelmoraLib::BasicUIBuilder>(&mProductRoot, 0);
+        mPresets.mCurrentUIBuilder = mProductBuilder.get();
         ASSERT_TRUE(mProductBuilder->BuildUIFromXML((mFolder / "Widgety_gui.xml").string(), nullptr))
             << mProductBuilder->GetLastError();
     }

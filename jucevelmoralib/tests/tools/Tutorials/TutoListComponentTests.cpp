@@ -120,7 +120,7 @@ protected:
         return *found;
     }
 
-    static std::vector<std::string> Texts(const TutoListComponent::Group& inGroup)
+    static std::vector<std::string> Texts(const TutoListGroup& inGroup)
     {
         std::vector<std::string> texts;
         for (const auto& item : inGroup.mItems)

@@ -68,7 +68,7 @@ TEST(TutoTextDisplay, StylesNeedTheirAttributes)
     DeclarativeUI::SShared shared(nullptr, 0);
     const auto good = xml_tools::ParseString(
         R"(<tuto_text_display><header font="<Sans-Serif>" fontsize="30" text-color="#FF112233" text-y="12" uppercase="1"/></tuto_text_display>)");
-    const auto styles = ReadTutoTextStyles(*good.GetFirstElement(), shared, false);
+    const auto styles = ReadTutoTextStyles(*good.GetFirstElement(), shared);
     const auto& header = styles[static_cast<size_t>(TutoTextKind::Header)];
     EXPECT_FLOAT_EQ(header.mFontSize, 30.0f);
     EXPECT_EQ(header.mTextColour, 0xFF112233u);

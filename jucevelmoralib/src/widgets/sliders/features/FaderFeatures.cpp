@@ -501,20 +501,20 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
 {
     ISlider& slider = GetSlider();
     // The release gives back the position a press forced, wherever the pointer is by then.
-    if (inKind == ISlider::kRelease && mSavedDragReleasePos)
+    if (inKind == ISlider::MouseEventKind::Up && mSavedDragReleasePos)
         slider.mDragReleasePos = *std::exchange(mSavedDragReleasePos, std::nullopt);
-    if (mForceDragReleasePos && !slider.IsMouseOverView() && inKind == ISlider::kPress)
+    if (mForceDragReleasePos && !slider.IsMouseOverView() && inKind == ISlider::MouseEventKind::Down)
     {
         mSavedDragReleasePos = slider.mDragReleasePos;
         slider.mDragReleasePos = FaderReleasePos(slider);
     }
-    if (inKind == ISlider::kEnterOrExit)
+    if (inKind == ISlider::MouseEventKind::EnterExit)
     {
         if (mHoverColour != mColour || mHoverBorderColour != mBorderColour)
             slider.repaint();
         return false;
     }
-    if (inKind != ISlider::kPress || !mJumpToMouse)
+    if (inKind != ISlider::MouseEventKind::Down || !mJumpToMouse)
         return false;
     const uint32_t painted = slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint));
     if (ioParamId != painted || slider.IsLearning(ioParamId))
@@ -762,7 +762,8 @@ std::string WithFaderRandomAndTooltip::GeneratedText() const
 bool WithFaderRandomAndTooltip::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
 {
     ISlider& slider = GetSlider();
-    if (inKind == ISlider::kPress || inKind == ISlider::kRelease || inKind == ISlider::kDragStep)
+    if (inKind == ISlider::MouseEventKind::Down || inKind == ISlider::MouseEventKind::Up ||
+        inKind == ISlider::MouseEventKind::Drag)
     {
         const uint32_t painted = slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint));
         if (mDeviationIndex != -1 && ioParamId == painted)

@@ -536,10 +536,11 @@ bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent&
 {
     // Drag steps and the release keep what the press chose, whatever keys or assign mode do
     // meanwhile: the writes stay inside the host gesture the press began.
-    if ((inKind == ISlider::kDragStep || inKind == ISlider::kRelease) && mPressParamId != IViewControlled::kNoParamId)
+    if ((inKind == ISlider::MouseEventKind::Drag || inKind == ISlider::MouseEventKind::Up) &&
+        mPressParamId != IViewControlled::kNoParamId)
     {
         ioParamId = mPressParamId;
-        if (inKind == ISlider::kRelease)
+        if (inKind == ISlider::MouseEventKind::Up)
             mPressParamId = IViewControlled::kNoParamId;
         return false;
     }
@@ -554,7 +555,7 @@ bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent&
         if (const uint32_t id = AmountId(); amount && !base && id != IViewControlled::kNoParamId)
             ioParamId = id;
     }
-    if (inKind == ISlider::kPress)
+    if (inKind == ISlider::MouseEventKind::Down)
         mPressParamId = ioParamId;
     return false;
 }

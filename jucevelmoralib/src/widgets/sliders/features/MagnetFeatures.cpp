@@ -258,13 +258,13 @@ bool WithMagnetism::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32
         return false;
     }
     const float value = GetSlider().GetSliderValue(painted);
-    if (inKind == ISlider::kPress)
+    if (inKind == ISlider::MouseEventKind::Down)
     {
         mValueAtMouseDown = value;
         mAtDragStart = true;
         mLeftStartValue = false;
     }
-    else if (inKind == ISlider::kDragStep)
+    else if (inKind == ISlider::MouseEventKind::Drag)
     {
         const bool was = mAtDragStart;
         mAtDragStart = was && value == mValueAtMouseDown;

@@ -13,14 +13,14 @@ void WithNotifyOnMouseUp::SetAttributes(const rapidxml::xml_node<>*, const std::
 bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t& ioParamId)
 {
     ISlider& slider = GetSlider();
-    if (inKind == ISlider::kRelease)
+    if (inKind == ISlider::MouseEventKind::Up)
     {
         const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
         WriteRaw(slider, target, slider.GetParamController(ioParamId).GetValue());
         slider.EndOpenGestures();
         return true;
     }
-    if (inKind == ISlider::kDoubleClick)
+    if (inKind == ISlider::MouseEventKind::DoubleClick)
     {
         // The default itself, as the slider's own reset writes it, also on a reversed slider.
         const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
@@ -39,9 +39,10 @@ void WithMouseDownParam::SetAttributes(const rapidxml::xml_node<>*, const std::s
 bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t&)
 {
     ISlider& slider = GetSlider();
-    if (slider.GetParamSlots().size() < 2 || (inKind != ISlider::kPress && inKind != ISlider::kRelease))
+    if (slider.GetParamSlots().size() < 2 ||
+        (inKind != ISlider::MouseEventKind::Down && inKind != ISlider::MouseEventKind::Up))
         return false;
-    const float pressed = inKind == ISlider::kPress ? 1.0f : 0.0f;
+    const float pressed = inKind == ISlider::MouseEventKind::Down ? 1.0f : 0.0f;
     uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
     if (target == IViewControlled::kNoParamId)
         target = slider.GetMainParamId();

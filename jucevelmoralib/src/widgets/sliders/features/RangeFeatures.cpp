@@ -109,10 +109,10 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
     const float end = mSwitchOnMin ? 0.0f : 1.0f;
     switch (inKind)
     {
-    case ISlider::kPress:
+    case ISlider::MouseEventKind::Down:
         BeginSwitchGesture(inEvent.getScreenPosition().toFloat());
         return false;
-    case ISlider::kRelease:
+    case ISlider::MouseEventKind::Up:
         // A click the fader took still writes the off value inside a gesture of the switch.
         if (!mPressSeen)
             BeginSwitchGesture(inEvent.getMouseDownScreenPosition().toFloat());
@@ -120,7 +120,7 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         if (!inEvent.mouseWasDraggedSinceMouseDown())
             SetEngaged(false);
         return false;
-    case ISlider::kDragStep:
+    case ISlider::MouseEventKind::Drag:
     {
         // A press taken before the switch (a fader's jump) left the last gesture's position here.
         if (!mPressSeen)
@@ -155,11 +155,11 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         slider.repaint();
         return true;
     }
-    case ISlider::kDoubleClick:
+    case ISlider::MouseEventKind::DoubleClick:
         if (mEngaged)
             SetEngaged(false);
         return false;
-    case ISlider::kWheelDragStep:
+    case ISlider::MouseEventKind::WheelDrag:
     {
         const float value = MainValue();
         const float step = slider.GetDragOffset(inEvent);
@@ -374,12 +374,12 @@ bool WithHighlightedRegion::HandleMouseEvent(int inKind, const juce::MouseEvent&
     auto [from, to] = mRegion;
     switch (inKind)
     {
-    case ISlider::kPress:
+    case ISlider::MouseEventKind::Down:
         slider.BeginDrag(inEvent, regionId, low ? from : to);
         mLastEditLow = low;
         return true;
-    case ISlider::kDragStep:
-    case ISlider::kWheelDragStep:
+    case ISlider::MouseEventKind::Drag:
+    case ISlider::MouseEventKind::WheelDrag:
     {
         const bool restart = low != mLastEditLow;
         const float dragged = slider.Drag(inEvent, regionId, false, restart, low ? from : to, 0.004f);
@@ -407,7 +407,7 @@ bool WithHighlightedRegion::HandleMouseEvent(int inKind, const juce::MouseEvent&
         mLastEditLow = low;
         return true;
     }
-    case ISlider::kDoubleClick:
+    case ISlider::MouseEventKind::DoubleClick:
         Store(DefaultRegion(true));
         return true;
     default:

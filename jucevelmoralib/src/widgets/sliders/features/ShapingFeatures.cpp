@@ -169,7 +169,7 @@ bool WithCustomResetValue::HandleMouseEvent(int inKind, const juce::MouseEvent& 
 {
     ISlider& slider = GetSlider();
     // A parameter the slider does not hold raises the controller's error to the mouse guard.
-    if (inKind != ISlider::kDoubleClick || !mUseCustomReset ||
+    if (inKind != ISlider::MouseEventKind::DoubleClick || !mUseCustomReset ||
         slider.GetParamController(ioParamId).IsResetable() == 0 || inEvent.mods.isCtrlDown())
         return false;
     slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, mCustomResetValue);

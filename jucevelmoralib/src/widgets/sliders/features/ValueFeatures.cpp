@@ -54,7 +54,7 @@ bool WithSecondaryParam::HandleMouseEvent(int inKind, const juce::MouseEvent& in
     if (ioParamId != slider.GetParamIdFromIdx(0))
         return false;
     const bool modified = (inEvent.mods.getRawFlags() & kSecondaryModifiers) != 0;
-    if (inKind == ISlider::kRelease)
+    if (inKind == ISlider::MouseEventKind::Up)
     {
         if (mEditingSecondary && !mShowBoth)
             slider.SetParamIdxToPaint(0);
@@ -64,13 +64,13 @@ bool WithSecondaryParam::HandleMouseEvent(int inKind, const juce::MouseEvent& in
         mEditingSecondary = false;
         return false;
     }
-    if (inKind == ISlider::kPress && modified)
+    if (inKind == ISlider::MouseEventKind::Down && modified)
     {
         mEditingSecondary = true;
         if (!mShowBoth)
             slider.SetParamIdxToPaint(static_cast<size_t>(mSecondaryIndex));
     }
-    if (mEditingSecondary || (inKind == ISlider::kDoubleClick && modified))
+    if (mEditingSecondary || (inKind == ISlider::MouseEventKind::DoubleClick && modified))
         ioParamId = SecondaryId();
     return false;
 }

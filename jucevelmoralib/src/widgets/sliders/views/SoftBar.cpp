@@ -499,7 +499,7 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
     uint32_t picked = main;
     const BarPointerState saved = mPointerState;
     mPointerState = BarPointerState::Away;
-    HandleMouseEvent(kMove, inEvent, picked);
+    HandleMouseEvent(MouseEventKind::Move, inEvent, picked);
     mPointerState = saved;
 
     const juce::Point<int> pointer = inEvent.getPosition();

@@ -365,7 +365,7 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
     uint32_t offered = main;
     const PointerZone saved = mPointerZone;
     mPointerZone = PointerZone::None;
-    HandleMouseEvent(kMove, inEvent, offered);
+    HandleMouseEvent(MouseEventKind::Move, inEvent, offered);
     mPointerZone = saved;
 
     PointerZone zone = PointerZone::None;

@@ -46,14 +46,14 @@ TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttr
 {
     // A text slider shows its value itself; no value popup by default.
     SetTooltipPopup(false);
-    mEditor.addListener(this);
-    addChildComponent(mEditor);
+    mValueEditor.addListener(this);
+    addChildComponent(mValueEditor);
 }
 
 TextSlider::~TextSlider()
 {
     StopListeningGlobally();
-    mEditor.removeListener(this);
+    mValueEditor.removeListener(this);
 }
 
 float TextSlider::LeadingNumber(const std::string& inText)
@@ -116,10 +116,10 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     mBipolarSpanEqualThickness = read.Flag("bipolar-span-equal-thickness", false);
     mValueMarker = read.Flag("value-marker", false);
     mFuzzyMarkerSpan = read.Flag("fuzzy-marker-span", mFuzzyMarkerSpan);
-    mKeyboardEditable = read.Flag("kbd-editable", mKeyboardEditable);
+    mKbdEditable = read.Flag("kbd-editable", mKbdEditable);
     // The press's focus grab takes hold only on a component that wants the focus: without it the
     // focus frame showed while the typed keys went elsewhere.
-    setWantsKeyboardFocus(mKeyboardEditable);
+    setWantsKeyboardFocus(mKbdEditable);
     if (read.Flag("display-arrows", false))
     {
         mDisplayArrows = true;
@@ -214,18 +214,18 @@ void TextSlider::UpdateAfterChildrenLoading()
 
     const ADrawable& drawable = GetNormalDrawable();
     const juce::Colour text = drawable.GetTextColour();
-    mEditor.setInputRestrictions(kMaxTypedCharacters, kNumberCharacters);
-    mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(kNoColour));
-    mEditor.setColour(juce::TextEditor::textColourId, text);
-    mEditor.setColour(juce::TextEditor::highlightedTextColourId, drawable.GetBackground().GetColour());
-    mEditor.setColour(juce::TextEditor::highlightColourId, text);
-    mEditor.setColour(juce::TextEditor::outlineColourId, text);
-    mEditor.setColour(juce::CaretComponent::caretColourId, text);
-    mEditor.setColour(juce::TextEditor::shadowColourId, juce::Colour(kNoColour));
+    mValueEditor.setInputRestrictions(kMaxTypedCharacters, kNumberCharacters);
+    mValueEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(kNoColour));
+    mValueEditor.setColour(juce::TextEditor::textColourId, text);
+    mValueEditor.setColour(juce::TextEditor::highlightedTextColourId, drawable.GetBackground().GetColour());
+    mValueEditor.setColour(juce::TextEditor::highlightColourId, text);
+    mValueEditor.setColour(juce::TextEditor::outlineColourId, text);
+    mValueEditor.setColour(juce::CaretComponent::caretColourId, text);
+    mValueEditor.setColour(juce::TextEditor::shadowColourId, juce::Colour(kNoColour));
     const juce::Justification justification(drawable.GetTextPart().GetJustification());
-    if (mEditor.getJustificationType() != justification)
-        mEditor.setJustification(justification);
-    mEditor.applyFontToAllText(drawable.GetTextPart().GetScaledFont());
+    if (mValueEditor.getJustificationType() != justification)
+        mValueEditor.setJustification(justification);
+    mValueEditor.applyFontToAllText(drawable.GetTextPart().GetScaledFont());
 
     ScanItemNames();
     if (mValueMarker)
@@ -378,7 +378,7 @@ void TextSlider::Paint(juce::Graphics& ioGraphics)
     const int32_t top = MarkerTopHeight();
     const auto hm = static_cast<float>(top);
 
-    if (mFocused && !mEditing && drawable.GetRoundedCorners() == 0)
+    if (mHasKeyboardFocus && !mEditing && drawable.GetRoundedCorners() == 0)
     {
         const float b = 0.15f * hm;
         juce::Path frame;

@@ -83,9 +83,9 @@ public:
     bool ValueForTypedNumber(uint32_t inParamId, float inNumber, float& outValue);
     // The text area's width with the arrows beside it.
     void NarrowTextForArrows();
-    juce::TextEditor& GetEditor() noexcept { return mEditor; }
+    juce::TextEditor& GetEditor() noexcept { return mValueEditor; }
     bool IsEditing() const noexcept { return mEditing; }
-    bool IsFocused() const noexcept { return mFocused; }
+    bool IsFocused() const noexcept { return mHasKeyboardFocus; }
     bool IsGlobalMouseListener() const noexcept { return mGlobalListener; }
 
     // "Leading number, rest ignored, 0 when none".
@@ -102,7 +102,7 @@ public:
     bool mShowTextEditorOnClick = false;
     std::vector<ParameterInfo> mTooltipEntries;
     int32_t mPrecisionDisplayed = 3;
-    bool mKeyboardEditable = true;
+    bool mKbdEditable = true;
     bool mItemNamesNumeric = false;
     ItemOrder mItemNamesOrder = ItemOrder::Unordered;
     std::map<float, std::string> mTextForValue;
@@ -128,9 +128,9 @@ private:
     int32_t MarkerTopHeight() const { return mValueMarker ? (getHeight() + 1) / 2 : getHeight(); }
     float ArrowPixelSize() const;
 
-    juce::TextEditor mEditor;
+    juce::TextEditor mValueEditor;
     bool mEditing = false;
-    bool mFocused = false;
+    bool mHasKeyboardFocus = false;
     bool mGlobalListener = false;
     int mLastEventKind = -1;
     juce::Time mLastEventTime;

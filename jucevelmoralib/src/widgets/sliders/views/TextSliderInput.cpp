@@ -18,17 +18,17 @@ void TextSlider::ShowTextEditor(bool inShow)
         drawable.SetTextDisplayed(!inShow);
         RepaintPaintArea();
     }
-    mEditor.setWantsKeyboardFocus(inShow);
-    mEditor.setVisible(inShow);
-    mEditor.setInterceptsMouseClicks(inShow, inShow);
-    mEditor.setCaretVisible(inShow);
+    mValueEditor.setWantsKeyboardFocus(inShow);
+    mValueEditor.setVisible(inShow);
+    mValueEditor.setInterceptsMouseClicks(inShow, inShow);
+    mValueEditor.setCaretVisible(inShow);
     if (inShow)
-        mEditor.grabKeyboardFocus();
+        mValueEditor.grabKeyboardFocus();
     else
     {
-        mEditor.clear();
+        mValueEditor.clear();
         StopListeningGlobally();
-        mFocused = false;
+        mHasKeyboardFocus = false;
     }
     repaint();
 }
@@ -41,24 +41,24 @@ void TextSlider::StopListeningGlobally()
 
 bool TextSlider::HandleMouseEvent(int inKind, const juce::MouseEvent& /*inEvent*/, uint32_t& /*ioParamId*/)
 {
-    if (inKind != kPress || !mKeyboardEditable)
+    if (inKind != MouseEventKind::Down || !mKbdEditable)
         return false;
-    if (mFocused)
+    if (mHasKeyboardFocus)
     {
         const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
         if (focused != nullptr && (focused == this || isParentOf(focused)))
             return false;
     }
-    mEditor.clear();
+    mValueEditor.clear();
     grabKeyboardFocus();
-    mFocused = true;
+    mHasKeyboardFocus = true;
     repaint();
     return false;
 }
 
 bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 {
-    if (!mKeyboardEditable || !mFocused || mEditing)
+    if (!mKbdEditable || !mHasKeyboardFocus || mEditing)
         return SmartComponent::keyPressed(inKey);
     const juce::juce_wchar character = inKey.getTextCharacter();
     const std::string typed =
@@ -66,33 +66,33 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
     const bool plainReturn =
         inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
     if (!typed.empty() || inKey.getKeyCode() == juce::KeyPress::escapeKey || plainReturn)
-        return mEditor.keyPressed(inKey);
+        return mValueEditor.keyPressed(inKey);
     ShowTextEditor(false);
     return SmartComponent::keyPressed(inKey);
 }
 
 void TextSlider::focusGained(FocusChangeType inCause)
 {
-    mFocused = true;
+    mHasKeyboardFocus = true;
     SmartComponent::focusGained(inCause);
 }
 
 void TextSlider::focusLost(FocusChangeType inCause)
 {
-    mFocused = false;
+    mHasKeyboardFocus = false;
     SmartComponent::focusLost(inCause);
 }
 
 void TextSlider::textEditorTextChanged(juce::TextEditor& /*ioEditor*/)
 {
-    if (!mFocused || mEditing)
+    if (!mHasKeyboardFocus || mEditing)
         return;
     const juce::Rectangle<float> area = GetNormalDrawable().GetTextPart().GetPixelBounds();
-    mEditor.setBounds(area.getSmallestIntegerContainer());
+    mValueEditor.setBounds(area.getSmallestIntegerContainer());
     juce::Font font = GetNormalDrawable().GetTextPart().GetScaledFont();
     font.setHeight(
-        std::clamp(std::min(static_cast<float>(mEditor.getHeight()) + 2.0f, font.getHeight()), 0.1f, 10000.0f));
-    mEditor.applyFontToAllText(font, true);
+        std::clamp(std::min(static_cast<float>(mValueEditor.getHeight()) + 2.0f, font.getHeight()), 0.1f, 10000.0f));
+    mValueEditor.applyFontToAllText(font, true);
     ShowTextEditor(true);
 }
 
@@ -188,11 +188,11 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
     if (inEvent.eventComponent != this)
     {
         // A click anywhere else ends the entry.
-        if (mKeyboardEditable && inEvent.eventComponent != &mEditor)
+        if (mKbdEditable && inEvent.eventComponent != &mValueEditor)
             ShowTextEditor(false);
         return;
     }
-    if (IsDesktopRepeat(kPress, inEvent))
+    if (IsDesktopRepeat(MouseEventKind::Down, inEvent))
         return;
     const auto& text = GetNormalDrawable().GetTextPart();
     const juce::Rectangle<float> bounds = text.GetTextBounds(GetNormalDrawable().GetText(), true);
@@ -211,23 +211,23 @@ void TextSlider::mouseDown(const juce::MouseEvent& inEvent)
 
 void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.eventComponent != this || IsDesktopRepeat(kRelease, inEvent))
+    if (inEvent.eventComponent != this || IsDesktopRepeat(MouseEventKind::Up, inEvent))
         return;
-    if (mShowTextEditorOnClick && mKeyboardEditable && !inEvent.mouseWasDraggedSinceMouseDown() &&
+    if (mShowTextEditorOnClick && mKbdEditable && !inEvent.mouseWasDraggedSinceMouseDown() &&
         inEvent.getLengthOfMousePress() >= kEditorClickMs)
-        textEditorTextChanged(mEditor);
+        textEditorTextChanged(mValueEditor);
     ISlider::mouseUp(inEvent);
 }
 
 void TextSlider::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.eventComponent == this && !IsDesktopRepeat(kDragStep, inEvent))
+    if (inEvent.eventComponent == this && !IsDesktopRepeat(MouseEventKind::Drag, inEvent))
         ISlider::mouseDrag(inEvent);
 }
 
 void TextSlider::mouseMove(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.eventComponent == this && !IsDesktopRepeat(kMove, inEvent))
+    if (inEvent.eventComponent == this && !IsDesktopRepeat(MouseEventKind::Move, inEvent))
         ISlider::mouseMove(inEvent);
 }
 
@@ -245,13 +245,13 @@ void TextSlider::mouseExit(const juce::MouseEvent& inEvent)
 
 void TextSlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.eventComponent == this && !IsDesktopRepeat(kDoubleClick, inEvent))
+    if (inEvent.eventComponent == this && !IsDesktopRepeat(MouseEventKind::DoubleClick, inEvent))
         ISlider::mouseDoubleClick(inEvent);
 }
 
 void TextSlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
 {
-    if (inEvent.eventComponent == this && !IsDesktopRepeat(kWheelDragStep, inEvent))
+    if (inEvent.eventComponent == this && !IsDesktopRepeat(MouseEventKind::WheelDrag, inEvent))
         ISlider::mouseWheelMove(inEvent, inWheel);
 }
 
