@@ -55,7 +55,9 @@ public:
     // Whether the audio path should build a record at all. Audio thread.
     virtual bool IsAudioCaptureEnabled() const noexcept = 0;
     bool IsAudioRecordingEnabled() const noexcept { return IsAudioCaptureEnabled(); }
-    // Bounded single-producer ring; false when it is full (the record is lost). Audio thread.
+    // Bounded single-producer ring; false when it is full (the record is lost). An implementation may
+    // fold consecutive blocks into one record (times summed, costs per sample averaged over the
+    // samples) while its consumer lags. Audio thread.
     virtual bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept = 0;
     virtual StatisticsSummary GetAudioStatistics() const = 0;
     virtual size_t GetAudioHistoryCapacity() const = 0;

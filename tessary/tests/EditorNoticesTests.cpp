@@ -1,7 +1,7 @@
 // The product's instance as a host drives it, with the bundle's own descriptions and engine: its
 // editor embedded in a host window on the virtual display shows the unsupported sample-rate notice,
 // the missing-files popup and the about panel, its switches show the parameters they open over, and
-// a change of the engine's lag reaches the host's component handler as a restart; the widget
+// the engine's lag is the latency the host reads, whatever blocks it sends; the widget
 // editor's live preview builds the product's parameter-bound widgets with the controller's builder.
 
 #include "BundleTestSupport.h"
@@ -370,43 +370,48 @@ TEST_F(ProductInstance, ASizeNoScreenHasKeepsTheEditorWithinAScreensSize)
     EXPECT_EQ(again.getHeight(), own.getHeight());
 }
 
-// The host promises blocks of a whole number of engine blocks: no lag. A block of another size
-// breaks the promise, the engine's output lags one engine block from then on, and the host is asked
-// to read the latency again, once.
-TEST_F(ProductInstance, ABrokenBlockPromiseBecomesLatencyThatTheHostIsToldOf)
+// The largest block a host declares is no promise: whatever it declares, the latency it reads after
+// initialisation and after each set-up is one engine block, and no block pattern it then sends (a
+// shorter block under the declared size, as at an export's start, blocks of any size) changes it or
+// asks the host to read it again.
+TEST_F(ProductInstance, TheLatencyIsOneEngineBlockWhateverTheHostDeclaresOrSends)
 {
     ASSERT_TRUE(initialised);
-    ASSERT_EQ(SetUp(48000.0, 512), kResultOk);
     const WrapperLib::PlugInHandler* engine = controller->GetPlugInsManager()->GetSlotHandler(0);
     ASSERT_NE(engine, nullptr);
     const uint32 engineBlock = engine->GetRebufferizer().GetBlockSize();
     ASSERT_GT(engineBlock, 1u);
-    // A promise of four engine blocks per host block.
-    const auto promised = static_cast<int32>(4 * engineBlock);
-    ASSERT_EQ(SetUp(48000.0, promised), kResultOk);
-    ASSERT_EQ(controller->setActive(true), kResultOk);
-    EXPECT_EQ(controller->getLatencySamples(), 0u);
+    EXPECT_EQ(controller->getLatencySamples(), engineBlock) << "before the set-up";
+    const auto whole = static_cast<int32>(engineBlock);
+    struct Case
+    {
+        const char* mName;
+        int32 mDeclared;
+        std::vector<int32> mBlocks;
+    };
+    const Case cases[] = {
+        {"whole multiples, then a shorter one", 16 * whole, {16 * whole, 12 * whole, 4 * whole, whole - 1, 16 * whole}},
+        {"the engine block, then others", whole, {whole, whole / 2, whole, 1, whole}},
+        {"no multiple", 1000, {1000, 1000, 999, 1}},
+        {"past the largest block of the engines", 8192, {8192, 4096, 100}},
+    };
     const std::string restart = "restart " + std::to_string(kLatencyRestart);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(controller->process(block.Data(promised)), kResultOk);
-    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
-    EXPECT_EQ(handler->CountOf(restart), 0u);
-
-    ASSERT_EQ(controller->process(block.Data(promised - 1)), kResultOk);
-    EXPECT_EQ(controller->getLatencySamples(), engineBlock);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return handler->CountOf(restart) == 1; }));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(controller->process(block.Data(promised)), kResultOk);
-    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
-    EXPECT_EQ(controller->getLatencySamples(), engineBlock);
-    EXPECT_EQ(handler->CountOf(restart), 1u) << "told once";
-
-    // A set-up with a new promise: no lag again, which the host reads after the set-up on its own.
-    controller->setActive(false);
-    ASSERT_EQ(SetUp(48000.0, 2 * promised), kResultOk);
-    EXPECT_EQ(controller->getLatencySamples(), 0u);
-    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
-    EXPECT_EQ(handler->CountOf(restart), 1u);
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        ASSERT_EQ(SetUp(48000.0, entry.mDeclared), kResultOk);
+        ASSERT_EQ(controller->setActive(true), kResultOk);
+        EXPECT_EQ(controller->getLatencySamples(), engineBlock);
+        for (const int32 samples : entry.mBlocks)
+        {
+            ASSERT_EQ(controller->process(block.Data(samples)), kResultOk);
+            EXPECT_EQ(controller->getLatencySamples(), engineBlock) << "after a block of " << samples;
+        }
+        PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
+        EXPECT_EQ(controller->getLatencySamples(), engineBlock);
+        controller->setActive(false);
+    }
+    EXPECT_EQ(handler->CountOf(restart), 0u) << "no block changed the latency";
 }
 
 // The widget editor's preview of a knob bound to one of the product's parameters, as the debug tool

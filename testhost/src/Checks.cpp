@@ -1,5 +1,7 @@
 #include "Checks.h"
 
+#include "Phrase.h"
+
 #include "basictools/testing/Spectrum.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -351,6 +353,48 @@ std::vector<juce::int64> NonZeroSamples(const juce::AudioBuffer<float>& inAudio,
         if (data[i] != 0.0f)
             samples.push_back(i);
     return samples;
+}
+
+std::string JoinSamples(const std::vector<juce::int64>& inSamples)
+{
+    std::string text;
+    for (size_t i = 0; i < inSamples.size() && i < 8; ++i)
+        text += (i ? " " : "") + std::to_string(inSamples[i]);
+    if (inSamples.size() > 8)
+        text += " …";
+    return text.empty() ? "none" : text;
+}
+
+Finding CheckOnsets(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
+                    double inSampleRate, int inLatency)
+{
+    std::vector<juce::int64> expected;
+    for (const juce::int64 sample : NoteOnSamples(inSequence, inSampleRate))
+        expected.push_back(sample + inLatency);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+    const auto silence = static_cast<juce::int64>(std::ceil(kOnsetSilenceSeconds * inSampleRate));
+    std::vector<juce::int64> onsets;
+    juce::int64 lastSound = -silence - 1;
+    for (int i = 0; i < inAudio.getNumSamples(); ++i)
+    {
+        bool sounds = false;
+        for (int channel = 0; channel < inAudio.getNumChannels(); ++channel)
+            sounds = sounds || inAudio.getSample(channel, i) != 0.0f;
+        if (!sounds)
+            continue;
+        if (i - lastSound > silence)
+            onsets.push_back(i);
+        lastSound = i;
+    }
+    if (onsets != expected)
+        return {false, "onsets",
+                "notes start at " + JoinSamples(onsets) + ", want the note-ons + latency " + std::to_string(inLatency) +
+                    ": " + JoinSamples(expected)};
+    return {true, "onsets",
+            std::to_string(onsets.size()) + " note(s) start at the note-ons + latency " + std::to_string(inLatency) +
+                ": " + JoinSamples(onsets)};
 }
 
 } // namespace VelmoraHost

@@ -71,4 +71,14 @@ bool BitIdentical(const juce::AudioBuffer<float>& inA, const juce::AudioBuffer<f
 // The samples of a channel that are not zero, in order.
 std::vector<juce::int64> NonZeroSamples(const juce::AudioBuffer<float>& inAudio, int inChannel);
 
+// The first eight samples of a list as a line ("none" for none).
+std::string JoinSamples(const std::vector<juce::int64>& inSamples);
+
+// "onsets" of a render of notes that each start after silence: every stretch of sound that follows
+// at least kOnsetSilenceSeconds of digital silence (or the render's start) begins, on either
+// channel, at a note-on's sample plus inLatency, one stretch per note-on time.
+inline constexpr double kOnsetSilenceSeconds = 0.01;
+Finding CheckOnsets(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
+                    double inSampleRate, int inLatency);
+
 } // namespace VelmoraHost

@@ -14,6 +14,7 @@
 #include "RoadSteps.h"
 #include "Roads.h"
 #include "Snapshot.h"
+#include "Vst2Render.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -28,6 +29,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #if defined(VELMORA_UNDER_ASAN)
 // The host unloads modules that need the OpenGL libraries: the leak checker's record of their dynamic
@@ -153,6 +155,7 @@ public:
             return nullptr;
         }
         instance->enableAllBuses();
+        instance->setNonRealtime(mOptions.mOffline);
         instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
         return instance;
     }
@@ -240,16 +243,6 @@ bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::strin
         ok = ok && finding.mPassed;
     }
     return ok;
-}
-
-std::string JoinSamples(const std::vector<juce::int64>& inSamples)
-{
-    std::string text;
-    for (size_t i = 0; i < inSamples.size() && i < 8; ++i)
-        text += (i ? " " : "") + std::to_string(inSamples[i]);
-    if (inSamples.size() > 8)
-        text += " …";
-    return text.empty() ? "none" : text;
 }
 
 // With the test engine's probe on (--expect probe), channel 0 carries an impulse at each note-on,
@@ -342,6 +335,71 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
         report.Pass("midi mapping", seen.str());
 }
 
+// The latency the plug-in gave the host once it was set up, and once the blocks were over and the
+// plug-in had had the time to tell of a change: a host compensates the first, and honours a change
+// only outside processing.
+struct PlayedLatency
+{
+    int mBefore = 0;
+    int mAfter = 0;
+};
+
+// The time the plug-in's own message thread takes at most to tell the host of a change (its drain
+// runs every 20 ms).
+constexpr auto kLatencySettle = std::chrono::milliseconds(200);
+
+// The checks and the WAV of one play, whichever entry rendered it.
+bool CheckPlayed(const HostOptions& inOptions, Report& ioReport, const RenderResult& inResult,
+                 const juce::MidiMessageSequence& inSequence, const PlayedLatency& inLatency,
+                 const std::string& inOutWav)
+{
+    const bool sound = CheckAudio(inOptions, ioReport, "play", inResult, inSequence, inLatency.mBefore);
+    bool level = true;
+    if (inOptions.Expects("level") && inOptions.mMidiFile.empty())
+    {
+        const Finding finding = CheckPhraseLevel(Analyse(inResult.mAudio).mPeak);
+        level = finding.mPassed;
+        if (level)
+            ioReport.Pass("play " + finding.mCheck, finding.mDetail);
+        else
+            ioReport.Fail("play " + finding.mCheck, finding.mDetail);
+    }
+    bool onsets = true;
+    if (inOptions.Expects("onsets"))
+    {
+        const Finding finding = CheckOnsets(inResult.mAudio, inSequence, inOptions.mSampleRate, inLatency.mBefore);
+        const std::string latency = "reported " + std::to_string(inLatency.mBefore) + " before the first block, " +
+                                    std::to_string(inLatency.mAfter) + " after the last";
+        onsets = finding.mPassed && inLatency.mAfter == inLatency.mBefore;
+        finding.mPassed ? ioReport.Pass("play " + finding.mCheck, finding.mDetail)
+                        : ioReport.Fail("play " + finding.mCheck, finding.mDetail);
+        inLatency.mAfter == inLatency.mBefore ? ioReport.Pass("play latency", latency)
+                                              : ioReport.Fail("play latency", latency);
+    }
+
+    std::string error;
+    if (!WriteWav(inOutWav, inResult.mAudio, inOptions.mSampleRate, error))
+    {
+        ioReport.Fail("wav", error);
+        return false;
+    }
+    // Read the file back: what a user opens must be what was rendered.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(juce::File(inOutWav)));
+    const juce::int64 wanted =
+        EventSample(PhraseEndSeconds(inSequence) + inOptions.mTailSeconds, inOptions.mSampleRate);
+    if (reader == nullptr || reader->sampleRate != inOptions.mSampleRate || reader->numChannels != 2 ||
+        reader->lengthInSamples != wanted || reader->bitsPerSample != 32 || !reader->usesFloatingPointData)
+    {
+        ioReport.Fail("wav", inOutWav + " does not read back as " + std::to_string(wanted) +
+                                 " samples of 32-bit float stereo at the sample rate");
+        return false;
+    }
+    ioReport.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
+    return sound && level && onsets;
+}
+
 bool Play(Session& ioSession, const std::string& inOutWav)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -353,48 +411,46 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     if (instance == nullptr)
         return false;
     CheckBuses(options, report, *instance);
+    PlayedLatency latency;
+    latency.mBefore = instance->getLatencySamples();
     const RenderResult result =
-        Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+        Render(*instance, sequence, options.mSampleRate, options.Blocks(), options.mTailSeconds);
     report.Time(ioSession.mLabel + "first block", result.mFirstBlockMs);
-    const int latency = instance->getLatencySamples();
+    std::this_thread::sleep_for(kLatencySettle);
+    latency.mAfter = instance->getLatencySamples();
     instance->releaseResources();
     instance.reset();
-    const bool sound = CheckAudio(options, report, "play", result, sequence, latency);
-    bool level = true;
-    if (options.Expects("level") && options.mMidiFile.empty())
-    {
-        const Finding finding = CheckPhraseLevel(Analyse(result.mAudio).mPeak);
-        level = finding.mPassed;
-        if (level)
-            report.Pass("play " + finding.mCheck, finding.mDetail);
-        else
-            report.Fail("play " + finding.mCheck, finding.mDetail);
-    }
-
-    std::string error;
-    if (!WriteWav(inOutWav, result.mAudio, options.mSampleRate, error))
-    {
-        report.Fail("wav", error);
-        return false;
-    }
-    // Read the file back: what a user opens must be what was rendered.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(juce::File(inOutWav)));
-    const juce::int64 wanted = EventSample(PhraseEndSeconds(sequence) + options.mTailSeconds, options.mSampleRate);
-    if (reader == nullptr || reader->sampleRate != options.mSampleRate || reader->numChannels != 2 ||
-        reader->lengthInSamples != wanted || reader->bitsPerSample != 32 || !reader->usesFloatingPointData)
-    {
-        report.Fail("wav", inOutWav + " does not read back as " + std::to_string(wanted) +
-                               " samples of 32-bit float stereo at the sample rate");
-        return false;
-    }
-    report.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
+    const bool played = CheckPlayed(options, report, result, sequence, latency, inOutWav);
     if (options.Expects("probe"))
         CheckProbe(ioSession, sequence);
     if (options.Expects("midi") && options.mMidiFile.empty())
         CheckMidiMapping(ioSession, sequence);
-    return sound && level;
+    return played;
+}
+
+// "play --entry vst2": the bundle's binary played as a VST2 host plays it, the module loaded by
+// that host alone.
+bool PlayVst2(const HostOptions& inOptions, Report& ioReport, const std::string& inOutWav)
+{
+    juce::MidiMessageSequence sequence;
+    if (!PhraseFor(inOptions, ioReport, sequence))
+        return false;
+    const std::string binary = juce::File::getCurrentWorkingDirectory()
+                                   .getChildFile(BundleBinaryPath(inOptions.mBundle))
+                                   .getFullPathName()
+                                   .toStdString();
+    const Vst2Render render =
+        RenderVst2(binary, sequence, inOptions.mSampleRate, inOptions.Blocks(), inOptions.mTailSeconds);
+    if (!render.mError.empty())
+    {
+        ioReport.Fail("vst2 play", render.mError);
+        return false;
+    }
+    ioReport.Note("vst2: " + std::to_string(render.mResult.mOutputChannels) + " output channel(s), initial delay " +
+                  std::to_string(render.mLatency) + ", " + std::to_string(render.mIoChanges) +
+                  " \"I/O changed\" call(s) while playing");
+    return CheckPlayed(inOptions, ioReport, render.mResult, sequence, {render.mLatency, render.mLatencyAfter},
+                       inOutWav);
 }
 
 bool RoundTrip(Session& ioSession)
@@ -745,6 +801,13 @@ int RunCommand(const HostOptions& inOptions)
         setenv("VELMORA_EDITOR_OPENGL", "0", 1);
     if (inOptions.mCommand == "road")
         return RunRoad(inOptions);
+    // A VST2 host loads the binary itself, no VST3 host beside it.
+    if (inOptions.mCommand == "play" && inOptions.mVst2)
+    {
+        PlayVst2(inOptions, report, DefaultWav(inOptions));
+        std::cout << (report.Failed() ? "result: FAILED" : "result: passed") << std::endl;
+        return report.Failed() ? 1 : 0;
+    }
     // "run" loads and unloads the module twice in one process: the second cycle finds what the
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;

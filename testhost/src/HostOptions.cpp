@@ -20,7 +20,8 @@ namespace VelmoraHost {
 namespace {
 
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road", "view"};
-const std::set<std::string> kExpectations = {"buses", "sound", "level", "state", "midi", "text", "probe", "silence"};
+const std::set<std::string> kExpectations = {"buses", "sound", "level",   "state", "midi",
+                                             "text",  "probe", "silence", "onsets"};
 
 template <typename T> bool ParseNumber(const std::string& inText, T& outValue)
 {
@@ -35,6 +36,8 @@ std::string HostUsage()
 {
     return "usage: velmora_host list BUNDLE\n"
            "       velmora_host play BUNDLE [--midi FILE] --out OUT.wav [--rate 48000] [--block 512]\n"
+           "              [--blocks SIZE,...|random] (the host's blocks under --block, the last repeated)\n"
+           "              [--offline] (the VST3 offline process mode) [--entry vst3|vst2] (the entry the host plays)\n"
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe "
@@ -56,7 +59,7 @@ std::string HostUsage()
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --screen WxH (editor, road: the display's screen must have this size)\n"
            "         --pace fast|real-time|pauses|loaded (editor: the host plays the instance meanwhile)\n"
-           "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
+           "         --expect buses,sound,level,state,midi,text,probe,silence,onsets (the features checked)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
 }
@@ -88,9 +91,9 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     for (size_t i = 2; i < args.size(); ++i)
     {
         const std::string& name = args[i];
-        if (name == "--reopen" || name == "--opengl")
+        if (name == "--reopen" || name == "--opengl" || name == "--offline")
         {
-            (name == "--reopen" ? options.mReopen : options.mOpenGL) = true;
+            (name == "--reopen" ? options.mReopen : name == "--opengl" ? options.mOpenGL : options.mOffline) = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -119,6 +122,37 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 outError = "--block wants a block size between 1 and 8192: " + value;
                 return false;
             }
+        }
+        else if (name == "--blocks")
+        {
+            options.mBlocks.clear();
+            options.mRandomBlocks = value == "random";
+            std::istringstream list(value);
+            std::string item;
+            while (!options.mRandomBlocks && std::getline(list, item, ','))
+            {
+                int size = 0;
+                if (!ParseNumber(item, size) || size < 1)
+                {
+                    outError = "--blocks wants sizes of at least 1, comma-separated, or random: " + value;
+                    return false;
+                }
+                options.mBlocks.push_back(size);
+            }
+            if (!options.mRandomBlocks && options.mBlocks.empty())
+            {
+                outError = "--blocks wants sizes of at least 1, comma-separated, or random: " + value;
+                return false;
+            }
+        }
+        else if (name == "--entry")
+        {
+            if (value != "vst3" && value != "vst2")
+            {
+                outError = "--entry wants vst3 or vst2: " + value;
+                return false;
+            }
+            options.mVst2 = value == "vst2";
         }
         else if (name == "--png")
             options.mPng = value;
@@ -289,7 +323,9 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound, level, state, midi, text, probe and silence, not: " + item;
+                    outError =
+                        "--expect knows buses, sound, level, state, midi, text, probe, silence and onsets, not: " +
+                        item;
                     return false;
                 }
                 options.mExpect.insert(item);
@@ -336,8 +372,34 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         outError = "play needs --out OUT.wav";
         return false;
     }
+    // A host never sends more than it declared.
+    for (const int size : options.mBlocks)
+        if (size > options.mBlockSize)
+        {
+            outError = "--blocks holds " + std::to_string(size) + ", more than the declared --block " +
+                       std::to_string(options.mBlockSize);
+            return false;
+        }
+    if (options.mCommand != "play" &&
+        (!options.mBlocks.empty() || options.mRandomBlocks || options.mOffline || options.mVst2))
+    {
+        outError = "--blocks, --offline and --entry are for play";
+        return false;
+    }
+    if (options.mVst2 && options.mOffline)
+    {
+        outError = "--offline is the VST3 entry's process mode: the VST2 entry has none";
+        return false;
+    }
     outOptions = std::move(options);
     return true;
+}
+
+HostBlocks HostOptions::Blocks() const
+{
+    if (mRandomBlocks)
+        return HostBlocks::Random(mBlockSize);
+    return HostBlocks(mBlockSize, mBlocks);
 }
 
 namespace {

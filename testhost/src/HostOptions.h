@@ -19,13 +19,23 @@ struct HostOptions
     std::string mMidiFile; // a standard MIDI file to play instead of the built-in phrase
     std::string mOutWav;   // where "play" writes (and "run" bases its files on)
     double mSampleRate = 48000.0;
-    int mBlockSize = 512;
+    int mBlockSize = 512; // the largest block the host declares, and the one it plays without --blocks
+    // --blocks (play): the sizes of the host's blocks in order, the last repeated, each at most
+    // mBlockSize; or sizes at random up to it (--blocks random). Empty: mBlockSize throughout.
+    std::vector<int> mBlocks;
+    bool mRandomBlocks = false;
+    // --offline (play): the VST3 instance processes in the offline mode, as a host's export does.
+    bool mOffline = false;
+    // --entry vst2 (play): the binary played through its VST2 entry, as a VST2 host plays it.
+    bool mVst2 = false;
     double mTailSeconds = 1.0;
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
     // phrase's peak, offset, notes heard at their pitches and final silence), "state", "midi" (the
     // built-in phrase's control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
     // back), "probe" (the test engine's probe shows the note-ons' samples), "silence" (editor: the
-    // phrase played on the editor's instance must stay silent, as at an unsupported rate).
+    // phrase played on the editor's instance must stay silent, as at an unsupported rate), "onsets"
+    // (every note starts, after silence, at its note-on's sample plus the latency the host was
+    // given, and the latency does not change while the host plays).
     std::set<std::string> mExpect;
     // Named parameters' texts (--text), checked by "run" and "roundtrip".
     std::vector<TextCheck> mTexts;
@@ -65,6 +75,8 @@ struct HostOptions
     std::string mPictures;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
+    // The host blocks "play" sends.
+    HostBlocks Blocks() const;
 };
 
 // Reads argv into outOptions; false with one line in outError when the line is wrong.

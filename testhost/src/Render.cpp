@@ -58,8 +58,34 @@ private:
 
 } // namespace
 
+HostBlocks HostBlocks::Random(int inDeclared)
+{
+    HostBlocks blocks(inDeclared);
+    blocks.mRandom = true;
+    blocks.mRandomSizes.seed(20260104u);
+    return blocks;
+}
+
+int HostBlocks::Next()
+{
+    if (mRandom)
+        return std::uniform_int_distribution<int>(1, mDeclared)(mRandomSizes);
+    if (mSizes.empty())
+        return mDeclared;
+    const int size = mSizes[mNext];
+    mNext = std::min(mNext + 1, mSizes.size() - 1);
+    return size;
+}
+
 RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessageSequence& inSequence,
                     double inSampleRate, int inBlockSize, double inTailSeconds,
+                    const std::function<void(juce::int64)>& inBeforeBlock)
+{
+    return Render(ioInstance, inSequence, inSampleRate, HostBlocks(inBlockSize), inTailSeconds, inBeforeBlock);
+}
+
+RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessageSequence& inSequence,
+                    double inSampleRate, HostBlocks inBlocks, double inTailSeconds,
                     const std::function<void(juce::int64)>& inBeforeBlock)
 {
     const juce::int64 total = EventSample(PhraseEndSeconds(inSequence) + inTailSeconds, inSampleRate);
@@ -71,12 +97,12 @@ RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessa
     result.mAudio.setSize(2, static_cast<int>(total));
     result.mAudio.clear();
 
-    juce::AudioBuffer<float> block(std::max(channels, 1), inBlockSize);
+    juce::AudioBuffer<float> block(std::max(channels, 1), inBlocks.Declared());
     juce::MidiBuffer midi;
     int next = 0; // index of the next event of the sequence
-    for (juce::int64 start = 0; start < total; start += inBlockSize)
+    for (juce::int64 start = 0; start < total;)
     {
-        const int length = static_cast<int>(std::min<juce::int64>(inBlockSize, total - start));
+        const int length = static_cast<int>(std::min<juce::int64>(inBlocks.Next(), total - start));
         block.setSize(block.getNumChannels(), length, false, false, true);
         block.clear();
         midi.clear();
@@ -97,6 +123,7 @@ RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessa
             result.mFirstBlockMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         for (int channel = 0; channel < std::min(outputs, 2); ++channel)
             result.mAudio.copyFrom(channel, static_cast<int>(start), block, channel, 0, length);
+        start += length;
     }
     return result;
 }

@@ -4,11 +4,35 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace VelmoraHost {
+
+// The host blocks of a render, each at most the declared size (the largest the instance was
+// prepared for): the declared size throughout; a list of sizes in order, its last one repeated (a
+// host's export starts 768 and 256 under a declared 1024); or sizes drawn from 1 to the declared
+// one, from a fixed seed, so that every run plays the same blocks.
+class HostBlocks
+{
+public:
+    explicit HostBlocks(int inDeclared) : mDeclared(inDeclared) {}
+    HostBlocks(int inDeclared, std::vector<int> inSizes) : mDeclared(inDeclared), mSizes(std::move(inSizes)) {}
+    static HostBlocks Random(int inDeclared);
+
+    int Declared() const noexcept { return mDeclared; }
+    // The next block's size.
+    int Next();
+
+private:
+    int mDeclared;
+    std::vector<int> mSizes;
+    size_t mNext = 0;
+    bool mRandom = false;
+    std::mt19937 mRandomSizes;
+};
 
 struct RenderResult
 {
@@ -22,6 +46,10 @@ struct RenderResult
 // called before each block with the block's first sample (a host's pacing).
 RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessageSequence& inSequence,
                     double inSampleRate, int inBlockSize, double inTailSeconds,
+                    const std::function<void(juce::int64)>& inBeforeBlock = {});
+// The same in the host blocks given.
+RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessageSequence& inSequence,
+                    double inSampleRate, HostBlocks inBlocks, double inTailSeconds,
                     const std::function<void(juce::int64)>& inBeforeBlock = {});
 
 // How a host plays its blocks: the conditions under which what depends on timing (a preset load's

@@ -3,8 +3,7 @@
 #include "Editor.h"
 #include "Phrase.h"
 #include "Render.h"
-
-#include "wrapperlib/src/VST2/Vst2Abi.h"
+#include "Vst2Render.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +25,6 @@ namespace VelmoraHost {
 
 namespace {
 
-namespace Vst2 = Velmora::WrapperLib::Vst2;
 using Clock = std::chrono::steady_clock;
 
 std::vector<float> Values(juce::AudioPluginInstance& inInstance)
@@ -99,26 +97,6 @@ std::string StateTextAt(const std::vector<uint8_t>& inState, const std::string& 
     for (char c : text.substr(at, inLength))
         found += c >= 0x20 && c < 0x7F ? c : '.';
     return found;
-}
-
-intptr_t Vst2HostCall(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inPointer, float)
-{
-    switch (inOpcode)
-    {
-    case Vst2::kHostVersion:
-        return Vst2::kVstVersion;
-    case Vst2::kHostGetProductString:
-        std::strcpy(static_cast<char*>(inPointer), "velmora_host");
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-intptr_t Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0,
-                  void* inPointer = nullptr, float inOption = 0.f)
-{
-    return inEffect->dispatcher(inEffect, inOpcode, inIndex, inValue, inPointer, inOption);
 }
 
 } // namespace
@@ -331,13 +309,13 @@ std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const Se
         dlclose(library);
         return findings;
     }
-    Dispatch(effect, Vst2::kOpen);
-    Dispatch(effect, Vst2::kSetSampleRate, 0, 0, nullptr, static_cast<float>(inSampleRate));
-    Dispatch(effect, Vst2::kSetBlockSize, 0, inBlockSize);
-    Dispatch(effect, Vst2::kMainsChanged, 0, 1);
+    Vst2Dispatch(effect, Vst2::kOpen);
+    Vst2Dispatch(effect, Vst2::kSetSampleRate, 0, 0, nullptr, static_cast<float>(inSampleRate));
+    Vst2Dispatch(effect, Vst2::kSetBlockSize, 0, inBlockSize);
+    Vst2Dispatch(effect, Vst2::kMainsChanged, 0, 1);
 
     std::vector<uint8_t> chunk = inCarry.mComponentState;
-    const intptr_t taken = Dispatch(effect, Vst2::kSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
+    const intptr_t taken = Vst2Dispatch(effect, Vst2::kSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
     const auto values = [&]
     {
         std::vector<float> seen;
@@ -361,7 +339,7 @@ std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const Se
         findings.push_back({true, "vst2 values", std::to_string(seen.size()) + " parameters as in the VST3 session"});
 
     void* data = nullptr;
-    const intptr_t size = Dispatch(effect, Vst2::kGetChunk, 0, 0, &data);
+    const intptr_t size = Vst2Dispatch(effect, Vst2::kGetChunk, 0, 0, &data);
     std::vector<uint8_t> back;
     if (size > 0 && data != nullptr)
         back.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
@@ -370,8 +348,8 @@ std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const Se
     else
         findings.push_back({true, "vst2 chunk", std::to_string(back.size()) + " bytes given back bit-identical"});
 
-    Dispatch(effect, Vst2::kMainsChanged, 0, 0);
-    Dispatch(effect, Vst2::kClose);
+    Vst2Dispatch(effect, Vst2::kMainsChanged, 0, 0);
+    Vst2Dispatch(effect, Vst2::kClose);
     dlclose(library);
     return findings;
 }

@@ -250,3 +250,49 @@ TEST(PhraseChecks, TheLevelWindowHoldsThePeakBetweenItsEdges)
 }
 
 } // namespace
+
+// The onsets of notes that each start after silence: a render late by the latency passes; one that
+// starts a note a sample early or late, a stray click in a silence, or notes late by another amount
+// than the latency the host was given fail it.
+TEST(OnsetChecks, EveryNoteMustStartAtItsSamplePlusTheLatency)
+{
+    juce::MidiMessageSequence notes;
+    for (const auto& [key, seconds] : {std::pair{60, 0.0}, std::pair{64, 1.0}, std::pair{67, 2.0}})
+    {
+        notes.addEvent(juce::MidiMessage::noteOn(1, key, juce::uint8{100}), seconds);
+        notes.addEvent(juce::MidiMessage::noteOff(1, key), seconds + 0.4);
+    }
+    notes.updateMatchedPairs();
+    struct Case
+    {
+        const char* mName;
+        int mLate;          // samples every note sounds after its note-on
+        int mShiftedNote;   // a note that starts a sample late (-1: none)
+        juce::int64 mClick; // a lone sample in a silence (-1: none)
+        bool mPassed;
+    };
+    const Case cases[] = {
+        {"on time", kLatency, -1, -1, true},
+        {"late by another amount", kLatency + 64, -1, -1, false},
+        {"without the latency", 0, -1, -1, false},
+        {"one note a sample late", kLatency, 1, -1, false},
+        {"a click in a silence", kLatency, -1, 84000, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        juce::AudioBuffer<float> audio(2, static_cast<int>(3 * kRate));
+        audio.clear();
+        int index = 0;
+        for (const juce::int64 on : NoteOnSamples(notes, kRate))
+        {
+            const auto start = static_cast<int>(on) + entry.mLate + (index++ == entry.mShiftedNote ? 1 : 0);
+            for (int i = start; i < start + static_cast<int>(0.5 * kRate); ++i)
+                audio.setSample(i % 2, i, 0.1f); // one channel at a time: either may start a note
+        }
+        if (entry.mClick >= 0)
+            audio.setSample(1, static_cast<int>(entry.mClick), 0.01f);
+        const Finding finding = CheckOnsets(audio, notes, kRate, kLatency);
+        EXPECT_EQ(finding.mPassed, entry.mPassed) << finding.mDetail;
+    }
+}

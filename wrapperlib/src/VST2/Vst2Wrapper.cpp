@@ -84,6 +84,8 @@ public:
         // Buses or latency: the host re-reads the effect; anything else (titles, values, MIDI
         // assignments...) is only shown again. A restart of both kinds asks for both.
         constexpr int32 kIo = Vst::kIoChanged | Vst::kLatencyChanged;
+        if ((inFlags & Vst::kLatencyChanged) != 0)
+            mWrapper.ReadLatency();
         if ((inFlags & kIo) != 0)
             mWrapper.CallHost(Vst2::kHostIOChanged);
         if ((inFlags & Vst::kMidiCCAssignmentChanged) != 0)
@@ -305,6 +307,8 @@ bool Vst2Wrapper::init()
     }
     if (mController)
         DeclareEditor();
+    // What a host reads before it turns the effect on; mains on reads it again after the set-up.
+    ReadLatency();
     char product[Vst2::kVendorTextSize + 1] = {};
     if (CallHost(Vst2::kHostGetProductString, 0, 0, product) != 0)
         mHostProduct.assign(product, strnlen(product, Vst2::kVendorTextSize));
@@ -589,6 +593,7 @@ void Vst2Wrapper::SetMains(bool inOn)
         mProcessor->setupProcessing(setup);
         mComponent->setActive(true);
         mProcessor->setProcessing(true);
+        ReadLatency();
     }
     else
     {
@@ -598,6 +603,12 @@ void Vst2Wrapper::SetMains(bool inOn)
     mEvents.Clear();
     mChanges.Clear();
     mProcessing = inOn;
+}
+
+void Vst2Wrapper::ReadLatency()
+{
+    mEffect.initialDelay =
+        static_cast<int32_t>(std::min<uint32>(mProcessor->getLatencySamples(), std::numeric_limits<int32_t>::max()));
 }
 
 void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, float** outOutputs, int32_t inFrames)

@@ -74,6 +74,8 @@ private:
     // One piece of at most mProcessBlock frames through the processor, with the pending lists.
     void ProcessPiece(float** inInputs, float** outOutputs, int32_t inFrames) noexcept;
     void SetMains(bool inOn);
+    // The processor's latency as the effect's initial delay, which the host compensates.
+    void ReadLatency();
     intptr_t GetChunk(void** outData);
     intptr_t SetChunk(const void* inData, intptr_t inSize);
     void SetProgram(int32_t inProgram);

@@ -154,6 +154,8 @@ bool BaseController::InitProcessing()
                 SendSampleRateRange();
                 DeclareEngineBuses(info);
             }
+        // The lag slot 0's engine will play with, for a host that reads it before its set-up.
+        mEngineLatency.StoreAsReported(ReadEngineLatency());
     }
     // Takes the lock itself when a ring must be made.
     mProcessDataManager->SetFeedbackSampleRate(0, 0.0f);

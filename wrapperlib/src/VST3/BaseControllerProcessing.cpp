@@ -33,7 +33,6 @@ namespace {
 
 using Record = EngineTransitionRecord;
 
-constexpr int32_t kMaxHostBlockSize = 4095;
 constexpr int32_t kUnsupportedRateEventValue = 3;
 // Swap and fade states of a slot record.
 constexpr int32_t kSwapFinished = SlotRecord::kSwapFinished;
@@ -75,7 +74,7 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 {
     // The engine boundary carries no latency of the engines' own (their information records have no
     // such field, their processors no such query): what the host must compensate is the lag of slot
-    // 0's rebufferizer, one engine block unless the host's blocks are whole multiples of it.
+    // 0's rebufferizer, one engine block.
     return mEngineLatency.Get();
 }
 
@@ -126,19 +125,12 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             // A rate that is no number has no place in the range: the engines run at its lowest.
             const float clamped = std::isnan(rate) ? mMinSampleRate : std::clamp(rate, mMinSampleRate, mMaxSampleRate);
 
+            // The host's largest block is no promise: a host may send any shorter one (the start of
+            // an export, a loop's end, a split for automation). The engines' rebufferizers are
+            // therefore given no fixed size, and lag one engine block for every block pattern from
+            // the first block on: a latency that holds from this set-up to the next, reported once.
             if (mPlugInsMixer)
-            {
-                // The largest block the mixer will see: longer host blocks come to it in pieces of
-                // its own largest block, and a host that keeps its blocks fixed keeps the pieces
-                // fixed too. A block size outside what the engines' rebufferizers may be promised
-                // passes none.
-                const int32 largest =
-                    std::min(setup.maxSamplesPerBlock, static_cast<int32>(PlugInsMixer::kMaxBlockSize));
-                std::optional<int32_t> blockSize;
-                if (mHostName != kStandaloneHostName && largest >= 1 && largest <= kMaxHostBlockSize)
-                    blockSize = largest;
-                mPlugInsMixer->SetUpProcessing(blockSize, clamped);
-            }
+                mPlugInsMixer->SetUpProcessing(std::nullopt, clamped);
             else
                 VLOG("init", CLog::kError, "No plugin mixer at this stage ");
 
@@ -250,8 +242,8 @@ bool BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
     const bool rendered = mPlugInsMixer->Process(ioData, mTransition);
     mTransition.mFirstSlotFadeDone = false;
     mEngineSwaps.AdvanceFades(ioData.numSamples);
-    // A block that broke the host's block promise, or a swap, may have changed the lag; the message
-    // thread tells the host (ReportLatencyChange).
+    // A swap to an engine of another block size changes the lag; the message thread tells the host
+    // (ReportLatencyChange).
     if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
     {
         mEngineLatency.Store(ReadEngineLatency());

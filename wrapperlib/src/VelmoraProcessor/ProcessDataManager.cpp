@@ -226,6 +226,7 @@ ProcessDataManager::~ProcessDataManager()
     mTimer.reset();
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
+        ReportParamOutputDrops(slot, true);
         try
         {
             ClearSlotQueues(slot, true);

@@ -254,7 +254,8 @@ public:
     bool TearDownVelmoraProcessData(Processor::ProcessDataWithBuffers& ioRecord, Steinberg::Vst::ProcessData& inHost,
                                     uint32_t inSlot, PlugInHandler& inHandler, bool inForward);
 
-    // Queues a value for the controller on the slot's output queue; a full queue is logged.
+    // Queues a value for the controller on the slot's output queue; a value a full queue refuses is
+    // counted, and the timer tells of each run of them once (ReportParamOutputDrops).
     bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
 
     // Gives the messages of the record's input list, which the engine has seen, to the timer to be
@@ -383,6 +384,10 @@ private:
     void FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount);
     void ReleaseOutputPayload(uint32_t inSlot, Processor::MessagePacket& ioPacket);
     void ReportDroppedOutput(uint32_t inSlot);
+    // One line for a run of values the slot's full parameter output queue refused: once a drain finds
+    // no new one since the last (a host that renders faster than the drain, or gives its output
+    // parameters no list, fills the queue block after block), or when the run must end.
+    void ReportParamOutputDrops(uint32_t inSlot, bool inRunEnds);
     bool PushNoteFromInterface(uint32_t inSlot, uint32_t inNote, const void* inData);
     bool PushFloat(uint32_t inSlot, ParamId inId, const ParamDescriptor& inDesc, float inValue);
     bool PushData(uint32_t inSlot, const ParamDescriptor& inDesc, const void* inData, size_t inSize);
@@ -400,6 +405,10 @@ private:
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::atomic<bool>, kSlotCount> mParamOutputOverflow{};
     std::array<uint64_t, kSlotCount> mReportedDrops{};
+    // Values the full parameter output queue refused: counted by the audio thread, and the run
+    // they make so far on the message thread.
+    std::array<std::atomic<uint64_t>, kSlotCount> mParamOutputDrops{};
+    std::array<uint64_t, kSlotCount> mParamOutputDropRun{};
 
     // Audio thread: macro resolution without allocating.
     std::array<IMacroTargets::TargetValue, kMacroTargetCapacity> mMacroScratch{};

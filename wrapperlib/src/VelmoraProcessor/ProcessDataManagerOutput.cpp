@@ -104,8 +104,7 @@ bool ProcessDataManager::PushParamOutput(uint32_t inSlot, const ParamOutputEntry
 {
     if (mQueues[inSlot].mParamOutput.Push(inEntry))
         return true;
-    CLog::GetInstance().LogAt("parameters", CLog::kError, __FILE__, __LINE__, "AddParameterPacketOnOutputQueue",
-                              "No more space available in the parameter output queue");
+    mParamOutputDrops[inSlot].fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 
@@ -385,6 +384,7 @@ void ProcessDataManager::timerCallback()
                           "ProcessDataManager::timerCallback working quit unexpectedly");
             }
             ReportDroppedOutput(slot);
+            ReportParamOutputDrops(slot, false);
         }
     if (IsSetUp() && mController != nullptr)
         mController->UpdateParamsFromEngineStreams();
@@ -430,6 +430,21 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
     for (size_t i = 0; i < kMaxDrainedPerTick && setUp && queues.mParamOutput.Pop(entry); ++i)
         mController->SetParamValue(ChangeSource::kEngine, entry.mParamId, ParamValue(entry.mValue));
     mParamOutputOverflow[inSlot].store(false, std::memory_order_release);
+}
+
+void ProcessDataManager::ReportParamOutputDrops(uint32_t inSlot, bool inRunEnds)
+{
+    const uint64_t added = mParamOutputDrops[inSlot].exchange(0, std::memory_order_relaxed);
+    uint64_t& run = mParamOutputDropRun[inSlot];
+    run += added;
+    if (run == 0 || (added != 0 && !inRunEnds))
+        return;
+    // The values are the engine's news for the editor (notes, levels), later ones following: what a
+    // busy host misses, not a fault.
+    CLog::GetInstance().LogAt("parameters", CLog::kNotice, __FILE__, __LINE__, "AddParameterPacketOnOutputQueue",
+                              "No more space available in the parameter output queue", ": ", run, " value(s) of slot ",
+                              inSlot, " dropped before the queue was drained");
+    run = 0;
 }
 
 void ProcessDataManager::ReportDroppedOutput(uint32_t inSlot)

@@ -36,11 +36,16 @@ struct HostCall
     bool operator==(const HostCall&) const = default;
 };
 std::vector<HostCall> sHostCalls;
+// The effect's initial delay as the host read it at its last "I/O changed" call.
+int32_t sDelayAtIoChange = -1;
 
-intptr_t RecordingHost(Vst2::AEffect*, int32_t inOpcode, int32_t inIndex, intptr_t, void* inPointer, float inOption)
+intptr_t RecordingHost(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t, void* inPointer,
+                       float inOption)
 {
     if (inOpcode == Vst2::kHostVersion)
         return Vst2::kVstVersion;
+    if (inOpcode == Vst2::kHostIOChanged && inEffect != nullptr)
+        sDelayAtIoChange = inEffect->initialDelay;
     if (inOpcode == Vst2::kHostGetProductString)
     {
         std::strcpy(static_cast<char*>(inPointer), "Recording Host");
@@ -321,6 +326,24 @@ TEST_F(Vst2Effect, RestartsBecomeADisplayUpdateOrAnIoChange)
         EXPECT_EQ(mController.getComponentHandler()->restartComponent(row.mFlags), kResultOk);
         EXPECT_EQ(sHostCalls, row.mCalls);
     }
+}
+
+// The effect's initial delay is the latency a VST3 host reads: from its creation on, again once mains
+// on has set the processor up, and read anew before the host's "I/O changed" call that a restart
+// with the latency flag becomes.
+TEST_F(Vst2Effect, TheInitialDelayIsTheLatencyAndIsReadAgainBeforeTheHostIsTold)
+{
+    EXPECT_EQ(mEffect->initialDelay, static_cast<int32_t>(mController.getLatencySamples())) << "at creation";
+    Resume();
+    const auto latency = static_cast<int32_t>(mController.getLatencySamples());
+    EXPECT_GT(latency, 0) << "the engine's block of lag";
+    EXPECT_EQ(mEffect->initialDelay, latency);
+
+    mEffect->initialDelay = 0; // what the host held before the change
+    sDelayAtIoChange = -1;
+    EXPECT_EQ(mController.getComponentHandler()->restartComponent(Vst::kLatencyChanged), kResultOk);
+    EXPECT_EQ(sDelayAtIoChange, latency);
+    EXPECT_EQ(mEffect->initialDelay, latency);
 }
 
 // The title a mapping gives a parameter is the name a VST2 host reads, and the host is told to

@@ -505,12 +505,13 @@ TEST(ControllerAudioPath, BlockSizeAndFadeStepsFollowTheSetUp)
 {
     ScopedTestMessageThread messageThread;
     EngineControllerHost host;
+    // The host's largest block is no promise of its blocks: the engines are given no fixed size.
     ASSERT_EQ(host.SetUp(48000.0, 4095), kResultOk);
-    EXPECT_EQ(host.Manager().GetHostBlockSize(), 4095);
+    EXPECT_EQ(host.Manager().GetHostBlockSize(), std::nullopt);
     EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mFastStep, static_cast<float>(200.00000447 / 48000.0));
     EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mSlowStep, static_cast<float>(0.5 / 48000.0));
     ASSERT_EQ(host.SetUp(48000.0, 4096), kResultOk);
-    EXPECT_EQ(host.Manager().GetHostBlockSize(), std::nullopt) << "beyond 4,095 the mixer keeps its own";
+    EXPECT_EQ(host.Manager().GetHostBlockSize(), std::nullopt);
     EXPECT_EQ(host.Controller().GetPlugInsMixer()->GetSampleRate(), 48000.0f);
 
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;

@@ -147,8 +147,8 @@ TEST(ProcessDataManagerOutput, TheDrainRunsWhileTheInstanceIsActiveAndEndsWithAL
     EXPECT_EQ(host.mController.mStreamUpdates, 1);
 }
 
-// A full parameter output queue: reported once, the slot's output parameters are then not read
-// until the timer has drained the queue.
+// A full parameter output queue: the slot's output parameters are then not read until the timer
+// has drained the queue, and the one value refused is told of once the run of refusals is over.
 TEST(ProcessDataManagerOutput, ParameterOutputOverflow)
 {
     RealtimeLogCapture capture({"parameters"});
@@ -166,15 +166,6 @@ TEST(ProcessDataManagerOutput, ParameterOutputOverflow)
     report(3);
     EXPECT_TRUE(host.Bridge().IsParamOutputOverflowed(0));
     report(3);
-    capture.Drain();
-    const auto lines = capture.MessagesIn("parameters");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& inLine)
-                            {
-                                return inLine.find("[AddParameterPacketOnOutputQueue] No more space available in the "
-                                                   "parameter output queue") != std::string::npos;
-                            }),
-              1);
 
     host.Bridge().timerCallback();
     EXPECT_FALSE(host.Bridge().IsParamOutputOverflowed(0));
@@ -184,6 +175,71 @@ TEST(ProcessDataManagerOutput, ParameterOutputOverflow)
     report(3);
     EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamOutput,
               ProcessDataWithBuffers::kParamsOutCapacity - ProcessDataManager::kMaxDrainedPerTick + 3);
+    host.Bridge().timerCallback();
+    capture.Drain();
+    const auto lines = capture.MessagesIn("parameters");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& inLine)
+                            {
+                                return inLine.find("[AddParameterPacketOnOutputQueue] No more space available in the "
+                                                   "parameter output queue: 1 value(s) of slot 0 dropped") !=
+                                       std::string::npos;
+                            }),
+              1);
+}
+
+// Values refused by the full queue block after block while the drain lags (a host that renders
+// faster, or gives no list for its output parameters: note states, the load) make one run, told
+// once, at notice level and with its count, by the first drain that finds no new refusal; the audio
+// thread tells nothing itself. A run still going on when the bridge goes is told then.
+TEST(ProcessDataManagerOutput, ARunOfRefusedValuesIsToldOnceWhenADrainFindsNoMore)
+{
+    RealtimeLogCapture capture({"parameters"});
+    const auto told = [&]
+    {
+        capture.Drain();
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.Lines())
+            if (line.find("No more space available in the parameter output queue") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    {
+        BridgeHost host(true);
+        auto& record = host.Record(0).mData;
+        // Each block a note on slot 0: one note state queued.
+        const auto blocks = [&](uint32_t inCount)
+        {
+            for (uint32_t i = 0; i < inCount; ++i)
+            {
+                SetMidi(record.mMidiIn, {{0x90, 60, 100}});
+                ASSERT_TRUE(host.TearDown(0));
+            }
+            record.mMidiIn.mCount = 0;
+        };
+        const uint32_t room = ProcessDataWithBuffers::kParamsOutCapacity;
+        const uint32_t drained = ProcessDataManager::kMaxDrainedPerTick;
+        blocks(room + 5);
+        EXPECT_TRUE(told().empty()) << "the audio thread logged";
+        host.Bridge().timerCallback();
+        blocks(drained + 86);
+        host.Bridge().timerCallback();
+        EXPECT_TRUE(told().empty()) << "told before the run ended";
+        host.Bridge().timerCallback();
+        const std::vector<std::string> run = told();
+        ASSERT_EQ(run.size(), 1u);
+        EXPECT_THAT(run[0], HasSubstr("| notice  |"));
+        EXPECT_THAT(run[0], HasSubstr("parameter output queue: 91 value(s) of slot 0 dropped"));
+        host.Bridge().timerCallback();
+        EXPECT_EQ(told().size(), 1u) << "told twice";
+
+        // A second run, which the bridge's end closes.
+        blocks(room - static_cast<uint32_t>(host.Bridge().GetQueueSizes(0).mParamOutput) + 3);
+        capture.Clear();
+    }
+    const std::vector<std::string> last = told();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_THAT(last[0], HasSubstr(": 3 value(s) of slot 0 dropped"));
 }
 
 // Notes in slot 1's engine input become slot 1's note states and, mirrored, slot 0's; the hardware

@@ -288,6 +288,50 @@ TEST(Rebufferizer, LagsOneEngineBlockUnlessTheHostBlockIsAFixedWholeMultiple)
     }
 }
 
+// A host declares its largest block but promises none: whatever blocks it then sends (an export's
+// start under a declared 1024, blocks of no multiple, the largest host block, sizes at random), the
+// output lags exactly one engine block from the first block on, and the lag the host is told of
+// never changes.
+TEST(Rebufferizer, LagsOneEngineBlockForEveryPatternOfBlocksUnderADeclaredMaximum)
+{
+    constexpr uint32_t kEngineBlock = 64;
+    struct Case
+    {
+        const char* mName;
+        uint32_t mDeclared;
+        std::vector<uint32_t> mBlocks; // in order, the last one repeated; empty: at random
+    };
+    const Case cases[] = {
+        {"64", 64, {64}},
+        {"100", 100, {100}},
+        {"256", 256, {256}},
+        {"512", 512, {512}},
+        {"1000", 1000, {1000}},
+        {"1024", 1024, {1024}},
+        {"4095", 4095, {4095}},
+        {"1024, then 768 and 256", 1024, {768, 256, 1024}},
+        {"1024, then a loop's end", 1024, {1024, 1024, 1000, 24, 1024}},
+        {"at random up to 1024", 1024, {}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        Rig rig(kEngineBlock);
+        ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(entry.mDeclared, false));
+        std::mt19937 sizes(7);
+        for (size_t next = 0; rig.mOutput.size() < 20000;)
+        {
+            const uint32_t samples = entry.mBlocks.empty()
+                                         ? std::uniform_int_distribution<uint32_t>(1, entry.mDeclared)(sizes)
+                                         : entry.mBlocks[std::min(next++, entry.mBlocks.size() - 1)];
+            ASSERT_TRUE(rig.Block(samples));
+            ASSERT_EQ(rig.mRebufferizer.GetLatencySamples(), kEngineBlock);
+        }
+        for (size_t t = 0; t < rig.mOutput.size(); ++t)
+            ASSERT_EQ(rig.mOutput[t], t < kEngineBlock ? 0.0f : static_cast<float>(t - kEngineBlock + 1)) << t;
+    }
+}
+
 // A host that declared a fixed size and then sends a shorter block (loop ends, split automation):
 // the block is processed, and from then on the output lags one engine block. The switch inserts
 // one engine block of silence and never plays an engine sample twice.

@@ -30,7 +30,8 @@ namespace MacroMappingFlag = Velmora::WrapperLib::MacroMappingFlag;
 
 TEST(BridgeRealtime, SetUpAndTearDownNeitherAllocateLockNorWrite)
 {
-    RealtimeLogCapture capture;
+    // The parameter output queue's refusals are told at notice level.
+    RealtimeLogCapture capture({"parameters"});
     // Every block the engine reports two 8 KB messages (the payload ring's largest) and more
     // output parameters than the queue takes.
     BridgeHost host(BridgeOptions{false,
@@ -110,6 +111,8 @@ TEST(BridgeRealtime, SetUpAndTearDownNeitherAllocateLockNorWrite)
             bridge.timerCallback();
         host.mMidiOut.TakeParameters();
     }
+    // The second drain finds no new refusal: the run of them is told.
+    bridge.timerCallback();
     bridge.timerCallback();
 
     EXPECT_EQ(counts.mAllocations, 0u);

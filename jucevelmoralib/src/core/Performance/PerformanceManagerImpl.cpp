@@ -187,9 +187,50 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool inEnabled)
     PerformanceManagersThread::WakeUp();
 }
 
+void PerformanceManagerImpl::FoldedBlocks::Add(const AudioStatistics& inRecord) noexcept
+{
+    ++mBlocks;
+    mSamples += inRecord.mSamples;
+    mProcessMs += inRecord.mProcessMs;
+    for (size_t job = 0; job < mJobCostSamples.size(); ++job)
+        mJobCostSamples[job] += static_cast<double>(inRecord.mJobCosts[job]) * inRecord.mSamples;
+    mLast = inRecord;
+}
+
+AudioStatistics PerformanceManagerImpl::FoldedBlocks::Record() const noexcept
+{
+    AudioStatistics record = mLast;
+    record.mProcessMs = static_cast<float>(mProcessMs);
+    record.mSamples = static_cast<uint16_t>(mSamples);
+    if (mSamples != 0)
+        for (size_t job = 0; job < mJobCostSamples.size(); ++job)
+            record.mJobCosts[job] = static_cast<float>(mJobCostSamples[job] / mSamples);
+    return record;
+}
+
+bool PerformanceManagerImpl::PushFolded() noexcept
+{
+    const bool pushed = mAudioQueue.TryPush(mFolded.Record());
+    mFolded = FoldedBlocks();
+    return pushed;
+}
+
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& inRecord) noexcept
 {
-    const bool pushed = mAudioQueue.TryPush(inRecord);
+    const size_t queued = mAudioQueue.CountQueued();
+    bool pushed = true;
+    if (mFolded.mBlocks == 0 && queued < kFoldFromRecords)
+        pushed = mAudioQueue.TryPush(inRecord);
+    else
+    {
+        // The blocks stay in order: a fold goes before the block that would take it past a record's
+        // sample count, and the block that finds the ring drained ends its fold.
+        if (mFolded.mBlocks != 0 && mFolded.mSamples + inRecord.mSamples > kFoldedSamples)
+            pushed = PushFolded();
+        mFolded.Add(inRecord);
+        if (queued < kFoldFromRecords)
+            pushed = PushFolded() && pushed;
+    }
     PerformanceManagersThread::WakeUp(mAudioQueue.CountQueued() >= kRealtimeWakeRecords);
     return pushed;
 }
@@ -382,7 +423,8 @@ void PerformanceManagerImpl::Flush()
              "Reserve size was reached for recording. Recording is too long and will cause a reallocation.");
     if (newest != nullptr && newest->mSamples != 0)
     {
-        const size_t capacity = static_cast<uint32_t>(newest->mSampleRate) / newest->mSamples;
+        // A second of blocks; at least the one, which a fold of many blocks may span alone.
+        const size_t capacity = std::max<size_t>(static_cast<uint32_t>(newest->mSampleRate) / newest->mSamples, 1);
         if (capacity != mAudioHistory.Capacity())
             mAudioHistory.Resize(capacity);
     }

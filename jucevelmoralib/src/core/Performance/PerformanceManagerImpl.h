@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -153,6 +154,13 @@ public:
     // room (3,840 blocks) to be given a processor, and at a real-time pace the thread's own look comes
     // first.
     static constexpr size_t kRealtimeWakeRecords = (kRingSlots - 1) / 16;
+    // Records the audio ring holds when the audio thread starts folding its blocks into one record
+    // each until the ring has drained: a draining thread kept from the processor (one shared with
+    // the audio thread, a host rendering as fast as it can) then finds every block's time in the
+    // ring, in the rest of its room (each fold up to kFoldedSamples, a record's 16-bit count: some
+    // 20 minutes of sound at 48 kHz before the ring could fill).
+    static constexpr size_t kFoldFromRecords = (kRingSlots - 1) * 3 / 4;
+    static constexpr uint32_t kFoldedSamples = std::numeric_limits<decltype(AudioStatistics::mSamples)>::max();
     static constexpr size_t kMeasureSlots = 1024; // a power of two
     static constexpr size_t kLabelCapacity = 63;
     static constexpr size_t kUnitCapacity = 15;
@@ -222,6 +230,21 @@ private:
         int64_t mValue = 0;
     };
 
+    // The audio thread's fold of consecutive blocks while the ring drains.
+    struct FoldedBlocks
+    {
+        uint32_t mBlocks = 0;
+        uint32_t mSamples = 0;
+        double mProcessMs = 0.0;
+        std::array<double, 4> mJobCostSamples{}; // each job's cost per sample times the samples
+        AudioStatistics mLast{};
+
+        void Add(const AudioStatistics& inRecord) noexcept;
+        // One record for the blocks: the times summed, the costs per sample weighted by the samples.
+        AudioStatistics Record() const noexcept;
+    };
+    bool PushFolded() noexcept;
+
     bool Dump(const char* inPath, uint64_t inOptions);
     void AddNamedDataPointLocked(const char* inName, const char* inUnit, float inValue);
 
@@ -231,6 +254,7 @@ private:
     std::string mActiveRecording;
     std::string mLastRecording;
     SpscRing<AudioStatistics, kRingSlots> mAudioQueue;
+    FoldedBlocks mFolded; // the audio thread's alone
     CircularHistory<AudioStatistics> mAudioHistory{kInitialHistoryCapacity};
     StatisticsSummary mAudioSummary;
     std::vector<AudioStatistics> mAudioRecording;

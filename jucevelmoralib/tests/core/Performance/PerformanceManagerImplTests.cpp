@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -244,9 +245,11 @@ TEST(PerformanceManagerHistory, CapacityFollowsOneSecondOfBlocksKeepingTheNewest
 }
 
 // The audio path pushes into a fresh manager's ring from its first block: no push takes a first
-// page fault, and every record comes out as it went in. A ring left unmapped faults on every
-// fresh manager; the kernel may fault a page it moved while memory is short on any of them, so
-// the fewest faults of a few fresh managers counts.
+// page fault, none is refused, and the records come out in order, the last block in the newest,
+// whole or folded with the blocks before it (when the draining thread came late) once the ring
+// has drained. A ring left
+// unmapped faults on every fresh manager; the kernel may fault a page it moved while memory is
+// short on any of them, so the fewest faults of a few fresh managers counts.
 TEST(PerformanceManagerHistory, AudioPushesTakeNoFirstPageFaultAndRecordsComeOutWhole)
 {
     std::unique_ptr<PerformanceManagerImpl> manager;
@@ -263,14 +266,22 @@ TEST(PerformanceManagerHistory, AudioPushesTakeNoFirstPageFaultAndRecordsComeOut
         fewest = attempt == 0 ? faults : std::min(fewest, faults);
     }
     EXPECT_EQ(fewest, 0);
-    EXPECT_GT(pushed, 0u);
+    EXPECT_EQ(pushed, PerformanceManagerImpl::kRingSlots - 1);
+    // Blocks folded last go out with the first block that finds the ring drained.
+    manager->Flush();
+    const size_t n = PerformanceManagerImpl::kRingSlots - 1;
+    ASSERT_TRUE(manager->PushAudioStatistics(Block(static_cast<float>(n), 512)));
     manager->Flush();
     AudioStatistics newest;
     ASSERT_GT(manager->CopyAudioHistory(&newest, 1), 0u);
-    const AudioStatistics expected = Block(static_cast<float>(PerformanceManagerImpl::kRingSlots - 2), 512);
-    EXPECT_EQ(newest.mProcessMs, expected.mProcessMs);
-    EXPECT_EQ(newest.mJobCosts[0], expected.mJobCosts[0]);
-    EXPECT_EQ(newest.mSamples, 512);
+    // The newest holds the last k blocks, numbered n - k + 1 to n: their times summed, their costs
+    // per sample (twice their times here) averaged.
+    ASSERT_GT(newest.mSamples, 0);
+    ASSERT_EQ(newest.mSamples % 512, 0);
+    const double k = newest.mSamples / 512;
+    const double times = k * (2.0 * static_cast<double>(n) - k + 1.0) / 2.0;
+    EXPECT_NEAR(newest.mProcessMs, times, times * 1e-6);
+    EXPECT_NEAR(newest.mJobCosts[0], 2.0 * times / k, times * 1e-6);
     EXPECT_EQ(newest.mSampleRate, 48000.0f);
 }
 
@@ -531,6 +542,68 @@ TEST(PerformanceManagersThreadTests, ARealtimePushWakesTheThreadOnceItsRingFills
     // The idle limit is a second, and the thread went to sleep before the first push.
     EXPECT_LT(std::chrono::steady_clock::now() - lastPush, std::chrono::milliseconds(500))
         << "the ring waited for the thread's time limit";
+}
+
+// The draining thread on the audio thread's processor, as when a host's audio thread and it share
+// one: an audio thread that pushes a block's record as fast as it can (a host rendering offline, a
+// validator) keeps the processor, yet the ring refuses no record, and the recording holds every
+// block's samples and time once the ring has drained.
+TEST(PerformanceManagersThreadTests, OnTheAudioThreadsProcessorNoBlockIsRefusedOrLost)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    const std::vector<int> drainers = Velmora::Testing::ThreadIdsNamed("PerformanceManagers");
+    ASSERT_EQ(drainers.size(), 1u);
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &all))
+        ++processor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    ASSERT_EQ(sched_setaffinity(drainers[0], sizeof(one), &one), 0);
+
+    manager->StartRecording("one processor");
+    constexpr size_t kBlocks = 200000;
+    constexpr uint16_t kSamples = 64;
+    constexpr float kTime = 0.25f;
+    size_t refused = 0;
+    std::thread audio(
+        [&]
+        {
+            sched_setaffinity(0, sizeof(one), &one);
+            CLog::SetRealtimeThread(true);
+            for (size_t index = 0; index < kBlocks; ++index)
+                refused += manager->PushAudioStatistics(Block(kTime, kSamples)) ? 0 : 1;
+            CLog::SetRealtimeThread(false);
+        });
+    audio.join();
+    sched_setaffinity(drainers[0], sizeof(all), &all);
+    // The blocks folded last go out with the next block, once the ring has drained.
+    ASSERT_TRUE(WaitFor([&] { return !manager->HasPendingRecords(); }));
+    EXPECT_TRUE(manager->PushAudioStatistics(Block(kTime, kSamples)));
+    manager->Flush();
+    manager->StopRecording();
+    EXPECT_EQ(refused, 0u);
+
+    const nlohmann::json document = nlohmann::json::parse(manager->BuildDocument(IPerformanceManager::kDumpAudio));
+    std::map<std::string, nlohmann::json> values;
+    for (const auto& point : document.at("testSuites").at(0).at("tests").at(0).at("dataPoints"))
+        values[point.at("name")] = point.at("values");
+    const nlohmann::json& times = values.at("AudioProcessing:total time");
+    const nlohmann::json& samples = values.at("AudioProcessing:NumSamples");
+    double timeTotal = 0.0;
+    for (const auto& time : times)
+        timeTotal += time.get<double>();
+    // One length throughout is written once.
+    uint64_t sampleTotal = 0;
+    for (const auto& length : samples)
+        sampleTotal += length.get<uint64_t>();
+    if (samples.size() == 1)
+        sampleTotal *= times.size();
+    EXPECT_EQ(sampleTotal, (kBlocks + 1) * kSamples);
+    EXPECT_DOUBLE_EQ(timeTotal, static_cast<double>(kBlocks + 1) * kTime);
 }
 
 } // namespace
