@@ -226,6 +226,7 @@ ProcessDataManager::~ProcessDataManager()
     mTimer.reset();
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
+        ReportDroppedOutput(slot, true);
         ReportParamOutputDrops(slot, true);
         try
         {
@@ -236,6 +237,7 @@ ProcessDataManager::~ProcessDataManager()
             log.Log("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
         }
     }
+    ReportHardwareOutputDrops(true);
     log.LogTrace("exit", false, __FILE__, __LINE__, "~ProcessDataManager");
 }
 
@@ -521,7 +523,7 @@ ProcessDataManager::QueueSizes ProcessDataManager::GetQueueSizes(uint32_t inSlot
 
 uint64_t ProcessDataManager::GetDroppedOutputMessages(uint32_t inSlot) const noexcept
 {
-    return mQueues[inSlot].mDroppedOutputMessages.load(std::memory_order_relaxed);
+    return mQueues[inSlot].mDroppedOutputMessages.Total();
 }
 
 bool ProcessDataManager::IsParamOutputOverflowed(uint32_t inSlot) const noexcept

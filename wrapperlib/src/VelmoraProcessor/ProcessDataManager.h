@@ -3,6 +3,7 @@
 #include "Params/ParamId.h"
 #include "Params/StreamData.h"
 #include "VelmoraProcessor/AudioWakeUps.h"
+#include "VelmoraProcessor/DropRun.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 
@@ -383,11 +384,13 @@ private:
     void DrainSlot(uint32_t inSlot);
     void FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount);
     void ReleaseOutputPayload(uint32_t inSlot, Processor::MessagePacket& ioPacket);
-    void ReportDroppedOutput(uint32_t inSlot);
-    // One line for a run of values the slot's full parameter output queue refused: once a drain finds
-    // no new one since the last (a host that renders faster than the drain, or gives its output
-    // parameters no list, fills the queue block after block), or when the run must end.
+    // One line for each run of refusals (DropRun): a slot's output messages that found no room for
+    // their payload, the values its full parameter output queue refused, and those the hardware
+    // controller's queue refused; once a drain finds no new one since the last, or when the run must
+    // end (inRunEnds).
+    void ReportDroppedOutput(uint32_t inSlot, bool inRunEnds);
     void ReportParamOutputDrops(uint32_t inSlot, bool inRunEnds);
+    void ReportHardwareOutputDrops(bool inRunEnds);
     bool PushNoteFromInterface(uint32_t inSlot, uint32_t inNote, const void* inData);
     bool PushFloat(uint32_t inSlot, ParamId inId, const ParamDescriptor& inDesc, float inValue);
     bool PushData(uint32_t inSlot, const ParamDescriptor& inDesc, const void* inData, size_t inSize);
@@ -404,11 +407,10 @@ private:
 
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::atomic<bool>, kSlotCount> mParamOutputOverflow{};
-    std::array<uint64_t, kSlotCount> mReportedDrops{};
-    // Values the full parameter output queue refused: counted by the audio thread, and the run
-    // they make so far on the message thread.
-    std::array<std::atomic<uint64_t>, kSlotCount> mParamOutputDrops{};
-    std::array<uint64_t, kSlotCount> mParamOutputDropRun{};
+    // Values the full parameter output queues refused: the slots' own, and the hardware
+    // controller's (the MIDI output manager's queue).
+    std::array<DropRun, kSlotCount> mParamOutputDrops;
+    DropRun mHardwareOutputDrops;
 
     // Audio thread: macro resolution without allocating.
     std::array<IMacroTargets::TargetValue, kMacroTargetCapacity> mMacroScratch{};

@@ -104,14 +104,14 @@ bool ProcessDataManager::PushParamOutput(uint32_t inSlot, const ParamOutputEntry
 {
     if (mQueues[inSlot].mParamOutput.Push(inEntry))
         return true;
-    mParamOutputDrops[inSlot].fetch_add(1, std::memory_order_relaxed);
+    mParamOutputDrops[inSlot].Count();
     return false;
 }
 
 void ProcessDataManager::PushToOutputMidiManager(const IOutputMidiManager::ParameterEntry& inEntry) noexcept
 {
     if (!mOutputMidiManager->PushParameter(inEntry))
-        CLog::GetInstance().Log("parameters", CLog::kError, "No more space available in the parameter outputqueue");
+        mHardwareOutputDrops.Count();
 }
 
 void ProcessDataManager::FreeInputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
@@ -203,7 +203,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
             std::byte* block = nullptr;
             if (size > kLargePayloadBlockSize || !queues.mFreeLargeBlocks.Pop(block))
             {
-                queues.mDroppedOutputMessages.fetch_add(1, std::memory_order_relaxed);
+                queues.mDroppedOutputMessages.Count();
                 continue;
             }
             payload = block;
@@ -383,9 +383,10 @@ void ProcessDataManager::timerCallback()
                 log.LogAt("message", CLog::kError, __FILE__, __LINE__, __func__,
                           "ProcessDataManager::timerCallback working quit unexpectedly");
             }
-            ReportDroppedOutput(slot);
+            ReportDroppedOutput(slot, false);
             ReportParamOutputDrops(slot, false);
         }
+    ReportHardwareOutputDrops(false);
     if (IsSetUp() && mController != nullptr)
         mController->UpdateParamsFromEngineStreams();
 }
@@ -434,27 +435,27 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
 
 void ProcessDataManager::ReportParamOutputDrops(uint32_t inSlot, bool inRunEnds)
 {
-    const uint64_t added = mParamOutputDrops[inSlot].exchange(0, std::memory_order_relaxed);
-    uint64_t& run = mParamOutputDropRun[inSlot];
-    run += added;
-    if (run == 0 || (added != 0 && !inRunEnds))
-        return;
     // The values are the engine's news for the editor (notes, levels), later ones following: what a
     // busy host misses, not a fault.
-    CLog::GetInstance().LogAt("parameters", CLog::kNotice, __FILE__, __LINE__, "AddParameterPacketOnOutputQueue",
-                              "No more space available in the parameter output queue", ": ", run, " value(s) of slot ",
-                              inSlot, " dropped before the queue was drained");
-    run = 0;
+    if (const uint64_t run = mParamOutputDrops[inSlot].TakeEndedRun(inRunEnds); run != 0)
+        CLog::GetInstance().LogAt("parameters", CLog::kNotice, __FILE__, __LINE__, "AddParameterPacketOnOutputQueue",
+                                  "No more space available in the parameter output queue", ": ", run,
+                                  " value(s) of slot ", inSlot, " dropped before the queue was drained");
 }
 
-void ProcessDataManager::ReportDroppedOutput(uint32_t inSlot)
+void ProcessDataManager::ReportHardwareOutputDrops(bool inRunEnds)
 {
-    const uint64_t dropped = GetDroppedOutputMessages(inSlot);
-    if (dropped == mReportedDrops[inSlot])
-        return;
-    CLog::GetInstance().Log("message", CLog::kError, "output messages of slot ", inSlot,
-                            " lost: ", dropped - mReportedDrops[inSlot], " found no room for their payload");
-    mReportedDrops[inSlot] = dropped;
+    // The hardware controller's display follows the later values as well.
+    if (const uint64_t run = mHardwareOutputDrops.TakeEndedRun(inRunEnds); run != 0)
+        CLog::GetInstance().Log("parameters", CLog::kNotice, "No more space available in the parameter outputqueue",
+                                ": ", run, " value(s) for the hardware controller dropped");
+}
+
+void ProcessDataManager::ReportDroppedOutput(uint32_t inSlot, bool inRunEnds)
+{
+    if (const uint64_t run = mQueues[inSlot].mDroppedOutputMessages.TakeEndedRun(inRunEnds); run != 0)
+        CLog::GetInstance().Log("message", CLog::kError, "output messages of slot ", inSlot, " lost: ", run,
+                                " found no room for their payload");
 }
 
 } // namespace Velmora::WrapperLib

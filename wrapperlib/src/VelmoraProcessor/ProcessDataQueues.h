@@ -3,6 +3,7 @@
 // Inside the process-data bridge: the queues and rings of one slot.
 
 #include "Params/SpscQueue.h"
+#include "VelmoraProcessor/DropRun.h"
 #include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -42,7 +43,8 @@ struct ProcessDataManager::SlotQueues
     // audio thread takes them, the message thread gives them back); every block is owned below.
     SpscQueue<std::byte*, kLargePayloadBlocks> mFreeLargeBlocks;
     std::array<std::unique_ptr<std::byte[]>, kLargePayloadBlocks> mLargeBlocks;
-    std::atomic<uint64_t> mDroppedOutputMessages{0};
+    // Output messages lost for want of room for their payload.
+    DropRun mDroppedOutputMessages;
 
     std::array<StreamData, kMaxFeedbackStreams> mFeedback;
     std::atomic<size_t> mFeedbackCount{0};

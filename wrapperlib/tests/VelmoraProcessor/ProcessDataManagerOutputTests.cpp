@@ -242,6 +242,44 @@ TEST(ProcessDataManagerOutput, ARunOfRefusedValuesIsToldOnceWhenADrainFindsNoMor
     EXPECT_THAT(last[0], HasSubstr(": 3 value(s) of slot 0 dropped"));
 }
 
+// The hardware controller's full queue refuses the note states it is shown: the audio thread only
+// counts, and the run is told once, at notice level, by the drain that finds it over.
+TEST(ProcessDataManagerOutput, TheHardwareControllersRefusedValuesAreToldOnceARunIsOver)
+{
+    RealtimeLogCapture capture({"parameters"});
+    BridgeHost host(true);
+    host.mMidiOut.mState = Velmora::WrapperLib::IOutputMidiManager::kShowsNotes;
+    while (host.mMidiOut.mParameters.Push({}))
+    {
+    }
+    const auto told = [&]
+    {
+        capture.Drain();
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.Lines())
+            if (line.find("parameter outputqueue") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    auto& record = host.Record(0).mData;
+    for (int block = 0; block < 3; ++block)
+    {
+        SetMidi(record.mMidiIn, {{0x90, 60, 100}});
+        ASSERT_TRUE(host.TearDown(0));
+    }
+    record.mMidiIn.mCount = 0;
+    EXPECT_TRUE(told().empty()) << "the audio thread logged";
+    host.Bridge().timerCallback();
+    EXPECT_TRUE(told().empty()) << "told before the run ended";
+    host.Bridge().timerCallback();
+    const std::vector<std::string> run = told();
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_THAT(run[0], HasSubstr("| notice  |"));
+    EXPECT_THAT(run[0], HasSubstr("parameter outputqueue: 3 value(s) for the hardware controller dropped"));
+    host.Bridge().timerCallback();
+    EXPECT_EQ(told().size(), 1u) << "told twice";
+}
+
 // Notes in slot 1's engine input become slot 1's note states and, mirrored, slot 0's; the hardware
 // controller hears them too.
 TEST(ProcessDataManagerOutput, NoteStatesOfEverySlotShowInSlotZero)

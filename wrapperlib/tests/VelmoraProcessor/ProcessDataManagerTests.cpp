@@ -27,6 +27,7 @@ using PluginParamId = Velmora::WrapperLib::ParamId;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Velmora::WrapperLib::PayloadRing;
 using Velmora::WrapperLib::ProcessDataManager;
 using Velmora::WrapperLib::SlotLockWord;
@@ -210,7 +211,7 @@ TEST(ProcessDataManager, ClearSlotQueuesLeavesNothing)
 }
 
 // Output payloads the ring cannot take (over 8 KB) go into pool blocks, which the timer gives back;
-// with the pool empty they are dropped, counted and reported once.
+// with the pool empty they are dropped, counted and reported once, by the drain that finds the run over.
 TEST(ProcessDataManager, LargeOutputPayloadsUseThePool)
 {
     RealtimeLogCapture capture({"message"});
@@ -236,6 +237,9 @@ TEST(ProcessDataManager, LargeOutputPayloadsUseThePool)
     EXPECT_EQ(bridge.GetDroppedOutputMessages(0), 1u);
     EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutput, ProcessDataManager::kLargePayloadBlocks);
 
+    bridge.timerCallback();
+    EXPECT_THAT(capture.MessagesIn("message"), Not(Contains(HasSubstr("found no room"))))
+        << "told before a drain found the run over";
     bridge.timerCallback();
     const PluginParamId routing = host.Id(0, "Routing");
     const std::vector<Velmora::WrapperLib::ParamValue> values = host.mController.ValuesSetFor(routing);
