@@ -227,6 +227,8 @@ void AddToTags(Content& ioContent, const PresetData& inPreset, const std::vector
         if (found == JuceVelmoraLib::kDefaultTags.end())
             throw Failure("\"" + colour + "\" is no colour tag");
         auto [tag, added] = ioContent.mTags.try_emplace(colour, *found);
+        // A hidden tag that gets its first preset is shown, as the tag files show it when a user adds one.
+        tag->second.show_in_menu = true;
         tag->second.presets.push_back(
             {inPreset.mId.mName,
              "/" + std::string(kInstrumentFolder) + "/Factory/" + inPreset.mId.mBank + "/" + inPreset.mId.mName,

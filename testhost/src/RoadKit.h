@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -47,6 +48,29 @@ inline EditorStep Click(int inX, int inY)
     EditorStep step;
     step.mX = inX;
     step.mY = inY;
+    return step;
+}
+
+// A step of kind inKind at a point: the pointer resting there (kHover), the popup click
+// (kRightClick), a drag by (inDx, inDy) (kDrag) or the wheel turned by inDy notches (kWheel).
+inline EditorStep At(EditorStep::Kind inKind, int inX, int inY, int inDx = 0, int inDy = 0)
+{
+    EditorStep step;
+    step.mKind = inKind;
+    step.mX = inX;
+    step.mY = inY;
+    step.mDx = inDx;
+    step.mDy = inDy;
+    return step;
+}
+
+// The box of the window must look as the reference picture of the pictures' folder.
+inline EditorStep Look(const HostOptions& inOptions, const EditorBox& inBox, const std::string& inReference)
+{
+    EditorStep step;
+    step.mKind = EditorStep::kLook;
+    step.mBoxes = {inBox};
+    step.mText = (std::filesystem::path(inOptions.mPictures) / inReference).string();
     return step;
 }
 
@@ -107,6 +131,20 @@ inline bool WaitUntil(const std::function<bool()>& inCondition, std::chrono::mil
 inline void HostLoopFor(int inMilliseconds)
 {
     WaitFor(std::chrono::milliseconds(inMilliseconds));
+}
+
+// Files of the program data named inName (any extension), where a saved preset would go.
+inline std::vector<std::filesystem::path> FilesNamed(const std::string& inName)
+{
+    std::vector<std::filesystem::path> found;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::error_code error;
+    if (data == nullptr)
+        return found;
+    for (std::filesystem::recursive_directory_iterator it(data, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && it->path().stem().string() == inName)
+            found.push_back(it->path());
+    return found;
 }
 
 using Values = std::vector<float>;
@@ -329,9 +367,10 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
     return state;
 }
 
-// The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp).
+// The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp, RoadBrowser.cpp).
 void UndoRoad(Road& ioRoad);
 void SizeRoad(Road& ioRoad);
 void HeldLibraryRoad(Road& ioRoad);
+void BrowserRoad(Road& ioRoad);
 
 } // namespace VelmoraHost

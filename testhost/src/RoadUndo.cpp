@@ -28,38 +28,12 @@ juce::AudioProcessorParameter* Named(juce::AudioPluginInstance& inInstance, cons
     return nullptr;
 }
 
-EditorStep Drag(int inX, int inY, int inDx, int inDy)
-{
-    EditorStep step;
-    step.mKind = EditorStep::kDrag;
-    step.mX = inX;
-    step.mY = inY;
-    step.mDx = inDx;
-    step.mDy = inDy;
-    return step;
-}
-
-EditorStep Hover(int inX, int inY)
-{
-    EditorStep step;
-    step.mKind = EditorStep::kHover;
-    step.mX = inX;
-    step.mY = inY;
-    return step;
-}
-
 // The pointer rests where it shows nothing, then the box must look as its reference.
 std::vector<EditorStep> Looks(const Road& inRoad, const std::vector<std::pair<EditorBox, std::string>>& inLooks)
 {
-    std::vector<EditorStep> steps{Hover(kQuietX, kQuietY)};
+    std::vector<EditorStep> steps{At(EditorStep::kHover, kQuietX, kQuietY)};
     for (const auto& [box, reference] : inLooks)
-    {
-        EditorStep step;
-        step.mKind = EditorStep::kLook;
-        step.mBoxes = {box};
-        step.mText = (std::filesystem::path(inRoad.mOptions.mPictures) / reference).string();
-        steps.push_back(step);
-    }
+        steps.push_back(Look(inRoad.mOptions, box, reference));
     return steps;
 }
 
@@ -82,7 +56,8 @@ public:
         const std::vector<EditorStep> initial = {
             Call([this] { return Capture(mInitial, mInitialCutoff, "before the turn"); })};
         const std::vector<EditorStep> turn = {
-            Drag(kCutoffX, kCutoffY, 0, 60), Call([this] { return Capture(mTurned, mTurnedCutoff, "after the turn"); }),
+            At(EditorStep::kDrag, kCutoffX, kCutoffY, 0, 60),
+            Call([this] { return Capture(mTurned, mTurnedCutoff, "after the turn"); }),
             Call([this] { return Moved(mInitial, mTurned, "the turn"); })};
         const std::vector<EditorStep> undoTurn = {
             Click(kUndoX, kBarY), Call([this] { return Back(mInitial, mInitialCutoff, "the turn undone"); }),

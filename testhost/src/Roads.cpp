@@ -43,20 +43,6 @@ std::vector<EditorStep> SaveAs(const std::string& inName)
     return {Click(kSaveX, kBarY), Call(focus), Keys(EditorStep::kType, inName), Keys(EditorStep::kKey, "Return")};
 }
 
-// Files of the program data named inName (any extension), where a saved preset would go.
-std::vector<fs::path> FilesNamed(const std::string& inName)
-{
-    std::vector<fs::path> found;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::error_code error;
-    if (data == nullptr)
-        return found;
-    for (fs::recursive_directory_iterator it(data, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error) && it->path().stem().string() == inName)
-            found.push_back(it->path());
-    return found;
-}
-
 size_t FileCount()
 {
     size_t count = 0;
@@ -453,9 +439,9 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad},         {"saveas", SaveAsRoad}, {"instances", InstancesRoad},
-        {"reopen", ReopenRoad},         {"undo", UndoRoad},     {"size", SizeRoad},
-        {"firststart", FirstStartRoad}, {"paces", PacesRoad},   {"held", HeldLibraryRoad}};
+        {"preset", PresetRoad},    {"saveas", SaveAsRoad},  {"instances", InstancesRoad},   {"reopen", ReopenRoad},
+        {"undo", UndoRoad},        {"size", SizeRoad},      {"firststart", FirstStartRoad}, {"paces", PacesRoad},
+        {"held", HeldLibraryRoad}, {"browser", BrowserRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -42,6 +43,15 @@ void CopyPlacement(const DeclarativeUI::ReferencePosition& inFrom, DeclarativeUI
 const juce::Colour kTransparentWhite{0x00FFFFFFu};
 
 } // namespace
+
+void ATopLevelComponent::TransparentPanel::PaintBackground(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintBackground(ioGraphics);
+    const JuceVelmoraLib::VelmoraContext* context = GetContext();
+    const bool drawnByOpenGL = context != nullptr && context->mOpenGLContext != nullptr && context->mServesOpenGL;
+    if (!drawnByOpenGL && GetOpenGLOverlayColour().getAlpha() != 0)
+        ioGraphics.fillAll(GetOpenGLOverlayColour());
+}
 
 ATopLevelComponent::ATopLevelComponent(const std::string& inName, int inFlags)
     : OpenGLRenderedSmartComponent(inName),

@@ -93,11 +93,20 @@ protected:
     void SetReferenceComponent(const std::string& inName);
 
 private:
+    // The panel over the parent: its overlay colour darkens the page under the OpenGL renderer,
+    // which lays it over the children, and under the software one, where it paints it itself.
+    class TransparentPanel : public DeclarativeUI::SmartComponent
+    {
+    public:
+        using SmartComponent::SmartComponent;
+        void PaintBackground(juce::Graphics& ioGraphics) override;
+    };
+
     void ForgetFocusToRestore();
     bool IsXmlReference(const DeclarativeUI::SmartComponent* inComponent) const;
 
     std::unique_ptr<boost::signals2::signal<void()>> mOpenFinished;
-    DeclarativeUI::SmartComponent mTransparentPanel;
+    TransparentPanel mTransparentPanel;
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
     DeclarativeUI::SmartComponent* mFocusToRestore = nullptr;
     uint8_t mFlags;

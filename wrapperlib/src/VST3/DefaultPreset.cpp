@@ -169,6 +169,11 @@ bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view i
         JuceVelmoraLib::PresetData preset;
         JuceVelmoraLib::ReadPresetFile(preset, stream);
         JuceVelmoraLib::PresetData::UpgradeVersion(preset);
+        // A factory preset's like lives in its editable record beside the installed copy, as a
+        // preset loaded from the browser takes it: the instance opens with the heart the list shows.
+        const bool relative = fs::path(presetPath).is_relative() && !inSources.mPresetsRoot.empty();
+        JuceVelmoraLib::ApplyFactoryEditRecord(relative ? inSources.mPresetsRoot + "/" + presetPath : presetPath,
+                                               preset.mId);
         ioPreset = std::move(preset);
         return true;
     }

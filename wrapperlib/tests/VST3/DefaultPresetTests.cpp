@@ -226,6 +226,44 @@ TEST_F(DefaultPreset, WhileTheInstallFillsTheBankFolderTheBundlesBankAnswers)
     EXPECT_EQ(FindDefaultPresetPath(mSources, ""), "");
 }
 
+// A factory preset liked in the browser keeps its like in its editable record, not in the factory
+// file: the default read from the installed copy, or from the bundle's while the install is behind,
+// is liked as the browser lists it; a user's saved default keeps its own flag.
+TEST_F(DefaultPreset, AFactoryDefaultTakesTheLikeOfItsEditableRecord)
+{
+    TempFolder bundle{"bundle"};
+    mSources.mFactoryRoot = bundle.Path().string();
+    PresetData factory = MakePreset("Init", 0.6f);
+    factory.mId.mFactory = true;
+    const fs::path shipped = bundle / kTitle / "Factory/Factory/Init";
+    const fs::path installed = mRoot / kTitle / "Factory/Factory/Init";
+    for (const fs::path& path : {shipped, installed})
+    {
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path.string(), factory));
+    }
+    PresetData preset;
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_FALSE(preset.mId.mLiked) << "never liked: no record";
+
+    JuceVelmoraLib::PresetDataId liked = factory.mId;
+    liked.mLiked = true;
+    ASSERT_TRUE(JuceVelmoraLib::WriteFactoryEditRecord(installed.string(), liked));
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_TRUE(preset.mId.mLiked) << "the installed copy";
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.6f);
+
+    using namespace std::chrono_literals;
+    fs::last_write_time(installed, fs::last_write_time(shipped) - 1h);
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_TRUE(preset.mId.mLiked) << "the bundle's copy, the install behind";
+
+    AddUserDefault();
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_EQ(preset.mId.mName, "Mine");
+    EXPECT_FALSE(preset.mId.mLiked);
+}
+
 TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
 {
     const std::string truncated = "22 serialization::archive 10 0 7 4 Init";

@@ -89,9 +89,12 @@ void ActiveFilterList::RefreshActiveFilters()
     SyncCategory(FirstView(c.mTypesFilter), 1);
     // The rows of one filter are brought in line together: each holds only its group's values, so a
     // row taken alone would drop the chips of the others.
-    std::vector<ISmartFilledView*> rows;
+    // The subtypes' own row (the chosen types' subtypes) counts with the types' rows: a subtype chosen
+    // from the search's suggestions has its chip where the skin shows no row per type.
+    std::vector<ISmartFilledView*> rows = c.mSubtypesFilter.GetViews();
     for (const auto& group : c.mSubtypesFilter.GetGroupViews())
-        rows.push_back(group.mView);
+        if (std::find(rows.begin(), rows.end(), group.mView) == rows.end())
+            rows.push_back(group.mView);
     SyncCategory(rows, 2);
     if (c.mVariationsFilter.mEnabled)
         SyncCategory(FirstView(c.mVariationsFilter), 0);

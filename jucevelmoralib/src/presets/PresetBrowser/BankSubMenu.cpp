@@ -108,7 +108,18 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
 {
     std::vector<std::string> banks;
     if (PresetBrowserModel* model = ioController.GetModel())
+    {
         model->GetDatabase().execute("SELECT name FROM Packs WHERE factory = 0", CollectNames, &banks);
+        // A user bank is a folder of the user's presets. A playlist's copies of presets are filed
+        // under banks named by their identifiers, which hold no such folder: no bank to copy into.
+        const fs::path user = fs::path(model->mPresetsFolder) / GetInstrumentNameFromKey(kProductKey, true) / "User";
+        std::erase_if(banks,
+                      [&](const std::string& inBank)
+                      {
+                          std::error_code error;
+                          return !IsSafePathElement(inBank) || !fs::is_directory(user / inBank, error);
+                      });
+    }
     juce::PopupMenu menu;
     PresetBrowserController* controller = &ioController;
     for (const std::string& bank : banks)

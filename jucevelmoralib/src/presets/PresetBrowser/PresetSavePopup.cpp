@@ -151,6 +151,10 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 void PresetSavePopup::Show()
 {
     ATopLevelComponent::Show();
+    // The name takes the typing from the first key: a user types at once after the click. The
+    // timer gives it the focus once more where the window could not take it yet.
+    if (isShowing())
+        FocusPresetName();
     startTimer(kFocusDelayMs);
 }
 
@@ -293,7 +297,8 @@ void PresetSavePopup::Save()
 void PresetSavePopup::FocusPresetName()
 {
     stopTimer();
-    if (mPresetNameEditor == nullptr)
+    // Already typing in it: the text and the caret stay as the user left them.
+    if (mPresetNameEditor == nullptr || mPresetNameEditor->EditorHasFocus())
         return;
     mPresetNameEditor->SetEditing(true);
     mPresetNameEditor->StartEditing();

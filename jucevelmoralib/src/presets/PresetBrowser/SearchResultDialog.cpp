@@ -55,7 +55,7 @@ void SearchResultComponent::mouseDown(const juce::MouseEvent& /*inEvent*/)
     // The tile goes with the dialog's next search: nothing of this object is used past this call.
     SmartSearchBarPresetBrowser* bar = mBar;
     bar->ApplySuggestion(*item);
-    bar->FocusFirstResult();
+    bar->LoadFirstResult();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessibilityHandler()

@@ -122,8 +122,9 @@ void SmartSearchBarPresetBrowser::EmitValidated()
     mFilterValidatedVoid();
 }
 
-void SmartSearchBarPresetBrowser::FocusFirstResult()
+void SmartSearchBarPresetBrowser::LoadFirstResult()
 {
+    mBrowser.SelectFirstResultAndLoad();
     if (IPresetBrowserView* view = mBrowser.GetBrowserView(); view != nullptr && view->HasResultList())
         view->FocusFirstResultRow();
 }
@@ -137,15 +138,14 @@ void SmartSearchBarPresetBrowser::ValidateSearch()
             if (SearchResultComponent* item = mDialog->GetHighlightedItem())
             {
                 ApplySuggestion(*item);
-                FocusFirstResult();
+                LoadFirstResult();
             }
             return;
         }
         HideDialog();
     }
     EmitValidated();
-    mBrowser.SelectFirstResultAndLoad();
-    FocusFirstResult();
+    LoadFirstResult();
 }
 
 void SmartSearchBarPresetBrowser::ApplySuggestion(SearchResultComponent& ioItem)

@@ -46,8 +46,9 @@ public:
 
     // A chosen suggestion becomes a filter and the field empties.
     void ApplySuggestion(SearchResultComponent& ioItem);
-    // The browser's result list selects its first row and takes the keyboard focus.
-    void FocusFirstResult();
+    // The first preset of the list is loaded, as a click on its row loads it, and the result list
+    // takes the keyboard focus with that row selected: what the list marks is what plays.
+    void LoadFirstResult();
     // The suggestions close (a preset chosen in the list closes them too); the highlight stays.
     void HideDialog();
     // "Currently no active filters." or "Currently N Active filters : " and the names.

@@ -148,7 +148,9 @@ void PlaylistsMenu::Refresh(bool inRebuild)
                     entry->SetIconAttributes(*mIconAttributes);
                     // AddItem's after-build step turns the icon's pixel sizes into fractions of the
                     // entry's width: the entry needs the size and font that the layout gives it.
-                    entry->SetFont(GetTextPart().GetScaledFont(), true);
+                    const juce::Font font = GetTextPart().GetScaledFont();
+                    entry->SetFont(font, false);
+                    entry->SetFontSize(font.getHeight());
                     entry->setSize(getWidth(), EntryHeight());
                 }
                 AddItem(std::move(entry));
@@ -169,7 +171,9 @@ void PlaylistsMenu::LayoutChildren()
         SmartComponent& entry = *mItems[i];
         if (!entry.isVisible())
             continue;
-        entry.SetFont(font, true);
+        // At the list's own height, as the tag list's entries.
+        entry.SetFont(font, false);
+        entry.SetFontSize(font.getHeight());
         entry.setBounds(0, y, getWidth(), h);
         entry.repaint();
         y += h;

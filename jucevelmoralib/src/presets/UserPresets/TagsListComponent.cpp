@@ -186,6 +186,9 @@ void TagsListComponent::LayoutChildren()
     SmartComponent::LayoutChildren();
     const float s = GetScale();
     const int h = static_cast<int>(s * static_cast<float>(mItemHeight));
+    // The list's font at the list's height: a size taken through the typeface's point factor would
+    // draw the names a fifth smaller than the entries around them.
+    const juce::Font font = GetTextPart().GetScaledFont();
     int y = 0;
     for (size_t i = 0; i < mItems.size(); ++i)
     {
@@ -199,7 +202,8 @@ void TagsListComponent::LayoutChildren()
         item->mSwitchColour = mSwitchColour;
         item->mKnobMargin = 5.0f * s;
         item->mEditMode = mController.IsEditMode();
-        item->SetFont(GetTextPart().GetScaledFont(), true);
+        item->SetFont(font, false);
+        item->SetFontSize(font.getHeight());
         item->SetText(item->mTag.display_name);
         y += h;
         if (i + 1 < mItems.size())

@@ -150,6 +150,27 @@ TEST_F(BankSubMenu, ANewBankGetsItsFolderItsRowAndTheCopies)
         std::vector<std::string>{"2"});
 }
 
+// A playlist keeps its copies of presets under banks named by their identifiers: user banks in the
+// database, but no folder of the user's presets to copy into. Only the user's banks are offered.
+TEST_F(BankSubMenu, APlaylistsCopiesAreNoBankToCopyInto)
+{
+    const std::string id = "64BB8169-D627-407C-AC9B-841A1B52D6D1";
+    PresetData copy;
+    copy.mId = PresetDataId("Pad", id, 0);
+    copy.mId.mInstrumentKey = 13;
+    const fs::path stored =
+        fs::path(Model().mPresetsFolder) / "Tessary V2" / "Playlists" / "Live" / "Opener" / id / "Pad";
+    ASSERT_TRUE(WritePresetFile(stored.string(), copy));
+    Model().AddOrUpdatePreset(copy.mId, stored.string(), 0);
+    ASSERT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Packs WHERE factory = 0"),
+              std::vector<std::string>{id});
+    EXPECT_EQ(ItemTexts(Menu()), std::vector<std::string>{"+ New Bank"});
+
+    Trigger(Menu(), "+ New Bank");
+    Enter("Mine");
+    EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{"Mine", "+ New Bank"}));
+}
+
 // A user bank whose presets were all deleted keeps its folder but loses its row at the next purge;
 // naming it again makes it a user bank once more, never a factory one.
 TEST_F(BankSubMenu, AFolderLeftWithoutItsRowBecomesAUserBankAgain)

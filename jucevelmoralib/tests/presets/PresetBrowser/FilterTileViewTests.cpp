@@ -989,9 +989,12 @@ public:
     {
         if (inName == "Active Filters")
             return mStrip;
+        if (inName == "List Subtypes Filter" && mSubtypes != nullptr)
+            return mSubtypes;
         return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
     }
     SmartFilledComponent* mTile = nullptr;
+    SmartFilledComponent* mSubtypes = nullptr;
     ActiveFiltersComponent* mStrip = nullptr;
 };
 
@@ -1136,6 +1139,46 @@ TEST_F(BoundFilterTile, AChipOfTheActiveFilterStripRemovesItsFilter)
     mController.GetActiveFilters().RefreshActiveFilters();
     EXPECT_EQ(strip.GetItemCount(), 1u);
     mController.mTypesFilter.ClearViews();
+    mController.GetActiveFilters().Connect(nullptr, nullptr, nullptr);
+}
+
+// The subtypes' own row lists the chosen types' subtypes, one chosen from the search's suggestions
+// among them: that subtype has its chip, as a type has, and the chip removes its filter.
+TEST_F(BoundFilterTile, AChosenSubtypeHasItsChipAndTheChipRemovesIt)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    SmartFilledComponent types("Grid Types Filter", data);
+    SmartFilledComponent subtypes("List Subtypes Filter", data);
+    ActiveFiltersComponent strip("Active Filters", data);
+    for (SimpleFilledComponent* row :
+         {static_cast<SimpleFilledComponent*>(&types), static_cast<SimpleFilledComponent*>(&subtypes),
+          static_cast<SimpleFilledComponent*>(&strip)})
+    {
+        row->setBounds(0, 0, 300, 20);
+        row->SetBuilt(true);
+    }
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &types;
+    browser.mSubtypes = &subtypes;
+    browser.mStrip = &strip;
+    mController.setBrowserComponent(&browser);
+
+    ApplySearchSuggestion(mController, {SearchFilters::kSubtype, "Sub Bass"});
+    mController.GetActiveFilters().RefreshActiveFilters();
+    EXPECT_EQ(mController.mSubtypesFilter.GetSelection(), (std::set<std::string>{"Sub Bass"}));
+    EXPECT_EQ(subtypes.GetSelectedNames(), Names{"Sub Bass"}) << "the row shows Bass's subtypes";
+    ASSERT_EQ(strip.GetAllNames(), Names{"Sub Bass"});
+    EXPECT_EQ(mController.GetResultCount(), 8) << "presets 21 to 28";
+
+    Click(*strip.GetItems()[0]);
+    EXPECT_TRUE(mController.mSubtypesFilter.GetSelection().empty());
+    mController.GetActiveFilters().RefreshActiveFilters();
+    EXPECT_EQ(strip.GetItemCount(), 0u);
+    mController.mTypesFilter.ClearViews();
+    mController.mSubtypesFilter.ClearViews();
     mController.GetActiveFilters().Connect(nullptr, nullptr, nullptr);
 }
 

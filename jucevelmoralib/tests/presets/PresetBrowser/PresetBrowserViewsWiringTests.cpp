@@ -666,9 +666,10 @@ TEST_F(ViewsWiring, ReturnInTheSearchFieldWhileAPlaylistPlaysLeavesItsEntryLoade
     mGui->mRoot.removeFromDesktop();
 }
 
-// A chosen suggestion filters the list, which then selects its first row and takes the focus; no
-// preset is loaded: a click on the suggestion and Return on the highlighted one alike.
-TEST_F(ViewsWiring, AChosenSuggestionFocusesTheFirstRowWithoutLoadingIt)
+// A chosen suggestion filters the list, whose first preset then loads as a click on its row loads it,
+// and the list selects that row and takes the focus: the row it marks is the preset that plays, a
+// click on the suggestion and Return on the highlighted one alike.
+TEST_F(ViewsWiring, AChosenSuggestionLoadsTheFirstRowAndFocusesIt)
 {
     Velmora::Testing::DesktopLock desktopLock;
     for (const char* name : {"Alpha", "Bravo"})
@@ -709,9 +710,9 @@ TEST_F(ViewsWiring, AChosenSuggestionFocusesTheFirstRowWithoutLoadingIt)
         c.mChoose();
         EXPECT_EQ(mController->mTypesFilter.GetSelection(), (std::set<std::string>{"Pad"}));
         EXPECT_EQ(As<SmartSearchBarPresetBrowser>("searchbar").GetShownText(), "");
-        EXPECT_TRUE(mController->mLoads.empty());
-        EXPECT_FALSE(WasClicked());
-        EXPECT_EQ(Model().mCurrentPreset.mName, "Bravo") << "the loaded preset stays";
+        ASSERT_EQ(mController->mLoads.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(mController->mLoads[0]).filename(), "Alpha");
+        EXPECT_EQ(Model().mCurrentPreset.mName, "Alpha") << "the first row's preset is the current one";
         EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Alpha"});
         EXPECT_TRUE(List().hasKeyboardFocus(false));
     }

@@ -236,6 +236,7 @@ TEST_F(PresetSearch, ReturnWithoutAHighlightValidatesTheTextAndLoadsTheFirstResu
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "the typed text is no filter";
 }
 
+// A chosen suggestion filters the list, whose first preset then plays as a click on its row plays it.
 TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
 {
     Type("pad");
@@ -246,7 +247,9 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     EXPECT_EQ(mBar.GetShownText(), "");
     EXPECT_FALSE(mDialog.IsShown());
     EXPECT_EQ(mDialog.GetHighlightIndex(), -1) << "the highlight matches no tile any more";
-    EXPECT_TRUE(mController.mLoadRequests.empty()) << "no search was validated";
+    ASSERT_EQ(mController.mLoadRequests.size(), 1u);
+    EXPECT_EQ(mController.mLoadRequests[0], mModel->mResultRows[0].mFilePath) << "the first Pad preset";
+    EXPECT_EQ(mController.GetCurrentResultRow(), 0);
     ASSERT_GE(mEvents.size(), 4u);
     EXPECT_EQ(Names(mEvents.begin(), mEvents.begin() + 3),
               (Names{"FilterValidated 1", "FilterValidated 0", "FilterValidatedVoid"}));
@@ -262,6 +265,8 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     tile.mouseDown(
         Velmora::Testing::MakeMouseEvent(tile, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+    ASSERT_EQ(mController.mLoadRequests.size(), 2u);
+    EXPECT_EQ(mController.mLoadRequests[1], mModel->mResultRows[0].mFilePath) << "the first preset of all";
     EXPECT_EQ(mBrowser.mResultFocus, 2);
 }
 

@@ -1,0 +1,201 @@
+#include "RoadKit.h"
+#include "RoadSteps.h"
+
+namespace VelmoraHost {
+namespace {
+
+// The browse page of the 100 % editor (1000 x 640) and the top bar's preset controls, as a hand
+// reaches them.
+constexpr int kHeartX = 720, kSaveX = 746;
+constexpr int kFiltersTabX = 48, kTagsTabX = 108, kSideTabY = 75;
+constexpr int kLikedX = 100, kLikedY = 103, kGrayTagY = 290;
+constexpr int kHeaderY = 151, kNameTitleX = 275, kTypeTitleX = 430, kThirdMenuX = 670;
+constexpr int kBankChoiceX = 693, kBankChoiceY = 187;
+constexpr int kSearchX = 480, kSearchY = 81;
+// The first subtype the suggestions of "lead" offer: "Solo Lead", whose one preset is "Classic Saw Lead".
+constexpr int kFirstSubtypeX = 350, kSubtypeRowY = 141;
+constexpr int kChipX = 258, kChipY = 112;
+constexpr int kRowX = 300;
+constexpr int kCopyToBankX = 350, kCopyToBankY = 373;
+// The wheel over a word of the edit sets (the gaps between the words let the wheel through).
+constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 459;
+// Where the resting pointer shows nothing: the empty status line.
+constexpr int kQuietX = 500, kQuietY = 628;
+
+// What the user perceives: the count with the chips, the column titles and the first rows; the
+// top bar's name and heart; the side panel; the search field with its suggestions; the row's menu
+// with its "Copy To Bank" sub-menu; the information panel.
+constexpr EditorBox kList{220, 96, 520, 236};
+constexpr EditorBox kName{528, 11, 175, 26};
+constexpr EditorBox kHeart{708, 11, 24, 24};
+constexpr EditorBox kSide{8, 56, 200, 380};
+constexpr EditorBox kSuggestions{228, 60, 504, 104};
+constexpr EditorBox kRowMenu{300, 205, 210, 225};
+constexpr EditorBox kInfo{752, 56, 240, 480};
+constexpr EditorBox kEditSets{756, 390, 232, 140};
+
+// One row of the table: a control and what the hand does with it, then what the user sees, each
+// box against its reference picture ("browser-table-<name>-100.png").
+struct Row
+{
+    std::string mName;
+    std::vector<EditorStep> mSteps;
+    std::vector<std::pair<EditorBox, std::string>> mLooks;
+};
+
+std::vector<EditorStep> Steps(const Road& inRoad, const std::vector<Row>& inRows)
+{
+    std::vector<EditorStep> steps;
+    for (const Row& row : inRows)
+    {
+        steps.push_back(Call([name = row.mName] { return std::pair<bool, std::string>{true, "row: " + name}; }));
+        steps.insert(steps.end(), row.mSteps.begin(), row.mSteps.end());
+        if (row.mLooks.empty())
+            continue;
+        steps.push_back(At(EditorStep::kHover, kQuietX, kQuietY));
+        for (const auto& [box, look] : row.mLooks)
+            steps.push_back(Look(inRoad.mOptions, box, "browser-table-" + look + "-100.png"));
+    }
+    return steps;
+}
+
+// The step that also needs the box to look otherwise once it has run (a heart lit or put out).
+EditorStep Changing(EditorStep inStep, const EditorBox& inBox)
+{
+    inStep.mChanged = {inBox};
+    return inStep;
+}
+
+EditorStep Key(const std::string& inName)
+{
+    return Keys(EditorStep::kKey, inName);
+}
+
+EditorStep Type(const std::string& inText)
+{
+    return Keys(EditorStep::kType, inText);
+}
+
+// The host's values now, for a load that follows to be waited for.
+EditorStep Remember(juce::AudioPluginInstance& ioInstance, Values& outValues)
+{
+    return Call(
+        [&ioInstance, &outValues]
+        {
+            outValues = ValuesOf(ioInstance);
+            return std::pair<bool, std::string>{true, "the host's values kept"};
+        });
+}
+
+// Once a load from inBefore has ended, the probe note as the instance plays it: heard at its pitch,
+// and not as inOther.
+EditorStep Note(juce::AudioPluginInstance& ioInstance, const Values& inBefore, const juce::AudioBuffer<float>& inOther,
+                const std::string& inWhat)
+{
+    return Call(
+        [&ioInstance, &inBefore, &inOther, inWhat]
+        {
+            if (!WaitForLoad(ioInstance, inBefore))
+                return std::pair<bool, std::string>{false, inWhat + ": no preset loaded"};
+            const juce::AudioBuffer<float> note = PlayProbeNote(ioInstance);
+            const std::string unheard = ProbeNoteUnheard(note, ioInstance);
+            const bool other = !BitIdentical(note, inOther);
+            return std::pair<bool, std::string>{unheard.empty() && other,
+                                                inWhat + (unheard.empty() ? ": heard at its pitch" : ": " + unheard) +
+                                                    (other ? ", not as Init" : ", as Init")};
+        });
+}
+
+} // namespace
+
+// The BROWSE page and the top bar's preset controls as a table, one row per control and action,
+// driven as a hand drives them over the preset library a first start leaves (with one liked preset
+// of the user's own, "My Lead"): the rows listed and their count, the chips, the heart, the name in
+// the top bar, the sound of a note. One editor session holds the rows that need no new instance; a
+// new instance on the same folders then shows what was kept.
+void BrowserRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto instance = ioRoad.Create();
+    if (instance == nullptr)
+        return;
+    const juce::AudioBuffer<float> init = PlayProbeNote(*instance);
+    Values beforeSuggestion;
+    const std::vector<Row> table = {
+        {"browse", {Click(kBrowsePageX, kBarY)}, {{kList, "all"}, {kName, "name-init"}}},
+        {"the top bar's heart likes the loaded preset",
+         {Changing(Click(kHeartX, kBarY), kHeart)},
+         {{kHeart, "heart-liked"}}},
+        {"TAGS › Liked lists the liked presets alone",
+         {Click(kTagsTabX, kSideTabY), Click(kLikedX, kLikedY)},
+         {{kList, "liked"}, {kSide, "tags"}}},
+        {"a colour tag lists its presets", {Click(kLikedX, kGrayTagY)}, {{kList, "gray"}}},
+        {"FILTERS lists every preset again", {Click(kFiltersTabX, kSideTabY)}, {{kList, "all"}}},
+        {"the TYPE title sorts by type", {Click(kTypeTitleX, kHeaderY)}, {{kList, "by-type"}}},
+        {"the NAME title sorts by name, then the other way",
+         {Click(kNameTitleX, kHeaderY), Click(kNameTitleX, kHeaderY)},
+         {{kList, "by-name-descending"}}},
+        {"the NAME title once more: A to Z", {Click(kNameTitleX, kHeaderY)}, {{kList, "by-name"}}},
+        {"typing in the search field suggests types and subtypes",
+         {Click(kSearchX, kSearchY), Type("lead")},
+         {{kSuggestions, "suggestions"}}},
+        {"a subtype suggestion filters, shows its chip and loads the first preset",
+         {Remember(*instance, beforeSuggestion), Click(kFirstSubtypeX, kSubtypeRowY),
+          Note(*instance, beforeSuggestion, init, "the note")},
+         {{kList, "subtype"}, {kName, "name-classic-saw-lead"}, {kSide, "subtypes"}}},
+        {"the chip removes its filter", {Click(kChipX, kChipY)}, {{kList, "by-name"}}},
+        {"Save As takes the typing at once over a darkened page", {Click(kSaveX, kBarY)}, {{kSide, "save-darkened"}}},
+        {"typed name and Return save the preset", {Type("My Pad"), Key("Return")}, {{kName, "name-my-pad"}}},
+        {"the saved preset is a file of the user's",
+         {Call(
+             []
+             {
+                 const size_t files = FilesNamed("My Pad").size();
+                 return std::pair<bool, std::string>{files == 1, std::to_string(files) + " file(s) named \"My Pad\""};
+             })},
+         {}},
+        {"Copy To Bank offers the user's banks and a new one",
+         {At(EditorStep::kRightClick, kRowX, kSecondRowY), At(EditorStep::kHover, kCopyToBankX, kCopyToBankY)},
+         {}},
+        {"the menu, seen, closes with a click beside it",
+         {Look(ioRoad.mOptions, kRowMenu, "browser-table-copy-to-bank-100.png"), Click(kQuietX, kQuietY)},
+         {}},
+        {"the information panel keeps three rows of styles above the comment",
+         {Click(kSearchX, kSearchY), Type("Reese"), Key("Escape"), Click(kRowX, kSecondRowY)},
+         {{kInfo, "info"}}},
+        {"in edit mode the words to choose from scroll",
+         {Click(kEditInfoX, kEditInfoY), Changing(At(EditorStep::kWheel, kEditSetsX, kEditSetsY, 0, 3), kEditSets)},
+         {{kInfo, "info-edit-scrolled"}}},
+        {"the edit ends", {Click(kEditInfoX, kEditInfoY)}, {}},
+        // Last: under the test's display, which has no window manager, the first click after a pick
+        // in a menu reaches no field.
+        {"the third column's menu shows the bank",
+         {Click(kThirdMenuX, kHeaderY), Click(kBankChoiceX, kBankChoiceY)},
+         {{kList, "bank-column"}}},
+    };
+    ioRoad.Open(*instance, "table", Steps(ioRoad, table));
+    instance->releaseResources();
+    instance.reset();
+
+    // A new instance on the same folders, as the next track of a session: it opens with Init, whose
+    // like it shows; the heart then puts it out, and the liked presets are the user's own alone.
+    auto next = ioRoad.Create();
+    if (next == nullptr)
+        return;
+    const std::vector<Row> kept = {
+        {"the new instance shows Init liked", {}, {{kName, "name-init"}, {kHeart, "heart-liked"}}},
+        {"its heart un-likes Init", {Changing(Click(kHeartX, kBarY), kHeart)}, {{kHeart, "heart-unliked"}}},
+        {"TAGS › Liked lists the user's liked preset alone",
+         {Click(kBrowsePageX, kBarY), Click(kTagsTabX, kSideTabY), Click(kLikedX, kLikedY)},
+         {{kList, "liked-kept"}}},
+        {"the saved preset is listed",
+         {Click(kFiltersTabX, kSideTabY), Click(kSearchX, kSearchY), Type("My Pad"), Key("Escape")},
+         {{kList, "my-pad"}}},
+    };
+    ioRoad.Open(*next, "new instance", Steps(ioRoad, kept));
+    next->releaseResources();
+}
+
+} // namespace VelmoraHost
