@@ -57,16 +57,47 @@ bool IsPathInside(const fs::path& inPath, const fs::path& inFolder, Containment 
     return IsWithin(path, folder, inContainment);
 }
 
-bool IsResolvedPathInside(const fs::path& inPath, const fs::path& inFolder, Containment inContainment)
+namespace {
+
+// The path with its links resolved: the longest part of it that is there is made canonical, and
+// what does not exist yet follows as text. Unlike std::filesystem::weakly_canonical, a link whose
+// target is missing counts as there, so that it fails to resolve instead of passing as a new name
+// that a write would follow out of the folder. None when the existing part cannot be resolved (a
+// dangling link, a loop, a folder that cannot be read).
+std::optional<fs::path> ResolveExistingPart(const fs::path& inPath)
 {
     std::error_code error;
-    const fs::path path = fs::weakly_canonical(inPath, error);
+    fs::path existing;
+    fs::path rest;
+    for (const fs::path& part : inPath)
+    {
+        if (!rest.empty())
+        {
+            rest /= part;
+            continue;
+        }
+        const fs::path next = existing / part;
+        const fs::file_type type = fs::symlink_status(next, error).type();
+        if (type == fs::file_type::not_found)
+            rest = part;
+        else if (error)
+            return std::nullopt;
+        else
+            existing = next;
+    }
+    const fs::path resolved = fs::canonical(existing.empty() ? fs::path(".") : existing, error);
     if (error)
-        return false;
-    const fs::path folder = fs::weakly_canonical(inFolder, error);
-    if (error)
-        return false;
-    return IsWithin(path, folder, inContainment);
+        return std::nullopt;
+    return rest.empty() ? resolved : (resolved / rest).lexically_normal();
+}
+
+} // namespace
+
+bool IsResolvedPathInside(const fs::path& inPath, const fs::path& inFolder, Containment inContainment)
+{
+    const std::optional<fs::path> path = ResolveExistingPart(inPath);
+    const std::optional<fs::path> folder = ResolveExistingPart(inFolder);
+    return path && folder && IsWithin(*path, *folder, inContainment);
 }
 
 std::optional<fs::path> PathInsideFolder(const std::string& inFile, const fs::path& inFolder)
@@ -79,7 +110,8 @@ std::optional<fs::path> PathInsideFolder(const std::string& inFile, const fs::pa
             return std::nullopt;
     const fs::path folder = inFolder.lexically_normal();
     const fs::path path = given.is_absolute() ? given.lexically_normal() : (folder / given).lexically_normal();
-    if (!IsWithin(path, folder, Containment::kStrictlyBelow))
+    // Then where it really lands: a link inside the folder may lead out of it.
+    if (!IsWithin(path, folder, Containment::kStrictlyBelow) || !IsResolvedPathInside(path, folder))
         return std::nullopt;
     return path;
 }

@@ -28,12 +28,15 @@ enum class Containment
 // empty folder is the working folder, below which every relative path lies that does not climb out.
 bool IsPathInside(const std::filesystem::path& inPath, const std::filesystem::path& inFolder,
                   Containment inContainment = Containment::kStrictlyBelow);
-// The same with the links of both resolved as far as they exist; false when either cannot be resolved.
+// The same with the links of both resolved as far as they exist; false when either cannot be resolved
+// (a link whose target is missing among them).
 bool IsResolvedPathInside(const std::filesystem::path& inPath, const std::filesystem::path& inFolder,
                           Containment inContainment = Containment::kStrictlyBelow);
 // A file a peer names, confined to a folder: a relative name below it, a full path only when it lies
-// inside it; none for a name with ".." or a NUL, for the folder itself, or when the folder is not a
-// full path (a relative name would then land below the working folder).
+// inside it; none for a name with ".." or a NUL, for the folder itself, when the folder is not a
+// full path (a relative name would then land below the working folder), or when the name, its links
+// resolved, leads out of the folder (IsResolvedPathInside). The path given back is the name as
+// written, joined to the folder.
 std::optional<std::filesystem::path> PathInsideFolder(const std::string& inFile, const std::filesystem::path& inFolder);
 
 // Whether the whole text is valid UTF-8 and holds no NUL (which would cut it short for every reader).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,10 @@ TEST(SafeInput, ResolvedPathsFollowTheirLinks)
     EXPECT_FALSE(IsResolvedPathInside(inside / "link" / "file", inside));
     EXPECT_FALSE(IsResolvedPathInside(inside, inside));
     EXPECT_TRUE(IsResolvedPathInside(inside, inside, Containment::kBelowOrSame));
+    // A link whose target is missing is no new name: a write through it would land outside.
+    fs::create_symlink(outside / "missing", inside / "dangling");
+    EXPECT_FALSE(IsResolvedPathInside(inside / "dangling", inside));
+    EXPECT_FALSE(IsResolvedPathInside(inside / "dangling" / "file", inside));
 }
 
 TEST(SafeInput, AFileAPeerNamesStaysInItsFolder)
@@ -106,6 +111,41 @@ TEST(SafeInput, AFileAPeerNamesStaysInItsFolder)
     for (const Case& c : cases)
         EXPECT_EQ(PathInsideFolder(c.mFile, folder), c.mPath) << c.mFile;
     EXPECT_EQ(PathInsideFolder("dump.json", "relative"), std::nullopt) << "the folder must be a full path";
+}
+
+// The name as written stays inside, and so does where its links lead.
+TEST(SafeInput, AFileAPeerNamesStaysInItsFolderThroughLinks)
+{
+    Testing::TempFolder temp{"safeinput-links"};
+    const fs::path folder = temp.Path() / "data";
+    const fs::path outside = temp.Path() / "outside";
+    fs::create_directories(folder / "real");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, folder / "link");
+    fs::create_directory_symlink(folder / "real", folder / "inner");
+    fs::create_symlink(outside / "missing.preset", folder / "dangling.preset");
+    std::ofstream(outside / "file.preset") << "the user's own";
+    fs::create_symlink(outside / "file.preset", folder / "file.preset");
+    struct Case
+    {
+        std::string mFile;
+        bool mInside;
+    };
+    const Case cases[] = {
+        {"real/x.preset", true},
+        {"new/x.preset", true},
+        {"inner/x.preset", true},
+        {(folder / "inner" / "x.preset").string(), true},
+        {"link/x.preset", false},
+        {"link/sub/x.preset", false},
+        {(folder / "link" / "x.preset").string(), false},
+        {"dangling.preset", false},
+        {"file.preset", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathInsideFolder(c.mFile, folder),
+                  c.mInside ? std::optional<fs::path>((folder / c.mFile).lexically_normal()) : std::nullopt)
+            << c.mFile;
 }
 
 TEST(SafeInput, Utf8AndProgramArguments)

@@ -152,10 +152,9 @@ int Detach(DetachFunction inDetach, pthread_t inThread) noexcept
 
 int Join(JoinFunction inJoin, pthread_t inThread, void** outResult) noexcept
 {
-    const int result = inJoin(inThread, outResult);
-    if (result != 0)
-        return result;
-    // Its handle is free for the next thread the system starts: no entry may keep it.
+    // Taken off the list before the join, while the handle is still this thread's alone: once it is
+    // joined the system gives the handle to the next thread it starts, and a look-up then could find
+    // that thread's entry (and free it under the running thread) instead of this one's.
     ThreadList& list = GetThreadList();
     Started* joined = nullptr;
     {
@@ -166,6 +165,17 @@ int Join(JoinFunction inJoin, pthread_t inThread, void** outResult) noexcept
             joined = *entry;
             list.mThreads.erase(entry);
         }
+    }
+    const int result = inJoin(inThread, outResult);
+    if (result != 0)
+    {
+        // Not joined: the thread and its handle are still its own.
+        if (joined != nullptr)
+        {
+            const std::lock_guard lock(list.mMutex);
+            list.mThreads.push_back(joined);
+        }
+        return result;
     }
     delete joined;
     return 0;

@@ -353,6 +353,10 @@ TEST_F(RemoteConsolePresets, FileCommandsStayInTheDataFolderAndExportReplacesNoF
     const std::string outside = (mFolder / "outside.preset").string();
     JuceVelmoraLib::WritePresetFile(outside, PresetData());
     const std::string next = (std::filesystem::path(data).parent_path() / "Velmora-other" / "x").string();
+    // Links inside the data folder that lead out of it: a folder, and a file name whose target is
+    // not there yet (a write would make it outside).
+    std::filesystem::create_directory_symlink(mFolder.Path(), Data("link"));
+    std::filesystem::create_symlink(mFolder / "made-through-link.preset", Data("dangling.preset"));
 
     const struct
     {
@@ -369,6 +373,11 @@ TEST_F(RemoteConsolePresets, FileCommandsStayInTheDataFolderAndExportReplacesNoF
         {"import", outside},
         {"import", "/etc/passwd"},
         {"import", "sub/../../escaped.qbvx"},
+        {"saveto", "link/new.preset"},
+        {"saveto", Data("link/new.preset").string()},
+        {"saveto", "dangling.preset"},
+        {"export", "link/new.qbvx"},
+        {"import", "link/outside.preset"},
     };
     for (const auto& c : refused)
     {
@@ -382,6 +391,7 @@ TEST_F(RemoteConsolePresets, FileCommandsStayInTheDataFolderAndExportReplacesNoF
     EXPECT_FALSE(std::filesystem::exists(mPrograms / "escaped.preset"));
     EXPECT_FALSE(std::filesystem::exists(mPrograms / "escaped.qbvx"));
     EXPECT_FALSE(std::filesystem::exists(next));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "made-through-link.preset"));
     EXPECT_TRUE(mManager.mImported.empty());
     EXPECT_EQ(mManager.mExported.first, "");
 

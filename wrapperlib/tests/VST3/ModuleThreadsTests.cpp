@@ -127,6 +127,38 @@ TEST(ModuleThreads, AThreadJoinedByItsStarterLeavesTheListForTheNextOfItsHandle)
     EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
 }
 
+std::atomic<bool> sStartedMeanwhileRelease{false};
+pthread_t sStartedMeanwhile{};
+
+// A join after which another thread of the module at once starts and detaches one of JUCE's threads:
+// the system is free to give it the handle the join has just released.
+int JoinThenStartAnother(pthread_t inThread, void** outResult)
+{
+    const int result = pthread_join(inThread, outResult);
+    sStartedMeanwhile = StartDetached(&RunsUntilReleased, &sStartedMeanwhileRelease);
+    return result;
+}
+
+// The starter's join takes its own thread off the list, never the one started meanwhile with the same
+// handle: that thread stays listed, is detached as itself and is joined once it ends.
+TEST(ModuleThreads, AJoinTakesOnlyItsOwnThreadOffWhenItsHandleGoesAtOnceToTheNext)
+{
+    pthread_t joined{};
+    ASSERT_EQ(ModuleThreads::Create(&pthread_create, &joined, nullptr, &EndsAtOnce, nullptr), 0);
+    ASSERT_EQ(ModuleThreads::Join(&JoinThenStartAnother, joined, nullptr), 0);
+    const bool sameHandle = pthread_equal(sStartedMeanwhile, joined) != 0;
+    if (sameHandle)
+    {
+        EXPECT_EQ(ModuleThreads::CountDetached(), 1u);
+        EXPECT_EQ(ModuleThreads::CountRunningDetached(), 1u) << "the running thread lost its entry";
+    }
+    sStartedMeanwhileRelease = true;
+    EXPECT_TRUE(ModuleThreads::JoinDetached(5s));
+    EXPECT_EQ(ModuleThreads::CountDetached(), 0u);
+    if (!sameHandle)
+        GTEST_SKIP() << "the system gave the new thread another handle";
+}
+
 // Threads the list did not start, or started detached, are the system's.
 TEST(ModuleThreads, ThreadsNotListedGoToTheSystem)
 {
