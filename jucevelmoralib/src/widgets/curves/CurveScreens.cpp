@@ -205,7 +205,7 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
         const uint32_t id = ioShared.ResolveParamId(name, read.Text("param"), internal);
         if (auto* generator = ioShared.GetParameterControllerGenerator())
             if (auto controller = generator->CreateParameterController(id, 0, nullptr))
-                mMapping = controller->GetParamMapping();
+                mMapping = controller->GetPotardMapping();
     }
     const bool hasType = read.Has("mapping-type");
     const bool hasMin = read.Has("mapping-min");

@@ -52,7 +52,7 @@ Band::Band(DeclarativeUI::IParameterControllerGenerator* inGenerator, const std:
     if (mParamIds[kFreqControl] == -1)
         mParamIds[kFreqControl] = mParamIds[kFreq];
     const auto mappingOf = [this](Role inRole)
-    { return GetParamController(static_cast<uint32_t>(mParamIds[inRole])).GetParamMapping(); };
+    { return GetParamController(static_cast<uint32_t>(mParamIds[inRole])).GetPotardMapping(); };
     if (inDefaults.mFrequency)
     {
         mFrequencyMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));

@@ -40,7 +40,7 @@ ParamEQ::ParamEQ(const std::string& inName, DeclarativeUI::IParameterControllerG
         const uint32_t id = IdsOf(band).mFreq;
         if (id == kNoParamId)
             continue;
-        const MappingTools::PotardMappingVariant mapping = GetParamController(id).GetParamMapping();
+        const MappingTools::PotardMappingVariant mapping = GetParamController(id).GetPotardMapping();
         if (mapping.GetMin() != 0.0f || mapping.GetMax() != 1.0f)
         {
             mBandMinFreq[static_cast<size_t>(band)] = mapping.GetMin();

@@ -301,13 +301,13 @@ IParameterController* ADSREnvelope::ControllerOf(size_t inRole)
 float ADSREnvelope::ToReal(size_t inRole, float inNormalised)
 {
     IParameterController* controller = ControllerOf(inRole);
-    return controller != nullptr ? MappingTools::ToMapped(controller->GetParamMapping(), inNormalised) : inNormalised;
+    return controller != nullptr ? MappingTools::ToMapped(controller->GetPotardMapping(), inNormalised) : inNormalised;
 }
 
 float ADSREnvelope::FromReal(size_t inRole, float inReal)
 {
     IParameterController* controller = ControllerOf(inRole);
-    return controller != nullptr ? MappingTools::MappedToNormalized(controller->GetParamMapping(), inReal) : inReal;
+    return controller != nullptr ? MappingTools::MappedToNormalized(controller->GetPotardMapping(), inReal) : inReal;
 }
 
 void ADSREnvelope::SetParamValue(size_t inRole, bool inNotifyBack, float inValue)
@@ -1183,7 +1183,7 @@ float ADSREnvelope::GetMaxBend()
 {
     for (size_t role : {kAttackCurve, kDecayCurve, kReleaseCurve})
         if (IParameterController* controller = ControllerOf(role))
-            return controller->GetParamMapping().GetMax();
+            return controller->GetPotardMapping().GetMax();
     return 0.95f;
 }
 

@@ -255,8 +255,8 @@ void CombFilterRow::Attach(IFilterScreen& ioScreen)
                 return id;
         return IViewControlled::kNoParamId;
     };
-    mFreqMapping = ioScreen.GetParamController(either(5, 4)).GetParamMapping();
-    mGainMapping = ioScreen.GetParamController(either(7, 6)).GetParamMapping();
+    mFreqMapping = ioScreen.GetParamController(either(5, 4)).GetPotardMapping();
+    mGainMapping = ioScreen.GetParamController(either(7, 6)).GetPotardMapping();
 }
 
 void CombFilterRow::OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& ioRecompute)

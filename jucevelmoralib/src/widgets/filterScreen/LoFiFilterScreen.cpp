@@ -132,7 +132,7 @@ void LoFiFilterScreen::UpdateFromParam(uint32_t inParamId)
         octaves(mPostFilterOctaves, mRebuildPost, mPostFilterOn);
     else if (inParamId == Role(kFreq))
     {
-        mNyquistFrequency = MappingTools::ToMapped(controller->GetParamMapping(), v) * 0.5f;
+        mNyquistFrequency = MappingTools::ToMapped(controller->GetPotardMapping(), v) * 0.5f;
         mRebuildPre = mPreFilterOn;
         mRebuildPost = mPostFilterOn;
     }

@@ -493,7 +493,7 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
                 DrawNote(g, NoteName(note), juce::Justification::topLeft, x, y, length, columnWidth, rowHeight, param2);
                 continue;
             }
-            const auto mapping = Controller(kParam1)->GetParamMapping();
+            const auto mapping = Controller(SequencerParam1State)->GetPotardMapping();
             float value = std::clamp(mapping.IsFlipped() ? 1.0f - param1 : param1, 0.0f, 1.0f);
             value = mapping.GetMapping().Map(value);
             if (!mapping.HasOwnRange())
