@@ -657,10 +657,10 @@ EQSpectrum::PointParams EQSpectrum::ParamsOfPoint(size_t inPoint) const
 float EQSpectrum::FrequencyShare(float inFrequency) const
 {
     const SpectrumSettings& settings = mAnalysis.GetSettings();
-    const float low = settings.minFrequency;
+    const float low = settings.mMinFrequency;
     const float top =
-        std::min(settings.maxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
-    if (settings.logFrequencyAxis)
+        std::min(settings.mMaxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
+    if (settings.mLogFrequencyAxis)
     {
         const float whole = FastLog2(top * (1.0f / low));
         return whole != 0.0f ? FastLog2(inFrequency * (1.0f / low)) / whole : 0.0f;
