@@ -34,8 +34,9 @@ using namespace CurveScreensDetail;
 
 // ---- ReverbScreen ----
 
-std::unique_ptr<ReverbScreen> ReverbScreen::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                   DeclarativeUI::SShared& ioShared)
+std::unique_ptr<ReverbScreen> ReverbScreen::CreateReverbScreen(const rapidxml::xml_node<>& inNode,
+                                                               const std::string& inName,
+                                                               DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     DirectEditing::RequireParamCount(params, 2, "ReverbScreen", inName);

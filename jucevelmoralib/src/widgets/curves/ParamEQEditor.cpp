@@ -12,8 +12,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::string& inName,
-                                         DeclarativeUI::SShared& ioShared)
+std::unique_ptr<ParamEQ> ParamEQ::CreateParamEQ(const XmlNode& inNode, const std::string& inName,
+                                                DeclarativeUI::SShared& ioShared)
 {
     DeclarativeUI::SParameterAttribute params;
     const std::vector<uint32_t> ids = ReadParamIds(inNode, inName, ioShared, kBands, "ParamEQ", params);
@@ -121,7 +121,7 @@ void ParamEQ::LayoutChildren()
     UpdateFromParam(-1);
 }
 
-void ParamEQ::PointPressed(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
+void ParamEQ::PointMouseDown(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
 {
     SelectBand(inBand);
     if (inBand >= 1 && inBand <= 3)

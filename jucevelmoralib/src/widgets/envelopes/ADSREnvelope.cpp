@@ -600,7 +600,7 @@ void ADSREnvelope::EmitLastPointPosition()
     mLastPointPositionSignal(position);
 }
 
-float ADSREnvelope::GetLastPointPosition() const
+float ADSREnvelope::GetPointQuery() const
 {
     const DraggablePoint& last = *mPoints[4];
     const juce::Component* parent = getParentComponent();
@@ -973,8 +973,8 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
 
 // ---- Editing ----
 
-void ADSREnvelope::PointPressed(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                const juce::MouseEvent& /*inEvent*/)
+void ADSREnvelope::PointMouseDown(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                  const juce::MouseEvent& /*inEvent*/)
 {
     if (inIndex == 0 && !mHasStartPoint)
         return;
@@ -1161,8 +1161,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         listener->onSmartComponentMouseDrag(this, inEvent);
 }
 
-void ADSREnvelope::PointReleased(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                 const juce::MouseEvent& inEvent)
+void ADSREnvelope::PointMouseUp(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                const juce::MouseEvent& inEvent)
 {
     if (inIndex <= 0)
         return;
