@@ -18,9 +18,9 @@ using namespace Velmora;
 void SpectrumFrame(benchmark::State& ioState)
 {
     JuceVelmoraLib::SpectrumSettings settings;
-    settings.windowSizeSamples = 1024;
-    settings.minFrequency = 20.0f;
-    settings.maxFrequency = 20000.0f;
+    settings.mWindowSizeSamples = 1024;
+    settings.mMinFrequency = 20.0f;
+    settings.mMaxFrequency = 20000.0f;
     JuceVelmoraLib::SpectrumAnalysis analysis(settings);
     analysis.SetNumPoints(1024);
     analysis.SetSampleRate(48000.0f);

@@ -66,7 +66,7 @@ public:
     virtual const MappingTools::IPotardMapping* GetMapping() const = 0;
     // The whole display mapping (curve, range, precisions, flipped flag). By default the curve alone
     // over 0..1.
-    virtual MappingTools::PotardMappingVariant GetParamMapping() const
+    virtual MappingTools::PotardMappingVariant GetPotardMapping() const
     {
         return MappingTools::PotardMappingVariant(GetMapping());
     }

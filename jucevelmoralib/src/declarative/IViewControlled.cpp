@@ -298,7 +298,7 @@ std::string IViewControlled::GetTextForValue(uint32_t inParamId, float inValue)
     for (const ParamSlot& slot : mSlots)
         if (slot.mParamId == inParamId && slot.mController != nullptr)
         {
-            precision = slot.mController->GetParamMapping().GetPrecision();
+            precision = slot.mController->GetPotardMapping().GetPrecision();
             break;
         }
     return MappingTools::FormatValueWithPrecision(inValue, precision);

@@ -864,7 +864,7 @@ void ModulationManager::NotifyAssignments(size_t inDest, float inNeutral)
             continue;
         SetParamIdAt(kFirstScAmount, PairId(mParamFirstScAmount, s, inDest), true);
         IParameterController& amount = GetParamControllerAt(kFirstScAmount);
-        const float mapped = MappingTools::ToMapped(amount.GetParamMapping(), amount.GetValue());
+        const float mapped = MappingTools::ToMapped(amount.GetPotardMapping(), amount.GetValue());
         if (mapped != 0.0f && static_cast<size_t>(g - 1) < mNbSrc)
             assigned[static_cast<size_t>(g - 1)] = 1;
     }

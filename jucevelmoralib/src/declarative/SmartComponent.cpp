@@ -297,6 +297,13 @@ SmartComponent* SmartComponent::GetRequiredChild(std::string_view inName, bool i
     return child;
 }
 
+void SmartComponent::ThrowChildOfWrongType(std::string_view inName)
+{
+    throw CException("[SmartComponent] Mandatory child " + std::string(inName) +
+                         " was found but didn't have the expected type",
+                     "GetRequiredChildAs", 432);
+}
+
 std::unique_ptr<SmartComponent> SmartComponent::TakeChild(std::string_view inName, bool inRecursive)
 {
     SmartComponent* owner = nullptr;

@@ -350,6 +350,14 @@ public:
     void ClearChildEntries();
     SmartComponent* GetChild(std::string_view inName, bool inRecursive = true);
     SmartComponent* GetRequiredChild(std::string_view inName, bool inRecursive, std::string_view inMessage = {});
+    // The required child as the wanted class; a child of another class throws as a missing one does.
+    template <class T> T* GetRequiredChildAs(std::string_view inName, bool inRecursive)
+    {
+        T* child = dynamic_cast<T*>(GetRequiredChild(inName, inRecursive));
+        if (child == nullptr)
+            ThrowChildOfWrongType(inName);
+        return child;
+    }
     std::unique_ptr<SmartComponent> TakeChild(std::string_view inName, bool inRecursive);
     const std::vector<ChildEntry>& GetChildEntries() const noexcept { return mChildEntries; }
     // Containers that place children themselves rewrite the records.
@@ -465,6 +473,8 @@ public:
     juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
     juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
     int32_t GetAlignSelf() const noexcept { return static_cast<int32_t>(mAlignSelf); }
+    // The order a flex container gives this child's item; the container lays out again to apply it.
+    void SetFlexOrder(int32_t inOrder) noexcept { mFlexOrder = inOrder; }
     // The flex item attributes read when the parent is a flex container.
     struct FlexItem
     {
@@ -540,6 +550,10 @@ public:
         mSavedImageDirty = inDirty;
     }
     const juce::Image& GetSavedImage() const noexcept { return mSavedImage; }
+    // The component as it is drawn now, at its current size.
+    juce::Image CreateSnapshot() { return createComponentSnapshot(getLocalBounds()); }
+    // On: painted from a picture taken at the next paint until switched off (live painting again).
+    void SetCachedRendering(bool inOn) { setBufferedToImage(inOn); }
     // Once per frame, before the software content repaints.
     void RefreshSavedImages();
     juce::Image CreateSavedImage();
@@ -577,6 +591,7 @@ protected:
     void UpdatePaintingUnclipped();
 
 private:
+    [[noreturn]] static void ThrowChildOfWrongType(std::string_view inName);
     // The context when an image pass can read OpenGL back into a saved image, else null.
     JuceVelmoraLib::VelmoraContext* ContextForImagePass() const;
     friend class SmartComponentAttributes;

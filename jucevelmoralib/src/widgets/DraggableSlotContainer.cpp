@@ -104,7 +104,7 @@ void DraggableSlot::StartDrag()
     // while the picture is taken.
     if (mDragStyleComponent != nullptr)
         mDragStyleComponent->Show();
-    const juce::Image picture = createComponentSnapshot(getLocalBounds());
+    const juce::Image picture = CreateSnapshot();
     if (mDragStyleComponent != nullptr)
         mDragStyleComponent->Hide();
     mIsDragging = true;
@@ -235,10 +235,7 @@ void DraggableSlotContainer::UpdateAfterChildrenLoading()
 void DraggableSlotContainer::PlaceSlots()
 {
     for (size_t i = 0; i < mSlots.size(); ++i)
-        mSlots[i]
-            ->GetAttributesMap()
-            .GetAttribute("flex-order")
-            .mSetter(*mSlots[i], AttributeValue(static_cast<int32_t>(i)));
+        mSlots[i]->SetFlexOrder(static_cast<int32_t>(i));
     StopAnimation();
     PerformLayout();
 }
@@ -335,7 +332,7 @@ void DraggableSlotContainer::dragOperationStarted(const juce::DragAndDropTarget:
     source->Hide();
     for (DraggableSlot* slot : mSlots)
     {
-        slot->setBufferedToImage(true);
+        slot->SetCachedRendering(true);
         slot->repaint();
     }
 }
@@ -352,7 +349,7 @@ void DraggableSlotContainer::dragOperationEnded(const juce::DragAndDropTarget::S
         mItemIndexChanged(static_cast<int>(found - mSlots.begin()));
     for (DraggableSlot* slot : mSlots)
     {
-        slot->setBufferedToImage(false);
+        slot->SetCachedRendering(false);
         slot->repaint();
     }
 }

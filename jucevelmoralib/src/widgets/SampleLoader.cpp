@@ -266,7 +266,7 @@ void SampleLoader::LoadSample(const std::string& inPath, uint32_t inParamId)
 {
     if (mSamplesManager == nullptr)
         return;
-    const unsigned code = mSamplesManager->RelocateSample(inPath, static_cast<int>(inParamId), true);
+    const unsigned code = mSamplesManager->SetSample(inPath, static_cast<int>(inParamId), true);
     // Boost.Filesystem's names: ".wav" has an empty stem, a folder path ending in "/" is named ".".
     mSampleNameLoaded(PathRules::Filename(inPath));
     mSampleNameLoadedNoExt(PathRules::Stem(inPath));
@@ -375,7 +375,7 @@ bool SampleLoader::RegisterSlotImpl(const std::string& inName)
     {
         if (mSamplesManager == nullptr)
             return;
-        for (const int id : mSamplesManager->GetSampleSlotIds())
+        for (const int id : mSamplesManager->GetSampleParamIds())
             ClearIfMatch(inPath, inFolder, static_cast<uint32_t>(id));
     };
     if (inName == "ClearIfMatchCurrent")

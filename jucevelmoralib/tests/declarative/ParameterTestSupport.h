@@ -84,7 +84,7 @@ public:
     const std::string& GetUnit() const override { return Param().mUnit.empty() ? Param().mDescription : Param().mUnit; }
     std::vector<std::string> GetItems() const override { return Param().mItems; }
     const MappingTools::IPotardMapping* GetMapping() const override { return nullptr; }
-    MappingTools::PotardMappingVariant GetParamMapping() const override { return Param().mMapping; }
+    MappingTools::PotardMappingVariant GetPotardMapping() const override { return Param().mMapping; }
     bool IsMidiAssignable() const override { return true; }
     bool IsMappable() const override { return true; }
     bool IsMacroAssignable() const override { return true; }

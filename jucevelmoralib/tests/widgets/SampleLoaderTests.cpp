@@ -38,13 +38,13 @@ class FakeSamplesManager : public ISamplesManager
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    unsigned RelocateSample(const std::string& inPath, int inId, bool) override
+    unsigned SetSample(const std::string& inPath, int inId, bool) override
     {
         mRequests.emplace_back(inId, inPath);
         mTexts[inId] = inPath;
         return inPath.empty() ? kEmptySample : mAnswer;
     }
-    std::vector<int> GetSampleSlotIds() const override { return {int(kObject), int(kOther)}; }
+    std::vector<int> GetSampleParamIds() const override { return {int(kObject), int(kOther)}; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }
     void RecheckAllSlots() override {}
     AudioSample GetSample(int inId) const override

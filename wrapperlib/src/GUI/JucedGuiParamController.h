@@ -53,7 +53,7 @@ public:
     const std::string& GetUnit() const override { return Descriptor().mUnit; }
     std::vector<std::string> GetItems() const override;
     const MappingTools::IPotardMapping* GetMapping() const override { return &Descriptor().mMapping.GetMapping(); }
-    MappingTools::PotardMappingVariant GetParamMapping() const override { return Descriptor().mMapping; }
+    MappingTools::PotardMappingVariant GetPotardMapping() const override { return Descriptor().mMapping; }
     bool IsMidiAssignable() const override;
     bool IsMappable() const override;
     bool IsMacroAssignable() const override;

@@ -53,8 +53,8 @@ public:
     // The folders sample files may be copied into (the factory and user sample folders).
     virtual std::vector<std::string> GetSampleRoots() const { return {GetFactorySamplesFolder()}; }
     // Points a slot at a new file; the slot's new load status.
-    virtual unsigned RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify) = 0;
-    virtual std::vector<int> GetSampleSlotIds() const = 0;
+    virtual unsigned SetSample(const std::string& inNewPath, int inSlotId, bool inNotify) = 0;
+    virtual std::vector<int> GetSampleParamIds() const = 0;
     // Extensions with their dot (".wav").
     virtual std::vector<std::string> GetSampleExtensions() const = 0;
     // Reloads every slot and tells each listener each slot's status.

@@ -393,12 +393,12 @@ std::vector<std::string> SamplesManager::GetSampleRoots() const
     return roots;
 }
 
-unsigned SamplesManager::RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify)
+unsigned SamplesManager::SetSample(const std::string& inNewPath, int inSlotId, bool inNotify)
 {
     return SetSamplePath(inNewPath, static_cast<ParamId>(inSlotId), inNotify);
 }
 
-std::vector<int> SamplesManager::GetSampleSlotIds() const
+std::vector<int> SamplesManager::GetSampleParamIds() const
 {
     std::vector<int> ids;
     for (const ParamId id : mSampleParams)

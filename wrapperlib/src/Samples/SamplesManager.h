@@ -81,8 +81,8 @@ public:
     // ISamplesManager
     std::string GetFactorySamplesFolder() const override { return mFactorySamplesFolder; }
     std::vector<std::string> GetSampleRoots() const override;
-    unsigned RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify) override;
-    std::vector<int> GetSampleSlotIds() const override;
+    unsigned SetSample(const std::string& inNewPath, int inSlotId, bool inNotify) override;
+    std::vector<int> GetSampleParamIds() const override;
     std::vector<std::string> GetSampleExtensions() const override { return mExtensions; }
     void RecheckAllSlots() override { CheckAllSamples(); }
     AudioSample GetSample(int inSlotId) const override { return GetAudioSample(static_cast<ParamId>(inSlotId)); }

@@ -108,7 +108,7 @@ public:
     const std::string& GetUnit() const override { return Entry().mUnit; }
     std::vector<std::string> GetItems() const override { return Entry().mItemNames; }
     const MappingTools::IPotardMapping* GetMapping() const override { return &Entry().mMapping.GetMapping(); }
-    MappingTools::PotardMappingVariant GetParamMapping() const override { return Entry().mMapping; }
+    MappingTools::PotardMappingVariant GetPotardMapping() const override { return Entry().mMapping; }
     bool IsMidiAssignable() const override { return true; }
     bool IsMappable() const override { return false; }
     bool IsMacroAssignable() const override { return false; }

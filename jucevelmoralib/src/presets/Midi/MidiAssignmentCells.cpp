@@ -177,7 +177,7 @@ std::string MidiMinMaxSlider::MakeValueText() const
 {
     if (mController == nullptr)
         return {};
-    const MappingTools::PotardMappingVariant mapping = mController->GetParamMapping();
+    const MappingTools::PotardMappingVariant mapping = mController->GetPotardMapping();
     return mController->GetTextForShownValue(MappingTools::ToMapped(mapping, mValue), mapping.GetPrecision());
 }
 

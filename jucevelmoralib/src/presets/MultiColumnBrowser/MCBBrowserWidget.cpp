@@ -345,12 +345,7 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     mScroll = MCBScroll(mAttributes.mEasing, mAttributes.mAnimationDurationMs);
     if (!mAttributes.mZoomableComponentName.empty())
     {
-        SmartComponent* child = GetRequiredChild(mAttributes.mZoomableComponentName, true);
-        mZoomable = dynamic_cast<ZoomableComponent*>(child);
-        if (mZoomable == nullptr)
-            throw CException("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponentName +
-                                 " was found but didn't have the expected type",
-                             kMCBBrowserSource, __LINE__);
+        mZoomable = GetRequiredChildAs<ZoomableComponent>(mAttributes.mZoomableComponentName, true);
     }
     if (!mAttributes.mListContainerName.empty())
         mListContainer = GetChild(mAttributes.mListContainerName, true);

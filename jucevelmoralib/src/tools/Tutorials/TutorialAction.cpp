@@ -472,7 +472,7 @@ float TutorialAction::MappedToNormalised(const TutoParamValue& inValue)
             return 0.0f;
         return std::trunc(inValue.mValue) / static_cast<float>(count - 1);
     }
-    const auto mapping = controller.GetParamMapping();
+    const auto mapping = controller.GetPotardMapping();
     float position = inValue.mValue;
     if (!mapping.GetMapping().HasOwnRange())
     {

@@ -177,7 +177,7 @@ void MultiEnvAutoZoom::SendLastPointPosition()
     float last = 0.0f;
     for (const auto& [editor, component] : mEditors)
         if (editor != nullptr && dynamic_cast<SmartComponent*>(component.getComponent()) != nullptr)
-            last = std::max(last, editor->GetLastPointPosition());
+            last = std::max(last, editor->GetPointQuery());
     mSendLastPtPosition(static_cast<double>(last));
 }
 

@@ -303,7 +303,7 @@ void Expression::RefreshBoundVariables(uint32_t inParamId)
                 mVariables.SetNumber(variable.mName, DiscreteIndexOf(controller.GetValue(), controller.GetItemCount()));
             else
                 mVariables.SetNumber(variable.mName,
-                                     MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
+                                     MappingTools::ToMapped(controller.GetPotardMapping(), controller.GetValue()));
             break;
         case kDataVal:
             mVariables.SetString(variable.mName, DataParamText(controller));

@@ -757,7 +757,7 @@ bool LocalPresetManager::SavePreset(const std::string& inName, size_t inBlock, b
                                             controller.IsDiscrete()
                                                 ? CurrentItem(controller)
                                                 : PresetValueText::FormatFloat(MappingTools::ToMapped(
-                                                      controller.GetParamMapping(), controller.GetValue())));
+                                                      controller.GetPotardMapping(), controller.GetValue())));
             }
             xml_tools::AddAttribute(document, param, "id", std::to_string(i));
             xml_tools::AddAttribute(document, param, "value", value);

@@ -372,7 +372,7 @@ MiniPresetManager::Result MiniPresetManager::ReadAndNotifyValue(const std::strin
         VLOG_AT(kCategory, CLog::kError, " cannot decode float value for key ", inKey);
         return Result::LoadCorrupted;
     }
-    SetValueOf(id, MappingTools::MappedToNormalized(controller.GetParamMapping(), *plain), true);
+    SetValueOf(id, MappingTools::MappedToNormalized(controller.GetPotardMapping(), *plain), true);
     return Result::Ok;
 }
 
@@ -399,7 +399,7 @@ std::string MiniPresetManager::GetValueAsText(uint32_t inParamId)
         return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)]
                                                                        : std::string();
     }
-    return PresetValueText::FormatFloat(MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
+    return PresetValueText::FormatFloat(MappingTools::ToMapped(controller.GetPotardMapping(), controller.GetValue()));
 }
 
 bool MiniPresetManager::AreConditionsMet(const std::vector<SaveCondition>& inConditions)

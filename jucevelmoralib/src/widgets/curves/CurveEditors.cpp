@@ -22,7 +22,7 @@ std::unique_ptr<SmartComponent> CreateCurveEditorWidget(const rapidxml::xml_node
     if (inTag == "curve-editor")
         return CurveEditor::Create(inNode, inName, ioShared);
     if (inTag == "param-eq")
-        return ParamEQ::Create(inNode, inName, ioShared);
+        return ParamEQ::CreateParamEQ(inNode, inName, ioShared);
     if (inTag == "multibandeq")
     {
         ioBuildChildren = false;

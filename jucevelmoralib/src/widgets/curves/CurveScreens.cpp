@@ -34,8 +34,9 @@ using namespace CurveScreensDetail;
 
 // ---- ReverbScreen ----
 
-std::unique_ptr<ReverbScreen> ReverbScreen::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                   DeclarativeUI::SShared& ioShared)
+std::unique_ptr<ReverbScreen> ReverbScreen::CreateReverbScreen(const rapidxml::xml_node<>& inNode,
+                                                               const std::string& inName,
+                                                               DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     DirectEditing::RequireParamCount(params, 2, "ReverbScreen", inName);
@@ -205,7 +206,7 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
         const uint32_t id = ioShared.ResolveParamId(name, read.Text("param"), internal);
         if (auto* generator = ioShared.GetParameterControllerGenerator())
             if (auto controller = generator->CreateParameterController(id, 0, nullptr))
-                mMapping = controller->GetParamMapping();
+                mMapping = controller->GetPotardMapping();
     }
     const bool hasType = read.Has("mapping-type");
     const bool hasMin = read.Has("mapping-min");

@@ -24,8 +24,9 @@ namespace Velmora::JuceVelmoraLib {
 class ReverbScreen : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    static std::unique_ptr<ReverbScreen> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<ReverbScreen> CreateReverbScreen(const rapidxml::xml_node<>& inNode,
+                                                            const std::string& inName,
+                                                            DeclarativeUI::SShared& ioShared);
 
     ReverbScreen(const std::string& inName, juce::Colour inColour,
                  DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds);

@@ -52,7 +52,7 @@ std::unique_ptr<SmartComponent> CreateDirectEditorWidget(const rapidxml::xml_nod
     if (inTag == "voicemodulator")
         return VoiceModulator::Create(inNode, inName, ioShared);
     if (inTag == "reverb-screen")
-        return ReverbScreen::Create(inNode, inName, ioShared);
+        return ReverbScreen::CreateReverbScreen(inNode, inName, ioShared);
     if (inTag == "graduation")
         return GraduationComponent::Create(inNode, inName, ioShared);
     if (inTag == "distortion-screen")

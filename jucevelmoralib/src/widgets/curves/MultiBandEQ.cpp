@@ -52,7 +52,7 @@ Band::Band(DeclarativeUI::IParameterControllerGenerator* inGenerator, const std:
     if (mParamIds[kFreqControl] == -1)
         mParamIds[kFreqControl] = mParamIds[kFreq];
     const auto mappingOf = [this](Role inRole)
-    { return GetParamController(static_cast<uint32_t>(mParamIds[inRole])).GetParamMapping(); };
+    { return GetParamController(static_cast<uint32_t>(mParamIds[inRole])).GetPotardMapping(); };
     if (inDefaults.mFrequency)
     {
         mFrequencyMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));
@@ -349,7 +349,7 @@ void MultiBandEQ::OnParamValueChanged(int inParamId)
         repaint();
 }
 
-void MultiBandEQ::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
+void MultiBandEQ::PointMouseDown(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
     if (IsPopupMenuClick(inEvent.mods))
         mLastQDragY = static_cast<float>(inEvent.y);
@@ -397,8 +397,8 @@ void MultiBandEQ::PointDoubleClicked(DraggablePoint&, int inIndex, const juce::M
     }
 }
 
-void MultiBandEQ::PointWheelMoved(DraggablePoint&, int inIndex, const juce::MouseEvent&,
-                                  const juce::MouseWheelDetails& inWheel)
+void MultiBandEQ::PointMouseWheelMove(DraggablePoint&, int inIndex, const juce::MouseEvent&,
+                                      const juce::MouseWheelDetails& inWheel)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mBands.size())
         return;

@@ -12,8 +12,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::string& inName,
-                                         DeclarativeUI::SShared& ioShared)
+std::unique_ptr<ParamEQ> ParamEQ::CreateParamEQ(const XmlNode& inNode, const std::string& inName,
+                                                DeclarativeUI::SShared& ioShared)
 {
     DeclarativeUI::SParameterAttribute params;
     const std::vector<uint32_t> ids = ReadParamIds(inNode, inName, ioShared, kBands, "ParamEQ", params);
@@ -40,7 +40,7 @@ ParamEQ::ParamEQ(const std::string& inName, DeclarativeUI::IParameterControllerG
         const uint32_t id = IdsOf(band).mFreq;
         if (id == kNoParamId)
             continue;
-        const MappingTools::PotardMappingVariant mapping = GetParamController(id).GetParamMapping();
+        const MappingTools::PotardMappingVariant mapping = GetParamController(id).GetPotardMapping();
         if (mapping.GetMin() != 0.0f || mapping.GetMax() != 1.0f)
         {
             mBandMinFreq[static_cast<size_t>(band)] = mapping.GetMin();
@@ -121,7 +121,7 @@ void ParamEQ::LayoutChildren()
     UpdateFromParam(-1);
 }
 
-void ParamEQ::PointPressed(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
+void ParamEQ::PointMouseDown(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
 {
     SelectBand(inBand);
     if (inBand >= 1 && inBand <= 3)

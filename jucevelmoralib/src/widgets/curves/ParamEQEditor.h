@@ -30,8 +30,8 @@ public:
     static constexpr size_t kRequiredParams = ParamCount(kBands);
 
     // Throws on fewer than 18 parameters, "freq-lines" below 1 and a missing "pin-image".
-    static std::unique_ptr<ParamEQ> Create(const XmlNode& inNode, const std::string& inName,
-                                           DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<ParamEQ> CreateParamEQ(const XmlNode& inNode, const std::string& inName,
+                                                  DeclarativeUI::SShared& ioShared);
 
     ParamEQ(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
             const std::vector<uint32_t>& inParamIds, const Attributes& inAttributes);
@@ -41,8 +41,8 @@ public:
     virtual void UpdateFromParam(int inParamId);
     void PointDragged(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointPressed(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
-                      const juce::MouseEvent& inEvent) override;
+    void PointMouseDown(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
+                        const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inBand, const juce::MouseEvent& inEvent) override;
     virtual void SelectBand(int inBand);
 

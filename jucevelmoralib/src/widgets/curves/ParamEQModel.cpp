@@ -207,19 +207,22 @@ float ParamEQModel::QValueToQ(float inValue) const
     return steps * static_cast<float>(std::exp2(1.0 - std::log10(ratio) / 3.0));
 }
 
-void ParamEQModel::ReadBands(DeclarativeUI::IViewControlled& ioView)
+void ParamEQModel::UpdateBand(DeclarativeUI::IViewControlled& ioView, int inBand)
 {
     const auto value = [&ioView](uint32_t inId) { return UnitValueOrZero(ioView.GetParamController(inId).GetValue()); };
+    const auto b = static_cast<size_t>(inBand);
+    const BandIds ids = IdsOf(inBand);
+    mFreqValues[b] = value(ids.mFreq);
+    mGainValues[b] = value(ids.mGain);
+    if (IsPeak(inBand))
+        mQValues[b] = value(ids.mQ);
+    mOnStates[b] = static_cast<int>(std::ceil(ioView.GetParamController(ids.mOn).GetValue()));
+}
+
+void ParamEQModel::ReadBands(DeclarativeUI::IViewControlled& ioView)
+{
     for (int band = 0; band < mBands; ++band)
-    {
-        const auto b = static_cast<size_t>(band);
-        const BandIds ids = IdsOf(band);
-        mFreqValues[b] = value(ids.mFreq);
-        mGainValues[b] = value(ids.mGain);
-        if (IsPeak(band))
-            mQValues[b] = value(ids.mQ);
-        mOnStates[b] = static_cast<int>(std::ceil(ioView.GetParamController(ids.mOn).GetValue()));
-    }
+        UpdateBand(ioView, band);
     ComputeSections();
 }
 

@@ -110,7 +110,9 @@ protected:
     // Line widths follow the height against the one the builder gave.
     float StrokeScale() const;
 
-    // Reads every band's values from the view's parameters, then recomputes the sections.
+    // One band's values from the view's parameters.
+    void UpdateBand(DeclarativeUI::IViewControlled& ioView, int inBand);
+    // Every band's values, then the sections recomputed.
     void ReadBands(DeclarativeUI::IViewControlled& ioView);
     void ComputeSections();
     void BuildCurve();

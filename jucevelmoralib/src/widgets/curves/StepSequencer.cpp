@@ -288,7 +288,7 @@ size_t StepSequencer::StepAt(int inX) const
     return std::min<size_t>(index, static_cast<size_t>(mStepCount - 1));
 }
 
-void StepSequencer::onSmartComponentMouseDown(SmartComponent* inStep, const juce::MouseEvent& inEvent)
+void StepSequencer::OnStepMouseDown(SmartComponent* inStep, const juce::MouseEvent& inEvent)
 {
     const int x = juce::roundToInt(inEvent.mouseDownPosition.x) + inStep->getX();
     const int y = inEvent.y + inStep->getY();
@@ -310,7 +310,7 @@ void StepSequencer::onSmartComponentMouseDown(SmartComponent* inStep, const juce
     repaint();
 }
 
-void StepSequencer::onSmartComponentMouseDrag(SmartComponent* inStep, const juce::MouseEvent& inEvent)
+void StepSequencer::OnStepMouseDrag(SmartComponent* inStep, const juce::MouseEvent& inEvent)
 {
     if (mEditMode == PassThrough)
         return;
@@ -330,7 +330,7 @@ void StepSequencer::onSmartComponentMouseDrag(SmartComponent* inStep, const juce
     repaint();
 }
 
-void StepSequencer::onSmartComponentMouseUp(SmartComponent* inStep, const juce::MouseEvent& inEvent)
+void StepSequencer::OnStepMouseUp(SmartComponent* inStep, const juce::MouseEvent& inEvent)
 {
     if (mEditMode == PassThrough)
     {

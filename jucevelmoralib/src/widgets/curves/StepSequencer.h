@@ -70,9 +70,22 @@ public:
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void PaintSelectionOverlay(juce::Graphics& ioGraphics) override;
     void LayoutChildren() override;
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override;
+    // The steps' mouse notifications: press, drag and release on a step slider.
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override
+    {
+        OnStepMouseDown(inStep, inEvent);
+    }
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override
+    {
+        OnStepMouseDrag(inStep, inEvent);
+    }
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent) override
+    {
+        OnStepMouseUp(inStep, inEvent);
+    }
+    void OnStepMouseDown(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent);
+    void OnStepMouseDrag(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent);
+    void OnStepMouseUp(DeclarativeUI::SmartComponent* inStep, const juce::MouseEvent& inEvent);
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     virtual void UpdateFromParam(uint32_t inParamId);
 

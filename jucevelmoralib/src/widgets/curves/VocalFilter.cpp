@@ -19,8 +19,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace VocalFilterDetail {
 
-constexpr float kViewMin = -0.08f;
-constexpr float kViewSpan = 1.16f;
 constexpr float kTurn = 0.785379f;
 const char* const kRoles[] = {"X0", "Y0", "X1", "Y1", "X2", "Y2", "X3", "Y3", "X4", "Y4"};
 
@@ -259,15 +257,15 @@ void EnvelopeMixer::InitAfterBuild()
 juce::Point<int> EnvelopeMixer::ToPixels(juce::Point<float> inValue) const
 {
     const juce::Point<float> view = Turn(inValue, 0.70710677f, -kTurn);
-    return {static_cast<int>(static_cast<float>(getWidth() - 1) * (view.x - kViewMin) / kViewSpan + 0.5f),
-            static_cast<int>(static_cast<float>(getHeight() - 1) * (view.y - kViewMin) / kViewSpan + 0.5f)};
+    return {static_cast<int>(static_cast<float>(getWidth() - 1) * (view.x - mViewX.getStart()) / mViewSpan.x + 0.5f),
+            static_cast<int>(static_cast<float>(getHeight() - 1) * (view.y - mViewY.getStart()) / mViewSpan.y + 0.5f)};
 }
 
 juce::Point<float> EnvelopeMixer::ToValues(juce::Point<int> inPixel) const
 {
-    const juce::Point<float> view(kViewMin + static_cast<float>(inPixel.x) * kViewSpan / static_cast<float>(getWidth()),
-                                  kViewMin +
-                                      static_cast<float>(inPixel.y) * kViewSpan / static_cast<float>(getHeight()));
+    const juce::Point<float> view(
+        mViewX.getStart() + static_cast<float>(inPixel.x) * mViewSpan.x / static_cast<float>(getWidth()),
+        mViewY.getStart() + static_cast<float>(inPixel.y) * mViewSpan.y / static_cast<float>(getHeight()));
     return Turn(view, 1.4142135f, kTurn);
 }
 

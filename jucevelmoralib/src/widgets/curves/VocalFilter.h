@@ -104,6 +104,10 @@ private:
     std::array<float, 10> mValues{};
     std::array<bool, 4> mSegmentHighlighted{};
     int mGrabbedPoint = -1;
+    // The visible value window: its width and height, and its ends along x and y.
+    juce::Point<float> mViewSpan{1.16f, 1.16f};
+    juce::Range<float> mViewX{-0.08f, 1.08f};
+    juce::Range<float> mViewY{-0.08f, 1.08f};
     juce::Point<float> mImageSize;
 };
 

@@ -316,7 +316,7 @@ void SampleMissingPopup::ApplyLocatedFile(int inId, const std::string& inPath, c
         if (owner == nullptr)
             continue;
         mStatusReceived = false;
-        const unsigned status = owner->RelocateSample(newPath, row.mId, true);
+        const unsigned status = owner->SetSample(newPath, row.mId, true);
         if (!mStatusReceived)
             OnSampleStatus(row.mId, status, newPath);
     }
@@ -329,7 +329,7 @@ void SampleMissingPopup::AddSamplesManager(ISamplesManager* inManager)
     if (std::any_of(mManagers.begin(), mManagers.end(),
                     [inManager](const WatchedManager& inWatched) { return inWatched.mManager == inManager; }))
         return;
-    mManagers.push_back({inManager, inManager->GetSampleSlotIds()});
+    mManagers.push_back({inManager, inManager->GetSampleParamIds()});
     inManager->AddListener(this);
 }
 

@@ -125,7 +125,7 @@ float IVuMeter::ThresholdToPosition(float inThreshold)
             return 0.2f + 0.0025f * inThreshold;
         return 0.35f + 0.005f * inThreshold;
     }
-    return NormalisedPositionOf(GetParamController().GetParamMapping(), inThreshold);
+    return NormalisedPositionOf(GetParamController().GetPotardMapping(), inThreshold);
 }
 
 void IVuMeter::OnParamChanged(uint32_t /*inParamId*/)

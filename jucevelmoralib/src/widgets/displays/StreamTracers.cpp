@@ -761,7 +761,7 @@ void EnvFollowerVisualizer::UpdateFromParam(uint32_t inParamId)
     if (list.size() > 2 && inParamId == list[2] && inParamId != kNoParamId)
     {
         DeclarativeUI::IParameterController& controller = GetParamController(inParamId);
-        const float db = DisplayValueOf(controller.GetParamMapping(), controller.GetValue());
+        const float db = DisplayValueOf(controller.GetPotardMapping(), controller.GetValue());
         const float threshold = std::exp2(db * 0.1660964f);
         if (threshold != mThreshold && mDisplayThreshold)
             TriggerOpenGLRepaint();

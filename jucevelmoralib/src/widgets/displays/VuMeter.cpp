@@ -119,7 +119,7 @@ float VuMeter::MappedLevel()
     const float value = controller.GetValue();
     if (!mUseParamMapping)
         return IVuMeter::LevelToPosition(value);
-    const MappingTools::PotardMappingVariant mapping = controller.GetParamMapping();
+    const MappingTools::PotardMappingVariant mapping = controller.GetPotardMapping();
     const float range = mapping.GetMax() - mapping.GetMin();
     return range != 0.0f ? DisplayValueOf(mapping, value) / range : 0.0f;
 }

@@ -47,14 +47,14 @@ std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& i
         return paths;
     };
     if (read.Has("cable-in-img-path"))
-        pictures.mInCable = read.Text("cable-in-img-path") + "1.png";
-    pictures.mOutCables = numbered("cable-out-img-path", nbSlots);
-    pictures.mDirectOutCables = numbered("cable-direct-out-img-path", nbSlots);
-    pictures.mLinkCables = numbered("cable-link-img-path", nbSlots - 1);
+        pictures.mInCableImage = read.Text("cable-in-img-path") + "1.png";
+    pictures.mOutCableImages = numbered("cable-out-img-path", nbSlots);
+    pictures.mDirectOutCableImages = numbered("cable-direct-out-img-path", nbSlots);
+    pictures.mLinkCableImages = numbered("cable-link-img-path", nbSlots - 1);
     if (read.Has("cable-nostomp-img-path"))
-        pictures.mNoStomp = read.Text("cable-nostomp-img-path") + ".png";
+        pictures.mNoStompCableImage = read.Text("cable-nostomp-img-path") + ".png";
     if (read.Has("cable-nostomp-direct-img-path"))
-        pictures.mNoStompDirect = read.Text("cable-nostomp-direct-img-path") + ".png";
+        pictures.mNoStompDirectCableImage = read.Text("cable-nostomp-direct-img-path") + ".png";
     return std::make_unique<EffectPedals>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                           read.Number("slot-width", 0.0f), std::move(pictures));
 }
@@ -76,9 +76,9 @@ EffectPedals::EffectPedals(const std::string& inName, IParameterControllerGenera
         mSlotParamIds.assign(inParamIds.begin() + 2, inParamIds.end());
     }
     const auto positions = static_cast<size_t>(std::max(mNbPositions, 0));
-    mPictures.mOutCables.resize(positions);
-    mPictures.mDirectOutCables.resize(positions);
-    mPictures.mLinkCables.resize(positions > 0 ? positions - 1 : 0);
+    mPictures.mOutCableImages.resize(positions);
+    mPictures.mDirectOutCableImages.resize(positions);
+    mPictures.mLinkCableImages.resize(positions > 0 ? positions - 1 : 0);
 }
 
 int EffectPedals::IndexOf(uint32_t inParamId)
@@ -144,26 +144,27 @@ void EffectPedals::InitAfterBuild()
     for (int p = 0; p < positions; ++p)
     {
         const float left = mSlotWidth * static_cast<float>(p) * width;
-        mInCables.push_back(MakeCable("In Cable " + std::to_string(p), mPictures.mInCable, "IN",
+        mInCables.push_back(MakeCable("In Cable " + std::to_string(p), mPictures.mInCableImage, "IN",
                                       {static_cast<int>(left), h / 6 + py}, {0, -1}, false, true));
         for (int q = p + 1; q < positions; ++q)
             mLinkCables[static_cast<size_t>(p)].push_back(MakeCable(
                 "Link Cable " + std::to_string(p) + " to " + std::to_string(q),
-                mPictures.mLinkCables[static_cast<size_t>(q - p - 1)], "link",
+                mPictures.mLinkCableImages[static_cast<size_t>(q - p - 1)], "link",
                 {static_cast<int>(left + static_cast<float>(px + pw - h / 2)), py - h / 4}, {0, 0}, false, true));
         const juce::Point<int> out{px + pw - h / 2, py - h / 3 - 12};
-        mOutCables.push_back(MakeCable("Out Cable " + std::to_string(p), mPictures.mOutCables[static_cast<size_t>(p)],
-                                       "out", out, {20, 10}, false, true));
+        mOutCables.push_back(MakeCable("Out Cable " + std::to_string(p),
+                                       mPictures.mOutCableImages[static_cast<size_t>(p)], "out", out, {20, 10}, false,
+                                       true));
         mDirectOutCables.push_back(MakeCable("Out Cable " + std::to_string(p),
-                                             mPictures.mDirectOutCables[static_cast<size_t>(p)], "direct out", out,
+                                             mPictures.mDirectOutCableImages[static_cast<size_t>(p)], "direct out", out,
                                              {20, 10}, true, true));
     }
     const int y = 2 * h / 5 + 8;
-    mNoStompCable = MakeCable("No Stomp Cable", mPictures.mNoStomp, "no stomp",
+    mNoStompCable = MakeCable("No Stomp Cable", mPictures.mNoStompCableImage, "no stomp",
                               {static_cast<int>(static_cast<float>(h / 3) + 2.0f * width * mSlotWidth) + 128, y},
                               {20, 10}, true, false);
     mNoStompDirectCable =
-        MakeCable("No Stomp Direct Cable", mPictures.mNoStompDirect, "no stomp direct",
+        MakeCable("No Stomp Direct Cable", mPictures.mNoStompDirectCableImage, "no stomp direct",
                   {static_cast<int>(2.0f * width * mSlotWidth + 30.0f) + 128, y}, {20, 10}, true, false);
     mBuilt = true;
 }

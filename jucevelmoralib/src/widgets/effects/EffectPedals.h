@@ -24,12 +24,12 @@ class EffectPedals : public SmartComponent, public IViewControlled
 public:
     struct Pictures
     {
-        std::string mInCable;
-        std::vector<std::string> mOutCables;
-        std::vector<std::string> mDirectOutCables;
-        std::vector<std::string> mLinkCables;
-        std::string mNoStomp;
-        std::string mNoStompDirect;
+        std::string mInCableImage;
+        std::vector<std::string> mOutCableImages;
+        std::vector<std::string> mDirectOutCableImages;
+        std::vector<std::string> mLinkCableImages;
+        std::string mNoStompCableImage;
+        std::string mNoStompDirectCableImage;
     };
 
     EffectPedals(const std::string& inName, IParameterControllerGenerator* inGenerator,

@@ -320,7 +320,7 @@ void LfoShapeScreen::RebuildCurve()
         {
             float d = s;
             if (auto* controller = RoleController(kSmooth))
-                d = MappingTools::ToMapped(controller->GetParamMapping(), s);
+                d = MappingTools::ToMapped(controller->GetPotardMapping(), s);
             const float tau = std::max(0.5f * d, 0.000001f);
             const float g = 1.0f - std::exp(-1.0f / (tau * l));
             float y = 0.0f;

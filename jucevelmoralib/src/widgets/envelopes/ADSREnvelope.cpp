@@ -301,13 +301,13 @@ IParameterController* ADSREnvelope::ControllerOf(size_t inRole)
 float ADSREnvelope::ToReal(size_t inRole, float inNormalised)
 {
     IParameterController* controller = ControllerOf(inRole);
-    return controller != nullptr ? MappingTools::ToMapped(controller->GetParamMapping(), inNormalised) : inNormalised;
+    return controller != nullptr ? MappingTools::ToMapped(controller->GetPotardMapping(), inNormalised) : inNormalised;
 }
 
 float ADSREnvelope::FromReal(size_t inRole, float inReal)
 {
     IParameterController* controller = ControllerOf(inRole);
-    return controller != nullptr ? MappingTools::MappedToNormalized(controller->GetParamMapping(), inReal) : inReal;
+    return controller != nullptr ? MappingTools::MappedToNormalized(controller->GetPotardMapping(), inReal) : inReal;
 }
 
 void ADSREnvelope::SetParamValue(size_t inRole, bool inNotifyBack, float inValue)
@@ -600,7 +600,7 @@ void ADSREnvelope::EmitLastPointPosition()
     mLastPointPositionSignal(position);
 }
 
-float ADSREnvelope::GetLastPointPosition() const
+float ADSREnvelope::GetPointQuery() const
 {
     const DraggablePoint& last = *mPoints[4];
     const juce::Component* parent = getParentComponent();
@@ -973,8 +973,8 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
 
 // ---- Editing ----
 
-void ADSREnvelope::PointPressed(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                const juce::MouseEvent& /*inEvent*/)
+void ADSREnvelope::PointMouseDown(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                  const juce::MouseEvent& /*inEvent*/)
 {
     if (inIndex == 0 && !mHasStartPoint)
         return;
@@ -1161,8 +1161,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         listener->onSmartComponentMouseDrag(this, inEvent);
 }
 
-void ADSREnvelope::PointReleased(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                 const juce::MouseEvent& inEvent)
+void ADSREnvelope::PointMouseUp(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                const juce::MouseEvent& inEvent)
 {
     if (inIndex <= 0)
         return;
@@ -1183,7 +1183,7 @@ float ADSREnvelope::GetMaxBend()
 {
     for (size_t role : {kAttackCurve, kDecayCurve, kReleaseCurve})
         if (IParameterController* controller = ControllerOf(role))
-            return controller->GetParamMapping().GetMax();
+            return controller->GetPotardMapping().GetMax();
     return 0.95f;
 }
 

@@ -44,14 +44,21 @@ template <class T> bool Store(T& ioMember, T inCandidate, bool& ioRecompute)
     return true;
 }
 
-// A name of a fixed table, exact and case-sensitive.
-template <size_t N>
-std::optional<int32_t> NumberOf(const std::array<const char*, N>& inNames, const std::string& inName)
+// A fixed table's names numbered in table order.
+template <size_t N> ModeNameMap NumberedNames(const std::array<const char*, N>& inNames)
 {
+    ModeNameMap names;
     for (size_t i = 0; i < N; ++i)
-        if (inName == inNames[i])
-            return static_cast<int32_t>(i);
-    return std::nullopt;
+        names.emplace(inNames[i], static_cast<int32_t>(i));
+    return names;
+}
+
+std::optional<int32_t> NumberOf(const ModeNameMap& inNames, const std::string& inName)
+{
+    const auto found = inNames.find(inName);
+    if (found == inNames.end())
+        return std::nullopt;
+    return found->second;
 }
 
 // The "SetMode" slot of the screens whose mode a parameter drives when one is bound.
@@ -107,6 +114,8 @@ constexpr std::array<const char*, 7> kClusterModes{"ePeak9",  "ePeak18", "eBP12"
 MultiModeBiquadRow::MultiModeBiquadRow(const Options& inOptions)
     : mQMapping(ExponentialOver(5.0f, 0.5f, 15.0f)), mWithQ(inOptions.mWithQ), mSlotModeOnly(inOptions.mSlotModeOnly)
 {
+    for (size_t i = 0; i < kBiquadModes.size(); ++i)
+        mModeByName.emplace(kBiquadModes[i].mName, static_cast<int32_t>(i));
 }
 
 void MultiModeBiquadRow::Install(IFilterScreen& ioScreen, int32_t inMode)
@@ -126,13 +135,12 @@ void MultiModeBiquadRow::Install(IFilterScreen& ioScreen, int32_t inMode)
 
 void MultiModeBiquadRow::SelectMode(IFilterScreen& ioScreen, const std::string& inName)
 {
-    for (size_t i = 0; i < kBiquadModes.size(); ++i)
-        if (inName == kBiquadModes[i].mName)
-        {
-            if (static_cast<int32_t>(i) != mMode)
-                Install(ioScreen, static_cast<int32_t>(i));
-            return;
-        }
+    if (const auto mode = NumberOf(mModeByName, inName))
+    {
+        if (*mode != mMode)
+            Install(ioScreen, *mode);
+        return;
+    }
     throw CException("Unknown filter mode " + inName, kMultiModeSource, __LINE__);
 }
 
@@ -255,8 +263,8 @@ void CombFilterRow::Attach(IFilterScreen& ioScreen)
                 return id;
         return IViewControlled::kNoParamId;
     };
-    mFreqMapping = ioScreen.GetParamController(either(5, 4)).GetParamMapping();
-    mGainMapping = ioScreen.GetParamController(either(7, 6)).GetParamMapping();
+    mFreqMapping = ioScreen.GetParamController(either(5, 4)).GetPotardMapping();
+    mGainMapping = ioScreen.GetParamController(either(7, 6)).GetPotardMapping();
 }
 
 void CombFilterRow::OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& ioRecompute)
@@ -269,7 +277,7 @@ void CombFilterRow::OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& i
         Store(mFreq, MappingTools::ToMapped(mFreqMapping, v), ioRecompute);
     else if (ioScreen.IsParam(6, inParamId))
     {
-        const float gain = mWithQ ? 0.99f * v : MappingTools::ToMapped(mGainMapping, v);
+        const float gain = mRawGain ? 0.99f * v : MappingTools::ToMapped(mGainMapping, v);
         bool changed = false;
         if (Store(mGain, gain, changed))
         {
@@ -332,7 +340,9 @@ void StateVariableFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<
 // ---- surgeon ----
 
 SurgeonFilterRow::SurgeonFilterRow(const Options& /*inOptions*/)
-    : mNotchWidthMapping(LinearMappingOver(5.0f, 50.0f)), mBandWidthMapping(LinearMappingOver(70.0f, 200.0f))
+    : mModeByName(NumberedNames(kSurgeonModes)),
+      mNotchWidthMapping(LinearMappingOver(5.0f, 50.0f)),
+      mBandWidthMapping(LinearMappingOver(70.0f, 200.0f))
 {
 }
 
@@ -343,7 +353,7 @@ bool SurgeonFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::string& 
     RegisterNamedModeSlot(ioScreen,
                           [this, &ioScreen](const std::string& inMode)
                           {
-                              const auto mode = NumberOf(kSurgeonModes, inMode);
+                              const auto mode = NumberOf(mModeByName, inMode);
                               if (!mode || *mode == mMode)
                                   return false;
                               mMode = *mode;
@@ -381,7 +391,8 @@ uint32_t SurgeonFilterRow::VerticalDrag(const IFilterScreen& inScreen) const
 // ---- cluster ----
 
 ClusterFilterRow::ClusterFilterRow(const Options& /*inOptions*/)
-    : mBandQMapping(ExponentialOver(5.0f, 1.5f, 8.0f)),
+    : mModeByName(NumberedNames(kClusterModes)),
+      mBandQMapping(ExponentialOver(5.0f, 1.5f, 8.0f)),
       mPairQMapping(ExponentialOver(5.0f, 1.5f, 5.0f)),
       mPeakQMapping(ExponentialOver(5.0f, 1.5f, 8.0f)),
       mNotchQMapping(ExponentialOver(5.0f, 1.0f, 8.0f))
@@ -395,7 +406,7 @@ bool ClusterFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::string& 
     RegisterNamedModeSlot(ioScreen,
                           [this](const std::string& inMode)
                           {
-                              const auto mode = NumberOf(kClusterModes, inMode);
+                              const auto mode = NumberOf(mModeByName, inMode);
                               if (!mode || *mode == mMode)
                                   return false;
                               mMode = *mode;

@@ -7,6 +7,8 @@
 #include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@
 namespace Velmora::JuceVelmoraLib {
 
 class AttributeReader;
+
+// A screen's mode names and their numbers, looked up exactly (case-sensitive).
+using ModeNameMap = std::map<std::string, int32_t, std::less<>>;
 
 // What a row does not override: no options, no slot, the base's drag parameters.
 struct FilterRow
@@ -53,6 +58,7 @@ struct MultiModeBiquadRow : FilterRow
     void SelectMode(IFilterScreen& ioScreen, const std::string& inName);
     float SectionQ(const IFilterScreen& inScreen) const noexcept;
 
+    ModeNameMap mModeByName;
     int32_t mMode = 1;
     int32_t mType = 0;
     int32_t mSlope = 0;
@@ -105,7 +111,7 @@ struct CombFilterRow : FilterRow
     static constexpr bool kReadsWithQ = true;
     static constexpr bool kReadsSlotModeOnly = false;
 
-    explicit CombFilterRow(const Options& inOptions) : mWithQ(inOptions.mWithQ) {}
+    explicit CombFilterRow(const Options& inOptions) : mRawGain(inOptions.mWithQ) {}
     void Attach(IFilterScreen& ioScreen);
     void OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& ioRecompute);
     void Compute(IFilterScreen& ioScreen, const std::vector<float>& inF, std::vector<float>& ioLevels);
@@ -116,7 +122,7 @@ struct CombFilterRow : FilterRow
     float mFreq = 0.0f;
     MappingTools::PotardMappingVariant mGainMapping;
     float mGain = 0.0f;
-    bool mWithQ = false;
+    bool mRawGain = false;
     bool mFeedForward = false;
 };
 
@@ -149,6 +155,7 @@ struct SurgeonFilterRow : FilterRow
     void Compute(IFilterScreen& ioScreen, const std::vector<float>& inF, std::vector<float>& ioLevels);
     uint32_t VerticalDrag(const IFilterScreen& inScreen) const;
 
+    ModeNameMap mModeByName;
     int32_t mMode = 0;
     MappingTools::PotardMappingVariant mNotchWidthMapping;
     MappingTools::PotardMappingVariant mBandWidthMapping;
@@ -169,6 +176,7 @@ struct ClusterFilterRow : FilterRow
     void Compute(IFilterScreen& ioScreen, const std::vector<float>& inF, std::vector<float>& ioLevels);
     const MappingTools::PotardMappingVariant& QMappingOf(int32_t inMode) const noexcept;
 
+    ModeNameMap mModeByName;
     float mPeakGainFactor = 0.0575646f;
     int32_t mMode = 6;
     float mSpread = 0.0f;

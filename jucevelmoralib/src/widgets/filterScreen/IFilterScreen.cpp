@@ -167,7 +167,7 @@ int32_t IFilterScreen::DiscreteIndexOfParam(uint32_t inParamId)
 MappingTools::PotardMappingVariant IFilterScreen::MappingOf(uint32_t inParamId)
 {
     const auto* controller = ControllerFor(inParamId);
-    return controller == nullptr ? MappingTools::PotardMappingVariant() : controller->GetParamMapping();
+    return controller == nullptr ? MappingTools::PotardMappingVariant() : controller->GetPotardMapping();
 }
 
 float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& inTarget) const noexcept

@@ -132,7 +132,7 @@ void LoFiFilterScreen::UpdateFromParam(uint32_t inParamId)
         octaves(mPostFilterOctaves, mRebuildPost, mPostFilterOn);
     else if (inParamId == Role(kFreq))
     {
-        mNyquistFrequency = MappingTools::ToMapped(controller->GetParamMapping(), v) * 0.5f;
+        mNyquistFrequency = MappingTools::ToMapped(controller->GetPotardMapping(), v) * 0.5f;
         mRebuildPre = mPreFilterOn;
         mRebuildPost = mPostFilterOn;
     }
@@ -165,8 +165,8 @@ void LoFiFilterScreen::LayoutChildren()
 float LoFiFilterScreen::FilterCutoff(float inOctaves) const noexcept
 {
     const auto& settings = mAnalysis.GetSettings();
-    return std::clamp(std::exp2(inOctaves) * mNyquistFrequency, settings.minFrequency,
-                      std::max(settings.minFrequency, settings.maxFrequency));
+    return std::clamp(std::exp2(inOctaves) * mNyquistFrequency, settings.mMinFrequency,
+                      std::max(settings.mMinFrequency, settings.mMaxFrequency));
 }
 
 void LoFiFilterScreen::BuildCurve(float inOctaves, std::vector<float>& outStrip, std::vector<float>* outFill)
@@ -200,13 +200,13 @@ float LoFiFilterScreen::NyquistMarkerX() const noexcept
 {
     const auto& settings = mAnalysis.GetSettings();
     const float columns = static_cast<float>(mAnalysis.GetNumPoints());
-    const float low = settings.minFrequency;
+    const float low = settings.mMinFrequency;
     // The top of the spectrum's own axis.
     const float top =
-        std::min(settings.maxFrequency, 0.5f * mAnalysis.GetSampleRate() - std::ceil(mAnalysis.GetBinWidth()));
+        std::min(settings.mMaxFrequency, 0.5f * mAnalysis.GetSampleRate() - std::ceil(mAnalysis.GetBinWidth()));
     if (!(top > low))
         return 0.0f;
-    if (settings.logFrequencyAxis)
+    if (settings.mLogFrequencyAxis)
         return (columns - 1.0f) * (0.30103f * FastLog2(mNyquistFrequency / low)) / (0.30103f * FastLog2(top / low));
     return (columns - 1.0f) * (mNyquistFrequency - low) / (top - low);
 }

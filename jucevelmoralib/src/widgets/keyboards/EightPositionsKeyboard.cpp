@@ -112,7 +112,7 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
     if (!Resources::GetInstance().FindFile(resolved + "/info.txt", found, true))
         throw CException("EightPositionsKeyboard pictures not found: " + resolved, kEightPositionsWidgetSource,
                          __LINE__);
-    auto keys = ReadEightPositionPictures(found.substr(0, found.rfind('/')), midiFirst, nbKeys);
+    auto keys = FillMapKeysInfos(found.substr(0, found.rfind('/')), midiFirst, nbKeys);
     // The paths keep "__SIZE__" in place of the size name, so that the pictures follow a later size.
     if (const std::string& size = Images().GetSizeName(); !size.empty())
         for (auto& [note, pictures] : keys)
@@ -132,7 +132,7 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& inName,
                                                int inBlackKeyHeight, std::map<unsigned, EightPositionPictures> inKeys)
     : SmartComponent(inName),
       ISmartComponentListener(inName + "_Listener"),
-      mGenerator(inGenerator),
+      mParamGenerator(inGenerator),
       mFirstParamId(inFirstParamId),
       mScaleKeysPosX(inScaleKeysPosX),
       mTransparency(inTransparency),
@@ -211,7 +211,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         const auto keyNote = note;
         const auto adopt = [&](const std::string& inName)
         {
-            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mGenerator, id);
+            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mParamGenerator, id);
             mContainer.addChildComponent(half.get());
             return mContainer.AddSmartChild(std::move(half));
         };
@@ -249,7 +249,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         ++index;
     }
     mContainer.setBounds(0, 0, mTotalWidth, static_cast<int>(static_cast<float>(getHeight()) / GetScale()));
-    LayoutChildren();
+    LayoutKeys();
     StackKeys();
 }
 
@@ -293,7 +293,7 @@ void EightPositionsKeyboard::SetKeyBounds(unsigned inNote)
         key.mLower->setBounds(key.mPictures.mX[p], 0, key.mWidth[p], key.mLowerHeight[p]);
 }
 
-void EightPositionsKeyboard::LayoutChildren()
+void EightPositionsKeyboard::LayoutKeys()
 {
     if (mTotalWidth < 1)
         return;
@@ -400,7 +400,7 @@ void EightPositionsKeyboard::onSmartComponentClicked(DeclarativeUI::SmartCompone
         }
         mBlackKeyZoneKnown = true;
     }
-    mInput.NoteOn(note, VelocityFromRatio(VelocityRatio(*key, static_cast<float>(inEvent.y))), note);
+    mInput.NoteOnMouse(note, VelocityFromRatio(VelocityRatio(*key, static_cast<float>(inEvent.y))), note);
     if (auto* held = mInput.Find(note))
     {
         held->mX = key->getX() + inEvent.x;
@@ -414,7 +414,7 @@ void EightPositionsKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartCompone
     auto* key = dynamic_cast<EightPositionsKeyboardKey*>(inSender);
     if (key == nullptr)
         return;
-    mInput.NoteOff(key->GetNote(), true);
+    mInput.NoteOffMouse(key->GetNote(), true);
     mInput.Forget(key->GetNote());
 }
 

@@ -57,9 +57,11 @@ public:
     // "black-key-height" against the widget's height.
     void InitAfterBuild() override;
     void InitAsynchronouslyAtTheEnd() override;
-    void LayoutChildren() override;
+    void LayoutChildren() override { LayoutKeys(); }
     // A display change refits the keys; the halves need no word of it.
-    void UpdateForDisplayScale() override { LayoutChildren(); }
+    void UpdateForDisplayScale() override { LayoutKeys(); }
+    // Places both halves of every key, their pictures updated, and fits the keys to the width.
+    void LayoutKeys();
     float GetBlackKeyZone() const noexcept { return mBlackKeyZone; }
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
@@ -87,7 +89,7 @@ private:
     float VelocityRatio(const EightPositionsKeyboardKey& inKey, float inY);
     void StackKeys();
 
-    DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    DeclarativeUI::IParameterControllerGenerator* mParamGenerator;
     uint32_t mFirstParamId;
     float mScaleKeysPosX;
     bool mTransparency;

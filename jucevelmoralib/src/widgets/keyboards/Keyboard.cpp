@@ -82,7 +82,7 @@ Keyboard::Keyboard(const std::string& inName, DeclarativeUI::IParameterControlle
                    const Settings& inSettings, KeyPictureTable inPictures)
     : SmartComponent(inName),
       ISmartComponentListener(inName + "_Listener"),
-      mGenerator(inGenerator),
+      mParamGenerator(inGenerator),
       mSettings(inSettings),
       mSplitKeys(inPictures.mSplitKeys),
       mInput(
@@ -131,7 +131,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
             if (bottom && !(mSplitKeys && !key.mPictures.mDownBottomImage.empty()))
                 continue;
             auto owned = std::make_unique<KeyboardKey>(name + "_" + std::to_string(note) + (bottom ? "_Bottom" : ""),
-                                                       note, mGenerator, paramId);
+                                                       note, mParamGenerator, paramId);
             KeyboardKey* part = owned.get();
             const std::string& on = bottom ? key.mPictures.mDownBottomImage : key.mPictures.mDownImage;
             const std::string& off = bottom ? key.mPictures.mUpBottomImage : key.mPictures.mUpImage;
@@ -280,7 +280,7 @@ void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, 
     const unsigned note = key->GetNote();
     const unsigned velocity =
         GetVelocity(IsBlackNote(static_cast<int>(note)) ? 1 : 0, false, inEvent.y, key->getHeight());
-    mInput.NoteOn(note, velocity, note);
+    mInput.NoteOnMouse(note, velocity, note);
     if (mSplitKeys)
         if (auto* held = mInput.Find(note))
         {
@@ -294,7 +294,7 @@ void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, 
     auto* key = dynamic_cast<KeyboardKey*>(inSender);
     if (key == nullptr)
         return;
-    mInput.NoteOff(key->GetNote(), mSplitKeys);
+    mInput.NoteOffMouse(key->GetNote(), mSplitKeys);
     if (mSplitKeys)
         mInput.Forget(key->GetNote());
 }

@@ -77,7 +77,7 @@ private:
     void EqualiseWhiteGaps();
     void StackSplitKeys();
 
-    DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    DeclarativeUI::IParameterControllerGenerator* mParamGenerator;
     Settings mSettings;
     bool mSplitKeys;
     int mOriginX = 0;

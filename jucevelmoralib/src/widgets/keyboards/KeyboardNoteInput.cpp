@@ -26,7 +26,7 @@ KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Writ
 {
 }
 
-bool KeyboardNoteInput::NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey)
+bool KeyboardNoteInput::NoteOnMouse(unsigned inNote, unsigned inVelocity, unsigned inParentKey)
 {
     if (!mHasKey(inNote))
     {
@@ -45,7 +45,7 @@ KeyboardNoteInput::HeldNote* KeyboardNoteInput::Find(unsigned inParentKey)
     return found == mHeld.end() ? nullptr : &found->second;
 }
 
-bool KeyboardNoteInput::NoteOff(unsigned inParentKey, bool inKeepRecord)
+bool KeyboardNoteInput::NoteOffMouse(unsigned inParentKey, bool inKeepRecord)
 {
     const HeldNote* held = Find(inParentKey);
     if (held == nullptr || !mHasKey(held->mNote))
@@ -68,9 +68,9 @@ void KeyboardNoteInput::MoveTo(unsigned inParentKey, unsigned inNote, unsigned i
 {
     if (const HeldNote* held = Find(inParentKey))
         VLOG_AT("gui_event", CLog::kNotice, "Drag kbd - release note ", held->mNote);
-    NoteOff(inParentKey, inKeepRecord);
+    NoteOffMouse(inParentKey, inKeepRecord);
     VLOG_AT("gui_event", CLog::kNotice, "Drag event from ", inParentKey, " to ", inNote, "(velo:", inVelocity, ")");
-    NoteOn(inNote, inVelocity, inParentKey);
+    NoteOnMouse(inNote, inVelocity, inParentKey);
 }
 
 bool KeyboardNoteInput::AcceptsSplitMove(const HeldNote& inHeld, unsigned inTarget, int inX, int inYInTarget,

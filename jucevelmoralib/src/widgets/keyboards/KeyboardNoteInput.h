@@ -32,9 +32,9 @@ public:
     KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine = kParentKey);
 
     // Starts note inNote for the press that began on inParentKey; false (logged) without a key.
-    bool NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey);
+    bool NoteOnMouse(unsigned inNote, unsigned inVelocity, unsigned inParentKey);
     // Ends the note sounding for that press; the record goes unless inKeepRecord.
-    bool NoteOff(unsigned inParentKey, bool inKeepRecord);
+    bool NoteOffMouse(unsigned inParentKey, bool inKeepRecord);
     void Forget(unsigned inParentKey) { mHeld.erase(inParentKey); }
     HeldNote* Find(unsigned inParentKey);
     // A glissando step: the sounding note ends, then inNote starts, for the same press.

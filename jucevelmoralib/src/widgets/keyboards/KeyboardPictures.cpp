@@ -163,8 +163,7 @@ void AddEightPositionPicture(EightPositionPictures& ioKey, std::string_view inFi
     ioKey.mX[index] = x;
 }
 
-std::map<unsigned, EightPositionPictures> ReadEightPositionPictures(const std::string& inFolder, int inMidiFirst,
-                                                                    int inNbKeys)
+std::map<unsigned, EightPositionPictures> FillMapKeysInfos(const std::string& inFolder, int inMidiFirst, int inNbKeys)
 {
     std::map<unsigned, EightPositionPictures> keys;
     for (const auto& entry : SortedEntries(inFolder))

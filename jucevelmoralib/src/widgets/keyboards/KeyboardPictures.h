@@ -48,8 +48,7 @@ struct EightPositionPictures
 void AddEightPositionPicture(EightPositionPictures& ioKey, std::string_view inFileName, const std::string& inPath);
 // The key folders "key_N" of the folder, sorted by name; notes outside the range are skipped, a
 // sub-folder that is not a key ends the scan (logged). Throws on a malformed picture name.
-std::map<unsigned, EightPositionPictures> ReadEightPositionPictures(const std::string& inFolder, int inMidiFirst,
-                                                                    int inNbKeys);
+std::map<unsigned, EightPositionPictures> FillMapKeysInfos(const std::string& inFolder, int inMidiFirst, int inNbKeys);
 
 // The "_"-separated tokens: a leading "_" is skipped, two in a row give an empty token.
 std::vector<std::string_view> SplitPictureName(std::string_view inName);

@@ -79,15 +79,7 @@ void SoftKeyboard::InitAfterBuild()
     SmartComponent::InitAfterBuild();
     const std::string name = getName().toStdString();
     const auto required = [&](const std::string& inSuffix)
-    {
-        DeclarativeUI::SmartComponent* child = GetRequiredChild(name + inSuffix, false);
-        auto* button = dynamic_cast<IButton*>(child);
-        if (button == nullptr)
-            throw CException("[SmartComponent] Mandatory child " + name + inSuffix +
-                                 " was found but didn't have the expected type",
-                             "GetRequiredChildAs", __LINE__);
-        return button;
-    };
+    { return GetRequiredChildAs<IButton>(name + inSuffix, false); };
     if (mWhiteTemplate == nullptr)
         mWhiteTemplate = required(" White Key Template");
     if (mBlackTemplate == nullptr)

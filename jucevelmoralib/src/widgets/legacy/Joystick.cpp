@@ -97,8 +97,8 @@ Joystick::Joystick(const std::string& inName, DeclarativeUI::IParameterControlle
 {
     if (GetParamSlots().size() < 2)
         VELMORA_THROW_FILE("The joystick " + inName + " needs two parameters (X and Y).");
-    mMappingX = Axis(0).GetParamMapping();
-    mMappingY = Axis(1).GetParamMapping();
+    mMappingX = Axis(0).GetPotardMapping();
+    mMappingY = Axis(1).GetPotardMapping();
     mGuiOldValueNormalizedX = Axis(0).GetValue();
     mGuiOldValueNormalizedY = Axis(1).GetValue();
     UpdateFromParam(kNoParamId);

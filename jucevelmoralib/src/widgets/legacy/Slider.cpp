@@ -211,7 +211,7 @@ void Slider::Init(const SSliderAttribute& inAttribute)
 
     DeclarativeUI::RegisterSlots(*this, kSlots);
 
-    mMapping = main.GetParamMapping();
+    mMapping = main.GetPotardMapping();
     mGuiOldValueNormalized = GetDisplayedValue();
     mFineOffset = MappingTools::FineRemainder(mMapping, MappingTools::ToMapped(mMapping, SnappedParamValue()));
     UpdateFromParam(kNoParamId);

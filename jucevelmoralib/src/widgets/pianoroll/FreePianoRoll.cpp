@@ -86,8 +86,8 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
     auto roll = std::make_unique<FreeRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                            ParamAttributesWithExpectedNames(std::move(params), RoleNames()), rows,
                                            minNote, maxLength);
-    roll->CheckRequiredParam(inName, kData);
-    IParameterController* data = roll->RoleController(kData);
+    roll->CheckRequiredParam(inName, Data);
+    IParameterController* data = roll->RoleController(Data);
     if (data == nullptr)
         VELMORA_THROW_FILE(inName + ": Missing required parameter .");
     if (data->GetDataSize() != PianoRollData::kSize)
@@ -188,8 +188,8 @@ void FreeRoll::NotifyRange(const float* inRange, const Listener* inExcept)
 
 void FreeRoll::WriteBlock()
 {
-    if (RoleController(kData) != nullptr)
-        SetDataOf(GetParamSlots()[kData].mParamId, mBlock.mBytes.data(), mBlock.mBytes.size(), 0);
+    if (RoleController(Data) != nullptr)
+        SetDataOf(GetParamSlots()[Data].mParamId, mBlock.mBytes.data(), mBlock.mBytes.size(), 0);
 }
 
 void FreeRoll::SnapPitches(PianoRollNotes& ioNotes) const
@@ -259,7 +259,7 @@ void FreeRoll::UpdateFromParam(uint32_t inParamId)
         return;
     switch (static_cast<Role>(index))
     {
-    case kIsRunning:
+    case IsRunning:
     {
         const bool running = controller->GetValue() >= 0.5f;
         if (running != mRunning)
@@ -269,7 +269,7 @@ void FreeRoll::UpdateFromParam(uint32_t inParamId)
         }
         break;
     }
-    case kCurrentPosition:
+    case CurentPosition:
     {
         const float position = static_cast<float>(mMaxLength) * controller->GetValue();
         if (position != mPosition)
@@ -280,7 +280,7 @@ void FreeRoll::UpdateFromParam(uint32_t inParamId)
         }
         break;
     }
-    case kData:
+    case Data:
     {
         // A preset's block: anything but the exact size is not a pattern of this roll.
         const auto view = controller->GetDataValue();
@@ -302,7 +302,7 @@ void FreeRoll::UpdateFromParam(uint32_t inParamId)
         repaint();
         break;
     }
-    case kTrackLength:
+    case TrackLength:
     {
         const int length = controller->GetIndex() + 1;
         if (length != mTrackLength)
@@ -313,11 +313,11 @@ void FreeRoll::UpdateFromParam(uint32_t inParamId)
         }
         break;
     }
-    case kScale:
+    case Scale:
         mScale = std::clamp(controller->GetIndex(), 0, PianoRollScales::kCount - 1);
         CommitNotes();
         break;
-    case kScaleMode:
+    case ScaleMode:
         mScaleMode = std::clamp(controller->GetIndex(), 0, 3);
         CommitNotes();
         break;
@@ -479,11 +479,11 @@ void FreeRoll::SetRangeToHullOfSelection() noexcept
 
 void FreeRoll::WriteTrackLength()
 {
-    if (RoleController(kTrackLength) == nullptr)
+    if (RoleController(TrackLength) == nullptr)
         return;
     const float value =
         mMaxLength <= 1 ? 0.0f : static_cast<float>(mTrackLength - 1) / static_cast<float>(mMaxLength - 1);
-    SetValueOf(GetParamSlots()[kTrackLength].mParamId, value, true);
+    SetValueOf(GetParamSlots()[TrackLength].mParamId, value, true);
 }
 
 void FreeRoll::ClearNotes()

@@ -48,12 +48,12 @@ public:
     using Listener = FreePianoRollListener<kFreePianoRollNotes>;
     enum Role : size_t
     {
-        kIsRunning = 0,
-        kCurrentPosition = 1,
-        kData = 2,
-        kTrackLength = 3,
-        kScale = 4,
-        kScaleMode = 5,
+        IsRunning = 0,
+        CurentPosition = 1,
+        Data = 2,
+        TrackLength = 3,
+        Scale = 4,
+        ScaleMode = 5,
     };
     enum class EditMode
     {

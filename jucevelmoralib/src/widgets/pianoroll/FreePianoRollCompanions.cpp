@@ -136,14 +136,14 @@ void VelocityLane::UpdateFromParam(uint32_t inParamId)
     const IParameterController& controller = *GetParamSlots()[static_cast<size_t>(index)].mController;
     switch (static_cast<Role>(index))
     {
-    case kIsRunning:
+    case IsRunning:
         if (const bool running = controller.GetValue() >= 0.5f; running != mIsRunning)
         {
             mIsRunning = running;
             RepaintStrip(mPlaybackPosition);
         }
         break;
-    case kCurrentPosition:
+    case CurentPosition:
         if (const float position = controller.GetValue() * static_cast<float>(mTrackMaxLength);
             position != mPlaybackPosition)
         {
@@ -152,7 +152,7 @@ void VelocityLane::UpdateFromParam(uint32_t inParamId)
             RepaintStrip(mPlaybackPosition);
         }
         break;
-    case kTrackLength:
+    case TrackLength:
         if (const int length = controller.GetIndex() + 1; length != mTrackLength)
         {
             RepaintStrip(static_cast<float>(std::min(length, mTrackLength)),

@@ -16,9 +16,9 @@ class FreeVelocityRoll<kFreePianoRollNotes>
 public:
     enum Role : size_t
     {
-        kIsRunning = 0,
-        kCurrentPosition = 1,
-        kTrackLength = 2,
+        IsRunning = 0,
+        CurentPosition = 1,
+        TrackLength = 2,
     };
 
     FreeVelocityRoll(const std::string& inName, IParameterControllerGenerator* inGenerator,

@@ -50,8 +50,8 @@ IParameterController* PianoRoll::Controller(size_t inIndex) const
     return inIndex < slots.size() ? slots[inIndex].mController.get() : nullptr;
 }
 
-std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                             SShared& ioShared)
+std::unique_ptr<PianoRoll> PianoRoll::CreatePianoRoll(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                      SShared& ioShared)
 {
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     const auto* style = reader.GetStyle();
@@ -68,21 +68,22 @@ std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode,
     auto roll = std::make_unique<PianoRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                             ParamAttributesWithExpectedNames(std::move(params), ExpectedNames()),
                                             static_cast<uint32_t>(rows), static_cast<uint32_t>(steps), options);
-    if (!roll->Bound(kIsRunning) || !roll->Bound(kCurrentStep) || !roll->Bound(kInStep) || !roll->Bound(kState))
+    if (!roll->Bound(IsRunning) || !roll->Bound(PositionPointerCurrentStep) || !roll->Bound(PositionPointerInStep) ||
+        !roll->Bound(SequencerState))
         VELMORA_THROW_FILE(
             "Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
             "PositionPointerInStep, SequencerState");
-    roll->CheckGridParamSize(kState, roll->mLengths);
-    roll->CheckGridParamSize(kParam1, roll->mParam1);
-    roll->CheckGridParamSize(kParam2, roll->mParam2);
-    if (roll->GetParamSlots().size() > 7 && roll->Bound(kPolyrhythm))
+    roll->CheckGridParamSize(SequencerState, roll->mLengths);
+    roll->CheckGridParamSize(SequencerParam1State, roll->mParam1);
+    roll->CheckGridParamSize(SequencerParam2State, roll->mParam2);
+    if (roll->GetParamSlots().size() > 7 && roll->Bound(SequencerPolyrhythm))
     {
-        if (!roll->Bound(kTrackLength))
+        if (!roll->Bound(TrackLength))
             VELMORA_THROW_FILE("Piano Roll Polyrhythm : Parameter TrackLength mandatory");
         const size_t expected = static_cast<size_t>(rows) * 4;
-        const std::pair<size_t, const char*> checks[] = {{kTrackLength, "TrackLength"},
-                                                         {kCurrentStep, "PositionPointerCurrentStep"},
-                                                         {kInStep, "PositionPointerInStep"}};
+        const std::pair<size_t, const char*> checks[] = {{TrackLength, "TrackLength"},
+                                                         {PositionPointerCurrentStep, "PositionPointerCurrentStep"},
+                                                         {PositionPointerInStep, "PositionPointerInStep"}};
         for (const auto& [index, name] : checks)
             if (roll->Controller(index)->GetDataSize() != expected)
                 VELMORA_THROW_FILE(std::string("Piano Roll : Parameter ") + name + " expected size is " +
@@ -193,7 +194,7 @@ void PianoRoll::Initialize(bool inGridSlots)
                          const float length = static_cast<float>(mSteps) * inValue;
                          mPressLength = mCurrentLength = length;
                          mLengths.At(cell.first, cell.second) = length;
-                         WriteGrid(kState, mLengths);
+                         WriteGrid(SequencerState, mLengths);
                          repaint();
                      }));
     const auto valueSlot = [this, target](size_t inIndex, Grid& ioGrid)
@@ -209,18 +210,19 @@ void PianoRoll::Initialize(bool inGridSlots)
                 repaint();
             });
     };
-    RegisterSlot("CurrentEditedParam1Changed", e_void_int_float, valueSlot(kParam1, mParam1));
-    RegisterSlot("CurrentEditedParam2Changed", e_void_int_float, valueSlot(kParam2, mParam2));
+    RegisterSlot("CurrentEditedParam1Changed", e_void_int_float, valueSlot(SequencerParam1State, mParam1));
+    RegisterSlot("CurrentEditedParam2Changed", e_void_int_float, valueSlot(SequencerParam2State, mParam2));
     RegisterSlot("Param1TrackChanged", e_void_double_int,
                  std::function<void(double, int)>(
                      [this](double inValue, int inRow)
                      {
                          // The row comes from a connected signal: one outside the grid writes nothing.
-                         if (!Bound(kParam1) || mParam1.Empty() || inRow < 0 || static_cast<uint32_t>(inRow) >= mRows)
+                         if (!Bound(SequencerParam1State) || mParam1.Empty() || inRow < 0 ||
+                             static_cast<uint32_t>(inRow) >= mRows)
                              return;
                          for (uint32_t s = 0; s < mSteps; ++s)
                              mParam1.At(inRow, static_cast<int>(s)) = static_cast<float>(inValue);
-                         WriteGrid(kParam1, mParam1);
+                         WriteGrid(SequencerParam1State, mParam1);
                      }));
 }
 
@@ -232,13 +234,13 @@ void PianoRoll::WriteGrid(size_t inIndex, const Grid& inGrid)
 
 void PianoRoll::WriteTrackLengths(bool /*inOnlyWhenChanged*/)
 {
-    IParameterController* controller = Controller(kTrackLength);
+    IParameterController* controller = Controller(TrackLength);
     if (controller == nullptr || mTrackLengths.empty())
         return;
     if (controller->IsDataParam())
         controller->SetDataValue(mTrackLengths.data(), mTrackLengths.size() * sizeof(float), true);
     else
-        SetValueOf(GetParamSlots()[kTrackLength].mParamId,
+        SetValueOf(GetParamSlots()[TrackLength].mParamId,
                    mSteps <= 1 ? 0.0f : (mTrackLengths.front() - 1.0f) / static_cast<float>(mSteps - 1), true);
 }
 
@@ -246,9 +248,9 @@ void PianoRoll::WriteModelToParams()
 {
     if (static_cast<size_t>(mRows) * mSteps == 0)
         return;
-    WriteGrid(kState, mLengths);
-    WriteGrid(kParam1, mParam1);
-    WriteGrid(kParam2, mParam2);
+    WriteGrid(SequencerState, mLengths);
+    WriteGrid(SequencerParam1State, mParam1);
+    WriteGrid(SequencerParam2State, mParam2);
     WriteTrackLengths(false);
 }
 
@@ -284,9 +286,9 @@ void PianoRoll::NotifyEditedNote()
     }
     mNoteOnSignal(1);
     mLengthSignal(static_cast<double>(length) / static_cast<double>(mSteps));
-    if (Bound(kParam1) && !mParam1.Empty())
+    if (Bound(SequencerParam1State) && !mParam1.Empty())
         mParam1Signal(mParam1.At(cell.first, cell.second));
-    if (Bound(kParam2) && !mParam2.Empty())
+    if (Bound(SequencerParam2State) && !mParam2.Empty())
         mParam2Signal(mParam2.At(cell.first, cell.second));
 }
 
@@ -329,7 +331,7 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
         return;
     const auto index = static_cast<size_t>(found - ids.begin());
     IParameterController* controller = Controller(index);
-    if (index > kOnOff || controller == nullptr)
+    if (index > OnOff || controller == nullptr)
         return;
     const auto copyBlock = [&](std::vector<float>& ioTarget) -> bool
     {
@@ -352,10 +354,10 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
     };
     switch (static_cast<Index>(index))
     {
-    case kIsRunning:
+    case IsRunning:
         mRunning = controller->GetValue() >= 0.5f;
         break;
-    case kCurrentStep:
+    case PositionPointerCurrentStep:
         if (controller->IsDataParam())
         {
             if (!copyBlock(mCurrentSteps))
@@ -370,12 +372,12 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
             mStepChangedSignal(static_cast<int>(position));
         }
         break;
-    case kInStep:
+    case PositionPointerInStep:
         if (controller->IsDataParam() ? !copyBlock(mPositionsInStep)
                                       : !setAll(mPositionsInStep, controller->GetValue()))
             return;
         break;
-    case kState:
+    case SequencerState:
         copyBlock(mLengths.mCells);
         // A stored length that is not a usable step count would reach the drawing unbounded.
         for (float& length : mLengths.mCells)
@@ -385,27 +387,27 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
                 length = static_cast<float>(mSteps);
         ClearEditState();
         break;
-    case kParam1:
-    case kParam2:
-        copyBlock(index == kParam1 ? mParam1.mCells : mParam2.mCells);
-        for (float& value : (index == kParam1 ? mParam1 : mParam2).mCells)
+    case SequencerParam1State:
+    case SequencerParam2State:
+        copyBlock(index == SequencerParam1State ? mParam1.mCells : mParam2.mCells);
+        for (float& value : (index == SequencerParam1State ? mParam1 : mParam2).mCells)
             if (!std::isfinite(value))
                 value = 0.0f;
         break;
-    case kTrackLength:
+    case TrackLength:
         if (controller->IsDataParam())
             copyBlock(mTrackLengths);
         else if (!setAll(mTrackLengths, static_cast<float>(controller->GetIndex() + 1)))
             return;
         break;
-    case kPolyrhythm:
+    case SequencerPolyrhythm:
         mPolyrhythm = controller->GetValue() >= 0.5f;
         if (!mPolyrhythm && !mTrackLengths.empty())
             std::fill(mTrackLengths.begin(), mTrackLengths.end(),
                       *std::max_element(mTrackLengths.begin(), mTrackLengths.end()));
         WriteModelToParams();
         break;
-    case kOnOff:
+    case OnOff:
         mOn = controller->GetValue() >= 0.5f;
         break;
     }
@@ -425,7 +427,7 @@ void PianoRoll::DrawNote(juce::Graphics& g, const std::string& inText, juce::Jus
     if (mShowParam2AsVelocity)
         g.setColour(GetNoteColour(inParam2));
     g.fillRect(box);
-    if (mShowParamInStep && Bound(kParam1))
+    if (mShowParamInStep && Bound(SequencerParam1State))
     {
         g.setColour(GetTextColour());
         g.setFont(GetTextPart().GetScaledFont());
@@ -470,7 +472,7 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
             g.fillRect(0, static_cast<int>(static_cast<float>(i) * rowHeight + 0.5f), getWidth(), 1);
 
     g.setColour(mStepsColour);
-    const bool withText = mShowParamInStep && Bound(kParam1) && !mParam1.Empty();
+    const bool withText = mShowParamInStep && Bound(SequencerParam1State) && !mParam1.Empty();
     for (int r = 0; r < rows && !mLengths.Empty(); ++r)
         for (int s = 0; s < steps; ++s)
         {
@@ -484,7 +486,7 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
                 DrawNote(g, {}, juce::Justification::centred, x, y, length, columnWidth, rowHeight, 1.0f);
                 continue;
             }
-            const float param2 = Bound(kParam2) && !mParam2.Empty() ? mParam2.At(r, s) : 1.0f;
+            const float param2 = Bound(SequencerParam2State) && !mParam2.Empty() ? mParam2.At(r, s) : 1.0f;
             const float param1 = mParam1.At(r, s);
             if (mShowParam1AsNote)
             {
@@ -493,7 +495,7 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
                 DrawNote(g, NoteName(note), juce::Justification::topLeft, x, y, length, columnWidth, rowHeight, param2);
                 continue;
             }
-            const auto mapping = Controller(kParam1)->GetParamMapping();
+            const auto mapping = Controller(SequencerParam1State)->GetPotardMapping();
             float value = std::clamp(mapping.IsFlipped() ? 1.0f - param1 : param1, 0.0f, 1.0f);
             value = mapping.GetMapping().Map(value);
             if (!mapping.HasOwnRange())

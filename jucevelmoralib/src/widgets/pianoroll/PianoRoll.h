@@ -25,15 +25,15 @@ class PianoRoll : public SmartComponent, public IViewControlledWithParamList
 public:
     enum Index : size_t
     {
-        kIsRunning = 0,
-        kCurrentStep = 1,
-        kInStep = 2,
-        kState = 3,
-        kParam1 = 4,
-        kParam2 = 5,
-        kTrackLength = 6,
-        kPolyrhythm = 7,
-        kOnOff = 8,
+        IsRunning = 0,
+        PositionPointerCurrentStep = 1,
+        PositionPointerInStep = 2,
+        SequencerState = 3,
+        SequencerParam1State = 4,
+        SequencerParam2State = 5,
+        TrackLength = 6,
+        SequencerPolyrhythm = 7,
+        OnOff = 8,
     };
     enum DragMode : int32_t
     {
@@ -76,8 +76,8 @@ public:
     ~PianoRoll() override = default;
 
     // The builder's creator for "pianoroll"; "param-type" "float" builds the float-parameter roll.
-    static std::unique_ptr<PianoRoll> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                             SShared& ioShared);
+    static std::unique_ptr<PianoRoll> CreatePianoRoll(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                      SShared& ioShared);
 
     void CheckGridParamSize(size_t inIndex, Grid& ioGrid);
     void ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle, SShared& ioShared);

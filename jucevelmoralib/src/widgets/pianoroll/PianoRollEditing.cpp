@@ -84,9 +84,9 @@ bool PianoRoll::ColumnFull(int32_t inStep, int32_t inExceptRow) const
 void PianoRoll::ResetCell(int32_t inRow, int32_t inStep)
 {
     mLengths.At(inRow, inStep) = 0.0f;
-    if (Bound(kParam1) && !mParam1.Empty())
+    if (Bound(SequencerParam1State) && !mParam1.Empty())
         mParam1.At(inRow, inStep) = mParam1Default;
-    if (Bound(kParam2) && !mParam2.Empty())
+    if (Bound(SequencerParam2State) && !mParam2.Empty())
         mParam2.At(inRow, inStep) = mParam2Default;
 }
 
@@ -101,7 +101,7 @@ void PianoRoll::UpdateHover(int inX, int inY, bool inShift)
     const int32_t start = mLengthInHalfSteps ? HalfStepNoteStart(row, half) : FindNoteStart(row, step);
     mHovered = start >= 0 ? Cell{row, start} : Cell{row, step};
     const auto x = static_cast<float>(inX);
-    if (Bound(kTrackLength) && static_cast<size_t>(row) < mTrackLengths.size())
+    if (Bound(TrackLength) && static_cast<size_t>(row) < mTrackLengths.size())
     {
         const float handle = mTrackLengths[static_cast<size_t>(row)] * columnWidth;
         if (std::abs(x - handle) < columnWidth / 3.0f)
@@ -117,8 +117,8 @@ void PianoRoll::UpdateHover(int inX, int inY, bool inShift)
         return;
     }
     const float length = Length(row, start);
-    const bool param1 = Bound(kParam1);
-    const bool param2 = Bound(kParam2);
+    const bool param1 = Bound(SequencerParam1State);
+    const bool param2 = Bound(SequencerParam2State);
     if (!mEnableStepEdit)
     {
         mDragMode = !mEnableDragTopStep ? DragNone : (param2 && inShift) ? DragParam2 : param1 ? DragParam1 : DragNone;
@@ -136,7 +136,8 @@ void PianoRoll::UpdateHover(int inX, int inY, bool inShift)
         mDragMode = DragResizeStart;
     else if (onLast && mEnableNotesResizing && x > right - zone && x < right)
         mDragMode = DragResizeEnd;
-    else if (mEnableDragTopStep && y >= rowTop && y < rowTop + rowHeight / 4.0f && GetParamSlots().size() > kParam1)
+    else if (mEnableDragTopStep && y >= rowTop && y < rowTop + rowHeight / 4.0f &&
+             GetParamSlots().size() > SequencerParam1State)
     {
         if (param1)
             mDragMode = (param2 && inShift) ? DragParam2 : DragParam1;
@@ -514,7 +515,7 @@ bool PianoRoll::AddNoteAt(int32_t inRow, int32_t inStep)
         for (uint32_t r = 0; r < mRows; ++r)
             if (mLengths.At(static_cast<int>(r), inStep) > 0.0f)
             {
-                if (Bound(kParam2) && !mParam2.Empty())
+                if (Bound(SequencerParam2State) && !mParam2.Empty())
                     param2 = mParam2.At(static_cast<int>(r), inStep);
                 mLengths.At(static_cast<int>(r), inStep) = 0.0f;
             }
@@ -522,13 +523,13 @@ bool PianoRoll::AddNoteAt(int32_t inRow, int32_t inStep)
     else if (ColumnFull(inStep))
         return false;
     mLengths.At(inRow, inStep) = 1.0f;
-    if (Bound(kParam1) && !mParam1.Empty())
+    if (Bound(SequencerParam1State) && !mParam1.Empty())
     {
         const int32_t range = GetParam1NoteRange();
         mParam1.At(inRow, inStep) =
             mFreeDraw ? (range != 0 ? static_cast<float>(inRow) / static_cast<float>(range) : 0.0f) : mParam1Default;
     }
-    if (Bound(kParam2) && !mParam2.Empty() && mResetParam2)
+    if (Bound(SequencerParam2State) && !mParam2.Empty() && mResetParam2)
         mParam2.At(inRow, inStep) = param2;
     mPressLength = mCurrentLength = 1.0f;
     return true;
@@ -542,9 +543,9 @@ bool PianoRoll::RemoveNoteAt(int32_t inRow, int32_t inStep, bool inDropFromSelec
     if (start >= 0 && mEnableStepEdit)
     {
         mLengths.At(inRow, start) = 0.0f;
-        if (Bound(kParam1) && !mParam1.Empty())
+        if (Bound(SequencerParam1State) && !mParam1.Empty())
             mParam1.At(inRow, start) = mParam1Default;
-        if (Bound(kParam2) && !mParam2.Empty() && mResetParam2)
+        if (Bound(SequencerParam2State) && !mParam2.Empty() && mResetParam2)
         {
             mParam2.At(inRow, start) = mParam2Default;
             if (mFreeDraw)
@@ -666,9 +667,9 @@ bool PianoRoll::MoveNote(int32_t inRow, int32_t inStart, int32_t inNewRow, int32
     {
         if (k > 0)
             mLengths.At(inNewRow, inNewStep + k) = 0.0f;
-        if (Bound(kParam1) && !mParam1.Empty())
+        if (Bound(SequencerParam1State) && !mParam1.Empty())
             mParam1.At(inNewRow, inNewStep + k) = param1;
-        if (Bound(kParam2) && !mParam2.Empty())
+        if (Bound(SequencerParam2State) && !mParam2.Empty())
             mParam2.At(inNewRow, inNewStep + k) = param2;
     }
     mLengths.At(inNewRow, inNewStep) = length;

@@ -383,9 +383,8 @@ VelocityRollWithFloatParams::~VelocityRollWithFloatParams()
             found->RemoveListener(this);
 }
 
-std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::Create(const rapidxml::xml_node<>& inNode,
-                                                                                 const std::string& inName,
-                                                                                 SShared& ioShared)
+std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::CreateVelocityRoll(
+    const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
 {
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     const auto* style = reader.GetStyle();

@@ -75,8 +75,9 @@ public:
                                 uint32_t inNotesPerStep, const SOptions& inOptions, const ParamsIdx& inIndices);
     ~VelocityRollWithFloatParams() override;
 
-    static std::unique_ptr<VelocityRollWithFloatParams> Create(const rapidxml::xml_node<>& inNode,
-                                                               const std::string& inName, SShared& ioShared);
+    static std::unique_ptr<VelocityRollWithFloatParams> CreateVelocityRoll(const rapidxml::xml_node<>& inNode,
+                                                                           const std::string& inName,
+                                                                           SShared& ioShared);
 
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     void UpdateAfterChildrenLoading();

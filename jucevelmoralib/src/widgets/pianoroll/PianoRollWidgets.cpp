@@ -16,13 +16,13 @@ std::unique_ptr<SmartComponent> CreatePianoRollWidget(const rapidxml::xml_node<>
     if (inTag == "freepianoroll-rangedisplay")
         return FreePianoRollRangeDisplay<kFreePianoRollNotes>::Create(inNode, inName, ioShared);
     if (inTag == "pianoroll")
-        return PianoRoll::Create(inNode, inName, ioShared);
+        return PianoRoll::CreatePianoRoll(inNode, inName, ioShared);
     if (inTag == "velocityroll")
-        return VelocityRollWithFloatParams::Create(inNode, inName, ioShared);
+        return VelocityRollWithFloatParams::CreateVelocityRoll(inNode, inName, ioShared);
     if (inTag == "pianoruler")
-        return std::make_unique<PianoRuler>(inName);
+        return PianoRuler::CreatePianoRuler(inName);
     if (inTag == "velocityviewer")
-        return std::make_unique<VelocityViewer>(inName);
+        return VelocityViewer::CreateVelocityViewer(inName);
     return nullptr;
 }
 

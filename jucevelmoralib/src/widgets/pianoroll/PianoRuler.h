@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
@@ -19,6 +20,11 @@ class PianoRuler : public SmartComponent
 {
 public:
     explicit PianoRuler(const std::string& inName);
+    // The builder's creator for "pianoruler"; the builder then reads the attributes.
+    static std::unique_ptr<PianoRuler> CreatePianoRuler(const std::string& inName)
+    {
+        return std::make_unique<PianoRuler>(inName);
+    }
 
     void SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared) override;
     void InitAfterAllGUILoaded(SShared& ioShared) override;
@@ -59,6 +65,11 @@ class VelocityViewer : public SmartComponent
 {
 public:
     explicit VelocityViewer(const std::string& inName) : SmartComponent(inName) {}
+    // The builder's creator for "velocityviewer"; the builder then reads the attributes.
+    static std::unique_ptr<VelocityViewer> CreateVelocityViewer(const std::string& inName)
+    {
+        return std::make_unique<VelocityViewer>(inName);
+    }
 
     void SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared) override;
     bool RegisterSlotImpl(const std::string& inName) override;

@@ -172,7 +172,7 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttribute,
     if (HasBoundController(GetMainParamId()))
     {
         if (!mHasOwnMapping)
-            mMapping = GetParamController().GetParamMapping();
+            mMapping = GetParamController().GetPotardMapping();
         mGuiOldValueNormalized = GetSliderValue(kNoParamId);
     }
     mFineRemainder = MappingTools::FineRemainder(mMapping, MapValue(mMapping, mGuiOldValueNormalized));
@@ -250,7 +250,7 @@ float ISlider::GetSliderValue(uint32_t inParamId)
 
 MappingTools::PotardMappingVariant ISlider::GetMappingFor(uint32_t inParamId)
 {
-    return mHasOwnMapping ? mMapping : GetParamController(inParamId).GetParamMapping();
+    return mHasOwnMapping ? mMapping : GetParamController(inParamId).GetPotardMapping();
 }
 
 uint32_t ISlider::PaintedParamId() const
@@ -381,7 +381,7 @@ void ISlider::OnParamIdChanged(int32_t inIndex, uint32_t inParamId)
 void ISlider::OnParamControllerRecreated(size_t inIndex, uint32_t inParamId)
 {
     if (inIndex == mParamIdxToPaint)
-        mMapping = GetParamController(inParamId).GetParamMapping();
+        mMapping = GetParamController(inParamId).GetPotardMapping();
 }
 
 juce::Rectangle<float> ISlider::GetHandleBounds(float inValue, float inThickness) const
@@ -740,7 +740,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
             }
             if (mDiscreteWheel)
             {
-                const auto mapping = controller.GetParamMapping();
+                const auto mapping = controller.GetPotardMapping();
                 const float mapped = MapValue(mapping, GetSliderValue(id)) + sign * mDiscreteWheelStepMapped;
                 ApplyMainValue(MappingTools::MappedToNormalized(mapping, mapped));
                 return;
@@ -875,7 +875,8 @@ float ISlider::ApplyValue(uint32_t inParamId, const MappingTools::PotardMappingV
 float ISlider::ApplyValueWithMapping(uint32_t inParamId, bool inUseOwnMapping, bool inFinePrecision,
                                      float inSliderValue)
 {
-    const auto mapping = inUseOwnMapping && mHasOwnMapping ? mMapping : GetParamController(inParamId).GetParamMapping();
+    const auto mapping =
+        inUseOwnMapping && mHasOwnMapping ? mMapping : GetParamController(inParamId).GetPotardMapping();
     return ApplyValue(inParamId, mapping, inFinePrecision, inSliderValue);
 }
 
@@ -902,7 +903,7 @@ std::string ISlider::GetValueText(uint32_t inParamId)
         const int32_t index = ItemIndex(value, n);
         return std::to_string(index + mDiscreteValueOffset);
     }
-    const auto own = controller.GetParamMapping();
+    const auto own = controller.GetPotardMapping();
     const float mapped = MapValue(mHasOwnMapping ? mMapping : own, controller.GetValue());
     return FormatMappedValue(mHasOwnPrecision ? mMapping : own, 2, mapped);
 }

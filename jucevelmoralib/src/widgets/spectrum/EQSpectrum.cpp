@@ -521,7 +521,7 @@ void EQSpectrum::timerCallback()
 float EQSpectrum::PlainValue(uint32_t inParamId)
 {
     auto& controller = GetParamController(inParamId);
-    return DisplayValueOf(controller.GetParamMapping(), controller.GetValue());
+    return DisplayValueOf(controller.GetPotardMapping(), controller.GetValue());
 }
 
 float EQSpectrum::NormalisedValue(uint32_t inParamId)
@@ -531,7 +531,7 @@ float EQSpectrum::NormalisedValue(uint32_t inParamId)
 
 float EQSpectrum::PositionOf(uint32_t inParamId, float inPlain)
 {
-    return NormalisedPositionOf(GetParamController(inParamId).GetParamMapping(), inPlain);
+    return NormalisedPositionOf(GetParamController(inParamId).GetPotardMapping(), inPlain);
 }
 
 void EQSpectrum::RecomputeCurve()
@@ -569,10 +569,10 @@ void EQSpectrum::RecomputeCurve()
     EQSpectrumResponse::FilterPair filters;
     filters.lowPassFrequency = PlainValue(p[0]);
     filters.lowPassResonance = EQSpectrumResponse::Resonance(NormalisedValue(p[1]));
-    filters.lowPassActive = filters.lowPassFrequency < GetParamController(p[0]).GetParamMapping().GetMax();
+    filters.lowPassActive = filters.lowPassFrequency < GetParamController(p[0]).GetPotardMapping().GetMax();
     filters.highPassFrequency = PlainValue(p[2]);
     filters.highPassResonance = EQSpectrumResponse::Resonance(NormalisedValue(p[3]));
-    filters.highPassActive = filters.highPassFrequency > GetParamController(p[2]).GetParamMapping().GetMin();
+    filters.highPassActive = filters.highPassFrequency > GetParamController(p[2]).GetPotardMapping().GetMin();
     EQSpectrumResponse::FilterCurve(filters, mCurveFrequencies, curve);
 }
 
@@ -657,10 +657,10 @@ EQSpectrum::PointParams EQSpectrum::ParamsOfPoint(size_t inPoint) const
 float EQSpectrum::FrequencyShare(float inFrequency) const
 {
     const SpectrumSettings& settings = mAnalysis.GetSettings();
-    const float low = settings.minFrequency;
+    const float low = settings.mMinFrequency;
     const float top =
-        std::min(settings.maxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
-    if (settings.logFrequencyAxis)
+        std::min(settings.mMaxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
+    if (settings.mLogFrequencyAxis)
     {
         const float whole = FastLog2(top * (1.0f / low));
         return whole != 0.0f ? FastLog2(inFrequency * (1.0f / low)) / whole : 0.0f;

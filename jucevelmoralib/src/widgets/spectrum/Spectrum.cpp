@@ -39,7 +39,7 @@ Spectrum::Spectrum(const std::string& inName, DeclarativeUI::IParameterControlle
       IViewControlled(inGenerator, inStreamIds, this),
       mStreamParamIds(std::move(inStreamIds)),
       mAnalysis({}, std::max<size_t>(mStreamParamIds.size(), 1)),
-      mAlphaOrder(inAlphaMappingOrder)
+      mAlphaMapping(inAlphaMappingOrder)
 {
     SetRendersOpenGL(true);
     const size_t n = mStreamParamIds.size();
@@ -119,7 +119,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     mAmplitudeLabelsColour = read.Colour("amplitude-labels-color", mGridHighlightColour);
 
     SpectrumSettings settings;
-    settings.windowSizeSamples = read.Unsigned("window-size-samples", 16384);
+    settings.mWindowSizeSamples = read.Unsigned("window-size-samples", 16384);
     check(settings);
     mDbAutoScale = read.Flag("db-auto-scale", false);
     if (mDbAutoScale)
@@ -136,9 +136,9 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     const std::string axis = read.Text("frequency-axis", "log");
     if (axis != "log" && axis != "lin")
         fail("Parameter frequency-axis has unknown value: " + axis + ". Can only be log or lin");
-    settings.logFrequencyAxis = axis == "log";
-    settings.overlapFactor = read.Number("overlap-factor", -1.0f);
-    settings.hopSizeMs = read.Number("hop-size-ms", -1.0f);
+    settings.mLogFrequencyAxis = axis == "log";
+    settings.mOverlapFactor = read.Number("overlap-factor", -1.0f);
+    settings.mHopSizeMs = read.Number("hop-size-ms", -1.0f);
     check(settings);
     mPaddingRatio = read.Number("padding-ratio", 0.0f);
     // Half the width or more on each side leaves no point to draw.
@@ -161,18 +161,18 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     mDisplayAmplitudeLabels = read.Flag("display-amplitude-labels", true);
     mFrequencyLabelsOnTop = read.Flag("frequency-labels-on-top", true);
     mFlipCurve = read.Flag("flip-curve", false);
-    settings.minFrequency = std::max(read.Number("min-frequency", 1.0f), 1.0f);
+    settings.mMinFrequency = std::max(read.Number("min-frequency", 1.0f), 1.0f);
     mDbLinesInterval = read.Integer("db-lines-interval", 12);
     mClipCurveInBounds = read.Flag("clip-curve-in-bounds", true);
     if (mDbLinesInterval < 1)
         fail("Attribute db-lines-interval has value: " + std::to_string(mDbLinesInterval) + ", it must be at least 1");
-    settings.maxFrequency = std::min(read.Number("max-frequency", 22050.0f), 22050.0f);
-    settings.timeAvgMs = read.Number("time-avg-ms", 70.0f);
+    settings.mMaxFrequency = std::min(read.Number("max-frequency", 22050.0f), 22050.0f);
+    settings.mTimeAvgMs = read.Number("time-avg-ms", 70.0f);
     mPullPeriodMs = read.Integer("pull-period-ms", 10);
     mCurveThickness = read.Number("spectrum-curve-thickness", 4.0f);
-    settings.windowSizeFollowsSampleRate = read.Flag("window-size-follows-sample-rate", false);
-    settings.tiltAmount = read.Number("tilt-amount", 0.0f);
-    settings.tiltCenterFrequency = read.Number("tilt-center-frequency", 1000.0f);
+    settings.mWindowSizeFollowsSampleRate = read.Flag("window-size-follows-sample-rate", false);
+    settings.mTiltAmount = read.Number("tilt-amount", 0.0f);
+    settings.mTiltCenterFrequency = read.Number("tilt-center-frequency", 1000.0f);
 
     mAnalysis = SpectrumAnalysis(settings, n);
     for (size_t i = 0; i < n; ++i)
@@ -376,7 +376,7 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
                       ? (std::clamp(curve[j], std::min(mMinDb, mMaxDb), std::max(mMinDb, mMaxDb)) - mMinDb) / range
                       : 0.0f;
         if (mWantExpAlphaMapping)
-            t = std::expm1(t * mAlphaOrder) / std::expm1(mAlphaOrder);
+            t = mAlphaMapping.Map(t);
         alphas[j] = t;
     }
     if (mDisplayMode == kCurve || mDisplayMode == kPlainCurveOutlined)

@@ -4,6 +4,7 @@
 // drawn in the OpenGL pass of the root (grid and curves) with the labels painted by JUCE. The
 // render thread reads the curves and the dB range only inside the root's try-locked frame.
 
+#include "basictools/mapping/PotardMappings.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -102,7 +103,7 @@ protected:
     std::vector<FeedbackStreamReader> mReaders;
     std::vector<WrapperLib::StreamData*> mStreams;
     SpectrumAnalysis mAnalysis;
-    float mAlphaOrder;
+    MappingTools::ExponentialPotardMapping mAlphaMapping;
     int mDisplayMode = kCurve;
     int mDbLinesInterval = 12;
     float mPaddingRatio = 0.0f;

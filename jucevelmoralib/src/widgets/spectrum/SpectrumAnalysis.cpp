@@ -21,12 +21,12 @@ float Pow2(float inExponent)
 std::string CheckSpectrumSettings(const SpectrumSettings& inSettings)
 {
     // 0 has no single bit either: a window of no samples analyses nothing.
-    if (!std::has_single_bit(inSettings.windowSizeSamples))
+    if (!std::has_single_bit(inSettings.mWindowSizeSamples))
         return "Parameter window-size-samples must be a power of two.";
-    if (inSettings.overlapFactor > 0.0f && inSettings.hopSizeMs > 0.0f)
+    if (inSettings.mOverlapFactor > 0.0f && inSettings.mHopSizeMs > 0.0f)
         return "hop-size and overlap-factor are exclusive.";
     // A factor below 1 would hop past the window, leaving samples never analysed; 1 hops by it.
-    if (inSettings.overlapFactor >= 0.0f && inSettings.overlapFactor < 1.0f)
+    if (inSettings.mOverlapFactor >= 0.0f && inSettings.mOverlapFactor < 1.0f)
         return "overlap-factor must be at least 1.";
     return {};
 }
@@ -42,40 +42,37 @@ float FastLog2(float inValue) noexcept
 
 SpectrumAnalysis::SpectrumAnalysis(SpectrumSettings inSettings, size_t inNumStreams) : mSettings(inSettings)
 {
-    mSettings.minFrequency = std::max(mSettings.minFrequency, 1.0f);
-    mSettings.maxFrequency = std::min(mSettings.maxFrequency, 22050.0f);
+    mSettings.mMinFrequency = std::max(mSettings.mMinFrequency, 1.0f);
+    mSettings.mMaxFrequency = std::min(mSettings.mMaxFrequency, 22050.0f);
     SetNumStreams(std::max<size_t>(inNumStreams, 1));
 }
 
 void SpectrumAnalysis::SetTilt(float inAmount, float inCenterFrequency)
 {
-    mSettings.tiltAmount = inAmount;
-    mSettings.tiltCenterFrequency = inCenterFrequency;
+    mSettings.mTiltAmount = inAmount;
+    mSettings.mTiltCenterFrequency = inCenterFrequency;
     if (mSampleRate > 0.0f)
         SetUpAxis(mSampleRate);
 }
 
 void SpectrumAnalysis::SetNumStreams(size_t inNumStreams)
 {
-    mStreams.resize(inNumStreams);
-    for (auto& stream : mStreams)
-    {
-        stream.smoothed.assign(mNumPoints, 0.0f);
-        stream.curveDb.assign(mNumPoints, kSilentDb);
-        stream.input.assign(2 * mFftSize, 0.0f);
-        stream.overlap.assign(mFftSize - mHopSize, 0.0f);
-        stream.fill = 0;
-    }
+    mInputBuffers.assign(inNumStreams, std::vector<float>(2 * mFftSize, 0.0f));
+    mOverlapBuffers.assign(inNumStreams, std::vector<float>(mFftSize - mHopSize, 0.0f));
+    mFillCounts.assign(inNumStreams, 0);
+    mSmoothedLevels.assign(inNumStreams, std::vector<float>(mNumPoints, 0.0f));
+    mCurvesDb.assign(inNumStreams, std::vector<float>(mNumPoints, kSilentDb));
+    mCurveActive.resize(inNumStreams, false);
+    mStreamVisible.resize(inNumStreams, true);
 }
 
 void SpectrumAnalysis::SetNumPoints(size_t inNumPoints)
 {
     mNumPoints = inNumPoints;
-    for (auto& stream : mStreams)
-    {
-        stream.smoothed.assign(inNumPoints, 0.0f);
-        stream.curveDb.assign(inNumPoints, kSilentDb);
-    }
+    for (auto& levels : mSmoothedLevels)
+        levels.assign(inNumPoints, 0.0f);
+    for (auto& curve : mCurvesDb)
+        curve.assign(inNumPoints, kSilentDb);
     // The axis belongs to the point count: lay it out again when a rate is known.
     if (mSampleRate > 0.0f)
         SetSampleRate(mSampleRate);
@@ -92,8 +89,8 @@ void SpectrumAnalysis::SetSampleRate(float inSampleRate)
 
 void SpectrumAnalysis::SetUpAnalysis(float inRate)
 {
-    size_t n = mSettings.windowSizeSamples;
-    if (mSettings.windowSizeFollowsSampleRate)
+    size_t n = mSettings.mWindowSizeSamples;
+    if (mSettings.mWindowSizeFollowsSampleRate)
     {
         const double factor = std::max(1.0, std::exp2(std::round(std::log2(double(inRate) / 44100.0))));
         n = static_cast<size_t>(double(n) * factor);
@@ -101,6 +98,7 @@ void SpectrumAnalysis::SetUpAnalysis(float inRate)
     if (n != mFftSize || mFft == nullptr)
     {
         mFft = RealFft::Create(n);
+        mFftInput.assign(n, 0.0f);
         mFftOutput.assign(n + 2, 0.0f);
     }
     mFftSize = mFft != nullptr ? n : 0;
@@ -118,15 +116,15 @@ void SpectrumAnalysis::SetUpAnalysis(float inRate)
 
     double hop = 0.0;
     double hopMs = 0.0;
-    if (mSettings.overlapFactor >= 0.0f)
+    if (mSettings.mOverlapFactor >= 0.0f)
     {
-        hop = mSettings.overlapFactor > 0.0f ? std::trunc(double(n) / mSettings.overlapFactor) : double(n);
+        hop = mSettings.mOverlapFactor > 0.0f ? std::trunc(double(n) / mSettings.mOverlapFactor) : double(n);
         hopMs = hop / inRate * 1000.0;
     }
-    else if (mSettings.hopSizeMs >= 0.0f)
+    else if (mSettings.mHopSizeMs >= 0.0f)
     {
-        hop = std::min(double(n), std::trunc(double(inRate) * mSettings.hopSizeMs * 0.001));
-        hopMs = mSettings.hopSizeMs;
+        hop = std::min(double(n), std::trunc(double(inRate) * mSettings.mHopSizeMs * 0.001));
+        hopMs = mSettings.mHopSizeMs;
     }
     else
     {
@@ -137,25 +135,27 @@ void SpectrumAnalysis::SetUpAnalysis(float inRate)
     mHopSize = n > 0 ? std::clamp(static_cast<size_t>(hop), size_t{1}, n) : 0;
 
     mAveragingCoefficient =
-        mSettings.timeAvgMs > 0.0f ? static_cast<float>(1.0 - std::exp(-2.2 * hopMs / mSettings.timeAvgMs)) : 1.0f;
+        mSettings.mTimeAvgMs > 0.0f ? static_cast<float>(1.0 - std::exp(-2.2 * hopMs / mSettings.mTimeAvgMs)) : 1.0f;
 
-    for (auto& stream : mStreams)
+    for (size_t i = 0; i < mFillCounts.size(); ++i)
     {
-        stream.input.resize(2 * n, 0.0f);
-        stream.overlap.resize(n - mHopSize, 0.0f);
-        stream.fill = std::min(stream.fill, n);
+        mInputBuffers[i].resize(2 * n, 0.0f);
+        mOverlapBuffers[i].resize(n - mHopSize, 0.0f);
+        mFillCounts[i] = std::min(mFillCounts[i], n);
     }
-    mMagnitudes.assign(n / 2 + 1, 0.0f);
-    mBinWidth = n >= 2 ? (inRate * 0.5f) / static_cast<float>(n / 2) : 0.0f;
+    mNumBins = n / 2;
+    mMagnitudes.assign(mNumBins + 1, 0.0f);
+    mPointLevels.assign(mNumPoints, 0.0f);
+    mBinWidth = mNumBins > 0 ? (inRate * 0.5f) / static_cast<float>(mNumBins) : 0.0f;
 }
 
 void SpectrumAnalysis::SetUpAxis(float inRate)
 {
     const size_t p = mNumPoints;
     const float top = inRate * 0.5f - std::ceil(mBinWidth);
-    const float low = mSettings.minFrequency;
-    const float high = mSettings.maxFrequency < top ? mSettings.maxFrequency : top;
-    const bool log = mSettings.logFrequencyAxis;
+    const float low = mSettings.mMinFrequency;
+    const float high = mSettings.mMaxFrequency < top ? mSettings.mMaxFrequency : top;
+    const bool log = mSettings.mLogFrequencyAxis;
 
     mPointFrequencies.assign(p, low);
     mBandEdges.assign(p + 1, low);
@@ -164,6 +164,8 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
     mGridLineShortened.clear();
     mLabelX.clear();
     mLabelTexts.clear();
+    mNumGridLines = 0;
+    mNumLabels = 0;
     // Fewer than two points or an empty range have no axis to lay out.
     if (p < 2 || !(high > low))
         return;
@@ -231,15 +233,17 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
             mBandEdges[first + k] = lowEdge + static_cast<float>(k) * edgeStep;
     }
 
-    if (mSettings.tiltAmount != 0.0f && mSettings.tiltCenterFrequency > 0.0f)
+    if (mSettings.mTiltAmount != 0.0f && mSettings.mTiltCenterFrequency > 0.0f)
         for (size_t j = 0; j < p; ++j)
-            mTiltGains[j] = Pow2(std::log2(mPointFrequencies[j] / mSettings.tiltCenterFrequency) *
-                                 mSettings.tiltAmount * 0.1660964f);
+            mTiltGains[j] = Pow2(std::log2(mPointFrequencies[j] / mSettings.mTiltCenterFrequency) *
+                                 mSettings.mTiltAmount * 0.1660964f);
 
     if (log)
     {
         const int lines =
             static_cast<int>(std::floor(0.0001f * high - 1.0f)) - static_cast<int>(std::ceil(0.1f * low - 1.0f)) + 27;
+        mNumGridLines = static_cast<uint32_t>(std::max(lines, 0));
+        mNumLabels = 3;
         const float k = (static_cast<float>(p) * 0.30103f - 0.30103f) / span;
         const float offset = FastLog2(1.0f / low);
         auto x = [&](float inFrequency) { return k * (FastLog2(inFrequency) + offset); };
@@ -247,7 +251,7 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
         long long frequency = static_cast<long long>(std::ceil(0.1f * low + 0.000001f) * 10.0f);
         long long decade = 100;
         long long stepHz = 10;
-        for (int n = 0; n < lines; ++n)
+        for (uint32_t n = 0; n < mNumGridLines; ++n)
         {
             if (frequency >= decade)
             {
@@ -261,7 +265,7 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
             frequency += stepHz;
         }
         unsigned labelFrequency = 100;
-        for (int n = 0; n < 3; ++n, labelFrequency *= 10)
+        for (uint32_t n = 0; n < mNumLabels; ++n, labelFrequency *= 10)
         {
             mLabelX.push_back(x(static_cast<float>(labelFrequency)));
             mLabelTexts.push_back(labelFrequency >= 1000 ? std::to_string(labelFrequency / 1000) + "kHz"
@@ -271,17 +275,17 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
     else
     {
         const float decades = std::max(0.0f, std::floor(0.001f * high) - std::floor(0.001f * low));
-        const int labels = static_cast<int>(std::floor(0.2f * decades));
-        const int lines = static_cast<int>(decades) - labels;
+        mNumLabels = static_cast<uint32_t>(std::floor(0.2f * decades));
+        mNumGridLines = static_cast<uint32_t>(decades) - mNumLabels;
         auto x = [&](float inFrequency) { return (inFrequency - low) * static_cast<float>(p) / (high - low); };
         float frequency = 1000.0f;
-        for (int n = 0; n < lines; ++n)
+        for (uint32_t n = 0; n < mNumGridLines; ++n)
         {
             mGridLineX.push_back(x(frequency));
             mGridLineShortened.push_back(0.0f);
             frequency += std::fmod((frequency + 1000.0f) * 0.001f, 5.0f) < 0.5f ? 2000.0f : 1000.0f;
         }
-        for (int n = 0; n < labels; ++n)
+        for (uint32_t n = 0; n < mNumLabels; ++n)
         {
             const unsigned labelFrequency = 5000u * static_cast<unsigned>(n + 1);
             mLabelX.push_back(x(static_cast<float>(labelFrequency)));
@@ -296,22 +300,22 @@ bool SpectrumAnalysis::PullAndAnalyse(std::span<WrapperLib::StreamData* const> i
         return false;
     bool analysed = false;
     const size_t n = mFftSize;
-    for (size_t i = 0; i < inStreams.size() && i < mStreams.size(); ++i)
+    for (size_t i = 0; i < inStreams.size() && i < mFillCounts.size(); ++i)
     {
         if (inStreams[i] == nullptr)
             continue;
-        Stream& stream = mStreams[i];
+        size_t& fill = mFillCounts[i];
         for (;;)
         {
-            const size_t wanted = n - stream.fill;
+            const size_t wanted = n - fill;
             size_t popped = 0;
             // One attempt: a busy ring waits for the next tick.
-            if (!inStreams[i]->TryPop(stream.input.data() + stream.fill, wanted, popped))
+            if (!inStreams[i]->TryPop(mInputBuffers[i].data() + fill, wanted, popped))
                 break;
-            stream.fill += popped;
-            if (stream.fill >= n)
+            fill += popped;
+            if (fill >= n)
             {
-                AnalyseWindow(stream);
+                AnalyseWindow(i);
                 analysed = true;
             }
             if (popped < wanted)
@@ -321,58 +325,61 @@ bool SpectrumAnalysis::PullAndAnalyse(std::span<WrapperLib::StreamData* const> i
     return analysed;
 }
 
-void SpectrumAnalysis::AnalyseWindow(Stream& ioStream)
+void SpectrumAnalysis::AnalyseWindow(size_t inStream)
 {
     const size_t n = mFftSize;
     const size_t hop = mHopSize;
-    float* b = ioStream.input.data();
+    float* b = mInputBuffers[inStream].data();
+    std::vector<float>& overlap = mOverlapBuffers[inStream];
+    std::vector<float>& smoothed = mSmoothedLevels[inStream];
     if (hop != n)
-        std::copy(b + hop, b + n, ioStream.overlap.begin());
+        std::copy(b + hop, b + n, overlap.begin());
     float sum = 0.0f;
     for (size_t k = 0; k < n; ++k)
     {
-        b[k] *= mWindow[k];
-        sum += b[k];
+        mFftInput[k] = b[k] * mWindow[k];
+        sum += mFftInput[k];
     }
-    if (ioStream.visible)
+    if (mStreamVisible[inStream])
     {
         if (sum != 0.0f)
         {
-            mFft->Forward(b, mFftOutput.data());
+            mFft->Forward(mFftInput.data(), mFftOutput.data());
             for (size_t k = 0; k < mMagnitudes.size(); ++k)
                 mMagnitudes[k] =
                     std::sqrt(mFftOutput[2 * k] * mFftOutput[2 * k] + mFftOutput[2 * k + 1] * mFftOutput[2 * k + 1]);
-            const bool tilt = mSettings.tiltAmount != 0.0f;
-            const float gain = mWindowGain / static_cast<float>(n / 2);
+            const bool tilt = mSettings.mTiltAmount != 0.0f;
             for (size_t j = 0; j < mNumPoints; ++j)
-            {
-                const float level = BandLevel(j) * (tilt ? mTiltGains[j] : 1.0f);
-                float& s = ioStream.smoothed[j];
-                s += mAveragingCoefficient * (level * gain - s);
-            }
-            UpdateDb(ioStream);
-            ioStream.active = true;
+                mPointLevels[j] = BandLevel(j) * (tilt ? mTiltGains[j] : 1.0f);
+            const float gain = mWindowGain / static_cast<float>(mNumBins);
+            for (size_t j = 0; j < mNumPoints; ++j)
+                smoothed[j] += mAveragingCoefficient * (mPointLevels[j] * gain - smoothed[j]);
+            UpdateDb(inStream);
+            mCurveActive[inStream] = true;
         }
         else
         {
-            for (float& s : ioStream.smoothed)
+            for (float& s : smoothed)
                 s *= 1.0f - mAveragingCoefficient;
-            UpdateDb(ioStream);
-            ioStream.active = std::any_of(ioStream.curveDb.begin(), ioStream.curveDb.end(),
-                                          [](float inDb) { return inDb > kSilentDb; });
+            UpdateDb(inStream);
+            const std::vector<float>& curve = mCurvesDb[inStream];
+            mCurveActive[inStream] =
+                std::any_of(curve.begin(), curve.end(), [](float inDb) { return inDb > kSilentDb; });
         }
     }
-    std::copy(ioStream.overlap.begin(), ioStream.overlap.end(), b);
-    ioStream.fill -= hop;
+    std::copy(overlap.begin(), overlap.end(), b);
+    mFillCounts[inStream] -= hop;
     std::fill(b + n, b + 2 * n, 0.0f);
 }
 
-void SpectrumAnalysis::UpdateDb(Stream& ioStream)
+void SpectrumAnalysis::UpdateDb(size_t inStream)
 {
+    const std::vector<float>& smoothed = mSmoothedLevels[inStream];
+    std::vector<float>& curve = mCurvesDb[inStream];
     for (size_t j = 0; j < mNumPoints; ++j)
     {
-        const float s = ioStream.smoothed[j];
-        ioStream.curveDb[j] = s > 0.0f ? std::max(20.0f * std::log10(s), kSilentDb) : kSilentDb;
+        const float s = smoothed[j];
+        curve[j] = s > 0.0f ? std::max(20.0f * std::log10(s), kSilentDb) : kSilentDb;
     }
 }
 
@@ -398,10 +405,9 @@ float SpectrumAnalysis::BandLevel(size_t inPoint) const noexcept
 
 void SpectrumAnalysis::SetStreamVisible(size_t inStream, bool inVisible)
 {
-    Stream& stream = mStreams.at(inStream);
-    if (inVisible && !stream.visible)
-        std::fill(stream.smoothed.begin(), stream.smoothed.end(), 0.0f);
-    stream.visible = inVisible;
+    if (inVisible && !mStreamVisible.at(inStream))
+        std::fill(mSmoothedLevels[inStream].begin(), mSmoothedLevels[inStream].end(), 0.0f);
+    mStreamVisible[inStream] = inVisible;
 }
 
 std::vector<SpectrumDbLine> ComputeSpectrumDbLines(float inTopDb, float inBottomDb, int inInterval, float inHeight,

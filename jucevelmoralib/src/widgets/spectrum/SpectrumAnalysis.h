@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/spectrum/RealFft.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,16 +21,16 @@ namespace Velmora::JuceVelmoraLib {
 
 struct SpectrumSettings
 {
-    size_t windowSizeSamples = 16384;
-    bool windowSizeFollowsSampleRate = false;
-    float overlapFactor = -1.0f; // below 0: not given
-    float hopSizeMs = -1.0f;     // below 0: not given
-    float timeAvgMs = 70.0f;
-    bool logFrequencyAxis = true;
-    float minFrequency = 1.0f;
-    float maxFrequency = 22050.0f;
-    float tiltAmount = 0.0f; // dB per octave
-    float tiltCenterFrequency = 1000.0f;
+    size_t mWindowSizeSamples = 16384;
+    bool mWindowSizeFollowsSampleRate = false;
+    float mOverlapFactor = -1.0f; // below 0: not given
+    float mHopSizeMs = -1.0f;     // below 0: not given
+    float mTimeAvgMs = 70.0f;
+    bool mLogFrequencyAxis = true;
+    float mMinFrequency = 1.0f;
+    float mMaxFrequency = 22050.0f;
+    float mTiltAmount = 0.0f; // dB per octave
+    float mTiltCenterFrequency = 1000.0f;
 };
 
 // The reason settings cannot analyse (text after "name: "), empty when they can.
@@ -49,7 +50,7 @@ public:
     void SetTilt(float inAmount, float inCenterFrequency);
 
     void SetNumStreams(size_t inNumStreams);
-    size_t GetNumStreams() const noexcept { return mStreams.size(); }
+    size_t GetNumStreams() const noexcept { return mFillCounts.size(); }
     // Points keep their levels until the next set-up; levels restart from silence.
     void SetNumPoints(size_t inNumPoints);
     size_t GetNumPoints() const noexcept { return mNumPoints; }
@@ -64,9 +65,9 @@ public:
 
     // Hiding keeps the curve; showing a hidden stream restarts its averaging from silence.
     void SetStreamVisible(size_t inStream, bool inVisible);
-    bool IsStreamVisible(size_t inStream) const { return mStreams.at(inStream).visible; }
-    bool IsCurveActive(size_t inStream) const { return mStreams.at(inStream).active; }
-    const std::vector<float>& GetCurveDb(size_t inStream) const { return mStreams.at(inStream).curveDb; }
+    bool IsStreamVisible(size_t inStream) const { return mStreamVisible.at(inStream); }
+    bool IsCurveActive(size_t inStream) const { return mCurveActive.at(inStream); }
+    const std::vector<float>& GetCurveDb(size_t inStream) const { return mCurvesDb.at(inStream); }
 
     size_t GetFftSize() const noexcept { return mFftSize; }
     size_t GetHopSize() const noexcept { return mHopSize; }
@@ -83,43 +84,44 @@ public:
     const std::vector<std::string>& GetLabelTexts() const noexcept { return mLabelTexts; }
 
 private:
-    struct Stream
-    {
-        std::vector<float> input;   // 2 x N, only the first N used
-        std::vector<float> overlap; // N - hop
-        std::vector<float> smoothed;
-        std::vector<float> curveDb;
-        size_t fill = 0;
-        bool active = false;
-        bool visible = true;
-    };
-
     void SetUpAnalysis(float inRate);
     void SetUpAxis(float inRate);
-    void AnalyseWindow(Stream& ioStream);
-    void UpdateDb(Stream& ioStream);
+    void AnalyseWindow(size_t inStream);
+    void UpdateDb(size_t inStream);
     float BandLevel(size_t inPoint) const noexcept;
 
     SpectrumSettings mSettings;
-    std::vector<Stream> mStreams;
+    // Per stream.
+    std::vector<std::vector<float>> mInputBuffers;   // 2 x N, only the first N used
+    std::vector<std::vector<float>> mOverlapBuffers; // N - hop
+    std::vector<size_t> mFillCounts;
+    std::vector<std::vector<float>> mSmoothedLevels;
+    std::vector<std::vector<float>> mCurvesDb;
+    std::vector<bool> mCurveActive;
+    std::vector<bool> mStreamVisible;
     size_t mNumPoints = 0;
     float mSampleRate = 0.0f;
 
     size_t mFftSize = 0;
     size_t mHopSize = 0;
     std::unique_ptr<RealFft> mFft;
+    std::vector<float> mFftInput; // the windowed samples
     std::vector<float> mFftOutput;
     std::vector<float> mWindow;
     float mWindowGain = 1.0f;
     float mAveragingCoefficient = 0.0f;
+    size_t mNumBins = 0; // N / 2
     float mBinWidth = 0.0f;
-    std::vector<float> mMagnitudes; // N / 2 + 1: the band edges may read the Nyquist bin
+    std::vector<float> mMagnitudes;  // N / 2 + 1: the band edges may read the Nyquist bin
+    std::vector<float> mPointLevels; // the band levels of the last window
 
     std::vector<float> mPointFrequencies;
     std::vector<float> mBandEdges;
     std::vector<float> mTiltGains;
     std::vector<float> mGridLineX;
     std::vector<float> mGridLineShortened;
+    uint32_t mNumGridLines = 0;
+    uint32_t mNumLabels = 0;
     std::vector<float> mLabelX;
     std::vector<std::string> mLabelTexts;
 };

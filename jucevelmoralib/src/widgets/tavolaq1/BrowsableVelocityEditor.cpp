@@ -68,9 +68,8 @@ struct BrowsableVelocityEditor::MenuState
     int mItemHeight = kItemHeight;
 };
 
-std::unique_ptr<BrowsableVelocityEditor> BrowsableVelocityEditor::Create(const rapidxml::xml_node<>& inNode,
-                                                                         const std::string& inName,
-                                                                         DeclarativeUI::SShared& ioShared)
+std::unique_ptr<BrowsableVelocityEditor> BrowsableVelocityEditor::CreateBrowsableVelocityEditor(
+    const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
 {
     const AttributeReader reader(inNode, ioShared);
     auto widget = std::make_unique<BrowsableVelocityEditor>(inName);
@@ -115,7 +114,14 @@ void BrowsableVelocityEditor::onSmartComponentClicked(DeclarativeUI::SmartCompon
 
 void BrowsableVelocityEditor::RefreshCurveList()
 {
-    mCurves = Files::ListCurves(Files::CurveFolder());
+    mCurves.clear();
+    for (const Files::CurveEntry& entry : Files::ListCurves(Files::CurveFolder()))
+        AddCurveEntry(entry.mName, entry.mUser);
+}
+
+void BrowsableVelocityEditor::AddCurveEntry(const std::string& inName, bool inUser)
+{
+    mCurves.push_back({inName, inUser});
 }
 
 void BrowsableVelocityEditor::ShowCurveMenu()

@@ -49,8 +49,9 @@ public:
     static constexpr int kItemHeight = 52;
 
     // "browsablevelocityeditor": "browser-text-color" and "browser-hover-color" on the node or its style.
-    static std::unique_ptr<BrowsableVelocityEditor> Create(const rapidxml::xml_node<>& inNode,
-                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<BrowsableVelocityEditor> CreateBrowsableVelocityEditor(const rapidxml::xml_node<>& inNode,
+                                                                                  const std::string& inName,
+                                                                                  DeclarativeUI::SShared& ioShared);
     explicit BrowsableVelocityEditor(const std::string& inName);
     ~BrowsableVelocityEditor() override;
 
@@ -58,6 +59,7 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
 
     void RefreshCurveList();
+    void AddCurveEntry(const std::string& inName, bool inUser);
     // Opens the menu of curves at the list button.
     void ShowCurveMenu();
     void LoadProfile(int inIndex);

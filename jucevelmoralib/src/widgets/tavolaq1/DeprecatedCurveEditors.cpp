@@ -317,9 +317,8 @@ void DeprecatedBasicCurveEditor::PaintBackground(juce::Graphics& ioGraphics)
 
 // ---- The velocity curve editor ----
 
-std::unique_ptr<DeprecatedVelocityCurveEditor> DeprecatedVelocityCurveEditor::Create(const rapidxml::xml_node<>& inNode,
-                                                                                     const std::string& inName,
-                                                                                     DeclarativeUI::SShared& ioShared)
+std::unique_ptr<DeprecatedVelocityCurveEditor> DeprecatedVelocityCurveEditor::CreateDeprecatedVelocityCurveEditor(
+    const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
 {
     const std::vector<uint32_t> ids =
         ParameterList(DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"));

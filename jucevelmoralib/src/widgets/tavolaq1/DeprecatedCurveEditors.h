@@ -121,9 +121,8 @@ public:
 
     // "velocitycurveeditor" of the older instrument. Throws on fewer than 129 ids and an odd number of
     // curve ids.
-    static std::unique_ptr<DeprecatedVelocityCurveEditor> Create(const rapidxml::xml_node<>& inNode,
-                                                                 const std::string& inName,
-                                                                 DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<DeprecatedVelocityCurveEditor> CreateDeprecatedVelocityCurveEditor(
+        const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared);
 
     DeprecatedVelocityCurveEditor(const std::string& inName, bool inSeqXConstraint, bool inFirstXFixed,
                                   bool inLastXFixed, int inGapSize,

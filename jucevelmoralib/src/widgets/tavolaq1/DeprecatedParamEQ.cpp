@@ -22,8 +22,9 @@ constexpr std::string_view kWidget = "DeprecatedParamEQ";
 
 } // namespace
 
-std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& inNode, const std::string& inName,
-                                                             DeclarativeUI::SShared& ioShared)
+std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::CreateDeprecatedParamEQ(const XmlNode& inNode,
+                                                                              const std::string& inName,
+                                                                              DeclarativeUI::SShared& ioShared)
 {
     DeclarativeUI::SParameterAttribute params;
     const std::vector<uint32_t> ids = ReadParamIds(inNode, inName, ioShared, kBands, kWidget, params);

@@ -41,8 +41,8 @@ public:
 
     // Throws on fewer than 14 parameters, only one of "min-freq" and "max-freq", a display range
     // that spans no octave, "dB-lines" or "freq-lines" 0 and a missing "pin-image".
-    static std::unique_ptr<DeprecatedParamEQ> Create(const XmlNode& inNode, const std::string& inName,
-                                                     DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<DeprecatedParamEQ> CreateDeprecatedParamEQ(const XmlNode& inNode, const std::string& inName,
+                                                                      DeclarativeUI::SShared& ioShared);
 
     DeprecatedParamEQ(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                       const std::vector<uint32_t>& inParamIds, const Settings& inSettings);

@@ -12,13 +12,14 @@ std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml
                                                              std::string_view inInstrumentName)
 {
     if (inTag == "browsablevelocityeditor")
-        return JuceVelmoraLib::BrowsableVelocityEditor::Create(inNode, inName, ioShared);
+        return JuceVelmoraLib::BrowsableVelocityEditor::CreateBrowsableVelocityEditor(inNode, inName, ioShared);
     if (ioShared.GetSlotIndex() == 0 || inInstrumentName != "Tavola Q")
         return nullptr;
     if (inTag == "velocitycurveeditor")
-        return JuceVelmoraLib::DeprecatedVelocityCurveEditor::Create(inNode, inName, ioShared);
+        return JuceVelmoraLib::DeprecatedVelocityCurveEditor::CreateDeprecatedVelocityCurveEditor(inNode, inName,
+                                                                                                  ioShared);
     if (inTag == "param-eq")
-        return JuceVelmoraLib::DeprecatedParamEQ::Create(inNode, inName, ioShared);
+        return JuceVelmoraLib::DeprecatedParamEQ::CreateDeprecatedParamEQ(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -15,8 +15,8 @@ class FixedSamplesFolder : public WrapperLib::ISamplesManager
 {
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    unsigned RelocateSample(const std::string&, int, bool) override { return 0; }
-    std::vector<int> GetSampleSlotIds() const override { return {}; }
+    unsigned SetSample(const std::string&, int, bool) override { return 0; }
+    std::vector<int> GetSampleParamIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
     void RecheckAllSlots() override {}
     AudioSample GetSample(int) const override { return EmptyAudioSample(); }

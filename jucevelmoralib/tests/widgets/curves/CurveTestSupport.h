@@ -42,6 +42,22 @@ protected:
                                            });
     }
 
+    // The widget's own creator: the one named after the widget where it has one.
+    template <class Widget>
+    std::unique_ptr<Widget> Create(const rapidxml::xml_node<>& inNode, const std::string& inName)
+    {
+        if constexpr (requires { &Widget::CreateParamEQ; })
+            return Widget::CreateParamEQ(inNode, inName, shared);
+        else if constexpr (requires { &Widget::CreateReverbScreen; })
+            return Widget::CreateReverbScreen(inNode, inName, shared);
+        else if constexpr (requires { &Widget::CreateDeprecatedParamEQ; })
+            return Widget::CreateDeprecatedParamEQ(inNode, inName, shared);
+        else if constexpr (requires { &Widget::CreateDeprecatedVelocityCurveEditor; })
+            return Widget::CreateDeprecatedVelocityCurveEditor(inNode, inName, shared);
+        else
+            return Widget::Create(inNode, inName, shared);
+    }
+
     // A widget made by its own creator, placed as the builder places it.
     template <class Widget>
     std::unique_ptr<Widget> MakeWith(const std::string& inXml, int inWidth, int inHeight,
@@ -50,13 +66,13 @@ protected:
         return BuildLikeTheBuilder<Widget>(
             inXml, inWidth, inHeight, shared, documents,
             [this, &inName](const auto& inNode, std::string_view) -> std::unique_ptr<DeclarativeUI::SmartComponent>
-            { return Widget::Create(inNode, inName, shared); });
+            { return Create<Widget>(inNode, inName); });
     }
 
     // The error text the widget's creator fails with; empty when it succeeds.
     template <class Widget> std::string CreateError(const std::string& inXml)
     {
-        return ErrorOf([&](const auto& inNode) { Widget::Create(inNode, "E", shared); }, inXml);
+        return ErrorOf([&](const auto& inNode) { Create<Widget>(inNode, "E"); }, inXml);
     }
 
     // The error text a build fails with; empty when it succeeds.

@@ -31,7 +31,7 @@ public:
 
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    unsigned RelocateSample(const std::string& inPath, int inId, bool) override
+    unsigned SetSample(const std::string& inPath, int inId, bool) override
     {
         mRelocations.emplace_back(inId, inPath);
         if (mReportsDuringRequest)
@@ -39,7 +39,7 @@ public:
                 listener->SampleChanged(inId, mAnswer, inPath);
         return mAnswer;
     }
-    std::vector<int> GetSampleSlotIds() const override { return mIds; }
+    std::vector<int> GetSampleParamIds() const override { return mIds; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav", ".aif"}; }
     void RecheckAllSlots() override {}
     AudioSample GetSample(int) const override { return EmptyAudioSample(); }

@@ -151,8 +151,8 @@ TEST_F(EffectPedalsTest, Declarations)
         R"(<multiple_params param="61"/><multiple_params param="62"/><multiple_params param="63"/><multiple_params param="64"/></effect-pedals>)");
     const auto pedals = EffectPedals::Create(*made.GetFirstElement(), "pedals", shared);
     EXPECT_EQ(pedals->mNbPositions, 4);
-    EXPECT_EQ(pedals->mPictures.mLinkCables, (std::vector<std::string>{"L1.png", "L2.png", "L3.png"}));
-    EXPECT_EQ(pedals->mPictures.mNoStomp, "N.png");
+    EXPECT_EQ(pedals->mPictures.mLinkCableImages, (std::vector<std::string>{"L1.png", "L2.png", "L3.png"}));
+    EXPECT_EQ(pedals->mPictures.mNoStompCableImage, "N.png");
     EXPECT_FLOAT_EQ(pedals->mSlotWidth, 100.0f);
     const char* refused[] = {
         R"(<effect-pedals param="60" slot-width="10"><multiple_params param="61"/><multiple_params param="62"/></effect-pedals>)",

@@ -105,17 +105,17 @@ TEST(KeyboardPictureNames, EightPositionFoldersAreReadSortedAndInRange)
     Touch(folder / "key_60" / "upper_pos_1_x_5.png");
     Touch(folder / "key_61" / "pos_1_x_9.png");
     Touch(folder / "key_90" / "pos_1_x_9.png");
-    const auto keys = ReadEightPositionPictures(folder.Path().string(), 60, 2);
+    const auto keys = FillMapKeysInfos(folder.Path().string(), 60, 2);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys.at(60).mX[0], 5) << "in name order the upper half comes last and wins";
     Touch(folder / "key_61" / "pos_12_x_0.png");
-    EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException);
+    EXPECT_THROW(FillMapKeysInfos(folder.Path().string(), 60, 2), CException);
     std::filesystem::remove(folder / "key_61" / "pos_12_x_0.png");
 
     // A folder that is no key ends the scan ("extra" comes first in name order).
     Touch(folder / "extra" / "pos_1_x_0.png");
     Testing::LogCapture log;
-    EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException) << "no key is read after it";
+    EXPECT_THROW(FillMapKeysInfos(folder.Path().string(), 60, 2), CException) << "no key is read after it";
     EXPECT_TRUE(log.Contains("[FillMapKeysInfos] Folder found in EightPositionsKeyboard path is not a key : extra"));
 }
 
@@ -173,10 +173,10 @@ TEST(KeyboardNotes, AGlissandoEndsEachNoteBeforeTheNext)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(60, 127, 60);
+    input.NoteOnMouse(60, 127, 60);
     for (unsigned target : {61u, 62u})
         input.MoveTo(60, target, 127, false);
-    input.NoteOff(60, false);
+    input.NoteOffMouse(60, false);
     const std::vector<std::pair<unsigned, float>> expected = {{60, 1.0f}, {60, 0.0f}, {61, 1.0f},
                                                               {61, 0.0f}, {62, 1.0f}, {62, 0.0f}};
     EXPECT_EQ(record.mWrites, expected);
@@ -187,23 +187,23 @@ TEST(KeyboardNotes, ASecondPressOnAKeyTakesItsRecordAndUnknownNotesAreRefused)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(64, 64, 64);
-    input.NoteOn(62, 64, 62);
-    input.NoteOn(64, 64, 64);
+    input.NoteOnMouse(64, 64, 64);
+    input.NoteOnMouse(62, 64, 62);
+    input.NoteOnMouse(64, 64, 64);
     EXPECT_EQ(input.GetHeldCount(), 2u) << "one record per key the presses began on";
     input.MoveTo(64, 65, 100, false);
-    EXPECT_TRUE(input.NoteOff(64, false));
+    EXPECT_TRUE(input.NoteOffMouse(64, false));
     EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the note the key's record holds ends";
     EXPECT_EQ(input.GetHeldCount(), 1u);
     record.mWrites.clear();
     Testing::LogCapture log;
-    EXPECT_FALSE(input.NoteOff(64, false)) << "the second release finds nothing sounding for that key";
+    EXPECT_FALSE(input.NoteOffMouse(64, false)) << "the second release finds nothing sounding for that key";
     EXPECT_TRUE(log.Contains("[NoteOffMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inParentKey = 64"));
-    EXPECT_FALSE(input.NoteOn(20, 100, 20)) << "notes outside the keys are ignored";
+    EXPECT_FALSE(input.NoteOnMouse(20, 100, 20)) << "notes outside the keys are ignored";
     EXPECT_TRUE(log.Contains("[NoteOnMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inKeyNum = 20\n"
                              "[LOG] ## inParentKey = 20"));
     EXPECT_TRUE(record.mWrites.empty());
-    EXPECT_TRUE(input.NoteOff(62, false));
+    EXPECT_TRUE(input.NoteOffMouse(62, false));
 }
 
 TEST(KeyboardNotes, SplitKeysNeedTheMarginBeforeChangingNote)

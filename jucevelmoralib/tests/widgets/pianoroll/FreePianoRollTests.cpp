@@ -35,7 +35,7 @@ using Roll = FreePianoRoll<kFreePianoRollNotes>;
 using Lane = FreeVelocityRoll<kFreePianoRollNotes>;
 using Bar = FreePianoRollRangeDisplay<kFreePianoRollNotes>;
 
-constexpr uint32_t kRunning = 1, kPosition = 2, kData = 3, kLength = 4, kScale = 5, kMode = 6;
+constexpr uint32_t kRunning = 1, kPosition = 2, Data = 3, kLength = 4, Scale = 5, kMode = 6;
 
 PianoRollNote Note(float inStart, float inLength, int inPitch, bool inSelected = false, int inVelocity = 100)
 {
@@ -63,9 +63,9 @@ protected:
         generator.mStoreWrites = true;
         generator.mParams[kRunning] = {"Running"};
         generator.mParams[kPosition] = {"Position"};
-        generator.mParams[kData] = {"Pattern", {}, 0.0f, 0.0f, PianoRollData::kSize};
+        generator.mParams[Data] = {"Pattern", {}, 0.0f, 0.0f, PianoRollData::kSize};
         generator.mParams[kLength] = {"Track length", Items(32), 0.0f};
-        generator.mParams[kScale] = {"Scale", Items(18), 0.0f};
+        generator.mParams[Scale] = {"Scale", Items(18), 0.0f};
         generator.mParams[kMode] = {"Scale mode", Items(4), 0.0f};
     }
 
@@ -92,8 +92,8 @@ protected:
         if (inCount != 0)
             for (int i = 0; i < 4; ++i)
                 data.mBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(inCount >> (8 * i));
-        generator.mParams[kData].mData.assign(data.mBytes.begin(), data.mBytes.end());
-        ioRoll.UpdateFromParam(kData);
+        generator.mParams[Data].mData.assign(data.mBytes.begin(), data.mBytes.end());
+        ioRoll.UpdateFromParam(Data);
     }
     void SetIndex(Roll& ioRoll, uint32_t inId, int inIndex)
     {
@@ -104,7 +104,7 @@ protected:
     PianoRollNotes Stored()
     {
         PianoRollData data;
-        const auto& bytes = generator.mParams[kData].mData;
+        const auto& bytes = generator.mParams[Data].mData;
         std::memcpy(data.mBytes.data(), bytes.data(), std::min(bytes.size(), data.mBytes.size()));
         PianoRollNotes notes;
         data.Unpack(notes);
@@ -154,7 +154,7 @@ TEST_F(FreePianoRollFixture, TheBuilderRefusesBadGeometryAndPatternSizes)
         empty->mouseDown(MakeMouseEvent(*empty, press, juce::ModifierKeys::leftButtonModifier, press));
         empty->mouseUp(MakeMouseEvent(*empty, press, {}, press));
     }
-    generator.mParams[kData].mDataSize = 500;
+    generator.mParams[Data].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }),
               "data param must be size of 12292 because you have specified 1024 notes, you can change it with the "
               "attribute 'nb-notes'.");
@@ -221,7 +221,7 @@ TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacit
     ASSERT_EQ(roll->mNotes.mCount, 1u);
     EXPECT_FALSE(roll->mNotes.mNotes[0].IsSelected());
     EXPECT_EQ(roll->mNotes.mNotes[0].mRawPitch, 64);
-    EXPECT_EQ(generator.mParams[kData].mData[15], 1) << "the stored block keeps its bits";
+    EXPECT_EQ(generator.mParams[Data].mData[15], 1) << "the stored block keeps its bits";
     Load(*roll, {Note(1.0f, 1.0f, 64)}, 5000);
     EXPECT_EQ(roll->mNotes.mCount, 1024u);
     // Times that are not finite or beyond any track are left out, and the roll still paints.
@@ -232,8 +232,8 @@ TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacit
     EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
     EXPECT_TRUE(Testing::RenderComponent(*roll).isValid());
     // Another size is not a pattern of this roll: ignored.
-    generator.mParams[kData].mData.assign(500, 0);
-    roll->UpdateFromParam(kData);
+    generator.mParams[Data].mData.assign(500, 0);
+    roll->UpdateFromParam(Data);
     EXPECT_EQ(roll->mNotes.mCount, 1u);
     EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
 }
@@ -247,14 +247,14 @@ TEST_F(FreePianoRollFixture, AScaleChangeSnapsAgainFromTheRawPitches)
     for (int mode = 0; mode < 4; ++mode)
     {
         SetIndex(*roll, kMode, mode);
-        SetIndex(*roll, kScale, 1);
+        SetIndex(*roll, Scale, 1);
         EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, expected[mode][0]) << mode;
         EXPECT_EQ(roll->mNotes.mNotes[1].mPitch, expected[mode][1]) << mode;
         EXPECT_EQ(Stored().mNotes[0].mPitch, expected[mode][0]) << "written back";
-        SetIndex(*roll, kScale, 0);
+        SetIndex(*roll, Scale, 0);
         EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 61) << "the placed pitch comes back";
     }
-    SetIndex(*roll, kScale, 99);
+    SetIndex(*roll, Scale, 99);
     EXPECT_EQ(roll->mScale, 17) << "confined to the table";
 }
 
@@ -892,7 +892,7 @@ TEST_F(FreePianoRollFixture, RightArrowAlternatesBetweenTheFractionAndTheGrid)
 TEST_F(FreePianoRollFixture, UpOntoAPitchOutsideTheScaleKeepsNoOffset)
 {
     auto roll = Make();
-    SetIndex(*roll, kScale, 1);
+    SetIndex(*roll, Scale, 1);
     Load(*roll, {Note(2.0f, 1.0f, 60)});
     const auto press = At(2.5f, 60);
     roll->mouseMove(MakeMouseEvent(*roll, press, {}, press));
@@ -929,7 +929,7 @@ TEST_F(FreePianoRollFixture, ShiftClickOnEmptySpaceExtendsTheRange)
 TEST_F(FreePianoRollFixture, DoubleClicksDrawInTheScaleAndErase)
 {
     auto roll = Make();
-    SetIndex(*roll, kScale, 1);
+    SetIndex(*roll, Scale, 1);
     const auto outside = At(3.5f, 61);
     roll->mouseDoubleClick(MakeMouseEvent(*roll, outside, {}, outside));
     EXPECT_EQ(roll->mNotes.mCount, 0u) << "C# is not in the major scale";
@@ -1093,7 +1093,7 @@ TEST_F(FreeVelocityLaneFixture, EitherSideMayGoFirst)
 
 TEST_F(FreeVelocityLaneFixture, TheRollOverItsLaneAndBarLooksRight)
 {
-    SetIndex(*roll, kScale, 1);
+    SetIndex(*roll, Scale, 1);
     SetIndex(*roll, kLength, 23);
     generator.mParams[kRunning].mValue = 1.0f;
     roll->UpdateFromParam(kRunning);

@@ -37,8 +37,8 @@ class RootOnlySamplesManager : public WrapperLib::ISamplesManager
 {
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    unsigned RelocateSample(const std::string&, int, bool) override { return kSuccess; }
-    std::vector<int> GetSampleSlotIds() const override { return {}; }
+    unsigned SetSample(const std::string&, int, bool) override { return kSuccess; }
+    std::vector<int> GetSampleParamIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }
     void RecheckAllSlots() override {}
     AudioSample GetSample(int) const override { return EmptyAudioSample(); }

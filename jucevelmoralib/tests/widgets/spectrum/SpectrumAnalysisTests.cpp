@@ -58,8 +58,8 @@ float MaxOf(const std::vector<float>& inValues)
 SpectrumSettings HopMs(float inHopMs, size_t inWindow = 16384)
 {
     SpectrumSettings settings;
-    settings.windowSizeSamples = inWindow;
-    settings.hopSizeMs = inHopMs;
+    settings.mWindowSizeSamples = inWindow;
+    settings.mHopSizeMs = inHopMs;
     return settings;
 }
 
@@ -68,11 +68,11 @@ SpectrumSettings HopMs(float inHopMs, size_t inWindow = 16384)
 TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
 {
     SpectrumSettings overlap4;
-    overlap4.overlapFactor = 4.0f;
+    overlap4.mOverlapFactor = 4.0f;
     SpectrumSettings overlap1;
-    overlap1.overlapFactor = 1.0f;
+    overlap1.mOverlapFactor = 1.0f;
     SpectrumSettings follows;
-    follows.windowSizeFollowsSampleRate = true;
+    follows.mWindowSizeFollowsSampleRate = true;
     struct Case
     {
         SpectrumSettings settings;
@@ -113,14 +113,14 @@ TEST(SpectrumAnalysisSetUp, SettingsThatCannotAnalyseAreNamed)
     auto withWindow = [](size_t inSize)
     {
         SpectrumSettings settings;
-        settings.windowSizeSamples = inSize;
+        settings.mWindowSizeSamples = inSize;
         return settings;
     };
     auto withHops = [](float inOverlap, float inHopMs)
     {
         SpectrumSettings settings;
-        settings.overlapFactor = inOverlap;
-        settings.hopSizeMs = inHopMs;
+        settings.mOverlapFactor = inOverlap;
+        settings.mHopSizeMs = inHopMs;
         return settings;
     };
     const std::string powerOfTwo = "Parameter window-size-samples must be a power of two.";
@@ -139,7 +139,8 @@ TEST(SpectrumAnalysisSetUp, SettingsThatCannotAnalyseAreNamed)
         {withHops(0.0f, -1.0f), overlapTooSmall},
     };
     for (const auto& [settings, text] : cases)
-        EXPECT_EQ(CheckSpectrumSettings(settings), text) << settings.windowSizeSamples << " " << settings.overlapFactor;
+        EXPECT_EQ(CheckSpectrumSettings(settings), text)
+            << settings.mWindowSizeSamples << " " << settings.mOverlapFactor;
 }
 
 TEST_F(SpectrumStreamFixture, AHalfAmplitudeSineOnABinSettlesAtMinusSixDb)
@@ -246,8 +247,8 @@ TEST(SpectrumAxis, LogarithmicGridLinesAndLabels)
     for (const Case& c : {Case{20.0f, 20000.0f, 27, 30.0f}, Case{10.0f, 22050.0f, 28, 20.0f}})
     {
         SpectrumSettings settings;
-        settings.minFrequency = c.low;
-        settings.maxFrequency = c.high;
+        settings.mMinFrequency = c.low;
+        settings.mMaxFrequency = c.high;
         SpectrumAnalysis analysis(settings);
         const size_t points = 500;
         analysis.SetNumPoints(points);
@@ -264,8 +265,8 @@ TEST(SpectrumAxis, LogarithmicGridLinesAndLabels)
     }
 
     SpectrumSettings settings;
-    settings.minFrequency = 20.0f;
-    settings.maxFrequency = 20000.0f;
+    settings.mMinFrequency = 20.0f;
+    settings.mMaxFrequency = 20000.0f;
     SpectrumAnalysis analysis(settings);
     analysis.SetNumPoints(500);
     analysis.SetSampleRate(48000.0f);
@@ -281,8 +282,8 @@ TEST(SpectrumAxis, LogarithmicGridLinesAndLabels)
 TEST(SpectrumAxis, ARangeTooHighForTheLogGridDrawsNoLines)
 {
     SpectrumSettings settings;
-    settings.minFrequency = 300.0f;
-    settings.maxFrequency = 20000.0f;
+    settings.mMinFrequency = 300.0f;
+    settings.mMaxFrequency = 20000.0f;
     SpectrumAnalysis analysis(settings);
     analysis.SetNumPoints(300);
     analysis.SetSampleRate(48000.0f);
@@ -293,7 +294,7 @@ TEST(SpectrumAxis, ARangeTooHighForTheLogGridDrawsNoLines)
 TEST(SpectrumAxis, LinearGridSkipsTheLabelledMultiplesOfFiveKilohertz)
 {
     SpectrumSettings settings;
-    settings.logFrequencyAxis = false;
+    settings.mLogFrequencyAxis = false;
     SpectrumAnalysis analysis(settings);
     const size_t points = 441;
     analysis.SetNumPoints(points);
@@ -313,10 +314,10 @@ TEST(SpectrumAxis, LinearGridSkipsTheLabelledMultiplesOfFiveKilohertz)
 TEST(SpectrumAxis, TiltGivesItsAmountPerOctaveAroundTheCentre)
 {
     SpectrumSettings settings;
-    settings.logFrequencyAxis = false;
-    settings.minFrequency = 500.0f;
-    settings.maxFrequency = 2000.0f;
-    settings.tiltAmount = 3.0f;
+    settings.mLogFrequencyAxis = false;
+    settings.mMinFrequency = 500.0f;
+    settings.mMaxFrequency = 2000.0f;
+    settings.mTiltAmount = 3.0f;
     SpectrumAnalysis analysis(settings);
     analysis.SetNumPoints(4);
     analysis.SetSampleRate(48000.0f);

@@ -213,7 +213,7 @@ TEST_F(CurveBrowsers, TheMenuTakesItsColoursFromTheElementElseItsStyle)
     shared.GetStyles()["S"] = style.GetFirstElement();
     const auto node =
         xml_tools::ParseString(R"(<browsablevelocityeditor predefined-style="S" browser-text-color="FFAA0000"/>)");
-    const auto made = BrowsableVelocityEditor::Create(*node.GetFirstElement(), "C", shared);
+    const auto made = BrowsableVelocityEditor::CreateBrowsableVelocityEditor(*node.GetFirstElement(), "C", shared);
     auto built =
         MakeWith<DeprecatedVelocityCurveEditor>("<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(2000, 1) +
                                                     ParamList(3000, 64) + "</velocitycurveeditor>",

@@ -755,7 +755,7 @@ std::string WithFaderRandomAndTooltip::GeneratedText() const
     const uint32_t main = slider.GetMainParamId();
     std::ostringstream plain;
     // g is a slider position: a reversed slider names the value there, not its mirror.
-    plain << ISlider::MapValue(slider.GetParamController(main).GetParamMapping(), slider.ToSliderValue(g));
+    plain << ISlider::MapValue(slider.GetParamController(main).GetPotardMapping(), slider.ToSliderValue(g));
     return "Generated: " + plain.str() + " / Initial: @";
 }
 

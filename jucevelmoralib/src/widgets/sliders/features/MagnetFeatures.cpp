@@ -55,7 +55,7 @@ uint32_t WithMagnetism::PaintedId() const
 
 float WithMagnetism::MappedToNormalized(float inMapped) const
 {
-    return MappingTools::MappedToNormalized(MutableSlider(*this).GetParamController().GetParamMapping(), inMapped);
+    return MappingTools::MappedToNormalized(MutableSlider(*this).GetParamController().GetPotardMapping(), inMapped);
 }
 
 void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,

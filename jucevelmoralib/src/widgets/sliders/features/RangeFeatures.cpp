@@ -96,7 +96,7 @@ void WithSwitch::SetEngaged(bool inEngaged)
     mEngaged = inEngaged;
     // The switch value is in the slider's orientation, as the main value is.
     const uint32_t id = SwitchId();
-    slider.ApplyValue(id, slider.GetParamController(id).GetParamMapping(), false, inEngaged ? mOnValue : mOffValue);
+    slider.ApplyValue(id, slider.GetParamController(id).GetPotardMapping(), false, inEngaged ? mOnValue : mOffValue);
     slider.mDisplayState = inEngaged ? 1 : 0;
 }
 

@@ -90,7 +90,7 @@ std::pair<float, bool> WithDiscretization::ComputeNewValue(uint32_t, float inSta
         return {-1.0f, false};
     if (inDelta == 0.0f)
         return {inStart, false};
-    const auto mapping = MutableSlider(*this).GetParamController().GetParamMapping();
+    const auto mapping = MutableSlider(*this).GetParamController().GetPotardMapping();
     const float top = MappingTools::ToMapped(mapping, 1.0f);
     const float bottom = MappingTools::ToMapped(mapping, 0.0f);
     // An empty display range has no steps to round to.

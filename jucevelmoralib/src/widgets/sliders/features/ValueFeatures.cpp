@@ -182,7 +182,7 @@ float WithParamSum::Summand(Role inRole)
     auto& controller = slider.GetParamController(slider.GetParamIdFromIdx(IndexOf(inRole)));
     const float raw = controller.GetValue();
     if (mSumMappedValues)
-        return ISlider::MapValue(controller.GetParamMapping(), raw);
+        return ISlider::MapValue(controller.GetPotardMapping(), raw);
     if (inRole != Role::kOffset)
         return raw;
     switch (mOffsetType)
@@ -204,7 +204,7 @@ void WithParamSum::WriteSummand(Role inRole, float inSummand)
     auto& controller = slider.GetParamController(id);
     float raw = inSummand;
     if (mSumMappedValues)
-        raw = MappingTools::MappedToNormalized(controller.GetParamMapping(), inSummand);
+        raw = MappingTools::MappedToNormalized(controller.GetPotardMapping(), inSummand);
     else if (inRole == Role::kOffset && mOffsetType == OffsetType::kNegative)
         raw = inSummand + 1.0f;
     else if (inRole == Role::kOffset && mOffsetType == OffsetType::kBipolar)

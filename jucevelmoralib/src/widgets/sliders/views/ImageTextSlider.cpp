@@ -161,7 +161,7 @@ ImageTextSlider::Cells ImageTextSlider::CellsOfPaintedParameter()
         return CellsForName(index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
                                                                                     : std::string());
     }
-    return CellsForValue(MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
+    return CellsForValue(MappingTools::ToMapped(controller.GetPotardMapping(), controller.GetValue()));
 }
 
 void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
