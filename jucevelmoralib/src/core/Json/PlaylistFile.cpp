@@ -310,7 +310,27 @@ bool PlaylistFile::UpdateDatabase()
     if (!InsertRows(database, "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid)", 5,
                     values))
         return false;
+    // The copies are the playlist's own, filed hidden as the library's start files them: the lists show
+    // the presets they were made from, not a second row of each.
+    if (mIsLocal && database.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE hide_in_browser = 0 AND key_id IN "
+                                     "(SELECT preset_key FROM Playlist_Presets WHERE playlist_key = ?)",
+                                     {*playlistKey}) != 0)
+        return false;
     return !transaction.HasBegun() || transaction.Commit();
+}
+
+void MarkAsPlaylistCopy(PresetDataId& ioId)
+{
+    if (ioId.mFactory)
+    {
+        ioId.SetOriginalFactory(true);
+        ioId.SetOriginalPackName(ioId.mBank);
+        ioId.SetOriginalPresetName(ioId.mName);
+    }
+    ioId.SetPlaylistPreset(1);
+    ioId.mFactory = false;
+    ioId.mLiked = false;
+    ioId.mBank = "User";
 }
 
 bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std::string& inSource,
@@ -325,16 +345,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
     const auto targetKey = static_cast<int32_t>(GetInstrumentKeyFromName(mInstrument));
     constexpr auto kPlayerKey = static_cast<int32_t>(kPresetPlayerInstrumentKey);
     PresetDataId& id = ioPreset.mId;
-    if (id.mFactory)
-    {
-        id.SetOriginalFactory(true);
-        id.SetOriginalPackName(id.mBank);
-        id.SetOriginalPresetName(id.mName);
-    }
-    id.SetPlaylistPreset(1);
-    id.mFactory = false;
-    id.mLiked = false;
-    id.mBank = "User";
+    MarkAsPlaylistCopy(id);
     if (id.mInstrumentKey == kPlayerKey)
     {
         for (PresetDataId& child : ioPreset.mChildren)

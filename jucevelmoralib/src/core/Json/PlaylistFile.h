@@ -10,6 +10,11 @@
 namespace Velmora::JuceVelmoraLib {
 
 struct PresetData;
+struct PresetDataId;
+
+// What makes a preset a playlist's own copy, wherever it is made: a factory preset keeps where it
+// came from, and the copy is a playlist preset of the user's bank, neither factory nor liked.
+void MarkAsPlaylistCopy(PresetDataId& ioId);
 
 // One preset of a playlist as the playlist views show it; the numbers are -1 or 0 when unset.
 struct PlaylistPresetEntry
