@@ -337,7 +337,9 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
                                                  const std::string& inDestination)
 {
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
-    if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, kReadPresetMatchPlace | kReadPresetUpgrade))
+    const int mode =
+        IsPathInside(inSource, GetPlaylistsFolder()) ? kReadPlaylistCopy : kReadPresetMatchPlace | kReadPresetUpgrade;
+    if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, mode))
     {
         VLOG_AT("internal", CLog::kError, "Preset ", inSource, " could not be read");
         return false;
@@ -501,8 +503,7 @@ void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
         {
             // A copy of the preset player's kind left in another instrument's playlist is converted.
             PresetDataId id;
-            if (known && mIsLocal && manager != nullptr &&
-                manager->ReadPresetId(fullPath, id, kReadPresetMatchPlace | kReadPresetUpgrade) &&
+            if (known && mIsLocal && manager != nullptr && manager->ReadPresetId(fullPath, id, kReadPlaylistCopy) &&
                 id.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey) && mInstrument != playerName)
                 ConvertPresetToPlaylistPreset(preset, fullPath, fullPath);
             continue;

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -853,7 +854,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetPresets()
                                               : PlaylistPresetEntry{};
         DraggedPreset preset;
         preset.path = entry.path;
-        if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, 3))
+        if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, kReadPlaylistCopy))
             presets.push_back(std::move(preset));
         else
             VLOG_AT(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");

@@ -1259,6 +1259,11 @@ TEST_F(FoundCopiesTest, ACopyFoundInASongFolderJoinsItsSongWithItsRow)
     // Found again: nothing is listed twice.
     mPlaylists->AddFoundSongPresets(Scan());
     EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+    // A copy's folder is its identifier, no bank: nothing is taken from it, and nothing said.
+    EXPECT_FALSE(mLog.Contains("takes the name and bank of its file"));
+    PresetData copy;
+    ASSERT_TRUE(ReadPresetFile(mCopy, copy, 0));
+    EXPECT_EQ(copy.mId.mBank, "User");
 }
 
 TEST_F(FoundCopiesTest, ThreadCopiesFoundByTheTaskAreFiledOnTheMessageThread)
