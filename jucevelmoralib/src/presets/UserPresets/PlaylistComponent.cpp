@@ -208,7 +208,9 @@ void PlaylistComponent::LayoutChildren()
         juce::Font rowFont = font;
         if (dynamic_cast<SongDetailComponent*>(item.get()) != nullptr)
             rowFont.setHeight(std::clamp(font.getHeight() * 1.3f, 0.1f, 10000.0f));
-        item->SetFont(rowFont, true);
+        // At the view's own height: one taken through the typeface's point factor draws a fifth smaller.
+        item->SetFont(rowFont, false);
+        item->SetFontSize(rowFont.getHeight());
         item->setBounds(0, y, getWidth(), height);
         item->repaint();
         y += height;

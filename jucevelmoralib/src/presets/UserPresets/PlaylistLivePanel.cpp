@@ -34,6 +34,14 @@ juce::Font ItemFont(const SmartComponent& inOwner, int inHeight)
     return font;
 }
 
+// The item's text at the height asked for: one taken through the typeface's point factor draws a
+// fifth smaller.
+void SetItemFont(Button& ioItem, const juce::Font& inFont)
+{
+    ioItem.SetFont(inFont, false);
+    ioItem.SetFontSize(inFont.getHeight());
+}
+
 // Scrolls the viewport so that the item's vertical centre is in its middle, when it is not wholly seen.
 void ScrollIntoView(ZoomableComponent& ioViewport, const juce::Component& inItem)
 {
@@ -120,7 +128,7 @@ void PlaylistLiveComponent::SetSong(const std::string& inSongName, int inSongInd
         auto item = std::make_unique<PresetLiveComponent>(entry.name, inSongIndex, entry.idx);
         item->setVisible(true);
         item->setBounds(0, y, getWidth(), h);
-        item->SetFont(font, true);
+        SetItemFont(*item, font);
         ApplyToItem(*item, scale);
         item->SetText(entry.name);
         item->SetToggled(false);
@@ -258,7 +266,7 @@ void PlaylistLivePanel::OnPlaylistUpdated()
         auto item = std::make_unique<PlaylistLiveItem>(song.name);
         item->setVisible(true);
         item->setBounds(0, total, getWidth(), h);
-        item->SetFont(font, true);
+        SetItemFont(*item, font);
         ApplyToItem(*item, scale);
         item->SetToggled(song.idx == mSelectedSong);
         item->SetText(song.name);
