@@ -148,10 +148,14 @@ void PlaylistLiveComponent::LayoutChildren()
 {
     const float scale = GetScale();
     const int h = ItemHeight(mItemHeight, scale);
+    const juce::Font font = ItemFont(*this, h);
     int y = 0;
     for (const auto& item : mPresetItems)
     {
         item->setBounds(0, y, getWidth(), h);
+        // At the size they now have: text placed for an earlier size would move with the item.
+        SetItemFont(*item, font);
+        item->SetTextX(static_cast<float>(mTextX) * scale);
         y += h;
     }
     SizeToItems();
