@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/text/JuceText.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
 #include "basictools/CException.h"
@@ -81,6 +82,8 @@ void PlaylistLiveItemAttributes::ApplyToItem(Button& ioItem, float inScale) cons
     ApplyItemColours(ioItem, colours);
     ioItem.GetTextPart().SetJustification(33);
     ioItem.SetTextX(static_cast<float>(mTextX) * inScale);
+    // Only the lit item is filled: the whole of each item's bounds takes the press, not its paint.
+    SetAlphaHitTested(ioItem, false);
 }
 
 PresetLiveComponent::PresetLiveComponent(const std::string& inName, int inSongIndex, int inPresetIndex)
@@ -181,6 +184,7 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager& 
     RegisterSignal("preset-comments-changed", DeclarativeUI::e_void_string, &mPresetCommentsChanged);
     RegisterSignal("song-preset-name-changed", DeclarativeUI::e_void_string, &mSongPresetNameChanged);
     DeclarativeUI::RegisterSlots(*this, kSlots);
+    setWantsKeyboardFocus(true);
 }
 
 // ---- Slots ----
@@ -491,6 +495,10 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
 {
     if (mController == nullptr || inComponent == nullptr)
         return;
+    // A press on a song or a preset gives the stage the keyboard, wherever the item lies, so that the
+    // arrow keys step on from there.
+    if (inComponent != mChooseButton && isShowing())
+        grabKeyboardFocus();
     if (inComponent == mChooseButton)
     {
         juce::PopupMenu menu;
