@@ -317,7 +317,9 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
         }
     }
 
-    // The colour tags the factory files carry, and the playlist of eight copies in two songs.
+    // The colour tags the factory files carry, and the playlist of eight copies in two songs, made as
+    // the playlist editor makes its copies: hidden from the lists, in the user's bank, under
+    // identifiers of four groups of four lower-case hexadecimal digits.
     const fs::path factoryFolder = fs::canonical(presets / "Tessary V2" / "Factory");
     JuceVelmoraLib::PresetBrowserModel& model = *browser.GetModel();
     EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Acid Line").string()),
@@ -328,11 +330,17 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
                 testing::ElementsAre("Live Set"));
     {
         JuceVelmoraLib::Database database((presets / "db.db3").string(), 1000);
-        EXPECT_EQ(JuceVelmoraLib::Testing::Query(
-                      database, "SELECT s.name, COUNT(*) FROM Playlist_Presets pp INNER JOIN Playlist_Songs s ON "
-                                "s.key_id = pp.song_key INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key "
-                                "WHERE p.name = 'Live Set' GROUP BY s.name ORDER BY s.name"),
-                  (JuceVelmoraLib::Testing::Rows{{"Closer", "4"}, {"Opener", "4"}}));
+        const std::string hex4 = "[0-9a-f][0-9a-f][0-9a-f][0-9a-f]";
+        EXPECT_EQ(
+            JuceVelmoraLib::Testing::Query(
+                database, "SELECT s.name, COUNT(*), SUM(pi.hide_in_browser), GROUP_CONCAT(DISTINCT k.name), "
+                          "SUM(pp.uuid GLOB '" +
+                              hex4 + "-" + hex4 + "-" + hex4 + "-" + hex4 +
+                              "') FROM Playlist_Presets pp INNER JOIN Playlist_Songs s ON "
+                              "s.key_id = pp.song_key INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key "
+                              "INNER JOIN Preset_Id pi ON pi.key_id = pp.preset_key INNER JOIN Packs k ON "
+                              "k.key_id = pi.pack WHERE p.name = 'Live Set' GROUP BY s.name ORDER BY s.name"),
+            (JuceVelmoraLib::Testing::Rows{{"Closer", "4", "4", "User", "4"}, {"Opener", "4", "4", "User", "4"}}));
     }
     Close();
     EXPECT_EQ(Snapshot(mResources), bundle) << "nothing is written into the bundle";

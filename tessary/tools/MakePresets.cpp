@@ -15,6 +15,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ContentLoader.h"
 
+#include "jucevelmoralib/src/core/Json/PlaylistFile.h"
 #include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -28,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -206,15 +208,15 @@ struct Content
     fs::path FactoryFolder() const { return mRoot / kInstrumentFolder / "Factory"; }
 };
 
-// A stable identifier of the form the playlists use, from the text it stands for.
+// A stable identifier of the form the playlists make theirs in ("%%%%-%%%%-%%%%-%%%%", lower-case
+// hexadecimal digits), from the text it stands for, so that each build writes the same content.
 std::string StableUuid(const std::string& inText)
 {
-    const size_t first = std::hash<std::string>{}(inText);
-    const size_t second = std::hash<std::string>{}(inText + "#");
+    const uint64_t bits = std::hash<std::string>{}(inText);
     std::ostringstream text;
-    text << std::hex << std::uppercase << std::setfill('0') << std::setw(8) << (first >> 32 & 0xFFFFFFFFu) << '-'
-         << std::setw(4) << (first >> 16 & 0xFFFFu) << '-' << std::setw(4) << ((first & 0x0FFFu) | 0x4000u) << '-'
-         << std::setw(4) << ((second >> 48 & 0x3FFFu) | 0x8000u) << '-' << std::setw(12) << (second & 0xFFFFFFFFFFFFu);
+    text << std::hex << std::setfill('0');
+    for (int group = 3; group >= 0; --group)
+        text << std::setw(4) << (bits >> (16 * group) & 0xFFFFu) << (group > 0 ? "-" : "");
     return text.str();
 }
 
@@ -263,16 +265,9 @@ public:
             if (found == mContent.mPresets.end())
                 throw Failure("no preset \"" + name + "\" above the playlist");
             PresetData copy = found->second;
-            JuceVelmoraLib::PresetDataId& id = copy.mId;
-            id.SetOriginalFactory(true);
-            id.SetOriginalPackName(id.mBank);
-            id.SetOriginalPresetName(id.mName);
-            id.SetPlaylistPreset(1);
-            id.mFactory = false;
-            id.mLiked = false;
+            // The copy the playlist editor makes of a preset it takes in.
+            JuceVelmoraLib::MarkAsPlaylistCopy(copy.mId);
             const std::string uuid = StableUuid(mPlaylist.name + "/" + song.name + "/" + name);
-            // A copy's bank is its folder, as reading it by its place makes it anyway.
-            id.mBank = uuid;
             const std::string stored = "/" + std::string(kInstrumentFolder) + "/Playlists/" + mPlaylist.name + "/" +
                                        song.name + "/" + uuid + "/" + name;
             if (!JuceVelmoraLib::WritePresetFile((mContent.mRoot.string() + stored), copy))

@@ -481,9 +481,10 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                         seen += std::string(changed++ == 0 ? " " : ", ") + parameter.getName(1024).toStdString() +
                                 " = " + parameter.getCurrentValueAsText().toStdString();
                     }
+                // A drop that moves no parameter (rows of a list) is judged by its --changes boxes.
                 if (changed == 0)
                 {
-                    held = false;
+                    held = !step.mChanged.empty();
                     seen += " no parameter changed";
                 }
             }

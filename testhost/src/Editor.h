@@ -39,9 +39,10 @@ struct EditorBox
 // mText (an X key symbol name) pressed and released there. kControlChange: one block processed with a MIDI control
 // change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a hardware controller's knob would send it. kDrop:
 // a drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports every parameter
-// the plug-in changed meanwhile with its text. kWheel: the wheel turned by mDy notches over (mX, mY) (RoadSteps.h).
-// kAutomate: a burst of host automation (RoadAutomation.h). kCall: the host's own code, run between two steps while the
-// editor stays open (another instance's editor opened over it, say); it says whether it held and what it saw.
+// the plug-in changed meanwhile with its text (one that changes none holds only with boxes in mChanged). kWheel: the
+// wheel turned by mDy notches over (mX, mY) (RoadSteps.h). kAutomate: a burst of host automation (RoadAutomation.h).
+// kCall: the host's own code, run between two steps while the editor stays open (another instance's editor opened over
+// it, say); it says whether it held and what it saw.
 struct EditorStep
 {
     enum Kind

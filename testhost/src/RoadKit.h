@@ -38,6 +38,8 @@ constexpr int kBassTileX = 62, kBassTileY = 130;
 constexpr int kSecondRowX = 287, kSecondRowY = 212;
 // A click on the empty status line takes the pointer off the list.
 constexpr int kRestX = 700, kRestY = 628;
+// The preset's name in the toolbar.
+constexpr EditorBox kToolbarName{528, 11, 175, 26};
 // A new instance's load of its default preset ends within this, on the host's loop.
 constexpr int kFirstLoadWaitMs = 4000;
 // The phrase's tail in the roads' renders.
@@ -367,10 +369,11 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
     return state;
 }
 
-// The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp, RoadBrowser.cpp).
+// The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp, RoadBrowser.cpp, RoadPlaylists.cpp).
 void UndoRoad(Road& ioRoad);
 void SizeRoad(Road& ioRoad);
 void HeldLibraryRoad(Road& ioRoad);
 void BrowserRoad(Road& ioRoad);
+void PlaylistsRoad(Road& ioRoad);
 
 } // namespace VelmoraHost

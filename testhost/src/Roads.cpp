@@ -28,8 +28,6 @@ constexpr int kClearSearchX = 716;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // Another instance's change reaches the browser's filters within the watch of its database (5 s).
 constexpr int kRefreshWaitMs = 6000;
-// The preset's name in the toolbar.
-constexpr EditorBox kToolbarName{528, 11, 175, 26};
 
 // The save popup from the toolbar, a name typed over the proposed one once the name field has the
 // focus (half a second after the opening), and Return.
@@ -439,9 +437,9 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad},    {"saveas", SaveAsRoad},  {"instances", InstancesRoad},   {"reopen", ReopenRoad},
-        {"undo", UndoRoad},        {"size", SizeRoad},      {"firststart", FirstStartRoad}, {"paces", PacesRoad},
-        {"held", HeldLibraryRoad}, {"browser", BrowserRoad}};
+        {"preset", PresetRoad},    {"saveas", SaveAsRoad},   {"instances", InstancesRoad},   {"reopen", ReopenRoad},
+        {"undo", UndoRoad},        {"size", SizeRoad},       {"firststart", FirstStartRoad}, {"paces", PacesRoad},
+        {"held", HeldLibraryRoad}, {"browser", BrowserRoad}, {"playlists", PlaylistsRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

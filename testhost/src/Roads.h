@@ -28,6 +28,10 @@ namespace VelmoraHost {
 //                instance played at once is heard at its pitches, the factory content installed.
 //   "paces":     a preset loaded from the browser, restored and a new instance made while the host's
 //                device plays, then the phrase at each pace: heard at its pitches every time.
+//   "playlists": a table of the playlist actions on the factory playlist: a preset added from the
+//                list (its count kept), the playlist opened, a preset loaded from it, a preset and a
+//                song dragged elsewhere, the stage's steps, each load reaching the host; a new
+//                instance after the module went shows the playlist as left (RoadPlaylists.cpp).
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

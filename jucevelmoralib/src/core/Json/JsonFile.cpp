@@ -444,7 +444,7 @@ RepairNotice DescribeRepair(const Tag& inRead, const std::string& inName, const 
 }
 
 RepairNotice DescribeRepair(const Playlist& inRead, const std::string& inName,
-                            const std::vector<std::string>& inLeftOut, const std::string& inWhy)
+                            const std::vector<std::string>& inLeftOut, const std::string& inWhy, size_t inTakenBack)
 {
     constexpr const char* kTitle = "Damaged Playlist File";
     const std::string playlist = "The playlist \"" + inName + "\"";
@@ -454,10 +454,16 @@ RepairNotice DescribeRepair(const Playlist& inRead, const std::string& inName,
     size_t presets = 0;
     for (const Song& song : inRead.songs)
         presets += song.presets.size();
+    const std::string kept = Counted(inRead.songs.size(), "song", "songs") + " and " +
+                             Counted(presets, "preset", "presets") + " that could be read";
+    if (inTakenBack > 0)
+        return {kTitle, playlist + " could not be read whole. Left out: " + JoinedLeftOut(inLeftOut, kNamedLeftOut) +
+                            ". It keeps the " + kept + ", and takes back " + Counted(inTakenBack, "preset", "presets") +
+                            " in the order your library last held them; the presets found in its folders that it "
+                            "no longer lists are added at the end of their songs."};
     return {kTitle, playlist + " could not be read whole. Left out: " + JoinedLeftOut(inLeftOut, kNamedLeftOut) +
-                        ". It keeps the " + Counted(inRead.songs.size(), "song", "songs") + " and " +
-                        Counted(presets, "preset", "presets") +
-                        " that could be read, in their order; the presets found in its folders that it no longer "
+                        ". It keeps the " + kept +
+                        ", in their order; the presets found in its folders that it no longer "
                         "lists are added at the end of their songs."};
 }
 

@@ -143,7 +143,8 @@ std::vector<std::string> SalvageFromJson(const LeadingJson& inDocument, Playlist
 
 // What the user is told of a damaged file: a title, and a text that says what was left out
 // (inLeftOut), or why nothing of it could be read (inWhy), and what stays; the place where the file
-// as it was is kept follows. inRead is the record as read, inName the file's own name.
+// as it was is kept follows. inRead is the record as read, inName the file's own name; a playlist
+// took inTakenBack of its lost presets back from the database's copy of it.
 struct RepairNotice
 {
     std::string mTitle;
@@ -152,7 +153,8 @@ struct RepairNotice
 RepairNotice DescribeRepair(const Tag& inRead, const std::string& inName, const std::vector<std::string>& inLeftOut,
                             const std::string& inWhy);
 RepairNotice DescribeRepair(const Playlist& inRead, const std::string& inName,
-                            const std::vector<std::string>& inLeftOut, const std::string& inWhy);
+                            const std::vector<std::string>& inLeftOut, const std::string& inWhy,
+                            size_t inTakenBack = 0);
 
 } // namespace JsonData
 

@@ -81,6 +81,29 @@ void PlaylistFile::Open()
                             mReadState == JsonReadState::kReadFailed;
     if (noDocument)
         mData = JsonData::Playlist{2, mName, mInstrument, 0, {}};
+    const int readVersion = mData.version;
+    mData.version = 2;
+    mData.name = mName;
+    mData.instrument = mInstrument;
+    if (mModel != nullptr)
+    {
+        const std::string instrumentKey = std::to_string(GetInstrumentKeyFromName(mInstrument));
+        mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+        if (mPlaylistKey.empty())
+        {
+            if (noDocument || readVersion < 2)
+            {
+                int64_t count = 0;
+                mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
+                                              {GetInstrumentKeyFromName(mInstrument)}, ReadSingleNumber, &count);
+                mData.idx = static_cast<int>(count);
+            }
+            mModel->InsertPlaylist(mName, instrumentKey, mData.idx);
+            mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+        }
+        else if (mReadState == JsonReadState::kSalvaged)
+            TakeBackHeldEntries();
+    }
     // A damaged file's parts keep their order; positions lost with the others close up.
     if (mReadState == JsonReadState::kSalvaged && !mKeepIndexes)
         for (size_t i = 0; i < mData.songs.size(); ++i)
@@ -89,28 +112,88 @@ void PlaylistFile::Open()
             for (size_t j = 0; j < mData.songs[i].presets.size(); ++j)
                 mData.songs[i].presets[j].idx = static_cast<int>(j);
         }
-    const int readVersion = mData.version;
-    mData.version = 2;
-    mData.name = mName;
-    mData.instrument = mInstrument;
-    if (mModel == nullptr)
-        return;
-    const std::string instrumentKey = std::to_string(GetInstrumentKeyFromName(mInstrument));
-    mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
-    if (mPlaylistKey.empty())
+    if (mModel != nullptr)
+        for (const JsonData::Song& song : mData.songs)
+            mModel->InsertPlaylistSong(mPlaylistKey, song.name, song.idx);
+}
+
+std::vector<JsonData::Song> PlaylistFile::ReadHeldSongs() const
+{
+    struct Held
     {
-        if (noDocument || readVersion < 2)
+        std::vector<JsonData::Song> mSongs;
+        const PlaylistFile* mFile;
+    } held{{}, this};
+    const auto collect = [](void* ioContext, int inColumns, char** inTexts, char**) -> int
+    {
+        auto& context = *static_cast<Held*>(ioContext);
+        if (inColumns < 3 || inTexts[0] == nullptr)
+            return 0;
+        const std::string song = inTexts[0];
+        // A song whose folder is gone has no copy left to take back.
+        if (!IsSafePathElement(song) || IsClearlyAbsent(context.mFile->GetSongFolder(song)))
+            return 0;
+        if (context.mSongs.empty() || context.mSongs.back().name != song)
+            context.mSongs.push_back({song, static_cast<int>(context.mSongs.size()), {}});
+        if (inTexts[1] == nullptr || inTexts[2] == nullptr)
+            return 0; // a song without presets
+        const std::string uuid = inTexts[1];
+        const std::string fullPath = context.mFile->mModel->FullPresetPath(inTexts[2]);
+        const std::string name = FileNameOf(fullPath);
+        // The rows name files as the file's entries do: each must pass what reading an entry checks,
+        // and only a copy still on disk comes back.
+        if (!IsSafePathElement(uuid) || !IsSafePathElement(name) ||
+            !IsPathInside(fullPath, context.mFile->GetPlaylistFolder()) || IsClearlyAbsent(fullPath))
+            return 0;
+        auto& presets = context.mSongs.back().presets;
+        presets.push_back({name, uuid, context.mFile->GetStoredPath(fullPath), static_cast<int>(presets.size())});
+        return 0;
+    };
+    const auto key = ParseDatabaseKey(mPlaylistKey);
+    if (key)
+        mModel->GetDatabase().execute(
+            "SELECT ps.name, pp.uuid, pi.file_path FROM Playlist_Songs ps "
+            "LEFT JOIN Playlist_Presets pp ON pp.song_key = ps.key_id AND pp.playlist_key = ps.playlist_key "
+            "LEFT JOIN Preset_Id pi ON pi.key_id = pp.preset_key "
+            "WHERE ps.playlist_key = ? ORDER BY ps.idx, ps.key_id, pp.idx",
+            {*key}, +collect, &held);
+    return std::move(held.mSongs);
+}
+
+void PlaylistFile::TakeBackHeldEntries()
+{
+    std::vector<JsonData::Song> songs = ReadHeldSongs();
+    if (songs.empty())
+        return;
+    const JsonData::Playlist read = mData;
+    const auto hasUuid = [](const JsonData::Song& inSong, const std::string& inUuid)
+    {
+        return std::any_of(inSong.presets.begin(), inSong.presets.end(),
+                           [&](const JsonData::SongPreset& inEntry) { return inEntry.uuid == inUuid; });
+    };
+    // What the file still lists and the rows do not follows, each in its song, in the file's order.
+    for (const JsonData::Song& song : read.songs)
+    {
+        auto held = std::find_if(songs.begin(), songs.end(),
+                                 [&](const JsonData::Song& inHeld) { return inHeld.name == song.name; });
+        if (held == songs.end())
         {
-            int64_t count = 0;
-            mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
-                                          {GetInstrumentKeyFromName(mInstrument)}, ReadSingleNumber, &count);
-            mData.idx = static_cast<int>(count);
+            songs.push_back(song);
+            continue;
         }
-        mModel->InsertPlaylist(mName, instrumentKey, mData.idx);
-        mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+        for (const JsonData::SongPreset& entry : song.presets)
+            if (!hasUuid(*held, entry.uuid))
+                held->presets.push_back(entry);
     }
-    for (const JsonData::Song& song : mData.songs)
-        mModel->InsertPlaylistSong(mPlaylistKey, song.name, song.idx);
+    size_t before = 0;
+    size_t after = 0;
+    for (const JsonData::Song& song : read.songs)
+        before += song.presets.size();
+    for (const JsonData::Song& song : songs)
+        after += song.presets.size();
+    mData.songs = std::move(songs);
+    if (after > before && !mLeftOut.empty())
+        mRepair = JsonData::DescribeRepair(read, mName, mLeftOut, {}, after - before);
 }
 
 std::string PlaylistFile::GetPlaylistsFolder() const
@@ -227,14 +310,36 @@ bool PlaylistFile::UpdateDatabase()
     if (!InsertRows(database, "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid)", 5,
                     values))
         return false;
+    // The copies are the playlist's own, filed hidden as the library's start files them: the lists show
+    // the presets they were made from, not a second row of each.
+    if (mIsLocal && database.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE hide_in_browser = 0 AND key_id IN "
+                                     "(SELECT preset_key FROM Playlist_Presets WHERE playlist_key = ?)",
+                                     {*playlistKey}) != 0)
+        return false;
     return !transaction.HasBegun() || transaction.Commit();
+}
+
+void MarkAsPlaylistCopy(PresetDataId& ioId)
+{
+    if (ioId.mFactory)
+    {
+        ioId.SetOriginalFactory(true);
+        ioId.SetOriginalPackName(ioId.mBank);
+        ioId.SetOriginalPresetName(ioId.mName);
+    }
+    ioId.SetPlaylistPreset(1);
+    ioId.mFactory = false;
+    ioId.mLiked = false;
+    ioId.mBank = "User";
 }
 
 bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std::string& inSource,
                                                  const std::string& inDestination)
 {
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
-    if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, kReadPresetMatchPlace | kReadPresetUpgrade))
+    const int mode =
+        IsPathInside(inSource, GetPlaylistsFolder()) ? kReadPlaylistCopy : kReadPresetMatchPlace | kReadPresetUpgrade;
+    if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, mode))
     {
         VLOG_AT("internal", CLog::kError, "Preset ", inSource, " could not be read");
         return false;
@@ -242,16 +347,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
     const auto targetKey = static_cast<int32_t>(GetInstrumentKeyFromName(mInstrument));
     constexpr auto kPlayerKey = static_cast<int32_t>(kPresetPlayerInstrumentKey);
     PresetDataId& id = ioPreset.mId;
-    if (id.mFactory)
-    {
-        id.SetOriginalFactory(true);
-        id.SetOriginalPackName(id.mBank);
-        id.SetOriginalPresetName(id.mName);
-    }
-    id.SetPlaylistPreset(1);
-    id.mFactory = false;
-    id.mLiked = false;
-    id.mBank = "User";
+    MarkAsPlaylistCopy(id);
     if (id.mInstrumentKey == kPlayerKey)
     {
         for (PresetDataId& child : ioPreset.mChildren)
@@ -407,8 +503,7 @@ void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
         {
             // A copy of the preset player's kind left in another instrument's playlist is converted.
             PresetDataId id;
-            if (known && mIsLocal && manager != nullptr &&
-                manager->ReadPresetId(fullPath, id, kReadPresetMatchPlace | kReadPresetUpgrade) &&
+            if (known && mIsLocal && manager != nullptr && manager->ReadPresetId(fullPath, id, kReadPlaylistCopy) &&
                 id.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey) && mInstrument != playerName)
                 ConvertPresetToPlaylistPreset(preset, fullPath, fullPath);
             continue;

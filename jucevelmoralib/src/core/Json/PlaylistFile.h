@@ -10,6 +10,11 @@
 namespace Velmora::JuceVelmoraLib {
 
 struct PresetData;
+struct PresetDataId;
+
+// What makes a preset a playlist's own copy, wherever it is made: a factory preset keeps where it
+// came from, and the copy is a playlist preset of the user's bank, neither factory nor liked.
+void MarkAsPlaylistCopy(PresetDataId& ioId);
 
 // One preset of a playlist as the playlist views show it; the numbers are -1 or 0 when unset.
 struct PlaylistPresetEntry
@@ -107,6 +112,13 @@ public:
 
 private:
     void Open();
+    // The songs and entries the database last held of this playlist, in their order, whose folders and
+    // copies are still on disk; rows naming an unsafe element or a file outside the playlist's folder
+    // are left out.
+    std::vector<JsonData::Song> ReadHeldSongs() const;
+    // A damaged file takes back from the database what it lost: the songs and entries in the order
+    // the database held them, then what only the file lists, each in its song, in the file's order.
+    void TakeBackHeldEntries();
     std::string GetPlaylistsFolder() const;
     std::string NextFreeSongName() const;
     // Removes the tree only when it lies strictly below the root; false (logged) otherwise.

@@ -29,6 +29,9 @@ std::string GetPresetPath(const PresetDataId& inId, std::string_view inRoot, boo
 // Read options of the path forms.
 inline constexpr int kReadPresetMatchPlace = 1; // the file's name and folder name the preset and bank
 inline constexpr int kReadPresetUpgrade = 2;    // bring older records up to date (PresetData::UpgradeVersion)
+// A playlist's copy is read as it is: its folders are its song and its identifier
+// ("<song>/<uuid>/<name>"), no bank, so the place has nothing to give it.
+inline constexpr int kReadPlaylistCopy = kReadPresetUpgrade;
 
 // Reads the stream to its end as one preset archive. Throws on any failure, leaving the preset as it was.
 void ReadPresetFile(PresetData& ioPreset, std::istream& inStream);

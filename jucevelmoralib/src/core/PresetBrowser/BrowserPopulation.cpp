@@ -42,7 +42,6 @@ constexpr int kRepairBatch = 31;
 // Read modes of the identity reader: where the file lies names the preset and bank, and older
 // records are brought up to date; playlist copies keep the names they carry.
 constexpr int kReadPresetInPlace = kReadPresetMatchPlace | kReadPresetUpgrade;
-constexpr int kReadPlaylistPreset = kReadPresetUpgrade;
 
 std::string ProductFolderName()
 {
@@ -319,7 +318,7 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
         if (!modified)
             return std::nullopt;
         int64_t time = *modified;
-        const int mode = inPlaylist ? kReadPlaylistPreset : kReadPresetInPlace;
+        const int mode = inPlaylist ? kReadPlaylistCopy : kReadPresetInPlace;
         // A factory copy that cannot be read comes again from the installation, with its own time.
         const auto readId = [&](PresetDataId& outId)
         {

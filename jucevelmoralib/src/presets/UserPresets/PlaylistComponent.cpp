@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -207,7 +208,9 @@ void PlaylistComponent::LayoutChildren()
         juce::Font rowFont = font;
         if (dynamic_cast<SongDetailComponent*>(item.get()) != nullptr)
             rowFont.setHeight(std::clamp(font.getHeight() * 1.3f, 0.1f, 10000.0f));
-        item->SetFont(rowFont, true);
+        // At the view's own height: one taken through the typeface's point factor draws a fifth smaller.
+        item->SetFont(rowFont, false);
+        item->SetFontSize(rowFont.getHeight());
         item->setBounds(0, y, getWidth(), height);
         item->repaint();
         y += height;
@@ -853,7 +856,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetPresets()
                                               : PlaylistPresetEntry{};
         DraggedPreset preset;
         preset.path = entry.path;
-        if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, 3))
+        if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, kReadPlaylistCopy))
             presets.push_back(std::move(preset));
         else
             VLOG_AT(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");

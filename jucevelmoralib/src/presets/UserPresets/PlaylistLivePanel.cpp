@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/text/JuceText.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
 #include "basictools/CException.h"
@@ -32,6 +33,14 @@ juce::Font ItemFont(const SmartComponent& inOwner, int inHeight)
     juce::Font font = inOwner.GetTextPart().GetScaledFont();
     font.setHeight(std::clamp(0.44f * static_cast<float>(inHeight), 0.1f, 10000.0f));
     return font;
+}
+
+// The item's text at the height asked for: one taken through the typeface's point factor draws a
+// fifth smaller.
+void SetItemFont(Button& ioItem, const juce::Font& inFont)
+{
+    ioItem.SetFont(inFont, false);
+    ioItem.SetFontSize(inFont.getHeight());
 }
 
 // Scrolls the viewport so that the item's vertical centre is in its middle, when it is not wholly seen.
@@ -73,6 +82,8 @@ void PlaylistLiveItemAttributes::ApplyToItem(Button& ioItem, float inScale) cons
     ApplyItemColours(ioItem, colours);
     ioItem.GetTextPart().SetJustification(33);
     ioItem.SetTextX(static_cast<float>(mTextX) * inScale);
+    // Only the lit item is filled: the whole of each item's bounds takes the press, not its paint.
+    SetAlphaHitTested(ioItem, false);
 }
 
 PresetLiveComponent::PresetLiveComponent(const std::string& inName, int inSongIndex, int inPresetIndex)
@@ -120,7 +131,7 @@ void PlaylistLiveComponent::SetSong(const std::string& inSongName, int inSongInd
         auto item = std::make_unique<PresetLiveComponent>(entry.name, inSongIndex, entry.idx);
         item->setVisible(true);
         item->setBounds(0, y, getWidth(), h);
-        item->SetFont(font, true);
+        SetItemFont(*item, font);
         ApplyToItem(*item, scale);
         item->SetText(entry.name);
         item->SetToggled(false);
@@ -140,10 +151,14 @@ void PlaylistLiveComponent::LayoutChildren()
 {
     const float scale = GetScale();
     const int h = ItemHeight(mItemHeight, scale);
+    const juce::Font font = ItemFont(*this, h);
     int y = 0;
     for (const auto& item : mPresetItems)
     {
         item->setBounds(0, y, getWidth(), h);
+        // At the size they now have: text placed for an earlier size would move with the item.
+        SetItemFont(*item, font);
+        item->SetTextX(static_cast<float>(mTextX) * scale);
         y += h;
     }
     SizeToItems();
@@ -169,6 +184,7 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager& 
     RegisterSignal("preset-comments-changed", DeclarativeUI::e_void_string, &mPresetCommentsChanged);
     RegisterSignal("song-preset-name-changed", DeclarativeUI::e_void_string, &mSongPresetNameChanged);
     DeclarativeUI::RegisterSlots(*this, kSlots);
+    setWantsKeyboardFocus(true);
 }
 
 // ---- Slots ----
@@ -258,7 +274,7 @@ void PlaylistLivePanel::OnPlaylistUpdated()
         auto item = std::make_unique<PlaylistLiveItem>(song.name);
         item->setVisible(true);
         item->setBounds(0, total, getWidth(), h);
-        item->SetFont(font, true);
+        SetItemFont(*item, font);
         ApplyToItem(*item, scale);
         item->SetToggled(song.idx == mSelectedSong);
         item->SetText(song.name);
@@ -479,6 +495,10 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
 {
     if (mController == nullptr || inComponent == nullptr)
         return;
+    // A press on a song or a preset gives the stage the keyboard, wherever the item lies, so that the
+    // arrow keys step on from there.
+    if (inComponent != mChooseButton && isShowing())
+        grabKeyboardFocus();
     if (inComponent == mChooseButton)
     {
         juce::PopupMenu menu;

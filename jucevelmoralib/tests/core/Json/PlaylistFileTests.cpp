@@ -117,6 +117,16 @@ TEST_F(PlaylistFileTest, ANewPlaylistHoldsConvertedCopiesUnderItsSongsAndIsRegis
     EXPECT_EQ(read.mId.mBank, "User");
     EXPECT_EQ(PlaylistRows(), (Rows{{"Pad", copy, "Intro", "0", uuid}}));
     EXPECT_EQ(Select("SELECT name, idx FROM Playlists_V2 ORDER BY idx"), (Rows{{"First", "0"}, {"Live", "1"}}));
+    // The browser lists the preset the copy was made from, not the copy; a copy an older version
+    // listed is hidden by the next save.
+    const auto copyHidden = [&]
+    { return Select("SELECT hide_in_browser FROM Preset_Id WHERE file_path = ?", {Stored(copy)}); };
+    EXPECT_EQ(copyHidden(), (Rows{{"1"}}));
+    Model().GetDatabase().execute("UPDATE Preset_Id SET hide_in_browser = 0");
+    ASSERT_TRUE(live.Save(true));
+    EXPECT_EQ(copyHidden(), (Rows{{"1"}}));
+    EXPECT_EQ(Select("SELECT hide_in_browser FROM Preset_Id WHERE file_path = ?", {Stored(mPad)}), (Rows{{"0"}}))
+        << "the original stays listed";
 
     // Inserting by position: clamped to the end, or first with the others renumbered.
     live.AddPresetToSong(mLead, "Intro", 10);

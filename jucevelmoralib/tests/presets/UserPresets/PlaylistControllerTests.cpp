@@ -1215,6 +1215,18 @@ protected:
         return found;
     }
 
+    // "Set": the song "Opener" with Lead, Pad and Bass, then "Closer" with the presets given.
+    void MakeSet(const std::vector<std::string>& inCloser)
+    {
+        std::string error;
+        ASSERT_TRUE(Create("Set", {mLead, mPad, mBass}));
+        ASSERT_TRUE(mPlaylists->RenameSong("Set", Json("Set")["songs"][0]["name"].get<std::string>(), "Opener", error))
+            << error;
+        ASSERT_TRUE(mPlaylists->AddSong("Set", "Closer", error, false)) << error;
+        for (const std::string& preset : inCloser)
+            mPlaylists->AddPresetToSong(preset, "Set", "Closer");
+    }
+
     Rows CopyRows()
     {
         return Select("SELECT pi.hide_in_browser FROM Playlist_Presets pp JOIN Preset_Id pi ON "
@@ -1247,6 +1259,11 @@ TEST_F(FoundCopiesTest, ACopyFoundInASongFolderJoinsItsSongWithItsRow)
     // Found again: nothing is listed twice.
     mPlaylists->AddFoundSongPresets(Scan());
     EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+    // A copy's folder is its identifier, no bank: nothing is taken from it, and nothing said.
+    EXPECT_FALSE(mLog.Contains("takes the name and bank of its file"));
+    PresetData copy;
+    ASSERT_TRUE(ReadPresetFile(mCopy, copy, 0));
+    EXPECT_EQ(copy.mId.mBank, "User");
 }
 
 TEST_F(FoundCopiesTest, ThreadCopiesFoundByTheTaskAreFiledOnTheMessageThread)
@@ -1280,13 +1297,7 @@ TEST_F(FoundCopiesTest, APlaylistCutShortKeepsItsOrderAndPlaceAndTakesBackOnlyWh
 {
     std::vector<BrowserNotices::Notice> told;
     mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
-    std::string error;
-    ASSERT_TRUE(Create("Set", {mLead, mPad, mBass}));
-    ASSERT_TRUE(mPlaylists->RenameSong("Set", Json("Set")["songs"][0]["name"].get<std::string>(), "Opener", error))
-        << error;
-    ASSERT_TRUE(mPlaylists->AddSong("Set", "Closer", error, false)) << error;
-    mPlaylists->AddPresetToSong(mBass, "Set", "Closer");
-    mPlaylists->AddPresetToSong(mLead, "Set", "Closer");
+    MakeSet({mBass, mLead});
     const std::vector<std::string> order{"Opener: Lead Pad Bass", "Closer: Bass Lead"};
     ASSERT_EQ(SongTexts(Json("Set")), order);
     ASSERT_EQ(Json("Set")["idx"], 1) << "after Gig";
@@ -1324,4 +1335,53 @@ TEST_F(FoundCopiesTest, APlaylistCutShortKeepsItsOrderAndPlaceAndTakesBackOnlyWh
     EXPECT_EQ(SongTexts(Json("Set")), order);
     EXPECT_EQ(told.size(), 1u) << "told once";
     EXPECT_FALSE(fs::exists(path + ".invalid.2"));
+}
+
+// The same cut where the database still holds the set, as it does when only the file was damaged:
+// the file itself takes back what the cut took from its rows, songs and presets in the user's order
+// (the song's folder lists its copies in an order of its own), before the population finds them.
+TEST_F(FoundCopiesTest, APlaylistCutShortTakesItsLostPresetsBackInTheOrderTheDatabaseHeld)
+{
+    std::vector<BrowserNotices::Notice> told;
+    mController.SetNoticeSink([&](const BrowserNotices::Notice& inNotice) { told.push_back(inNotice); });
+    MakeSet({mBass, mLead, mPad});
+    const std::vector<std::string> order{"Opener: Lead Pad Bass", "Closer: Bass Lead Pad"};
+    ASSERT_EQ(SongTexts(Json("Set")), order);
+    const auto setRows = [&]
+    {
+        return Select("SELECT s.name, pp.idx, pp.uuid FROM Playlist_Presets pp JOIN Playlist_Songs s ON s.key_id = "
+                      "pp.song_key JOIN Playlists_V2 p ON p.key_id = pp.playlist_key WHERE p.name = 'Set' ORDER BY "
+                      "s.idx, pp.idx");
+    };
+    const Rows rows = setRows();
+    ASSERT_EQ(rows.size(), 6u);
+
+    // Cut inside the first song's first preset: the file keeps the song alone.
+    const std::string path = Folder("Set") + "/Set.json";
+    const std::string whole = ReadText(path);
+    const std::string cut = whole.substr(0, whole.find("\"path\":") + 12);
+    WriteText(path, cut);
+    {
+        PlaylistFile opened("Set", "Tessary V2", &mController, &Model(), true, false);
+        EXPECT_EQ(opened.GetReadState(), JsonReadState::kSalvaged);
+        EXPECT_EQ(SongTexts(JsonData::ToJson(opened.mData)), order) << "back from the rows on opening";
+    }
+
+    mPlaylists->AddFoundSongPresets(Scan());
+    EXPECT_EQ(SongTexts(Json("Set")), order) << "the copies found in the folders are the ones it lists";
+    EXPECT_EQ(setRows(), rows);
+    EXPECT_EQ(ReadText(path + ".invalid"), cut) << "the file as it was";
+    mPlaylists->ReloadPlaylists();
+    mPlaylists->SetPlaylist("Set");
+    EXPECT_EQ(RowTexts(),
+              (std::vector<std::string>{"[Opener]", "Lead", "Pad", "Bass", "[Closer]", "Bass", "Lead", "Pad"}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mText, "The playlist \"Set\" could not be read whole. Left out: everything from the preset "
+                             "\"Lead\" of the song \"Opener\" on (the file ends after " +
+                                 std::to_string(cut.size()) +
+                                 " bytes). It keeps the 1 song and 0 presets that could be read, and takes back 6 "
+                                 "presets in the order your library last held them; the presets found in its folders "
+                                 "that it no longer lists are added at the end of their songs. The file as it was is "
+                                 "kept as \"Set.json.invalid\" in " +
+                                 Folder("Set") + ".");
 }
