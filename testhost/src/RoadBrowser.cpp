@@ -15,7 +15,7 @@ constexpr int kSearchX = 480, kSearchY = 81;
 // The first subtype the suggestions of "lead" offer: "Solo Lead", whose one preset is "Classic Saw Lead".
 constexpr int kFirstSubtypeX = 350, kSubtypeRowY = 141;
 constexpr int kChipX = 258, kChipY = 112;
-constexpr int kRowX = 300;
+constexpr int kRowX = 300, kListMiddleY = 350;
 constexpr int kCopyToBankX = 350, kCopyToBankY = 373;
 // The wheel over a word of the edit sets (the gaps between the words let the wheel through).
 constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 459;
@@ -26,6 +26,7 @@ constexpr int kQuietX = 500, kQuietY = 628;
 // top bar's name and heart; the side panel; the search field with its suggestions; the row's menu
 // with its "Copy To Bank" sub-menu; the information panel.
 constexpr EditorBox kList{220, 96, 520, 236};
+constexpr EditorBox kRows{228, 172, 500, 360};
 constexpr EditorBox kName{528, 11, 175, 26};
 constexpr EditorBox kHeart{708, 11, 24, 24};
 constexpr EditorBox kSide{8, 56, 200, 380};
@@ -53,8 +54,12 @@ std::vector<EditorStep> Steps(const Road& inRoad, const std::vector<Row>& inRows
         if (row.mLooks.empty())
             continue;
         steps.push_back(At(EditorStep::kHover, kQuietX, kQuietY));
+        // Waiting looks: the list scrolls to its selection in steps of its own.
         for (const auto& [box, look] : row.mLooks)
+        {
             steps.push_back(Look(inRoad.mOptions, box, "browser-table-" + look + "-100.png"));
+            steps.back().mValue = kWaitLookSeconds;
+        }
     }
     return steps;
 }
@@ -138,6 +143,10 @@ void BrowserRoad(Road& ioRoad)
          {Click(kNameTitleX, kHeaderY), Click(kNameTitleX, kHeaderY)},
          {{kList, "by-name-descending"}}},
         {"the NAME title once more: A to Z", {Click(kNameTitleX, kHeaderY)}, {{kList, "by-name"}}},
+        {"the wheel scrolls the rows under the titles",
+         {Changing(At(EditorStep::kWheel, kRowX, kListMiddleY, 0, 6), kRows)},
+         {{kList, "wheel-down"}}},
+        {"and back to the first rows", {Changing(At(EditorStep::kWheel, kRowX, kListMiddleY, 0, -12), kRows)}, {}},
         {"typing in the search field suggests types and subtypes",
          {Click(kSearchX, kSearchY), Type("lead")},
          {{kSuggestions, "suggestions"}}},
@@ -145,7 +154,7 @@ void BrowserRoad(Road& ioRoad)
          {Remember(*instance, beforeSuggestion), Click(kFirstSubtypeX, kSubtypeRowY),
           Note(*instance, beforeSuggestion, init, "the note")},
          {{kList, "subtype"}, {kName, "name-classic-saw-lead"}, {kSide, "subtypes"}}},
-        {"the chip removes its filter", {Click(kChipX, kChipY)}, {{kList, "by-name"}}},
+        {"the chip removes its filter", {Click(kChipX, kChipY)}, {{kList, "chip-removed"}}},
         {"Save As takes the typing at once over a darkened page", {Click(kSaveX, kBarY)}, {{kSide, "save-darkened"}}},
         {"typed name and Return save the preset", {Type("My Pad"), Key("Return")}, {{kName, "name-my-pad"}}},
         {"the saved preset is a file of the user's",

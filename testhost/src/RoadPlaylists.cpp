@@ -10,7 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Places of the 100 % editor: the browser's library tabs and its playlist, the list's second row
-// ("Arp Sequence") and its menu's "Add To Playlist" with the playlist in its sub-menu.
+// once the wheel has brought back the first rows ("Arp Sequence"; the list opens on the loaded
+// preset) and its menu's "Add To Playlist" with the playlist in its sub-menu.
 constexpr int kPlaylistsTabX = 168, kPlaylistsTabY = 75;
 constexpr int kLiveSetX = 100, kLiveSetY = 135;
 constexpr int kArpRowX = 287, kArpRowY = 212;
@@ -124,8 +125,9 @@ void PlaylistsRoad(Road& ioRoad)
             {"the library opens",
              {Click(kBrowsePageX, kBarY), At(EditorStep::kHover, kRestX, kRestY), LibraryListed(ioRoad)}},
             {"Add To Playlist",
-             {At(EditorStep::kRightClick, kArpRowX, kArpRowY), At(EditorStep::kHover, kAddToPlaylistX, kAddToPlaylistY),
-              Click(kAddToLiveSetX, kAddToPlaylistY), Click(kRestX, kRestY)},
+             {At(EditorStep::kWheel, kArpRowX, kArpRowY, 0, -30), At(EditorStep::kRightClick, kArpRowX, kArpRowY),
+              At(EditorStep::kHover, kAddToPlaylistX, kAddToPlaylistY), Click(kAddToLiveSetX, kAddToPlaylistY),
+              Click(kRestX, kRestY)},
              false,
              {{kCountBox, "playlists-count-100.png"}}},
             {"a playlist opens",

@@ -343,6 +343,10 @@ void ZoomableComponent::ScrollContentBy(int inAxis, int inDelta)
 
 void ZoomableComponent::AutoScrollAt(int inX, int inY, int inBorderThickness, int inMaximumSpeed)
 {
+    // The content lays itself out (and asks to be scrolled) before this component's layout has given
+    // the viewport its new size: after a new scale the viewport would scroll against the old one.
+    if (mViewport.getBounds() != getLocalBounds())
+        mViewport.setBounds(getLocalBounds());
     const juce::Point<int> view = mViewport.getViewPosition();
     mViewport.autoScroll(inX - view.x, inY - view.y, inBorderThickness, inMaximumSpeed);
 }
