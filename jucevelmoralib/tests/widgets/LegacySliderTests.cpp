@@ -162,7 +162,7 @@ TEST_F(LegacySliders, ACapturedShiftDragLeavesTheValueAlone)
     const Mods shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
     generator.mParams[1].mValue = 0.3f;
     auto slider = Make(R"(<knob image-nb="0" param="1"/>)");
-    slider->SetShiftDragCaptured(true);
+    slider->SetPassShiftClicks(true);
     generator.mWrites.clear();
     Drag(*slider, {0, -100}, shiftLeft);
     EXPECT_TRUE(WritesTo(1).empty());
@@ -170,7 +170,7 @@ TEST_F(LegacySliders, ACapturedShiftDragLeavesTheValueAlone)
     Drag(*slider, {0, -100});
     ASSERT_FALSE(WritesTo(1).empty());
     EXPECT_NEAR(WritesTo(1).back(), 0.7f, 1e-5f);
-    slider->SetShiftDragCaptured(false);
+    slider->SetPassShiftClicks(false);
     generator.mParams[1].mValue = 0.3f;
     generator.mWrites.clear();
     Drag(*slider, {0, -100}, shiftLeft);

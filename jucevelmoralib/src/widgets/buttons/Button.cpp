@@ -342,7 +342,7 @@ bool Button::PassesClickFilter(const juce::MouseEvent& inEvent) const
 
 bool Button::IsClickTaken(const juce::MouseEvent& inEvent) const
 {
-    return (mAltClickCaptured && inEvent.mods.isAltDown()) || (mShiftClickCaptured && inEvent.mods.isShiftDown());
+    return (GetPassAltClicks() && inEvent.mods.isAltDown()) || (GetPassShiftClicks() && inEvent.mods.isShiftDown());
 }
 
 void Button::mouseDown(const juce::MouseEvent& inEvent)

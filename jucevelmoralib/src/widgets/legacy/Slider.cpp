@@ -513,7 +513,7 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     // Shift-drags the developer tools captured go to the base alone, and so does the rest of a
     // gesture whose press an assignment took (the press stored no position to drag from).
-    if (IsInAssignMode() || mPressTakenByAssignment || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
+    if (IsInAssignMode() || mPressTakenByAssignment || (GetPassShiftClicks() && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;

@@ -172,7 +172,6 @@ public:
     TimerReset& GetTimerReset() noexcept { return mTimerReset; }
     void SetUnboundedDrag(bool inOn) noexcept { mUnboundedDrag = inOn; }
     // Set by the developer tools while they own Shift: a Shift-drag then only reaches the base.
-    void SetShiftDragCaptured(bool inOn) noexcept { mShiftDragCaptured = inOn; }
     bool IsUnboundedDrag() const noexcept { return mUnboundedDrag; }
 
     // A sweep over several sliders (the click-and-drag selection) hands the gesture from one to the
@@ -188,8 +187,6 @@ private:
     void SetImage(const std::string& inPath);
 
     static const DeclarativeUI::SlotRow<Slider> kSlots[];
-
-    bool mShiftDragCaptured = false;
 
 protected:
     // Makes the parameter of that index the one the slider reads and writes.

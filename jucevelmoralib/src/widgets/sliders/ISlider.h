@@ -182,7 +182,6 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
     void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
     // Set while the developer tools take Shift-drags (they move the slider instead).
-    void SetShiftDragCaptured(bool inOn) noexcept { mShiftDragCaptured = inOn; }
 
     // The builder's hook once the node and its children are built.
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
@@ -291,7 +290,6 @@ public:
     ISliderTimerHover mHoverTimer{*this};
     float mHoverAmount = 0.0f;
     bool mDragInhibited = false;
-    bool mShiftDragCaptured = false;
     bool mDragging = false;
     int32_t mBuildHeight = 0;
     size_t mParamIdxToPaint = 0;
