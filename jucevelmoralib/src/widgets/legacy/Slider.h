@@ -126,7 +126,7 @@ public:
     // The parameter side.
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     // A negative value (as sent after a MIDI assignment changed) clears the ghost.
-    void OnParamFloatValueChanged(uint32_t inParamId, float inValue) override { SetGhostValue(inParamId, inValue); }
+    void UpdateSecondaryValue(uint32_t inParamId, float inValue) override { SetGhostValue(inParamId, inValue); }
     virtual void UpdateFromParam(uint32_t inParamId);
     virtual void SetGhostValue(uint32_t inParamId, float inValue);
     // -1 (all ones) names the main parameter.

@@ -202,7 +202,7 @@ public:
     virtual void SetGhostValue(float inValue) { mGhostValue = inValue; }
     // The ghost as a parameter controller sends it (a raw hardware controller value, or -1 to clear
     // it after a MIDI assignment changed), whichever bound parameter it comes from.
-    void OnParamFloatValueChanged(uint32_t /*inParamId*/, float inValue) override { SetGhostValue(inValue); }
+    void UpdateSecondaryValue(uint32_t /*inParamId*/, float inValue) override { SetGhostValue(inValue); }
     virtual std::string GetValueText(uint32_t inParamId);
     virtual void OnParamControllerRecreated(size_t inIndex, uint32_t inParamId);
     void GetParameterInfos(std::vector<ParameterInfo>& outInfos) override;
