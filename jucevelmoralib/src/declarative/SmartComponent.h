@@ -78,6 +78,8 @@ public:
     virtual void onSmartComponentVisibilityChanged(SmartComponent*, bool /*inShowing*/) {}
     virtual void onSmartComponentDeleted(SmartComponent*) {}
     virtual void onSmartComponentUserEvent2(SmartComponent*) {}
+    // The build's shared context, handed to an observer the builder attaches to every component.
+    virtual void SetSharedContext(SShared& /*ioShared*/) {}
 
     const std::string& GetListenerName() const noexcept { return mListenerName; }
     const std::unordered_set<SmartComponent*>& GetListenedComponents() const noexcept { return mListenedComponents; }

@@ -133,10 +133,12 @@ void UIBuilder::SetComponentsObserver(ISmartComponentListener* inObserver)
         return;
     DetachObserver(mComponentsObserver, false);
     mComponentsObserver = inObserver;
-    if (mComponentsObserver != nullptr)
-        for (const auto& [name, component] : mShared.GetComponents())
-            if (component != nullptr)
-                component->AddListener(mComponentsObserver);
+    if (mComponentsObserver == nullptr)
+        return;
+    for (const auto& [name, component] : mShared.GetComponents())
+        if (component != nullptr)
+            component->AddListener(mComponentsObserver);
+    mComponentsObserver->SetSharedContext(mShared);
 }
 
 } // namespace Velmora::DeclarativeUI
