@@ -254,8 +254,10 @@ protected:
     bool mDragMoved = false;
     // The press went to a MIDI learn or mapping mode; its release leaves the value alone too.
     bool mPressTakenByAssignment = false;
-    // The ids whose edit gesture a press began; the release (or the destructor) ends exactly these.
-    std::vector<uint32_t> mOpenGestures;
+    // A press began an edit gesture that is not ended yet; the release (or the destructor) ends it on
+    // the parameter it began on, also when the main parameter changed meanwhile.
+    bool mEditGestureOpen = false;
+    uint32_t mEditGestureParamId = kNoParamId;
 
     friend class DoubleSlider;
     friend class HoverableSlider;
