@@ -122,6 +122,8 @@ public:
     // The bitmap of the current look for a state: disabled, hovered, else plain; null when missing.
     virtual juce::Image GetStateImage(bool inState) const;
     void ApplyBorderColours(bool inState);
+    // The text, border and (with an active background) background colours of a toggle state.
+    void ApplyToggleColours(bool inState);
     // The text colour of one toggle state; the colour of the current state is applied again.
     void SetStateTextColour(bool inOn, juce::Colour inColour);
     // The hover look's text colour, applied from the next hover or state change; transparent
