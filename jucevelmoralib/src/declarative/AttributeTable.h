@@ -169,6 +169,23 @@ public:
         { return AttributeValue(parse(inText, inContext, name)); };
     }
 
+    // A row of a record that Record holds as a member: the record's own row, applied through it.
+    template <class Outer>
+    AttributeRow(Outer Record::*inOuter, const AttributeRow<Outer>& inInner)
+        : mName(inInner.GetName()),
+          mType(inInner.GetType()),
+          mDefault(inInner.GetDefault()),
+          mFlags(inInner.GetFlags()),
+          mParser(inInner.GetParser())
+    {
+        mRead = [inOuter, read = inInner.GetReader()](const AttributeReader& inReader, Record& ioRecord,
+                                                      const std::string& inContext)
+        { read(inReader, ioRecord.*inOuter, inContext); };
+        mGet = [inOuter, get = inInner.GetGetter()](const Record& inRecord) { return get(inRecord.*inOuter); };
+        mSet = [inOuter, set = inInner.GetSetter()](Record& ioRecord, const AttributeValue& inValue)
+        { return set(ioRecord.*inOuter, inValue); };
+    }
+
     const std::string& GetName() const noexcept { return mName; }
     AttributeType GetType() const noexcept { return mType; }
     const AttributeValue& GetDefault() const noexcept { return mDefault; }

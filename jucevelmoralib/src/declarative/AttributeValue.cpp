@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -35,7 +38,59 @@ std::string Quoted(const AttributeValue& inValue)
     throw std::out_of_range("Attribute value '" + inValueText + "' doesn't fit in " + inTypeWord + ".");
 }
 
+// The whole text as one number of the type, or the refusal that names what it should have been.
+template <class T>
+T ReadWhole(std::string_view inText, const char* inWhat, int inBase = 10, std::string_view inShown = {})
+{
+    T value{};
+    const char* end = inText.data() + inText.size();
+    std::from_chars_result result{};
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(inText.data(), end, value);
+    else
+        result = std::from_chars(inText.data(), end, value, inBase);
+    if (inText.empty() || result.ec != std::errc() || result.ptr != end)
+        throw std::invalid_argument("std::string attribute '" + std::string(inShown.empty() ? inText : inShown) +
+                                    "' is not " + inWhat + ".");
+    return value;
+}
+
 } // namespace
+
+int32_t AttributeValue::ToInt() const
+{
+    return IsText()
+               ? AttributeValue(ReadWhole<int64_t>(operator std::string_view(), "a whole number")).operator int32_t()
+               :
+               operator int32_t();
+}
+
+uint32_t AttributeValue::ToUnsigned() const
+{
+    return IsText() ? AttributeValue(ReadWhole<uint64_t>(operator std::string_view(), "an unsigned whole number"))
+                          .
+                          operator uint32_t()
+                    :
+                    operator uint32_t();
+}
+
+double AttributeValue::ToDouble() const
+{
+    return IsText() ? ReadWhole<double>(operator std::string_view(), "a number") : operator double();
+}
+
+juce::Colour AttributeValue::ToColour() const
+{
+    if (!IsText())
+        return operator juce::Colour();
+    const std::string_view text = operator std::string_view();
+    std::string_view digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    // Nine digits or more would be more than ARGB.
+    const uint64_t argb = ReadWhole<uint64_t>(digits.size() <= 8 ? digits : std::string_view(), "a colour", 16, text);
+    return juce::Colour(static_cast<uint32_t>(argb));
+}
 
 std::string AttributeValue::Describe() const
 {

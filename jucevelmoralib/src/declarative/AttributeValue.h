@@ -79,6 +79,17 @@ public:
     // double with six decimals, a text as it stands, a colour as eight upper-case hex digits ARGB.
     std::string Describe() const;
 
+    // The explicit conversions the refusals above point to. A text is read whole: a decimal whole
+    // number, a number as std::from_chars reads it, a colour as one to eight hexadecimal digits ARGB
+    // after an optional "0x" (what Describe writes reads back); a text that does not read throws
+    // std::invalid_argument. The read number, or a value of another kind, then converts as the
+    // implicit operators do (a colour is no number). ToString is Describe.
+    std::string ToString() const { return Describe(); }
+    int32_t ToInt() const;
+    uint32_t ToUnsigned() const;
+    double ToDouble() const;
+    juce::Colour ToColour() const;
+
 private:
     explicit AttributeValue(const std::string* inReference) : mValue(inReference) {}
 

@@ -188,8 +188,6 @@ public:
         mDebugWindow;
     // Tells the debug window's observer which view it watches.
     std::function<void(ISmartComponentListener& ioObserver, BaseView* inView)> mSetObserverView;
-    // An Alt-click on a watched button picks it for the debug window; nothing for other components.
-    std::function<void(SmartComponent& ioComponent, bool inCaptured)> mCaptureAltClick;
     // The store front's overlays close; nothing when the component is not the store front.
     std::function<void(SmartComponent& ioComponent)> mCloseStoreOverlays;
     // Shows the about panel; false when the component is not one.

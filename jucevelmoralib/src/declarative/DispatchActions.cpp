@@ -165,7 +165,7 @@ void DataDispatcher::OnParamChanged(uint32_t inParamId)
             ForwardValue();
     }
     else if (mBlockMode && mRebuild)
-        RebuildSource();
+        UpdateViewWhenChildrenChange();
 }
 
 void DataDispatcher::ForwardBlocks()
@@ -225,7 +225,7 @@ void DataDispatcher::ForwardValue()
         SetValueOf(targetId, value, false);
 }
 
-void DataDispatcher::RebuildSource()
+void DataDispatcher::UpdateViewWhenChildrenChange()
 {
     const auto view = GetParamController(mSource).GetDataValue();
     const auto* begin = static_cast<const unsigned char*>(view.mData);

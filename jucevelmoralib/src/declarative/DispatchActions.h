@@ -57,7 +57,7 @@ public:
 private:
     void ForwardBlocks();
     void ForwardValue();
-    void RebuildSource();
+    void UpdateViewWhenChildrenChange();
 
     uint32_t mSource;
     bool mBlockMode;

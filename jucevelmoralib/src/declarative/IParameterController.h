@@ -130,14 +130,9 @@ public:
     // The caller owns the result.
     virtual std::unique_ptr<IParameterController> CreateParameterController(uint32_t inParamId, uint32_t inWord,
                                                                             ISmartComponentListener* inListener) = 0;
-    virtual void SetControllerParamId(IParameterController* ioController, uint32_t inParamId) = 0;
-    virtual void DumpParameterInfos(bool inAll) = 0;
-    // The same two operations as the stand-alone builder's users name them.
-    void ChangeParameterId(IParameterController* ioController, uint32_t inParamId)
-    {
-        SetControllerParamId(ioController, inParamId);
-    }
-    void DumpParameters() { DumpParameterInfos(true); }
+    // Rebinds the controller to another parameter (nothing for null); all ones releases its binding.
+    virtual void RetargetParameterController(IParameterController* ioController, uint32_t inParamId) = 0;
+    virtual void DumpParametersInfos(bool inAll) = 0;
 
     // A controller for a parameter-bound view: it reports the parameter's changes to the view's
     // OnParamChanged. By default, a plain controller.
@@ -145,12 +140,6 @@ public:
                                                                    IViewControlled* /*inView*/)
     {
         return CreateParameterController(inParamId, 0, nullptr);
-    }
-    // Rebinds the controller (nothing for null); all ones releases its binding.
-    virtual void UpdateController(IParameterController* ioController, uint32_t inParamId)
-    {
-        if (ioController != nullptr)
-            SetControllerParamId(ioController, inParamId);
     }
 };
 

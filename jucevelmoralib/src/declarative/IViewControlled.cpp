@@ -206,7 +206,7 @@ void IViewControlled::Rebind(ParamSlot& ioSlot, uint32_t inParamId)
     }
     else if (ioSlot.mController != nullptr)
     {
-        mGenerator->UpdateController(ioSlot.mController.get(), inParamId);
+        mGenerator->RetargetParameterController(ioSlot.mController.get(), inParamId);
     }
     else
     {
@@ -452,7 +452,7 @@ void IViewControlled::InitFromXML(const rapidxml::xml_node<>& inNode, std::strin
             previous = mSlots.front().mParamId;
             for (auto& slot : mSlots)
                 if (mGenerator != nullptr)
-                    mGenerator->UpdateController(slot.mController.get(), kNoParamId);
+                    mGenerator->RetargetParameterController(slot.mController.get(), kNoParamId);
             while (!mSlots.empty())
                 mSlots.pop_back();
             InitParamControllers(inAttribute.mParamIds);

@@ -62,7 +62,7 @@ public:
     virtual void OnParamChanged(uint32_t inParamId) = 0;
     // A bound parameter's float as it arrives, when the widget shows more than the stored value
     // (a raw MIDI controller value, or -1 after a MIDI assignment changed).
-    virtual void OnParamFloatValueChanged(uint32_t /*inParamId*/, float /*inValue*/) {}
+    virtual void UpdateSecondaryValue(uint32_t /*inParamId*/, float /*inValue*/) {}
     virtual void SetAuxiliaryValue(double /*inValue*/) {}
     // The widget's text for a value of one of its parameters; its parameter controllers add the unit.
     virtual std::string GetTextForValue(uint32_t inParamId, float inValue);

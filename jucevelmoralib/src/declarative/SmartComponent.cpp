@@ -159,12 +159,8 @@ SmartComponent::~SmartComponent()
         setLookAndFeel(nullptr);
     mRegisterListener = nullptr;
     // Signals first, then the children while this component is still whole.
-    for (auto& signal : mStringSignals)
-        signal.reset();
-    for (auto& signal : mIntSignals)
-        signal.reset();
-    for (auto& signal : mVoidSignals)
-        signal.reset();
+    for (auto signal = mStandardSignals.rbegin(); signal != mStandardSignals.rend(); ++signal)
+        *signal = std::monostate{};
     ClearChildEntries();
 }
 
@@ -1040,8 +1036,8 @@ void SmartComponent::PaintBackground(juce::Graphics& ioGraphics)
     drawable.GetBackground().Fill(ioGraphics, drawable.CreateShapePath());
 
     const float scale = GetScale();
-    const float marginX = mBgImageMarginX * scale;
-    const float marginY = mBgImageMarginY * scale;
+    const float marginX = mBgImageMargins.x * scale;
+    const float marginY = mBgImageMargins.y * scale;
     const juce::Rectangle<float> destination(2.0f * marginX, 2.0f * marginY, std::max(width - 4.0f * marginX, 0.0f),
                                              std::max(height - 4.0f * marginY, 0.0f));
     PaintBackgroundImage(ioGraphics, drawable, destination);
@@ -1270,19 +1266,41 @@ void SmartComponent::SetContext(JuceVelmoraLib::VelmoraContext* inContext)
 
 // Standard signals.
 
+namespace {
+
+template <class Signature, class Object> boost::signals2::signal<Signature>* StandardSignalOf(const Object& inObject)
+{
+    const auto* owned = std::get_if<std::unique_ptr<boost::signals2::signal<Signature>>>(&inObject);
+    return owned != nullptr ? owned->get() : nullptr;
+}
+
+// The signal object of the slot, made on the first request and kept after that, so that
+// connections already made to it stay valid.
+template <class Signature, class Object> boost::signals2::signal<Signature>* MakeStandardSignal(Object& ioObject)
+{
+    if (auto* existing = StandardSignalOf<Signature>(ioObject))
+        return existing;
+    auto created = std::make_unique<boost::signals2::signal<Signature>>();
+    auto* signal = created.get();
+    ioObject = std::move(created);
+    return signal;
+}
+
+} // namespace
+
 boost::signals2::signal<void()>* SmartComponent::GetVoidSignal(StandardSignal inSignal) const
 {
-    return mVoidSignals[size_t(inSignal)].get();
+    return StandardSignalOf<void()>(mStandardSignals[size_t(inSignal)]);
 }
 
 boost::signals2::signal<void(int)>* SmartComponent::GetIntSignal(StandardSignal inSignal) const
 {
-    return mIntSignals[size_t(inSignal)].get();
+    return StandardSignalOf<void(int)>(mStandardSignals[size_t(inSignal)]);
 }
 
 boost::signals2::signal<void(const std::string&)>* SmartComponent::GetStringSignal(StandardSignal inSignal) const
 {
-    return mStringSignals[size_t(inSignal)].get();
+    return StandardSignalOf<void(const std::string&)>(mStandardSignals[size_t(inSignal)]);
 }
 
 void SmartComponent::Emit(StandardSignal inSignal)
@@ -1310,24 +1328,18 @@ bool SmartComponent::RegisterSignalImpl(const std::string& inName)
         const StandardSignalInfo& info = kStandardSignals[i];
         if (info.mName != inName)
             continue;
-        // An object made earlier is registered again rather than replaced, so that connections
-        // already made to it stay valid.
+        // An object made earlier is registered again rather than replaced.
+        StandardSignalObject& object = mStandardSignals[i];
         switch (info.mType)
         {
         case e_void_void:
-            if (mVoidSignals[i] == nullptr)
-                mVoidSignals[i] = std::make_unique<boost::signals2::signal<void()>>();
-            RegisterSignal(inName, info.mType, mVoidSignals[i].get());
+            RegisterSignal(inName, info.mType, MakeStandardSignal<void()>(object));
             break;
         case e_void_int:
-            if (mIntSignals[i] == nullptr)
-                mIntSignals[i] = std::make_unique<boost::signals2::signal<void(int)>>();
-            RegisterSignal(inName, info.mType, mIntSignals[i].get());
+            RegisterSignal(inName, info.mType, MakeStandardSignal<void(int)>(object));
             break;
         default:
-            if (mStringSignals[i] == nullptr)
-                mStringSignals[i] = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
-            RegisterSignal(inName, info.mType, mStringSignals[i].get());
+            RegisterSignal(inName, info.mType, MakeStandardSignal<void(const std::string&)>(object));
             break;
         }
         return true;

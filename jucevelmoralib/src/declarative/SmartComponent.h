@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -77,6 +78,8 @@ public:
     virtual void onSmartComponentVisibilityChanged(SmartComponent*, bool /*inShowing*/) {}
     virtual void onSmartComponentDeleted(SmartComponent*) {}
     virtual void onSmartComponentUserEvent2(SmartComponent*) {}
+    // The build's shared context, handed to an observer the builder attaches to every component.
+    virtual void SetSharedContext(SShared& /*ioShared*/) {}
 
     const std::string& GetListenerName() const noexcept { return mListenerName; }
     const std::unordered_set<SmartComponent*>& GetListenedComponents() const noexcept { return mListenedComponents; }
@@ -109,6 +112,15 @@ struct ChildEntry
     std::unique_ptr<SmartComponent> mChild;
     Rect mRelative; // fractions of the parent's size
     Rect mUnscaled; // units before the parent's scale
+};
+
+// The margins a flex container leaves around a child; -1 where not given.
+struct FlexMargins
+{
+    int32_t mLeft = -1;
+    int32_t mRight = -1;
+    int32_t mTop = -1;
+    int32_t mBottom = -1;
 };
 
 // How a parent places a child (the child's placement mode).
@@ -413,11 +425,7 @@ public:
     void SetReplacementImage(const juce::Image& inImage) { mReplacementImage = inImage; }
     void SetExcludedRegion(juce::Rectangle<float> inRegion) noexcept { mExcludedRegion = inRegion; }
     void SetPaintingExtension(juce::Rectangle<double> inExtension);
-    void SetBgImageMargins(float inX, float inY) noexcept
-    {
-        mBgImageMarginX = inX;
-        mBgImageMarginY = inY;
-    }
+    void SetBgImageMargins(float inX, float inY) noexcept { mBgImageMargins = {inX, inY}; }
     void SetBgImageCorners(bool inOn) noexcept { mBgImageCorners = inOn; }
     void SetNoise(bool inOn, float inAlpha) noexcept
     {
@@ -457,6 +465,12 @@ public:
     bool IsTooltipOnLeft() const noexcept { return mTooltipOnLeft; }
     int32_t GetTooltipDelayMs() const noexcept { return mTooltipDelayMs; }
     bool IsReactingToMouseWhenDisabled() const noexcept { return mReactToMouseWhenDisabled; }
+    // Set while the developer tools hold the modifier: a button hands a click made with Alt (Shift)
+    // held to the base handling instead of acting on it, and sliders ignore drags made with Shift.
+    void SetPassAltClicks(bool inOn) noexcept { mPassAltClicks = inOn; }
+    void SetPassShiftClicks(bool inOn) noexcept { mPassShiftClicks = inOn; }
+    bool GetPassAltClicks() const noexcept { return mPassAltClicks; }
+    bool GetPassShiftClicks() const noexcept { return mPassShiftClicks; }
     // Ends an unbounded pointer movement and puts the pointer at inScreenPosition, or back where the
     // button went down when inUsePosition is false. Through a replaceable function so that tests
     // record the warp instead of moving the desktop's pointer.
@@ -479,15 +493,14 @@ public:
     struct FlexItem
     {
         int32_t mOrder, mFlex, mMinWidth, mMaxWidth, mMinHeight, mMaxHeight;
-        int32_t mMarginLeft, mMarginRight, mMarginTop, mMarginBottom;
+        FlexMargins mMargins;
         bool mForceScaleResize;
         juce::FlexItem::AlignSelf mAlignSelf;
     };
     FlexItem GetFlexItem() const noexcept
     {
-        return {mFlexOrder,        mFlex,           mMinWidth,        mMaxWidth,      mMinHeight,
-                mMaxHeight,        mFlexMarginLeft, mFlexMarginRight, mFlexMarginTop, mFlexMarginBottom,
-                mForceScaleResize, mAlignSelf};
+        return {mFlexOrder, mFlex,        mMinWidth,         mMaxWidth, mMinHeight,
+                mMaxHeight, mFlexMargins, mForceScaleResize, mAlignSelf};
     }
     const std::string& GetTooltip() const noexcept { return mTooltip; }
     juce::Component* GetTooltipContainer() const noexcept { return mTooltipContainer; }
@@ -656,10 +669,7 @@ private:
     int32_t mMaxWidth = -1;
     int32_t mMinHeight = 0;
     int32_t mMaxHeight = -1;
-    int32_t mFlexMarginLeft = -1;
-    int32_t mFlexMarginRight = -1;
-    int32_t mFlexMarginTop = -1;
-    int32_t mFlexMarginBottom = -1;
+    FlexMargins mFlexMargins;
     bool mForceScaleResize = true;
     juce::Rectangle<float> mExcludedRegion;
     juce::Rectangle<double> mPaintingExtension;
@@ -684,13 +694,14 @@ private:
     bool mAlphaHitTestOff = false;
     float mAlphaHitTestThreshold = 64.0f / 255.0f;
     bool mBgImageCorners = false;
-    float mBgImageMarginX = 0.0f;
-    float mBgImageMarginY = 0.0f;
+    juce::Point<float> mBgImageMargins; // x, y
     bool mClipChildren = false;
     bool mClipInsideBorders = false;
     bool mFitHeightToText = false;
     bool mFitWidthToText = false;
     int32_t mPaddingForFitToText = 0;
+    bool mPassAltClicks = false;
+    bool mPassShiftClicks = false;
     juce::Point<int> mTooltipAnchor{2147483647, 2147483647};
     int32_t mTooltipDelayMs = 350;
     bool mTooltipParamNameOnly = false;
@@ -708,10 +719,11 @@ private:
     std::vector<ChildEntry> mChildEntries;
     int32_t mPlacementMode = kRelative;
     std::string mLastAddedChildName;
-    std::array<std::unique_ptr<boost::signals2::signal<void()>>, size_t(StandardSignal::Count)> mVoidSignals;
-    std::array<std::unique_ptr<boost::signals2::signal<void(int)>>, size_t(StandardSignal::Count)> mIntSignals;
-    std::array<std::unique_ptr<boost::signals2::signal<void(const std::string&)>>, size_t(StandardSignal::Count)>
-        mStringSignals;
+    // One owned signal per standard signal, of that signal's signature; none until first requested.
+    using StandardSignalObject = std::variant<std::monostate, std::unique_ptr<boost::signals2::signal<void()>>,
+                                              std::unique_ptr<boost::signals2::signal<void(int)>>,
+                                              std::unique_ptr<boost::signals2::signal<void(const std::string&)>>>;
+    std::array<StandardSignalObject, size_t(StandardSignal::Count)> mStandardSignals;
     uint64_t mBuildFlags = 0;
     bool mRepaintsOnMouseActivity = false;
     // Input, focus and OpenGL.

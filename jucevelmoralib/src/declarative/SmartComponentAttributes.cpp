@@ -29,6 +29,7 @@ const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
         { return std::string(inLabel) + ": align-self '" + std::string(inText) + "' doesn't exist."; }};
     // The layout reads them when it runs: a change needs no repaint.
     constexpr Rows kPlain = Rows::NoRepaint;
+    using Margin = JuceVelmoraLib::AttributeRow<FlexMargins>;
     static const Table table{
         {"flex-order", &Self::mFlexOrder, AttributeParse::Number, 0, kPlain},
         {"flex", &Self::mFlex, AttributeParse::Number, -1, kPlain},
@@ -36,10 +37,10 @@ const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
         {"max-width", &Self::mMaxWidth, AttributeParse::Number, -1, kPlain},
         {"min-height", &Self::mMinHeight, AttributeParse::Number, 0, kPlain},
         {"max-height", &Self::mMaxHeight, AttributeParse::Number, -1, kPlain},
-        {"flex-margin-left", &Self::mFlexMarginLeft, AttributeParse::Number, 0, kPlain},
-        {"flex-margin-right", &Self::mFlexMarginRight, AttributeParse::Number, 0, kPlain},
-        {"flex-margin-top", &Self::mFlexMarginTop, AttributeParse::Number, 0, kPlain},
-        {"flex-margin-bottom", &Self::mFlexMarginBottom, AttributeParse::Number, 0, kPlain},
+        {&Self::mFlexMargins, Margin{"flex-margin-left", &FlexMargins::mLeft, AttributeParse::Number, 0, kPlain}},
+        {&Self::mFlexMargins, Margin{"flex-margin-right", &FlexMargins::mRight, AttributeParse::Number, 0, kPlain}},
+        {&Self::mFlexMargins, Margin{"flex-margin-top", &FlexMargins::mTop, AttributeParse::Number, 0, kPlain}},
+        {&Self::mFlexMargins, Margin{"flex-margin-bottom", &FlexMargins::mBottom, AttributeParse::Number, 0, kPlain}},
         {"force-scale-resize", &Self::mForceScaleResize, AttributeParse::Flag, true, kPlain},
         {"align-self", &Self::mAlignSelf, alignSelf, Align::autoAlign, kPlain},
     };
@@ -115,8 +116,10 @@ JuceVelmoraLib::AttributesMap SmartComponentAttributes::Build()
         +[](Self& ioSelf, int inHeight) { ioSelf.SetHeight(inHeight); });
 
     map.DefImage("bg-image").DefImage("bg-image-hover").DefImage("disable-bg-image");
-    map.DefReadWrite("bg-image-margin-x", &Self::mBgImageMarginX, 0.0f)
-        .DefReadWrite("bg-image-margin-y", &Self::mBgImageMarginY, 0.0f);
+    static const JuceVelmoraLib::AttributeTable<juce::Point<float>> bgImageMargins{
+        {"bg-image-margin-x", &juce::Point<float>::x, AttributeParse::Number, 0.0f, Rows::MapOnly},
+        {"bg-image-margin-y", &juce::Point<float>::y, AttributeParse::Number, 0.0f, Rows::MapOnly}};
+    bgImageMargins.EnterInto(map, &Self::mBgImageMargins);
     LooksTable().EnterInto(map);
     FlexItemTable().EnterInto(map);
 

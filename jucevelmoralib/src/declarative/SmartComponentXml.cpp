@@ -361,9 +361,9 @@ void SmartComponentXml::ReadLooksAndFlags()
         Fail("Can't find background image hover " + ValueOf(hoverImage) + " for component " + mName);
     SmartComponentAttributes::LooksTable().Read(Reader(), c);
     if (const float marginX = Float("bg-image-margin-x", 0.0f); marginX < mWidth)
-        c.mBgImageMarginX = marginX;
+        c.mBgImageMargins.x = marginX;
     if (const float marginY = Float("bg-image-margin-y", 0.0f); marginY < mHeight)
-        c.mBgImageMarginY = marginY;
+        c.mBgImageMargins.y = marginY;
 
     const auto colour = [&](std::string_view inName) -> std::optional<juce::Colour>
     {

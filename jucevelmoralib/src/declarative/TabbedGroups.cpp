@@ -747,7 +747,7 @@ void ResizableTabbedGroupBase::SetBaseComponent(SmartComponent* inComponent, int
     inComponent->AddListener(&mListener);
 }
 
-void ResizableTabbedGroupBase::LoadBase(const XmlNode& inNode, SShared& ioShared)
+void ResizableTabbedGroupBase::ReadResizeAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     const auto& constants = ioShared.GetDoubleConstants();
     const auto integer = [&](const char* inName, int32_t inDefault)
@@ -830,7 +830,7 @@ std::unique_ptr<ResizableTabbedGroup> ResizableTabbedGroup::Create(const XmlNode
 {
     auto group = std::make_unique<ResizableTabbedGroup>(inTitle);
     group->LoadAttributes(inNode, inTitle, ioShared);
-    group->LoadBase(inNode, ioShared);
+    group->ReadResizeAttributes(inNode, ioShared);
     return group;
 }
 
@@ -876,7 +876,7 @@ std::unique_ptr<ResizableTabbedGroupControlled> ResizableTabbedGroupControlled::
                                                                                        SShared& ioShared)
 {
     auto group = MakeControlled<ResizableTabbedGroupControlled>(inNode, inTitle, ioShared);
-    group->LoadBase(inNode, ioShared);
+    group->ReadResizeAttributes(inNode, ioShared);
     return group;
 }
 

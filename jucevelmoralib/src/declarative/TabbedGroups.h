@@ -193,7 +193,7 @@ public:
     virtual void SetBaseComponent(SmartComponent* inComponent, int32_t inWidth, int32_t inHeight);
 
     // "base-component", "base-w", "base-h", "resize-flags"; an unknown component leaves none.
-    void LoadBase(const rapidxml::xml_node<>& inNode, SShared& ioShared);
+    void ReadResizeAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared);
     void ResizeTo(SmartComponent* inPage);
     SmartComponent* GetBaseComponent() const noexcept { return mBase; }
     SmartComponent* GetCurrentPage() const noexcept { return mCurrentPage; }

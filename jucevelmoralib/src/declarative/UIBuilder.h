@@ -102,7 +102,7 @@ public:
     UIBuilder(const UIBuilder&) = delete;
     UIBuilder& operator=(const UIBuilder&) = delete;
 
-    void DumpParameterInfos(bool /*inAll*/) override {}
+    void DumpParametersInfos(bool /*inAll*/) override {}
 
     JuceVelmoraLib::IPresetManager& GetPresetManager() const noexcept { return mPresetManager; }
     JuceVelmoraLib::IMidiAssignmentManager& GetMidiAssignmentManager() const noexcept { return mMidiManager; }

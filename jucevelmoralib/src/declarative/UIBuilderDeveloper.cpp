@@ -84,14 +84,13 @@ void UIBuilder::CloseDebugWindow()
 
 void UIBuilder::DetachObserver(ISmartComponentListener*& ioObserver, bool inDebug)
 {
-    const auto& captureAltClick = GetParts().mCaptureAltClick;
     if (ioObserver != nullptr)
         for (const auto& [name, component] : mShared.GetComponents())
             if (component != nullptr)
             {
                 component->RemoveListener(ioObserver);
-                if (inDebug && captureAltClick)
-                    captureAltClick(*component, false);
+                if (inDebug)
+                    component->SetPassAltClicks(false);
             }
     if (inDebug)
         mDebugObserved.clear();
@@ -108,15 +107,13 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
         return;
     if (const auto& setView = GetParts().mSetObserverView)
         setView(*mDebugObserver, mBaseView);
-    const auto& captureAltClick = GetParts().mCaptureAltClick;
     for (const auto& [name, component] : mShared.GetComponents())
         if (component != nullptr)
         {
             component->AddListener(mDebugObserver);
             mDebugObserved.insert(component);
             // An Alt-click on a watched button picks it for the debug window instead of toggling it.
-            if (captureAltClick)
-                captureAltClick(*component, true);
+            component->SetPassAltClicks(true);
         }
 }
 
@@ -136,10 +133,12 @@ void UIBuilder::SetComponentsObserver(ISmartComponentListener* inObserver)
         return;
     DetachObserver(mComponentsObserver, false);
     mComponentsObserver = inObserver;
-    if (mComponentsObserver != nullptr)
-        for (const auto& [name, component] : mShared.GetComponents())
-            if (component != nullptr)
-                component->AddListener(mComponentsObserver);
+    if (mComponentsObserver == nullptr)
+        return;
+    for (const auto& [name, component] : mShared.GetComponents())
+        if (component != nullptr)
+            component->AddListener(mComponentsObserver);
+    mComponentsObserver->SetSharedContext(mShared);
 }
 
 } // namespace Velmora::DeclarativeUI

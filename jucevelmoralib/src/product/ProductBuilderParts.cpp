@@ -578,11 +578,6 @@ void AddDeveloperTools(BuilderParts& ioParts)
         if (auto* controller = dynamic_cast<JuceVelmoraLib::Debug::DebugController*>(&ioObserver))
             controller->SetBaseView(inView);
     };
-    ioParts.mCaptureAltClick = [](SmartComponent& ioComponent, bool inCaptured)
-    {
-        if (auto* button = dynamic_cast<JuceVelmoraLib::Button*>(&ioComponent))
-            button->SetAltClickCaptured(inCaptured);
-    };
     ioParts.mCloseStoreOverlays = [](SmartComponent& ioComponent)
     {
         if (auto* store = dynamic_cast<JuceVelmoraLib::Lumaket*>(&ioComponent))

@@ -368,7 +368,7 @@ size_t DynaList::RowIndexOf(const SmartComponent* inComponent) const
     return static_cast<size_t>(std::find(mRows.begin(), mRows.end(), inComponent) - mRows.begin());
 }
 
-void DynaList::onSmartComponentResized(SmartComponent* inChild)
+void DynaList::OnChildResized(SmartComponent* inChild)
 {
     const size_t index = RowIndexOf(inChild);
     if (mLayingOutItems || IsLayingOut() || index == mRows.size())

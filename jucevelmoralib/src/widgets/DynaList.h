@@ -51,7 +51,9 @@ public:
     // Finds and hides the template, then makes the first rows.
     void InitAfterBuild() override;
     void LayoutChildren() override;
-    void onSmartComponentResized(SmartComponent* inChild) override;
+    // A row resized from outside lays the rows out again from it; the listener callback of a resize.
+    void OnChildResized(SmartComponent* inChild);
+    void onSmartComponentResized(SmartComponent* inChild) override { OnChildResized(inChild); }
     // A row shown or hidden lays the rows out again in the list's own display (a grid too).
     void onSmartComponentVisibilityChanged(SmartComponent* inChild, bool inShowing) override;
 

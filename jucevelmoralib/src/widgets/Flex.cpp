@@ -342,8 +342,8 @@ void Flex::PerformLayout()
         item.maxHeight = scaled(props.mMaxHeight);
         // -1 is a margin nobody assigned (the value of children made in code): none.
         const auto margin = [&scaled](int32_t inValue) { return inValue == -1 ? 0.0f : scaled(inValue); };
-        item.margin = juce::FlexItem::Margin(margin(props.mMarginTop), margin(props.mMarginRight),
-                                             margin(props.mMarginBottom), margin(props.mMarginLeft));
+        item.margin = juce::FlexItem::Margin(margin(props.mMargins.mTop), margin(props.mMargins.mRight),
+                                             margin(props.mMargins.mBottom), margin(props.mMargins.mLeft));
         mFlexBox.items.add(item);
     }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
@@ -370,7 +370,7 @@ void Flex::PerformLayout()
                     if (child == nullptr || (!mIgnoreVisibleState && !child->isVisible()))
                         continue;
                     const FlexItem props = child->GetFlexItem();
-                    const int32_t margin = mAdaptHeight ? props.mMarginBottom : props.mMarginRight;
+                    const int32_t margin = mAdaptHeight ? props.mMargins.mBottom : props.mMargins.mRight;
                     largest = std::max(largest, (mAdaptHeight ? child->getBottom() : child->getRight()) +
                                                     (margin == -1 ? 0 : margin));
                 }

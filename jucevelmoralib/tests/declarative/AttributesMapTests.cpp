@@ -218,6 +218,76 @@ TEST(AttributeValue, ConversionsByKindAndTarget)
         EXPECT_EQ(c.mConvert(c.mValue), c.mExpected) << c.mValue.Describe();
 }
 
+// The conversions the refusals name read a text whole; other kinds convert as the implicit ones.
+TEST(AttributeValue, ExplicitConversionsReadTextsWhole)
+{
+    const auto outcome = [](const auto& inConvert) -> Outcome
+    {
+        try
+        {
+            return {Show(inConvert())};
+        }
+        catch (const std::invalid_argument& error)
+        {
+            return {std::string("invalid_argument: ") + error.what()};
+        }
+        catch (const std::out_of_range& error)
+        {
+            return {std::string("out_of_range: ") + error.what()};
+        }
+    };
+    struct Case
+    {
+        AttributeValue mValue;
+        Outcome mInt, mUnsigned, mDouble, mColour;
+    };
+    const Outcome notWhole = Invalid("std::string attribute '1.5' is not a whole number.");
+    const Case cases[] = {
+        {"12", Value("12"), Value("12"), Value(Show(12.0)), Value("00000012")},
+        {"-3", Value("-3"), Invalid("std::string attribute '-3' is not an unsigned whole number."), Value(Show(-3.0)),
+         Invalid("std::string attribute '-3' is not a colour.")},
+        {"1.5", notWhole, Invalid("std::string attribute '1.5' is not an unsigned whole number."), Value(Show(1.5)),
+         Invalid("std::string attribute '1.5' is not a colour.")},
+        // A colour reads back what Describe writes, with or without "0x"; nine digits are too many.
+        {"0xFF00FF00", Invalid("std::string attribute '0xFF00FF00' is not a whole number."),
+         Invalid("std::string attribute '0xFF00FF00' is not an unsigned whole number."),
+         Invalid("std::string attribute '0xFF00FF00' is not a number."), Value("FF00FF00")},
+        {"FF00FF00", Invalid("std::string attribute 'FF00FF00' is not a whole number."),
+         Invalid("std::string attribute 'FF00FF00' is not an unsigned whole number."),
+         Invalid("std::string attribute 'FF00FF00' is not a number."), Value("FF00FF00")},
+        {"1FF00FF00", Invalid("std::string attribute '1FF00FF00' is not a whole number."),
+         Invalid("std::string attribute '1FF00FF00' is not an unsigned whole number."),
+         Invalid("std::string attribute '1FF00FF00' is not a number."),
+         Invalid("std::string attribute '1FF00FF00' is not a colour.")},
+        // Read numbers keep the ranges of the implicit conversions; blanks are not read.
+        {"4294967296", Range("Attribute value '4294967296' doesn't fit in an int."),
+         Range("Attribute value '4294967296' doesn't fit in an unsigned."), Value(Show(4294967296.0)),
+         Invalid("std::string attribute '4294967296' is not a colour.")},
+        {" 7", Invalid("std::string attribute ' 7' is not a whole number."),
+         Invalid("std::string attribute ' 7' is not an unsigned whole number."),
+         Invalid("std::string attribute ' 7' is not a number."),
+         Invalid("std::string attribute ' 7' is not a colour.")},
+        // Values of other kinds: the implicit conversions, a colour never a number.
+        {2.75, Value("2"), Value("2"), Value(Show(2.75)),
+         Invalid("Number attribute '2.750000' can't convert to juce::Colour.")},
+        {juce::Colour(0xFFFF0000u), Invalid("Colour attribute 'FFFF0000' can't convert to int"),
+         Invalid("Colour attribute 'FFFF0000' can't convert to int"),
+         Invalid("Colour attribute 'FFFF0000' can't convert to double"), Value("FFFF0000")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mValue.Describe());
+        EXPECT_EQ(outcome([&] { return c.mValue.ToInt(); }), c.mInt);
+        EXPECT_EQ(outcome([&] { return c.mValue.ToUnsigned(); }), c.mUnsigned);
+        EXPECT_EQ(outcome([&] { return c.mValue.ToDouble(); }), c.mDouble);
+        EXPECT_EQ(outcome([&] { return c.mValue.ToColour(); }), c.mColour);
+    }
+    // Every kind has a text, and a colour's text reads back as the colour.
+    EXPECT_EQ(AttributeValue(int64_t{-7}).ToString(), "-7");
+    EXPECT_EQ(AttributeValue(AttributeValue(juce::Colour(0x80102030u)).ToString()).ToColour(),
+              juce::Colour(0x80102030u));
+}
+
 TEST(AttributeValue, KindsFollowTheSourceType)
 {
     enum class Signed : int8_t

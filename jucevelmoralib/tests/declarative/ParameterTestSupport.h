@@ -122,12 +122,14 @@ public:
         ++mCreated;
         return std::make_unique<FakeParameterController>(inParamId, *this);
     }
-    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override
+    void RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override
     {
+        if (ioController == nullptr)
+            return;
         static_cast<FakeParameterController*>(ioController)->SetId(inParamId);
         mRebinds.push_back(inParamId);
     }
-    void DumpParameterInfos(bool) override {}
+    void DumpParametersInfos(bool) override {}
 
     std::map<uint32_t, FakeParameter> mParams;
     std::vector<std::string> mWrites;
@@ -215,9 +217,9 @@ public:
     {
         return generator.CreateParameterController(inId, inWord, inListener);
     }
-    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inId) override
+    void RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inId) override
     {
-        generator.SetControllerParamId(ioController, inId);
+        generator.RetargetParameterController(ioController, inId);
     }
 
     Generator generator;

@@ -162,7 +162,7 @@ TEST_F(LegacySliders, ACapturedShiftDragLeavesTheValueAlone)
     const Mods shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
     generator.mParams[1].mValue = 0.3f;
     auto slider = Make(R"(<knob image-nb="0" param="1"/>)");
-    slider->SetShiftDragCaptured(true);
+    slider->SetPassShiftClicks(true);
     generator.mWrites.clear();
     Drag(*slider, {0, -100}, shiftLeft);
     EXPECT_TRUE(WritesTo(1).empty());
@@ -170,7 +170,7 @@ TEST_F(LegacySliders, ACapturedShiftDragLeavesTheValueAlone)
     Drag(*slider, {0, -100});
     ASSERT_FALSE(WritesTo(1).empty());
     EXPECT_NEAR(WritesTo(1).back(), 0.7f, 1e-5f);
-    slider->SetShiftDragCaptured(false);
+    slider->SetPassShiftClicks(false);
     generator.mParams[1].mValue = 0.3f;
     generator.mWrites.clear();
     Drag(*slider, {0, -100}, shiftLeft);
@@ -423,7 +423,7 @@ TEST_F(LegacySliders, FramesFollowTheValueAndTheGhost)
     generator.mParams[1].mValue = 1.0f;
     slider->UpdateFromParam(1);
     EXPECT_EQ(slider->GetCurrentFrame(), 64);
-    slider->OnParamFloatValueChanged(1, 0.25f);
+    slider->UpdateSecondaryValue(1, 0.25f);
     EXPECT_EQ(slider->GetGhostFrame(), 17);
 }
 
@@ -485,12 +485,12 @@ TEST_F(LegacySliders, AValueChangeRepaintsWhatDrawsTheValue)
                           Case{R"(<fader style="kVerticalBar" image-nb="1" param="1" show-ghost="1"/>)", true}})
     {
         auto slider = Make(c.mXml);
-        slider->OnParamFloatValueChanged(1, 0.5f);
+        slider->UpdateSecondaryValue(1, 0.5f);
         int repaints = 0;
         slider->setVisible(true);
         slider->setCachedComponentImage(new RepaintCount(repaints));
         repaints = 0;
-        slider->OnParamFloatValueChanged(1, 0.51f);
+        slider->UpdateSecondaryValue(1, 0.51f);
         EXPECT_EQ(repaints > 0, c.mRepaints) << c.mXml;
         slider->setCachedComponentImage(nullptr);
     }

@@ -142,9 +142,9 @@ TEST_F(SliderPaintInterplay, OnlyTheGhostTagsRepaintOnANewGhostValue)
         slider->SetGhostValue(0.0f);
         EXPECT_EQ(slider->mGhostValue, 0.0f) << type;
         IViewControlled& controlled = *slider;
-        controlled.OnParamFloatValueChanged(slider->GetMainParamId() + 1, 0.4f);
+        controlled.UpdateSecondaryValue(slider->GetMainParamId() + 1, 0.4f);
         EXPECT_EQ(slider->mGhostValue, 0.4f) << type;
-        controlled.OnParamFloatValueChanged(slider->GetMainParamId(), -1.0f);
+        controlled.UpdateSecondaryValue(slider->GetMainParamId(), -1.0f);
         EXPECT_EQ(slider->mGhostValue, -1.0f) << type;
         EXPECT_EQ(count, repaints) << type;
         slider->setCachedComponentImage(nullptr);

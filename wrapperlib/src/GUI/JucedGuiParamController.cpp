@@ -368,7 +368,7 @@ void JucedGuiParamController::ForwardFloat(ParamId inId, const ParamValue& inVal
 {
     if (mWidget != nullptr)
         if (const std::optional<float> value = inValue.TryGetFloat())
-            mWidget->OnParamFloatValueChanged(inId, *value);
+            mWidget->UpdateSecondaryValue(inId, *value);
 }
 
 void JucedGuiParamController::SpreadOverActiveParams(const ParamValue& inValue)
@@ -418,7 +418,7 @@ void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValu
         if (mMidiState->IsMidiAssignable())
             mMidiState->SetAssignedCc(fields[1], fields[2]);
         if (mWidget != nullptr)
-            mWidget->OnParamFloatValueChanged(mParamId, -1.0f);
+            mWidget->UpdateSecondaryValue(mParamId, -1.0f);
     }
     else if (instrumentId(ReservedInternal::kMacroAssignedParamIdChanged) == inId)
     {

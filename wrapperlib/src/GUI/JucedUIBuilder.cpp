@@ -65,7 +65,7 @@ std::unique_ptr<DeclarativeUI::IParameterController> JucedUIBuilder::CreateContr
     return MakeController(inParamId, 0, inView);
 }
 
-void JucedUIBuilder::SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId)
+void JucedUIBuilder::RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inParamId)
 {
     auto* controller = dynamic_cast<JucedGuiParamController*>(ioController);
     if (controller == nullptr)
@@ -135,7 +135,7 @@ std::string JucedUIBuilder::ParameterInfosPath()
     return DeveloperOutputFolder() + "/param.txt";
 }
 
-void JucedUIBuilder::DumpParameterInfos(bool inAll)
+void JucedUIBuilder::DumpParametersInfos(bool inAll)
 {
     const std::string path = ParameterInfosPath();
     std::ofstream file(path, std::ios::out | std::ios::trunc);

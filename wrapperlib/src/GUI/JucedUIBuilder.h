@@ -35,12 +35,12 @@ public:
         uint32_t inParamId, DeclarativeUI::SmartComponent* inComponent,
         DeclarativeUI::IViewControlled* inView) override;
     // Rebinds the controller; the registration moves only when the identifier changes.
-    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
+    void RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
     // Writes one line per parameter ("Param: <name> - Id:<id> - Val: <value>", then its items) to
     // "param.txt" on the desktop, or in the per-user program-data folder without a desktop; without
     // inAll the MIDI CC helpers are left out.
-    void DumpParameterInfos(bool inAll) override;
-    // The path DumpParameterInfos writes to.
+    void DumpParametersInfos(bool inAll) override;
+    // The path DumpParametersInfos writes to.
     static std::string ParameterInfosPath();
     // Where developer outputs go: the desktop, or the per-user program-data folder without one; no
     // trailing "/".

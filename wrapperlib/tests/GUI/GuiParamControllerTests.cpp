@@ -94,10 +94,7 @@ public:
     {
     }
     void OnParamChanged(uint32_t inParamId) override { mChanged.push_back(inParamId); }
-    void OnParamFloatValueChanged(uint32_t inParamId, float inValue) override
-    {
-        mFloats.emplace_back(inParamId, inValue);
-    }
+    void UpdateSecondaryValue(uint32_t inParamId, float inValue) override { mFloats.emplace_back(inParamId, inValue); }
     std::string GetTextForValue(uint32_t /*inParamId*/, float inValue) override
     {
         return MappingTools::FormatValueWithPrecision(inValue, 2);
@@ -503,8 +500,11 @@ public:
     {
         return std::make_unique<JucedGuiParamController>(mController, inParamId, 5, inView, nullptr, &mManager);
     }
-    void SetControllerParamId(DeclarativeUI::IParameterController* /*ioController*/, uint32_t /*inParamId*/) override {}
-    void DumpParameterInfos(bool /*inAll*/) override {}
+    void RetargetParameterController(DeclarativeUI::IParameterController* /*ioController*/,
+                                     uint32_t /*inParamId*/) override
+    {
+    }
+    void DumpParametersInfos(bool /*inAll*/) override {}
 
 private:
     BaseController& mController;

@@ -200,17 +200,17 @@ TEST_F(ControllerUIBuilder, ControllersAreMadeAndRebound)
         return entry != nullptr && entry->Contains(controller);
     };
     const size_t registrations = controller->GetRegistrationCount();
-    builder->SetControllerParamId(controller, 0);
+    builder->RetargetParameterController(controller, 0);
     EXPECT_EQ(controller->GetRegistrationCount(), registrations);
     EXPECT_TRUE(registered(0));
 
-    builder->SetControllerParamId(controller, 2);
+    builder->RetargetParameterController(controller, 2);
     EXPECT_EQ(controller->GetName(), "Mode");
     EXPECT_EQ(controller->GetRegisteredParamId(), 2u);
     EXPECT_FALSE(registered(0));
     EXPECT_TRUE(registered(2));
     EXPECT_EQ(controller->GetValueText(), "0");
-    builder->SetControllerParamId(nullptr, 2);
+    builder->RetargetParameterController(nullptr, 2);
 }
 
 TEST_F(ControllerUIBuilder, AHardwareControllersRawValueBecomesTheGhostOfAGhostSlider)
@@ -277,13 +277,13 @@ TEST_F(ControllerUIBuilder, ListingGoesToTheDesktopOrTheProgramDataFolder)
         text << file.rdbuf();
         return text.str();
     };
-    builder->DumpParameterInfos(false);
+    builder->DumpParametersInfos(false);
     EXPECT_EQ(read(), "Param: Cutoff               - Id:1000000 - Val: 0.5   \n"
                       "Param: Mode                 - Id:1000002 - Val: 0.25  \n"
                       " ---- 0\n"
                       " ---- 1\n"
                       "Param: Hidden               - Id:2148483648 - Val: 0.125 \n");
-    builder->DumpParameterInfos(true);
+    builder->DumpParametersInfos(true);
     EXPECT_THAT(read(), testing::HasSubstr("Param: MIDI CC helper 1     - Id:1000001 - Val: 0     \n"));
 }
 

@@ -50,7 +50,7 @@ std::unique_ptr<DeclarativeUI::IParameterController> BasicUIBuilder::CreateContr
     return std::make_unique<BasicParameterController>(inParamId, inView);
 }
 
-void BasicUIBuilder::SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId)
+void BasicUIBuilder::RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inParamId)
 {
     if (auto* controller = dynamic_cast<BasicParameterController*>(ioController))
         controller->Retarget(inParamId);
@@ -65,7 +65,7 @@ std::string BasicUIBuilder::ParameterLine(uint32_t inId)
     return line.str();
 }
 
-void BasicUIBuilder::DumpParameterInfos(bool)
+void BasicUIBuilder::DumpParametersInfos(bool)
 {
     const size_t count = BasicParametersDescriptors::GetInstance().GetEntries().size();
     for (uint32_t id = 0; id < count; ++id)

@@ -20,9 +20,9 @@ public:
     std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
         uint32_t inParamId, DeclarativeUI::SmartComponent* inComponent,
         DeclarativeUI::IViewControlled* inView) override;
-    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
+    void RetargetParameterController(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
     // One "gui" notice line per identifier below the number of entries.
-    void DumpParameterInfos(bool inAll) override;
+    void DumpParametersInfos(bool inAll) override;
     // The identifier of the first entry named so; the empty name is the default entry's 0. An unknown
     // name logs and throws "Param not found: <name>".
     uint32_t ResolveParamId(std::string_view inWidgetName, std::string_view inParam, bool& ioInternal) override;

@@ -60,7 +60,7 @@ void SearchResultComponent::mouseDown(const juce::MouseEvent& /*inEvent*/)
 
 std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessibilityHandler()
 {
-    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::button);
+    return std::make_unique<SearchResultComponentAH>(*this);
 }
 
 // ---- The dialog ----

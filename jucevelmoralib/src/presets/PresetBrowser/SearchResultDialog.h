@@ -41,6 +41,16 @@ public:
     void mouseDown(const juce::MouseEvent& inEvent) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    // A tile is pressed as a button.
+    class SearchResultComponentAH : public SmartComponentAH
+    {
+    public:
+        explicit SearchResultComponentAH(SearchResultComponent& inTile)
+            : SmartComponentAH(inTile, juce::AccessibilityRole::button)
+        {
+        }
+    };
+
     const SearchSuggestion& GetSuggestion() const noexcept { return mSuggestion; }
     int GetIndex() const noexcept { return mIndex; }
     void SetIndex(int inIndex) noexcept { mIndex = inIndex; }

@@ -5,8 +5,6 @@
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
-#include "jucevelmoralib/src/widgets/legacy/Slider.h"
-#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
@@ -33,17 +31,6 @@ void ApplyToolBackground(Button& ioButton)
     ioButton.GetBackground().SetColour(ioButton.IsToggled() ? juce::Colour(DebugController::kToggledColour)
                                                             : ToolColour("popupmenu-bg"));
     ioButton.repaint();
-}
-
-// Shift belongs to the mover while a widget is selected: buttons then ignore Shift-clicks, sliders Shift-drags.
-void SetShiftCaptured(SmartComponent& ioComponent, bool inOn)
-{
-    if (auto* button = dynamic_cast<Button*>(&ioComponent))
-        button->SetShiftClickCaptured(inOn);
-    else if (auto* slider = dynamic_cast<DeclarativeUI::ISlider*>(&ioComponent))
-        slider->SetShiftDragCaptured(inOn);
-    else if (auto* legacy = dynamic_cast<Slider*>(&ioComponent))
-        legacy->SetShiftDragCaptured(inOn);
 }
 
 float ScaledFont(const SmartComponent& inComponent, float inHeight)
@@ -212,7 +199,7 @@ void DebugController::onSmartComponentClicked(SmartComponent* inComponent, const
     ClearSelection();
     mSelected = inComponent;
     SelectionAccess::Set(*inComponent, true);
-    SetShiftCaptured(*inComponent, true);
+    inComponent->SetPassShiftClicks(true); // Shift belongs to the mover while a widget is selected
     inComponent->repaint();
     setWantsKeyboardFocus(true);
     if (isShowing())
@@ -241,7 +228,7 @@ void DebugController::ClearSelection()
     if (mSelected == nullptr)
         return;
     SelectionAccess::Set(*mSelected, false);
-    SetShiftCaptured(*mSelected, false);
+    mSelected->SetPassShiftClicks(false);
     mSelected->repaint();
     Detach(*mParamEditor);
     Detach(*mMover);

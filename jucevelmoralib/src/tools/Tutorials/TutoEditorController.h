@@ -101,6 +101,8 @@ public:
     // The edited GUI, whose named components the signal rows resolve.
     // The GUI the editor works on and its landmarks; nullptr forgets them.
     void SetShared(DeclarativeUI::SShared* inShared);
+    // The builder attaching the editor to the GUI hands it the GUI's context.
+    void SetSharedContext(DeclarativeUI::SShared& ioShared) override { SetShared(&ioShared); }
     // The GUI's landmarks for zone parents: its root, "Toolbar_Container", "Main Viewport" and
     // "Toolbar_bottom_BG" (each none when absent).
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared);

@@ -128,6 +128,13 @@ const AttributeTable<Settings>& SettingsTable()
 
 } // namespace
 
+void MiniPresetManager::CreateImpl(const XmlNode& inNode, const std::string& inTitle, SShared& ioShared,
+                                   std::vector<MiniPresetParam>& outParams)
+{
+    Reader reader{ioShared, inTitle, outParams, {}};
+    reader.Walk(inNode);
+}
+
 std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNode, const std::string& inTitle,
                                                              IPresetManager& ioPresetManager, SShared& ioShared)
 {
@@ -135,8 +142,7 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNo
     Settings settings;
     settings.mLoadParamId = ResolveOptional(ioShared, attributes, "load", inTitle);
     settings.mPresetLoadingParamId = ResolveOptional(ioShared, attributes, "preset-loading", inTitle);
-    Reader reader{ioShared, inTitle, settings.mParams, {}};
-    reader.Walk(inNode);
+    CreateImpl(inNode, inTitle, ioShared, settings.mParams);
 
     std::vector<uint32_t> ids;
     for (const uint32_t id : {settings.mLoadParamId, settings.mPresetLoadingParamId})
@@ -263,6 +269,8 @@ MiniPresetManager::Result MiniPresetManager::ApplyRoot(const XmlNode& inRoot)
 {
     for (const auto& param : mSettings.mParams)
     {
+        if (!mSettings.mResetResettable)
+            break;
         if (GetParamIdxFromId(param.paramId) < 0)
             continue;
         auto& controller = GetParamController(param.paramId);

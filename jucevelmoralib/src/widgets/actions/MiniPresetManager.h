@@ -68,6 +68,8 @@ public:
         bool mDontReload = false;
         bool mUndoRedoTransaction = false;
         bool mReversedUndo = true;
+        // Resettable parameters go back to their defaults before a file is applied; always on.
+        bool mResetResettable = true;
         DeclarativeUI::SmartComponent* mRootComponent = nullptr;
     };
 
@@ -95,6 +97,9 @@ public:
     void SetUserDataFolder(std::string inFolder) { mSettings.mUserDataFolder = std::move(inFolder); }
 
 private:
+    // The node's "condition" and "param" children, each param with the conditions in force.
+    static void CreateImpl(const rapidxml::xml_node<>& inNode, const std::string& inTitle,
+                           DeclarativeUI::SShared& ioShared, std::vector<MiniPresetParam>& outParams);
     Result ApplyRoot(const rapidxml::xml_node<>& inRoot);
     void SetLoading(float inValue);
     bool IsInsideUserData(const std::string& inPath) const;

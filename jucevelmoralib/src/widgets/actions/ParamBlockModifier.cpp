@@ -75,35 +75,7 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
             addPattern(xml_tools::ValueOf(
                 XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle, VELMORA_LOCATION, __LINE__)));
         else if (tag == "copy_ignore" || tag == "swap_ignore")
-        {
-            const std::string target =
-                ioShared.UsesDollarBraceSyntax()
-                    ? SubstituteVariables(
-                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle,
-                                                                        VELMORA_LOCATION, __LINE__)),
-                          ioShared.GetStringConstants())
-                    : std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr,
-                                                                                inTitle, VELMORA_LOCATION, __LINE__)));
-            const auto found = std::find(texts.begin(), texts.end(), target);
-            if (found == texts.end())
-                VELMORA_THROW_FILE(target + " is not a valid param name");
-            auto& list = tag == "copy_ignore" ? patterns[static_cast<size_t>(found - texts.begin())].mCopyIgnore
-                                              : patterns[static_cast<size_t>(found - texts.begin())].mSwapIgnore;
-            for (const auto* param = child->first_node("multiple_params"); param != nullptr;
-                 param = param->next_sibling("multiple_params"))
-            {
-                const std::string name =
-                    ExpandWithBlockIndex(ioShared,
-                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle,
-                                                                                       VELMORA_LOCATION, __LINE__)),
-                                         first);
-                bool internal = false;
-                list.push_back(DeclarativeUI::ResolveParamId(inTitle, ioShared, name, internal));
-            }
-            if (list.empty())
-                VELMORA_THROW_FILE("No parameters found to add to the list of parameters to ignore");
-            std::sort(list.begin(), list.end());
-        }
+            ReadIgnoreList(*child, inTitle, ioShared, texts, first, patterns);
     }
     if (patterns.empty())
         VELMORA_THROW_FILE(inTitle + ": param_block_modifier needs at least one block-start-param attribute.");
@@ -121,32 +93,8 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     }
 
     std::vector<Group> groups;
-    UIBuilderUtils::ForEachNode(
-        inNode, ioShared, "group",
-        [&](const XmlNode& inGroup)
-        {
-            // A group reads the modifier's predefined style, not its own.
-            const AttributeReader groupReader(inGroup, styled.GetStyle(), ioShared);
-            Group group;
-            for (size_t n = 1;; ++n)
-            {
-                const std::string value = groupReader.Text("first-param-block-" + std::to_string(n));
-                if (value.empty())
-                    break;
-                // A group cannot name more patterns than were declared.
-                if (n > patterns.size())
-                    VELMORA_THROW_FILE(inTitle + ": group names more blocks than block-start-param declares.");
-                bool internal = false;
-                const uint32_t groupStart = DeclarativeUI::ResolveParamId(inTitle, ioShared, value, internal);
-                Block block = patterns[n - 1];
-                const auto shift = [&](uint32_t& ioId) { ioId = ioId - block.mStart + groupStart; };
-                std::for_each(block.mCopyIgnore.begin(), block.mCopyIgnore.end(), shift);
-                std::for_each(block.mSwapIgnore.begin(), block.mSwapIgnore.end(), shift);
-                block.mStart = groupStart;
-                group.push_back(std::move(block));
-            }
-            groups.push_back(std::move(group));
-        });
+    UIBuilderUtils::ForEachNode(inNode, ioShared, "group",
+                                ReadGroupAttributes(inTitle, ioShared, styled.GetStyle(), patterns, groups));
     if (groups.empty())
         groups.push_back(patterns);
     // Groups are paired pattern by pattern: they must all have the same number.
@@ -172,6 +120,68 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
                     ids.push_back(block.mStart + j);
     return std::make_unique<ParamBlockModifier>(inTitle, ioShared.GetParameterControllerGenerator(), std::move(ids),
                                                 std::move(groups), maxBlock, blockSize);
+}
+
+void ParamBlockModifier::ReadIgnoreList(const XmlNode& inChild, const std::string& inTitle, SShared& ioShared,
+                                        const std::vector<std::string>& inTexts, char inFirstIndex, Group& ioPatterns)
+{
+    const std::string target =
+        ioShared.UsesDollarBraceSyntax()
+            ? SubstituteVariables(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", &inChild, nullptr,
+                                                                                inTitle, VELMORA_LOCATION, __LINE__)),
+                                  ioShared.GetStringConstants())
+            : std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", &inChild, nullptr, inTitle,
+                                                                        VELMORA_LOCATION, __LINE__)));
+    const auto found = std::find(inTexts.begin(), inTexts.end(), target);
+    if (found == inTexts.end())
+        VELMORA_THROW_FILE(target + " is not a valid param name");
+    Block& pattern = ioPatterns[static_cast<size_t>(found - inTexts.begin())];
+    auto& list = xml_tools::NameOf(inChild) == "copy_ignore" ? pattern.mCopyIgnore : pattern.mSwapIgnore;
+    for (const auto* param = inChild.first_node("multiple_params"); param != nullptr;
+         param = param->next_sibling("multiple_params"))
+    {
+        const std::string name =
+            ExpandWithBlockIndex(ioShared,
+                                 xml_tools::ValueOf(XMLUtils::RequireAttribute("param", param, nullptr, inTitle,
+                                                                               VELMORA_LOCATION, __LINE__)),
+                                 inFirstIndex);
+        bool internal = false;
+        list.push_back(DeclarativeUI::ResolveParamId(inTitle, ioShared, name, internal));
+    }
+    if (list.empty())
+        VELMORA_THROW_FILE("No parameters found to add to the list of parameters to ignore");
+    std::sort(list.begin(), list.end());
+}
+
+std::function<void(const XmlNode&)> ParamBlockModifier::ReadGroupAttributes(const std::string& inTitle,
+                                                                            SShared& ioShared, const XmlNode* inStyle,
+                                                                            const Group& inPatterns,
+                                                                            std::vector<Group>& outGroups)
+{
+    return [&inTitle, &ioShared, inStyle, &inPatterns, &outGroups](const XmlNode& inGroup)
+    {
+        // A group reads the modifier's predefined style, not its own.
+        const AttributeReader groupReader(inGroup, inStyle, ioShared);
+        Group group;
+        for (size_t n = 1;; ++n)
+        {
+            const std::string value = groupReader.Text("first-param-block-" + std::to_string(n));
+            if (value.empty())
+                break;
+            // A group cannot name more patterns than were declared.
+            if (n > inPatterns.size())
+                VELMORA_THROW_FILE(inTitle + ": group names more blocks than block-start-param declares.");
+            bool internal = false;
+            const uint32_t groupStart = DeclarativeUI::ResolveParamId(inTitle, ioShared, value, internal);
+            Block block = inPatterns[n - 1];
+            const auto shift = [&](uint32_t& ioId) { ioId = ioId - block.mStart + groupStart; };
+            std::for_each(block.mCopyIgnore.begin(), block.mCopyIgnore.end(), shift);
+            std::for_each(block.mSwapIgnore.begin(), block.mSwapIgnore.end(), shift);
+            block.mStart = groupStart;
+            group.push_back(std::move(block));
+        }
+        outGroups.push_back(std::move(group));
+    };
 }
 
 ParamBlockModifier::ParamBlockModifier(const std::string& inTitle, IParameterControllerGenerator* inGenerator,

@@ -11,6 +11,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,19 @@ public:
     int32_t GetMaxIndex() const noexcept { return mMaxIndex; }
 
 private:
+    // A "copy_ignore" or "swap_ignore" child: the ids its "multiple_params" name, added to the
+    // ignore list of the declared pattern whose text it gives (inTexts holds the patterns' texts).
+    static void ReadIgnoreList(const rapidxml::xml_node<>& inChild, const std::string& inTitle,
+                               DeclarativeUI::SShared& ioShared, const std::vector<std::string>& inTexts,
+                               char inFirstIndex, Group& ioPatterns);
+    // The callback of the node walk that reads each "group" node into a group of the declared
+    // patterns moved to the group's own first parameters.
+    static std::function<void(const rapidxml::xml_node<>&)> ReadGroupAttributes(const std::string& inTitle,
+                                                                                DeclarativeUI::SShared& ioShared,
+                                                                                const rapidxml::xml_node<>* inStyle,
+                                                                                const Group& inPatterns,
+                                                                                std::vector<Group>& outGroups);
+
     struct GroupPair
     {
         const Group* mFirst = nullptr;

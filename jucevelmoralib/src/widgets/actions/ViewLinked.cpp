@@ -104,7 +104,7 @@ ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const Attribut
     throw CException("Unknown mode " + std::string(text) + " for ViewLinked", "GetSynchronousModeFromXml", 179);
 }
 
-void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked)
+void ViewLinked::CreateVL(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked)
 {
     ioLinked.SetLinked(inStartUnlinked ? 0 : 1);
     if (const auto* affinity = inReader.Find("link-affinity"))
@@ -160,7 +160,7 @@ std::unique_ptr<ViewLinked> ViewLinked::Create(const XmlNode* inNode, const std:
     const auto params = DeclarativeUI::ReadParametersAttributes(*inNode, inName, ioShared, "param");
     auto linked = std::make_unique<ViewLinked>(inName, ioPresetManager, ioShared.GetParameterControllerGenerator(),
                                                ActionSupport::ParamIdsOf(params), mode);
-    ReadLinkAttributes(*linked, reader, unlinked);
+    CreateVL(*linked, reader, unlinked);
     return linked;
 }
 
@@ -183,7 +183,7 @@ std::unique_ptr<ViewLinkedControlled> ViewLinkedControlled::Create(const XmlNode
     std::erase(linked->mParamIds, control);
     // Known before the link is first set, so that no linked id is taken for it meanwhile.
     linked->mControlParamId = control;
-    ReadLinkAttributes(*linked, reader, unlinked);
+    CreateVL(*linked, reader, unlinked);
     return linked;
 }
 

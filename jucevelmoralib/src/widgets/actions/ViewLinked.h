@@ -66,7 +66,7 @@ public:
 
 protected:
     // The creators' shared steps after construction (mode, affinity, resets, condition).
-    static void ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked);
+    static void CreateVL(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked);
     static SynchronousMode GetSynchronousModeFromXml(const AttributeReader& inReader);
 
     bool mBusy = false;

@@ -45,10 +45,7 @@ void Button::SetToggledButton(bool inOn)
         ApplyEffectStates(inOn);
         SwapTexts(inOn);
     }
-    ApplyTextColours(inOn);
-    ApplyBorderColours(inOn);
-    if (mActiveBackground)
-        ApplyBackground(inOn);
+    ApplyToggleColours(inOn);
     if (mGlowFollowsState)
         GetTextPart().SetGlow(inOn);
     if (changed)
@@ -178,6 +175,14 @@ std::optional<juce::Colour> Button::HoverTextColourFor(bool inState) const
     if (enabled)
         return mHoverTextColour;
     return std::nullopt;
+}
+
+void Button::ApplyToggleColours(bool inState)
+{
+    ApplyTextColours(inState);
+    ApplyBorderColours(inState);
+    if (mActiveBackground)
+        ApplyBackground(inState);
 }
 
 void Button::ApplyTextColours(bool inState)
@@ -342,7 +347,7 @@ bool Button::PassesClickFilter(const juce::MouseEvent& inEvent) const
 
 bool Button::IsClickTaken(const juce::MouseEvent& inEvent) const
 {
-    return (mAltClickCaptured && inEvent.mods.isAltDown()) || (mShiftClickCaptured && inEvent.mods.isShiftDown());
+    return (GetPassAltClicks() && inEvent.mods.isAltDown()) || (GetPassShiftClicks() && inEvent.mods.isShiftDown());
 }
 
 void Button::mouseDown(const juce::MouseEvent& inEvent)

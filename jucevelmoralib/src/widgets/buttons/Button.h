@@ -122,6 +122,8 @@ public:
     // The bitmap of the current look for a state: disabled, hovered, else plain; null when missing.
     virtual juce::Image GetStateImage(bool inState) const;
     void ApplyBorderColours(bool inState);
+    // The text, border and (with an active background) background colours of a toggle state.
+    void ApplyToggleColours(bool inState);
     // The text colour of one toggle state; the colour of the current state is applied again.
     void SetStateTextColour(bool inOn, juce::Colour inColour);
     // The hover look's text colour, applied from the next hover or state change; transparent
@@ -161,9 +163,6 @@ public:
     // Whether the event comes from a touch source (a seam: tests cannot make touch sources).
     virtual bool IsTouchInput(const juce::MouseEvent& inEvent) const { return inEvent.source.isTouch(); }
     // Set while a component-selection listener (alt) or the developer tools (shift) take such clicks.
-    void SetAltClickCaptured(bool inOn) noexcept { mAltClickCaptured = inOn; }
-    void SetShiftClickCaptured(bool inOn) noexcept { mShiftClickCaptured = inOn; }
-    bool IsAltClickCaptured() const noexcept { return mAltClickCaptured; }
     // The trigger-on-mouse-down flag, kept here too: the component keeps its own unreadable.
     void SetTriggerOnMouseDown(bool inOn)
     {
@@ -321,8 +320,6 @@ private:
     SwitchAttributes mSwitch;
     std::vector<std::pair<uint8_t, uint8_t>> mEffectStates;
     bool mTriggerOnMouseDown = false;
-    bool mAltClickCaptured = false;
-    bool mShiftClickCaptured = false;
     std::unique_ptr<boost::signals2::signal<void(int)>> mIntSignals[kSignalCount];
     std::unique_ptr<boost::signals2::signal<void()>> mVoidSignals[kSignalCount];
 };

@@ -196,7 +196,7 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
     Button::mouseUp(inEvent);
     if (IsToggleable() && IsClickOnMouseDown())
         return;
-    if (IsAltClickCaptured() && inEvent.mods.isAltDown())
+    if (GetPassAltClicks() && inEvent.mods.isAltDown())
         return;
     ApplyStateToParameter();
 }

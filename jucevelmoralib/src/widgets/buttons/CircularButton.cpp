@@ -123,7 +123,7 @@ void CircularButton::mouseUp(const juce::MouseEvent& inEvent)
     if ((!isEnabled() && !IsReactingToMouseWhenDisabled()) || mMouseDownTaken)
         return;
     SetToggledButton(false);
-    if (!IsClickOnMouseDown() && !(IsAltClickCaptured() && inEvent.mods.isAltDown()))
+    if (!IsClickOnMouseDown() && !(GetPassAltClicks() && inEvent.mods.isAltDown()))
         StepValue();
     SmartComponent::mouseUp(inEvent);
 }

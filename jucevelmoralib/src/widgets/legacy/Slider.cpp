@@ -436,12 +436,16 @@ juce::Point<float> Slider::TopLevelPosition(const juce::MouseEvent& inEvent) con
 void Slider::BeginGesture(uint32_t inParamId)
 {
     GetParamController(inParamId).BeginEdit();
-    mOpenGestures.push_back(inParamId);
+    mEditGestureOpen = true;
+    mEditGestureParamId = inParamId;
 }
 
 void Slider::EndOpenGestures()
 {
-    EndEditGestures(*this, mOpenGestures, "Slider " + getName().toStdString());
+    if (!std::exchange(mEditGestureOpen, false))
+        return;
+    std::vector<uint32_t> open{mEditGestureParamId};
+    EndEditGestures(*this, open, "Slider " + getName().toStdString());
 }
 
 float Slider::GetDragSensitivity(const juce::MouseEvent& inEvent)
@@ -470,7 +474,7 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     // The hand takes the value over from a glide back to the default still under way.
     mTimerReset.stopTimer();
     const uint32_t id = GetMainParamId();
-    if (mOpenGestures.empty())
+    if (!mEditGestureOpen)
         BeginGesture(id);
     mFineOffset = MappingTools::FineRemainder(mMapping, MappingTools::ToMapped(mMapping, SnappedParamValue()));
     GetParamController().SelectForMidiLearn(IsPopupClick(inEvent.mods), false);
@@ -513,7 +517,7 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     // Shift-drags the developer tools captured go to the base alone, and so does the rest of a
     // gesture whose press an assignment took (the press stored no position to drag from).
-    if (IsInAssignMode() || mPressTakenByAssignment || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
+    if (IsInAssignMode() || mPressTakenByAssignment || (GetPassShiftClicks() && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;

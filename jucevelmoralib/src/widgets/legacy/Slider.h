@@ -126,7 +126,7 @@ public:
     // The parameter side.
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     // A negative value (as sent after a MIDI assignment changed) clears the ghost.
-    void OnParamFloatValueChanged(uint32_t inParamId, float inValue) override { SetGhostValue(inParamId, inValue); }
+    void UpdateSecondaryValue(uint32_t inParamId, float inValue) override { SetGhostValue(inParamId, inValue); }
     virtual void UpdateFromParam(uint32_t inParamId);
     virtual void SetGhostValue(uint32_t inParamId, float inValue);
     // -1 (all ones) names the main parameter.
@@ -172,7 +172,6 @@ public:
     TimerReset& GetTimerReset() noexcept { return mTimerReset; }
     void SetUnboundedDrag(bool inOn) noexcept { mUnboundedDrag = inOn; }
     // Set by the developer tools while they own Shift: a Shift-drag then only reaches the base.
-    void SetShiftDragCaptured(bool inOn) noexcept { mShiftDragCaptured = inOn; }
     bool IsUnboundedDrag() const noexcept { return mUnboundedDrag; }
 
     // A sweep over several sliders (the click-and-drag selection) hands the gesture from one to the
@@ -188,8 +187,6 @@ private:
     void SetImage(const std::string& inPath);
 
     static const DeclarativeUI::SlotRow<Slider> kSlots[];
-
-    bool mShiftDragCaptured = false;
 
 protected:
     // Makes the parameter of that index the one the slider reads and writes.
@@ -257,8 +254,10 @@ protected:
     bool mDragMoved = false;
     // The press went to a MIDI learn or mapping mode; its release leaves the value alone too.
     bool mPressTakenByAssignment = false;
-    // The ids whose edit gesture a press began; the release (or the destructor) ends exactly these.
-    std::vector<uint32_t> mOpenGestures;
+    // A press began an edit gesture that is not ended yet; the release (or the destructor) ends it on
+    // the parameter it began on, also when the main parameter changed meanwhile.
+    bool mEditGestureOpen = false;
+    uint32_t mEditGestureParamId = kNoParamId;
 
     friend class DoubleSlider;
     friend class HoverableSlider;

@@ -574,7 +574,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
                     return;
                 mDragging = true;
                 const uint32_t main = GetMainParamId();
-                const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
+                const bool captured = GetPassShiftClicks() && inEvent.mods.isShiftDown();
                 if (!mDragInhibited && !captured && !IsLearning(main))
                 {
                     uint32_t id = main;

@@ -182,7 +182,6 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
     void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
     // Set while the developer tools take Shift-drags (they move the slider instead).
-    void SetShiftDragCaptured(bool inOn) noexcept { mShiftDragCaptured = inOn; }
 
     // The builder's hook once the node and its children are built.
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
@@ -203,7 +202,7 @@ public:
     virtual void SetGhostValue(float inValue) { mGhostValue = inValue; }
     // The ghost as a parameter controller sends it (a raw hardware controller value, or -1 to clear
     // it after a MIDI assignment changed), whichever bound parameter it comes from.
-    void OnParamFloatValueChanged(uint32_t /*inParamId*/, float inValue) override { SetGhostValue(inValue); }
+    void UpdateSecondaryValue(uint32_t /*inParamId*/, float inValue) override { SetGhostValue(inValue); }
     virtual std::string GetValueText(uint32_t inParamId);
     virtual void OnParamControllerRecreated(size_t inIndex, uint32_t inParamId);
     void GetParameterInfos(std::vector<ParameterInfo>& outInfos) override;
@@ -291,7 +290,6 @@ public:
     ISliderTimerHover mHoverTimer{*this};
     float mHoverAmount = 0.0f;
     bool mDragInhibited = false;
-    bool mShiftDragCaptured = false;
     bool mDragging = false;
     int32_t mBuildHeight = 0;
     size_t mParamIdxToPaint = 0;

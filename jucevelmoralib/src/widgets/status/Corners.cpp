@@ -138,7 +138,7 @@ int CornerBase::AvailableHeight() const
     return bottom - ScreenTop(*parent);
 }
 
-void CornerBase::ApplyLimits(juce::Rectangle<int> inRequest)
+void CornerBase::ApplySizeLimits(juce::Rectangle<int> inRequest)
 {
     if (auto* parent = getParentComponent())
         parent->setBounds(mLimits.Apply(inRequest, parent->getBounds()));
@@ -206,8 +206,8 @@ void ScaleCornerComponent::mouseDrag(const juce::MouseEvent& inEvent)
     if (ParentSmart() == nullptr)
         return;
     const juce::Point<int> offset = inEvent.getOffsetFromDragStart();
-    ApplyLimits({0, 0, static_cast<int>(mDragStartBounds.getWidth()) + offset.x,
-                 static_cast<int>(mDragStartBounds.getHeight()) + offset.y});
+    ApplySizeLimits({0, 0, static_cast<int>(mDragStartBounds.getWidth()) + offset.x,
+                     static_cast<int>(mDragStartBounds.getHeight()) + offset.y});
 }
 
 int ScaleCornerComponent::NearestResolution() const
@@ -236,7 +236,7 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent&)
     CTiming timing("Reload Cache after ScaleCornerComponent change", "timing", CLog::kInfo, true);
     const int index = NearestResolution();
     const int e = index != 0 ? -10 : 10;
-    ApplyLimits({0, 0, parent->getWidth() + e, parent->getHeight() + e});
+    ApplySizeLimits({0, 0, parent->getWidth() + e, parent->getHeight() + e});
     parent->SetPaintFromSavedImage(false, false);
     if (!mResolutionWidths.empty() && mSwitchResolution)
         mSwitchResolution(index);
@@ -314,7 +314,7 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& inEvent)
         request.setWidth(mDragStartBounds.getWidth() + offset.x);
     if (!mFixedHeight)
         request.setHeight(mDragStartBounds.getHeight() + offset.y);
-    ApplyLimits(request);
+    ApplySizeLimits(request);
 }
 
 void ResizableCornerComponent::mouseUp(const juce::MouseEvent&)

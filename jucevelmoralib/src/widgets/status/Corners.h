@@ -54,7 +54,7 @@ public:
 
 protected:
     DeclarativeUI::SmartComponent* ParentSmart() const;
-    void ApplyLimits(juce::Rectangle<int> inRequest);
+    void ApplySizeLimits(juce::Rectangle<int> inRequest);
     CornerSizeLimits mLimits;
     float mReferenceWidth = 0.0f;
 

@@ -50,6 +50,21 @@ MessageManager::~MessageManager()
         parent->removeChildComponent(&mPopup);
 }
 
+void MessageManager::NewOpenGLContextCreated()
+{
+    SmartComponent::NewOpenGLContextCreated();
+    if (mPopup.getParentComponent() == nullptr)
+        mPopup.NewOpenGLContextCreated();
+    mPopupCacheCreated = true;
+}
+
+void MessageManager::OpenGLContextClosing()
+{
+    if (mPopup.getParentComponent() == nullptr)
+        mPopup.OpenGLContextClosing();
+    SmartComponent::OpenGLContextClosing();
+}
+
 std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared)
 {

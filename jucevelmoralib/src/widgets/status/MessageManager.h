@@ -59,6 +59,11 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void parentHierarchyChanged() override;
     void SetHosted(bool inHosted) override { mHosted = inHosted; }
+    // The popup joins a parent only when first shown: until then the context's creation and closing
+    // reach it through the manager, so that it has its texture from the start and frees it in time.
+    void NewOpenGLContextCreated() override;
+    void OpenGLContextClosing() override;
+    bool IsPopupCacheCreated() const noexcept { return mPopupCacheCreated; }
 
     void SetDelegate(MessageManager* inDelegate) noexcept { mDelegate = inDelegate; }
     MessageManager* GetDelegate() const noexcept { return mDelegate; }
@@ -100,6 +105,7 @@ private:
     std::string mTooltipRoot;
     bool mHosted = false;
     juce::Component* mPopupParent = nullptr;
+    bool mPopupCacheCreated = false;
 };
 
 class MessageManagerControlled : public MessageManager, public DeclarativeUI::IViewControlled

@@ -280,7 +280,7 @@ TEST_F(BasicModel, TheBasicBuilderNamesParametersFromTheTable)
     }
     EXPECT_TRUE(log.Contains("Param not found: x"));
     log.Clear();
-    builder.DumpParameters();
+    builder.DumpParametersInfos(true);
     EXPECT_TRUE(log.Messages().empty());
 
     Access::Add(0).mName = "Cutoff";
@@ -288,7 +288,7 @@ TEST_F(BasicModel, TheBasicBuilderNamesParametersFromTheTable)
     EXPECT_EQ(builder.ResolveParamId("knob", "Reso", internal), 2u);
     EXPECT_EQ(builder.ResolveParamId("knob", "Cutoff", internal), 0u);
     // Identifiers from 0 below the number of entries: the gap shows the default entry, Reso is past it.
-    builder.DumpParameters();
+    builder.DumpParametersInfos(true);
     EXPECT_EQ(log.Messages(),
               (std::vector<std::string>{"Param: " + std::string(14, ' ') + "Cutoff - Id:     0 - Val:    0.5",
                                         "Param: " + std::string(20, ' ') + " - Id:     1 - Val:    0.5"}));
@@ -309,8 +309,8 @@ TEST_F(BasicModel, TheBasicBuilderBindsViewsAndRenewsItsManagers)
         auto controller = builder.CreateController(2, &view, &view);
         ASSERT_NE(controller, nullptr);
         EXPECT_TRUE(BasicParametersDescriptors::GetInstance().Resolve(2).mViews.contains(&view));
-        builder.ChangeParameterId(controller.get(), 3);
-        builder.ChangeParameterId(nullptr, 2); // ignored
+        builder.RetargetParameterController(controller.get(), 3);
+        builder.RetargetParameterController(nullptr, 2); // ignored
         EXPECT_EQ(controller->GetName(), "Drive");
         EXPECT_FALSE(BasicParametersDescriptors::GetInstance().Resolve(2).mViews.contains(&view));
         EXPECT_TRUE(BasicParametersDescriptors::GetInstance().Resolve(3).mViews.contains(&view));

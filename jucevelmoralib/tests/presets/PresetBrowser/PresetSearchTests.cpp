@@ -262,6 +262,10 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     Type("pad");
     ASSERT_FALSE(mDialog.GetResultItems().empty());
     SearchResultComponent& tile = *mDialog.GetResultItems()[0];
+    // Screen readers present a tile as a button.
+    const auto handler = tile.createAccessibilityHandler();
+    ASSERT_NE(dynamic_cast<SearchResultComponent::SearchResultComponentAH*>(handler.get()), nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
     tile.mouseDown(
         Velmora::Testing::MakeMouseEvent(tile, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());

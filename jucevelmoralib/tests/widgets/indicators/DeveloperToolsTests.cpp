@@ -38,6 +38,8 @@ class Observer : public ISmartComponentListener
 {
 public:
     Observer() : ISmartComponentListener("observer") {}
+    void SetSharedContext(SShared& ioShared) override { mShared = &ioShared; }
+    SShared* mShared = nullptr;
 };
 
 class DeveloperTools : public ::testing::Test
@@ -177,7 +179,11 @@ TEST_F(DeveloperTools, ObserversAreExchangedNotAddedTwice)
     EXPECT_EQ(ListenersOf("A"), 1u);
     builder.SetComponentsObserver(&second);
     EXPECT_EQ(builder.GetComponent("A")->GetListeners(), (std::set<ISmartComponentListener*>{&second}));
+    // The components observer works on the build's context; the debug observer is not handed it.
+    EXPECT_EQ(second.mShared, &builder.GetShared());
+    first.mShared = nullptr;
     builder.SetDebugObserver(&first);
+    EXPECT_EQ(first.mShared, nullptr);
     EXPECT_EQ(ListenersOf("B"), 2u);
     EXPECT_FALSE(builder.IsDebugObserved(nullptr));
     builder.SetComponentsObserver(nullptr);

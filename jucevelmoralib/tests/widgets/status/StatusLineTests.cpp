@@ -241,6 +241,22 @@ TEST_F(StatusLine, AManagerWithoutASmartParentIsABuildError)
     plain.removeChildComponent(&manager);
 }
 
+// The bubble has no parent until it is first shown: the context's creation and closing reach it
+// through the manager, so that it renders from its texture from the start and frees it in time.
+TEST_F(StatusLine, TheUnshownBubbleGetsAndFreesItsTextureThroughTheManager)
+{
+    MessageManager& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    TooltipComponent& popup = manager.GetPopup();
+    ASSERT_EQ(popup.getParentComponent(), nullptr);
+    EXPECT_FALSE(manager.IsPopupCacheCreated());
+    root.NewOpenGLContextCreated();
+    EXPECT_NE(popup.GetCachedTexture(), nullptr);
+    EXPECT_TRUE(manager.IsPopupCacheCreated());
+    root.OpenGLContextClosing();
+    EXPECT_EQ(popup.GetCachedTexture(), nullptr);
+    EXPECT_EQ(popup.getCachedComponentImage(), nullptr);
+}
+
 TEST_F(StatusLine, ThePopupSwitchesAreBooleansOfTheDescription)
 {
     shared.GetDoubleConstants()["ON"] = 1.0;

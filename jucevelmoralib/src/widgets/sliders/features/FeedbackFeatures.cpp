@@ -49,11 +49,19 @@ JuceVelmoraLib::AttributeTextParser<int> ModifiersText()
 
 // ---- WithFeedback ----
 
+WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(std::string_view inText, std::string_view inContext)
+{
+    static const JuceVelmoraLib::AttributeNames<FeedbackDataType> dataTypes{{"float", FeedbackDataType::kFloat},
+                                                                            {"byte", FeedbackDataType::kByte}};
+    return dataTypes.Parse(inText, inContext, "feedback-data-type");
+}
+
 const JuceVelmoraLib::AttributeTable<WithFeedback>& WithFeedback::FeedbackTable()
 {
     using F = WithFeedback;
-    static const JuceVelmoraLib::AttributeNames<FeedbackDataType> dataTypes{{"float", FeedbackDataType::kFloat},
-                                                                            {"byte", FeedbackDataType::kByte}};
+    const JuceVelmoraLib::AttributeTextParser<FeedbackDataType> dataType{
+        [](const std::string& inText, const std::string& inLabel, std::string_view)
+        { return ParseFeedbackDataType(inText, inLabel); }};
     static const JuceVelmoraLib::AttributeTable<F> table{
         {"feedback-color", &F::mColour, AttributeParse::Colour, juce::Colour(0xFFFF0000u), kKeep},
         {"feedback-over-modulation", &F::mOverModulation, AttributeParse::Flag, false, kKeep},
@@ -62,7 +70,7 @@ const JuceVelmoraLib::AttributeTable<WithFeedback>& WithFeedback::FeedbackTable(
         {"feedback-display-span", &F::mDisplaySpan, AttributeParse::Flag, false, kKeep},
         {"feedback-smooth-span", &F::mSmoothSpan, AttributeParse::Flag, false, kKeep | Keep::XmlOnly},
         {"feedback-smooth-window", &F::mSmoothWindow, AttributeParse::Number, 0u, kKeep},
-        {"feedback-data-type", &F::mDataType, dataTypes, FeedbackDataType::kFloat},
+        {"feedback-data-type", &F::mDataType, dataType, FeedbackDataType::kFloat},
         {"feedback-data-offset", &F::mConfiguredDataOffset, AttributeParse::Number, uint64_t{0}},
         {"feedback-data-size", &F::mDataSize, AttributeParse::Number, uint64_t{0}},
         {"use-assign-param-as-data", &F::mUseAssignParamAsData, AttributeParse::Flag, false, kKeep},

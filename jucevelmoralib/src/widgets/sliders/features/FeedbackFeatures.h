@@ -30,6 +30,8 @@ public:
 
     // The attributes the XML build and the map share.
     static const JuceVelmoraLib::AttributeTable<WithFeedback>& FeedbackTable();
+    // "float" or "byte", exactly; any other text throws, headed by the context (the slider's name).
+    static FeedbackDataType ParseFeedbackDataType(std::string_view inText, std::string_view inContext);
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);

@@ -309,7 +309,7 @@ WithHighlightedRegion::Region WithHighlightedRegion::DefaultRegion(bool inForDou
     return {low, high};
 }
 
-void WithHighlightedRegion::Store(const Region& inRegion)
+void WithHighlightedRegion::SetRegion(const Region& inRegion)
 {
     if (inRegion == mRegion || (inRegion != kNoRegion && !IsRegionInRange(inRegion)))
         return;
@@ -323,12 +323,12 @@ void WithHighlightedRegion::Store(const Region& inRegion)
 void WithHighlightedRegion::AddHighlight()
 {
     if (ReadRegion() == kNoRegion)
-        Store(DefaultRegion(false));
+        SetRegion(DefaultRegion(false));
 }
 
 void WithHighlightedRegion::RemoveHighlight()
 {
-    Store(kNoRegion);
+    SetRegion(kNoRegion);
 }
 
 void WithHighlightedRegion::UpdateFromParam(uint32_t inParamId)
@@ -403,12 +403,12 @@ bool WithHighlightedRegion::HandleMouseEvent(int inKind, const juce::MouseEvent&
                     to = kMinimumWidth;
             }
         }
-        Store({from, to});
+        SetRegion({from, to});
         mLastEditLow = low;
         return true;
     }
     case ISlider::MouseEventKind::DoubleClick:
-        Store(DefaultRegion(true));
+        SetRegion(DefaultRegion(true));
         return true;
     default:
         ioParamId = regionId;

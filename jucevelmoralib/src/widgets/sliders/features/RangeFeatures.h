@@ -104,7 +104,7 @@ private:
     float SwitchValue(int32_t inIndex) const;
     bool SwitchAbove(int32_t inIndex, float inThreshold) const;
     Region DefaultRegion(bool inForDoubleClick);
-    void Store(const Region& inRegion);
+    void SetRegion(const Region& inRegion);
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -400,6 +400,11 @@ void SoftBar::PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour
                                     std::min(0.5f * std::min(marker.getWidth(), marker.getHeight()), CornerSize()));
 }
 
+void SoftBar::PaintSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inLength, float inThickness) const
+{
+    ioGraphics.fillRoundedRectangle(SpanSegmentRect(inFrom, inLength, inThickness), CornerSize());
+}
+
 void SoftBar::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inMirrored,
                              float inFrom, float inLength)
 {
@@ -411,11 +416,10 @@ void SoftBar::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, 
     }
     else
     {
-        ioGraphics.fillRoundedRectangle(SpanSegmentRect(inFrom, inLength, mSpanThickness), CornerSize());
+        PaintSpanSegment(ioGraphics, inFrom, inLength, mSpanThickness);
         if (inMirrored)
-            ioGraphics.fillRoundedRectangle(
-                SpanSegmentRect(inFrom, -inLength, mBipolarEqualThickness ? mSpanThickness : 0.5f * mSpanThickness),
-                CornerSize());
+            PaintSpanSegment(ioGraphics, inFrom, -inLength,
+                             mBipolarEqualThickness ? mSpanThickness : 0.5f * mSpanThickness);
     }
     if (mShowSpanOutline)
     {

@@ -59,6 +59,8 @@ public:
     juce::Rectangle<float> InnerRect() const;
     juce::Rectangle<float> ValueSpanRect(float inValue) const;
     juce::Rectangle<float> SpanSegmentRect(float inFrom, float inLength, float inThickness) const;
+    // Fills one segment of a span in the current colour.
+    void PaintSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inLength, float inThickness) const;
     juce::Rectangle<float> MarkerRect(float inValue) const;
     bool IsHoveredLook() const;
     void FillBarRect(juce::Graphics& ioGraphics, bool inForeground, juce::Rectangle<float> inArea, float inCorner);

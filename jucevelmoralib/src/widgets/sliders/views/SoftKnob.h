@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ViewPaintTools.h"
 
+#include <optional>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
@@ -102,6 +103,8 @@ public:
         float mGlow = 0.0f;
     };
     void PaintArc(juce::Graphics& ioGraphics, const Arc& inArc);
+    // A one-pixel arc on the ring's centre line between two values, with the span's glow.
+    void PaintRingOutlineArc(juce::Graphics& ioGraphics, juce::Colour inColour, float inFrom, float inTo, float inGlow);
     // A glow attribute in pixels: it is given at the design height.
     float GlowSize(float inGlow) const;
     static void DrawGlow(juce::Graphics& ioGraphics, const juce::Path& inPath, juce::Colour inColour, float inSize);
@@ -136,6 +139,9 @@ public:
     // What those two repaint for one value or one range (empty: nothing).
     juce::Rectangle<int> ValueMarkerArea(float inValue) const;
     juce::Rectangle<int> RangeArea(const FeedbackRange& inRange) const;
+    // The box of the arc between the range's ends on the ring's centre line, with the circle's
+    // extreme points it passes; none when the range is empty (its max below its min).
+    std::optional<juce::Rectangle<float>> RangeArcBounds(const FeedbackRange& inRange) const;
     juce::Path GetValueMarkerPath(float inValue) const;
 
     // The geometry of the current size and hover state.

@@ -612,21 +612,23 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
     }
     if (mShowSpanOutline)
     {
-        const float radius = (1.0f - 0.5f * t) * Rho() * BaseRadius();
-        const auto outline = [&](float inFrom, float inTo)
-        {
-            juce::Path arc;
-            arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, radius,
-                              radius, 0.0f, ClampedTheta(inFrom), ClampedTheta(inTo), true);
-            DrawGlow(ioGraphics, arc, colour, GlowSize(glow));
-            ioGraphics.setColour(colour);
-            ioGraphics.strokePath(arc, juce::PathStrokeType(1.0f));
-        };
         if (inStart > kGap)
-            outline(0.0f, inStart - kGap);
+            PaintRingOutlineArc(ioGraphics, colour, 0.0f, inStart - kGap, glow);
         if (inStart < 1.0f - kGap)
-            outline(inStart + kGap, 1.0f);
+            PaintRingOutlineArc(ioGraphics, colour, inStart + kGap, 1.0f, glow);
     }
+}
+
+void SoftKnob::PaintRingOutlineArc(juce::Graphics& ioGraphics, juce::Colour inColour, float inFrom, float inTo,
+                                   float inGlow)
+{
+    const float radius = (1.0f - 0.5f * RingThickness()) * Rho() * BaseRadius();
+    juce::Path arc;
+    arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, radius, radius,
+                      0.0f, ClampedTheta(inFrom), ClampedTheta(inTo), true);
+    DrawGlow(ioGraphics, arc, inColour, GlowSize(inGlow));
+    ioGraphics.setColour(inColour);
+    ioGraphics.strokePath(arc, juce::PathStrokeType(1.0f));
 }
 
 void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inEdgeMarks,
@@ -705,10 +707,19 @@ juce::Rectangle<int> SoftKnob::ValueMarkerArea(float inValue) const
 
 juce::Rectangle<int> SoftKnob::RangeArea(const FeedbackRange& inRange) const
 {
+    const auto box = RangeArcBounds(inRange);
+    if (!box)
+        return {};
+    const float half = 0.5f * RingThickness() * Rho() * BaseRadius();
+    return WholePixels(box->expanded(half), getLocalBounds());
+}
+
+std::optional<juce::Rectangle<float>> SoftKnob::RangeArcBounds(const FeedbackRange& inRange) const
+{
     const float from = ClampedTheta(inRange.mMin);
     const float to = ClampedTheta(inRange.mMax);
     if (to < from)
-        return {};
+        return std::nullopt;
     const float radius = (1.0f - 0.5f * RingThickness()) * Rho() * BaseRadius();
     // The arc's end points and every quarter-turn point it passes.
     std::vector<juce::Point<float>> points{PointAt(from, radius), PointAt(to, radius)};
@@ -718,10 +729,7 @@ juce::Rectangle<int> SoftKnob::RangeArea(const FeedbackRange& inRange) const
         std::minmax_element(points.begin(), points.end(), [](auto inA, auto inB) { return inA.x < inB.x; });
     const auto [minY, maxY] =
         std::minmax_element(points.begin(), points.end(), [](auto inA, auto inB) { return inA.y < inB.y; });
-    const auto box = juce::Rectangle<float>::leftTopRightBottom(minX->x, minY->y, maxX->x, maxY->y);
-    const float half = 0.5f * RingThickness() * Rho() * BaseRadius();
-    const auto wide = box.expanded(half);
-    return WholePixels(wide, getLocalBounds());
+    return juce::Rectangle<float>::leftTopRightBottom(minX->x, minY->y, maxX->x, maxY->y);
 }
 
 void SoftKnob::RepaintValueChange(float inOld, float inNew)
