@@ -56,8 +56,11 @@ protected:
 
     DeclarativeUI::ISlider* Slider(DeclarativeUI::SmartComponent& ioParent, const std::string& inName)
     {
-        auto sliderOwned = std::make_unique<DeclarativeUI::ISlider>(inName, DeclarativeUI::ISliderAttribute{}, &mParams,
-                                                                    std::vector<uint32_t>{kNoParamId});
+        // Bound by the panel later: a mapping of its own until then, as a slider without "param" needs.
+        DeclarativeUI::ISliderAttribute attributes;
+        attributes.mHasOwnMapping = true;
+        auto sliderOwned =
+            std::make_unique<DeclarativeUI::ISlider>(inName, attributes, &mParams, std::vector<uint32_t>{kNoParamId});
         auto* slider = sliderOwned.get();
         ioParent.AddSmartChild(std::move(sliderOwned));
         return slider;
