@@ -315,7 +315,9 @@ TEST_F(ImageTextSliders, CellsOfValues)
     EXPECT_EQ(slider->CellsForName("12").mFrames, (std::vector<uint64_t>{kBlank, Digit(1), Digit(2)}));
     EXPECT_EQ(slider->CellsForName("0").mFrames, (std::vector<uint64_t>{kBlank, kMinus, kBlank}));
     EXPECT_TRUE(slider->CellsForValue(std::nanf("")).mFrames.empty());
-    EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="100000")"); }).find("nb-digits"), std::string::npos);
+    // Any count of cells that can be held; a negative one is refused.
+    EXPECT_EQ(Digits(R"(nb-digits="100000")")->CellsForName("12").mFrames.size(), 100000u);
+    EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="-1")"); }).find("nb-digits must be 0 or more"), std::string::npos);
 }
 
 // The digits under a host's C locale with a decimal comma: the point is still found.
