@@ -25,13 +25,13 @@ using JuceVelmoraLib::Button;
 
 // Where the panel's build errors have always been reported, line by missing part.
 constexpr std::string_view kErrorSource = "wrapperlib/src/Macros/MacroContentPanel";
-constexpr int kButtonLine = 83;
-constexpr int kMinSliderLine = 87;
-constexpr int kMaxSliderLine = 90;
-constexpr int kMacroViewSliderLine = 93;
-constexpr int kMacroEnvLine = 96;
-constexpr int kParentLine = 103;
-constexpr int kAddDestinationLine = 116;
+constexpr int kLineOfButton = 83;
+constexpr int kLineOfMinSlider = 87;
+constexpr int kLineOfMaxSlider = 90;
+constexpr int kLineOfMacroViewSlider = 93;
+constexpr int kLineOfMacroEnv = 96;
+constexpr int kLineOfParent = 103;
+constexpr int kLineOfAddDestination = 116;
 
 [[noreturn]] void ThrowMissing(const char* inMember, int inLine)
 {
@@ -135,23 +135,23 @@ void MacroContentPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     {
         const std::string number = std::to_string(n);
         MacroDestinationRow row;
-        row.mButton = Required<Button>(*this, "Macro Container " + number, false, "mButton", kButtonLine);
+        row.mButton = Required<Button>(*this, "Macro Container " + number, false, "mButton", kLineOfButton);
         row.mButton->AddListener(this);
         mRows.push_back(row);
         MacroDestinationRow& added = mRows.back();
         added.mMinSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Min " + number + " Knob", false,
-                                                            "mMinSlider", kMinSliderLine);
+                                                            "mMinSlider", kLineOfMinSlider);
         added.mMaxSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Max " + number + " Knob", false,
-                                                            "mMaxSlider", kMaxSliderLine);
+                                                            "mMaxSlider", kLineOfMaxSlider);
         added.mMacroViewSlider = Required<DeclarativeUI::ISlider>(*this, "Macro Envelope " + number + " Macro View",
-                                                                  true, "mMacroViewSlider", kMacroViewSliderLine);
+                                                                  true, "mMacroViewSlider", kLineOfMacroViewSlider);
         added.mMacroEnv = Required<BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true,
-                                                                 "mMacroEnv", kMacroEnvLine);
+                                                                 "mMacroEnv", kLineOfMacroEnv);
         added.mMacroEnv->addMouseListener(this, true);
     }
     auto* parent = Named<DeclarativeUI::SmartComponent>(ioShared, "macroPanel");
     if (parent == nullptr)
-        ThrowMissing("parent", kParentLine);
+        ThrowMissing("parent", kLineOfParent);
     const size_t macros = mManager.GetMappingSet(0).macroParamIds.size();
     for (size_t n = 1; n <= macros; ++n)
     {
@@ -165,7 +165,7 @@ void MacroContentPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     }
     mAddDestination = dynamic_cast<Button*>(parent->GetChild("Panel Macro Add Destination", true));
     if (mAddDestination == nullptr)
-        ThrowMissing("mAddDestination", kAddDestinationLine);
+        ThrowMissing("mAddDestination", kLineOfAddDestination);
     mAddDestination->AddListener(this);
     UpdateMacroControlsEnabled();
     mInitialised = true;
