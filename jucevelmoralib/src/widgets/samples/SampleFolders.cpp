@@ -305,7 +305,7 @@ UserFolderList::UserFolderList(const std::string& inSampleRoot)
         return;
     // One the system cannot even size is not read either, so that it is never saved over.
     std::error_code error;
-    fs::file_size(mPath, error);
+    static_cast<void>(fs::file_size(mPath, error));
     if (error)
     {
         mState = State::kCorrupt;
