@@ -634,16 +634,28 @@ private:
     std::vector<juce::Rectangle<int>>& mAreas;
 };
 
+// A visible parent of 200 x 100 whose repaints are recorded, and its child at (10, 20), 100 x 50.
+struct RecordedChild
+{
+    RecordedChild()
+    {
+        parent.setBounds(0, 0, 200, 100);
+        parent.setVisible(true);
+        parent.setCachedComponentImage(new RepaintRecorder(areas));
+        child = AddChild(parent, "c", {10, 20, 100, 50});
+    }
+    std::vector<juce::Rectangle<int>> areas;
+    SmartComponent parent{"parent"};
+    SmartComponent* child = nullptr;
+};
+
 } // namespace
 
 TEST(SmartComponentAttributes, AMemberAttributeRepaintsTheWholePaintingAreaOnlyWhenItChanges)
 {
-    std::vector<juce::Rectangle<int>> areas;
-    SmartComponent parent("parent");
-    parent.setBounds(0, 0, 200, 100);
-    parent.setVisible(true);
-    parent.setCachedComponentImage(new RepaintRecorder(areas));
-    SmartComponent* component = AddChild(parent, "c", {10, 20, 100, 50});
+    RecordedChild recorded;
+    std::vector<juce::Rectangle<int>>& areas = recorded.areas;
+    SmartComponent* component = recorded.child;
     // Painted beyond its bounds, as an effect does.
     component->SetPaintingExtension({-0.1, -0.1, 1.2, 1.2});
     const auto& setter = component->GetAttributesMap().GetAttribute("bg-image-margin-x").mSetter;
@@ -676,18 +688,14 @@ TEST(SmartComponentPainting, ADrawableRepaintsItsRectangleRoundedOutwardWithinTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
-        std::vector<juce::Rectangle<int>> areas;
-        SmartComponent parent("parent");
-        parent.setBounds(0, 0, 200, 100);
-        parent.setVisible(true);
-        parent.setCachedComponentImage(new RepaintRecorder(areas));
-        SmartComponent* component = AddChild(parent, "c", {10, 20, 100, 50});
+        RecordedChild recorded;
+        SmartComponent* component = recorded.child;
         component->UpdateDrawableBounds();
         JuceVelmoraLib::IDrawable& text = component->GetNormalDrawable().GetTextPart();
         text.SetBounds(c.mDrawable);
-        areas.clear();
+        recorded.areas.clear();
         component->RepaintDrawable(text);
-        EXPECT_EQ(areas, c.mRepainted);
+        EXPECT_EQ(recorded.areas, c.mRepainted);
     }
 }
 
