@@ -50,6 +50,9 @@ inline constexpr size_t kByteIndexed = 256;
 // Frames of one sample channel read into memory as floats (512 MiB; 46 minutes at 48 kHz): a sample
 // file is outside input, and its header may claim any count.
 inline constexpr uint64_t kSampleFrames = uint64_t{1} << 27;
+// Pixels of one picture decoded from a file (256 MiB as 32-bit pixels): a decoder allocates whatever
+// size a header claims before it reads a single pixel.
+inline constexpr uint64_t kDecodedPicturePixels = uint64_t{1} << 26;
 // Either side of an editor a host asks for, in pixels: the largest screens are 7680 by 4320, and the
 // editor's picture of a larger rectangle would take gigabytes.
 inline constexpr int32_t kEditorSide = 8192;

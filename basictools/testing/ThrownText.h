@@ -25,6 +25,21 @@ inline std::string ThrownText(const std::function<void()>& inCall)
     return "(nothing thrown)";
 }
 
+// The text of the CException the call throws with where it is located: "<text> @ <location>:<line>".
+inline std::string ThrownTextAt(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& error)
+    {
+        return error.GetText() + " @ " + error.GetLocation() + ":" + std::to_string(error.GetLine());
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return "(nothing thrown)";
+}
+
 // The location the call's CException names (a source path or a place of its own).
 inline std::string ThrownLocation(const std::function<void()>& inCall)
 {

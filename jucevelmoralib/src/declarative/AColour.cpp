@@ -184,7 +184,8 @@ std::optional<juce::Colour> AColour::ColourFromString(std::string_view inText)
         digits.remove_prefix(2);
     if ((digits.size() != 6 && digits.size() != 8) || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
         return std::nullopt;
-    uint32_t argb = WholeNumber<uint32_t>::Value(digits, 16).value_or(0);
+    // Six or eight hexadecimal digits, checked above: they always fit.
+    auto argb = static_cast<uint32_t>(CNumber<unsigned long>::Strto(digits, 16).mValue);
     if (digits.size() == 6)
         argb |= 0xFF000000u;
     return juce::Colour(argb);
@@ -227,14 +228,15 @@ juce::Colour AColour::ParseColour(const DeclarativeUI::BasicShared& inShared, st
 juce::Colour AColour::ParseBlend(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
 {
     const auto parts = MatchBlend(inText);
-    const auto amount = parts ? WholeNumber<float>::Value(parts->mAmount) : std::nullopt;
-    if (!amount)
+    if (!parts)
         ThrowAt("Attribute color malformed " + std::string(inText) +
                     ". Expecting color formated as mix(colorA,colorB,amountOfB).",
                 kBlendLine);
     const juce::Colour first = ParseColour(inShared, parts->mFirst);
     const juce::Colour second = ParseColour(inShared, parts->mSecond);
-    return first.interpolatedWith(second, std::clamp(*amount, 0.0f, 1.0f));
+    // A decimal the matcher checked; beyond a float it is an infinity, which clamps to an end.
+    const float amount = CNumber<float>::Ato(parts->mAmount);
+    return first.interpolatedWith(second, std::clamp(amount, 0.0f, 1.0f));
 }
 
 juce::Colour AColour::ParseWithOpacity(const DeclarativeUI::BasicShared& inShared, std::string_view inText)

@@ -18,6 +18,10 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// The lines its errors have always been reported at.
+constexpr int kNoSuchPathLine = 47;
+constexpr int kWrongCaseLine = 54;
+
 char ToUpperAscii(char inChar) noexcept
 {
     return inChar >= 'a' && inChar <= 'z' ? static_cast<char>(inChar - 'a' + 'A') : inChar;
@@ -81,7 +85,7 @@ void CaseChecker::VerifyPathCase(const std::string& inPath)
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::absolute(inPath, error), error);
     if (error || inPath.empty())
-        VELMORA_THROW_FILE("Internal error: path doesn't exist: " + inPath);
+        throw CException("Internal error: path doesn't exist: " + inPath, VELMORA_LOCATION, kNoSuchPathLine);
 
     std::string prefix = resolved.root_path().string();
     for (const fs::path& part : resolved.relative_path())
@@ -92,12 +96,12 @@ void CaseChecker::VerifyPathCase(const std::string& inPath)
         const std::optional<std::string> onDisk = FindEntry(prefix, component);
         prefix = JoinPath(prefix, component);
         if (!onDisk)
-            VELMORA_THROW_FILE("Internal error: path doesn't exist: " + prefix);
+            throw CException("Internal error: path doesn't exist: " + prefix, VELMORA_LOCATION, kNoSuchPathLine);
         if (*onDisk != component)
         {
             std::string text = "Path " + prefix + " doesn't have the right case: expected " + *onDisk;
             VLOG("gui", CLog::kError, text);
-            VELMORA_THROW_FILE(std::move(text));
+            throw CException(std::move(text), VELMORA_LOCATION, kWrongCaseLine);
         }
     }
 }

@@ -36,17 +36,16 @@ void CheckParameterCount(const std::vector<uint32_t>& inIds, int32_t inEnvelopes
                          inSource, __LINE__);
 }
 
-// The components named by the "name" (or other) attribute of each child of that name, in order.
+// The components named, as written, by the "name" (or other) attribute of each child of that name, in
+// order.
 std::vector<SmartComponent*> NamedChildren(const XmlNode& inNode, const char* inChild, const char* inAttribute,
-                                           SShared& ioShared, SmartComponent& ioRoot, size_t inMaximum,
-                                           const std::string& inTooMany, const std::string& inMissingPrefix,
-                                           std::string_view inSource)
+                                           SmartComponent& ioRoot, size_t inMaximum, const std::string& inTooMany,
+                                           const std::string& inMissingPrefix, std::string_view inSource)
 {
     std::vector<SmartComponent*> found;
     for (const XmlNode* child = inNode.first_node(inChild); child != nullptr; child = child->next_sibling(inChild))
     {
-        const std::string name = ioShared.BasicShared::SubstituteConstants(
-            ValueOf(XMLUtils::RequireAttribute(inAttribute, child, nullptr, inChild)));
+        const std::string name(ValueOf(XMLUtils::RequireAttribute(inAttribute, child, nullptr, inChild)));
         if (found.size() == inMaximum)
             throw CException(inTooMany, inSource, __LINE__);
         SmartComponent* component = ioRoot.GetChild(name, true);
@@ -124,9 +123,9 @@ std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const XmlNode
     const auto ids = ParamList(inNode, inTitle, ioShared);
     constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopePanelManager";
     CheckParameterCount(ids, envelopes, kSource);
-    auto panels = NamedChildren(inNode, "panel", "name", ioShared, ioRoot, 3,
-                                "[Envelope Panel Manager] Trying to have more than 3 panels.",
-                                "[Env Panel Manager] Component ", kSource);
+    auto panels =
+        NamedChildren(inNode, "panel", "name", ioRoot, 3, "[Envelope Panel Manager] Trying to have more than 3 panels.",
+                      "[Env Panel Manager] Component ", kSource);
     std::unique_ptr<EnvelopePanelManager> manager(
         new EnvelopePanelManager(ioShared.GetParameterControllerGenerator(), ids, inTitle, envelopes));
     manager->mPanels.assign(panels.begin(), panels.end());
@@ -149,15 +148,16 @@ std::unique_ptr<MsegPanelManager> MsegPanelManager::Create(const XmlNode& inNode
                                                            SShared& ioShared, SmartComponent& ioRoot)
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const int32_t envelopes =
-        XMLUtils::GetAttribute<int32_t>("nb-envs", &inNode, style, ioShared.GetDoubleConstants(), 0, 1 << 20);
+    // An integer as atoi reads it, from the node or its style.
+    const auto* count = XMLUtils::GetAttribute("nb-envs", &inNode, style);
+    const int32_t envelopes = count != nullptr ? xml_tools::AttributeAto<int32_t>(*count) : 0;
     const auto ids = ParamList(inNode, inTitle, ioShared);
     constexpr std::string_view kSource = "jucevelmoralib/src/actions/MsegPanelManager";
     CheckParameterCount(ids, envelopes, kSource);
     const std::string prefix = "[Mseg Panel Manager] Component ";
-    auto panels = NamedChildren(inNode, "panel", "name", ioShared, ioRoot, 2,
+    auto panels = NamedChildren(inNode, "panel", "name", ioRoot, 2,
                                 "[Envelope Panel Manager] Trying to have more than 2 panels.", prefix, kSource);
-    auto presets = NamedChildren(inNode, "presets", "name", ioShared, ioRoot, 2,
+    auto presets = NamedChildren(inNode, "presets", "name", ioRoot, 2,
                                  "[Envelope Panel Manager] Trying to have more than 2 presets.", prefix, kSource);
     std::unique_ptr<MsegPanelManager> manager(
         new MsegPanelManager(ioShared.GetParameterControllerGenerator(), ids, inTitle, envelopes));
@@ -195,8 +195,8 @@ std::unique_ptr<EnvelopeTabbedGroup> EnvelopeTabbedGroup::Create(const XmlNode& 
         throw CException("[Envelope tabbed group] Wrong number of parameters, expected : " + std::to_string(expected) +
                              ", actual : " + std::to_string(ids.size()),
                          kSource, __LINE__);
-    auto panels = NamedChildren(inNode, "envelope", "component", ioShared, ioRoot, SIZE_MAX, {},
-                                "[EnvTabbedGroup] Component ", kSource);
+    auto panels =
+        NamedChildren(inNode, "envelope", "component", ioRoot, SIZE_MAX, {}, "[EnvTabbedGroup] Component ", kSource);
     return std::make_unique<EnvelopeTabbedGroup>(ioShared.GetParameterControllerGenerator(), ids, inTitle, hasSync,
                                                  panels);
 }

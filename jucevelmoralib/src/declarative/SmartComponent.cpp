@@ -65,22 +65,43 @@ bool IsUpper(char inChar)
     return inChar >= 'A' && inChar <= 'Z';
 }
 
-// Round outward to ints, saturating at the int range.
-juce::Rectangle<int> RoundOutward(juce::Rectangle<float> inArea)
+// A rectangle rounded outward to ints. An edge beyond the int range (or not a number) opens the
+// rectangle on its side: the left and top become the int's lowest, the right and bottom its highest.
+struct IntEdges
 {
-    const auto clampTo = [](double inValue)
+    int mLeft;
+    int mTop;
+    int mRight;
+    int mBottom;
+};
+
+IntEdges RoundOutward(float inLeft, float inTop, float inRight, float inBottom)
+{
+    const auto edge = [](double inValue, int inBeyond)
     {
-        if (!(inValue >= double(std::numeric_limits<int>::min())))
-            return std::numeric_limits<int>::min();
-        if (!(inValue <= double(std::numeric_limits<int>::max())))
-            return std::numeric_limits<int>::max();
-        return static_cast<int>(inValue);
+        return inValue >= double(std::numeric_limits<int>::min()) && inValue <= double(std::numeric_limits<int>::max())
+                   ? static_cast<int>(inValue)
+                   : inBeyond;
     };
-    const int left = clampTo(std::floor(double(inArea.getX())));
-    const int top = clampTo(std::floor(double(inArea.getY())));
-    const int right = clampTo(std::ceil(double(inArea.getRight())));
-    const int bottom = clampTo(std::ceil(double(inArea.getBottom())));
-    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    return {edge(std::floor(inLeft), kLowest), edge(std::floor(inTop), kLowest), edge(std::ceil(inRight), kHighest),
+            edge(std::ceil(inBottom), kHighest)};
+}
+
+// The edges as a toolkit rectangle, its sides computed wide: the whole int range is wider than an int.
+juce::Rectangle<int> ToRectangle(const IntEdges& inEdges)
+{
+    const auto side = [](int inFrom, int inTo)
+    { return static_cast<int>(std::clamp<int64_t>(int64_t{inTo} - inFrom, 0, std::numeric_limits<int>::max())); };
+    return {inEdges.mLeft, inEdges.mTop, side(inEdges.mLeft, inEdges.mRight), side(inEdges.mTop, inEdges.mBottom)};
+}
+
+// Whether the drawable's rounded corners show at its context's UI scale (1 without a context).
+bool HasRoundedCornersOnScreen(const JuceVelmoraLib::ADrawable& inDrawable)
+{
+    const float scale = inDrawable.GetContext() != nullptr ? inDrawable.GetContext()->mUIScale : 1.0f;
+    return inDrawable.GetRoundedCorners() != 0 && inDrawable.GetRoundedCornersSize() * scale > 0.0f;
 }
 
 int Place(double inValue, double inFactor)
@@ -1048,7 +1069,7 @@ void SmartComponent::PaintBackground(juce::Graphics& ioGraphics)
         if (noise.isValid())
         {
             juce::Graphics::ScopedSaveState state(ioGraphics);
-            if (drawable.GetRoundedCorners() != 0 && drawable.GetRoundedCornersSize() > 0.0f)
+            if (HasRoundedCornersOnScreen(drawable))
                 ioGraphics.reduceClipRegion(drawable.GetShape().ToPath());
             ioGraphics.setTiledImageFill(noise, 0, 0, mNoiseAlpha);
             ioGraphics.fillRect(juce::Rectangle<float>(0.0f, 0.0f, width, height));
@@ -1083,9 +1104,7 @@ void SmartComponent::PaintBackgroundImage(juce::Graphics& ioGraphics, const ADra
     if (!image.isValid())
         return;
     juce::Graphics::ScopedSaveState state(ioGraphics);
-    const float contextScale = inDrawable.GetContext() != nullptr ? inDrawable.GetContext()->mUIScale : 1.0f;
-    if (mBgImageCorners && inDrawable.GetRoundedCorners() != 0 &&
-        inDrawable.GetRoundedCornersSize() * contextScale > 0.0f)
+    if (mBgImageCorners && HasRoundedCornersOnScreen(inDrawable))
         ioGraphics.reduceClipRegion(inDrawable.GetShape().ToPath());
     ioGraphics.drawImage(image, inDestination, juce::RectanglePlacement::stretchToFit, false);
 }
@@ -1130,7 +1149,13 @@ void SmartComponent::RepaintDrawable(const IDrawable& inDrawable)
         shown = shown || &inDrawable == extra.get();
     if (!shown)
         return;
-    const juce::Rectangle<int> area = RoundOutward(inDrawable.GetPixelBounds()).getIntersection(GetLocalPaintBounds());
+    const juce::Rectangle<float> pixels = inDrawable.GetPixelBounds();
+    const IntEdges rounded = RoundOutward(pixels.getX(), pixels.getY(), pixels.getRight(), pixels.getBottom());
+    const juce::Rectangle<int> paintArea = GetLocalPaintBounds();
+    const IntEdges within{std::max(rounded.mLeft, paintArea.getX()), std::max(rounded.mTop, paintArea.getY()),
+                          std::min(rounded.mRight, paintArea.getRight()),
+                          std::min(rounded.mBottom, paintArea.getBottom())};
+    const juce::Rectangle<int> area = ToRectangle(within);
     if (area.getWidth() > 0 && area.getHeight() > 0)
         repaint(area);
 }
@@ -1219,8 +1244,10 @@ juce::Rectangle<int> SmartComponent::GetScaledBounds() const
 {
     const float scale = GetScale();
     const juce::Rectangle<int> bounds = getBounds();
-    return RoundOutward({float(bounds.getX()) * scale, float(bounds.getY()) * scale, float(bounds.getWidth()) * scale,
-                         float(bounds.getHeight()) * scale});
+    const auto x = float(bounds.getX());
+    const auto y = float(bounds.getY());
+    return ToRectangle(RoundOutward(x * scale, y * scale, (x + float(bounds.getWidth())) * scale,
+                                    (y + float(bounds.getHeight())) * scale));
 }
 
 void SmartComponent::UpdateForDisplayScale()

@@ -13,12 +13,6 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
-bool IsItselfDisabled(const juce::Component& inComponent)
-{
-    const juce::Component* parent = inComponent.getParentComponent();
-    return !inComponent.isEnabled() && (parent == nullptr || parent->isEnabled());
-}
-
 bool AcceptsFocus(SmartComponent& ioCandidate, bool inReactsWhenDisabled)
 {
     if (!ioCandidate.isShowing())
@@ -30,7 +24,9 @@ bool AcceptsFocus(SmartComponent& ioCandidate, bool inReactsWhenDisabled)
     if (handler == nullptr || handler->getRole() == juce::AccessibilityRole::ignored ||
         handler->getCurrentState().isIgnored())
         return false;
-    return ioCandidate.getWantsKeyboardFocus() && !IsItselfDisabled(ioCandidate);
+    // The toolkit answers no for a component disabled itself (not for one inside a disabled
+    // ancestor): "wants the focus and is not itself disabled".
+    return ioCandidate.getWantsKeyboardFocus();
 }
 
 } // namespace

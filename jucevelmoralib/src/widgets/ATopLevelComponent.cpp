@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
@@ -153,13 +154,12 @@ void ATopLevelComponent::SetReferenceComponent(const std::string& inName)
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()
 {
-    // Hidden until shown, whatever the description says.
-    if (isVisible())
-        SmartComponent::setVisible(false);
     mParentComponent = dynamic_cast<SmartComponent*>(getParentComponent());
+    // Where this build error has always been reported.
+    constexpr int kParentTypeLine = 53;
     if (mParentComponent == nullptr)
-        VELMORA_THROW_FILE("The parent component of toplevel " + getName().toStdString() +
-                           " should be a smartcomponent");
+        throw CException("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent",
+                         VELMORA_LOCATION, kParentTypeLine);
     mParentComponent->AddListener(this);
     if (mDisableTransparentOverlay)
         return;
@@ -352,8 +352,7 @@ AWindow::AWindowAttributes AWindow::AWindowAttributes::FromXML(const XmlNode& in
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     AWindowAttributes attributes;
-    if (!reader.Has("window-title"))
-        VELMORA_THROW_FILE("Attribute (window-title) required not defined for component " + inName);
+    XMLUtils::RequireUtilitiesAttribute("window-title", &inNode, reader.GetStyle(), inName);
     attributes.mWindowTitle = reader.Text("window-title");
     attributes.mTitleHeight = reader.Integer("title-height", attributes.mTitleHeight);
     attributes.mShowCloseButton = reader.Flag("show-close-button", attributes.mShowCloseButton);

@@ -508,8 +508,6 @@ void HighlightContainer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         return;
     auto* button = dynamic_cast<Button*>(mLabel.getComponent());
     mLabelNormalColour = button != nullptr ? button->GetTextColour(false) : mLabel->GetTextColour();
-    if (button != nullptr && mLabelNormalColour == NoButtonColour())
-        mLabelNormalColour = mLabel->GetTextColour();
     ColourLabel(IsHighlighted());
 }
 
@@ -670,17 +668,12 @@ void HighlightContainer::onSmartComponentMouseEnter(SmartComponent*, const juce:
 
 void HighlightContainer::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent& inEvent)
 {
-    for (juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-         under != nullptr; under = under->getParentComponent())
-        if (auto* other = dynamic_cast<HighlightContainer*>(under))
-        {
-            if (other != this)
-            {
-                SetHovered(false);
-                return;
-            }
-            break;
-        }
+    juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (auto* other = dynamic_cast<HighlightContainer*>(under); other != nullptr && other != this)
+    {
+        SetHovered(false);
+        return;
+    }
     const juce::Point<int> at = inEvent.getEventRelativeTo(this).getPosition();
     SetHovered(at.x >= 1 && at.x <= getWidth() - 2 && at.y >= 1 && at.y <= getHeight() - 2);
 }

@@ -113,6 +113,9 @@ TEST(AColour, Grammar)
         {"mix(#FF0000,#0000FF,.25)", 0xFFBF003Fu},
         {"mix(#FF0000,#0000FF,+1)", 0xFF0000FFu},
         {"mix(accent,halfblue,0)", 0xFFFF8800u},
+        // An amount beyond a float clamps as any other.
+        {"mix(#FF0000,#0000FF,10000000000000000000000000000000000000000000000000)", 0xFF0000FFu},
+        {"mix(#FF0000,#0000FF,-10000000000000000000000000000000000000000000000000)", 0xFFFF0000u},
         {"mix(mix(#FF0000,#00FF00,0.5),#0000FF,0)", 0xFF7F7F00u},
         {"mix(#FF0000,#0000FF,1.)", "Attribute color malformed mix(#FF0000,#0000FF,1.)" + kMixMalformed},
         {"mix(#FF0000,#0000FF)", "Attribute color malformed mix(#FF0000,#0000FF)" + kMixMalformed},

@@ -8,6 +8,8 @@
 
 #include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,6 +49,18 @@ TEST_F(CaseCheckerTest, WrongCaseIsReportedAtTheFirstComponentThatDiffers)
     EXPECT_EQ(ThrownText([&] { CaseChecker::VerifyPathCase(mRoot + "/fonts/other.ttf"); }),
               "Internal error: path doesn't exist: " + mRoot + "/fonts/other.ttf");
     EXPECT_NO_THROW(CaseChecker::VerifyPathCase(mRoot + "/fonts/./../fonts/title.ttf"));
+    // Each error at its own line of the checker's source.
+    for (const auto& [path, line] : {std::pair{"/fonts/Title.ttf", 54}, std::pair{"/fonts/other.ttf", 47}})
+        try
+        {
+            CaseChecker::VerifyPathCase(mRoot + path);
+            ADD_FAILURE() << path;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/CaseChecker") << path;
+            EXPECT_EQ(inError.GetLine(), line) << path;
+        }
 }
 
 TEST_F(CaseCheckerTest, ExactNameWinsWhereCaseCounts)

@@ -151,7 +151,17 @@ TEST_F(PanelManagers, TheEnvelopeTabGroupSplitsItsThirdModeBySync)
 TEST_F(PanelManagers, CreationChecks)
 {
     Parameters({3, 3, 3});
+    builder.GetShared().GetStringConstants()["PANEL"] = "A";
+    builder.GetShared().GetDoubleConstants()["COUNT"] = 1.0;
     const std::vector<std::pair<std::string, std::string>> cases = {
+        // "nb-envs" is an integer as atoi reads it, with no bound of its own; panel names are taken
+        // as written.
+        {R"(<msegpanelmanager title="x" nb-envs="2000000" param="1"/>)",
+         "[Envelope Panel Manager] Wrong number of parameters, expected : 2000001, actual : 1"},
+        {R"(<msegpanelmanager title="x" nb-envs="3px" param="1"/>)",
+         "[Envelope Panel Manager] Wrong number of parameters, expected : 4, actual : 1"},
+        {R"(<msegpanelmanager title="x" param="1"><panel name="${PANEL}"/></msegpanelmanager>)",
+         "[Mseg Panel Manager] Component ${PANEL} does not exist."},
         {R"(<envelopepanelmanager title="x" nb-env="2"><multiple_params param="1"/><multiple_params param="2"/></envelopepanelmanager>)",
          "[Envelope Panel Manager] Wrong number of parameters, expected : 3, actual : 2"},
         {R"(<envelopepanelmanager title="x" param="1"><panel name="A"/><panel name="B"/><panel name="C"/><panel name="D"/></envelopepanelmanager>)",
@@ -191,6 +201,8 @@ TEST_F(PanelManagers, CreationChecks)
                 {
                     EXPECT_EQ(inError.GetLocation(), location) << xml;
                 }
+    // A numeric constant is no integer to atoi: no envelope, so the one parameter is the selector.
+    EXPECT_NO_THROW(Build<ISmartComponentListener>(R"(<msegpanelmanager title="y" nb-envs="COUNT" param="1"/>)"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
+#include "basictools/testing/ThrownText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,11 +28,11 @@
 namespace Velmora::Testing {
 
 // The shared popups of a GUI: a message popup with two buttons and a checkbox, a text-input popup
-// and a progress popup, each 50 x 40 over a 101 x 100 root.
+// and a progress popup, each 50 x 40 over a 101 x 100 root, hidden until shown as a skin declares them.
 inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", const std::string& inAttributes = "")
 {
-    return "<message-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" " + inAttributes + ">" +
-           "<label title=\"" + inName +
+    return "<message-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" hide=\"1\" " + inAttributes +
+           ">" + "<label title=\"" + inName +
            " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
            "<label title=\"" +
            inName +
@@ -60,7 +62,7 @@ inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", c
 inline std::string TextInputPopupXml(const std::string& inName = "TextInputPopup")
 {
     return "<text-input-popup title=\"" + inName +
-           "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
+           "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" hide=\"1\">"
            "<label title=\"" +
            inName +
            " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
@@ -159,6 +161,11 @@ protected:
     std::string BuildError(const std::string& inXml)
     {
         return ErrorTextOf([&] { Build(inXml); });
+    }
+    // The build's CException with where it is located: "<text> @ <source>:<line>".
+    std::string BuildErrorAt(const std::string& inXml)
+    {
+        return ThrownTextAt([&] { Build(inXml); });
     }
     template <class T> T& Get(const std::string& inName)
     {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -633,16 +634,28 @@ private:
     std::vector<juce::Rectangle<int>>& mAreas;
 };
 
+// A visible parent of 200 x 100 whose repaints are recorded, and its child at (10, 20), 100 x 50.
+struct RecordedChild
+{
+    RecordedChild()
+    {
+        parent.setBounds(0, 0, 200, 100);
+        parent.setVisible(true);
+        parent.setCachedComponentImage(new RepaintRecorder(areas));
+        child = AddChild(parent, "c", {10, 20, 100, 50});
+    }
+    std::vector<juce::Rectangle<int>> areas;
+    SmartComponent parent{"parent"};
+    SmartComponent* child = nullptr;
+};
+
 } // namespace
 
 TEST(SmartComponentAttributes, AMemberAttributeRepaintsTheWholePaintingAreaOnlyWhenItChanges)
 {
-    std::vector<juce::Rectangle<int>> areas;
-    SmartComponent parent("parent");
-    parent.setBounds(0, 0, 200, 100);
-    parent.setVisible(true);
-    parent.setCachedComponentImage(new RepaintRecorder(areas));
-    SmartComponent* component = AddChild(parent, "c", {10, 20, 100, 50});
+    RecordedChild recorded;
+    std::vector<juce::Rectangle<int>>& areas = recorded.areas;
+    SmartComponent* component = recorded.child;
     // Painted beyond its bounds, as an effect does.
     component->SetPaintingExtension({-0.1, -0.1, 1.2, 1.2});
     const auto& setter = component->GetAttributesMap().GetAttribute("bg-image-margin-x").mSetter;
@@ -653,6 +666,48 @@ TEST(SmartComponentAttributes, AMemberAttributeRepaintsTheWholePaintingAreaOnlyW
     areas.clear();
     setter(*component, 3.0);
     EXPECT_TRUE(areas.empty());
+}
+
+// A drawable's rectangle is rounded outward; an edge beyond the int range, or not a number, opens
+// the rectangle on its side, so the drawable repaints up to the painting area's edge.
+TEST(SmartComponentPainting, ADrawableRepaintsItsRectangleRoundedOutwardWithinThePaintingArea)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* mWhat;
+        juce::Rectangle<float> mDrawable;
+        std::vector<juce::Rectangle<int>> mRepainted; // in the parent's coordinates
+    } cases[] = {
+        {"rounded outward", {2.5f, 3.5f, 4.0f, 4.0f}, {{12, 23, 5, 5}}},
+        {"left and right beyond the range", {3e9f, 5.0f, 10.0f, 10.0f}, {{10, 25, 100, 10}}},
+        {"a right that is not a number", {50.0f, 5.0f, nan, 10.0f}, {{60, 25, 50, 10}}},
+        {"left beyond the range below", {-3e9f, 5.0f, 4e9f, 10.0f}, {{10, 25, 100, 10}}},
+        {"outside the painting area", {200.0f, 0.0f, 10.0f, 10.0f}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        RecordedChild recorded;
+        SmartComponent* component = recorded.child;
+        component->UpdateDrawableBounds();
+        JuceVelmoraLib::IDrawable& text = component->GetNormalDrawable().GetTextPart();
+        text.SetBounds(c.mDrawable);
+        recorded.areas.clear();
+        component->RepaintDrawable(text);
+        EXPECT_EQ(recorded.areas, c.mRepainted);
+    }
+}
+
+// Scaled as a whole rectangle: the right edge is (x + w) times the scale, rounded up.
+TEST(SmartComponentLayout, ScaledBoundsRoundTheScaledEdgesOutward)
+{
+    VelmoraContext context;
+    context.mUIScale = 1.1f;
+    SmartComponent component("c");
+    component.SetContext(&context);
+    component.setBounds(1, 3, 9, 7);
+    EXPECT_EQ(component.GetScaledBounds(), juce::Rectangle<int>::leftTopRightBottom(1, 3, 11, 11));
 }
 
 TEST(SmartComponentAttributes, ImageAttributesKeepNoImageAndRefuseEmptyPaths)

@@ -340,7 +340,8 @@ TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
         // Without a parameter there is nothing to name: the look-up raises the controller's error,
         // which each mouse handler's guard logs once, and the tooltip keeps its text.
         Testing::LogCapture log;
-        auto unbound = Build(R"(<slider type="radomfaderandtooltip" fader-size="10"/>)");
+        auto unbound =
+            Build(R"(<slider type="radomfaderandtooltip" fader-size="10" mapping-min="0" mapping-max="1"/>)");
         for (int i = 0; i < 3; ++i)
         {
             unbound->mouseEnter(MakeMouseEvent(*unbound, {5.0f, 5.0f}));

@@ -25,6 +25,7 @@ using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
 using Testing::ThrownText;
+using Testing::ThrownTextAt;
 
 namespace fs = std::filesystem;
 
@@ -103,16 +104,20 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
               std::string::npos);
     const std::pair<std::string, std::string> failures[] = {
         {R"(<imageslider param="1"/>)", "image"},
-        {R"(<imageslider param="1" image=")" + PathOf("none_4.png") + R"("/>)", "Can't find image strip "},
+        // Each named failure at its own line of the slider's source.
+        {R"(<imageslider param="1" image=")" + PathOf("none_4.png") + R"("/>)",
+         "Can't find image strip " + PathOf("none_4.png") +
+             " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:164"},
         {R"(<imageslider param="1" image=")" + PathOf("knob_64.png") + R"(" hover-image=")" + PathOf("none_4.png") +
              R"("/>)",
-         "Can't find (hover) image strip "},
+         "Can't find (hover) image strip " + PathOf("none_4.png") +
+             " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:176"},
         {R"(<imageslider param="1" image=")" + PathOf("knob_64.png") + R"(" marker-image=")" + PathOf("knob_12a.png") +
              R"("/>)",
          "marker-image-nb"},
     };
     for (const auto& [xml, message] : failures)
-        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
+        EXPECT_NE(ThrownTextAt([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
 }
 
 TEST_F(ImageSliders, TheValuePicksAFrame)
@@ -144,14 +149,15 @@ TEST_F(ImageSliders, AMappingTableBendsTheValue)
     EXPECT_EQ(bent->mFrame, 52) << "the first half of the travel covers 80 % of the frames";
     EXPECT_NO_THROW(Image(R"(image=")" + PathOf("knob_64.png") + R"(" image-mapping-table="0.2, 1")"));
     const std::pair<const char*, const char*> refused[] = {
-        {"0,1.2", "must be bounded between 0 and 1"},
+        {"0,1.2",
+         "must be bounded between 0 and 1) for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:226"},
         {"-0.1,1", "must be bounded between 0 and 1"},
         {"0.5,0.5", "image-mapping-table"},
         {"0,,1", "image-mapping-table"},
         {"0,1,", "image-mapping-table"},
     };
     for (const auto& [table, message] : refused)
-        EXPECT_NE(ThrownText(
+        EXPECT_NE(ThrownTextAt(
                       [&, &table = table]
                       {
                           Build(R"(<imageslider param="1" image=")" + PathOf("knob_64.png") +
@@ -315,7 +321,9 @@ TEST_F(ImageTextSliders, CellsOfValues)
     EXPECT_EQ(slider->CellsForName("12").mFrames, (std::vector<uint64_t>{kBlank, Digit(1), Digit(2)}));
     EXPECT_EQ(slider->CellsForName("0").mFrames, (std::vector<uint64_t>{kBlank, kMinus, kBlank}));
     EXPECT_TRUE(slider->CellsForValue(std::nanf("")).mFrames.empty());
-    EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="100000")"); }).find("nb-digits"), std::string::npos);
+    // Any count of cells that can be held; a negative one is refused.
+    EXPECT_EQ(Digits(R"(nb-digits="100000")")->CellsForName("12").mFrames.size(), 100000u);
+    EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="-1")"); }).find("nb-digits must be 0 or more"), std::string::npos);
 }
 
 // The digits under a host's C locale with a decimal comma: the point is still found.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <limits>
 #include <stdexcept>
 
 using namespace Velmora;
@@ -85,6 +86,24 @@ TEST_F(LegacySliders, RecordReadsMappingAndBounds)
     EXPECT_EQ(ReadError(R"(<fader style="kVerticalBar" mapping-min="0"/>)"),
               "Attribute (mapping-max) required not defined");
     EXPECT_NE(ReadError(R"(<fader fine-tune="yes"/>)"), "");
+
+    // Plain decimals, as atof reads them: no expression, and the number a text starts with.
+    const struct
+    {
+        const char* mXml;
+        float mInnerWidth;
+        int32_t mShiftPx;
+    } decimals[] = {
+        {R"(<fader style="kVerticalBar" inner-width="0.25px" shift-px="7.9px"/>)", 0.25f, 7},
+        {R"(<fader style="kVerticalBar" inner-width="2*0.25" shift-px="-3.5"/>)", 2.0f, -3},
+        {R"(<fader style="kVerticalBar" shift-px="1e30"/>)", 1.0f, std::numeric_limits<int32_t>::max()},
+    };
+    for (const auto& row : decimals)
+    {
+        const auto read = Read(row.mXml);
+        EXPECT_FLOAT_EQ(read.innerWidth, row.mInnerWidth) << row.mXml;
+        EXPECT_EQ(read.shiftPx, row.mShiftPx) << row.mXml;
+    }
 
     auto slider = Make(R"(<fader style="kVerticalBar" param="1" inner-width="-0.2"/>)");
     EXPECT_FLOAT_EQ(slider->GetInnerWidth(), 1.0f);

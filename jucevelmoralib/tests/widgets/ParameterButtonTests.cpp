@@ -296,6 +296,21 @@ TEST_F(CircularButtons, PressedLookOnlyWhileHeld)
     EXPECT_FALSE(button->IsToggled());
 }
 
+// Built without a MIDI assignment manager (this fixture's), every parameter slot's record is still
+// bound to its widget and its parameter.
+TEST_F(ParameterButtons, EverySlotWithAControllerIsBoundAlsoWithoutAManager)
+{
+    for (const char* xml : {R"(<buttoncontrolled param="1"/>)", R"(<circularbutton param="2"/>)"})
+    {
+        auto button = Make<DeclarativeUI::SmartComponent>(xml);
+        auto& view = dynamic_cast<DeclarativeUI::IViewControlled&>(*button);
+        const DeclarativeUI::MidiAssignable& record = view.GetMidiAssignable(view.GetMainParamId());
+        EXPECT_EQ(record.GetManager(), nullptr) << xml;
+        EXPECT_EQ(record.GetOwner(), button.get()) << xml;
+        EXPECT_EQ(record.GetTarget(), &view.GetParamController(view.GetMainParamId())) << xml;
+    }
+}
+
 // The learn overlay lies over the state image's opaque pixels, or over the whole button without an
 // image; a disabled button shows it only when it reacts to the mouse while disabled.
 TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)

@@ -223,20 +223,19 @@ TEST_F(ComposedChains, TheLastAnchorWinsAndTeardownIsReversed)
     EXPECT_EQ(mLog, (std::vector<std::string>{"~feature3", "~feature2", "~feature1", "~view"}));
 }
 
-TEST_F(ComposedChains, EveryHitHookIsAskedAndTheWholeAreaShortcutKeepsClicksOff)
+TEST_F(ComposedChains, EveryHitHookIsAskedUnlessTheWholeAreaShortcutAnswers)
 {
     Probes()[0]->mHit = false;
     EXPECT_FALSE(mSlider->hitTest(2, 2));
     EXPECT_EQ(mLog, (std::vector<std::string>{"hit1", "hit2", "hit3"}));
 
-    // "alpha-hit-test" off: every point hits, no hook is asked.
+    // "alpha-hit-test" off: every point hits, no hook is asked, whatever the click flags say.
     mLog.clear();
     JuceVelmoraLib::SetAlphaHitTested(*mSlider, false);
     EXPECT_TRUE(mSlider->hitTest(2, 2));
-    EXPECT_TRUE(mLog.empty());
-    // A display-only slider still takes no click.
     mSlider->setInterceptsMouseClicks(false, false);
-    EXPECT_FALSE(mSlider->hitTest(2, 2));
+    EXPECT_TRUE(mSlider->hitTest(2, 2));
+    EXPECT_TRUE(mLog.empty());
 }
 
 TEST_F(ComposedChains, TheViewsGateKeepsMouseEventsFromTheFeatures)

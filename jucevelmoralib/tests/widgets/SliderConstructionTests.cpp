@@ -141,10 +141,25 @@ TEST_F(SliderConstruction, DefaultsOfTheCommonRecordAndTheViews)
     EXPECT_FLOAT_EQ(dynamic_cast<SoftKnob&>(*Build(R"(<softknob param="1" angle="2"/>)")).mLeftAngle, 2.0f);
 }
 
-TEST_F(SliderConstruction, ASliderWithoutAParameterNeitherThrowsNorPaintsAValue)
+// Without a parameter a slider takes no mapping from one: it needs its own, else its build fails
+// with the controller's error and no slider comes out.
+TEST_F(SliderConstruction, ASliderWithNeitherAParameterNorAMappingFailsAtItsBuild)
 {
-    for (const char* xml : {R"(<softbar type="ghost"/>)", R"(<softknob type="ghost" center-color="FF00FF00"/>)",
-                            R"(<slider type="fader" fader-size="10"/>)"})
+    const std::string error = "An IViewControlled does not have its IParameterController param_id 4294967295";
+    for (const char* xml : {R"(<slider type="ghost"/>)", R"(<textslider/>)", R"(<imagetextslider/>)",
+                            R"(<curveslopeslider/>)", R"(<softknob/>)"})
+    {
+        std::unique_ptr<ISlider> slider;
+        EXPECT_EQ(ThrownText([&] { slider = Build(xml, 40, 40); }), error) << xml;
+        EXPECT_EQ(slider, nullptr) << xml;
+    }
+}
+
+TEST_F(SliderConstruction, ASliderWithoutAParameterButWithAMappingNeitherThrowsNorPaintsAValue)
+{
+    for (const char* xml : {R"(<softbar type="ghost" mapping-min="0" mapping-max="1"/>)",
+                            R"(<softknob type="ghost" center-color="FF00FF00" mapping-min="0" mapping-max="1"/>)",
+                            R"(<slider type="fader" fader-size="10" mapping-min="0" mapping-max="1"/>)"})
     {
         std::unique_ptr<ISlider> slider;
         ASSERT_NO_THROW(slider = Build(xml, 40, 40)) << xml;
@@ -163,7 +178,7 @@ TEST_F(SliderConstruction, ASliderWithoutAParameterNeitherThrowsNorPaintsAValue)
 TEST_F(SliderConstruction, AnUnboundSliderRaisesTheControllersErrorToTheMouseGuard)
 {
     const std::string error = "An IViewControlled does not have its IParameterController param_id 4294967295";
-    auto knobSlider = Build(R"(<softknob center-color="FF00FF00"/>)", 40, 40);
+    auto knobSlider = Build(R"(<softknob center-color="FF00FF00" mapping-min="0" mapping-max="1"/>)", 40, 40);
     auto& knob = dynamic_cast<SoftKnob&>(*knobSlider);
     const auto event = MakeMouseEvent(knob, {20, 20}, {});
     knob.mPointerZone = SoftKnob::PointerZone::Center;
@@ -174,7 +189,7 @@ TEST_F(SliderConstruction, AnUnboundSliderRaisesTheControllersErrorToTheMouseGua
         << "only the centre asks for the controller";
     EXPECT_EQ(id, 5u);
 
-    auto barSlider = Build(R"(<softbar/>)", 40, 40);
+    auto barSlider = Build(R"(<softbar mapping-min="0" mapping-max="1"/>)", 40, 40);
     auto& bar = dynamic_cast<SoftBar&>(*barSlider);
     bar.mPointerState = SoftBar::BarPointerState::OnBar;
     EXPECT_EQ(ThrownText([&] { bar.HandleMouseEvent(ISlider::MouseEventKind::Move, event, id); }), error);

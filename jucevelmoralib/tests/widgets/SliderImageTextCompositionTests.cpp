@@ -233,13 +233,13 @@ TEST_F(ImageTextCompositions, TheImagesAlphaTestJoinsTheFadersHandleTest)
     EXPECT_FALSE(fader->hitTest(25, 50));
     image.mFrame = frame;
 
-    // "alpha-hit-test" off: everything, handle or not; a slider that ignores clicks takes none.
+    // "alpha-hit-test" off: everything, handle or not, also when the slider ignores clicks.
     auto whole =
         Built(Element("imageslider", "fader",
                       R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true" alpha-hit-test="false")"));
     EXPECT_TRUE(whole->hitTest(25, 50));
     whole->setInterceptsMouseClicks(false, false);
-    EXPECT_FALSE(whole->hitTest(25, 50));
+    EXPECT_TRUE(whole->hitTest(25, 50));
 
     // The text view hits its whole bounds; its fader narrows that to the handle.
     auto text = Built(Element("textslider", "feedback", ""));

@@ -117,7 +117,8 @@ TEST_F(SliderPaintInterplay, TheGhostSpansFromTheValueToTheGhost)
     EXPECT_TRUE(SpansAfterGhost(*fader, -1.0f).empty());
 
     // Without a main parameter there is nothing to span from: no span and no throw.
-    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<softbar/>")));
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<softbar mapping-min="0" mapping-max="1"/>)")));
     auto unbound = BuildComposedSlider(&SliderCompositionDetail::Allocate<GhostBar>,
                                        *documents.back()->GetFirstElement(), "s", nullptr, shared);
     unbound->setBounds(0, 0, 100, 200);

@@ -189,10 +189,14 @@ TEST_F(KnobCompositions, TheHitDiscComesAfterJucesClickRuleAndTheFaderIsAlwaysAs
     EXPECT_FALSE(closed->hitTest(0, 0));
     EXPECT_EQ(HookLog(), (std::vector<std::string>{"WithFader hit", "WithFader hit"}));
     // Shape tests off: everything hits and no hook is asked.
-    auto whole = Composed<LoggedFader>(Knob("slidingknob", "fader", R"(hittest-radius="1" alpha-hit-test="false")"));
-    HookLog().clear();
-    EXPECT_TRUE(whole->hitTest(0, 0));
-    EXPECT_TRUE(HookLog().empty());
+    for (const char* attributes :
+         {R"(hittest-radius="1" alpha-hit-test="false")", R"(alpha-hit-test="false" intercept-mouse="false")"})
+    {
+        auto whole = Composed<LoggedFader>(Knob("slidingknob", "fader", attributes));
+        HookLog().clear();
+        EXPECT_TRUE(whole->hitTest(0, 0)) << attributes;
+        EXPECT_TRUE(HookLog().empty()) << attributes;
+    }
 
     // Clicks passed to the children: a visible child over the left half lets a point through to the
     // disc; the right half and an invisible child miss.

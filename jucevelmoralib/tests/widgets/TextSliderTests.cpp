@@ -22,6 +22,7 @@ using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
 using Testing::ThrownText;
+using Testing::ThrownTextAt;
 
 namespace {
 
@@ -231,14 +232,15 @@ TEST_F(TextSliders, MalformedAttributesStopTheBuild)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"(<textslider param="1" text-for-value="0.5 Centre"/>)",
-         "text-for-value attribute malformed in s. Should be 'value_in_float;text'."},
+         "text-for-value attribute malformed in s. Should be "
+         "'value_in_float;text'. @ widgets/sliders/views/TextSlider:279"},
         {R"(<textslider param="1" text-for-value=""/>)",
          "text-for-value attribute malformed in s. Should be 'value_in_float;text'."},
         {R"(<textslider param="1" display-arrows="1"/>)", "arrows-color"},
         {R"(<textslider param="1" display-mapping="yes"/>)", "display-mapping"},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
+        EXPECT_NE(ThrownTextAt([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
 }
 
 TEST_F(TextSliders, ItemNamesAreScannedForNumbersAndOrder)

@@ -28,7 +28,7 @@ namespace Velmora::JuceVelmoraLib::Testing {
 
 inline std::string TextInputPopupXml()
 {
-    return R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="50" h="40">
+    return R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="50" h="40" hide="1">
               <label title="TextInputPopup Title" x="0" y="0" w="50" h="8"/>
               <label title="TextInputPopup Message" x="0" y="8" w="50" h="8"/>
               <textbox title="TextInputPopup Text Entry" x="0" y="18" w="50" h="8" editable="1"/>

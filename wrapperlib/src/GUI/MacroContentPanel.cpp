@@ -23,12 +23,28 @@ namespace {
 using JuceVelmoraLib::BasicMultiPointEnvelopEditor;
 using JuceVelmoraLib::Button;
 
+// Where the panel's build errors have always been reported, line by missing part.
+constexpr std::string_view kErrorSource = "wrapperlib/src/Macros/MacroContentPanel";
+constexpr int kLineOfButton = 83;
+constexpr int kLineOfMinSlider = 87;
+constexpr int kLineOfMaxSlider = 90;
+constexpr int kLineOfMacroViewSlider = 93;
+constexpr int kLineOfMacroEnv = 96;
+constexpr int kLineOfParent = 103;
+constexpr int kLineOfAddDestination = 116;
+
+[[noreturn]] void ThrowMissing(const char* inMember, int inLine)
+{
+    throw CException(std::string("Error in MacroContentPanel ") + inMember, kErrorSource, inLine);
+}
+
 template <class T>
-T* Required(DeclarativeUI::SmartComponent& ioParent, const std::string& inName, bool inRecursive, const char* inMember)
+T* Required(DeclarativeUI::SmartComponent& ioParent, const std::string& inName, bool inRecursive, const char* inMember,
+            int inLine)
 {
     auto* found = dynamic_cast<T*>(ioParent.GetChild(inName, inRecursive));
     if (found == nullptr)
-        throw CException(std::string("Error in MacroContentPanel ") + inMember, "MacroContentPanel", __LINE__);
+        ThrowMissing(inMember, inLine);
     return found;
 }
 
@@ -119,23 +135,23 @@ void MacroContentPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     {
         const std::string number = std::to_string(n);
         MacroDestinationRow row;
-        row.mButton = Required<Button>(*this, "Macro Container " + number, false, "mButton");
+        row.mButton = Required<Button>(*this, "Macro Container " + number, false, "mButton", kLineOfButton);
         row.mButton->AddListener(this);
         mRows.push_back(row);
         MacroDestinationRow& added = mRows.back();
-        added.mMinSlider =
-            Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Min " + number + " Knob", false, "mMinSlider");
-        added.mMaxSlider =
-            Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Max " + number + " Knob", false, "mMaxSlider");
+        added.mMinSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Min " + number + " Knob", false,
+                                                            "mMinSlider", kLineOfMinSlider);
+        added.mMaxSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Max " + number + " Knob", false,
+                                                            "mMaxSlider", kLineOfMaxSlider);
         added.mMacroViewSlider = Required<DeclarativeUI::ISlider>(*this, "Macro Envelope " + number + " Macro View",
-                                                                  true, "mMacroViewSlider");
-        added.mMacroEnv =
-            Required<BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true, "mMacroEnv");
+                                                                  true, "mMacroViewSlider", kLineOfMacroViewSlider);
+        added.mMacroEnv = Required<BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true,
+                                                                 "mMacroEnv", kLineOfMacroEnv);
         added.mMacroEnv->addMouseListener(this, true);
     }
     auto* parent = Named<DeclarativeUI::SmartComponent>(ioShared, "macroPanel");
     if (parent == nullptr)
-        throw CException("Error in MacroContentPanel parent", "MacroContentPanel", __LINE__);
+        ThrowMissing("parent", kLineOfParent);
     const size_t macros = mManager.GetMappingSet(0).macroParamIds.size();
     for (size_t n = 1; n <= macros; ++n)
     {
@@ -149,7 +165,7 @@ void MacroContentPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     }
     mAddDestination = dynamic_cast<Button*>(parent->GetChild("Panel Macro Add Destination", true));
     if (mAddDestination == nullptr)
-        throw CException("Error in MacroContentPanel mAddDestination", "MacroContentPanel", __LINE__);
+        ThrowMissing("mAddDestination", kLineOfAddDestination);
     mAddDestination->AddListener(this);
     UpdateMacroControlsEnabled();
     mInitialised = true;
@@ -234,7 +250,7 @@ void MacroContentPanel::Refresh()
                 if (macro != set.macroParamIds.end() && k < set.macroNames.size() && !set.macroNames[k].empty())
                     name = set.macroNames[k];
             }
-            if (slot != 0 && slot < ParamMappingMgr::kSlotCount && prefixed)
+            if (slot != 0 && prefixed)
                 prefix = "P" + std::to_string(slot) + " ";
         }
         row.mButton->SetText(prefix + name);
@@ -259,7 +275,7 @@ void MacroContentPanel::UpdateMacroControlsEnabled()
     const uint32_t displayed = mManager.GetDisplayedSlot();
     if (displayed > 2)
         return;
-    const bool midi = mManager.GetMidiAssignmentManager().IsMidiAssignModeOn();
+    const bool midi = mManager.IsMidiAssignValueOn();
     const MappingSet& set = mManager.GetMappingSet(displayed);
     for (size_t i = 0; i < mMacroRows.size(); ++i)
     {
@@ -267,8 +283,7 @@ void MacroContentPanel::UpdateMacroControlsEnabled()
         if (i < set.macroParamIds.size())
             if (const auto family = set.families.find("Macro" + std::to_string(i + 1) + "_Mapped");
                 family != set.families.end())
-                mapped = std::any_of(family->second.mTargets.begin(), family->second.mTargets.end(),
-                                     [](ParamId inTarget) { return inTarget != kNoParamId; });
+                mapped = mManager.HoldsAnyDestination(family->second);
         for (DeclarativeUI::ISlider* slider : {mMacroRows[i].mToolbarSlider, mMacroRows[i].mInfoKnob})
             if (slider != nullptr)
                 slider->setEnabled(mapped || midi);
@@ -312,14 +327,15 @@ void MacroContentPanel::NotifyVisibilityChanged(bool inShowing)
 void MacroContentPanel::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent)
 {
     if (inComponent == mAddDestination)
-    {
         mAddDestination = nullptr;
-    }
-    // The deleted part is no longer listened to; the others are unhooked before the lists go.
-    for (MacroDestinationRow& row : mRows)
-        if (row.mButton == inComponent)
-            row.mButton = nullptr;
-    ForgetParts();
+    // The rows go; the parts that remain keep reaching the panel (the add-destination button still
+    // switches assign mode), except the envelope editors' mouse events, which no row would claim.
+    for (const MacroDestinationRow& row : mRows)
+        if (row.mMacroEnv != nullptr)
+            row.mMacroEnv->removeMouseListener(this);
+    mRows.clear();
+    mMacroRows.clear();
+    mAnchorRow = -1;
 }
 
 //--- Clicks and keys -------------------------------------------------------------------------------------

@@ -299,6 +299,10 @@ public:
     void PublishMidiLearnTarget(ParamId inId);
     // The target "CurrentMapAssignTargetParamId" holds; none for -1 or without the parameter.
     ParamId ReadPublishedAssignTarget() const;
+    // "MIDI Assign" above 0 (a controller without it has no learn mode to show).
+    bool IsMidiAssignValueOn() const;
+    // Whether one of the family's mapping parameters holds a destination, as their values say.
+    bool HoldsAnyDestination(const MappingFamily& inFamily) const;
     IMacroPanelView* GetMacroPanel() const noexcept { return mMacroPanel; }
     std::optional<size_t> GetEditedMacroIndex() const;
     bool IsMacroDescriptor(ParamId inId) const;

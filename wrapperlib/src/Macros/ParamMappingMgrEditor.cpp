@@ -67,6 +67,18 @@ void ParamMappingMgr::PublishMidiLearnTarget(ParamId inId)
                               ParamValue(inId == kNoParamId ? -1.0f : static_cast<float>(inId)));
 }
 
+bool ParamMappingMgr::IsMidiAssignValueOn() const
+{
+    const std::optional<ParamId> param = FindReserved(Reserved::kMidiAssign);
+    return param && ReadFloat(*param) > 0.0f;
+}
+
+bool ParamMappingMgr::HoldsAnyDestination(const MappingFamily& inFamily) const
+{
+    return std::any_of(inFamily.mParamIds.begin(), inFamily.mParamIds.end(),
+                       [this](ParamId inId) { return ReadTarget(inId) != -1; });
+}
+
 ParamId ParamMappingMgr::ReadPublishedAssignTarget() const
 {
     const std::optional<ParamId> param = FindReserved(Reserved::kCurrentMapAssignTarget);

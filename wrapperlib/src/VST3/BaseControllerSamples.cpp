@@ -78,9 +78,8 @@ bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey
     {
         const auto document = LoadXmlDocument(path);
         const rapidxml::xml_node<>* root =
-            document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
-        if (root == nullptr)
-            return false;
+            xml_tools::CheckRequiredNode(document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr,
+                                         SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
         DeclarativeUI::BasicShared shared;
         std::optional<SampleExportHelper> helper =
             SampleExportHelper::GetSampleExportHelperFromXML(path, *root, shared, inInstrumentKey);

@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/presets/Midi/ScriptedAssignmentMenus.h"
 
 #include "basictools/CException.h"
@@ -56,8 +57,11 @@ protected:
 
     DeclarativeUI::ISlider* Slider(DeclarativeUI::SmartComponent& ioParent, const std::string& inName)
     {
-        auto sliderOwned = std::make_unique<DeclarativeUI::ISlider>(inName, DeclarativeUI::ISliderAttribute{}, &mParams,
-                                                                    std::vector<uint32_t>{kNoParamId});
+        // Bound by the panel later: a mapping of its own until then, as a slider without "param" needs.
+        DeclarativeUI::ISliderAttribute attributes;
+        attributes.mHasOwnMapping = true;
+        auto sliderOwned =
+            std::make_unique<DeclarativeUI::ISlider>(inName, attributes, &mParams, std::vector<uint32_t>{kNoParamId});
         auto* slider = sliderOwned.get();
         ioParent.AddSmartChild(std::move(sliderOwned));
         return slider;
@@ -175,10 +179,58 @@ TEST_F(MacroViews, AMissingMinimumKnobNamesTheMemberAfterTheRowsBefore)
     }
     catch (const CException& error)
     {
-        EXPECT_EQ(std::string(error.what()).rfind("Error in MacroContentPanel mMinSlider", 0), 0u) << error.what();
+        EXPECT_EQ(error.GetText(), "Error in MacroContentPanel mMinSlider");
+        EXPECT_EQ(error.GetLocation(), "wrapperlib/src/Macros/MacroContentPanel");
+        EXPECT_EQ(error.GetLine(), 87);
     }
     EXPECT_EQ(panel.GetRows().size(), 3u) << "rows 1 and 2 built, row 3 started";
     EXPECT_FALSE(panel.IsInitialised());
+
+    // Without "macroPanel" among the named components.
+    MacroContentPanel other("other", mManager);
+    BuildPanelParts(other, kMappings);
+    mShared.GetComponents().erase("macroPanel");
+    try
+    {
+        other.InitAfterAllGUILoaded(mShared);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(error.GetText(), "Error in MacroContentPanel parent");
+        EXPECT_EQ(error.GetLine(), 103);
+    }
+}
+
+// The toolbar's macro slider is enabled while its macro's family holds a destination (as the mapping
+// parameters' values say) or "MIDI Assign" is above 0.
+TEST_F(MacroViews, AMacrosSliderIsEnabledByItsMappingsOrByMidiAssign)
+{
+    MacroContentPanel panel("panel", mManager);
+    BuildPanelParts(panel, kMappings);
+    DeclarativeUI::ISlider* toolbar = Slider(mMacroPanel, "Toolbar_Macros 1 Slider");
+    mShared.GetComponents()["Toolbar_Macros 1 Slider"] = toolbar;
+    panel.InitAfterAllGUILoaded(mShared);
+    ASSERT_TRUE(panel.IsInitialised());
+    const struct
+    {
+        const char* mWhat;
+        int32_t mTarget;
+        float mMidiAssign;
+        bool mEnabled;
+    } cases[] = {
+        {"nothing mapped", -1, 0.0f, false},
+        {"a destination", static_cast<int32_t>(Id("Resonance")), 0.0f, true},
+        {"MIDI Assign above 0", -1, 0.25f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mController.SetTarget("Macro1_Mapped2", c.mTarget);
+        mController.SetFloat("MIDI Assign", c.mMidiAssign, ChangeSource::kController);
+        panel.UpdateMacroControlsEnabled();
+        EXPECT_EQ(toolbar->isEnabled(), c.mEnabled);
+    }
 }
 
 TEST_F(MacroViews, RowsShowTheDestinationsWithTheirPartPrefix)
@@ -207,6 +259,13 @@ TEST_F(MacroViews, RowsShowTheDestinationsWithTheirPartPrefix)
     panel.Refresh();
     EXPECT_EQ(panel.GetRows()[1].mButton->GetText(), "P2 Cutoff");
     EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Resonance") << "slot 0 never has a prefix";
+
+    // A destination beyond the slots is logged and still takes its slot's prefix.
+    Velmora::Testing::LogCapture log;
+    mController.SetTarget("Macro1_Mapped1", 3000005);
+    panel.Refresh();
+    EXPECT_TRUE(log.Contains("out of range param id 3000005. Deduced slot id :3"));
+    EXPECT_EQ(panel.GetRows()[1].mButton->GetText().rfind("P3 ", 0), 0u) << panel.GetRows()[1].mButton->GetText();
 }
 
 // "Delete" from a row's menu removes that row's mapping alone when the row is not selected, and
@@ -264,22 +323,31 @@ TEST_F(MacroViews, ShiftClickExtendsTheSelectionFromTheAnchor)
 namespace Velmora::WrapperLib::Testing {
 namespace {
 
-TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheOthersNoLongerReachThePanel)
+// A deleted part empties the rows; the parts that remain still reach the panel, so the
+// add-destination button goes on switching assign mode, and a row button finds no row.
+TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheAddDestinationButtonStillWorks)
 {
     auto panel = std::make_unique<MacroContentPanel>("panel", mManager);
     BuildPanelParts(*panel, kMappings);
     panel->InitAfterAllGUILoaded(mShared);
     ASSERT_EQ(panel->GetRows().size(), kMappings);
     Button* second = panel->GetRows()[1].mButton;
+    auto* add = dynamic_cast<Button*>(mMacroPanel.GetChild("Panel Macro Add Destination", true));
+    ASSERT_NE(add, nullptr);
     panel->DeleteChildEntry(panel->GetRows()[0].mButton);
     EXPECT_TRUE(panel->GetRows().empty());
-    EXPECT_TRUE(second->GetListeners().empty()) << "unhooked before the rows went";
-    // A click on a remaining part, then the panel gone first: nothing reaches it.
+    EXPECT_EQ(add->GetListeners().count(panel.get()), 1u);
     second->SetToggled(true);
     panel->onSmartComponentClicked(second, MakeMouseEvent(*second));
-    EXPECT_EQ(mManager.GetMacroPanel(), panel.get());
+    EXPECT_EQ(mManager.ReadPublishedAssignTarget(), kNoParamId) << "no row: nothing published";
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(*panel, "OpenEditViewPanel");
+    panel->onSmartComponentClicked(add, MakeMouseEvent(*add));
+    EXPECT_EQ(signals.mSeen, std::vector<std::string>{"OpenEditViewPanel 0"}) << "assign mode entered";
+    // The panel gone first: nothing reaches it any more.
     panel.reset();
     EXPECT_EQ(mManager.GetMacroPanel(), nullptr);
+    EXPECT_TRUE(add->GetListeners().empty());
 }
 
 } // namespace

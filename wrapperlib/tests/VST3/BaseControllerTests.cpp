@@ -585,6 +585,22 @@ TEST_F(BaseControllerLoadResources, AMissingFileLaterKeepsTheDescriptionsFoundBe
     EXPECT_EQ(controller->GetParamXML(), paramXML);
 }
 
+// Another instrument's sample-export description comes from its actions file, which must have its
+// "rootnode": without one the required-node error is logged and there is no description.
+TEST_F(BaseControllerLoadResources, AnActionsFileWithoutItsRootNodeIsLoggedAndDescribesNoExport)
+{
+    {
+        std::ofstream(mFolder / "Instrument 08 V_actions.xml") << "<actions/>";
+    }
+    auto controller = MakeController();
+    LogCapture log;
+    SampleExportHelper helper;
+    EXPECT_FALSE(controller->GetSampleExportHelperForInstrument(8, helper));
+    EXPECT_TRUE(log.Contains("[XML] Error on parse file " + PathOf("Instrument 08 V_actions.xml") +
+                             " : Node (rootnode) required not defined"))
+        << (log.Lines().empty() ? std::string() : log.Lines().back());
+}
+
 TEST(BaseControllerResources, TheAccessibilityStateLivesInTheUserFolder)
 {
     ScopedTestMessageThread messageThread;

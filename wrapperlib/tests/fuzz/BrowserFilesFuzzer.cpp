@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     }
 
     auto root = SmallTree();
-    const auto listed = MCBFiles::ParseUnlistedCategories(text, path);
+    const auto listed = MCBFiles::ParseUnlistedCategories(text);
     MCBTreeNode::RuleGroup unlisted;
     for (const auto& child : root->GetChildren())
         if (std::find(listed.begin(), listed.end(), child->GetName()) == listed.end())
@@ -88,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     CheckTree(*root);
 
     const auto candidates =
-        MCBFiles::RandomCandidates(*root, root->FindFirstLeaf(), MCBFiles::ParseRandomRestriction(text, path));
+        MCBFiles::RandomCandidates(*root, root->FindFirstLeaf(), MCBFiles::ParseRandomRestriction(text));
     Check(!candidates.empty());
     for (auto* candidate : candidates)
         Check(candidate == root.get() || candidate->mParent == root.get());
 
     MCBFiles::ItemConversion conversion;
-    MCBFiles::ParseItemConversion(text, path, conversion);
+    MCBFiles::ParseItemConversion(text, conversion);
     Check(conversion.mImageNameByKey.size() == conversion.mIconNameByKey.size());
     for (const auto& [key, image] : conversion.mImageNameByKey)
         Check(!key.empty());

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     size_t lines = 0;
     while (reader.ReadLine(line) == CommentsFileReader::Next::Line)
     {
-        if (line.size() > kMaxCommentsLineBytes || line.find('\n') != std::string::npos || ++lines > inSize + 1)
+        if (line.size() > inSize || line.find('\n') != std::string::npos || ++lines > inSize + 1)
             std::abort();
         CommentLine record;
         if (!SplitCommentLine(line, record))

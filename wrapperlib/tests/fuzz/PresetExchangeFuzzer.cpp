@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankPictures.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/SafeInput.h"
 
 #include "FuzzCheck.h"
@@ -68,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     else
     {
         const juce::Image square = CropToCentredSquare(ReadBankPictureFile(juce::File(input.string())));
-        Check(square.isNull() || (square.getWidth() == square.getHeight() && square.getWidth() <= kMaxBankPictureSide));
+        // Decoded within the pictures' allocation limit, square once cropped.
+        Check(square.isNull() ||
+              (square.getWidth() == square.getHeight() && uint64_t(square.getWidth()) * uint64_t(square.getHeight()) <=
+                                                              Velmora::InputLimits::kDecodedPicturePixels));
     }
     return 0;
 }

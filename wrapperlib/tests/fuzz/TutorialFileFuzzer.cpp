@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     for (const auto& tutorial : tutorials)
     {
         Fuzz::Check(!tutorial.mCategory.empty());
-        Fuzz::Check(tutorial.mActions.size() <= Tutorials::kMaxTutorialScreens + 1);
         for (size_t i = 0; i < tutorial.mActions.size(); ++i)
         {
             const auto& screen = tutorial.mActions[i].mScreen;

@@ -539,8 +539,6 @@ namespace {
 
 void CheckJsonLimits(std::string_view inText)
 {
-    if (inText.size() > kMaxJsonFileBytes)
-        throw std::runtime_error("the document is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes");
     // Refused before parsing: a deep document would be built before any later check could see it.
     // Counted apart, since the parser's callback form takes time that grows with the square of the
     // document's size.
@@ -706,13 +704,6 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
                                   "[INVALID JSON] The json data is not valid ", inPath, inError.what());
         return false;
     }
-    // The reader would refuse it and the next save would set it aside: the old file stays whole.
-    if (text.size() > kMaxJsonFileBytes)
-    {
-        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                                  "Not written: ", inPath, " would be larger than ", kMaxJsonFileBytes, " bytes");
-        return false;
-    }
     std::error_code error;
     if (!fs::exists(fs::symlink_status(inPath, error)))
         fs::create_directories(fs::path(inPath).parent_path(), error);
@@ -747,9 +738,12 @@ template <class T> void JsonFile<T>::ParseJsonFile()
 {
     mLeftOut.clear();
     mRepair = {};
+    mReadFailure.clear();
     LeadingJson document;
     std::string why;
     mReadState = ReadDocument(document, why);
+    if (mReadState == JsonReadState::kReadFailed)
+        mReadFailure = why;
     if (mReadState == JsonReadState::kRead)
     {
         try
@@ -762,7 +756,7 @@ template <class T> void JsonFile<T>::ParseJsonFile()
         catch (const std::exception& inError)
         {
             why = inError.what();
-            LogInvalid(why);
+            LogInvalid();
             mReadState = JsonReadState::kInvalid;
         }
     }
@@ -802,27 +796,18 @@ template <class T> JsonReadState JsonFile<T>::ReadDocument(LeadingJson& outDocum
         return JsonReadState::kNoFile;
     // A folder the system cannot look into says nothing of the file: it may well be there.
     if (error)
-        return ReadFailed(error.message());
+        return ReadFailed(error.message(), outWhy);
     const fs::file_status target = fs::status(mPath, error);
     if (target.type() == fs::file_type::not_found)
     {
         outWhy = "the link leads to no file";
-        LogInvalid(outWhy);
+        LogInvalid();
         return JsonReadState::kUnreadable;
     }
-    const uintmax_t size = !error && fs::is_regular_file(target) ? fs::file_size(mPath, error) : 0;
-    if (error)
-        return ReadFailed(error.message());
     std::string text;
     int readError = 0;
-    if (size <= kMaxJsonFileBytes && ReadWholeFile(mPath, text, &readError) == FileReadResult::kFailed)
-        return ReadFailed(readError != 0 ? std::strerror(readError) : "the read stopped early");
-    if (size > kMaxJsonFileBytes)
-    {
-        outWhy = "the file is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes";
-        LogInvalid(outWhy);
-        return JsonReadState::kUnreadable;
-    }
+    if (ReadWholeFile(mPath, text, &readError) == FileReadResult::kFailed)
+        return ReadFailed(readError != 0 ? std::strerror(readError) : "the read stopped early", outWhy);
     try
     {
         outDocument.mJson = ParseJsonText(text);
@@ -832,8 +817,8 @@ template <class T> JsonReadState JsonFile<T>::ReadDocument(LeadingJson& outDocum
     }
     catch (const std::exception& inError)
     {
-        LogInvalid(inError.what());
-        // The reader's own words are for the log; the limits' are plain.
+        LogInvalid();
+        // Said to the user in plain words; the depth limit's own are.
         outWhy = text.empty()                                                ? "the file is empty"
                  : dynamic_cast<const json::exception*>(&inError) != nullptr ? "the file is not valid JSON"
                                                                              : inError.what();
@@ -850,19 +835,16 @@ template <class T> JsonReadState JsonFile<T>::ReadDocument(LeadingJson& outDocum
     }
 }
 
-template <class T> void JsonFile<T>::LogInvalid(std::string_view inWhy) const
+template <class T> void JsonFile<T>::LogInvalid() const
 {
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile",
-                              "[INVALID JSON] The json file is not valid ", mPath, ": ", inWhy);
+                              "[INVALID JSON] The json file is not valid ", mPath);
 }
 
-template <class T> JsonReadState JsonFile<T>::ReadFailed(std::string_view inWhy) const
+template <class T> JsonReadState JsonFile<T>::ReadFailed(std::string_view inWhy, std::string& outWhy) const
 {
-    // The invalid file's line, as for any stream that cannot be read; the next says why it is not
-    // set aside.
-    LogInvalid(inWhy);
-    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile", "Could not read ",
-                              mPath, ": ", inWhy, "; the file is left as it is");
+    LogInvalid();
+    outWhy = inWhy;
     return JsonReadState::kReadFailed;
 }
 
@@ -871,8 +853,8 @@ template <class T> bool JsonFile<T>::RefuseAfterFailedRead() const
     if (mReadState != JsonReadState::kReadFailed)
         return false;
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                              "Not saved: ", mPath,
-                              " could not be read, so what it holds is not known; it is left as it is");
+                              "Not saved: ", mPath, " could not be read (", mReadFailure,
+                              "), so what it holds is not known; it is left as it is");
     return true;
 }
 

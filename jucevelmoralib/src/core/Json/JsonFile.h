@@ -102,16 +102,15 @@ nlohmann::json ToJson(const Playlist& inPlaylist);
 
 } // namespace JsonData
 
-// Documents larger than this or nested deeper are refused before they are built, and none larger is
-// written: a tag of every preset of a large library (about 110 bytes each) must still read back.
-inline constexpr size_t kMaxJsonFileBytes = 16 << 20;
+// Documents nested deeper are refused before they are built: the reader's recursion would otherwise
+// take the stack, whose size is the process's.
 inline constexpr int kMaxJsonDepth = 64;
 
 // Whether the text's arrays and objects nest no deeper than the limit, counted outside strings in
 // one pass: checked before parsing, so that no hostile nesting reaches the JSON reader.
 bool JsonNestingWithin(std::string_view inText, size_t inLimit);
 
-// Parses a whole document under the size and depth limits; throws on any fault.
+// Parses a whole document under the depth limit; throws on any fault.
 nlohmann::json ParseJsonText(std::string_view inText);
 
 // Everything of a text that is complete before its first fault, under the same limits: the arrays
@@ -232,6 +231,8 @@ protected:
     std::string mLibraryFolder; // canonical, no trailing separator
     JsonReadState mReadState = JsonReadState::kNoFile;
     std::vector<std::string> mLeftOut;
+    // Why the system did not give the file's bytes, for the save it refuses.
+    std::string mReadFailure;
     // What the user is told when the damaged file is set aside; no text for a file read whole.
     JsonData::RepairNotice mRepair;
 
@@ -243,9 +244,10 @@ private:
     // kRead with the whole document, kSalvaged with the leading part of a damaged text, else none;
     // outWhy says, as the user is told, why a file is not read whole.
     JsonReadState ReadDocument(LeadingJson& outDocument, std::string& outWhy) const;
-    void LogInvalid(std::string_view inWhy) const;
+    void LogInvalid() const;
     void TellRepair(const std::string& inAside) const;
-    JsonReadState ReadFailed(std::string_view inWhy) const;
+    // kReadFailed, logged as any stream that cannot be read; outWhy the system's reason.
+    JsonReadState ReadFailed(std::string_view inWhy, std::string& outWhy) const;
     // Sets an invalid or damaged file aside: false when it could not be; outAside its new name, ""
     // when there was none to move.
     bool PreserveInvalidFile(std::string& outAside);

@@ -57,11 +57,6 @@ std::string ReadWholeFile(const std::string& inPath, bool& outOk)
         VLOG("gui", CLog::kWarning, "Unable to open file: ", inPath);
         return {};
     }
-    if (static_cast<size_t>(size) > kMaxFileBytes)
-    {
-        VLOG("gui", CLog::kWarning, "File ", inPath, " is larger than ", kMaxFileBytes, " bytes and is not read");
-        return {};
-    }
     file.seekg(0);
     std::string text(static_cast<size_t>(size), '\0');
     file.read(text.data(), size);
@@ -71,18 +66,13 @@ std::string ReadWholeFile(const std::string& inPath, bool& outOk)
 
 } // namespace
 
-void ReadTextLines(std::string_view inText, const std::string& inPath,
-                   const std::function<void(std::string_view)>& inLine)
+void ReadTextLines(std::string_view inText, const std::function<void(std::string_view)>& inLine)
 {
     size_t start = 0;
     while (start < inText.size())
     {
         const size_t end = std::min(inText.find('\n', start), inText.size());
-        const std::string_view line = inText.substr(start, end - start);
-        if (line.size() > kMaxLineBytes)
-            VLOG("gui", CLog::kWarning, "File ", inPath, " has a line longer than ", kMaxLineBytes, " bytes, skipped");
-        else
-            inLine(line);
+        inLine(inText.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -93,14 +83,14 @@ bool ReadFileLines(const std::string& inPath, const std::function<void(std::stri
     const std::string text = ReadWholeFile(inPath, ok);
     if (!ok)
         return false;
-    ReadTextLines(text, inPath, inLine);
+    ReadTextLines(text, inLine);
     return true;
 }
 
 MCBTreeNode::Rules ParseReorderLeaves(std::string_view inText, const std::string& inPath, bool inLegacyActivated)
 {
     GroupCollector groups;
-    ReadTextLines(inText, inPath,
+    ReadTextLines(inText,
                   [&](std::string_view inLine)
                   {
                       auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
@@ -116,17 +106,17 @@ MCBTreeNode::Rules ParseReorderLeaves(std::string_view inText, const std::string
     return groups.Take();
 }
 
-std::vector<std::string> ParseUnlistedCategories(std::string_view inText, const std::string& inPath)
+std::vector<std::string> ParseUnlistedCategories(std::string_view inText)
 {
     std::vector<std::string> names;
-    ReadTextLines(inText, inPath, [&](std::string_view inLine) { names.emplace_back(inLine); });
+    ReadTextLines(inText, [&](std::string_view inLine) { names.emplace_back(inLine); });
     return names;
 }
 
 MCBTreeNode::Rules ParseRegroupAndRename(std::string_view inText, const std::string& inPath)
 {
     GroupCollector groups;
-    ReadTextLines(inText, inPath,
+    ReadTextLines(inText,
                   [&](std::string_view inLine)
                   {
                       auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
@@ -140,10 +130,10 @@ MCBTreeNode::Rules ParseRegroupAndRename(std::string_view inText, const std::str
     return groups.Take();
 }
 
-std::vector<std::vector<std::string>> ParseRandomRestriction(std::string_view inText, const std::string& inPath)
+std::vector<std::vector<std::string>> ParseRandomRestriction(std::string_view inText)
 {
     std::vector<std::vector<std::string>> lines;
-    ReadTextLines(inText, inPath,
+    ReadTextLines(inText,
                   [&](std::string_view inLine) { lines.push_back(SplitString(inLine, ";", SplitMode::AnyCharacter)); });
     return lines;
 }
@@ -174,7 +164,7 @@ std::optional<std::vector<std::string>> ReadReorderUnlistedCategoriesFile(const 
     const std::string text = ReadWholeFile(inPath, ok);
     if (!ok)
         return std::nullopt;
-    return ParseUnlistedCategories(text, inPath);
+    return ParseUnlistedCategories(text);
 }
 
 MCBTreeNode::Rules ReadRegroupAndRenameFile(const std::string& inPath)
@@ -184,12 +174,12 @@ MCBTreeNode::Rules ReadRegroupAndRenameFile(const std::string& inPath)
 
 std::vector<std::vector<std::string>> ReadRandomRestrictionFile(const std::string& inPath)
 {
-    return ReadAndParse(inPath, [&](std::string_view inText) { return ParseRandomRestriction(inText, inPath); });
+    return ReadAndParse(inPath, [&](std::string_view inText) { return ParseRandomRestriction(inText); });
 }
 
-void ParseItemConversion(std::string_view inText, const std::string& inPath, ItemConversion& ioConversion)
+void ParseItemConversion(std::string_view inText, ItemConversion& ioConversion)
 {
-    ReadTextLines(inText, inPath,
+    ReadTextLines(inText,
                   [&](std::string_view inLine)
                   {
                       // Empty fields count, but a trailing ';' adds none.
@@ -217,7 +207,7 @@ void ReadItemConversionFile(const std::string& inPath, ItemConversion& ioConvers
         VLOG("GUI", CLog::kError, "The item conversion file is not valid ", inPath);
         return;
     }
-    ParseItemConversion(text, inPath, ioConversion);
+    ParseItemConversion(text, ioConversion);
 }
 
 std::string ResourcePath(const std::string& inResourcesFolder, const std::string& inName)

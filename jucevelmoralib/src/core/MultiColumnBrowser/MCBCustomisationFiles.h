@@ -15,22 +15,19 @@
 
 namespace Velmora::JuceVelmoraLib::MCBFiles {
 
-inline constexpr size_t kMaxFileBytes = 1024 * 1024;
-inline constexpr size_t kMaxLineBytes = 4 * 1024;
+// Node paths deeper than this are refused: the tree they would build is walked recursively.
 inline constexpr size_t kMaxPathDepth = 64;
 
 // Calls the function for every line (up to a line feed, which is not part of it). A file that
-// cannot be opened or is too large gives no line and a warning; too long a line is logged and skipped.
-// The path is only named in the messages of the text form.
+// cannot be opened gives no line and a warning.
 bool ReadFileLines(const std::string& inPath, const std::function<void(std::string_view)>& inLine);
-void ReadTextLines(std::string_view inText, const std::string& inPath,
-                   const std::function<void(std::string_view)>& inLine);
+void ReadTextLines(std::string_view inText, const std::function<void(std::string_view)>& inLine);
 
 // Each reads a text as the file at the path would be read (the path names the file in messages).
 MCBTreeNode::Rules ParseReorderLeaves(std::string_view inText, const std::string& inPath, bool inLegacyActivated);
-std::vector<std::string> ParseUnlistedCategories(std::string_view inText, const std::string& inPath);
+std::vector<std::string> ParseUnlistedCategories(std::string_view inText);
 MCBTreeNode::Rules ParseRegroupAndRename(std::string_view inText, const std::string& inPath);
-std::vector<std::vector<std::string>> ParseRandomRestriction(std::string_view inText, const std::string& inPath);
+std::vector<std::vector<std::string>> ParseRandomRestriction(std::string_view inText);
 
 // The same from the files themselves; a missing file gives nothing.
 MCBTreeNode::Rules ReadReorderLeavesFile(const std::string& inPath, bool inLegacyActivated);
@@ -45,7 +42,7 @@ struct ItemConversion
     std::unordered_map<std::string, std::string> mImageNameByKey;
     std::unordered_map<std::string, std::string> mIconNameByKey;
 };
-void ParseItemConversion(std::string_view inText, const std::string& inPath, ItemConversion& ioConversion);
+void ParseItemConversion(std::string_view inText, ItemConversion& ioConversion);
 // A missing file is skipped without a message.
 void ReadItemConversionFile(const std::string& inPath, ItemConversion& ioConversion);
 

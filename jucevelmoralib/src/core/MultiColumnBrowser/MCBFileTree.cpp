@@ -312,15 +312,6 @@ std::list<std::string> ReadUserFolders(const std::string& inPath, bool* outFaile
         *outInvalid = false;
     if (inPath.empty() || IsClearlyAbsent(inPath))
         return {};
-    std::error_code error;
-    const auto size = fs::file_size(inPath, error);
-    if (!error && size > kMaxJsonFileBytes)
-    {
-        // Refused as the parser refuses it, without reading it whole.
-        if (outInvalid != nullptr)
-            *outInvalid = true;
-        return {};
-    }
     std::string text;
     switch (ReadWholeFile(inPath, text))
     {

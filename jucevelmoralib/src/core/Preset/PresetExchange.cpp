@@ -119,9 +119,7 @@ std::vector<fs::path> SortedRegularFiles(const fs::path& inFolder)
 
 void ImportBankImage(const fs::path& inFile, const std::string& inBank, const std::string& inPackImagesFolder)
 {
-    std::error_code error;
-    if (inPackImagesFolder.empty() || !IsSafePathElement(inBank) ||
-        fs::file_size(inFile, error) > kMaxImportedPresetSize)
+    if (inPackImagesFolder.empty() || !IsSafePathElement(inBank))
     {
         VLOG(kLogCategory, CLog::kWarning, "Bank image skipped: ", inFile.filename().string());
         return;
@@ -378,12 +376,6 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
         }
         PresetDataId unread;
         unread.mName = file.filename().string();
-        if (fs::file_size(file, error) > kMaxImportedPresetSize || error)
-        {
-            VLOG(kLogCategory, CLog::kError, "Import : preset too large: ", relative.generic_string());
-            outFailed.push_back(unread);
-            continue;
-        }
         PresetData preset;
         try
         {

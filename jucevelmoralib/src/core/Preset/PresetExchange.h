@@ -24,9 +24,6 @@ struct PresetExchangeResult
     std::string mMessage;
 };
 
-// A preset's text in an imported archive is never longer than a preset file can reasonably be (the
-// whole archive has the caps of InputLimits::kPresetArchive).
-inline constexpr uint64_t kMaxImportedPresetSize = uint64_t{16} << 20;
 // The archive folder of the presets' additional (sample) files.
 inline constexpr const char* kArchiveSamplesFolder = "Samples";
 

@@ -32,12 +32,8 @@ CommentsFileReader::Next CommentsFileReader::ReadLine(std::string& outLine)
     for (int c = mStream.get(); c != std::char_traits<char>::eof(); c = mStream.get())
     {
         any = true;
-        if (++mTotal > kMaxCommentsFileBytes)
-            return Next::TooLong;
         if (c == '\n')
             return Next::Line;
-        if (outLine.size() >= kMaxCommentsLineBytes)
-            return Next::TooLong;
         outLine += static_cast<char>(c);
     }
     return any ? Next::Line : Next::End;

@@ -12,9 +12,6 @@
 
 namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
-inline constexpr size_t kMaxCommentsLineBytes = 64 * 1024;
-inline constexpr size_t kMaxCommentsFileBytes = 16 * 1024 * 1024;
-
 struct CommentLine
 {
     std::string mRelativePath;
@@ -34,14 +31,12 @@ public:
     {
         Line,
         End,
-        TooLong,
     };
     explicit CommentsFileReader(std::istream& inStream) : mStream(inStream) {}
     Next ReadLine(std::string& outLine);
 
 private:
     std::istream& mStream;
-    size_t mTotal = 0;
 };
 
 // A field of the ";"-separated files: a ";" inside would shift the columns, so it becomes ".".

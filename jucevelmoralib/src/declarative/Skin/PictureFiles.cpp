@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/declarative/Skin/PictureFiles.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/platform/RuntimeJpeg.h"
 
 #include <algorithm>
@@ -115,10 +116,12 @@ std::optional<ImageSize> JpegSize(PictureReader& ioReader, const uint8_t* inHead
 
 bool FitsDecodeLimit(uint64_t inWidth, uint64_t inHeight, std::string_view inDescription)
 {
-    if (inWidth * inHeight <= static_cast<uint64_t>(kMaxDecodedPixels))
+    if (inWidth * inHeight <= InputLimits::kDecodedPicturePixels)
         return true;
-    VLOG("gui", CLog::kError, "[VelmoraImageManager] Image too large to decode (", inWidth, " x ", inHeight,
-         "): ", inDescription);
+    VLOG("gui", CLog::kError,
+         InputLimits::LimitRefusal("[VelmoraImageManager] pixels of " + std::string(inDescription) + " (" +
+                                       std::to_string(inWidth) + " x " + std::to_string(inHeight) + ")",
+                                   inWidth * inHeight, InputLimits::kDecodedPicturePixels));
     return false;
 }
 

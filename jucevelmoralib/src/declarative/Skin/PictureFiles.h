@@ -20,17 +20,13 @@ struct ImageSize
 // The first four bytes of a strip file ("ASTR"), read as a little-endian word.
 inline constexpr uint32_t kStripFileMagic = 0x52545341;
 
-// Pictures larger than this are not decoded: a decoder allocates whatever size a header claims
-// before it reads a single pixel.
-inline constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;
-
 // The size that the PNG, JPEG or GIF picture (or the ".astr" strip file) starting at the stream's
 // position states in its header, read without decoding; nothing for other data. A GIF states the
 // size of its screen. The stream's position afterwards is unspecified.
 std::optional<ImageSize> ReadPictureSize(juce::InputStream& ioStream);
 
 // The PNG, JPEG or GIF picture (a GIF's first image) that starts at the stream's position, or a
-// null image when the data is none of those, is damaged, or is larger than kMaxDecodedPixels (which
+// null image when the data is none of those, is damaged, or is larger than InputLimits::kDecodedPicturePixels (which
 // is logged, naming inDescription). Reading stops about where the picture ends.
 //
 // The toolkit's own loaders are not used: its build on this system hands the system's libpng and

@@ -18,13 +18,7 @@ juce::Image CropToCentredSquare(const juce::Image& inPicture)
 
 juce::Image ReadBankPictureFile(const juce::File& inFile)
 {
-    if (!inFile.existsAsFile() || inFile.getSize() > kMaxBankPictureBytes)
-        return {};
-    juce::FileInputStream sizeStream(inFile);
-    if (!sizeStream.openedOk())
-        return {};
-    const std::optional<ImageSize> size = ReadPictureSize(sizeStream);
-    if (!size || size->mWidth > kMaxBankPictureSide || size->mHeight > kMaxBankPictureSide)
+    if (!inFile.existsAsFile())
         return {};
     juce::FileInputStream stream(inFile);
     return stream.openedOk() ? DecodePicture(stream, inFile.getFullPathName().toStdString()) : juce::Image();

@@ -8,13 +8,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-// Bank pictures are squares of at most this side, from files of at most kMaxBankPictureBytes.
-inline constexpr int kMaxBankPictureSide = 4096;
-inline constexpr int64_t kMaxBankPictureBytes = int64_t{16} << 20;
-
 // The centred square of the picture (no scaling); a null image when either side is below 1.
 juce::Image CropToCentredSquare(const juce::Image& inPicture);
-// Reads a picture file for a bank: a null image for a missing, too large or undecodable file.
+// Reads a picture file for a bank: a null image for a missing or undecodable file (one too large to
+// decode included).
 juce::Image ReadBankPictureFile(const juce::File& inFile);
 
 } // namespace Velmora::JuceVelmoraLib

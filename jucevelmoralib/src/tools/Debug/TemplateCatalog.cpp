@@ -71,12 +71,6 @@ TemplateCatalog TemplateCatalog::Read(const fs::path& inBaseFolder)
         for (const std::string& file : files)
         {
             const fs::path path = inBaseFolder / folder / file;
-            const uintmax_t size = fs::file_size(path, error);
-            if (!error && size > kMaximumFileSize)
-            {
-                VLOG("gui", CLog::kWarning, "Widget template skipped, larger than 1 MiB: ", path.string());
-                continue;
-            }
             std::vector<std::string> fragments = SplitTemplateFragments(ReadFileToString(path.string()));
             if (fragments.front().empty())
                 continue;

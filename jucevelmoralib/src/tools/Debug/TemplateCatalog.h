@@ -54,9 +54,6 @@ struct CatalogLayout
 
 struct TemplateCatalog
 {
-    // Larger files are not templates: the catalogue keeps every text in memory.
-    static constexpr uintmax_t kMaximumFileSize = 1u << 20;
-
     // Category entries first, then each category's templates; categories in the order the file
     // system lists their folders, templates in byte order of their names. A folder without a
     // usable ".xml" file is no category. Throws std::filesystem::filesystem_error when the base

@@ -8,6 +8,9 @@
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -161,16 +164,27 @@ void FillComparisonTable(const ComparisonContext& inContext, PresetComparisonTab
     ioTable.mNames.push_back(inId.mName);
     FillInfo(ioTable.mInfo, k, inId);
     FillMetadata(ioTable.mMetadata, k, inId);
+    // Read as every version is, so that an empty one says so; one that cannot be read is told and
+    // the report goes on with the others' columns.
+    try
+    {
+        (void)Version(inId.mInstrumentVersion);
+    }
+    catch (const CException& inError)
+    {
+        VLOG("common", CLog::kWarning, inId.mName, ": ", inError.GetText());
+    }
     if (inContext.mPreset == nullptr || inContext.mController == nullptr)
         return;
     const SoundDesignerModeController& controller = *inContext.mController;
     const IPresetManager& manager = controller.GetPresetManager();
     ForPartValues(inContext, inContext.mPreset->mFloatValues, inPart,
-                  [&](const std::string& inFull, const std::string& inName, float inValue)
+                  [&](const std::string&, const std::string& inName, float inValue)
                   {
                       auto [display, text] = manager.GetParameterDisplayNameAndValue(inId.mInstrumentKey, inName,
                                                                                      inValue, inId.mInstrumentVersion);
-                      Put(ioTable.mParameters[{display, inFull}], k, std::move(text));
+                      // Float rows of a part are keyed by the name without its prefix (its data rows keep it).
+                      Put(ioTable.mParameters[{display, inName}], k, std::move(text));
                   });
     ForPartValues(
         inContext, inContext.mPreset->mStringValues, inPart,

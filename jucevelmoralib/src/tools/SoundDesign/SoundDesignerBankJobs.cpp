@@ -271,7 +271,7 @@ void SoundDesignerModeController::ImportCommentsIntoPresets()
         if (ShouldStop())
             return;
         CommentLine record;
-        if (next == CommentsFileReader::Next::TooLong || !SplitCommentLine(line, record))
+        if (!SplitCommentLine(line, record))
         {
             SetStatus("Bad formatted: " + line.substr(0, 200), kStatusError);
             return;

@@ -176,15 +176,6 @@ struct FileReader
     Tutorial& mTutorial;
     bool mError = false;
     bool& mHasCategories;
-    size_t mElements = 0;
-    size_t mScreens = 0;
-
-    void CountElement()
-    {
-        if (++mElements > kMaxTutorialElements)
-            VELMORA_THROW_FILE("Too many elements in the tutorial (more than " + std::to_string(kMaxTutorialElements) +
-                               ")");
-    }
 
     std::string_view PresetsFolder()
     {
@@ -207,7 +198,6 @@ struct FileReader
             // Text between the elements is no step and does not part a set from its screen.
             if (child->type() != rapidxml::node_element)
                 continue;
-            CountElement();
             if (IntExpression(mShared, *child, "skip") > 0)
                 continue;
             const std::string_view name = NameOf(*child);
@@ -236,9 +226,6 @@ struct FileReader
             }
             else if (name == "screen")
             {
-                if (++mScreens > kMaxTutorialScreens)
-                    VELMORA_THROW_FILE("Too many screens in the tutorial (more than " +
-                                       std::to_string(kMaxTutorialScreens) + ")");
                 TutoScreen screen;
                 if (ReadScreen(*child, action, screen))
                 {
@@ -299,7 +286,6 @@ struct FileReader
 
         for (const XmlNode* child = inScreen.first_node(); child != nullptr; child = child->next_sibling())
         {
-            CountElement();
             const std::string_view name = NameOf(*child);
             if (name == "zone" || name == "tooltip")
                 continue;
@@ -456,14 +442,10 @@ void GetTutoAction(const XmlNode& inSet, std::vector<uint32_t>& ioParams, Declar
                    Action& ioAction)
 {
     std::vector<std::pair<std::string, uint32_t>> kept;
-    size_t leaves = 0;
     UIBuilderUtils::ForEachNode(
         inSet, ioShared, "",
         [&](const XmlNode& inNode)
         {
-            if (++leaves > kMaxTutorialElements)
-                VELMORA_THROW_FILE("Too many elements in the tutorial's set (more than " +
-                                   std::to_string(kMaxTutorialElements) + ")");
             if (NameOf(inNode) != "multiple_params")
                 return;
             const auto reference =
@@ -504,10 +486,6 @@ void GetTutosAndParams(TutoFileList& ioFiles, std::vector<Tutorial>& ioTutorials
         tutorial.mPath = path;
         try
         {
-            std::error_code error;
-            const auto size = fs::file_size(path, error);
-            if (!error && size > kMaxTutorialFileBytes)
-                VELMORA_THROW_FILE("The file is larger than " + std::to_string(kMaxTutorialFileBytes) + " bytes");
             rapidxml::xml_document<> document;
             std::string buffer;
             if (!xml_tools::ParseFile(path, document, buffer))

@@ -19,12 +19,6 @@ namespace Velmora::Tutorials {
 
 using TutoFileList = std::vector<std::pair<std::string, std::string>>;
 
-// Tutorial files come from users: anything larger is refused as a whole, through the reader's
-// parse-error path.
-inline constexpr size_t kMaxTutorialFileBytes = 1024 * 1024;
-inline constexpr size_t kMaxTutorialScreens = 1000;
-inline constexpr size_t kMaxTutorialElements = 10000;
-
 // Every entry below the folder (recursively) whose path ends in ".xml": (name without ".xml", path).
 // A missing folder, or a file, gives nothing.
 TutoFileList ListTutorialFiles(const std::string& inFolder);

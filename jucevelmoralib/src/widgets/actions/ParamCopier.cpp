@@ -8,9 +8,11 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <limits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/actions/ParamCopier.cpp"
@@ -32,12 +34,18 @@ std::unique_ptr<ParamCopier> ParamCopier::Create(const rapidxml::xml_node<>& inN
     settings.mSelectors = static_cast<int32_t>(selectors);
     const auto first = static_cast<int64_t>(given[given.size() - 3]);
     const auto last = static_cast<int64_t>(given[given.size() - 2]);
-    // A block must hold something, and the blocks must fit in the id range.
-    if (last < first || jump < 0 || last - first + 1 > 0x10000 ||
-        first + selectors * (last - first + 1 + jump) > 0xFFFFFFFFll)
+    const int64_t blockSize = last - first + 1;
+    // A block must hold something, and every block's ids must be ids: the blocks may run either way.
+    using Wide = __int128;
+    const Wide lastStart = Wide{first} + Wide{std::max<int64_t>(selectors - 1, 0)} * (Wide{blockSize} + Wide{jump});
+    if (blockSize <= 0 || std::min<Wide>(first, lastStart) < 0 ||
+        std::max<Wide>(first, lastStart) + blockSize - 1 > Wide{std::numeric_limits<uint32_t>::max()})
         VELMORA_THROW_FILE("[ParamCopier] invalid block: first " + std::to_string(first) + ", last " +
                            std::to_string(last));
-    settings.mBlockSize = static_cast<int32_t>(last - first + 1);
+    if (blockSize > std::numeric_limits<int32_t>::max())
+        VELMORA_THROW_FILE(
+            InputLimits::LimitRefusal("[ParamCopier] block size", blockSize, std::numeric_limits<int32_t>::max()));
+    settings.mBlockSize = static_cast<int32_t>(blockSize);
     settings.mData = ActionSupport::PlainFlag(reader, "is_data");
     settings.mReset = ActionSupport::PlainFlag(reader, "reset");
     settings.mPasteInSelected = ActionSupport::PlainFlag(reader, "paste-in-selected");

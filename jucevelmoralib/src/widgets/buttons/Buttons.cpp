@@ -33,10 +33,9 @@ void AttachParameterSlots(SmartComponent& ioWidget, IViewControlled& ioView,
                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared,
                           const SParameterAttribute& inParams)
 {
-    if (inMidiManager != nullptr)
-        for (const auto& slot : ioView.GetParamSlots())
-            if (slot.mController != nullptr)
-                ioView.GetMidiAssignable(slot.mParamId).Init(inMidiManager, &ioWidget, slot.mController.get());
+    for (const auto& slot : ioView.GetParamSlots())
+        if (slot.mController != nullptr)
+            ioView.GetMidiAssignable(slot.mParamId).Init(inMidiManager, &ioWidget, slot.mController.get());
     RegisterParamTooltip(&ioWidget, &ioView, ioShared.mParamTooltipListener, inParams);
 }
 

@@ -14,20 +14,6 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-namespace {
-
-// The leading number of the text (blanks and a plus sign skipped), in the classic notation whatever
-// the host's locale; text that is none gives 0.
-float NumberOrZero(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, float inDefault)
-{
-    if (!inRead.Has(inName))
-        return inDefault;
-    // strtod's reading narrowed to float: a text that is not a number gives 0.
-    return AtoAs<float>(inRead.Text(inName));
-}
-
-} // namespace
-
 std::unique_ptr<CurveEditor> CurveEditor::Create(const XmlNode& inNode, const std::string& inName,
                                                  DeclarativeUI::SShared& ioShared)
 {
@@ -36,8 +22,9 @@ std::unique_ptr<CurveEditor> CurveEditor::Create(const XmlNode& inNode, const st
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
     SCurveEditorAttribute attributes;
     attributes.mColour = read.Colour("color", attributes.mColour);
-    attributes.mGlowSize = NumberOrZero(read, "glow-size", attributes.mGlowSize);
-    attributes.mAlphaValue = NumberOrZero(read, "alpha-value", attributes.mAlphaValue);
+    // Both as written, as atof reads them: a text that is no number gives 0.
+    attributes.mGlowSize = read.AtoNumber("glow-size", attributes.mGlowSize);
+    attributes.mAlphaValue = read.AtoNumber("alpha-value", attributes.mAlphaValue);
     auto editor = std::make_unique<CurveEditor>(inName, params.mParamIds, params.mParamNames, attributes,
                                                 ioShared.GetParameterControllerGenerator());
     editor->RegisterSlot("SetActive", DeclarativeUI::e_void_int,

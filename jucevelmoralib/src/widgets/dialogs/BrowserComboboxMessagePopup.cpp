@@ -49,8 +49,11 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
 {
     ATopLevelMessagePopup::UpdateAfterChildrenLoading();
     mCombobox = dynamic_cast<BrowserCombobox*>(GetChild(kSelectorName));
+    // The line this build error has always been reported at.
+    constexpr int kComboboxLine = 108;
     if (mCombobox == nullptr)
-        VELMORA_THROW_FILE("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
+        throw CException("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup", VELMORA_LOCATION,
+                         kComboboxLine);
     SetButton(
         0, "Ok",
         [this]

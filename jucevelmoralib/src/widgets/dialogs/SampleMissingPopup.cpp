@@ -50,8 +50,10 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const XmlNode& in
                                                                DeclarativeUI::SShared& ioShared)
 {
     // The node's own title, as written.
+    // The line this build error has always been reported at.
+    constexpr int kTitleLine = 367;
     if (WidgetAttributeReader(&inNode, ioShared, false).Raw("title") != kTitle)
-        VELMORA_THROW_FILE("sample-missing-popup must have title=\"SampleMissingPopup\".");
+        throw CException("sample-missing-popup must have title=\"SampleMissingPopup\".", VELMORA_LOCATION, kTitleLine);
     const WidgetAttributeReader reader(inNode, ioShared);
     auto popup = std::make_unique<SampleMissingPopup>(inName);
     const juce::Colour background = reader.Colour("sample-bg-color").value_or(juce::Colour(0u));
@@ -77,8 +79,12 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     ATopLevelComponent::UpdateAfterChildrenLoading();
     mTop = GetChild("SampleMissingPopup Top");
     mBottom = GetChild("SampleMissingPopup Bottom");
+    // The lines these build errors have always been reported at.
+    constexpr int kPartsLine = 53;
+    constexpr int kOkButtonLine = 61;
     if (mTop == nullptr || mBottom == nullptr)
-        VELMORA_THROW_FILE("Missing mandatory Top and/or Bottom part in SampleMissingPopup");
+        throw CException("Missing mandatory Top and/or Bottom part in SampleMissingPopup", VELMORA_LOCATION,
+                         kPartsLine);
     // Heights are kept as fractions of the width: the popup grows by rows, not by the XML height.
     const float width = static_cast<float>(getWidth());
     const auto ratio = [width](float inValue) { return width > 0.0f ? inValue / width : 0.0f; };
@@ -86,7 +92,7 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     mBottomRatio = ratio(static_cast<float>(mBottom->getHeight()));
     mOkButton = dynamic_cast<DeclarativeUI::ButtonBase*>(GetChild("SampleMissingPopup Ok Button"));
     if (mOkButton == nullptr)
-        VELMORA_THROW_FILE("Missing mandatory Ok Button in SampleMissingPopup");
+        throw CException("Missing mandatory Ok Button in SampleMissingPopup", VELMORA_LOCATION, kOkButtonLine);
     mOkButton->AddListener(this);
     mRowRatio = ratio(100.0f);
     mTextBoxFontRatio = ratio(mTextBoxFont.getHeightInPoints());

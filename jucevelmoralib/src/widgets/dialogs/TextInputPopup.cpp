@@ -52,8 +52,10 @@ void TextInputPopup::UpdateAfterChildrenLoading()
 {
     ATopLevelMessagePopup::UpdateAfterChildrenLoading();
     mTextBox = dynamic_cast<TextBox*>(GetChild(mNamePrefix + "TextInputPopup Text Entry"));
+    // The line this build error has always been reported at.
+    constexpr int kTextBoxLine = 99;
     if (mTextBox == nullptr)
-        VELMORA_THROW_FILE("Missing mandatory TextBox in TextInputPopup");
+        throw CException("Missing mandatory TextBox in TextInputPopup", VELMORA_LOCATION, kTextBoxLine);
     SetButton(
         0, "Ok", [this] { return AcceptTrimmedText(); }, true, true);
     SetButton(

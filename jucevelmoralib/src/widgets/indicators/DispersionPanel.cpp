@@ -268,16 +268,7 @@ bool DispersionPanel::ImportFrom(const std::string& inPath)
         CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] cannot read ", inPath);
         return false;
     }
-    std::string text;
-    text.resize(DispersionText::kMaxImportBytes + 1);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
-    if (text.size() > DispersionText::kMaxImportBytes)
-    {
-        CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] ", inPath,
-                                " is larger than 1 MiB: not imported");
-        return false;
-    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ImportText(text);
     return true;
 }

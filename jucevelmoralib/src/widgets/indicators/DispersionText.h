@@ -11,8 +11,6 @@
 
 namespace Velmora::JuceVelmoraLib::DispersionText {
 
-inline constexpr size_t kMaxImportBytes = 1024 * 1024;
-
 struct Line
 {
     std::string mName;

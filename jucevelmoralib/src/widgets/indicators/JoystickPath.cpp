@@ -66,7 +66,8 @@ std::unique_ptr<JoystickPath> JoystickPath::Create(const rapidxml::xml_node<>& i
                                                    DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const int32_t count = reader.Integer("nb-points", 0);
+    // An integer as written (decimal text), as atoi reads it.
+    const int32_t count = reader.AtoNumber<int32_t>("nb-points", 0);
     // Fewer than two points leave the path nothing to travel and its index arithmetic nothing to divide by.
     if (count < 2)
         throw std::logic_error("JoystickPath nb-points must be 2 or more");

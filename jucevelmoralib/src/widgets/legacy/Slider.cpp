@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
@@ -98,7 +99,7 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
         {"unbounded-drag", &R::unboundedDrag, AttributeParse::Flag, true},
         {"circular", &R::circular, AttributeParse::StrictFlag, false},
         {"show-ghost", &R::showGhost, AttributeParse::Flag, false},
-        {"inner-width", &R::innerWidth, AttributeParse::Number, 1.0f},
+        {"inner-width", &R::innerWidth, AttributeParse::AtoNumber, 1.0f},
     };
     const WidgetAttributeReader reader(inNode, ioShared);
     SSliderAttribute record;
@@ -116,7 +117,7 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
     record.precision = SliderCreation::PlainInteger(reader, "mapping-precision", -1);
     record.finePrecision = SliderCreation::PlainInteger(reader, "mapping-precision-finetune", -1);
     kRows.Read(reader, record);
-    record.shiftPx = static_cast<int32_t>(reader.Number("shift-px", 0.0f));
+    record.shiftPx = XMLUtils::TruncateToInt32(reader.AtoNumber<double>("shift-px", 0.0));
     record.croppingMin = SliderCreation::PlainInteger(reader, "cropping-min", 0);
     record.croppingMax = SliderCreation::PlainInteger(reader, "cropping-max", 0);
     if (ioShared.mRecordUsedTags && record.resetMs != -1)

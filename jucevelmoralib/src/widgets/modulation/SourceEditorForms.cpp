@@ -203,13 +203,8 @@ bool SourceEditorWithMatrix::IsSidechainActive(uint32_t inSrc, uint32_t inDest)
 
 std::optional<uint32_t> SourceEditorWithMatrix::PreviewModulation(uint8_t inSrc, uint32_t inDest)
 {
+    // Always an answer, the undeclared cell's -1 too (writing it writes nothing).
     const uint32_t id = Cell(kFirstAmount, inSrc, inDest);
-    if (id == kNoParamId)
-    {
-        VLOG("param", CLog::kError, "SourceEditorWithMatrix: no amount cell for source ", int(inSrc),
-             " and destination ", inDest, ": nothing previewed.");
-        return std::nullopt;
-    }
     Write(id, 0.625f);
     return id;
 }
@@ -228,8 +223,6 @@ std::optional<uint32_t> SourceEditorWithMatrix::PreviewSidechain(uint8_t inSrc, 
     Write(selector, sources == 0 ? 0.0f : static_cast<float>(inSidechainSrc + 1) / static_cast<float>(sources));
     if (IsDeclared(kFirstSidechainActivated))
         Write(Cell(kFirstSidechainActivated, inSrc, inDest), 1.0f);
-    if (selector == kNoParamId)
-        return std::nullopt;
     return selector;
 }
 

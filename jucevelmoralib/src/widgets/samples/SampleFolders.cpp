@@ -303,9 +303,10 @@ UserFolderList::UserFolderList(const std::string& inSampleRoot)
     // nothing of the folders the file holds, and a list started afresh would be saved over them.
     if (IsClearlyAbsent(mPath))
         return;
+    // One the system cannot even size is not read either, so that it is never saved over.
     std::error_code error;
-    const auto size = fs::file_size(mPath, error);
-    if (error || size > kMaxUserFolderListBytes)
+    static_cast<void>(fs::file_size(mPath, error));
+    if (error)
     {
         mState = State::kCorrupt;
         LogCorrupt();
@@ -400,8 +401,6 @@ bool UserFolderList::Save()
 bool UserFolderList::ParseFolders(const std::string& inText, std::vector<std::string>& outFolders)
 {
     outFolders.clear();
-    if (inText.size() > kMaxUserFolderListBytes)
-        return false;
     if (inText.empty())
         return true;
     try

@@ -23,8 +23,6 @@ class XmlDocumentHolder;
 namespace Velmora::JuceVelmoraLib::SampleFolders {
 
 inline constexpr std::string_view kUserFolderListName = "folder_explorer_path.xml";
-// A longer list file is refused as corrupt: nobody adds a megabyte of folders by hand.
-inline constexpr size_t kMaxUserFolderListBytes = size_t{1} << 20;
 // The longest sample path the browsers write into a parameter.
 inline constexpr size_t kMaxSamplePathBytes = 256;
 

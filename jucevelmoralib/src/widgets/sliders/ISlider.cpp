@@ -168,13 +168,12 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttribute,
 {
     SetPaintsOwnDisabledLook();
     SetTooltipPopup(true);
-    // A slider built without a parameter keeps its own mapping and starts at 0.
+    // Without a mapping of its own the slider takes its parameter's: a slider with neither fails here,
+    // at its build. One with its own mapping and no parameter starts at 0.
+    if (!mHasOwnMapping)
+        mMapping = GetParamController().GetPotardMapping();
     if (HasBoundController(GetMainParamId()))
-    {
-        if (!mHasOwnMapping)
-            mMapping = GetParamController().GetPotardMapping();
         mGuiOldValueNormalized = GetSliderValue(kNoParamId);
-    }
     mFineRemainder = MappingTools::FineRemainder(mMapping, MapValue(mMapping, mGuiOldValueNormalized));
     RegisterSignal("ValueScaledChanged", e_void_double_double, &mValueScaledChanged);
     RegisterSignal("MouseWheelMove", e_void_int, &mMouseWheelMove);

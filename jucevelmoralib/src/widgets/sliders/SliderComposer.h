@@ -266,14 +266,11 @@ public:
             { (static_cast<Fs&>(*this).Fs::SetAttributes(&inNode, inName, ioShared, inParams), ...); }(Setters{});
     }
 
-    // "alpha-hit-test" off hits the whole area, once JUCE's click interception lets the slider take
-    // clicks at all: a display-only slider stays out of the way. Every hit hook is asked.
+    // "alpha-hit-test" off hits the whole area at once, whatever "intercept-mouse" says; otherwise
+    // every hit hook is asked.
     bool hitTest(int inX, int inY) override
     {
-        bool self = true;
-        bool children = true;
-        this->getInterceptsMouseClicks(self, children);
-        if (self && !JuceVelmoraLib::IsAlphaHitTested(*this))
+        if (!JuceVelmoraLib::IsAlphaHitTested(*this))
             return true;
         bool hit = View::hitTest(inX, inY);
         using Hitters = Having<SliderHooks::HitTests<Features>...>;

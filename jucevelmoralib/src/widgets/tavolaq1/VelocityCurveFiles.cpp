@@ -42,8 +42,6 @@ float ParseValue(std::string_view inText)
 
 ReadResult ReadCurveText(std::string_view inText, std::string_view inSourceName)
 {
-    if (inText.size() > kMaxFileBytes)
-        throw CException("Velocity curve file too large: " + std::string(inSourceName), "VelocityCurveFiles", __LINE__);
     ReadResult result;
     if (inText.empty())
         return result;
@@ -72,10 +70,6 @@ ReadResult ReadCurveText(std::string_view inText, std::string_view inSourceName)
 
 ReadResult ReadCurveFile(const std::string& inPath)
 {
-    std::error_code error;
-    const auto size = fs::file_size(inPath, error);
-    if (!error && size > kMaxFileBytes)
-        throw CException("Velocity curve file too large: " + inPath, "VelocityCurveFiles", __LINE__);
     return ReadCurveText(ReadFileToString(inPath), inPath);
 }
 

@@ -14,8 +14,6 @@ namespace Velmora::JuceVelmoraLib::VelocityCurveFiles {
 inline constexpr std::string_view kExtension = ".vel";
 inline constexpr std::string_view kFactoryFolder = "Factory";
 inline constexpr std::string_view kUserFolder = "User";
-// A curve of a few dozen points is a few kilobytes: anything far larger is not a curve.
-inline constexpr size_t kMaxFileBytes = size_t{64} * 1024;
 
 struct CurvePoint
 {

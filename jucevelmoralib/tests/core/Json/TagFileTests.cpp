@@ -77,7 +77,8 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const auto nested = [](size_t inLevels) { return std::string(inLevels, '[') + std::string(inLevels, ']'); };
-    const std::string big = TagText("\"Mine\"", "\"" + std::string(kMaxJsonFileBytes, 'x') + "\"");
+    // Larger than any document the plug-in writes; only the depth of a document is bounded.
+    const std::string big = TagText("\"Mine\"", "\"" + std::string(size_t{17} << 20, 'x') + "\"");
     const std::string trailingComma = TagText("\"version\":1", "\"version\":1,");
     struct Case
     {
@@ -176,7 +177,7 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
         {"empty", "", JsonReadState::kUnreadable},
         {"65 levels", TagText("\"idx\":5", "\"idx\":5,\"mood\":" + nested(64)), JsonReadState::kUnreadable},
         {"100,000 levels", deep, JsonReadState::kUnreadable},
-        {"over the limit", big, JsonReadState::kUnreadable},
+        {"17 MiB", big, JsonReadState::kRead, 5, 1, 1700000000},
     };
     for (const Case& c : cases)
     {
@@ -211,7 +212,9 @@ TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
             continue;
         }
         EXPECT_EQ(file.mData, JsonData::Tag{}) << "the defaults stay";
-        EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json file is not valid " + file.GetPath()));
+        const std::string invalid = "[INVALID JSON] The json file is not valid " + file.GetPath();
+        EXPECT_TRUE(mLog.Contains(invalid));
+        EXPECT_FALSE(mLog.Contains(invalid + ":")) << "the file alone, no reason";
         file.mData = kDefaultTags[0];
         ASSERT_TRUE(file.Save(false));
         EXPECT_EQ(ReadText(path + ".invalid"), c.mText) << "what the user had is kept";
@@ -349,9 +352,8 @@ TEST_F(JsonFileTest, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOver)
     }
 }
 
-// A tag of every preset of a large library reads back whole; a document past the limit is not
-// written, so the file that stays is one the reader takes.
-TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)
+// A tag of every preset of a large library reads back whole.
+TEST_F(JsonFileTest, ALargeTagReadsBackWhole)
 {
     const std::string path = PathOf("Red.json");
     PlainTagFile file(path);
@@ -366,13 +368,6 @@ TEST_F(JsonFileTest, ALargeTagReadsBackWholeAndNoneTooLargeIsWritten)
     PlainTagFile again(path);
     EXPECT_EQ(again.GetReadState(), JsonReadState::kRead);
     EXPECT_EQ(again.mData, file.mData);
-
-    again.mData.display_name = std::string(kMaxJsonFileBytes, 'x');
-    EXPECT_FALSE(again.Save(false));
-    EXPECT_TRUE(mLog.Contains("Not written: " + again.GetPath() + " would be larger than"));
-    PlainTagFile kept(path);
-    EXPECT_EQ(kept.GetReadState(), JsonReadState::kRead);
-    EXPECT_EQ(kept.mData, file.mData);
 }
 
 // A read that fails says nothing of the file: unlike an empty or malformed one, it is neither set
@@ -387,13 +382,15 @@ TEST_F(JsonFileTest, AFileWhoseReadFailsIsNeitherSetAsideNorWrittenOver)
         EXPECT_EQ(failing.Remaining(), 0) << "the read went through the failing one";
         EXPECT_EQ(file.GetReadState(), JsonReadState::kReadFailed);
         EXPECT_EQ(file.mData, JsonData::Tag{});
-        EXPECT_TRUE(
-            mLog.Contains("Could not read " + file.GetPath() + ": Input/output error; the file is left as it is"));
         // Logged as any stream that cannot be read, though not set aside as an invalid file is.
-        EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json file is not valid " + file.GetPath()));
+        const std::string invalid = "[INVALID JSON] The json file is not valid " + file.GetPath();
+        EXPECT_TRUE(mLog.Contains(invalid));
+        EXPECT_FALSE(mLog.Contains(invalid + ":")) << "the file alone, no reason";
+        EXPECT_FALSE(mLog.Contains("Could not read")) << "no second line";
         file.mData = kDefaultTags[5];
         EXPECT_FALSE(file.Save(false));
-        EXPECT_TRUE(mLog.Contains("Not saved: " + file.GetPath() + " could not be read"));
+        EXPECT_TRUE(mLog.Contains("Not saved: " + file.GetPath() +
+                                  " could not be read (Input/output error), so what it holds is not known"));
     }
     EXPECT_EQ(ReadText(path), TagText("", ""));
     EXPECT_FALSE(fs::exists(path + ".invalid"));

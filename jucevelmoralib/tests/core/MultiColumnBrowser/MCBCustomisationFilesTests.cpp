@@ -76,23 +76,25 @@ TEST_F(MCBCustomisationFiles, RegroupLinesNeedExactlyThreeFields)
     EXPECT_EQ(mLog.Messages(), std::vector<std::string>{"File regroup.txt has an ill-formed line: Synths;A;B;C"});
 }
 
-TEST_F(MCBCustomisationFiles, OutsizedInputIsRefusedAndLogged)
+// Only a node path too deep for the tree is refused; lines and files of any length are read.
+TEST_F(MCBCustomisationFiles, OnlyTooDeepAPathIsRefused)
 {
     std::string deep;
     for (size_t i = 0; i <= MCBFiles::kMaxPathDepth; ++i)
         deep += "d/";
-    const std::string longLine(MCBFiles::kMaxLineBytes + 1, 'x');
-    const auto rules =
-        MCBFiles::ParseReorderLeaves("a;##ROOT;" + deep + "\n" + longLine + ";b;c\nok;##ROOT;x\n", "order.txt", false);
+    const std::string longName(5000, 'x');
+    const auto rules = MCBFiles::ParseReorderLeaves("a;##ROOT;" + deep + "\n" + longName + ";##ROOT;x\nok;##ROOT;x\n",
+                                                    "order.txt", false);
     ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(rules[0].mPairs.size(), 1u);
-    ASSERT_EQ(mLog.Messages().size(), 2u);
-    EXPECT_NE(mLog.Messages()[1].find("longer than"), std::string::npos);
+    ASSERT_EQ(rules[0].mPairs.size(), 2u);
+    EXPECT_EQ(rules[0].mPairs[0].first, longName);
+    ASSERT_EQ(mLog.Messages().size(), 1u) << "the deep path";
 
     mLog.Clear();
-    Write("big.txt", std::string(MCBFiles::kMaxFileBytes + 1, '\n'));
-    EXPECT_FALSE(MCBFiles::ReadReorderUnlistedCategoriesFile((mTemp / "big.txt").string()).has_value());
-    EXPECT_NE(mLog.Messages().at(0).find("is larger than"), std::string::npos);
+    Write("big.txt", std::string(size_t{2} << 20, '\n') + "Synths");
+    const auto big = MCBFiles::ReadReorderUnlistedCategoriesFile((mTemp / "big.txt").string());
+    ASSERT_TRUE(big.has_value());
+    EXPECT_TRUE(mLog.Messages().empty());
 
     mLog.Clear();
     const std::string missing = (mTemp / "missing.txt").string();
@@ -141,7 +143,6 @@ TEST_F(MCBCustomisationFiles, UnreadableKeepListMovesNothing)
         std::string mWarning;
     } cases[] = {
         {"missing.txt", "Unable to open file: " + (mTemp / "missing.txt").string()},
-        {Write("big.txt", std::string(MCBFiles::kMaxFileBytes + 1, '\n')), "is larger than"},
     };
     for (const auto& keep : cases)
     {
@@ -161,8 +162,7 @@ TEST_F(MCBCustomisationFiles, UnreadableKeepListMovesNothing)
 TEST_F(MCBCustomisationFiles, RestrictionWidensTheRandomPickToTheLinesOfTheCategory)
 {
     auto root = MakeTree("Bass{b1},Sub Bass{s1},Synth Bass{y1},Pads{p1},Keys{k1}");
-    const auto restriction =
-        MCBFiles::ParseRandomRestriction("Bass;Sub Bass;Synth Bass\nPads;Keys\nSub Bass;Nope\r\n", "random.txt");
+    const auto restriction = MCBFiles::ParseRandomRestriction("Bass;Sub Bass;Synth Bass\nPads;Keys\nSub Bass;Nope\r\n");
     const auto names = [](const std::vector<MCBTreeNode*>& inNodes)
     {
         std::vector<std::string> result;
@@ -195,7 +195,7 @@ TEST_F(MCBCustomisationFiles, ConversionLinesNeedThreeFieldsAndTheFirstKeyWins)
                                   "bass synth;other;other\n"
                                   "empty;;\n"
                                   "cr;img;icon\r\n",
-                                  "conversion.txt", conversion);
+                                  conversion);
     EXPECT_EQ(conversion.mImageNameByKey.at("bass synth"), "bass");
     EXPECT_EQ(conversion.mIconNameByKey.at("bass synth"), "bass icon");
     EXPECT_EQ(conversion.mImageNameByKey.at("four"), "img");

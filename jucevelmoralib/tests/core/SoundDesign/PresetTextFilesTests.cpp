@@ -55,20 +55,14 @@ TEST(PresetTextFiles, TheReaderGivesEveryLineAndRefusesOversizedOnes)
     EXPECT_EQ(line, "") << "a trailing empty line is a line of its own";
     EXPECT_EQ(trailingReader.ReadLine(line), CommentsFileReader::Next::End);
 
-    std::istringstream longLine("p;" + std::string(kMaxCommentsLineBytes, 'x') + "\n");
+    // A line of any length is one line.
+    const std::string longText = "p;" + std::string(size_t{1} << 20, 'x');
+    std::istringstream longLine(longText + "\nq;y\n");
     CommentsFileReader longReader(longLine);
-    EXPECT_EQ(longReader.ReadLine(line), CommentsFileReader::Next::TooLong);
-
-    // Many short lines that together pass the file limit.
-    std::string many;
-    while (many.size() <= kMaxCommentsFileBytes)
-        many += "p;" + std::string(1000, 'c') + "\n";
-    std::istringstream big(many);
-    CommentsFileReader bigReader(big);
-    CommentsFileReader::Next next = CommentsFileReader::Next::Line;
-    while (next == CommentsFileReader::Next::Line)
-        next = bigReader.ReadLine(line);
-    EXPECT_EQ(next, CommentsFileReader::Next::TooLong);
+    EXPECT_EQ(longReader.ReadLine(line), CommentsFileReader::Next::Line);
+    EXPECT_EQ(line, longText);
+    EXPECT_EQ(longReader.ReadLine(line), CommentsFileReader::Next::Line);
+    EXPECT_EQ(line, "q;y");
 }
 
 TEST(PresetTextFiles, RelativePathsStayUnderTheirRoot)

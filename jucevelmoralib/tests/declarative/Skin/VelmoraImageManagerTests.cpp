@@ -379,12 +379,12 @@ TEST_F(ImageManagerTest, PicturesLargerThanTheLimitAreNotDecoded)
     WriteFile(mTemp / "huge.astr", Testing::MakeStrip({huge}, 1, 1));
     WriteFile(mTemp / "huge.gif", huge);
     EXPECT_FALSE(VelmoraImageManager::ReadStripFrame(PathOf("huge.astr"), 0).isValid());
-    EXPECT_TRUE(
-        mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.astr")));
+    EXPECT_TRUE(mLog.Contains("[VelmoraImageManager] pixels of " + PathOf("huge.astr") +
+                              " (65535 x 65535): 4294836225 is beyond the limit of 67108864"));
     mLog.Clear();
     EXPECT_FALSE(mImages.LoadImage(PathOf("huge.gif")).isValid());
-    EXPECT_TRUE(
-        mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.gif")));
+    EXPECT_TRUE(mLog.Contains("[VelmoraImageManager] pixels of " + PathOf("huge.gif") +
+                              " (65535 x 65535): 4294836225 is beyond the limit of 67108864"));
 }
 
 TEST_F(ImageManagerTest, HeaderSizes)

@@ -364,6 +364,42 @@ TEST_F(FocusedLayers, TabMovesTheRealFocusAndADeletedFocusedComponentPassesItOn)
     EXPECT_EQ(SmartComponent::FindNextFocusTarget(widgets["d"], true), nullptr);
 }
 
+// Inside a disabled ancestor only a widget that acts there takes the focus, and never one that is
+// disabled itself.
+TEST_F(FocusedLayers, AWidgetDisabledItselfNeverTakesTheFocus)
+{
+    Build(R"(<accessibilitylayer title="Main Layer"><smartcomponent title="a"/><smartcomponent title="b"/>
+        <smartcomponent title="c"/></accessibilitylayer>)");
+    const struct
+    {
+        const char* mWhat;
+        bool mRootEnabled;
+        bool mEnabled;
+        bool mActsWhenDisabled;
+        const char* mExpected; // after a, or none
+    } cases[] = {
+        {"disabled itself, acting when disabled", true, false, true, "c"},
+        {"inside a disabled ancestor, acting when disabled", false, true, true, "b"},
+        {"disabled itself inside a disabled ancestor, acting when disabled", false, false, true, nullptr},
+        {"inside a disabled ancestor", false, true, false, nullptr},
+    };
+    SmartComponent* b = widgets["b"];
+    auto* layer = dynamic_cast<AccessibilityLayer*>(widgets["a"]->GetAccessibilityLayer());
+    ASSERT_NE(layer, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        b->setEnabled(c.mEnabled);
+        b->SetReactToMouseWhenDisabled(c.mActsWhenDisabled);
+        root.setEnabled(c.mRootEnabled);
+        layer->onSmartComponentFocusGained(widgets["a"]);
+        EXPECT_EQ(SmartComponent::FindNextFocusTarget(widgets["a"], true),
+                  c.mExpected != nullptr ? widgets[c.mExpected] : nullptr);
+    }
+    root.setEnabled(true);
+    b->setEnabled(true);
+}
+
 // A popup that closes without a component to give the focus back to gives it to the first
 // component of its layer tree.
 class LayeredPopups : public Testing::PopupFixture

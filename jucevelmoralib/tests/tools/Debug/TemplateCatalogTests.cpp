@@ -63,7 +63,8 @@ TEST_F(TemplateCatalogTest, CategoriesInListingOrderTemplatesInByteOrderWithoutT
     Write("Knobs/notes.XML", "<n/>");
     Write("Knobs/data.xml.bak", "<d/>");
     Write("Knobs/empty.xml", "");
-    Write("Knobs/huge.xml", "<h/>" + std::string(TemplateCatalog::kMaximumFileSize, ' '));
+    // Of any size: a template is a text the catalogue keeps.
+    Write("Knobs/huge.xml", "<h/>" + std::string(size_t{1} << 20, ' '));
     Write("Empty/readme.txt", "<r/>");
     Write("Buttons/Button.xml", "<button/>");
     Write("loose.xml", "<loose/>");
@@ -76,7 +77,7 @@ TEST_F(TemplateCatalogTest, CategoriesInListingOrderTemplatesInByteOrderWithoutT
             categories.push_back(entry.path().filename().string());
     ASSERT_EQ(categories.size(), 2u);
     const bool knobsFirst = categories[0] == "Knobs";
-    const std::vector<std::string> knobTemplates{"C", "a", "b"};
+    const std::vector<std::string> knobTemplates{"C", "a", "b", "huge"};
     std::vector<std::string> expected = categories;
     for (const std::string& category : categories)
         if (category == "Knobs")
@@ -84,7 +85,7 @@ TEST_F(TemplateCatalogTest, CategoriesInListingOrderTemplatesInByteOrderWithoutT
         else
             expected.push_back("Button");
     EXPECT_EQ(Names(0, mCatalog.mEntries.size()), expected);
-    EXPECT_EQ(mCatalog.mCounts, knobsFirst ? (std::vector<int32_t>{2, 3, 1}) : (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(mCatalog.mCounts, knobsFirst ? (std::vector<int32_t>{2, 4, 1}) : (std::vector<int32_t>{2, 1, 4}));
     const auto& knobs = mCatalog.mEntries[knobsFirst ? 0 : 1];
     EXPECT_EQ(knobs.mCategory, 0u);
     EXPECT_EQ(knobs.mPosition, knobsFirst ? 0u : 1u);
@@ -94,7 +95,7 @@ TEST_F(TemplateCatalogTest, CategoriesInListingOrderTemplatesInByteOrderWithoutT
 
     // The category tile after the folder without templates opens its own templates.
     const auto page = mCatalog.Page(knobs.mPosition + 1, 0, 400);
-    EXPECT_EQ(Names(page.mFirst, page.mEnd), (std::vector<std::string>{"C", "a", "b"}));
+    EXPECT_EQ(Names(page.mFirst, page.mEnd), (std::vector<std::string>{"C", "a", "b", "huge"}));
     EXPECT_THROW(TemplateCatalog::Read(mFolder.Path() / "missing"), std::filesystem::filesystem_error);
 }
 

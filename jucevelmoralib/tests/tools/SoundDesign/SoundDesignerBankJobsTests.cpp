@@ -480,6 +480,29 @@ TEST_F(SoundDesignTextFiles, TwoPresetDifferenceKeepsOnlyWhatDiffers)
     EXPECT_TRUE(all.mAddedParameters.empty());
 }
 
+// A part of a multi preset: its float rows are keyed by the name without the part's prefix, its data
+// rows by the full name; an empty version is said to be empty.
+TEST_F(SoundDesignTextFiles, APartsFloatRowsAreKeyedByTheShortenedName)
+{
+    CLog::GetInstance().SetCategoryLevel("common", CLog::kNotice);
+    PresetData multi = Clean("Multi");
+    multi.mId.mInstrumentKey = 60;
+    multi.mFloatValues = {{"_Slot1_Cutoff", 0.5f}, {"_Slot2_Cutoff", 0.25f}, {"Volume", 1.0f}};
+    multi.mStringValues = {{"_Slot1_Name", "x"}};
+    PresetDataId part = multi.mId;
+    part.mInstrumentVersion.clear();
+    PresetComparisonTable table;
+    const ComparisonContext context{0, &multi, true, &Controller()};
+    FillComparisonTable(context, table, part, 1);
+    std::vector<std::pair<std::string, std::string>> floatKeys;
+    for (const auto& [key, row] : table.mParameters)
+        floatKeys.push_back({key.first, key.second});
+    EXPECT_EQ(floatKeys, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "Cutoff"}}));
+    ASSERT_EQ(table.mDataParameters.size(), 1u);
+    EXPECT_EQ(table.mDataParameters.begin()->first.second, "_Slot1_Name");
+    EXPECT_TRUE(mLog.Contains("Empty version"));
+}
+
 TEST_F(SoundDesignTextFiles, ReportRefusesWithoutAResultListView)
 {
     SoundDesignerModeController& controller = Controller();

@@ -296,23 +296,24 @@ TEST_F(TutorialReader, NewsTutorialIsTheLastThatSaysSoEvenWhenDropped)
     EXPECT_EQ(mTutorials.size(), 2u);
 }
 
-TEST_F(TutorialReader, OversizedFilesAreRefused)
+// A tutorial of any size is read: many screens, a large file, a long loop of values.
+TEST_F(TutorialReader, LargeTutorialsAreReadWhole)
 {
     std::string screens;
-    for (size_t i = 0; i <= kMaxTutorialScreens; ++i)
+    for (size_t i = 0; i < 1500; ++i)
         screens += R"(<screen cond="next"/>)";
     Write("01_Screens", "<rootnode>" + screens + "</rootnode>");
-    Write("02_Big", "<rootnode><screen cond=\"next\"/>" + std::string(kMaxTutorialFileBytes, ' ') + "</rootnode>");
+    Write("02_Big", "<rootnode><screen cond=\"next\"/>" + std::string(size_t{2} << 20, ' ') + "</rootnode>");
     std::string loop =
         R"(<set><for src="i" from="0" to="20000"><multiple_params param="cutoff" title="SetTo:1"/></for></set>)";
     Write("03_Loop", "<rootnode>" + loop + R"(<screen cond="next"/></rootnode>)");
-    Write("04_Fine", kOneStep);
     Testing::LogCapture log;
     Read();
-    ASSERT_EQ(mTutorials.size(), 1u);
-    EXPECT_EQ(mTutorials[0].mName, "04_Fine");
-    for (const char* name : {"01_Screens", "02_Big", "03_Loop"})
-        EXPECT_TRUE(log.Contains(std::string("Tutorials - Error parsing the XML document ") + name + "\n")) << name;
+    std::vector<std::string> names;
+    for (const auto& tutorial : mTutorials)
+        names.push_back(tutorial.mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"01_Screens", "02_Big", "03_Loop"}));
+    EXPECT_FALSE(log.Contains("Error parsing the XML document"));
 }
 
 TEST(TutorialModel, CopiesAreIndependent)

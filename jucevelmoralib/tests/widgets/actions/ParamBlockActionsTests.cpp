@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace Velmora::Testing {
 namespace {
 
@@ -87,6 +90,48 @@ TEST_F(ParamCopierTest, TransactionNameTakesTheTargetItemAndOutOfRangeBlocksAreI
     EXPECT_EQ(
         ThrownText([&] { BuildAction<ParamCopier>(R"(<param_copier title="E" selectors_count="2" param="1"/>)"); }),
         "[ParamCopier] invalid number of parameters :1");
+}
+
+// Blocks may follow one another downwards and be of any size, as long as every id they name is one.
+TEST_F(ParamCopierTest, BlocksRunEitherWayWithinTheIdRange)
+{
+    int built = 0;
+    const auto build = [&](const std::string& inAttributes, const std::string& inIds)
+    {
+        std::string params;
+        std::istringstream ids(inIds);
+        for (std::string id; ids >> id;)
+            params += R"(<multiple_params param=")" + id + R"("/>)";
+        const std::string title = "B" + std::to_string(++built);
+        BuildAction<ParamCopier>("<param_copier title=\"" + title + "\" " + inAttributes + ">" + params +
+                                 "</param_copier>");
+    };
+    const struct
+    {
+        const char* mAttributes;
+        const char* mIds; // selectors, first, last, target
+        const char* mError;
+    } cases[] = {
+        {R"(selectors_count="2" jump="-20")", "1 2 100 109 90", ""},
+        {R"(selectors_count="1")", "1 100 70099 90", ""},
+        {R"(selectors_count="2" jump="-20")", "1 2 5 9 90", "[ParamCopier] invalid block: first 5, last 9"},
+        {R"(selectors_count="2" jump="4294967290")", "1 2 100 109 90",
+         "[ParamCopier] invalid block: first 100, last 109"},
+        {R"(selectors_count="1")", "1 109 100 90", "[ParamCopier] invalid block: first 109, last 100"},
+        {R"(selectors_count="0")", "0 2147483647 90",
+         "[ParamCopier] block size: 2147483648 is beyond the limit of 2147483647"},
+    };
+    for (const auto& c : cases)
+        if (std::string_view(c.mError).empty())
+            EXPECT_NO_THROW(build(c.mAttributes, c.mIds)) << c.mAttributes << " " << c.mIds;
+        else
+            EXPECT_EQ(ThrownText([&] { build(c.mAttributes, c.mIds); }), c.mError) << c.mAttributes << " " << c.mIds;
+
+    auto& down = BuildAction<ParamCopier>(R"(<param_copier title="D" selectors_count="2" jump="-20">
+        <multiple_params param="1"/><multiple_params param="2"/><multiple_params param="100"/>
+        <multiple_params param="109"/><multiple_params param="90"/></param_copier>)");
+    EXPECT_EQ(down.GetParamIdFromIdx(2 + 10), 90u) << "the second block starts 20 ids after the first one ends";
+    EXPECT_EQ(down.GetParamIdFromIdx(2 + 19), 99u);
 }
 
 TEST_F(ParamCopierTest, DataModeStopsAtOversizedValues)

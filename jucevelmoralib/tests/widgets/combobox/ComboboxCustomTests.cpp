@@ -30,7 +30,7 @@ protected:
     // A 60 x 30 panel of three items and a close button, and the combobox below it.
     ComboboxCustom& BuildBox(const std::string& inAttributes, int inPanelHeight = 30)
     {
-        Build("<toplevel title=\"panel\" x=\"0\" y=\"0\" w=\"60\" h=\"" + std::to_string(inPanelHeight) + R"(">
+        Build("<toplevel title=\"panel\" x=\"0\" y=\"0\" w=\"60\" h=\"" + std::to_string(inPanelHeight) + R"(" hide="1">
                  <button title="panel_Item1" x="0" y="0" w="20" h="10"/>
                  <button title="panel_Item2" x="20" y="0" w="20" h="10"/>
                  <button title="panel_Item3" x="40" y="0" w="20" h="10"/>

@@ -213,8 +213,11 @@ TEST_F(CurveViews, AttributesAreReadAndPositionsMapToPointIndices)
         float glow;
         float alpha;
     };
-    for (const Case& c : {Case{"", 1.0f, 1.0f}, Case{R"(glow-size=" 2.5" alpha-value="0.5x")", 2.5f, 0.5f},
-                          Case{R"(glow-size="none" alpha-value="+3")", 0.0f, 3.0f}})
+    // As written: a reference to a constant is no number.
+    shared.GetStringConstants()["GLOW"] = "4";
+    for (const Case& c :
+         {Case{"", 1.0f, 1.0f}, Case{R"(glow-size=" 2.5" alpha-value="0.5x")", 2.5f, 0.5f},
+          Case{R"(glow-size="none" alpha-value="+3")", 0.0f, 3.0f}, Case{R"(glow-size="GLOW")", 0.0f, 1.0f}})
     {
         auto editor = Editor(c.attributes);
         EXPECT_FLOAT_EQ(editor->GetGlowSize(), c.glow) << c.attributes;

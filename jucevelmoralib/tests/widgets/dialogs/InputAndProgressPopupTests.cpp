@@ -142,10 +142,11 @@ TEST_F(TextInputPopups, TheBoxEntersEditingOnlyWhenTheDelayPasses)
 
 TEST_F(TextInputPopups, TheBoxMustBeNamedWithoutThePopupsName)
 {
-    EXPECT_EQ(BuildError(PopupXml("text-input-popup", "My TextInputPopup",
-                                  R"(<textbox title="My TextInputPopup TextInputPopup Text Entry" x="0" y="18" w="50"
-                                      h="8"/>)")),
-              "Missing mandatory TextBox in TextInputPopup");
+    const std::string xml = PopupXml("text-input-popup", "My TextInputPopup",
+                                     R"(<textbox title="My TextInputPopup TextInputPopup Text Entry" x="0" y="18" w="50"
+                                      h="8"/>)");
+    EXPECT_EQ(BuildErrorAt(xml),
+              "Missing mandatory TextBox in TextInputPopup @ jucevelmoralib/src/dialogs/TextInputPopup:99");
 }
 
 // ---- Progress popup ----
@@ -428,10 +429,12 @@ TEST_F(BrowserComboboxPopups, ThePanelNeitherConfirmsNorClosesAndTheBoxTakesThir
 
 TEST_F(BrowserComboboxPopups, TheSelectorMustBeTheBrowsersCombobox)
 {
-    EXPECT_EQ(BuildError(PopupXml("combobox-popup", "BrowserComboboxMessagePopup",
-                                  R"(<label title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="18" w="50"
-                                      h="8"/>)")),
-              "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
+    const std::string xml =
+        PopupXml("combobox-popup", "BrowserComboboxMessagePopup",
+                 R"(<label title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="18" w="50"
+                                      h="8"/>)");
+    EXPECT_EQ(BuildErrorAt(xml), "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup @ "
+                                 "jucevelmoralib/src/dialogs/BrowserComboboxMessagePopup:108");
 }
 
 } // namespace

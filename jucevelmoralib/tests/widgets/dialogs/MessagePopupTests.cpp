@@ -16,6 +16,7 @@
 
 #include <array>
 
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -95,6 +96,14 @@ TEST_F(TopLevels, FlagsComeFromTheAttributesInAFixedOrder)
     EXPECT_FALSE(other.isVisible());
 }
 
+// The description decides whether a toplevel shows once built: only "hide" hides it until Show.
+TEST_F(TopLevels, ABuiltToplevelShowsAsItsDescriptionSays)
+{
+    EXPECT_TRUE(BuildTopLevel("").isVisible());
+    Build(R"(<toplevel title="h" x="0" y="0" w="50" h="20" hide="1"/>)");
+    EXPECT_FALSE(Get<ATopLevelComponent>("h").isVisible());
+}
+
 TEST_F(TopLevels, AColourWithoutDarkeningIsIgnoredAndAParentThatIsNoSmartComponentIsRefused)
 {
     ATopLevelComponent& top = BuildTopLevel("darkening-color=\"FF112233\"");
@@ -105,6 +114,15 @@ TEST_F(TopLevels, AColourWithoutDarkeningIsIgnoredAndAParentThatIsNoSmartCompone
     plain.addChildComponent(orphan);
     EXPECT_EQ(Testing::ThrownText([&] { orphan.UpdateAfterChildrenLoading(); }),
               "The parent component of toplevel orphan should be a smartcomponent");
+    try
+    {
+        orphan.UpdateAfterChildrenLoading();
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/ATopLevelComponent");
+        EXPECT_EQ(inError.GetLine(), 53);
+    }
     // Without a parent a Show does nothing.
     orphan.Show();
     EXPECT_FALSE(orphan.isVisible());
@@ -208,8 +226,11 @@ TEST_F(TopLevels, AWindowHasACloseButtonSizedByTheTitleHeight)
     window.Show();
     PopupFixture::Click(window.GetCloseButton());
     EXPECT_FALSE(window.isVisible());
+    // The required-attribute error of the XML utilities, naming the component.
     EXPECT_EQ(Testing::ThrownText([&] { Build(R"(<window title="x" x="0" y="0" w="20" h="20"/>)"); }),
-              "Attribute (window-title) required not defined for component x");
+              "x: Attribute (window-title) required not defined");
+    EXPECT_EQ(Testing::ThrownLocation([&] { Build(R"(<window title="y" x="0" y="0" w="20" h="20"/>)"); }),
+              "jucevelmoralib/src/Utils/XMLUtils");
 }
 
 // Under the mouse the close glyph takes the window's hover colour, or keeps its own colour when the

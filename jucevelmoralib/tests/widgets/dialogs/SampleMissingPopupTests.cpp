@@ -87,7 +87,8 @@ protected:
 
     SampleMissingPopup& BuildPopup(const std::string& inAttributes = "")
     {
-        Build("<sample-missing-popup title=\"SampleMissingPopup\" x=\"0\" y=\"0\" w=\"100\" h=\"60\" " + inAttributes +
+        Build("<sample-missing-popup title=\"SampleMissingPopup\" x=\"0\" y=\"0\" w=\"100\" h=\"60\" hide=\"1\" " +
+              inAttributes +
               R"(><component title="SampleMissingPopup Top" x="0" y="0" w="100" h="20"/>
                  <component title="SampleMissingPopup Bottom" x="0" y="40" w="100" h="20">
                    <button title="SampleMissingPopup Ok Button" x="0" y="0" w="20" h="10"/></component>
@@ -339,12 +340,14 @@ TEST_F(Reimports, ATargetOutsideTheRootsOrADifferentFileThereIsLeftAlone)
 
 TEST_F(SampleMissingPopups, TheTitleAndChildrenAreChecked)
 {
-    EXPECT_EQ(BuildError(R"(<sample-missing-popup title="Samples" x="0" y="0" w="100" h="60"/>)"),
-              "sample-missing-popup must have title=\"SampleMissingPopup\".");
-    EXPECT_EQ(BuildError(R"(<sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="100" h="60">
+    const std::string badTitle = R"(<sample-missing-popup title="Samples" x="0" y="0" w="100" h="60"/>)";
+    EXPECT_EQ(BuildErrorAt(badTitle), "sample-missing-popup must have title=\"SampleMissingPopup\". @ "
+                                      "jucevelmoralib/src/dialogs/SampleMissingPopup:367");
+    const std::string noBottom = R"(<sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="100" h="60">
                               <component title="SampleMissingPopup Top" x="0" y="0" w="100" h="20"/>
-                            </sample-missing-popup>)"),
-              "Missing mandatory Top and/or Bottom part in SampleMissingPopup");
+                            </sample-missing-popup>)";
+    EXPECT_EQ(BuildErrorAt(noBottom), "Missing mandatory Top and/or Bottom part in SampleMissingPopup @ "
+                                      "jucevelmoralib/src/dialogs/SampleMissingPopup:53");
 }
 
 } // namespace

@@ -118,12 +118,12 @@ TEST_F(DeveloperTools, TheAboutBoxIsTheGuisAboutPanelOrALoggedMiss)
         EXPECT_TRUE(log.Contains("No component called AboutPanel"));
         EXPECT_FALSE(impostor.isVisible());
     }
-    // The about panel as the builder leaves it: inside a smart parent, hidden until shown.
+    // The about panel as the builder leaves a skin's: inside a smart parent, hidden ("hide") until shown.
     SmartComponent parent("parent");
     parent.setBounds(0, 0, 200, 100);
     JuceVelmoraLib::AboutPanel about("AboutPanel");
     about.setBounds(0, 0, 100, 50);
-    parent.addAndMakeVisible(about);
+    parent.addChildComponent(about);
     about.UpdateAfterChildrenLoading();
     ASSERT_FALSE(about.isVisible());
     builder.GetShared().GetComponents()["AboutPanel"] = &about;

@@ -150,7 +150,7 @@ TEST_F(Dispersion, ExportThenImportRestores)
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(Dispersion, ImportSkipsBadLinesClampsAndRefusesHugeFiles)
+TEST_F(Dispersion, ImportSkipsBadLinesClampsAndReadsFilesOfAnySize)
 {
     auto& panel = Make();
     Testing::LogCapture log;
@@ -169,10 +169,12 @@ TEST_F(Dispersion, ImportSkipsBadLinesClampsAndRefusesHugeFiles)
     const std::string big = (folder / "big.txt").string();
     {
         std::ofstream out(big);
-        out << "Disp2 : 0.5, 0.5, 0.5, 0.5\n" << std::string(DispersionText::kMaxImportBytes, ' ');
+        out << std::string(size_t{2} << 20, ' ') << "\nDisp2 : 0.5, 0.5, 0.5, 0.5\n";
     }
-    EXPECT_FALSE(panel.ImportFrom(big));
-    EXPECT_EQ(Params().mWrites.size(), 1u);
+    // A file of any size is read: the line after 2 MiB of blanks is imported.
+    EXPECT_TRUE(panel.ImportFrom(big));
+    EXPECT_EQ(Params().mWrites.size(), 2u);
+    EXPECT_EQ(Floats(Params().mParams[2].mData), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
     std::filesystem::remove_all(folder);
 }
 

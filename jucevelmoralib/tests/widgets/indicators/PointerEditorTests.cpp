@@ -306,6 +306,15 @@ TEST_F(JoystickPaths, BuildRefusalsAndUnboundLastActive)
                     R"(<joystick-path title="One" x="0" y="0" w="10" h="10" nb-points="1"><multiple_params param="J First Point X" title="J First Point X"/></joystick-path>)");
             }),
         "JoystickPath nb-points must be 2 or more");
+    // A decimal text as atoi reads it, no expression: "1+3" is one point.
+    EXPECT_EQ(
+        LogicError(
+            [&]
+            {
+                Build(
+                    R"(<joystick-path title="Sum" x="0" y="0" w="10" h="10" nb-points="1+3"><multiple_params param="J First Point X" title="J First Point X"/></joystick-path>)");
+            }),
+        "JoystickPath nb-points must be 2 or more");
     EXPECT_EQ(LogicError(
                   [&] {
                       Make(R"(nb-points="4")", {100, 200, 201, 202});

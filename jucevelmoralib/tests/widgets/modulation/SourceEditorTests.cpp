@@ -262,17 +262,21 @@ TEST_F(SourceEditor, SourcesWithoutAColourAreNotShown)
     EXPECT_EQ(editor.GetEntries()[0].mAmountId, 111u);
 }
 
-TEST_F(SourceEditor, MatrixPreviewWithoutACellWritesNothing)
+// Without a cell the matrix previews the identifier -1: nothing is written, and removing that preview
+// writes nothing either.
+TEST_F(SourceEditor, MatrixPreviewWithoutACellAnswersMinusOneAndWritesNothing)
 {
     Testing::LogCapture log;
     auto& editor = Matrix(2);
     TakeWrites();
-    EXPECT_EQ(editor.PreviewModulation(8, 0), std::nullopt);
-    EXPECT_EQ(editor.PreviewModulation(0, 3), std::nullopt);
+    EXPECT_EQ(editor.PreviewModulation(8, 0), std::optional<uint32_t>(IViewControlled::kNoParamId));
+    EXPECT_EQ(editor.PreviewModulation(0, 3), std::optional<uint32_t>(IViewControlled::kNoParamId));
+    editor.RemovePreview(IViewControlled::kNoParamId);
     EXPECT_TRUE(TakeWrites().empty());
     EXPECT_TRUE(log.Contains("SourceEditorWithMatrix: out of range dest index."));
-    EXPECT_TRUE(
-        log.Contains("SourceEditorWithMatrix: no amount cell for source 8 and destination 0: nothing previewed."));
+    // A destination beyond the matrix: the sidechain's selector is -1 too.
+    EXPECT_EQ(editor.PreviewSidechain(1, 9, 2, std::nullopt), std::optional<uint32_t>(IViewControlled::kNoParamId));
+    EXPECT_TRUE(TakeWrites().empty());
 }
 
 TEST_F(SourceEditor, SlotPreviewTakesTheFirstFreeSlot)

@@ -415,15 +415,14 @@ TEST_F(SecondBrowser, ALinkedBankLosesItsLinkOnly)
     std::filesystem::remove_all(target);
 }
 
-TEST_F(SecondBrowser, AUserFolderListFileAboveOneMebibyteIsRefused)
+TEST_F(SecondBrowser, AUserFolderListFileOfAnySizeIsRead)
 {
-    File("folder_explorer_path.xml", "<rootnode><folderpath path=\"/a\"/>" +
-                                         std::string(SampleFolders::kMaxUserFolderListBytes, ' ') + "</rootnode>");
+    File("folder_explorer_path.xml",
+         "<rootnode><folderpath path=\"/a\"/>" + std::string(size_t{2} << 20, ' ') + "</rootnode>");
     LogCapture log;
     const SampleFolders::UserFolderList list(Root());
-    EXPECT_EQ(list.GetState(), SampleFolders::UserFolderList::State::kCorrupt);
-    EXPECT_TRUE(list.GetFolders().empty());
-    EXPECT_TRUE(log.Contains("Cannot parse folder_explorer_path.xml file. File is corupted."));
+    EXPECT_EQ(list.GetFolders(), std::vector<std::string>{"/a"});
+    EXPECT_FALSE(log.Contains("File is corupted."));
 }
 
 // A "&#0;" in an entry reads as a NUL, which no XML text can hold: printed, it would cut the file short
@@ -474,8 +473,6 @@ TEST(UserFolderListReader, EntriesAreAbsolutePathsFromTheFirstFolderPathOn)
     EXPECT_TRUE(folders.empty());
     EXPECT_FALSE(SampleFolders::UserFolderList::ParseFolders("<other/>", folders));
     EXPECT_FALSE(SampleFolders::UserFolderList::ParseFolders("<rootnode>", folders));
-    EXPECT_FALSE(SampleFolders::UserFolderList::ParseFolders(
-        "<rootnode>" + std::string(SampleFolders::kMaxUserFolderListBytes, ' ') + "</rootnode>", folders));
 }
 
 TEST_F(SecondBrowser, DeletesOnlyInsideTheSampleFolders)

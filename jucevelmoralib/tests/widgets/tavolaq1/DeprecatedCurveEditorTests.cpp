@@ -197,7 +197,9 @@ TEST(VelocityCurveFiles, ReaderCases)
                          "<rootnode><velocity-curve-point x=\"" + std::string(bad) + "\" y=\"0\"/></rootnode>", "t"),
                      CException)
             << bad;
-    EXPECT_THROW(Files::ReadCurveText(std::string(Files::kMaxFileBytes + 1, ' '), "t"), CException);
+    // Of any length: blanks around the document change nothing.
+    const std::string padded = std::string(size_t{1} << 20, ' ') + cases[0].mText;
+    EXPECT_EQ(Files::ReadCurveText(padded, "t").mPoints.size(), cases[0].mPoints);
 }
 
 TEST(VelocityCurveFiles, ListingLoadingSavingAndDeletingStayInTheirFolders)

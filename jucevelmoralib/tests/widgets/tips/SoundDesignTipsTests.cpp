@@ -5,8 +5,11 @@
 
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
+
+#include <cstdlib>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
@@ -211,6 +214,59 @@ TEST_F(SoundDesignTips, AButtonLabelShowsTheTipInItsNormalState)
     EXPECT_EQ(label.ADrawable::GetTextColour(), cut.GetHighlightColour());
     Set(1, 0.0f, &cut);
     EXPECT_EQ(label.ADrawable::GetTextColour(), juce::Colour(0xFF808080u));
+}
+
+// A button label without a normal-state colour of its own gets none back when the tip goes.
+TEST_F(SoundDesignTips, AButtonLabelWithoutANormalColourKeepsNone)
+{
+    Build(Gui(Container("Cut bg", 10, R"(highlight-method="border")") +
+              R"(<button title="Cut Text" x="20" y="90" w="60" h="20"/>)"));
+    auto& cut = Get<HighlightContainer>("Cut bg");
+    auto& label = Get<Button>("Cut Text");
+    SetRegion(Param(10), 0.1f, 0.2f);
+    Set(1, 1.0f, &cut);
+    EXPECT_EQ(label.GetTextColour(false), cut.GetHighlightColour());
+    Set(1, 0.0f, &cut);
+    EXPECT_EQ(label.GetTextColour(false), NoButtonColour());
+}
+
+// Leaving a container's part counts as leaving for another container only when the component now
+// under the pointer is that container itself; a part of it inside this one's area keeps the hover.
+TEST_F(SoundDesignTips, OnlyAnotherContainerItselfUnderThePointerEndsTheHover)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    Testing::DesktopLock desktopLock;
+    // B overlaps A's right part, above it: B's part "B" covers (90, 30) to (130, 70) of the root.
+    Build(Gui(Container("A bg", 10, R"(highlight-method="border")") +
+              Container("B bg", 11, R"(highlight-method="border")", "60")));
+    auto& a = Get<HighlightContainer>("A bg");
+    auto& b = Get<HighlightContainer>("B bg");
+    root.setBounds(juce::Rectangle<int>(400, 300).withPosition(Testing::TopLeftAwayFromPointerWarps(400, 300)));
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const struct
+    {
+        const char* mWhat;
+        juce::Point<float> mAt; // in the root, inside A's area
+        juce::Component* mUnder;
+        bool mHovered;
+    } cases[] = {
+        {"another container's part", {95.0f, 45.0f}, &Get<DeclarativeUI::SmartComponent>("B"), true},
+        {"another container", {65.0f, 25.0f}, &b, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        root.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, c.mAt, juce::ModifierKeys(),
+                                         0.0f, 0.0f, juce::Time::currentTimeMillis());
+        ASSERT_EQ(juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), c.mUnder);
+        a.SetHovered(true);
+        a.onSmartComponentMouseExit(&Get<DeclarativeUI::SmartComponent>("A"),
+                                    MakeMouseEvent(a, c.mAt - a.getPosition().toFloat()));
+        EXPECT_EQ(a.IsHoveredByMouse(), c.mHovered);
+    }
+    root.removeFromDesktop();
 }
 
 TEST_F(SoundDesignTips, TheEditButtonWritesOrAsksForTheRegion)

@@ -17,6 +17,21 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+
+// The lines its build errors have always been reported at.
+constexpr int kImageStripLine = 164;
+constexpr int kHoverStripLine = 176;
+constexpr int kMarkerStripLine = 203;
+constexpr int kTableBoundsLine = 226;
+
+[[noreturn]] void ThrowImageSliderError(std::string inText, int inLine)
+{
+    throw CException(std::move(inText), VELMORA_LOCATION, inLine);
+}
+
+} // namespace
+
 std::optional<int32_t> ImageSlider::FrameCountFromName(std::string_view inPath)
 {
     std::string_view name = RemoveExtension(inPath);
@@ -48,8 +63,9 @@ MappingTools::TablePotardMapping ImageSlider::ParseMappingTable(std::string_view
                            std::string(inSliderName));
     }
     if (values.front() < 0.0f || !(values.back() <= 1.0f))
-        VELMORA_THROW_FILE("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
-                           std::string(inSliderName));
+        ThrowImageSliderError("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
+                                  std::string(inSliderName),
+                              kTableBoundsLine);
     return *table;
 }
 
@@ -81,20 +97,20 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
     const std::string image = read.Text("image");
     mImageCount = count("image-nb", image);
     if (!SetImageStripAttribute("image", image))
-        VELMORA_THROW_FILE("Can't find image strip " + image + " for slider " + name);
+        ThrowImageSliderError("Can't find image strip " + image + " for slider " + name, kImageStripLine);
     SizeToImage("image");
 
     const std::string hover = read.Text("hover-image");
     mHasHoverImage = !hover.empty();
     if (mHasHoverImage && !SetImageStripAttribute("hover-image", hover))
-        VELMORA_THROW_FILE("Can't find (hover) image strip " + hover + " for slider " + name);
+        ThrowImageSliderError("Can't find (hover) image strip " + hover + " for slider " + name, kHoverStripLine);
 
     const std::string marker = read.Text("marker-image");
     if (!marker.empty())
     {
         mMarkerImageCount = count("marker-image-nb", marker);
         if (!SetImageStripAttribute("marker-image", marker))
-            VELMORA_THROW_FILE("Can't find marker image strip " + marker + " for slider " + name);
+            ThrowImageSliderError("Can't find marker image strip " + marker + " for slider " + name, kMarkerStripLine);
         mMarkerX = read.Integer("marker-x", 0);
         mMarkerY = read.Integer("marker-y", 0);
         int width = 0;

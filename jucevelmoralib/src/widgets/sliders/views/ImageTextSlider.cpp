@@ -26,9 +26,10 @@ void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, 
     mHorizontalSpacing = read.Number("image-horizontal-spacing", mHorizontalSpacing);
     if (read.Has("nb-digits"))
     {
+        // A count: a negative one would wrap to one that no paint could hold.
         const int32_t digits = read.Integer("nb-digits", 0);
-        if (digits < 0 || digits > kMaxDigits)
-            VELMORA_THROW_FILE(name + ": nb-digits must be between 0 and " + std::to_string(kMaxDigits));
+        if (digits < 0)
+            VELMORA_THROW_FILE(name + ": nb-digits must be 0 or more");
         mDigitCount = static_cast<uint64_t>(digits);
     }
     mSignedDigits = read.Flag("signed-digits", mSignedDigits);

@@ -19,8 +19,6 @@ public:
     static constexpr uint64_t kMinusFrame = 11;
     static constexpr uint64_t kBlankFrame = 12;
     static constexpr uint64_t kPointFrame = 13;
-    // More cells than this is a fault of the description (each cell is drawn).
-    static constexpr int32_t kMaxDigits = 1024;
 
     // The frames of the cells, left to right, and the cell the point stands before (none: -1).
     struct Cells

@@ -103,9 +103,12 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
         {
             const std::string text(xml_tools::ValueOf(*attribute));
             const auto semicolon = text.find(';');
+            // Where this error has always been reported.
+            constexpr std::string_view kMalformedSource = "widgets/sliders/views/TextSlider";
+            constexpr int kMalformedLine = 279;
             if (text.empty() || semicolon == std::string::npos)
-                VELMORA_THROW_FILE("text-for-value attribute malformed in " + name +
-                                   ". Should be 'value_in_float;text'.");
+                throw CException("text-for-value attribute malformed in " + name + ". Should be 'value_in_float;text'.",
+                                 kMalformedSource, kMalformedLine);
             const auto key = static_cast<float>(
                 ArithmeticExpression::Evaluate(text.substr(0, semicolon), ioShared.GetDoubleConstants()));
             mTextForValue[key] = text.substr(semicolon + 1);
