@@ -275,6 +275,50 @@ TEST_F(UndoRecording, AGestureIsOneStepHoweverSlowTheDrag)
     EXPECT_FLOAT_EQ(mParams.Get(3), 0.0f);
 }
 
+// The steps of a drag fold into one change per parameter, in either undo order, also when a second
+// parameter moves between them (an envelope point's time and level); a change of another kind keeps
+// its place, so what came after it is not folded across it.
+TEST_F(UndoRecording, ADragIsOneChangePerParameterInEitherOrder)
+{
+    struct Case
+    {
+        const char* mWhat;
+        int mFlag;
+        std::vector<std::pair<uint32_t, float>> mSteps; // parameter 9: a change of another kind
+        const char* mName;
+    };
+    const std::vector<Case> cases = {
+        {"one knob, newest-first", 1, {{1, 0.2f}, {1, 0.4f}, {1, 0.6f}, {1, 0.8f}}, "Cutoff"},
+        {"one knob, oldest-first", 0, {{1, 0.2f}, {1, 0.4f}, {1, 0.6f}}, "Cutoff"},
+        {"two parameters in turn", 1, {{1, 0.2f}, {2, 0.9f}, {1, 0.4f}, {2, 0.7f}, {1, 0.6f}}, "Cutoff | Sustain"},
+        {"across a change of another kind", 1, {{1, 0.2f}, {9, 0.0f}, {1, 0.4f}}, "Cutoff | Load | Cutoff"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Reset();
+        mParams.mValues = {{1, 0.1f}, {2, 1.0f}};
+        mUndo->BeginTransaction("", c.mFlag);
+        float lastCutoff = 0.1f;
+        for (const auto& [id, value] : c.mSteps)
+            if (id == 9)
+                Add("Load");
+            else
+            {
+                Set(id, value, id == 1 ? "Cutoff" : "Sustain");
+                lastCutoff = id == 1 ? value : lastCutoff;
+            }
+        mUndo->EndTransaction(true);
+        EXPECT_THAT(Names(), ElementsAre("Initial State", c.mName));
+
+        mUndo->Undo();
+        EXPECT_FLOAT_EQ(mParams.Get(1), 0.1f);
+        EXPECT_FLOAT_EQ(mParams.Get(2), 1.0f);
+        mUndo->Redo();
+        EXPECT_FLOAT_EQ(mParams.Get(1), lastCutoff);
+    }
+}
+
 TEST_F(UndoRecording, TheOldestStepGoesBeyondTheLimit)
 {
     Reset(3);
