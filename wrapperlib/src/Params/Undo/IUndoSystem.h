@@ -65,7 +65,7 @@ public:
     virtual bool IsUndoingOrRedoing() const = 0;
 
     // Takes the change; places it by the grouping rules or drops it (busy, not recording, or too
-    // soon after an undo, a redo or a clear).
+    // soon after an undo, a redo or a clear; UndoSystem keeps the user's changes after a clear).
     virtual void AddChange(std::unique_ptr<UndoableChange> inChange) = 0;
     // A change of two functions (redo first); calls neither now.
     void AddChange(UndoFunction inRedo, UndoFunction inUndo, std::string inName)

@@ -32,19 +32,26 @@ TEST_F(UndoRecording, ChangesCloserThan120msFormOneStep)
     }
 }
 
+// After a clear (a restore) nothing comes in for 3 s but what the user does: a change inside an edit
+// gesture (a knob's drag) or one asked for as a whole (a preset chosen); after an undo or a redo the
+// 120 ms hold for every change.
 TEST_F(UndoRecording, ChangesTooSoonAfterAnUndoOrAClearAreDropped)
 {
     struct Case
     {
         const char* mAfter;
         int64_t mGapMs;
+        const char* mHow; // "plain", "gesture" or "user"
         bool mRecorded;
     };
-    for (const Case& c : {Case{"undo", 100, false}, Case{"undo", 119, false}, Case{"undo", 120, true},
-                          Case{"undo", 130, true}, Case{"redo", 100, false}, Case{"redo", 130, true},
-                          Case{"clear", 0, false}, Case{"clear", 2999, false}, Case{"clear", 3000, true}})
+    for (const Case& c :
+         {Case{"undo", 100, "plain", false}, Case{"undo", 119, "plain", false}, Case{"undo", 120, "plain", true},
+          Case{"undo", 130, "plain", true}, Case{"redo", 100, "plain", false}, Case{"redo", 130, "plain", true},
+          Case{"undo", 100, "gesture", false}, Case{"undo", 100, "user", false}, Case{"clear", 0, "plain", false},
+          Case{"clear", 2999, "plain", false}, Case{"clear", 3000, "plain", true}, Case{"clear", 0, "gesture", true},
+          Case{"clear", 10, "user", true}})
     {
-        SCOPED_TRACE(std::string(c.mAfter) + " " + std::to_string(c.mGapMs));
+        SCOPED_TRACE(std::string(c.mAfter) + " " + std::to_string(c.mGapMs) + " " + c.mHow);
         Reset();
         At(0);
         Add("a");
@@ -61,7 +68,17 @@ TEST_F(UndoRecording, ChangesTooSoonAfterAnUndoOrAClearAreDropped)
         const uint32_t positionBefore = mUndo->GetCurrentIndex();
 
         At(2000 + c.mGapMs);
-        Add("new");
+        const std::string how = c.mHow;
+        if (how == "gesture")
+        {
+            mUndo->BeginEdit(1);
+            Set(1, 0.5f, "new");
+            mUndo->EndEdit(1);
+        }
+        else if (how == "user")
+            mUndo->AddUserChange(std::make_unique<SetValueChange>(mParams, 1, 0.0f, 0.5f, "new"));
+        else
+            Add("new");
         EXPECT_EQ(mUndo->GetCurrentIndex(), c.mRecorded ? positionBefore + 1 : positionBefore);
         EXPECT_EQ(Names().back() == "new", c.mRecorded);
     }
