@@ -414,6 +414,46 @@ TEST_F(FactoryPresetInstance, ANewInstancePicksControlsUpAsItsSettingsSay)
     EXPECT_EQ(controller->GetGlobalTakeoverMode(), JuceVelmoraLib::kTakeoverScale);
 }
 
+// Every factory preset names a macro only where it drives something: a named macro has a target,
+// an unnamed one none, and the host lists each as the editor shows it, by its name or as "Macro N".
+TEST_F(FactoryPresetInstance, EveryFactoryMacroWithANameDrivesAndTheHostListsItsName)
+{
+    ASSERT_TRUE(initialised);
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const auto hostTitle = [&](Vst::ParamID inId)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) == kResultOk && info.id == inId)
+                return WrapperLib::Testing::HostText(info.title);
+        }
+        return std::string("(not listed)");
+    };
+    for (const fs::path& file : FactoryPresetFiles())
+    {
+        SCOPED_TRACE(file.filename().string());
+        ASSERT_TRUE(Load(file));
+        for (int macro = 1; macro <= 4; ++macro)
+        {
+            const std::string number = std::to_string(macro);
+            const std::string_view held =
+                controller->GetParamInterfaceConst(resolve("MacroName" + number)).GetValue().AsText();
+            const std::string name(held.substr(0, held.find('\0')));
+            int targets = 0;
+            for (int k = 0; k < 8; ++k)
+                targets += controller->GetParamInterfaceConst(resolve("Macro" + number + "_Mapped" + std::to_string(k)))
+                                       .GetValue()
+                                       .GetInt32() != -1
+                               ? 1
+                               : 0;
+            EXPECT_EQ(name.empty(), targets == 0)
+                << "macro " << macro << " \"" << name << "\", " << targets << " target(s)";
+            EXPECT_EQ(hostTitle(resolve("__Macro" + number)), name.empty() ? "Macro " + number : name);
+        }
+    }
+}
+
 // A factory macro sweeps each of its targets from the preset's own value (the macro at 0) to the
 // value its description gives (the macro at 1), falling sweeps included; the host sees the target move.
 TEST_F(FactoryPresetInstance, AFactoryMacroSweepsItsTargetsFromLowToHigh)

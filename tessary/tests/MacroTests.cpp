@@ -68,7 +68,7 @@ protected:
     ParamMappingMgr mManager{mController, mController, mController};
 };
 
-// Four macros of eight mappings each, named as the editor shows them; every destination the
+// Four macros of eight mappings each, without a name of their own; every destination the
 // mapping file gives is a parameter of the instrument that a macro may drive; the start-up finds
 // everything it looks for.
 TEST_F(TessaryMacros, FourMacrosOfEightMappingsOverTheMappingFilesDestinations)
@@ -88,7 +88,8 @@ TEST_F(TessaryMacros, FourMacrosOfEightMappingsOverTheMappingFilesDestinations)
         const std::string_view text = mController.GetParamInterface(id).GetValue().AsText();
         names.emplace_back(text.substr(0, text.find('\0')));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Brightness", "Timbre", "Time", "Movement"}));
+    // No name until a preset or the user gives one: a macro that drives nothing promises nothing.
+    EXPECT_EQ(names, std::vector<std::string>(4));
 
     const auto destinations = MappingFileDestinations();
     EXPECT_EQ(destinations.size(), 48u) << "40 assignable parameters and 8 hardware controls";

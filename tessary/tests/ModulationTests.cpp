@@ -8,6 +8,7 @@
 #include "controller/gui/modulations/ModulationsDestPanel.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/widgets/actions/ViewLinked.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
@@ -363,7 +364,11 @@ TEST_F(Modulations, SurplusSlotsOfTheDestinationKeepTheirModulationAndRowsFill)
     EXPECT_FALSE(Panel().GetRows()[1].mAmount->isVisible());
 }
 
-TEST_F(Modulations, TheAddClickClaimsTheFirstEmptySlotForTheSelectedDestination)
+// The add row's click offers the matrix's first empty slot: its menu lists that slot's source under
+// the slot's name, and nothing is written until a source is picked. A menu closed without a pick
+// (Escape, a click outside) leaves the matrix as it was; a pick gives the slot its source and the
+// destination shown, each inside a gesture, and the slot then has its row.
+TEST_F(Modulations, TheAddRowOffersTheFirstEmptySlotAndOnlyAPickClaimsIt)
 {
     Aim(0, 1, 1);
     ASSERT_TRUE(Build(Matrix(0, 4), 2)) << builder.GetLastError();
@@ -373,28 +378,64 @@ TEST_F(Modulations, TheAddClickClaimsTheFirstEmptySlotForTheSelectedDestination)
     JuceVelmoraLib::Combobox& second = *Panel().GetRows()[1].mSource;
     ASSERT_TRUE(add.isVisible());
     builder.generator.mGestures.clear();
+    builder.generator.mWrites.clear();
 
-    // The combobox reports its press to its listeners (the fake parameters take every press for
-    // MIDI learn, so the press is handed to the panel as the combobox would). A press on a row
-    // behind the first free one is warned of and handled as the add row's.
+    std::string header;
+    int answer = 0;
+    const JuceVelmoraLib::MenuPickRunner previous = JuceVelmoraLib::SetMenuPickRunner(
+        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+        {
+            for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+                if (it.getItem().isSectionHeader)
+                    header = it.getItem().text.toStdString();
+            inDone(answer);
+        });
+    const auto pick = [&](JuceVelmoraLib::Combobox& ioRow, int inAnswer)
+    {
+        // The combobox reports its press to its listeners, then opens its menu (the fake parameters
+        // take every press for MIDI learn, so both are done here as the combobox does them).
+        Panel().onSmartComponentClicked(&ioRow, Velmora::Testing::MakeMouseEvent(ioRow, {2.0f, 2.0f}));
+        answer = inAnswer;
+        Velmora::Testing::CallSlot<void()>(ioRow, "OpenDropDown");
+    };
+
+    // A press on a row behind the first free one is warned of and handled as the add row's.
     ASSERT_EQ(second.GetListeners().count(&Panel()), 1u);
     ASSERT_TRUE(second.GetClickOnMouseDown());
-    Panel().onSmartComponentClicked(&second, Velmora::Testing::MakeMouseEvent(second, {2.0f, 2.0f}));
+    pick(second, 0);
     EXPECT_TRUE(log.Contains("You should not be able to click on a slot which is not the first empty"));
+    EXPECT_EQ(header, "p103") << "the menu names the slot it fills";
+    EXPECT_TRUE(builder.generator.mWrites.empty()) << "a menu closed without a pick claims nothing";
+    EXPECT_TRUE(builder.generator.mGestures.empty());
+    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{-1, -1}));
+
+    // Source item 2 picked (the menu's third entry); the change reaches the matrix inside the
+    // combobox's gesture, as the controller tells every view of the parameter, and the slot takes
+    // the destination shown once that gesture has ended.
+    ModulationsCache& matrix = *builder.cache->GetEntries()[0].mCache;
+    builder.generator.mOnValueWritten = [&](uint32_t inId) { matrix.OnParamChanged(inId); };
+    pick(add, 3);
+    builder.generator.mOnValueWritten = nullptr;
+    EXPECT_FLOAT_EQ(Value(kFirst + 3), 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Value(kFirst + 4), 0.0f) << "not inside the pick's own gesture";
+    EXPECT_TRUE(WrapperLib::Testing::PumpMessagesUntil([&] { return Value(kFirst + 4) != 0.0f; }));
     EXPECT_FLOAT_EQ(Value(kFirst + 4), 3.0f / 7.0f);
-    EXPECT_FLOAT_EQ(Value(kFirst + 3), 0.0f);
-    EXPECT_EQ(builder.generator.mGestures, (std::vector<std::string>{"begin 100", "end 100", "begin 100", "end 100"}))
-        << "each value inside a gesture on the matrix's main parameter";
+    EXPECT_EQ(builder.generator.mGestures, (std::vector<std::string>{"begin 103", "end 103", "begin 100", "end 100"}))
+        << "the source in the combobox's gesture, the destination in one on the matrix's main parameter";
     EXPECT_EQ(RowSlots(), (std::vector<int32_t>{1, -1}));
     EXPECT_EQ(add.GetParamIdFromIdx(0), kFirst + 3);
+    EXPECT_EQ(second.GetParamIdFromIdx(0), 904u) << "the free row bound back to its own parameter";
     EXPECT_EQ(Panel().GetPendingSlot(), -1);
 
+    // The next free row offers the next empty slot.
     log.Clear();
     Panel().onSmartComponentClicked(&second, Velmora::Testing::MakeMouseEvent(second, {2.0f, 2.0f}));
     EXPECT_FALSE(log.Contains("You should not be able to click"));
-    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Panel().GetPendingSlot(), 2);
+    EXPECT_EQ(second.GetParamIdFromIdx(0), kFirst + 6);
 
     // Every slot in use: the click only forgets the pending slot.
+    Aim(2, 1, 2);
     Aim(3, 1, 3);
     Aim(0, 1, 5);
     Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 5);
@@ -403,6 +444,7 @@ TEST_F(Modulations, TheAddClickClaimsTheFirstEmptySlotForTheSelectedDestination)
     Panel().onSmartComponentClicked(&free, Velmora::Testing::MakeMouseEvent(free, {2.0f, 2.0f}));
     EXPECT_TRUE(builder.generator.mWrites.empty());
     EXPECT_EQ(Panel().GetPendingSlot(), -1);
+    JuceVelmoraLib::SetMenuPickRunner(previous);
 }
 
 TEST_F(Modulations, NotifyIdxSelectsTheCurrentMatrixAndTheMarkersFollowIt)

@@ -109,8 +109,10 @@ TEST(TessaryTutorial, TheFirstTourShowsThePartsOfTheEditorAndLeavesTheSoundAlone
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Play the keyboard", "Turn the cutoff", "Choose a preset",
                                                 "Assign a macro", "Learn a MIDI controller", "You are ready"}));
-    // "EditorPage" items: Synth, Modulation, Browser, Settings.
-    EXPECT_EQ(pages, (std::vector<std::optional<float>>{0.0f, std::nullopt, 2.0f, 0.0f, std::nullopt, std::nullopt}));
+    // "EditorPage" items: Synth, Modulation, Browser, Settings. Every step chooses its page, so a step
+    // reached by Back shows what it showed when Next reached it.
+    EXPECT_EQ(pages, (std::vector<std::optional<float>>{0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(Tutorials::LoadsAPreset(tour)) << "so starting it warns of no preset override";
     EXPECT_EQ(tour.mActions[1].mScreen.mComponents, "Filter Panel");
     EXPECT_FALSE(log.Contains("Tutorials - "));
 }

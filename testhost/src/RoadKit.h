@@ -149,6 +149,15 @@ inline std::vector<std::filesystem::path> FilesNamed(const std::string& inName)
     return found;
 }
 
+// The instance's parameter the host lists by that name; none when there is none.
+inline juce::AudioProcessorParameter* Named(juce::AudioPluginInstance& inInstance, const std::string& inName)
+{
+    for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
+        if (parameter->getName(1024).toStdString() == inName)
+            return parameter;
+    return nullptr;
+}
+
 using Values = std::vector<float>;
 
 inline Values ValuesOf(juce::AudioPluginInstance& inInstance)
@@ -372,6 +381,7 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
 // The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp, RoadBrowser.cpp, RoadPlaylists.cpp).
 void UndoRoad(Road& ioRoad);
 void SizeRoad(Road& ioRoad);
+void SynthModRoad(Road& ioRoad);
 void HeldLibraryRoad(Road& ioRoad);
 void BrowserRoad(Road& ioRoad);
 void PlaylistsRoad(Road& ioRoad);

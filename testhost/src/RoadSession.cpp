@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
-#include <locale>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -118,27 +117,6 @@ bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds in
 
 // The archive's header, five numbers of its record's layout, then the name as its length and its
 // characters.
-std::string StatePresetName(const std::vector<uint8_t>& inState)
-{
-    const std::string text(inState.begin(), inState.end());
-    const std::string header = "serialization::archive ";
-    size_t at = text.find(header);
-    if (at == std::string::npos || at > 64)
-        return {};
-    std::istringstream stream(text.substr(at + header.size(), 512));
-    long number = 0;
-    for (int i = 0; i < 5; ++i)
-        if (!(stream >> number))
-            return {};
-    size_t length = 0;
-    if (!(stream >> length) || length == 0 || length > 255 || stream.get() != ' ')
-        return {};
-    std::string name(length, '\0');
-    if (!stream.read(name.data(), static_cast<std::streamsize>(length)))
-        return {};
-    return name;
-}
-
 // The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
 std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob)
 {
@@ -151,23 +129,6 @@ std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob)
     if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()))
         return {};
     return Bytes(state);
-}
-
-// The value the component's state (a text archive) keeps for the named float parameter: its name
-// as length and characters, then the number; empty when it is not there.
-std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName)
-{
-    const std::string text(inState.begin(), inState.end());
-    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
-    const size_t at = text.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    std::istringstream stream(text.substr(at + key.size(), 32));
-    stream.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(stream >> value))
-        return std::nullopt;
-    return value;
 }
 
 std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, const InstanceMaker& inMake,

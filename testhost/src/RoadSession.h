@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Checks.h"
+#include "StateText.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,13 +29,6 @@ struct SessionCarry
 
 // The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
 std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob);
-
-// The value the component's state (a text archive) keeps for the named float parameter; none when
-// it is not there.
-std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName);
-
-// The preset's name at the head of the component's state; empty when it does not read.
-std::string StatePresetName(const std::vector<uint8_t>& inState);
 
 // Runs the host's message loop until inDone or the time is up; true when inDone held.
 bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inLimit);

@@ -20,14 +20,6 @@ constexpr int kCutoffX = 623, kCutoffY = 152;
 constexpr EditorBox kKnobBox{590, 120, 70, 70};
 constexpr EditorBox kToolbarBox{470, 6, 380, 36};
 
-juce::AudioProcessorParameter* Named(juce::AudioPluginInstance& inInstance, const std::string& inName)
-{
-    for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
-        if (parameter->getName(1024).toStdString() == inName)
-            return parameter;
-    return nullptr;
-}
-
 // The pointer rests where it shows nothing, then the box must look as its reference.
 std::vector<EditorStep> Looks(const Road& inRoad, const std::vector<std::pair<EditorBox, std::string>>& inLooks)
 {

@@ -32,6 +32,9 @@ namespace VelmoraHost {
 //                list (its count kept), the playlist opened, a preset loaded from it, a preset and a
 //                song dragged elsewhere, the stage's steps, each load reaching the host; a new
 //                instance after the module went shows the playlist as left (RoadPlaylists.cpp).
+//   "synthmod":  the synth and modulation pages, the undo history, the envelope editors, the tutorial,
+//                the macros and the keyboard, a table of rows each driven as a hand does it, in both
+//                skins, then a new instance on the same folders (RoadSynthMod.cpp).
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

@@ -784,6 +784,17 @@ void BaseView::paintOverChildren(juce::Graphics& ioGraphics)
                                  juce::Justification::left);
 }
 
+std::unique_ptr<juce::ComponentTraverser> BaseView::createKeyboardFocusTraverser()
+{
+    // Tab still moves from one text field to the next; only the default is gone.
+    class WithoutDefault final : public juce::KeyboardFocusTraverser
+    {
+    public:
+        juce::Component* getDefaultComponent(juce::Component*) override { return nullptr; }
+    };
+    return std::make_unique<WithoutDefault>();
+}
+
 void BaseView::UpdateForDisplayScale()
 {
     SmartComponent::UpdateForDisplayScale();

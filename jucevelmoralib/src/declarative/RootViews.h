@@ -233,6 +233,10 @@ public:
     const std::string& GetOpenGLVersion() const noexcept { return mOpenGLVersion; }
     void SetOpenGLVersion(std::string inVersion) { mOpenGLVersion = std::move(inVersion); }
 
+    // A click on a control that takes no keys leaves them with the view: no panel hands them to its
+    // first text field.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
 private:
     // This view and the view component, whose repaints are the ones the OpenGL renderer follows.
     void RepaintWhole();

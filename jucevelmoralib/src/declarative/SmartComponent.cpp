@@ -779,13 +779,65 @@ bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
     return handled;
 }
 
-void SmartComponent::focusGained(FocusChangeType)
+namespace {
+
+// The component that took the keys last and has not lost them since (message thread).
+juce::Component::SafePointer<juce::Component> sKeysHolder;
+bool sReturningKeys = false;
+
+// Whether the component may take the keys back that the window's return of the focus took from it.
+bool TakesKeysBack(juce::Component& ioComponent)
 {
+    return !sReturningKeys && ioComponent.isShowing() && ioComponent.getWantsKeyboardFocus();
+}
+
+void TakeKeysBack(juce::Component& ioComponent)
+{
+    const juce::ScopedValueSetter<bool> returning(sReturningKeys, true);
+    ioComponent.grabKeyboardFocus();
+}
+
+} // namespace
+
+// A window that gets the focus back gives the keys to the component it had when it lost them (or
+// takes them itself), though a click in it has given them to another since; that one takes them
+// back. To the listeners the keys have not moved: neither the toolkit's passing owner nor the one
+// taking them back tells of it. Every other change of the focus tells the component that loses the
+// keys first.
+void SmartComponent::focusGained(FocusChangeType inCause)
+{
+    if (sReturningKeys)
+    {
+        sKeysHolder = this;
+        return;
+    }
+    // The window gave the keys to its former owner without telling the click's component.
+    juce::Component* const held = sKeysHolder.getComponent();
+    if (inCause == focusChangedDirectly && held != nullptr && held != this &&
+        held->getTopLevelComponent() == getTopLevelComponent() && TakesKeysBack(*held))
+    {
+        TakeKeysBack(*held);
+        return;
+    }
+    sKeysHolder = this;
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusGained(this); });
 }
 
-void SmartComponent::focusLost(FocusChangeType)
+void SmartComponent::focusLost(FocusChangeType inCause)
 {
+    const bool held = sKeysHolder == this;
+    if (held)
+        sKeysHolder = nullptr;
+    if (sReturningKeys)
+        return;
+    // The window took the keys itself from the click's component.
+    juce::Component* const now = juce::Component::getCurrentlyFocusedComponent();
+    if (held && inCause == focusChangedDirectly && now != nullptr && now != this && now == getTopLevelComponent() &&
+        TakesKeysBack(*this))
+    {
+        TakeKeysBack(*this);
+        return;
+    }
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusLost(this); });
 }
 

@@ -123,14 +123,35 @@ bool ATopLevelComponent::RegisterSignalImpl(const std::string& inName)
 
 bool ATopLevelComponent::RegisterSlotImpl(const std::string& inName)
 {
+    using DeclarativeUI::e_void_int;
+    using DeclarativeUI::e_void_string;
+    using DeclarativeUI::e_void_void;
     if (inName == "SetReferencePosition")
     {
-        RegisterSlot(inName, DeclarativeUI::e_void_string,
+        RegisterSlot(inName, e_void_string,
                      std::function<void(const std::string&)>([this](const std::string& inReference)
                                                              { SetReferenceComponent(inReference); }));
         return true;
     }
-    return SmartComponent::RegisterSlotImpl(inName);
+    // The description's open and close slots open and close the component as Show and Hide do: over
+    // the transparent panel, which darkens the editor and takes the click that closes it.
+    const auto openOrClose = [this](bool inOpen) { inOpen ? Show() : Hide(); };
+    if (inName == "OpenComponent" || inName == "CloseComponent")
+        RegisterSlot(inName, e_void_string,
+                     std::function<void(const std::string&)>(
+                         [openOrClose, open = inName == "OpenComponent"](const std::string&) { openOrClose(open); }));
+    else if (inName == "OpenComponentVoid" || inName == "CloseComponentVoid")
+        RegisterSlot(inName, e_void_void,
+                     std::function<void()>([openOrClose, open = inName == "OpenComponentVoid"] { openOrClose(open); }));
+    else if (inName == "OpenOrCloseVoid")
+        RegisterSlot(inName, e_void_void, std::function<void()>([this, openOrClose] { openOrClose(!isVisible()); }));
+    else if (inName == "OpenOrClose" || inName == "CloseOrOpen")
+        RegisterSlot(inName, e_void_int,
+                     std::function<void(int)>([openOrClose, open = inName == "OpenOrClose"](int inValue)
+                                              { openOrClose((inValue > 0) == open); }));
+    else
+        return SmartComponent::RegisterSlotImpl(inName);
+    return true;
 }
 
 void ATopLevelComponent::SetReferenceComponent(const std::string& inName)

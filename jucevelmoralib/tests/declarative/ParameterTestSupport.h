@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,6 +144,9 @@ public:
     bool mStoreWrites = false;
     // With mStoreWrites, a discrete parameter's written value also moves its item index.
     bool mWritesMoveIndex = false;
+    // Told of each value write as it is made, inside the writer's gesture, as a controller tells the
+    // parameter's other views at once.
+    std::function<void(uint32_t)> mOnValueWritten;
 };
 
 inline const FakeParameter& FakeParameterController::Param() const
@@ -196,6 +200,8 @@ inline void FakeParameterController::SetValue(bool inNotify, float inValue)
                 static_cast<int32_t>(std::lround(inValue * static_cast<float>(found->second.mItems.size() - 1)));
     }
     mOwner.mWrites.push_back("value " + std::to_string(mId) + " " + std::to_string(inValue));
+    if (mOwner.mOnValueWritten)
+        mOwner.mOnValueWritten(mId);
 }
 
 // The resolver of a context that knows no parameter by name: a "param" that is a number gives that

@@ -16,6 +16,7 @@
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/TestData.h"
@@ -308,6 +309,77 @@ TEST_F(RootViews, ErrorPanelPicture)
     EXPECT_EQ(image.getPixelAt(5, 5).getRed(), 0);
     EXPECT_EQ(image.getPixelAt(25, 30).getARGB(), 0xFFFFFFFFu);
     EXPECT_TRUE(Testing::MatchesReferencePicture(image, "baseview-error-panel"));
+}
+
+// The keys in the editor's window, on the virtual display: a click on a control that takes none
+// leaves them with the view (the panel's first text field does not take them), and when the window
+// gets the focus back (a menu had it) the field that a click focused meanwhile keeps them, where the
+// toolkit would hand them back to the one it had before.
+TEST(RootViewFocus, AClickedFieldKeepsTheKeysWhenTheWindowGetsTheFocusBack)
+{
+    const Velmora::Testing::DesktopLock desktop;
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BaseView base(nullptr, nullptr, true);
+    base.setBounds(0, 0, 300, 60);
+    SmartComponent panel("panel");
+    SmartComponent first("first");
+    SmartComponent knob("knob");
+    SmartComponent clicked("clicked");
+    panel.setBounds(0, 0, 300, 60);
+    base.addAndMakeVisible(panel);
+    int x = 0;
+    for (SmartComponent* child : {&first, &knob, &clicked})
+    {
+        child->setBounds(x, 0, 40, 40);
+        x += 50;
+        panel.addAndMakeVisible(child);
+    }
+    first.setWantsKeyboardFocus(true);
+    clicked.setWantsKeyboardFocus(true);
+    base.setWantsKeyboardFocus(true);
+    base.addToDesktop(0);
+    base.setVisible(true);
+    base.grabKeyboardFocus();
+    ASSERT_TRUE(base.hasKeyboardFocus(false)) << "the display gives the window no focus";
+
+    knob.grabKeyboardFocus();
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &base) << "not the panel's first field";
+
+    // What the components' listeners are told: to them the keys stay where the click put them.
+    struct Told : ISmartComponentListener
+    {
+        Told() : ISmartComponentListener("Told") {}
+        void onSmartComponentFocusGained(SmartComponent* inComponent) override
+        {
+            mEvents.push_back(Name(inComponent) + " gained");
+        }
+        void onSmartComponentFocusLost(SmartComponent* inComponent) override
+        {
+            mEvents.push_back(Name(inComponent) + " lost");
+        }
+        static std::string Name(SmartComponent* inComponent) { return inComponent->getName().toStdString(); }
+        std::vector<std::string> mEvents;
+    } told;
+    for (SmartComponent* child : {static_cast<SmartComponent*>(&base), &first, &clicked})
+        child->AddListener(&told);
+
+    juce::ComponentPeer& peer = *base.getPeer();
+    for (SmartComponent* before : {static_cast<SmartComponent*>(&base), &first})
+    {
+        SCOPED_TRACE(before->getName().toStdString());
+        before->grabKeyboardFocus();
+        peer.handleFocusLoss();
+        clicked.grabKeyboardFocus();
+        told.mEvents.clear();
+        peer.handleFocusGain();
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &clicked);
+        EXPECT_FALSE(first.hasKeyboardFocus(false));
+        EXPECT_EQ(told.mEvents, std::vector<std::string>{});
+    }
+    for (SmartComponent* child : {static_cast<SmartComponent*>(&base), &first, &clicked})
+        child->RemoveListener(&told);
+    base.removeFromDesktop();
 }
 
 // A description with its actions, built into a view hosted by a base view, before and after the

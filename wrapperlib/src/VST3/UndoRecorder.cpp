@@ -148,9 +148,10 @@ void UndoRecorder::ClosePresetChange(JuceVelmoraLib::IPresetManager& ioManager, 
 {
     mPresetAfter = std::move(inAfter);
     mHistory.SetRecording(mSavedRecording);
-    mHistory.AddChange(std::make_unique<PresetUndoableChange>(ioManager, mPresetWasModified, mPresetBefore,
-                                                              mPresetAfter, mPresetChangeKind, mPresetNameBefore,
-                                                              inNameAfter, ioController));
+    // A load opened while initialised and not restoring: the user's (or the host's program) choice.
+    mHistory.AddUserChange(std::make_unique<PresetUndoableChange>(ioManager, mPresetWasModified, mPresetBefore,
+                                                                  mPresetAfter, mPresetChangeKind, mPresetNameBefore,
+                                                                  inNameAfter, ioController));
     mPresetChangeKind = 0;
     mPresetChangeOpen = false;
 }

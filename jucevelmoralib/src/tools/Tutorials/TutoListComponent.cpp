@@ -345,7 +345,10 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t inRow)
         CloseTuto();
         LoadTuto(inRow);
     };
-    if (mSettings.mPresetManager == nullptr || !mSettings.mPresetManager->IsPresetModified())
+    // The warning says the tour loads a preset over the edits: true only of a tour that loads one.
+    const bool loads = inRow >= 0 && static_cast<size_t>(inRow) < mTutorials.size() &&
+                       LoadsAPreset(mTutorials[static_cast<size_t>(inRow)]);
+    if (mSettings.mPresetManager == nullptr || !mSettings.mPresetManager->IsPresetModified() || !loads)
     {
         start();
         return;

@@ -113,4 +113,15 @@ struct Tutorial
     Action mCloseAction;
 };
 
+// Whether running the tutorial loads a preset: its own or one of a step's.
+inline bool LoadsAPreset(const Tutorial& inTutorial)
+{
+    if (!inTutorial.mPreset.empty())
+        return true;
+    for (const Action& step : inTutorial.mActions)
+        if (!step.mPreset.empty())
+            return true;
+    return false;
+}
+
 } // namespace Velmora::Tutorials

@@ -190,6 +190,9 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
                                                       juce::Point<int>(), 26);
         addChildComponent(mPoints[i].get());
     }
+    // The peak lies over the points after it: at full sustain the sustain point meets it at the top,
+    // and a press on the corner the user sees drags the attack.
+    mPoints[2]->toFront(false);
     mPoints[1]->setVisible(mHasDelay || IsBound(kInitialPeak));
     for (size_t i = 2; i < 5; ++i)
         mPoints[i]->setVisible(true);
@@ -312,8 +315,33 @@ float ADSREnvelope::FromReal(size_t inRole, float inReal)
 
 void ADSREnvelope::SetParamValue(size_t inRole, bool inNotifyBack, float inValue)
 {
-    if (IsBound(inRole))
-        SetValueOf(IdOf(inRole), inValue, inNotifyBack);
+    if (!IsBound(inRole))
+        return;
+    if (mPointDragging)
+    {
+        // The controller tells the host of one gesture at a time: a point that moves two parameters
+        // (the sustain point's decay and level) closes one gesture before it opens the other, and a
+        // value that did not change opens none.
+        IParameterController* controller = ControllerOf(inRole);
+        if (controller == nullptr || controller->GetValue() == inValue)
+            return;
+        if (mGestureRole != inRole)
+        {
+            EndPointGesture();
+            controller->BeginEdit();
+            mGestureRole = inRole;
+        }
+    }
+    SetValueOf(IdOf(inRole), inValue, inNotifyBack);
+}
+
+void ADSREnvelope::EndPointGesture()
+{
+    if (mGestureRole == kRoleCount)
+        return;
+    if (IParameterController* controller = ControllerOf(mGestureRole))
+        controller->EndEdit();
+    mGestureRole = kRoleCount;
 }
 
 void ADSREnvelope::Tell(size_t inRole)
@@ -987,6 +1015,8 @@ void ADSREnvelope::PointMouseDown(DraggablePoint& /*ioPoint*/, int inIndex, juce
     }
     if (inIndex > 0)
         mDragAnchorX = static_cast<float>(CentreOf(static_cast<size_t>(inIndex - 1)).x);
+    EndPointGesture();
+    mPointDragging = true;
 }
 
 void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> inCentre,
@@ -1164,6 +1194,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
 void ADSREnvelope::PointMouseUp(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
                                 const juce::MouseEvent& inEvent)
 {
+    EndPointGesture();
+    mPointDragging = false;
     if (inIndex <= 0)
         return;
     const auto listeners = GetListeners();

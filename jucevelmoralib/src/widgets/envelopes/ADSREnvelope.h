@@ -188,7 +188,9 @@ private:
     // The real value of a normalised one for the role's parameter, and back.
     float ToReal(size_t inRole, float inNormalised);
     float FromReal(size_t inRole, float inReal);
+    // During a point's drag a value goes to the host inside an edit gesture of its parameter.
     void SetParamValue(size_t inRole, bool inNotifyBack, float inValue);
+    void EndPointGesture();
     void Tell(size_t inRole);
     void SetPointX(size_t inPoint, float inValue);
     void SetPointY(size_t inPoint, float inValue);
@@ -216,6 +218,9 @@ private:
     int mEditorIndex = -1;
     int mReferenceHeight = 1;
     float mDragAnchorX = 0.0f;
+    // A point is being dragged; the role whose edit gesture is open (kRoleCount: none).
+    bool mPointDragging = false;
+    size_t mGestureRole = kRoleCount;
     float mWidgetsScale = 1.0f;
     std::array<float, kRoleCount> mCachedValues{};
     std::array<std::unique_ptr<DraggablePoint>, 5> mPoints;

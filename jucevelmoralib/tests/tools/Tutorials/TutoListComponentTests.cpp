@@ -78,7 +78,9 @@ class TutoListTest : public Testing::PopupFixture
 protected:
     TutoListTest()
     {
-        Write("01_Intro", "Synth");
+        // The intro loads a preset at its first step; the others leave the sound as it is.
+        std::ofstream(folder / "Intro.preset") << "preset";
+        Write("01_Intro", "Synth", (folder / "Intro.preset").string());
         Write("02_Mod_Wheel", "Synth");
         Write("Unknown Host", "Routing Help");
         Write("Ableton Live", "Routing Help");
@@ -93,10 +95,12 @@ protected:
     }
     ~TutoListTest() override { Shared().GetActions().erase("Tutorial"); }
 
-    void Write(const std::string& inName, const std::string& inCategory)
+    void Write(const std::string& inName, const std::string& inCategory, const std::string& inPreset = "")
     {
-        std::ofstream(folder / (inName + ".xml")) << R"(<rootnode><category title=")" << inCategory
-                                                  << R"("/><screen cond="next"/><screen cond="next"/></rootnode>)";
+        const std::string preset = inPreset.empty() ? "" : R"( preset=")" + inPreset + R"(")";
+        std::ofstream(folder / (inName + ".xml"))
+            << R"(<rootnode><category title=")" << inCategory << R"("/><screen cond="next")" << preset
+            << R"(/><screen cond="next"/></rootnode>)";
     }
 
     TutoListComponent& BuildList()
@@ -205,7 +209,7 @@ TEST_F(TutoListTest, ClicksStartAndCloseTutorials)
     EXPECT_FALSE(Get<JuceVelmoraLib::MessagePopup>("MessagePopup").isVisible());
 }
 
-TEST_F(TutoListTest, AsksBeforeOverridingAModifiedPreset)
+TEST_F(TutoListTest, AsksBeforeATourLoadsItsPresetOverAModifiedOne)
 {
     auto& list = BuildList();
     auto& popup = Get<JuceVelmoraLib::MessagePopup>("MessagePopup");
@@ -226,6 +230,13 @@ TEST_F(TutoListTest, AsksBeforeOverridingAModifiedPreset)
         EXPECT_EQ(toolbar.IsToggled(), !ok);
         EXPECT_EQ(action->GetCurrentTutorialIndex(), ok ? action->GetTutoIdFromName("01_Intro") : -1);
     }
+    // A tour that loads no preset overrides nothing: it starts at once, without the warning.
+    toolbar.SetToggled(true);
+    popup.setVisible(false);
+    Click(*list.GetGroups()[0].mItems[1]);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), action->GetTutoIdFromName("02_Mod_Wheel"));
+    EXPECT_TRUE(toolbar.IsToggled());
     presets.SetPresetModified(false);
 }
 

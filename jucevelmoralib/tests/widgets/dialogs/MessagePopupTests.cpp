@@ -13,6 +13,7 @@
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <array>
 
@@ -258,6 +259,54 @@ TEST_F(TopLevels, TheCloseGlyphUnderTheMouseKeepsAColour)
         ASSERT_EQ(close.GetCurrentDrawable(), &close.GetHoverDrawable());
         EXPECT_EQ(close.GetCurrentDrawable()->GetTextColour().getARGB(), c.mHovered) << c.mAttributes;
     }
+}
+
+// The description's open and close slots open and close a top-level component as Show and Hide do,
+// over its panel, and without OpenGL the software paint darkens the parent with the panel's colour.
+TEST_F(TopLevels, TheOpenAndCloseSlotsShowAndHideItOverItsDarkeningPanel)
+{
+    ATopLevelComponent& top = BuildTopLevel("darkening-parent=\"1\" darkening-color=\"80000000\" close-on-click=\"1\"");
+    SmartComponent& panel = top.GetTransparentPanel();
+    struct Case
+    {
+        const char* mOpen;
+        const char* mClose;
+    };
+    for (const Case& c : {Case{"OpenComponentVoid", "CloseComponentVoid"}, Case{"OpenOrCloseVoid", "OpenOrCloseVoid"},
+                          Case{"OpenComponent", "CloseComponent"}, Case{"OpenOrClose", "CloseOrOpen"}})
+    {
+        SCOPED_TRACE(c.mOpen);
+        const auto call = [&](const char* inSlot, int inValue)
+        {
+            const std::string slot = inSlot;
+            if (slot.ends_with("Void"))
+                Testing::CallSlot<void()>(top, slot);
+            else if (slot.starts_with("OpenOr") || slot.starts_with("CloseOr"))
+                Testing::CallSlot<void(int)>(top, slot, inValue);
+            else
+                Testing::CallSlot<void(const std::string&)>(top, slot, std::string());
+        };
+        call(c.mOpen, 1);
+        EXPECT_TRUE(top.isVisible());
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.GetOpenGLOverlayColour(), juce::Colour(0x80000000u));
+        call(c.mClose, 1);
+        EXPECT_FALSE(top.isVisible());
+        EXPECT_FALSE(panel.isVisible());
+    }
+
+    // Opened, the software paint lays the darkening over what lies under the panel; a click on
+    // the panel closes it.
+    Testing::CallSlot<void()>(top, "OpenComponentVoid");
+    juce::Image image(juce::Image::RGB, root.getWidth(), root.getHeight(), false);
+    image.clear(image.getBounds(), juce::Colours::white);
+    {
+        juce::Graphics graphics(image);
+        root.paintEntireComponent(graphics, false);
+    }
+    EXPECT_NEAR(image.getPixelAt(90, 5).getBrightness(), 0.5f, 0.02f) << "white under black at half alpha";
+    Testing::PopupFixture::Click(panel);
+    EXPECT_FALSE(top.isVisible());
 }
 
 TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)

@@ -415,9 +415,57 @@ TEST_F(ADSR, LinkedDragMovesOnlyTheBoundaryWithinOneStage)
     ASSERT_NE(envelope->mLastDragEvent, nullptr);
 }
 
+// A drag of a point tells the host of every value it writes inside an edit gesture of that value's
+// parameter, and of one gesture at a time (the edit controller keeps one): the sustain point's
+// decay and level take turns. A press that moves nothing begins none.
+TEST_F(ADSR, APointsDragIsAnEditGestureOfEachParameterItMoves)
+{
+    Values({{"attack", 0.3f}, {"decay", 0.3f}, {"sustain", 0.5f}, {"release", 0.3f}});
+    auto envelope = Build(kRequired);
+    const auto gesture = [&](const char* inName)
+    {
+        const std::string id = std::to_string(Id(inName));
+        return std::vector<std::string>{"begin " + id, "end " + id};
+    };
+    struct Case
+    {
+        size_t mPoint;
+        juce::Point<float> mOffset;
+        std::vector<const char*> mParameters;
+    };
+    for (const Case& c : {Case{4, {20.0f, 0.0f}, {"release"}}, Case{2, {-10.0f, 0.0f}, {"attack"}},
+                          Case{3, {20.0f, 20.0f}, {"decay", "sustain"}}})
+    {
+        SCOPED_TRACE(c.mPoint);
+        generator.mGestures.clear();
+        Drag(*envelope, c.mPoint, c.mOffset);
+        std::vector<std::string> expected;
+        for (const char* name : c.mParameters)
+            for (const std::string& edge : gesture(name))
+                expected.push_back(edge);
+        EXPECT_EQ(generator.mGestures, expected);
+    }
+    generator.mGestures.clear();
+    DraggablePoint& point = *envelope->GetPointAt(3);
+    point.mouseDown(Testing::MakeMouseEvent(point, {5.0f, 5.0f}));
+    point.mouseUp(Testing::MakeMouseEvent(point, {5.0f, 5.0f}));
+    EXPECT_TRUE(generator.mGestures.empty());
+}
+
+// At full sustain after a short decay the sustain point lies on the peak: the corner the user sees
+// is the peak's, and a press there drags the attack.
+TEST_F(ADSR, AtFullSustainThePeakTakesThePressOnTheCorner)
+{
+    Values({{"attack", 0.2f}, {"decay", 0.0f}, {"sustain", 1.0f}, {"release", 0.3f}});
+    auto envelope = Build(kRequired);
+    envelope->setVisible(true);
+    ASSERT_EQ(Centre(*envelope, 2), Centre(*envelope, 3));
+    EXPECT_EQ(envelope->getComponentAt(Centre(*envelope, 2)), envelope->GetPointAt(2));
+}
+
 TEST_F(ADSR, RatesInvertTheDraggedLengthAndBipolarLevelsCentre)
 {
-    Values({{"attack", 0.7f}, {"decay", 0.3f}, {"sustain", 0.5f}, {"release", 0.3f}});
+    Values({{"attack", 0.7f}, {"decay", 0.3f}, {"sustain", 0.8f}, {"release", 0.3f}});
     auto envelope = Build(kRequired, "using-rates=\"1\" bipolar=\"1\"", 300, 120);
     // A longer attack is a lower rate.
     Drag(*envelope, 2, {30.0f, 0.0f});

@@ -17,9 +17,9 @@ namespace Velmora::JuceVelmoraLib {
 // How the open points read here:
 // - Transaction flag (BeginTransaction, SetTransactionFlag): set (non-zero) undoes a step's
 //   changes newest-first, clear undoes them oldest-first; redo always runs oldest-first. A new
-//   step gets 1, or the open transaction's flag, or the flag stored by SetTransactionFlag. In an
-//   oldest-first step a later change folds into an earlier one when UndoableChange::TryMerge
-//   accepts it, so undoing through a drag never lands on an intermediate value.
+//   step gets 1, or the open transaction's flag, or the flag stored by SetTransactionFlag. Within
+//   a step a later change folds into an earlier one when UndoableChange::TryMerge accepts it, so a
+//   drag is one change of one name and undoing it never lands on an intermediate value.
 // - BeginTransaction opens a transaction and counts nesting; only the outermost one takes the
 //   name and the flag. The step itself is created by the first change recorded while it is open,
 //   so a transaction that records nothing leaves no trace (and keeps the redo part).
@@ -65,7 +65,7 @@ public:
     virtual bool IsUndoingOrRedoing() const = 0;
 
     // Takes the change; places it by the grouping rules or drops it (busy, not recording, or too
-    // soon after an undo, a redo or a clear).
+    // soon after an undo, a redo or a clear; UndoSystem keeps the user's changes after a clear).
     virtual void AddChange(std::unique_ptr<UndoableChange> inChange) = 0;
     // A change of two functions (redo first); calls neither now.
     void AddChange(UndoFunction inRedo, UndoFunction inUndo, std::string inName)

@@ -135,9 +135,10 @@ void UndoSystem::FinishMove()
     NotifyListeners();
 }
 
-bool UndoSystem::IsQuietAfterUndoOrClear(int64_t inNow) const
+bool UndoSystem::IsQuietAfterUndoOrClear(int64_t inNow, bool inByTheUser) const
 {
-    return IsWithin(mLastUndoRedoTime, inNow, kUndoRedoQuiet) || IsWithin(mClearTime, inNow, kClearQuiet);
+    return IsWithin(mLastUndoRedoTime, inNow, kUndoRedoQuiet) ||
+           (!inByTheUser && IsWithin(mClearTime, inNow, kClearQuiet));
 }
 
 bool UndoSystem::JoinsLastTransaction(int64_t inNow, std::optional<int64_t> inPreviousAdd) const
@@ -150,10 +151,21 @@ bool UndoSystem::JoinsLastTransaction(int64_t inNow, std::optional<int64_t> inPr
 
 void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
 {
+    // A change inside an edit gesture is the user's hand on a control, never an echo of a restore.
+    Record(std::move(inChange), !mEditsInProgress.empty());
+}
+
+void UndoSystem::AddUserChange(std::unique_ptr<UndoableChange> inChange)
+{
+    Record(std::move(inChange), true);
+}
+
+void UndoSystem::Record(std::unique_ptr<UndoableChange> inChange, bool inByTheUser)
+{
     if (!inChange)
         return;
     const int64_t now = Now();
-    if (mBusy || !mRecording || IsQuietAfterUndoOrClear(now))
+    if (mBusy || !mRecording || IsQuietAfterUndoOrClear(now, inByTheUser))
         return;
 
     const std::optional<int64_t> previousAdd = mLastAddTime;
@@ -217,7 +229,7 @@ void UndoSystem::EndTransaction(bool inSeal)
 
 void UndoSystem::SetTransactionFlag(bool inFlag)
 {
-    if (mBusy || !mRecording || IsQuietAfterUndoOrClear(Now()))
+    if (mBusy || !mRecording || IsQuietAfterUndoOrClear(Now(), false))
         return;
     if (IsInTransaction() && mOpenStepCreated && !mTransactions.empty())
         mTransactions.back()->SetUndoesNewestFirst(inFlag);

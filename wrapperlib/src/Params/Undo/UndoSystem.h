@@ -52,7 +52,11 @@ public:
     bool IsUndoingOrRedoing() const override { return mBusy; }
 
     using IUndoSystem::AddChange;
+    // Within 3 s of a clear only a change made inside an edit gesture is kept: the quiet keeps out
+    // what a restore leaves behind (the host's and the engine's replies), not the user's hand.
     void AddChange(std::unique_ptr<UndoableChange> inChange) override;
+    // A change the user asked for as a whole (a preset chosen): kept within 3 s of a clear too.
+    void AddUserChange(std::unique_ptr<UndoableChange> inChange);
 
     void BeginTransaction(std::string_view inName, int inFlag) override;
     void EndTransaction(bool inSeal) override;
@@ -62,7 +66,8 @@ public:
     void SetRecording(bool inRecording) override { mRecording = inRecording; }
     bool IsRecording() const override { return mRecording; }
 
-    // Drops every step, cancels a move in progress, and records nothing for 3 s.
+    // Drops every step, cancels a move in progress, and records nothing for 3 s but the user's own
+    // changes (AddChange, AddUserChange).
     void Clear();
 
     // The next change that comes within 120 ms starts a step of this name; ignored while a
@@ -85,7 +90,8 @@ public:
 
 private:
     int64_t Now() const { return mClock(); }
-    bool IsQuietAfterUndoOrClear(int64_t inNow) const;
+    bool IsQuietAfterUndoOrClear(int64_t inNow, bool inByTheUser) const;
+    void Record(std::unique_ptr<UndoableChange> inChange, bool inByTheUser);
     bool JoinsLastTransaction(int64_t inNow, std::optional<int64_t> inPreviousAdd) const;
     void StartTransactionWith(std::unique_ptr<UndoableChange> inChange);
     void DropEmptyTransactions();

@@ -2,6 +2,7 @@
 
 #include "basictools/stlutils/utils.h"
 
+#include <typeinfo>
 #include <utility>
 
 namespace Velmora::JuceVelmoraLib {
@@ -26,23 +27,21 @@ std::string UndoTransaction::GetDisplayName() const
 
 void UndoTransaction::SetUndoesNewestFirst(bool inNewestFirst)
 {
-    const bool fold = mUndoesNewestFirst && !inNewestFirst;
     mUndoesNewestFirst = inNewestFirst;
-    if (!fold)
-        return;
-    auto changes = std::move(mChanges);
-    mChanges.clear();
-    for (auto& change : changes)
-        Append(std::move(change));
 }
 
 void UndoTransaction::Append(std::unique_ptr<UndoableChange> inChange)
 {
-    if (!mUndoesNewestFirst)
+    // Changes of one kind set their values outright, so a later one may pass the others of its kind
+    // to fold into its own earlier change; a change of another kind (a whole preset) keeps the order.
+    for (auto it = mChanges.rbegin(); it != mChanges.rend(); ++it)
     {
-        for (auto it = mChanges.rbegin(); it != mChanges.rend(); ++it)
-            if ((*it)->TryMerge(*inChange))
-                return;
+        UndoableChange& earlier = **it;
+        if (earlier.TryMerge(*inChange))
+            return;
+        const UndoableChange& later = *inChange;
+        if (typeid(earlier) != typeid(later))
+            break;
     }
     mChanges.push_back(std::move(inChange));
 }

@@ -22,11 +22,10 @@ public:
     size_t GetChangeCount() const { return mChanges.size(); }
 
     bool UndoesNewestFirst() const { return mUndoesNewestFirst; }
-    // Turning to oldest-first folds the changes recorded so far.
     void SetUndoesNewestFirst(bool inNewestFirst);
 
-    // In an oldest-first step the change first tries to fold into the latest earlier change that
-    // accepts it.
+    // The change first tries to fold into the latest earlier change that accepts it, passing over
+    // changes of its own kind only: a drag of one control is one change, whichever the order.
     void Append(std::unique_ptr<UndoableChange> inChange);
 
     // The change to apply at step inStep (0-based) of undoing or redoing this transaction.

@@ -23,8 +23,8 @@ public:
 
     // Folds a later change into this one, which then leads from its own before-state to the later
     // change's after-state; true when folded (the later change is then dropped). The history asks
-    // only inside transactions that undo oldest-first, where unfolded steps of one drag would
-    // leave an intermediate value behind.
+    // within a step: unfolded, the steps of one drag would show as many changes, and undoing them
+    // oldest-first would leave an intermediate value behind.
     virtual bool TryMerge(const UndoableChange& inNext)
     {
         (void)inNext;

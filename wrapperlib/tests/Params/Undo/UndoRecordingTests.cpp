@@ -32,19 +32,26 @@ TEST_F(UndoRecording, ChangesCloserThan120msFormOneStep)
     }
 }
 
+// After a clear (a restore) nothing comes in for 3 s but what the user does: a change inside an edit
+// gesture (a knob's drag) or one asked for as a whole (a preset chosen); after an undo or a redo the
+// 120 ms hold for every change.
 TEST_F(UndoRecording, ChangesTooSoonAfterAnUndoOrAClearAreDropped)
 {
     struct Case
     {
         const char* mAfter;
         int64_t mGapMs;
+        const char* mHow; // "plain", "gesture" or "user"
         bool mRecorded;
     };
-    for (const Case& c : {Case{"undo", 100, false}, Case{"undo", 119, false}, Case{"undo", 120, true},
-                          Case{"undo", 130, true}, Case{"redo", 100, false}, Case{"redo", 130, true},
-                          Case{"clear", 0, false}, Case{"clear", 2999, false}, Case{"clear", 3000, true}})
+    for (const Case& c :
+         {Case{"undo", 100, "plain", false}, Case{"undo", 119, "plain", false}, Case{"undo", 120, "plain", true},
+          Case{"undo", 130, "plain", true}, Case{"redo", 100, "plain", false}, Case{"redo", 130, "plain", true},
+          Case{"undo", 100, "gesture", false}, Case{"undo", 100, "user", false}, Case{"clear", 0, "plain", false},
+          Case{"clear", 2999, "plain", false}, Case{"clear", 3000, "plain", true}, Case{"clear", 0, "gesture", true},
+          Case{"clear", 10, "user", true}})
     {
-        SCOPED_TRACE(std::string(c.mAfter) + " " + std::to_string(c.mGapMs));
+        SCOPED_TRACE(std::string(c.mAfter) + " " + std::to_string(c.mGapMs) + " " + c.mHow);
         Reset();
         At(0);
         Add("a");
@@ -61,7 +68,17 @@ TEST_F(UndoRecording, ChangesTooSoonAfterAnUndoOrAClearAreDropped)
         const uint32_t positionBefore = mUndo->GetCurrentIndex();
 
         At(2000 + c.mGapMs);
-        Add("new");
+        const std::string how = c.mHow;
+        if (how == "gesture")
+        {
+            mUndo->BeginEdit(1);
+            Set(1, 0.5f, "new");
+            mUndo->EndEdit(1);
+        }
+        else if (how == "user")
+            mUndo->AddUserChange(std::make_unique<SetValueChange>(mParams, 1, 0.0f, 0.5f, "new"));
+        else
+            Add("new");
         EXPECT_EQ(mUndo->GetCurrentIndex(), c.mRecorded ? positionBefore + 1 : positionBefore);
         EXPECT_EQ(Names().back() == "new", c.mRecorded);
     }
@@ -273,6 +290,50 @@ TEST_F(UndoRecording, AGestureIsOneStepHoweverSlowTheDrag)
     EXPECT_FLOAT_EQ(mParams.Get(1), 0.1f);
     EXPECT_FLOAT_EQ(mParams.Get(2), 0.0f);
     EXPECT_FLOAT_EQ(mParams.Get(3), 0.0f);
+}
+
+// The steps of a drag fold into one change per parameter, in either undo order, also when a second
+// parameter moves between them (an envelope point's time and level); a change of another kind keeps
+// its place, so what came after it is not folded across it.
+TEST_F(UndoRecording, ADragIsOneChangePerParameterInEitherOrder)
+{
+    struct Case
+    {
+        const char* mWhat;
+        int mFlag;
+        std::vector<std::pair<uint32_t, float>> mSteps; // parameter 9: a change of another kind
+        const char* mName;
+    };
+    const std::vector<Case> cases = {
+        {"one knob, newest-first", 1, {{1, 0.2f}, {1, 0.4f}, {1, 0.6f}, {1, 0.8f}}, "Cutoff"},
+        {"one knob, oldest-first", 0, {{1, 0.2f}, {1, 0.4f}, {1, 0.6f}}, "Cutoff"},
+        {"two parameters in turn", 1, {{1, 0.2f}, {2, 0.9f}, {1, 0.4f}, {2, 0.7f}, {1, 0.6f}}, "Cutoff | Sustain"},
+        {"across a change of another kind", 1, {{1, 0.2f}, {9, 0.0f}, {1, 0.4f}}, "Cutoff | Load | Cutoff"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Reset();
+        mParams.mValues = {{1, 0.1f}, {2, 1.0f}};
+        mUndo->BeginTransaction("", c.mFlag);
+        float lastCutoff = 0.1f;
+        for (const auto& [id, value] : c.mSteps)
+            if (id == 9)
+                Add("Load");
+            else
+            {
+                Set(id, value, id == 1 ? "Cutoff" : "Sustain");
+                lastCutoff = id == 1 ? value : lastCutoff;
+            }
+        mUndo->EndTransaction(true);
+        EXPECT_THAT(Names(), ElementsAre("Initial State", c.mName));
+
+        mUndo->Undo();
+        EXPECT_FLOAT_EQ(mParams.Get(1), 0.1f);
+        EXPECT_FLOAT_EQ(mParams.Get(2), 1.0f);
+        mUndo->Redo();
+        EXPECT_FLOAT_EQ(mParams.Get(1), lastCutoff);
+    }
 }
 
 TEST_F(UndoRecording, TheOldestStepGoesBeyondTheLimit)

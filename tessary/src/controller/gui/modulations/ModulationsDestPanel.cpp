@@ -171,15 +171,23 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
     if (mRowCount > 0 && mRows.empty())
         return;
     ModulationsCache* cache = mCache->GetCurrentCache();
+    if (cache != nullptr)
+        AimPendingSlot(*cache, inDestination);
     if (inDestination != -1 && cache != nullptr)
     {
         const int32_t perSlot = cache->GetParamsPerSlot();
+        // The slot whose destination follows the pick keeps its row, and the combobox its parameter,
+        // until the pick's gesture has ended on it.
+        const int32_t aiming =
+            mPendingSlot != -1 && inDestination > 0 && IsPickedAndUnaimed(*cache, mPendingSlot) ? mPendingSlot : -1;
+        const auto shown = [&](int32_t inSlot)
+        { return inSlot == aiming || DestinationIndex(*cache, inSlot) == inDestination; };
         std::vector<int32_t> collected;
         for (int32_t i = 0; i < cache->GetSlotCount(); ++i)
         {
             if (cache->IsEmptySlot(i) && i != mPendingSlot)
                 continue;
-            if (DestinationIndex(*cache, i) != inDestination)
+            if (!shown(i))
                 continue;
             // A slot beyond the rows keeps its modulation, unshown: a preset or a host may aim more
             // slots at one destination than the panel shows, and what plays is theirs.
@@ -195,7 +203,7 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
         {
             if (row.mSlot == -1)
                 continue;
-            if (DestinationIndex(*cache, row.mSlot) != inDestination)
+            if (!shown(row.mSlot))
             {
                 // Another destination chosen, or the slot's changed: the panel's ordinary work.
                 VLOG("gui", CLog::kInfo, "Slot idx ", row.mSlot,
@@ -233,11 +241,9 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
                 row.mAmountBis->setEnabled(true);
             if (row.mQuantize != nullptr)
                 row.mQuantize->Show();
-            const uint32_t source = cache->GetSlotParamId(row.mSlot, ModulationsCache::kSource);
-            if (row.mSource->GetParamIdFromIdx(0) == source)
-                continue;
+            // Each widget on its own: the add row's pick has bound the source combobox already.
             const uint32_t amount = cache->GetSlotParamId(row.mSlot, ModulationsCache::kAmount);
-            Bind(row.mSource, source);
+            Bind(row.mSource, cache->GetSlotParamId(row.mSlot, ModulationsCache::kSource));
             Bind(row.mAmount, amount);
             Bind(row.mAmountBis, amount);
             // A matrix without quantize has no such parameter: the next slot's source is not it.
@@ -278,20 +284,20 @@ void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent
     ModulationsCache* cache = mCache->GetCurrentCache();
     if (cache == nullptr)
         return;
-    bool matched = false;
+    const Row* matched = nullptr;
     for (const Row& row : mRows)
     {
         if (row.mSlot != -1 && !cache->IsEmptySlot(row.mSlot))
             continue;
         if (inComponent == row.mSource)
         {
-            matched = true;
+            matched = &row;
             break;
         }
         VLOG("gui", CLog::kWarning,
              "You should not be able to click on a slot which is not the first empty on modulations dest panel");
     }
-    if (!matched)
+    if (matched == nullptr)
         return;
 
     int32_t firstEmpty = -1;
@@ -301,10 +307,35 @@ void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent
     mPendingSlot = firstEmpty;
     if (firstEmpty == -1)
         return;
-    const uint32_t destination = cache->GetSlotParamId(firstEmpty, ModulationsCache::kDestination);
-    const float value = cache->ItemValue(destination, mSelectedDestination);
-    cache->SetInGesture(cache->GetSlotParamId(firstEmpty, ModulationsCache::kSource), 0.0f);
-    cache->SetInGesture(destination, value);
+    // The add row's menu, which opens next, offers the slot's own source; the slot takes the
+    // destination once a source is picked (AimPendingSlot), so a menu closed without a pick leaves
+    // the matrix, and the preset, as they were.
+    Bind(matched->mSource, cache->GetSlotParamId(firstEmpty, ModulationsCache::kSource));
+}
+
+void ModulationsDestPanel::AimPendingSlot(ModulationsCache& ioCache, int32_t inDestination)
+{
+    if (mPendingSlot == -1 || inDestination <= 0 || !IsPickedAndUnaimed(ioCache, mPendingSlot))
+        return;
+    // The pick's own gesture is still open: the controller tells the host of one gesture at a time,
+    // so the destination follows once it has ended.
+    juce::MessageManager::callAsync(
+        [safe = SafePointer<ModulationsDestPanel>(this), slot = mPendingSlot, inDestination]
+        {
+            ModulationsDestPanel* panel = safe.getComponent();
+            ModulationsCache* cache = panel != nullptr ? panel->mCache->GetCurrentCache() : nullptr;
+            if (cache == nullptr || !IsPickedAndUnaimed(*cache, slot))
+                return;
+            const uint32_t destination = cache->GetSlotParamId(slot, ModulationsCache::kDestination);
+            cache->SetInGesture(destination, cache->ItemValue(destination, inDestination));
+        });
+}
+
+bool ModulationsDestPanel::IsPickedAndUnaimed(ModulationsCache& ioCache, int32_t inSlot)
+{
+    // A slot that a drop on a knob filled meanwhile is aimed already.
+    return ioCache.ItemIndex(ioCache.GetSlotParamId(inSlot, ModulationsCache::kSource)) != 0 &&
+           ioCache.ItemIndex(ioCache.GetSlotParamId(inSlot, ModulationsCache::kDestination)) == 0;
 }
 
 void ModulationsDestPanel::ShowEveryRow()

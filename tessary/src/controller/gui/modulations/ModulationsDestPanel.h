@@ -46,7 +46,8 @@ public:
     void RefreshState() override;
     // Destination 1 is shown first.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
-    // A click on the add row claims the matrix's first empty slot for the selected destination.
+    // A click on the add row offers the matrix's first empty slot: the menu that opens lists its
+    // source, and a pick gives the slot that source and the selected destination.
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
 
     void ReloadFromDestIdx(int32_t inDestination);
@@ -65,6 +66,9 @@ private:
 
     static const DeclarativeUI::SlotRow<ModulationsDestPanel> kSlots[];
 
+    // Once the add row's pick has given the pending slot a source, the slot takes the destination.
+    void AimPendingSlot(ModulationsCache& ioCache, int32_t inDestination);
+    static bool IsPickedAndUnaimed(ModulationsCache& ioCache, int32_t inSlot);
     void SelectMatrix(int inIndex, int inActive);
     void ShowEveryRow();
 
