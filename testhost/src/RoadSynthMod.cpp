@@ -33,6 +33,8 @@ constexpr int kResonanceX = 679;
 constexpr int kAboutX = 936;
 // The preset toolbar's settings menu and its "Tutorials", which open the list of tours.
 constexpr int kSettingsMenuX = 772, kSettingsMenuY = 23, kTutorialsX = 798, kTutorialsY = 178;
+// The same menu's "About", which opens the about panel as the toolbar's button does.
+constexpr int kAboutItemX = 792, kAboutItemY = 210;
 constexpr int kFirstStepsX = 362, kFirstStepsY = 258;
 constexpr int kTourNextX = 941, kTourBackX = 865, kTourButtonsY = 511;
 constexpr int kTourCloseX = 966, kTourCloseY = 338;
@@ -133,6 +135,10 @@ public:
               Look(kTourBox, "synthmod-tour-step5-100.png"), Click(kTourCloseX, kTourCloseY)}},
             {"about panel: it opens over the darkened editor, and a click on it closes it",
              {Click(kAboutX, kBarY), Look(kEditorCorner, "synthmod-darkened-100.png"), Click(500, 300),
+              Look(kEditorCorner, "synthmod-undarkened-100.png")}},
+            {"about panel: the settings menu's About opens it too",
+             {Click(kSettingsMenuX, kSettingsMenuY), Click(kAboutItemX, kAboutItemY),
+              Look(kEditorCorner, "synthmod-darkened-100.png"), Click(500, 300),
               Look(kEditorCorner, "synthmod-undarkened-100.png")}},
             {"macros: a macro without a target shows its number, and the host lists it so",
              {Look(kMacros, "synthmod-macros-100.png"), Call([this] { return HostNames(); })}},
