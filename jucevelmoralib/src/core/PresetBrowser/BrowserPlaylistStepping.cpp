@@ -82,14 +82,14 @@ bool BrowserPlaylistStepping::HandleKey(int inKey)
     return true;
 }
 
-FilterInfo BrowserPlaylistStepping::Display() const
+BrowseDisplay BrowserPlaylistStepping::Display() const
 {
     const BrowserPlaylistSide& playlist = Playlist();
-    FilterInfo display;
-    display.mCategory = playlist.GetCurrentSongName();
+    BrowseDisplay display;
+    display.mTitle = playlist.GetCurrentSongName();
     const int current = playlist.GetCurrentEntryIndex();
     if (current >= 0 && current < playlist.GetEntryCount() && !playlist.IsSongHeader(current))
-        display.mEntry = playlist.GetEntryText(current);
+        display.mItem = playlist.GetEntryText(current);
     return display;
 }
 

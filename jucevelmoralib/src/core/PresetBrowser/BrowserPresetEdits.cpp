@@ -31,13 +31,6 @@ bool IsUsableName(const std::string& inName)
     return inName.empty() || IsSafePathElement(inName);
 }
 
-int CollectCharacteristicsByType(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
-{
-    if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
-        (*static_cast<CharacteristicLists*>(ioByType))[inTexts[1]].emplace_back(inTexts[0]);
-    return 0;
-}
-
 bool IsSameFile(const fs::path& inFirst, const fs::path& inSecond)
 {
     std::error_code error;
@@ -183,7 +176,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
             "pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key  WHERE "
             "pc.preset_key = " +
                 std::to_string(key),
-            CollectCharacteristicsByType, &characteristics);
+            ReadCharacteristicNameRow, &characteristics);
 
         PresetData preset;
         if (!manager->ReadPresetFile(path.string(), preset, kReadPresetMatchPlace))

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFilterTiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
@@ -19,7 +20,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserViewSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 
@@ -558,15 +558,15 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
     void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap);
+    virtual BrowseDisplay BrowseTurn(int32_t inSteps, bool inWrap);
     // The filter button's release: enters or applies the highlighted entry.
-    virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
+    virtual BrowseDisplay BrowseValidate(int32_t inIgnored, bool inApply);
     // The same two as the edit controller's hardware commands name them.
-    FilterInfo StepFilter(int32_t inSteps, bool inWrap) { return BrowseTurn(inSteps, inWrap); }
-    FilterInfo ValidateFilter(int32_t inIgnored, bool inApply) { return BrowseValidate(inIgnored, inApply); }
+    BrowseDisplay StepFilter(int32_t inSteps, bool inWrap) { return BrowseTurn(inSteps, inWrap); }
+    BrowseDisplay ValidateFilter(int32_t inIgnored, bool inApply) { return BrowseValidate(inIgnored, inApply); }
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
     // result count while a preset level is browsed.
-    virtual void UpdateBrowseLabel(const FilterInfo& inDisplay);
+    virtual void UpdateBrowseLabel(const BrowseDisplay& inDisplay);
     // Moves the highlighted result row by the steps; the identity of the row then highlighted.
     virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
     // The hardware's preset step: the result row inOffset rows from the selected one, which the step
@@ -588,7 +588,7 @@ public:
     virtual std::pair<int32_t, int32_t> SelectPrevious(bool inWrap);
     virtual std::pair<int32_t, int32_t> SelectNext(bool inWrap);
     // The stepped row's name, "Browsing presets" and the liked marker; an empty entry for no row.
-    virtual FilterInfo GetStepRecord(int32_t inRow, int32_t inCount);
+    virtual BrowseDisplay GetStepRecord(int32_t inRow, int32_t inCount);
     virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
     // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
     // hardware should show it (false when the browser showed it itself).
@@ -632,20 +632,14 @@ public:
     virtual bool CanOverwriteCurrentPreset() const;
     PresetDataId GetCurrentPresetId() const;
     PresetDataId GetLoadedPresetId() const { return GetCurrentPresetId(); }
-    float GetBrowseAccumulator() const noexcept { return mHardwareSession.GetAccumulator(); }
+    float GetBrowseAccumulator() const noexcept { return mHardwareSession.GetBrowseAccumulator(); }
     int32_t GetPendingRow() const;
     // While set, loading the selection does not ask the view for the instrument page.
     bool mKeepEditorPage = false;
     // Set by a product without an instrument page of its own.
     bool mIsEffectProduct = false;
 
-    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree's.
-    using BrowseNodeKind = BrowserMenuTree::NodeKind;
-    using enum BrowserMenuTree::NodeKind;
-    using BrowseNode = BrowserMenuTree::Node;
-    // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
-    // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
-    using BrowseDisplay = FilterInfo;
+    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree.h's.
     using BrowseOptions = PresetBrowserValues::BrowseOptions;
     BrowseOptions mBrowseOptions;
     // The session keeps the tree, its position and the encoder's step accumulator.
@@ -656,7 +650,7 @@ public:
     void BrowsePrevious(bool inStepPresets) { mHardwareSession.StepAdjacent(-1, inStepPresets); }
     void BrowseNext(bool inStepPresets) { mHardwareSession.StepAdjacent(1, inStepPresets); }
     void SetCurrentFilterCategory(int32_t inKind, bool inResetScope);
-    void BrowseSoundBanks() { SetCurrentFilterCategory(kNodeSoundBanks, false); }
+    void BrowseSoundBanks() { SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::SoundBanks), false); }
     // Categories 1 to 8 select a type, 9 the "Multi" variation, 0 (or the previous one again) none.
     bool SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory);
     BrowseDisplay GetBrowseDisplay() { return mHardwareSession.GetDisplay(); }
@@ -961,7 +955,7 @@ private:
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
     // The current preset and the selected row; it shares the hardware session's step accumulator.
-    BrowserSelection mSelection{*this, mHardwareSession.GetAccumulator(), mPlaylistStepping};
+    BrowserSelection mSelection{*this, mHardwareSession.GetBrowseAccumulator(), mPlaylistStepping};
     // Last, so it goes first: a step still posted then finds its token expired.
     BrowserLibraryWatch mLibraryWatch;
 };

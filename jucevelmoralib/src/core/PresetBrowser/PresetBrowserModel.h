@@ -104,6 +104,11 @@ PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKey
 using NameKeys = NameTables;
 using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
 using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
+// Appends the value to the list under the key, a new key getting a list of its own.
+void AddToStringListMap(const std::string& inValue, const std::string& inKey, CharacteristicLists& ioMap);
+// Rows of (characteristic name, type name), NULLs left out: each name joins its type's list of the
+// map given as the user data.
+int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, char** inNames);
 
 // Rows that nothing refers to any more, as the system removes them. A closed set: the statement's
 // table and column names come from here, never from a caller's text.
@@ -133,13 +138,13 @@ enum PresetSortColumn : int32_t
 // What the browser controller chooses and passes to the ORDER BY builder.
 struct BrowsingSettings
 {
-    int32_t mBrowseMode = 0;
+    int32_t mBrowseScope = 0;
     bool mFavoritesFirst = false;
     bool mFeaturedFirst = false;
-    int32_t mPrimarySort = kSortPresetName;
-    bool mPrimaryDescending = false;
-    int32_t mSecondarySort = kSortSoundDesigner;
-    bool mSecondaryDescending = false;
+    int32_t mSortKey = kSortPresetName;
+    bool mSortDescending = false;
+    int32_t mSecondarySortKey = kSortSoundDesigner;
+    bool mSecondarySortDescending = false;
     bool mBrowserFlag = false;
 };
 

@@ -126,12 +126,12 @@ struct BrowseStep
 // Set from the connected controller's description.
 struct BrowseOptions
 {
-    bool mPresetListAtLeaf = false;
-    bool mApplyItemOnEnter = false;
-    bool mBackItem = false;
-    bool mLoadFirstOnValidate = false;
-    bool mStayAtTopOfTypeItems = false;
-    bool mShowControllerName = false;
+    bool PresetListAtLeaf = false;
+    bool ApplyItemOnEnter = false;
+    bool BackItem = false;
+    bool LoadFirstOnValidate = false;
+    bool StayAtTopOfTypeItems = false;
+    bool ShowControllerName = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib::PresetBrowserValues

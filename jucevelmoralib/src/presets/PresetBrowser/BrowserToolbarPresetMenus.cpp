@@ -179,11 +179,11 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
     BuildSettingsMenuTags(menu, identity);
     BuildSettingsMenuPlaylists(menu, identity);
     // The controller's extra entries: the current preset is no row of the list.
-    TitledMenu extra = GetContextMenus(controller).GetExtraContextMenu(std::nullopt, 0);
+    MenuEntryNode extra = GetContextMenus(controller).GetResultListSubMenu(std::nullopt, 0);
     if (HasEnabledItem(extra.mMenu))
     {
         menu.addSeparator();
-        menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu, true);
+        menu.addSubMenu(ToJuceText(extra.mLabel), extra.mMenu, true);
     }
     return menu;
 }

@@ -321,14 +321,14 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     if (mArtistEditor != nullptr)
         mArtistEditor->SetTextBoxText(inRecord.mArtist);
     mCommentsEditor->SetTextBoxText(inRecord.mComment);
-    constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
+    constexpr uint64_t typeBits = (1u << PresetInfoRecord::TypeId) | (1u << PresetInfoRecord::SubtypeId);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
     mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                        ? std::string()
                                    : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                                     : inRecord.mTypeName);
-    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::kPackKey)) != 0;
+    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::PackId)) != 0;
     SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
 }
 
@@ -471,16 +471,16 @@ bool PresetInfoViewer::CommitEdits()
             if (*edited == *shown)
                 edited->clear();
     // A differing field stays as each preset has it only while the edit leaves it empty.
-    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::kName, &edit.mName},
-                                                             {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
-                                                             {PresetInfoRecord::kTypeName, &edit.mTypeName},
-                                                             {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
-                                                             {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
-                                                             {PresetInfoRecord::kPackKey, &edit.mPackKey},
-                                                             {PresetInfoRecord::kPackName, &edit.mPackName},
-                                                             {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
-                                                             {PresetInfoRecord::kArtist, &edit.mArtist},
-                                                             {PresetInfoRecord::kComment, &edit.mComment}};
+    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::Name, &edit.mName},
+                                                             {PresetInfoRecord::TypeId, &edit.mTypeKey},
+                                                             {PresetInfoRecord::TypeName, &edit.mTypeName},
+                                                             {PresetInfoRecord::SubtypeId, &edit.mSubtypeKey},
+                                                             {PresetInfoRecord::SubtypeName, &edit.mSubtypeName},
+                                                             {PresetInfoRecord::PackId, &edit.mPackKey},
+                                                             {PresetInfoRecord::PackName, &edit.mPackName},
+                                                             {PresetInfoRecord::SoundDesigner, &edit.mSoundDesigner},
+                                                             {PresetInfoRecord::Artist, &edit.mArtist},
+                                                             {PresetInfoRecord::Comment, &edit.mComment}};
     uint64_t mixed = 0;
     for (const auto& [field, text] : edited)
         if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
@@ -502,7 +502,7 @@ bool PresetInfoViewer::CommitEdits()
     mController->PurgeUnusedEntries(false);
     // Presets of differing names stay selected wherever the list moves them: the tiles' refresh does
     // not run the list's query, which reselects the current preset, before the one that keeps them.
-    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0;
+    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Name)) != 0;
     const bool keepSelection = namesDiffer && mController->GetSelectedResultRows().size() > 1;
     mController->UpdateSmartFilledControllers(!keepSelection);
     if (namesDiffer)

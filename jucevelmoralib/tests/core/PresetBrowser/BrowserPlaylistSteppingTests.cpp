@@ -172,9 +172,9 @@ TEST_F(BrowserPlaylistSteppingOnASide, TheDisplayShowsTheSongOverThePresetEntryA
     for (const Case c : {Case{1, "entry a1"}, Case{0, ""}, Case{-1, ""}, Case{7, ""}})
     {
         playlist.mCurrent = c.mCurrent;
-        const FilterInfo display = mStepping.Display();
-        EXPECT_EQ(display.mCategory, "song 0");
-        EXPECT_EQ(display.mEntry, c.mEntry) << c.mCurrent;
+        const BrowseDisplay display = mStepping.Display();
+        EXPECT_EQ(display.mTitle, "song 0");
+        EXPECT_EQ(display.mItem, c.mEntry) << c.mCurrent;
     }
     mStepping.LeavePlayMode();
     EXPECT_FALSE(playlist.mPlaying);

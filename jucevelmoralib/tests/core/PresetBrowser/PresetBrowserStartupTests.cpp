@@ -334,11 +334,11 @@ TEST_F(PresetBrowserStartup, ADatabaseChangeRecomputesTheFiltersOfTheUnscopedBro
     for (const int32_t scope : {PresetBrowserController::kBrowseLiked, PresetBrowserController::kBrowseTag,
                                 PresetBrowserController::kBrowseUserBanks})
     {
-        controller->GetModel()->mBrowsing.mBrowseMode = scope;
+        controller->GetModel()->mBrowsing.mBrowseScope = scope;
         controller->RefreshAllFilterControllers();
         EXPECT_EQ(controller->mRefilters, before) << "scope " << scope;
     }
-    controller->GetModel()->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+    controller->GetModel()->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseAll;
     controller->RefreshAllFilterControllers();
     EXPECT_EQ(controller->mRefilters, before + 1);
     EXPECT_EQ(controller->mRecomputes, 0) << "always with the results re-run";

@@ -377,8 +377,8 @@ TEST_F(ViewsWiring, AnEditOfSeveralPresetsKeepsThemSelectedWhereTheyMove)
     for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
         Store(name);
     Build();
-    Model().mBrowsing.mPrimarySort = kSortSoundDesigner;
-    Model().mBrowsing.mSecondarySort = kSortPresetName;
+    Model().mBrowsing.mSortKey = kSortSoundDesigner;
+    Model().mBrowsing.mSecondarySortKey = kSortPresetName;
     mController->filterPresetList(true, true);
     ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
     Release(1);
@@ -556,9 +556,9 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mController->OpenLibraryPage();
     mController->OpenInstrumentPage();
     mController->EmitFlashMidiLed(1);
-    mController->mBrowseOptions.mShowControllerName = true;
+    mController->mBrowseOptions.ShowControllerName = true;
     mController->SetHardwareControllerName("Keys A");
-    mController->mBrowseOptions.mShowControllerName = false;
+    mController->mBrowseOptions.ShowControllerName = false;
     mController->SetHardwareControllerName("Keys B");
     mController->SetHardwareIndicator(2);
     mController->mTypesFilter.OnItemClicked(false);
@@ -761,14 +761,14 @@ TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
     ASSERT_EQ(ResultNames().size(), 3u);
 
     // The hardware opens "My Favorites", turns to the tag and validates it.
-    mController->SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, true);
-    const PresetBrowserController::BrowseNode* favorites = mController->GetCurrentBrowseNode();
+    mController->SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyFavorites), true);
+    const BrowseNode* favorites = mController->GetCurrentBrowseNode();
     ASSERT_NE(favorites, nullptr);
-    ASSERT_EQ(favorites->mKind, PresetBrowserController::kNodeMyFavorites);
+    ASSERT_EQ(favorites->mKind, BrowseNodeKind::MyFavorites);
     int steps = 0;
-    while (mController->GetBrowseDisplay().mEntry != "Orange" && steps++ < 10)
+    while (mController->GetBrowseDisplay().mItem != "Orange" && steps++ < 10)
         mController->BrowseTurn(PresetBrowserController::BrowseStep{1, 0.0f}, false);
-    ASSERT_EQ(mController->GetBrowseDisplay().mEntry, "Orange");
+    ASSERT_EQ(mController->GetBrowseDisplay().mItem, "Orange");
     mController->BrowseValidate(0, true);
 
     EXPECT_EQ(tags->GetCurrentTag(), "Orange");

@@ -360,10 +360,10 @@ TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
     struct Extras : BrowserContextMenus
     {
         using BrowserContextMenus::BrowserContextMenus;
-        TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+        MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
         {
             mAsked.emplace_back(inRow, inRowNumber);
-            TitledMenu menu{"Extras", {}};
+            MenuEntryNode menu{"Extras", {}, {}};
             menu.mMenu.addItem(7, "Reveal", mEnabled);
             return menu;
         }

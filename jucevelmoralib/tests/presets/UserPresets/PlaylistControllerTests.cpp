@@ -596,9 +596,9 @@ TEST_F(PlaylistControllerTest, HardwareBrowsingListsThePlaylistsAndHighlightsThe
     RunPostedMessages();
     menu.mCalls.clear();
 
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
-    EXPECT_EQ(mController.GetBrowseDisplay().mEntry, "Gig");
-    EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, "Set");
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyPlaylists), false);
+    EXPECT_EQ(mController.GetBrowseDisplay().mItem, "Gig");
+    EXPECT_EQ(mController.BrowseTurn(1, false).mItem, "Set");
     EXPECT_EQ(menu.mCalls.back(), "highlight 1");
     mController.ForgetBrowsePosition();
     EXPECT_EQ(menu.mCalls.back(), "highlight -1") << "the highlight goes back to the current playlist";

@@ -333,23 +333,23 @@ TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
     } cases[] = {{5, 0, 0, 1, 5}, {6, 0, 0, 1, -1}, {1, 1, 0, 2, 1}, {1, 2, 1, 5, 1}, {3, 2, 2, 4, -1}};
     for (const auto& c : cases)
     {
-        browsing.mPrimarySort = c.mPrimary;
-        browsing.mSecondarySort = -1;
+        browsing.mSortKey = c.mPrimary;
+        browsing.mSecondarySortKey = -1;
         Panel().OnSortChanged(c.mColumn, c.mChoice, true);
-        EXPECT_EQ(browsing.mPrimarySort, c.mWantPrimary) << "column " << c.mColumn << " from " << c.mPrimary;
-        EXPECT_EQ(browsing.mSecondarySort, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
-        EXPECT_FALSE(browsing.mPrimaryDescending);
+        EXPECT_EQ(browsing.mSortKey, c.mWantPrimary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_EQ(browsing.mSecondarySortKey, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_FALSE(browsing.mSortDescending);
     }
 
-    browsing.mPrimarySort = 3;
+    browsing.mSortKey = 3;
     Panel().OnFeaturedToggled(true, true);
     EXPECT_TRUE(browsing.mFeaturedFirst);
-    EXPECT_EQ(browsing.mPrimarySort, 1);
-    EXPECT_EQ(browsing.mSecondarySort, 3);
+    EXPECT_EQ(browsing.mSortKey, 1);
+    EXPECT_EQ(browsing.mSecondarySortKey, 3);
     EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 1.0f);
     Panel().OnFeaturedToggled(false, true);
     EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 0.0f);
-    EXPECT_EQ(browsing.mPrimarySort, 1) << "switching it off restores nothing";
+    EXPECT_EQ(browsing.mSortKey, 1) << "switching it off restores nothing";
 }
 
 TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
