@@ -538,6 +538,13 @@ TEST_F(DropFixture, TwoDraggedRowsAnnounceOnlyTheListAndReachOnlyDragOnlyTargets
     EXPECT_TRUE(dragOnly->IsDragOnly()) << "the attribute's presence is what counts";
     EXPECT_FALSE(normal->isInterestedInDragSource(Details()));
     EXPECT_TRUE(dragOnly->isInterestedInDragSource(Details()));
+    // A list the source prepared counts in place of its rows until it is taken.
+    mList.SetExplicitPresets({DraggedPreset{"/presets/One", {}}});
+    EXPECT_EQ(mList.CountDraggedPresets(), 1);
+    EXPECT_TRUE(normal->isInterestedInDragSource(Details()));
+    EXPECT_EQ(mList.TakePresets().size(), 1u);
+    EXPECT_EQ(mList.CountDraggedPresets(), 2) << "the dragged rows again";
+    EXPECT_FALSE(normal->isInterestedInDragSource(Details()));
 
     Velmora::Testing::SignalRecorder hover;
     for (const char* name : {"DragEnter", "DragIsOver", "DragEnteredOnDragOnly"})
