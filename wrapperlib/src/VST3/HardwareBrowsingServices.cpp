@@ -46,7 +46,7 @@ void HardwareBrowsingServices::BrowseFilter(int32_t inSteps, bool inWrap)
         return;
     JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
     RecordHardwareEvent(*mController.GetPresetManager(), "Browse Filter");
-    const JuceVelmoraLib::BrowseDisplay display = browser.StepFilter(inSteps, inWrap);
+    const JuceVelmoraLib::BrowseDisplay display = browser.BrowseTurn(inSteps, inWrap);
     RefreshHiddenBrowser();
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
@@ -64,7 +64,7 @@ void HardwareBrowsingServices::ValidateFilter(bool inPressed)
     }
     mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
     RecordHardwareEvent(*mController.GetPresetManager(), "Validate Filter");
-    const JuceVelmoraLib::BrowseDisplay display = browser.ValidateFilter(0, true);
+    const JuceVelmoraLib::BrowseDisplay display = browser.BrowseValidate(0, true);
     browser.UpdateBrowseLabel(display);
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
@@ -78,7 +78,7 @@ void HardwareBrowsingServices::BrowsePreset(int32_t inSteps)
     if (inSteps != 0)
     {
         RecordHardwareEvent(*mController.GetPresetManager(), "Browse Preset");
-        const JuceVelmoraLib::PresetDataId selected = browser.GetResultIdAt(inSteps);
+        const JuceVelmoraLib::PresetDataId selected = browser.MoveSelection(inSteps);
         if (!browser.IsSubListActive() && !selected.mName.empty())
         {
             // The prefix once for a run of steps, then the names alone.

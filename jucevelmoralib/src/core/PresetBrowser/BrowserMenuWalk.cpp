@@ -244,7 +244,7 @@ void BrowserMenuWalk::EnterBrowseItem(int32_t inMode, bool inApply)
     // its playlist, not one without a name.
     if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowseNodeKind::Playlist &&
         mBrowser.GetPlaylistController())
-        mBrowser.GetPlaylistController()->SelectPlaylist(mTree.GetCurrent()->mName);
+        mBrowser.GetPlaylistController()->OpenPlaylistByName(mTree.GetCurrent()->mName);
 }
 
 void BrowserMenuWalk::BrowseBack(bool inResetScope)

@@ -50,12 +50,13 @@ struct InstrumentTriple
     auto operator<=>(const InstrumentTriple&) const = default;
 };
 
+// Which presets the result list covers.
 enum BrowseScope : int32_t
 {
-    kBrowseAll = 0,
-    kBrowseLiked = 1,
-    kBrowseTag = 2,
-    kBrowseUserBanks = 3,
+    All = 0,
+    Liked = 1,
+    Tag = 2,
+    UserBanks = 3,
 };
 
 // The result query, the instruments query and the WHERE part, as the result list runs them.

@@ -406,6 +406,7 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
                         id.GetInstrumentPart1() != 0 && id.GetInstrumentPart2() != 0;
         row.isFavorite = id.mLiked;
         row.isFeatured = result.mFeatured;
+        row.isLoadable = mController->IsResultLoadable(result);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -486,7 +487,7 @@ void PresetBrowser::SyncToCurrentPreset()
         }
     }
     ShowResultCounts(0);
-    SelectPresetRow(row, true);
+    SelectPresetRow(row, mController->ShouldScrollToSelection());
     if (row != -1)
         model->SetCurrentPreset(current, path, row);
 }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 
+#include "basictools/SharedConstants.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
@@ -305,7 +306,7 @@ bool PresetInfoViewer::RefreshInfo()
 void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
 {
     const size_t count = inRecord.mPresetKeys.size();
-    const std::string several = count >= 2 ? std::string(kMultipleSelection) : std::string();
+    const std::string several = count >= 2 ? std::string(MultipleSelectionText) : std::string();
     // The selectors' boxes too: a bank or type that differs shows the placeholder, not a blank.
     for (TextBox* box : {mSoundDesignerEditor, mArtistEditor, mCommentsEditor, mTypeSelector->GetTextBox(),
                          mPackSelector->GetTextBox()})
@@ -451,7 +452,7 @@ bool PresetInfoViewer::CommitEdits()
         edit.mSubtypeName.clear();
         const int32_t plain = type.empty() ? 0 : model.GetOrAddSubtype("", type);
         edit.mSubtypeKey = plain > 0 ? std::to_string(plain) : std::string();
-        if (edit.mSubtypeKey.empty() && mController->IsMultipleSelection())
+        if (edit.mSubtypeKey.empty() && !mController->IsSingleSelection())
         {
             edit.mTypeName.clear();
             edit.mTypeKey.clear();
@@ -575,7 +576,7 @@ void PresetInfoViewer::ShowCharacteristics(const CharacteristicLists& inByCatego
     for (const auto& [category, list] : inByCategory)
         names.insert(names.end(), list.begin(), list.end());
     std::stable_sort(names.begin(), names.end());
-    mCharacteristicsView->SetMultipleSelection(mController->IsMultipleSelection());
+    mCharacteristicsView->SetMultipleSelection(!mController->IsSingleSelection());
     mCharacteristicsView->SetNames(names, 0, true);
     mCharacteristicsView->SetSelectedNames(names, true);
 }
@@ -645,7 +646,7 @@ bool PresetInfoViewer::CommitCharacteristics()
                 names.push_back(std::move(name));
     }
     // Several presets keep their own characteristics unless the user changed one.
-    if (mController->IsMultipleSelection() && changes.empty())
+    if (!mController->IsSingleSelection() && changes.empty())
         return false;
     PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
@@ -765,7 +766,7 @@ void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* 
 
 void PresetInfoViewer::OnPresetPartChanged(const PresetDataId& inId, int /*inSlot*/, int /*inPart*/)
 {
-    if (mController->IsMultipleSelection() || mNameEditor == nullptr)
+    if (!mController->IsSingleSelection() || mNameEditor == nullptr)
         return;
     mNameEditor->SetInputRestrictions(inId.mInstrumentKey == kShortNameInstrument ? 14 : 33,
                                       FileNameCharacters() + "*");

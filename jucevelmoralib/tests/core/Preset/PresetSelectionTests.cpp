@@ -134,7 +134,7 @@ public:
     }
     void HighlightMenuRow(int inRow) override { mMenuRows.push_back(inRow); }
     std::vector<std::string> GetPlaylistNames() const override { return mNames; }
-    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
 
     int HeaderAtOrBefore(int inIndex) const
     {

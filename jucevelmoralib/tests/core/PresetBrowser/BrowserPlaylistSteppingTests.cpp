@@ -49,7 +49,7 @@ public:
     std::string GetCurrentSongName() const override { return "song " + std::to_string(mSong); }
     std::vector<std::string> GetPlaylistNames() const override { return {"Gig", "Rehearsal"}; }
     bool HasPlaylist(const std::string& inName) const override { return inName == "Gig" || inName == "Rehearsal"; }
-    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
     // An entry's UUID is its text here.
     bool SelectEntry(const std::string& inUuid) override
     {

@@ -136,19 +136,19 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"liked, favourites first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseScope = PresetBrowserValues::kBrowseLiked;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Liked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
         {"user banks by bank",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseScope = PresetBrowserValues::kBrowseUserBanks;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::UserBanks;
              model.mBrowsing.mSortKey = kSortPack;
          }},
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseScope = PresetBrowserValues::kBrowseTag;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Tag;
              controller.mTagName = "Tag 3";
          }},
         {"featured first, descending",
@@ -319,7 +319,7 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseScope = PresetBrowserValues::kBrowseTag;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Tag;
              controller.mTagName = "Tag 3";
          }},
     };

@@ -315,7 +315,7 @@ TEST_F(ViewsWiring, ThreeShiftClickedRowsShowAsSeveralInTheInfoPanelAndAreDelete
     Release(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ(List().GetSelection(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_TRUE(mController->IsMultipleSelection());
+    EXPECT_FALSE(mController->IsSingleSelection());
     EXPECT_EQ(As<TextBox>("Preset Name Editor").GetEmptyText(), "Multiple Selection (3)");
     EXPECT_FALSE(As<TextBox>("Preset Name Editor").isEnabled()) << "several presets keep their own names";
 
@@ -573,7 +573,7 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mGui.reset();
     EXPECT_EQ(mController->GetBrowserView(), nullptr);
     EXPECT_TRUE(mController->GetSelectedResultRows().empty());
-    EXPECT_FALSE(mController->IsMultipleSelection());
+    EXPECT_TRUE(mController->IsSingleSelection());
     EXPECT_NO_THROW(mController->SelectResultRow(1));
     EXPECT_FALSE(mController->PressButtonIfOff("Liked Sounds Button"));
 }

@@ -752,6 +752,31 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     mPresetManager.mHardware = nullptr;
 }
 
+// The browser says which entries can be played (those it refuses are passed over as missing files
+// are) and, when it loads later, the current row waits for that load.
+TEST_F(PlaylistControllerTest, TheBrowserDecidesWhichEntriesPlayAndWhenTheCurrentRowMoves)
+{
+    std::vector<PresetDataId> judged;
+    mController.mUsable = [&](const PresetDataId& inId)
+    {
+        judged.push_back(inId);
+        return false;
+    };
+    MakeGig();
+    EXPECT_FALSE(mPlaylists->GetRows()[1].entry.isAvailable);
+    EXPECT_TRUE(mPlaylists->IsSkipped(1));
+    ASSERT_FALSE(judged.empty());
+    EXPECT_EQ(judged.back().mInstrumentKey, 13) << "judged by its instrument";
+    mController.mUsable = nullptr;
+    mPlaylists->ReloadCurrentPlaylist();
+    EXPECT_TRUE(mPlaylists->GetRows()[1].entry.isAvailable);
+
+    mController.mLoadDeferred = true;
+    ASSERT_TRUE(mPlaylists->SelectRow(2, false));
+    EXPECT_EQ(mController.mLoads, (std::vector<std::string>{mPlaylists->GetRows()[2].entry.path}));
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), -1) << "the row becomes current with the deferred load";
+}
+
 TEST_F(PlaylistControllerTest, DisplayTextsMarkTheCurrentPresetAsTheHardwareWantsIt)
 {
     MakeGig();
