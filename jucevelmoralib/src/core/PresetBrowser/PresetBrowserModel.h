@@ -313,6 +313,14 @@ public:
     void UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath);
     int32_t RenamePresetFile(const std::string& inOldPath, const std::string& inName, const std::string& inNewPath);
     std::string GetPresetKeyFromPath(const std::string& inPath);
+    // The key of the row of this path (taken as it is) and whether the browser hides it; none when
+    // no row has the path.
+    struct KeyAndHidden
+    {
+        std::string mKey;
+        bool mHidden = false;
+    };
+    std::optional<KeyAndHidden> GetPresetKeyByPath(const std::string& inPath);
     std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     std::vector<std::string> GetPresetPaths(const std::vector<int32_t>& inRows) const;
     // Row readers for Database::execute: the result query with the model as context, the identity
