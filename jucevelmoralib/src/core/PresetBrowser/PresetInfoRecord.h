@@ -69,9 +69,6 @@ private:
     std::string& FieldText(int32_t inField);
 };
 
-// The information panel's record as the browser controller's edits take it.
-using PresetSelectionInfo = PresetInfoRecord;
-
 // The information panel's selection: the record of the selected presets and the writes of edited
 // characteristics.
 class PresetInfoSelection

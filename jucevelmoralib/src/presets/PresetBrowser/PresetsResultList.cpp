@@ -918,7 +918,7 @@ void PresetsResultListHeader::ResetColumns(int inThirdChoice)
 
 //--- The browser's list and header -----------------------------------------------------------------
 
-int PresetBrowserResultList::GetCurrentPresetRow() const
+int PresetBrowserResultList::GetMainSelectedRow() const
 {
     PresetBrowserModel* model = Model();
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
