@@ -300,10 +300,6 @@ public:
     void LinkPresetToCharacteristics(const CharacteristicLists& inByType, const std::string& inKey,
                                      CharacteristicKeys& ioKeys);
     void SetPresetProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds);
-    void LinkPresetToProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds)
-    {
-        SetPresetProductIds(inKey, inProductIds);
-    }
     void SetPresetMetadata(const std::string& inKey, const std::map<std::string, std::string>& inMetadata);
     // Also removes the preset's tag, featured and playlist rows: a reused key must not inherit them.
     // False when a statement or the commit failed: the row may still be there (in its own transaction,
