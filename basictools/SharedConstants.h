@@ -2,6 +2,7 @@
 
 #include "basictools/stlutils/KeyedTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -18,18 +19,37 @@ inline constexpr std::string_view XmlQuote = "\"";
 inline constexpr std::array<std::string_view, 11> TutoTextKindNameList = {
     "title", "header", "body", "header2", "body2", "header3", "body3", "tips", "image", "maintitle", "above-header"};
 inline constexpr int32_t kTutoTextKindCount = static_cast<int32_t>(std::size(TutoTextKindNameList));
+// Each kind's name, by kind.
+inline constexpr auto TutoTextKindNames = []
+{
+    std::array<KeyedRow<int32_t, std::string_view>, std::size(TutoTextKindNameList)> rows{};
+    for (int32_t kind = 0; kind < kTutoTextKindCount; ++kind)
+        rows[static_cast<size_t>(kind)] = {kind, TutoTextKindNameList[static_cast<size_t>(kind)]};
+    return rows;
+}();
+// Each name's kind, by name.
+inline constexpr auto TutoTextKinds = []
+{
+    std::array<KeyedRow<std::string_view, int32_t>, std::size(TutoTextKindNameList)> rows{};
+    for (int32_t kind = 0; kind < kTutoTextKindCount; ++kind)
+        rows[static_cast<size_t>(kind)] = {TutoTextKindNameList[static_cast<size_t>(kind)], kind};
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& inFirst, const auto& inSecond) { return inFirst.mKey < inSecond.mKey; });
+    return rows;
+}();
+static_assert(IsInKeyOrder(KeyedTable<int32_t, std::string_view>(TutoTextKindNames)));
+static_assert(IsInKeyOrder(KeyedTable<std::string_view, int32_t>(TutoTextKinds)));
 // The name of a kind; empty for a number that is no kind.
 constexpr std::string_view GetTutoTextKindName(int32_t inKind) noexcept
 {
-    return inKind >= 0 && inKind < kTutoTextKindCount ? TutoTextKindNameList[inKind] : std::string_view();
+    const std::string_view* name = FindInTable(KeyedTable<int32_t, std::string_view>(TutoTextKindNames), inKind);
+    return name != nullptr ? *name : std::string_view();
 }
 // The kind of a name; -1 for a name that is no kind.
 constexpr int32_t GetTutoTextKind(std::string_view inName) noexcept
 {
-    for (int32_t kind = 0; kind < kTutoTextKindCount; ++kind)
-        if (TutoTextKindNameList[kind] == inName)
-            return kind;
-    return -1;
+    const int32_t* kind = FindInTable(KeyedTable<std::string_view, int32_t>(TutoTextKinds), inName);
+    return kind != nullptr ? *kind : -1;
 }
 
 inline constexpr std::array<std::string_view, 31> EasingNames = {"Linear",
@@ -77,6 +97,10 @@ inline constexpr std::string_view FAQUrlKey = "FAQUrl";
 inline constexpr std::string_view BuyProductUrlKey = "BuyProductUrl";
 
 inline constexpr std::string_view UserFolderName = "User";
+
+// What the preset information panel shows for a field of several presets, and what its bank field
+// then holds.
+inline constexpr std::string_view MultipleSelectionText = "Multiple Selection";
 
 // Older playlists and projects, their backups and the playlist files.
 namespace LegacyPlaylistConstants {

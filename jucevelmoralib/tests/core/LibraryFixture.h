@@ -49,11 +49,16 @@ public:
         return mLoadAnswer;
     }
     void UpdatePlaylistsFilter() override { ++mPlaylistsFilterUpdates; }
+    bool IsPresetUsable(const PresetDataId& inId) const override { return !mUsable || mUsable(inId); }
+    bool IsPresetLoadDeferred() const override { return mLoadDeferred; }
     int mFavoritesRebuilds = 0;
     int mPlaylistsFilterUpdates = 0;
     std::vector<std::string> mLoads;
     bool mLoadAnswer = true;
     std::function<void()> mDuringLoad;
+    // None: every preset can be played.
+    std::function<bool(const PresetDataId&)> mUsable;
+    bool mLoadDeferred = false;
 };
 
 // A preset manager with a hardware controller's manager when one is given; it records usage events.

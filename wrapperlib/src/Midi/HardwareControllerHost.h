@@ -8,7 +8,7 @@
 #include "Params/ParamValue.h"
 
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,11 +44,12 @@ public:
     virtual std::vector<std::string> GetPlaylistNames() { return {}; }
 
     //--- Filter browsing.
-    virtual JuceVelmoraLib::FilterInfo MoveFilterSelection(int32_t /*inSteps*/, float /*inFraction*/, bool /*inFlag*/)
+    virtual JuceVelmoraLib::BrowseDisplay MoveFilterSelection(int32_t /*inSteps*/, float /*inFraction*/,
+                                                              bool /*inFlag*/)
     {
         return {};
     }
-    virtual JuceVelmoraLib::FilterInfo GetCurrentFilterInfo() { return {}; }
+    virtual JuceVelmoraLib::BrowseDisplay GetCurrentFilterInfo() { return {}; }
     // 0 instruments, 1 types, 3 banks, 4 genres.
     virtual void SetCurrentFilterCategory(int32_t /*inCategory*/, bool /*inFlag*/) {}
     virtual void BrowseBanks() {}

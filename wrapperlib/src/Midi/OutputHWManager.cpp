@@ -15,7 +15,7 @@
 
 namespace Velmora::WrapperLib {
 
-using JuceVelmoraLib::FilterInfo;
+using JuceVelmoraLib::BrowseDisplay;
 using JuceVelmoraLib::PresetData;
 using JuceVelmoraLib::PresetDataId;
 
@@ -919,7 +919,7 @@ void OutputHWManager::ResendCurrentPreset(bool inResetState)
     Guarded("ResendCurrentPreset", [&] { RefreshBrowsingDisplay(inResetState); });
 }
 
-void OutputHWManager::WriteBrowseDisplay(const JuceVelmoraLib::FilterInfo& inDisplay)
+void OutputHWManager::WriteBrowseDisplay(const JuceVelmoraLib::BrowseDisplay& inDisplay)
 {
     Guarded("WriteBrowseDisplay", [&] { ShowFilterInfo(inDisplay); });
 }

@@ -10,7 +10,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 
 #include <array>
 #include <chrono>
@@ -97,7 +97,7 @@ public:
     //--- What the preset browser forwards to the connected controller.
     void ShowPreset(const JuceVelmoraLib::PresetData& inPreset) override;
     void ResendCurrentPreset(bool inResetState) override;
-    void WriteBrowseDisplay(const JuceVelmoraLib::FilterInfo& inDisplay) override;
+    void WriteBrowseDisplay(const JuceVelmoraLib::BrowseDisplay& inDisplay) override;
     // The browser reached the preset list of its menu tree: its highlighted preset is shown.
     void OnFilterBrowsingEnded() override;
     std::string GetFavoriteMarker() const override { return GetLikedMarker(); }
@@ -120,7 +120,7 @@ public:
     virtual void UpdateBrowsingDisplay(const JuceVelmoraLib::PresetData& inRecord, bool inResetState,
                                        bool inClearBrowsing);
     virtual void RefreshBrowsingDisplay(bool inResetState);
-    virtual void ShowFilterInfo(const JuceVelmoraLib::FilterInfo& inInfo);
+    virtual void ShowFilterInfo(const JuceVelmoraLib::BrowseDisplay& inInfo);
     virtual void ShowSplitPoint(int inNote, bool inOn);
     virtual bool ShowLiked(bool inLiked, const JuceVelmoraLib::PresetDataId& inPreset);
     virtual void ShowPartsEditing();
@@ -250,7 +250,7 @@ public:
     //--- State shared with the states, the screens and the pages.
     bool mInFilterCategoryChange = false;
     int mFilterCategory = 0;
-    std::array<JuceVelmoraLib::FilterInfo, 5> mFilterSelections;
+    std::array<JuceVelmoraLib::BrowseDisplay, 5> mFilterSelections;
     JuceVelmoraLib::PresetData mBrowsingRecord;
     bool mBrowsing = false;
     bool mPresetModified = false;
@@ -281,7 +281,7 @@ private:
     void UpdateTreeBrowsing(bool inResetState);
     void UpdateCompactBrowsing(const JuceVelmoraLib::PresetData& inRecord, bool inResetState);
     void UpdateLegacyBrowsing(const JuceVelmoraLib::PresetData& inRecord);
-    void ShowLegacyFilter(const JuceVelmoraLib::FilterInfo& inInfo, bool inArrowsOnCategory, bool inArrowsOnEntry,
+    void ShowLegacyFilter(const JuceVelmoraLib::BrowseDisplay& inInfo, bool inArrowsOnCategory, bool inArrowsOnEntry,
                           int inIcon);
     void SetButtonLEDsToLit();
     void SendScreens();

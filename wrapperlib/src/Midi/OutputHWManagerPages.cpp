@@ -13,7 +13,7 @@
 
 namespace Velmora::WrapperLib {
 
-using JuceVelmoraLib::FilterInfo;
+using JuceVelmoraLib::BrowseDisplay;
 using JuceVelmoraLib::PresetData;
 using JuceVelmoraLib::PresetDataId;
 
@@ -246,8 +246,8 @@ bool OutputHWManager::RefreshControllerDisplay(bool inFlag)
     {
         if (!browser.HasFilterSelection())
             return inFlag;
-        const FilterInfo info = browser.GetCurrentFilterInfo();
-        if (!info.mEntry.empty() && !info.mCategory.empty())
+        const BrowseDisplay info = browser.GetCurrentFilterInfo();
+        if (!info.mItem.empty() && !info.mTitle.empty())
             ShowFilterInfo(info);
         return inFlag;
     }
@@ -274,7 +274,7 @@ void OutputHWManager::ReturnToPresetBrowsing()
     }
 }
 
-void OutputHWManager::ShowFilterInfo(const FilterInfo& inInfo)
+void OutputHWManager::ShowFilterInfo(const BrowseDisplay& inInfo)
 {
     if (mBrowser != nullptr)
     {
@@ -285,11 +285,11 @@ void OutputHWManager::ShowFilterInfo(const FilterInfo& inInfo)
     {
         if (mSVN3Browser.GetCurrentStateId() != SVN3Browser::kBrowsingFilters)
             return;
-        if (inInfo.mEntry.empty() && inInfo.mCategory.empty())
+        if (inInfo.mItem.empty() && inInfo.mTitle.empty())
             return;
         std::vector<uint8_t> screen =
-            ScreenMessage(kFilterScreen, {{1, inInfo.mEntry}, {3, Byte(CategoryIcons(inInfo.mEntry).first)}});
-        std::vector<uint8_t> title = TitleMessage(CategoryIcons(inInfo.mCategory).second, inInfo.mCategory);
+            ScreenMessage(kFilterScreen, {{1, inInfo.mItem}, {3, Byte(CategoryIcons(inInfo.mItem).first)}});
+        std::vector<uint8_t> title = TitleMessage(CategoryIcons(inInfo.mTitle).second, inInfo.mTitle);
         if (SVN3Browser::State* state = mSVN3Browser.GetCurrentState())
             state->RefreshButtons();
         SetScreens(std::move(screen), std::move(title), ButtonsMessage());
@@ -310,18 +310,18 @@ void OutputHWManager::ShowFilterInfo(const FilterInfo& inInfo)
         ShowLegacyFilter(inInfo, browser.IsPlaylistActive() ? browser.IsFilterBrowsing() : true, false, 0);
 }
 
-void OutputHWManager::ShowLegacyFilter(const FilterInfo& inInfo, bool inArrowsOnCategory, bool inArrowsOnEntry,
+void OutputHWManager::ShowLegacyFilter(const BrowseDisplay& inInfo, bool inArrowsOnCategory, bool inArrowsOnEntry,
                                        int inIcon)
 {
-    std::string category = inInfo.mCategory.substr(0, 16);
+    std::string category = inInfo.mTitle.substr(0, 16);
     if (inArrowsOnCategory)
         category = "<" + CentreText(category, 14) + ">";
-    std::string entry = ((inInfo.mIsLoaded ? "*" : "") + inInfo.mEntry).substr(0, 16);
+    std::string entry = ((inInfo.mIsCurrent ? "*" : "") + inInfo.mItem).substr(0, 16);
     if (inArrowsOnEntry && !entry.empty())
         entry = "<" + CentreText(entry, 14) + ">";
     else
         entry = CentreText(entry, 16);
-    Fields fields{{1, category}, {2, entry}, {3, inInfo.mMarker.empty() ? category : inInfo.mMarker}};
+    Fields fields{{1, category}, {2, entry}, {3, inInfo.mExtra.empty() ? category : inInfo.mExtra}};
     if (inIcon != 0)
         fields.emplace_back(4, "i" + Byte(inIcon));
     SendDisplay(FieldMessage(fields), true);

@@ -46,11 +46,11 @@ public:
     }
 
     //--- Filter browsing: the browser's menu tree.
-    JuceVelmoraLib::FilterInfo MoveFilterSelection(int32_t inSteps, float inFraction, bool inWrap) override
+    JuceVelmoraLib::BrowseDisplay MoveFilterSelection(int32_t inSteps, float inFraction, bool inWrap) override
     {
         return BrowserController().BrowseTurn(Controller::BrowseStep{inSteps, inFraction}, inWrap);
     }
-    JuceVelmoraLib::FilterInfo GetCurrentFilterInfo() override { return BrowserController().GetBrowseDisplay(); }
+    JuceVelmoraLib::BrowseDisplay GetCurrentFilterInfo() override { return BrowserController().GetBrowseDisplay(); }
     void SetCurrentFilterCategory(int32_t inCategory, bool inResetScope) override
     {
         BrowserController().SetCurrentFilterCategory(inCategory, inResetScope);
@@ -63,14 +63,14 @@ public:
     bool HasFilterSelection() override
     {
         const Controller::HardwareFlags& flags = BrowserController().GetHardwareFlags();
-        return flags.mPreviousPressed || flags.mNextPressed || flags.mValidatePressed;
+        return flags.mPreviousHeld || flags.mNextHeld || flags.mValidatePresetHeld;
     }
     std::optional<std::pair<std::string, int32_t>> GetCurrentFilterCategory() override
     {
-        const Controller::BrowseNode* node = BrowserController().GetCurrentBrowseNode();
+        const JuceVelmoraLib::BrowseNode* node = BrowserController().GetCurrentBrowseNode();
         if (node == nullptr)
             return std::nullopt;
-        return std::make_pair(node->mName, node->mKind);
+        return std::make_pair(node->mName, static_cast<int32_t>(node->mKind));
     }
     // The characteristics level steps through that characteristic type.
     void SetGenreTitle(const std::string& inTitle) override
@@ -406,8 +406,8 @@ void BaseControllerHardwareHost::ToggleLikedFromHardware(bool inStopTimer)
     JuceVelmoraLib::PresetBrowserController& browser = *mController.GetPresetManager()->GetPresetBrowserController();
     if (inStopTimer)
         mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kHardwareSyncTimer);
-    const JuceVelmoraLib::PresetBrowserController::BrowseNode* node = browser.GetCurrentBrowseNode();
-    if (node != nullptr && node->mKind != JuceVelmoraLib::PresetBrowserController::kNodeItem)
+    const JuceVelmoraLib::BrowseNode* node = browser.GetCurrentBrowseNode();
+    if (node != nullptr && node->mKind != JuceVelmoraLib::BrowseNodeKind::Item)
         return;
     JuceVelmoraLib::PresetBrowserModel* model = browser.GetModel();
     const JuceVelmoraLib::PresetDataId highlighted = browser.GetSelectedPresetId();

@@ -46,7 +46,7 @@ void HardwareBrowsingServices::BrowseFilter(int32_t inSteps, bool inWrap)
         return;
     JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
     RecordHardwareEvent(*mController.GetPresetManager(), "Browse Filter");
-    const JuceVelmoraLib::FilterInfo display = browser.StepFilter(inSteps, inWrap);
+    const JuceVelmoraLib::BrowseDisplay display = browser.BrowseTurn(inSteps, inWrap);
     RefreshHiddenBrowser();
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
@@ -64,7 +64,7 @@ void HardwareBrowsingServices::ValidateFilter(bool inPressed)
     }
     mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
     RecordHardwareEvent(*mController.GetPresetManager(), "Validate Filter");
-    const JuceVelmoraLib::FilterInfo display = browser.ValidateFilter(0, true);
+    const JuceVelmoraLib::BrowseDisplay display = browser.BrowseValidate(0, true);
     browser.UpdateBrowseLabel(display);
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
@@ -78,7 +78,7 @@ void HardwareBrowsingServices::BrowsePreset(int32_t inSteps)
     if (inSteps != 0)
     {
         RecordHardwareEvent(*mController.GetPresetManager(), "Browse Preset");
-        const JuceVelmoraLib::PresetDataId selected = browser.GetResultIdAt(inSteps);
+        const JuceVelmoraLib::PresetDataId selected = browser.MoveSelection(inSteps);
         if (!browser.IsSubListActive() && !selected.mName.empty())
         {
             // The prefix once for a run of steps, then the names alone.
@@ -99,7 +99,7 @@ void HardwareBrowsingServices::ValidatePreset(bool inPressed)
     if (mController.GetPresetManager() == nullptr)
         return;
     JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
-    browser.GetHardwareFlags().mValidatePressed = inPressed;
+    browser.GetHardwareFlags().mValidatePresetHeld = inPressed;
     if (inPressed)
     {
         mController.GetMessageListener().StartTimer(BaseControllerMessageListener::kValidateLongPressTimer);
@@ -122,8 +122,8 @@ void HardwareBrowsingServices::ValidatePreset(bool inPressed)
 void HardwareBrowsingServices::ShowBrowserStep(int32_t inFirst, int32_t inSecond)
 {
     JuceVelmoraLib::PresetBrowserController& browser = *mController.GetPresetManager()->GetPresetBrowserController();
-    const JuceVelmoraLib::FilterInfo display = browser.GetStepRecord(inFirst, inSecond);
-    if (display.mEntry.empty())
+    const JuceVelmoraLib::BrowseDisplay display = browser.GetStepRecord(inFirst, inSecond);
+    if (display.mItem.empty())
         return;
     browser.UpdateBrowseLabel(display);
     if (mController.GetOutputHWManager())

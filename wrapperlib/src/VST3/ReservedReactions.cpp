@@ -310,7 +310,7 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
         const bool next = *row == ReservedHost::kNextPreset;
         JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
         auto& flags = browser.GetHardwareFlags();
-        (next ? flags.mNextPressed : flags.mPreviousPressed) = value > 0.0f;
+        (next ? flags.mNextHeld : flags.mPreviousHeld) = value > 0.0f;
         if (value == 0.0f)
             break;
         RecordHardwareEvent(mController.GetPresetManager(), next ? "Next" : "Previous");

@@ -124,12 +124,12 @@ public:
     }
     void SetCurrentPresetFavorite(bool inLiked) override { mCalls.push_back("Favorite " + std::to_string(inLiked)); }
     bool IsPlaylistActive() override { return mPlaylistActive; }
-    JuceVelmoraLib::FilterInfo MoveFilterSelection(int32_t inSteps, float /*inFraction*/, bool /*inFlag*/) override
+    JuceVelmoraLib::BrowseDisplay MoveFilterSelection(int32_t inSteps, float /*inFraction*/, bool /*inFlag*/) override
     {
         mCalls.push_back("MoveFilterSelection " + std::to_string(inSteps));
         return mFilter;
     }
-    JuceVelmoraLib::FilterInfo GetCurrentFilterInfo() override { return mFilter; }
+    JuceVelmoraLib::BrowseDisplay GetCurrentFilterInfo() override { return mFilter; }
     void SetCurrentFilterCategory(int32_t inCategory, bool /*inFlag*/) override
     {
         mCalls.push_back("SetCurrentFilterCategory " + std::to_string(inCategory));
@@ -173,7 +173,7 @@ public:
 
     std::vector<std::string> mCalls;
     JuceVelmoraLib::PresetDataId mSelected;
-    JuceVelmoraLib::FilterInfo mFilter;
+    JuceVelmoraLib::BrowseDisplay mFilter;
     bool mPlaylistActive = false;
     bool mFilterBrowsing = false;
     int32_t mTargetPart = 0;

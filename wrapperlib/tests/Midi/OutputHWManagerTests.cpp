@@ -305,10 +305,10 @@ TEST_F(HardwareManager, LikedNoticeFollowsTheControllerFlag)
 
 TEST_F(HardwareManager, OlderControllersShowTheFilterWithArrowsAndMarks)
 {
-    Velmora::JuceVelmoraLib::FilterInfo info;
-    info.mEntry = "Bass";
-    info.mCategory = "Types";
-    info.mIsLoaded = true;
+    Velmora::JuceVelmoraLib::BrowseDisplay info;
+    info.mItem = "Bass";
+    info.mTitle = "Types";
+    info.mIsCurrent = true;
     struct Case
     {
         const char* mController;

@@ -64,11 +64,11 @@ ControllerEvent EncoderPress(bool inPressed)
     return Event(ControllerEvent::kEncoderPress, inPressed);
 }
 
-JuceVelmoraLib::FilterInfo Info(const std::string& inEntry, const std::string& inCategory)
+JuceVelmoraLib::BrowseDisplay Info(const std::string& inEntry, const std::string& inCategory)
 {
-    JuceVelmoraLib::FilterInfo info;
-    info.mEntry = inEntry;
-    info.mCategory = inCategory;
+    JuceVelmoraLib::BrowseDisplay info;
+    info.mItem = inEntry;
+    info.mTitle = inCategory;
     return info;
 }
 

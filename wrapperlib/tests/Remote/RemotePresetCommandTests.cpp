@@ -54,6 +54,7 @@ public:
     void RefreshFavorite() override {}
     void ShowLiked(bool) override {}
     void HidePopupContainer() override {}
+    bool IsPopupShown() const override { return false; }
     void RequestSave(bool inSaveAs, int inSlot) override { mSaves.emplace_back(inSaveAs, inSlot); }
     bool PressButtonIfOff(const std::string&) override { return false; }
     void OnPresetLoadStatus(int) override {}

@@ -182,13 +182,12 @@ TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
     EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kCharacteristics, "Ambient"), 0);
 
     // The types level of the menu tree, as the hardware's filter page steps it.
-    hardware.SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
+    hardware.SetCurrentFilterCategory(static_cast<int32_t>(JuceVelmoraLib::BrowseNodeKind::Types), false);
     const std::optional<std::pair<std::string, int32_t>> category = hardware.GetCurrentFilterCategory();
     ASSERT_TRUE(category.has_value());
-    EXPECT_EQ(*category,
-              std::make_pair(std::string("Types"), int32_t(JuceVelmoraLib::PresetBrowserController::kNodeTypes)));
-    EXPECT_EQ(hardware.GetCurrentFilterInfo().mEntry, "Pad");
-    EXPECT_EQ(hardware.MoveFilterSelection(1, 0.0f, true).mEntry, "Pad") << "one type: the turn wraps onto it";
+    EXPECT_EQ(*category, std::make_pair(std::string("Types"), int32_t(JuceVelmoraLib::BrowseNodeKind::Types)));
+    EXPECT_EQ(hardware.GetCurrentFilterInfo().mItem, "Pad");
+    EXPECT_EQ(hardware.MoveFilterSelection(1, 0.0f, true).mItem, "Pad") << "one type: the turn wraps onto it";
     hardware.StopFilterBrowsing(false);
     EXPECT_FALSE(hardware.GetCurrentFilterCategory().has_value());
 
@@ -280,7 +279,7 @@ TEST_F(HardwareBrowser, ALikeFromTheHardwareMarksTheHighlightedPreset)
     EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
 
     // Not while a filter level is browsed.
-    Browser().SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
+    Browser().SetCurrentFilterCategory(static_cast<int32_t>(JuceVelmoraLib::BrowseNodeKind::Types), false);
     mController->GetHardwareHost()->ToggleLikedFromHardware(false);
     EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
 }

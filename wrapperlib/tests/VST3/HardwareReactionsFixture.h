@@ -66,17 +66,17 @@ public:
     {
     }
 
-    JuceVelmoraLib::FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) override
+    JuceVelmoraLib::BrowseDisplay BrowseTurn(int32_t inSteps, bool inWrap) override
     {
         Log("BrowseTurn " + std::to_string(inSteps) + (inWrap ? " wrap" : ""));
         return {"Types", "Browse", "", false};
     }
-    JuceVelmoraLib::FilterInfo BrowseValidate(int32_t, bool) override
+    JuceVelmoraLib::BrowseDisplay BrowseValidate(int32_t, bool) override
     {
         Log("BrowseValidate");
         return {"Keys", "Types", "", false};
     }
-    void UpdateBrowseLabel(const JuceVelmoraLib::FilterInfo& inDisplay) override { Log("Label " + inDisplay.mEntry); }
+    void UpdateBrowseLabel(const JuceVelmoraLib::BrowseDisplay& inDisplay) override { Log("Label " + inDisplay.mItem); }
     JuceVelmoraLib::PresetDataId MoveSelection(int32_t inSteps) override
     {
         Log("MoveSelection " + std::to_string(inSteps));

@@ -155,7 +155,7 @@ public:
     {
         return mRead ? std::vector<std::string>{"Gig"} : std::vector<std::string>{};
     }
-    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
     int GetEntryCount() const override { return mRead ? static_cast<int>(mPaths.size()) + 1 : 0; }
     bool IsSongHeader(int inIndex) const override { return inIndex == 0; }
     int GetCurrentSongIndex() const override { return mSong; }

@@ -60,7 +60,7 @@ public:
     {
         return std::find(mPlaylists.begin(), mPlaylists.end(), inName) != mPlaylists.end();
     }
-    void SelectPlaylist(const std::string& inName) override { mCurrent = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mCurrent = inName; }
     bool SelectEntry(const std::string& inUuid) override
     {
         if (std::find(mEntries.begin(), mEntries.end(), inUuid) == mEntries.end())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +37,7 @@ public:
     virtual void ShowPreset(const PresetData& /*inPreset*/) {}
     // Sends the preset manager's current preset again.
     virtual void ResendCurrentPreset(bool /*inFlag*/) {}
-    virtual void WriteBrowseDisplay(const FilterInfo& /*inDisplay*/) {}
+    virtual void WriteBrowseDisplay(const BrowseDisplay& /*inDisplay*/) {}
     // The browser reached the preset list of its menu tree.
     virtual void OnFilterBrowsingEnded() {}
     // The marker shown in front of a liked preset.

@@ -788,4 +788,16 @@ bool IPresetManager::RemoveSlot(PresetData& ioPreset, int inSlot)
     return true;
 }
 
+std::optional<PresetData> IPresetManager::MakePresetToSave(const PresetDataId& inId, PresetData inCurrent,
+                                                           unsigned inPart)
+{
+    if (inPart == 0)
+        inCurrent.mId = inId;
+    else if (inPart <= inCurrent.mChildren.size())
+        inCurrent.mChildren[inPart - 1] = inId;
+    else
+        return std::nullopt;
+    return inCurrent;
+}
+
 } // namespace Velmora::JuceVelmoraLib

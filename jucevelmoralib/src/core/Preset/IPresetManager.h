@@ -184,6 +184,9 @@ public:
     bool IsEditedPresetMulti() const;
     // The current edited state of the whole preset: the current record with the live values.
     virtual PresetData GetCurrentPresetData() { return mCurrentPreset; }
+    // The preset a save under that identity writes: the current one (part 0) with the identity in
+    // place of its own, or of part n's; none for a part the preset does not have.
+    static std::optional<PresetData> MakePresetToSave(const PresetDataId& inId, PresetData inCurrent, unsigned inPart);
     virtual bool CanConvertSysex() const { return false; }
     virtual void DumpNks2Description() {}
     virtual bool AreRecommendationsAvailable() const { return false; }

@@ -90,8 +90,8 @@ bool BrowserFavorites::SetFavorite(const std::string& inKey, bool inLiked, bool 
             mBrowser.RefreshPresetOnHardware(false);
         }
         mBrowser.Announce(preset.mId.mName + " : " + action);
-        if (inWriteDatabase &&
-            (model->mBrowsing.mFavoritesFirst || model->mBrowsing.mBrowseMode == PresetBrowserController::kBrowseLiked))
+        if (inWriteDatabase && (model->mBrowsing.mFavoritesFirst ||
+                                model->mBrowsing.mBrowseScope == PresetBrowserController::kBrowseLiked))
             mBrowser.filterPresetList(true, true);
         return true;
     }

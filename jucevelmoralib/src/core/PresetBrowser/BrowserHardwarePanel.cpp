@@ -6,7 +6,7 @@ namespace Velmora::JuceVelmoraLib {
 
 void BrowserHardwarePanel::SetControllerName(std::string inName)
 {
-    mControllerName = std::move(inName);
+    mHardwareControllerName = std::move(inName);
 }
 
 void BrowserHardwarePanel::SetBrowseLabel(std::string inLabel)

@@ -18,9 +18,9 @@ public:
     struct Flags
     {
         bool mFilterMode = false;
-        bool mPreviousPressed = false;
-        bool mNextPressed = false;
-        bool mValidatePressed = false;
+        bool mPreviousHeld = false;
+        bool mNextHeld = false;
+        bool mValidatePresetHeld = false;
         // Live, part 1, part 2.
         std::array<bool, 3> mTabPressed{};
         // What the current controller's description says it can do.
@@ -29,23 +29,23 @@ public:
     Flags& GetFlags() noexcept { return mFlags; }
 
     void SetControllerName(std::string inName);
-    const std::string& GetControllerName() const noexcept { return mControllerName; }
+    const std::string& GetControllerName() const noexcept { return mHardwareControllerName; }
     void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
     int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
     void SetMidiFocusButtonState(int inState) noexcept { mMidiFocusButtonState = inState; }
     int GetMidiFocusButtonState() const noexcept { return mMidiFocusButtonState; }
-    void SetIndicator(int32_t inIndicator) noexcept { mIndicator = inIndicator; }
-    int32_t GetIndicator() const noexcept { return mIndicator; }
+    void SetIndicator(int32_t inIndicator) noexcept { mHardwareIndicator = inIndicator; }
+    int32_t GetIndicator() const noexcept { return mHardwareIndicator; }
     const std::string& GetBrowseLabel() const noexcept { return mBrowseLabel; }
     void SetBrowseLabel(std::string inLabel);
 
 private:
     Flags mFlags;
     std::string mBrowseLabel;
-    std::string mControllerName;
+    std::string mHardwareControllerName;
     int mMidiLinkButtonState = 0;
     int mMidiFocusButtonState = 0;
-    int32_t mIndicator = 0;
+    int32_t mHardwareIndicator = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

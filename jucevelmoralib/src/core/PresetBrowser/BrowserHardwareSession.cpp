@@ -16,7 +16,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 using Tree = BrowserMenuTree;
-using BrowseNode = BrowserMenuTree::Node;
 
 // The category buttons' instrument types, 1 to 8.
 constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
@@ -30,40 +29,41 @@ void BrowserHardwareSession::BuildTree()
     mTree.ClearRoot();
     BrowseNode& root = mTree.GetRoot();
     if (mBrowser.mVariationsFilter.mEnabled)
-        Tree::AddItemLeaf(Tree::AddNode(root, "Instruments", Tree::kNodeInstruments, &mBrowser.mVariationsFilter,
-                                        "Variations Filter Button"),
+        Tree::AddItemLeaf(Tree::AddBrowseNode(root, "Instruments", BrowseNodeKind::Instruments,
+                                              &mBrowser.mVariationsFilter, "Variations Filter Button"),
                           0);
     if (mBrowser.mTypesFilter.mEnabled)
     {
         BrowseNode& types =
-            Tree::AddNode(root, "Types", Tree::kNodeTypes, &mBrowser.mTypesFilter, "Types Filter Button");
+            Tree::AddBrowseNode(root, "Types", BrowseNodeKind::Types, &mBrowser.mTypesFilter, "Types Filter Button");
         types.mItemsFromFilter = true;
-        BrowseNode& subtypes =
-            Tree::AddNode(types, std::string(), Tree::kNodeTypeItems, &mBrowser.mSubtypesFilter, "Types Filter Button");
+        BrowseNode& subtypes = Tree::AddBrowseNode(types, std::string(), BrowseNodeKind::TypeItems,
+                                                   &mBrowser.mSubtypesFilter, "Types Filter Button");
         Tree::AddItemLeaf(subtypes, 2);
     }
     BuildFavoritesBranch();
     BuildPlaylistsBranch();
     if (mBrowser.mCharacteristicsFilter.mEnabled)
-        Tree::AddItemLeaf(Tree::AddNode(root, "Characteristics", Tree::kNodeCharacteristics,
-                                        &mBrowser.mCharacteristicsFilter, "Characteristics Filter Button"),
+        Tree::AddItemLeaf(Tree::AddBrowseNode(root, "Characteristics", BrowseNodeKind::Characteristics,
+                                              &mBrowser.mCharacteristicsFilter, "Characteristics Filter Button"),
                           2);
     if (mBrowser.mBanksFilter.mEnabled)
-        Tree::AddItemLeaf(
-            Tree::AddNode(root, "Sound Banks", Tree::kNodeSoundBanks, &mBrowser.mBanksFilter, "Packs Filter Button"),
-            0);
+        Tree::AddItemLeaf(Tree::AddBrowseNode(root, "Sound Banks", BrowseNodeKind::SoundBanks, &mBrowser.mBanksFilter,
+                                              "Packs Filter Button"),
+                          0);
     if (mBrowser.mArtistsFilter.mEnabled)
-        Tree::AddItemLeaf(
-            Tree::AddNode(root, "Artists", Tree::kNodeArtists, &mBrowser.mArtistsFilter, "Artists Filter Button"), 2);
+        Tree::AddItemLeaf(Tree::AddBrowseNode(root, "Artists", BrowseNodeKind::Artists, &mBrowser.mArtistsFilter,
+                                              "Artists Filter Button"),
+                          2);
 }
 
 void BrowserHardwareSession::BuildFavoritesBranch()
 {
-    BrowseNode& favorites = mTree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
-    Tree::AddNode(favorites, "Liked Sounds", Tree::kNodeLikedSounds, nullptr, "Liked Sounds Button");
+    BrowseNode& favorites = mTree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
+    Tree::AddBrowseNode(favorites, "Liked Sounds", BrowseNodeKind::LikedSounds, nullptr, "Liked Sounds Button");
     if (PresetBrowserModel* model = mBrowser.GetModel())
         for (const PresetBrowserModel::TagInfo& tag : model->GetTagInfos(true))
-            Tree::AddNode(favorites, tag.mDisplayName, Tree::kNodeTag, nullptr, std::string());
+            Tree::AddBrowseNode(favorites, tag.mDisplayName, BrowseNodeKind::Tag, nullptr, std::string());
     mTree.ClampPositionIfCurrent(favorites);
 }
 
@@ -75,18 +75,18 @@ void BrowserHardwareSession::BuildPlaylistsBranch()
     // Without playlists the branch goes, as at a start without any: it would list deleted ones.
     if (names.empty())
     {
-        mTree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
+        mTree.RemoveBranch("My Playlists", BrowseNodeKind::MyPlaylists);
         return;
     }
-    BrowseNode& playlists = mTree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
+    BrowseNode& playlists = mTree.ClearBranch("My Playlists", BrowseNodeKind::MyPlaylists);
     for (const std::string& name : names)
-        Tree::AddNode(playlists, name, Tree::kNodePlaylist, nullptr, std::string());
+        Tree::AddBrowseNode(playlists, name, BrowseNodeKind::Playlist, nullptr, std::string());
     mTree.ClampPositionIfCurrent(playlists);
 }
 
-BrowserHardwareSession::Display BrowserHardwareSession::GetDisplay()
+BrowseDisplay BrowserHardwareSession::GetDisplay()
 {
-    Display display;
+    BrowseDisplay display;
     if (mBrowser.IsPlaylistActive())
     {
         mPlaylist.HighlightFirstPresetEntryIfNone();
@@ -95,10 +95,10 @@ BrowserHardwareSession::Display BrowserHardwareSession::GetDisplay()
     if (mTree.GetCurrent() == nullptr)
         return display;
     BrowseNode& node = *mTree.GetCurrent();
-    display.mCategory = node.mName;
+    display.mTitle = node.mName;
     if (node.mBackArmed)
-        display.mEntry = "Back";
-    else if (node.mChildren.empty() && mBrowser.mBrowseOptions.mPresetListAtLeaf)
+        display.mItem = "Back";
+    else if (node.mChildren.empty() && mBrowser.mBrowseOptions.PresetListAtLeaf)
     {
         if (const PresetBrowserModel* model = mBrowser.GetModel())
         {
@@ -106,22 +106,22 @@ BrowserHardwareSession::Display BrowserHardwareSession::GetDisplay()
             if (row >= 0 && row < mBrowser.GetResultCount())
             {
                 const PresetDataId& id = model->mResultRows[static_cast<size_t>(row)].mId;
-                display.mEntry = id.mName;
+                display.mItem = id.mName;
                 const IPresetManager* manager = mBrowser.GetPresetManager();
                 if (id.mLiked && manager != nullptr && manager->GetHardwareManager() != nullptr)
-                    display.mMarker = mBrowser.GetHardwareFavoriteMarker();
-                display.mIsLoaded = row == model->mCurrentRow;
+                    display.mExtra = mBrowser.GetHardwareFavoriteMarker();
+                display.mIsCurrent = row == model->mCurrentRow;
             }
         }
     }
     else
-        display.mEntry = Tree::ItemName(node, node.mPosition);
+        display.mItem = Tree::ItemName(node, node.mPosition);
     return display;
 }
 
-BrowserHardwareSession::Display BrowserHardwareSession::Turn(const BrowseStep& inStep, bool inWrap)
+BrowseDisplay BrowserHardwareSession::Turn(const BrowseStep& inStep, bool inWrap)
 {
-    const int32_t steps = BrowserSelection::AccumulateStep(inStep, mAccumulator);
+    const int32_t steps = BrowserSelection::AccumulateStep(inStep, mBrowseAccumulator);
     if (mBrowser.IsPlaylistActive())
     {
         BrowserPlaylistSide& playlist = *mBrowser.GetPlaylistController();
@@ -134,19 +134,19 @@ BrowserHardwareSession::Display BrowserHardwareSession::Turn(const BrowseStep& i
             playlist.SelectNextSong(false);
         else if (steps < 0)
             playlist.SelectPreviousSong(false);
-        Display display = mPlaylist.Display();
-        mBrowser.Announce(display.mCategory);
+        BrowseDisplay display = mPlaylist.Display();
+        mBrowser.Announce(display.mTitle);
         return display;
     }
     mWalk.MoveInBrowseLevel(steps, 1, inWrap);
     if (steps != 0)
         mBrowser.OnBrowseLevelMoved();
-    Display display = GetDisplay();
-    mBrowser.Announce(display.mEntry);
+    BrowseDisplay display = GetDisplay();
+    mBrowser.Announce(display.mItem);
     return display;
 }
 
-BrowserHardwareSession::Display BrowserHardwareSession::Validate(bool inApply)
+BrowseDisplay BrowserHardwareSession::Validate(bool inApply)
 {
     if (mBrowser.IsPlaylistActive())
     {
@@ -154,8 +154,8 @@ BrowserHardwareSession::Display BrowserHardwareSession::Validate(bool inApply)
         return mPlaylist.Display();
     }
     mWalk.EnterBrowseItem(1, inApply);
-    Display display = GetDisplay();
-    if (mBrowser.mBrowseOptions.mLoadFirstOnValidate && mTree.GetCurrent() != nullptr &&
+    BrowseDisplay display = GetDisplay();
+    if (mBrowser.mBrowseOptions.LoadFirstOnValidate && mTree.GetCurrent() != nullptr &&
         mTree.GetCurrent()->mParent != nullptr && mTree.GetCurrent()->mParent != &mTree.GetRoot())
         mBrowser.LoadFirstResult();
     return display;
@@ -163,7 +163,7 @@ BrowserHardwareSession::Display BrowserHardwareSession::Validate(bool inApply)
 
 void BrowserHardwareSession::Start()
 {
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     if (mBrowser.IsPlaylistActive())
     {
         // Pressed again while browsing the playlist: back to the menu tree.
@@ -179,8 +179,8 @@ void BrowserHardwareSession::Start()
         mBrowser.GetPlaylistController()->HighlightMenuRow(-1);
     mTree.SetActive(true);
     mWalk.BrowseBack(true);
-    const Display display = GetDisplay();
-    mBrowser.Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+    const BrowseDisplay display = GetDisplay();
+    mBrowser.Announce("Browsing " + display.mTitle + ", " + display.mItem);
     mBrowser.SendBrowseDisplayToHardware(display);
     if (IPresetManager* manager = mBrowser.GetPresetManager())
         manager->SetBrowsingSwitch(0.0f);
@@ -190,7 +190,7 @@ BrowserHardwareSession::BrowsingStop BrowserHardwareSession::Stop(bool inRefresh
 {
     mBrowser.GetHardwareFlags().mFilterMode = false;
     mTree.SetActive(false);
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     mWalk.ForgetBrowsePosition();
     BrowsingStop stop;
     stop.mSelected = mBrowser.MoveSelection(BrowseStep{});
@@ -213,14 +213,14 @@ void BrowserHardwareSession::SetCurrentFilterCategory(int32_t inKind, bool inRes
     mWalk.BrowseBack(inResetScope);
     for (auto& child : mTree.GetRoot().mChildren)
     {
-        if (child->mKind != inKind)
+        if (static_cast<int32_t>(child->mKind) != inKind)
             continue;
         mTree.SetCurrent(child.get());
         child->mPosition = 0;
         mWalk.UpdateBrowseHover();
         mWalk.PressBrowseNodeView(*child);
-        const Display display = GetDisplay();
-        mBrowser.Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+        const BrowseDisplay display = GetDisplay();
+        mBrowser.Announce("Browsing " + display.mTitle + ", " + display.mItem);
         mBrowser.SendBrowseDisplayToHardware(display);
         return;
     }
@@ -249,7 +249,7 @@ void BrowserHardwareSession::StepAdjacent(int32_t inDirection, bool inStepPreset
     }
     if (!mTree.IsActive() || inStepPresets)
     {
-        mAccumulator = 0.0f;
+        mBrowseAccumulator = 0.0f;
         mBrowser.MoveSelection(BrowseStep{inDirection, 0.0f});
         mBrowser.LoadSelectedResult();
         return;
@@ -283,7 +283,7 @@ bool BrowserHardwareSession::SelectInstrumentCategory(uint32_t inPrevious, uint3
     mBrowser.RefreshActiveFilters();
     if (IPresetManager* manager = mBrowser.GetPresetManager())
         manager->SetBrowsingCategory(static_cast<int>(category));
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     mBrowser.MoveSelection(BrowseStep{});
     mBrowser.LoadSelectedResult();
     return true;
@@ -291,7 +291,7 @@ bool BrowserHardwareSession::SelectInstrumentCategory(uint32_t inPrevious, uint3
 
 void BrowserHardwareSession::LeaveFilterBrowsingLevel()
 {
-    if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == Tree::kNodeTypeItems &&
+    if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowseNodeKind::TypeItems &&
         mTree.GetCurrent()->mParent != nullptr)
         mTree.SetCurrent(mTree.GetCurrent()->mParent);
 }

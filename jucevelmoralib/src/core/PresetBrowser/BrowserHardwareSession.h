@@ -8,9 +8,9 @@
 // go to its songs and entries instead. It works through the browser's own operations, so a
 // product's overrides of them apply. Message thread.
 
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuWalk.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 
 #include <cstdint>
@@ -23,7 +23,6 @@ class PresetBrowserController;
 class BrowserHardwareSession
 {
 public:
-    using Display = FilterInfo;
     using BrowseStep = PresetBrowserValues::BrowseStep;
     using BrowsingStop = PresetBrowserValues::BrowsingStop;
 
@@ -39,8 +38,8 @@ public:
     const BrowserMenuTree& GetTree() const noexcept { return mTree; }
     BrowserMenuWalk& GetWalk() noexcept { return mWalk; }
     // The fraction of a step the encoder's turns have left over; a new level starts it afresh.
-    float& GetAccumulator() noexcept { return mAccumulator; }
-    float GetAccumulator() const noexcept { return mAccumulator; }
+    float& GetBrowseAccumulator() noexcept { return mBrowseAccumulator; }
+    float GetBrowseAccumulator() const noexcept { return mBrowseAccumulator; }
 
     //--- The tree, from the browser's enabled filters (see PresetBrowserController::BuildBrowseTree).
     void BuildTree();
@@ -49,9 +48,9 @@ public:
     void BuildPlaylistsBranch();
 
     //--- The hardware's steps (see the controller's operations of the same names).
-    Display GetDisplay();
-    Display Turn(const BrowseStep& inStep, bool inWrap);
-    Display Validate(bool inApply);
+    BrowseDisplay GetDisplay();
+    BrowseDisplay Turn(const BrowseStep& inStep, bool inWrap);
+    BrowseDisplay Validate(bool inApply);
     void Start();
     BrowsingStop Stop(bool inRefreshView);
     // A kind the tree does not hold is logged and changes nothing else.
@@ -67,8 +66,8 @@ private:
     PresetBrowserController& mBrowser;
     BrowserPlaylistStepping& mPlaylist;
     BrowserMenuTree mTree;
-    float mAccumulator = 0.0f;
-    BrowserMenuWalk mWalk{mBrowser, mTree, mAccumulator};
+    float mBrowseAccumulator = 0.0f;
+    BrowserMenuWalk mWalk{mBrowser, mTree, mBrowseAccumulator};
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -110,18 +110,18 @@ void BrowserLibraryStart::Launch(std::function<void()> inBody)
         const std::lock_guard lock(mHoldMutex);
         mReleased = false;
     }
-    mTask = std::async(std::launch::async,
-                       [this, body = std::move(inBody)]
-                       {
-                           // A first start copies the factory content and fills the database
-                           // meanwhile: on a busy or single core, the host's thread making the
-                           // instance goes first.
-                           LowerCurrentThreadPriority();
-                           tTask = this;
-                           WaitUntilReleased();
-                           body();
-                           tTask = nullptr;
-                       });
+    mPopulationTask = std::async(std::launch::async,
+                                 [this, body = std::move(inBody)]
+                                 {
+                                     // A first start copies the factory content and fills the database
+                                     // meanwhile: on a busy or single core, the host's thread making the
+                                     // instance goes first.
+                                     LowerCurrentThreadPriority();
+                                     tTask = this;
+                                     WaitUntilReleased();
+                                     body();
+                                     tTask = nullptr;
+                                 });
 }
 
 void BrowserLibraryStart::GiveWay()
@@ -167,22 +167,22 @@ void BrowserLibraryStart::WaitUntilReleased()
 
 void BrowserLibraryStart::WaitForEnd()
 {
-    if (!mTask.valid())
+    if (!mPopulationTask.valid())
         return;
     Release();
-    mTask.wait();
+    mPopulationTask.wait();
 }
 
 bool BrowserLibraryStart::HasEnded(std::chrono::milliseconds inWait) const
 {
-    return mTask.valid() && mTask.wait_for(inWait) == std::future_status::ready;
+    return mPopulationTask.valid() && mPopulationTask.wait_for(inWait) == std::future_status::ready;
 }
 
 void BrowserLibraryStart::TakeResult()
 {
-    if (mTask.valid())
+    if (mPopulationTask.valid())
         Release();
-    std::future<void> task = std::move(mTask);
+    std::future<void> task = std::move(mPopulationTask);
     try
     {
         task.get();
@@ -201,12 +201,12 @@ void BrowserLibraryStart::RethrowError()
 
 void BrowserLibraryStart::Stop()
 {
-    if (!mTask.valid())
+    if (!mPopulationTask.valid())
         return;
     mStop.store(true);
     Release();
-    mTask.wait();
-    mTask = {};
+    mPopulationTask.wait();
+    mPopulationTask = {};
 }
 
 bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock::Result inLocked,

@@ -90,7 +90,7 @@ public:
     // play soon delays the library by no more than this.
     static constexpr std::chrono::milliseconds kHoldLimit{50};
     // A task was launched and its result is not taken yet.
-    bool HasTask() const noexcept { return mTask.valid(); }
+    bool HasTask() const noexcept { return mPopulationTask.valid(); }
     // Blocks until the task has ended, releasing it first; its result stays to be taken. Nothing
     // without a task.
     void WaitForEnd();
@@ -144,7 +144,7 @@ private:
     std::condition_variable mReleasedSignal;
     const std::atomic<bool>* mPlayed = nullptr; // held while set
     bool mReleased = false;                     // gives way no more
-    std::future<void> mTask;
+    std::future<void> mPopulationTask;
     std::exception_ptr mError;
 };
 

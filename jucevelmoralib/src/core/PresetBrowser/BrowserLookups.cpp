@@ -69,14 +69,6 @@ std::vector<std::string> ReadList(Database& ioDatabase, const SqlClause& inQuery
     return std::move(rows.mTexts);
 }
 
-// (characteristic name, type name): the name joins its type's list.
-int AddCharacteristicRow(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
-{
-    if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
-        (*static_cast<std::map<std::string, std::vector<std::string>>*>(ioByType))[inTexts[1]].emplace_back(inTexts[0]);
-    return 0;
-}
-
 // The identity of each row (the last one wins) and its key text.
 struct IdentityRows
 {
@@ -89,13 +81,6 @@ int ReadIdentityAndKey(void* ioRows, int inColumns, char** inTexts, char** inNam
     auto& rows = *static_cast<IdentityRows*>(ioRows);
     PresetBrowserModel::ReadPresetIdentityRow(&rows.mIds, inColumns, inTexts, inNames);
     rows.mKey = inColumns > 0 && inTexts[0] != nullptr ? inTexts[0] : "";
-    return 0;
-}
-
-int AddCharacteristicOfPreset(void* ioId, int inColumns, char** inTexts, char** /*inNames*/)
-{
-    if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
-        static_cast<PresetDataId*>(ioId)->mCharacteristics[inTexts[1]].emplace_back(inTexts[0]);
     return 0;
 }
 
@@ -248,9 +233,9 @@ std::pair<std::string, std::string> BrowserLookups::PresetListInstruments(int in
 std::string BrowserLookups::PresetListOrder() const
 {
     const BrowsingSettings& browsing = Model()->mBrowsing;
-    return PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, false, browsing.mPrimarySort,
-                                                  browsing.mPrimaryDescending, browsing.mSecondarySort,
-                                                  browsing.mSecondaryDescending, false);
+    return PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, false, browsing.mSortKey,
+                                                  browsing.mSortDescending, browsing.mSecondarySortKey,
+                                                  browsing.mSecondarySortDescending, false);
 }
 
 std::vector<PresetDataId> BrowserLookups::ReadPresetList(const std::string& inWithPrefix, const SqlClause& inTail,
@@ -341,7 +326,7 @@ void BrowserLookups::GetCharacteristicsByType(std::map<std::string, std::vector<
                                 " WHERE i.key_id " + (IsEffectProduct() ? "" : " NOT") + " IN (" +
                                 JoinStrings(",", effects, [](const std::string& inKey) { return inKey; }) +
                                 ") ORDER BY c.name == ? DESC, LOWER(c.name) ASC";
-        Model()->GetDatabase().execute(sql, {SqlValue(SecondFactoryBankName)}, AddCharacteristicRow, &outByType);
+        Model()->GetDatabase().execute(sql, {SqlValue(SecondFactoryBankName)}, ReadCharacteristicNameRow, &outByType);
     }
     for (const auto& [type, names] : vocabulary)
     {
@@ -401,7 +386,7 @@ PresetDataId BrowserLookups::GetPresetInfo(const SqlClause& inCondition)
         database.execute("SELECT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
                          "ct.key_id = c.type_key  WHERE c.key_id IN (SELECT Characteristic_key FROM "
                          "Preset_Characteristics WHERE preset_key IN (?) )",
-                         {key}, AddCharacteristicOfPreset, &id);
+                         {key}, ReadCharacteristicNameRow, &id.mCharacteristics);
         database.execute("SELECT name,value FROM Preset_Metadata WHERE preset_key = ?", {key}, AddMetadata, &id);
     }
     return id;

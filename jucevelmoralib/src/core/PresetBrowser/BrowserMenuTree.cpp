@@ -9,13 +9,13 @@ namespace Velmora::JuceVelmoraLib {
 
 BrowserMenuTree::BrowserMenuTree()
 {
-    mRoot.mName = "Root";
+    mBrowseRoot.mName = "Root";
 }
 
-BrowserMenuTree::Node& BrowserMenuTree::AddNode(Node& ioParent, std::string inName, int32_t inKind,
-                                                SmartFilledController* inFilter, std::string inView)
+BrowseNode& BrowserMenuTree::AddBrowseNode(BrowseNode& ioParent, std::string inName, BrowseNodeKind inKind,
+                                           SmartFilledController* inFilter, std::string inView)
 {
-    auto node = std::make_unique<Node>();
+    auto node = std::make_unique<BrowseNode>();
     node->mName = std::move(inName);
     node->mKind = inKind;
     node->mFilter = inFilter;
@@ -25,64 +25,65 @@ BrowserMenuTree::Node& BrowserMenuTree::AddNode(Node& ioParent, std::string inNa
     return *ioParent.mChildren.back();
 }
 
-void BrowserMenuTree::AddItemLeaf(Node& ioNode, int32_t inAutoEnter)
+void BrowserMenuTree::AddItemLeaf(BrowseNode& ioNode, int32_t inAutoEnter)
 {
     ioNode.mItemsFromFilter = true;
     ioNode.mAutoEnter = inAutoEnter;
-    AddNode(ioNode, std::string(), kNodeItem, ioNode.mFilter, std::string());
+    AddBrowseNode(ioNode, std::string(), BrowseNodeKind::Item, ioNode.mFilter, std::string());
 }
 
 void BrowserMenuTree::ClearRoot()
 {
-    ReleasePositionInside(mRoot);
-    mRoot.mChildren.clear();
-    mRoot.mItemsFromFilter = false;
+    ReleasePositionInside(mBrowseRoot);
+    mBrowseRoot.mChildren.clear();
+    mBrowseRoot.mItemsFromFilter = false;
 }
 
-BrowserMenuTree::Node& BrowserMenuTree::ClearBranch(const std::string& inName, int32_t inKind)
+BrowseNode& BrowserMenuTree::FindOrAddBrowseNode(const std::string& inName, BrowseNodeKind inKind)
 {
-    Node* branch = nullptr;
-    for (auto& child : mRoot.mChildren)
+    for (auto& child : mBrowseRoot.mChildren)
         if (child->mName == inName && child->mKind == inKind)
-        {
-            branch = child.get();
-            break;
-        }
-    if (branch == nullptr)
-        branch = &AddNode(mRoot, inName, inKind, nullptr, std::string());
-    ReleasePositionInside(*branch);
-    branch->mChildren.clear();
-    branch->mItemsFromFilter = false;
-    return *branch;
+            return *child;
+    return AddBrowseNode(mBrowseRoot, inName, inKind, nullptr, std::string());
 }
 
-void BrowserMenuTree::RemoveBranch(const std::string& inName, int32_t inKind)
+BrowseNode& BrowserMenuTree::ClearBranch(const std::string& inName, BrowseNodeKind inKind)
 {
-    auto& children = mRoot.mChildren;
+    BrowseNode& branch = FindOrAddBrowseNode(inName, inKind);
+    ReleasePositionInside(branch);
+    branch.mChildren.clear();
+    branch.mItemsFromFilter = false;
+    return branch;
+}
+
+void BrowserMenuTree::RemoveBranch(const std::string& inName, BrowseNodeKind inKind)
+{
+    auto& children = mBrowseRoot.mChildren;
     const auto found = std::find_if(children.begin(), children.end(),
-                                    [&](const std::unique_ptr<Node>& inChild)
+                                    [&](const std::unique_ptr<BrowseNode>& inChild)
                                     { return inChild->mName == inName && inChild->mKind == inKind; });
     if (found == children.end())
         return;
     const auto index = static_cast<int32_t>(found - children.begin());
-    if (mCurrent != nullptr && IsInside(mCurrent, **found))
+    if (mCurrentBrowseNode != nullptr && IsInside(mCurrentBrowseNode, **found))
     {
-        mCurrent = &mRoot;
-        mRoot.mPosition = 0;
+        mCurrentBrowseNode = &mBrowseRoot;
+        mBrowseRoot.mPosition = 0;
     }
-    else if (mRoot.mPosition > index)
-        --mRoot.mPosition;
+    else if (mBrowseRoot.mPosition > index)
+        --mBrowseRoot.mPosition;
     children.erase(found);
-    mRoot.mPosition = std::clamp(mRoot.mPosition, -1, std::max(0, static_cast<int32_t>(children.size()) - 1));
+    mBrowseRoot.mPosition =
+        std::clamp(mBrowseRoot.mPosition, -1, std::max(0, static_cast<int32_t>(children.size()) - 1));
 }
 
-void BrowserMenuTree::ClampPositionIfCurrent(Node& ioBranch)
+void BrowserMenuTree::ClampPositionIfCurrent(BrowseNode& ioBranch)
 {
-    if (mCurrent == &ioBranch)
-        ioBranch.mPosition = std::clamp(ioBranch.mPosition, 0, CountItems(ioBranch) - 1);
+    if (mCurrentBrowseNode == &ioBranch)
+        ioBranch.mPosition = std::clamp(ioBranch.mPosition, 0, CountBrowseItems(ioBranch) - 1);
 }
 
-int32_t BrowserMenuTree::CountItems(Node& inNode)
+int32_t BrowserMenuTree::CountBrowseItems(BrowseNode& inNode)
 {
     // The items the filter lists now: a subtypes filter lists the chosen type's only.
     if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
@@ -90,7 +91,7 @@ int32_t BrowserMenuTree::CountItems(Node& inNode)
     return static_cast<int32_t>(inNode.mChildren.size());
 }
 
-std::string BrowserMenuTree::ItemName(Node& inNode, int32_t inPosition)
+std::string BrowserMenuTree::ItemName(BrowseNode& inNode, int32_t inPosition)
 {
     if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
         return inNode.mFilter->GetItemName(inPosition);
@@ -99,21 +100,21 @@ std::string BrowserMenuTree::ItemName(Node& inNode, int32_t inPosition)
     return inNode.mChildren[static_cast<size_t>(inPosition)]->mName;
 }
 
-bool BrowserMenuTree::IsInside(const Node* inNode, const Node& inSubtree)
+bool BrowserMenuTree::IsInside(const BrowseNode* inNode, const BrowseNode& inSubtree)
 {
-    for (const Node* node = inNode; node != nullptr; node = node->mParent)
+    for (const BrowseNode* node = inNode; node != nullptr; node = node->mParent)
         if (node == &inSubtree)
             return true;
     return false;
 }
 
-void BrowserMenuTree::ReleasePositionInside(const Node& inNode)
+void BrowserMenuTree::ReleasePositionInside(const BrowseNode& inNode)
 {
     // A rebuild deletes the subtree's nodes: a position inside it goes back to the root.
-    if (mCurrent != nullptr && mCurrent != &inNode && IsInside(mCurrent, inNode))
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &inNode && IsInside(mCurrentBrowseNode, inNode))
     {
-        mCurrent = &mRoot;
-        mRoot.mPosition = 0;
+        mCurrentBrowseNode = &mBrowseRoot;
+        mBrowseRoot.mPosition = 0;
     }
 }
 

@@ -12,8 +12,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-using BrowseNode = BrowserMenuTree::Node;
-
 int32_t FirstFilterItem(SmartFilledController& ioFilter)
 {
     const std::vector<int> active = ioFilter.GetActiveIndices();
@@ -56,10 +54,10 @@ void BrowserMenuWalk::UpdateBrowseHover()
         const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
         if (!child.mView.empty())
             mBrowser.HoverBrowseView(child.mView, atPosition);
-        if (atPosition && child.mKind == BrowserMenuTree::kNodeTag && mBrowser.GetTagsSide() && mBrowser.GetModel())
+        if (atPosition && child.mKind == BrowseNodeKind::Tag && mBrowser.GetTagsSide() && mBrowser.GetModel())
             mBrowser.GetTagsSide()->HighlightTag(mBrowser.GetModel()->GetTagNameFromDisplayName(child.mName));
     }
-    if (node.mKind == BrowserMenuTree::kNodeMyPlaylists && mBrowser.GetPlaylistController() &&
+    if (node.mKind == BrowseNodeKind::MyPlaylists && mBrowser.GetPlaylistController() &&
         node.mPosition < static_cast<int32_t>(mBrowser.GetPlaylistController()->GetPlaylistNames().size()) &&
         node.mPosition >= -1)
         mBrowser.GetPlaylistController()->HighlightMenuRow(node.mPosition);
@@ -77,9 +75,8 @@ void BrowserMenuWalk::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool in
     {
         mTree.SetCurrent(&mTree.GetRoot());
         const auto& children = mTree.GetRoot().mChildren;
-        const auto types =
-            std::find_if(children.begin(), children.end(),
-                         [](const auto& inChild) { return inChild->mKind == BrowserMenuTree::NodeKind::kNodeTypes; });
+        const auto types = std::find_if(children.begin(), children.end(),
+                                        [](const auto& inChild) { return inChild->mKind == BrowseNodeKind::Types; });
         if (types == children.end())
         {
             BrowseBack(true);
@@ -92,17 +89,17 @@ void BrowserMenuWalk::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool in
     BrowseNode& node = *mTree.GetCurrent();
     if (node.mChildren.empty())
     {
-        if (mBrowser.mBrowseOptions.mPresetListAtLeaf)
+        if (mBrowser.mBrowseOptions.PresetListAtLeaf)
             mBrowser.MoveSelection(PresetBrowserValues::BrowseStep{inDelta, 0.0f});
         else
         {
             BrowseBack(true);
-            if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowserMenuTree::kNodeTypeItems)
+            if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowseNodeKind::TypeItems)
                 BrowseBack(true);
         }
         return;
     }
-    const int32_t count = BrowserMenuTree::CountItems(node);
+    const int32_t count = BrowserMenuTree::CountBrowseItems(node);
     int32_t position = node.mPosition;
     if (node.mItemsFromFilter && node.mFilter != nullptr)
     {
@@ -118,17 +115,17 @@ void BrowserMenuWalk::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool in
 
     if (inDelta < 0 && (node.mPosition == -1 || position == node.mPosition))
     {
-        if (mBrowser.mBrowseOptions.mBackItem && node.mKind == BrowserMenuTree::kNodeTypeItems)
+        if (mBrowser.mBrowseOptions.BackItem && node.mKind == BrowseNodeKind::TypeItems)
         {
             node.mBackArmed = true;
             node.mPosition = -1;
             return;
         }
-        if (mBrowser.mBrowseOptions.mStayAtTopOfTypeItems && node.mKind == BrowserMenuTree::kNodeTypeItems)
+        if (mBrowser.mBrowseOptions.StayAtTopOfTypeItems && node.mKind == BrowseNodeKind::TypeItems)
             return;
-        if (!mBrowser.mBrowseOptions.mPresetListAtLeaf)
+        if (!mBrowser.mBrowseOptions.PresetListAtLeaf)
         {
-            if (node.mKind == BrowserMenuTree::kNodeTypes)
+            if (node.mKind == BrowseNodeKind::Types)
                 mTree.SetCurrent(nullptr);
             else
                 BrowseBack(true);
@@ -166,7 +163,7 @@ void BrowserMenuWalk::EnterBrowseItem(int32_t inMode, bool inApply)
         BrowseBack(true);
         return;
     }
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     const std::string name = BrowserMenuTree::ItemName(node, node.mPosition);
     const int32_t childCount = static_cast<int32_t>(node.mChildren.size());
     BrowseNode* chosen = nullptr;
@@ -185,24 +182,24 @@ void BrowserMenuWalk::EnterBrowseItem(int32_t inMode, bool inApply)
             ApplyBrowseSelection();
         if (!chosen->mView.empty())
             PressBrowseNodeView(*chosen);
-        else if (chosen->mKind == BrowserMenuTree::kNodeTag)
+        else if (chosen->mKind == BrowseNodeKind::Tag)
         {
             if (mBrowser.GetTagsSide() && mBrowser.GetModel())
                 mBrowser.GetTagsSide()->SetCurrentTag(mBrowser.GetModel()->GetTagNameFromDisplayName(chosen->mName));
             mBrowser.SetBrowsingMode(PresetBrowserController::kBrowseTag, true);
         }
-        else if (chosen->mKind == BrowserMenuTree::kNodeLikedSounds)
+        else if (chosen->mKind == BrowseNodeKind::LikedSounds)
             mBrowser.SetBrowsingMode(PresetBrowserController::kBrowseLiked, true);
     }
-    else if (mBrowser.mBrowseOptions.mPresetListAtLeaf)
+    else if (mBrowser.mBrowseOptions.PresetListAtLeaf)
         mBrowser.LoadSelectedResult();
 
-    if (mBrowser.mBrowseOptions.mApplyItemOnEnter && chosen != nullptr && chosen->mKind == BrowserMenuTree::kNodeItem)
+    if (mBrowser.mBrowseOptions.ApplyItemOnEnter && chosen != nullptr && chosen->mKind == BrowseNodeKind::Item)
     {
-        if (node.mKind == BrowserMenuTree::kNodeTypeItems)
+        if (node.mKind == BrowseNodeKind::TypeItems)
         {
             mBrowser.mTypesFilter.SetSelectedItems({node.mName}, false);
-            if (!mBrowser.mBrowseOptions.mPresetListAtLeaf)
+            if (!mBrowser.mBrowseOptions.PresetListAtLeaf)
             {
                 mTree.SetActive(false);
                 mBrowser.RefreshBrowsingState();
@@ -233,7 +230,7 @@ void BrowserMenuWalk::EnterBrowseItem(int32_t inMode, bool inApply)
             UpdateBrowseHover();
             if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
             {
-                const int32_t items = BrowserMenuTree::CountItems(child);
+                const int32_t items = BrowserMenuTree::CountBrowseItems(child);
                 if (items == 1)
                     EnterBrowseItem(inMode, child.mAutoEnter == 1);
                 else if (items == 0 && child.mAutoEnter == 2)
@@ -245,20 +242,20 @@ void BrowserMenuWalk::EnterBrowseItem(int32_t inMode, bool inApply)
         mBrowser.OnBrowseLevelEntered(inMode);
     // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
     // its playlist, not one without a name.
-    if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowserMenuTree::kNodePlaylist &&
+    if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mKind == BrowseNodeKind::Playlist &&
         mBrowser.GetPlaylistController())
-        mBrowser.GetPlaylistController()->SelectPlaylist(mTree.GetCurrent()->mName);
+        mBrowser.GetPlaylistController()->OpenPlaylistByName(mTree.GetCurrent()->mName);
 }
 
 void BrowserMenuWalk::BrowseBack(bool inResetScope)
 {
     if (inResetScope && mBrowser.GetModel())
     {
-        mBrowser.GetModel()->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+        mBrowser.GetModel()->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseAll;
         mBrowser.SelectResultByPath(mBrowser.GetModel()->mCurrentPresetPath);
         mBrowser.ClearAllFilters(true);
     }
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     if (mTree.GetCurrent() != nullptr)
     {
         mTree.SetCurrent(mTree.GetCurrent()->mParent);
@@ -277,7 +274,7 @@ void BrowserMenuWalk::BrowseBack(bool inResetScope)
         else
             mBrowser.OnBrowseLevelEntered(3);
         if (mTree.GetCurrent() != nullptr && mTree.GetCurrent()->mAutoEnter != 0 &&
-            BrowserMenuTree::CountItems(*mTree.GetCurrent()) <= 1)
+            BrowserMenuTree::CountBrowseItems(*mTree.GetCurrent()) <= 1)
             BrowseBack(true);
         return;
     }

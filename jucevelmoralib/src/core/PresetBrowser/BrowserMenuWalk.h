@@ -19,7 +19,7 @@ class BrowserMenuWalk
 {
 public:
     BrowserMenuWalk(PresetBrowserController& ioBrowser, BrowserMenuTree& ioTree, float& ioAccumulator) noexcept
-        : mBrowser(ioBrowser), mTree(ioTree), mAccumulator(ioAccumulator)
+        : mBrowser(ioBrowser), mTree(ioTree), mBrowseAccumulator(ioAccumulator)
     {
     }
     BrowserMenuWalk(const BrowserMenuWalk&) = delete;
@@ -44,12 +44,12 @@ public:
     // The previous or next entry of the parent level is entered in place of the current one.
     void EnterAdjacentItem(int32_t inDirection);
     // The node's button of the browser view is pressed when it is off.
-    void PressBrowseNodeView(const BrowserMenuTree::Node& inNode);
+    void PressBrowseNodeView(const BrowseNode& inNode);
 
 private:
     PresetBrowserController& mBrowser;
     BrowserMenuTree& mTree;
-    float& mAccumulator;
+    float& mBrowseAccumulator;
 };
 
 } // namespace Velmora::JuceVelmoraLib

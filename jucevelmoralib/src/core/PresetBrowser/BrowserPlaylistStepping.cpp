@@ -82,14 +82,14 @@ bool BrowserPlaylistStepping::HandleKey(int inKey)
     return true;
 }
 
-FilterInfo BrowserPlaylistStepping::Display() const
+BrowseDisplay BrowserPlaylistStepping::Display() const
 {
     const BrowserPlaylistSide& playlist = Playlist();
-    FilterInfo display;
-    display.mCategory = playlist.GetCurrentSongName();
+    BrowseDisplay display;
+    display.mTitle = playlist.GetCurrentSongName();
     const int current = playlist.GetCurrentEntryIndex();
     if (current >= 0 && current < playlist.GetEntryCount() && !playlist.IsSongHeader(current))
-        display.mEntry = playlist.GetEntryText(current);
+        display.mItem = playlist.GetEntryText(current);
     return display;
 }
 
@@ -126,7 +126,7 @@ bool BrowserPlaylistStepping::OpenPlaylistAt(int32_t inIndex)
     const std::vector<std::string> names = Playlist().GetPlaylistNames();
     if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
         return false;
-    Playlist().SelectPlaylist(names[static_cast<size_t>(inIndex)]);
+    Playlist().OpenPlaylistByName(names[static_cast<size_t>(inIndex)]);
     Playlist().SetCurrentSongIndex(-1);
     return true;
 }
@@ -220,7 +220,7 @@ bool BrowserPlaylistStepping::ApplyPosition(const Position& inPosition)
     BrowserPlaylistSide* playlist = mSides.GetPlaylists();
     if (playlist == nullptr || !playlist->HasPlaylist(inPosition.mPlaylist))
         return false;
-    playlist->SelectPlaylist(inPosition.mPlaylist);
+    playlist->OpenPlaylistByName(inPosition.mPlaylist);
     if (inPosition.mEntry.empty() || !playlist->SelectEntry(inPosition.mEntry))
         playlist->SelectFirstEntry();
     return true;

@@ -6,8 +6,8 @@
 // song, kept in their order while the library cannot answer them yet. It works on the current
 // playlist side of the browser's sides. Message thread.
 
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ public:
     // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
     int32_t StepPastSkipped(int32_t inDirection);
     // The current song's name over the current entry's text.
-    FilterInfo Display() const;
+    BrowseDisplay Display() const;
     // The playing flag goes, with the playlists menu's highlight.
     void LeavePlayMode();
     // Without a current entry the first preset entry becomes current, loading nothing.

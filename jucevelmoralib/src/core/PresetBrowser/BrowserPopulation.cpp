@@ -487,7 +487,7 @@ void BrowserPopulation::UpdatePresetFromFile(const PresetDataId& inId, const std
             inKey, MakePresetRowUpdate(inId, keys, std::string(),
                                        static_cast<uint64_t>(std::max<int64_t>(inModificationTime, 0)), inHidden));
         Model()->LinkPresetToCharacteristics(inId.mCharacteristics, inKey, ioNames.mCharacteristics);
-        Model()->LinkPresetToProductIds(inKey, inId.mProductIds);
+        Model()->SetPresetProductIds(inKey, inId.mProductIds);
     }
     catch (...)
     {

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/SafeInput.h"
+#include "basictools/SharedConstants.h"
 #include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
@@ -22,20 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMultipleSelection = "Multiple Selection";
 constexpr const char* kExistingPreset = "You are trying to update to an existing preset.\nOperation not permitted.";
 
 // An empty name leaves the field as it is; any other must be one path component.
 bool IsUsableName(const std::string& inName)
 {
     return inName.empty() || IsSafePathElement(inName);
-}
-
-int CollectCharacteristicsByType(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
-{
-    if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
-        (*static_cast<CharacteristicLists*>(ioByType))[inTexts[1]].emplace_back(inTexts[0]);
-    return 0;
 }
 
 bool IsSameFile(const fs::path& inFirst, const fs::path& inSecond)
@@ -68,9 +61,9 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
         return !path.empty() && Exists(path);
     };
 
-    if (mBrowser.IsMultipleSelection())
+    if (!mBrowser.IsSingleSelection())
     {
-        if (inEdit.mPackName == kMultipleSelection || inEdit.mPackName == inSelection.mPackName)
+        if (inEdit.mPackName == MultipleSelectionText || inEdit.mPackName == inSelection.mPackName)
             return true;
         for (const std::string& key : inSelection.mPresetKeys)
         {
@@ -171,7 +164,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
         if (row.mFilePath.empty() || !fs::exists(path))
             throw fs::filesystem_error("No preset file", path,
                                        std::make_error_code(std::errc::no_such_file_or_directory));
-        const bool multiple = mBrowser.IsMultipleSelection();
+        const bool multiple = !mBrowser.IsSingleSelection();
 
         const std::string designerKey = std::to_string(
             model.GetOrAddSoundDesigner(!inEdit.mSoundDesigner.empty() ? inEdit.mSoundDesigner : row.mSoundDesigner));
@@ -183,7 +176,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
             "pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key  WHERE "
             "pc.preset_key = " +
                 std::to_string(key),
-            CollectCharacteristicsByType, &characteristics);
+            ReadCharacteristicNameRow, &characteristics);
 
         PresetData preset;
         if (!manager->ReadPresetFile(path.string(), preset, kReadPresetMatchPlace))
@@ -220,7 +213,8 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
         const fs::path renamedPath = renamed ? path.parent_path() / inEdit.mName : path;
         const std::string newName = renamed ? inEdit.mName : id.mName;
         // The panel's placeholder for banks that differ names no bank: each preset keeps its own.
-        const std::string bank = multiple && inEdit.mPackName == kMultipleSelection ? std::string() : inEdit.mPackName;
+        const std::string bank =
+            multiple && inEdit.mPackName == MultipleSelectionText ? std::string() : inEdit.mPackName;
         const bool bankChanged = !bank.empty() && bank != id.mBank;
         const bool moved = bankChanged && !playlistPreset;
         fs::path target;

@@ -330,9 +330,9 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
     built.mResults.mText =
         clauses.mWithPrefix + std::string(distinctRows ? kSelectPresetResults : kSelectDistinctPresetResults) +
         searchColumn.mText + std::string(kFromPresets) + joins + where.str() +
-        PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
-                                               browsing.mPrimaryDescending, browsing.mSecondarySort,
-                                               browsing.mSecondaryDescending, !searchText.empty());
+        PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mSortKey,
+                                               browsing.mSortDescending, browsing.mSecondarySortKey,
+                                               browsing.mSecondarySortDescending, !searchText.empty());
     built.mResults.mValues = searchColumn.mValues;
     built.mResults.mValues.insert(built.mResults.mValues.end(), whereValues.begin(), whereValues.end());
     built.mWhere = {where.str(), whereValues};

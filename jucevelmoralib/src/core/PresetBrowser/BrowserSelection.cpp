@@ -188,7 +188,7 @@ PresetDataId BrowserSelection::MoveSelection(const BrowseStep& inStep)
         BrowserPlaylistSide& playlist = *mBrowser.GetPlaylistController();
         const int count = playlist.GetEntryCount();
         const int current = playlist.GetCurrentEntryIndex();
-        const int steps = AccumulateStep(inStep, mAccumulator);
+        const int steps = AccumulateStep(inStep, mBrowseAccumulator);
         if (steps == 0)
             playlist.EnsureCurrentEntry();
         else
@@ -207,7 +207,7 @@ PresetDataId BrowserSelection::MoveSelection(const BrowseStep& inStep)
     if (mBrowser.GetModel() == nullptr)
         return result;
     PresetBrowserModel& model = *mBrowser.GetModel();
-    const int32_t steps = AccumulateStep(inStep, mAccumulator);
+    const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
     int32_t start = model.mPendingRow;
     if (start < 0)
         start = std::max(0, model.FindPresetRow(model.mCurrentPreset, model.mCurrentRow));
@@ -312,7 +312,7 @@ void BrowserSelection::LoadSelectedResult()
 
 void BrowserSelection::MoveSelectionAndLoad(const BrowseStep& inStep)
 {
-    mAccumulator = 0.0f;
+    mBrowseAccumulator = 0.0f;
     MoveSelection(inStep);
     mBrowser.LoadSelectedResult();
 }

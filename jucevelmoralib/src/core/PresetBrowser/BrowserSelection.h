@@ -26,7 +26,7 @@ public:
     // The accumulator is the encoder's, which the hardware's menu walk shares.
     BrowserSelection(PresetBrowserController& inBrowser, float& ioAccumulator,
                      BrowserPlaylistStepping& inPlaylist) noexcept
-        : mBrowser(inBrowser), mAccumulator(ioAccumulator), mPlaylist(inPlaylist)
+        : mBrowser(inBrowser), mBrowseAccumulator(ioAccumulator), mPlaylist(inPlaylist)
     {
     }
     BrowserSelection(const BrowserSelection&) = delete;
@@ -79,7 +79,7 @@ public:
 
 private:
     PresetBrowserController& mBrowser;
-    float& mAccumulator;
+    float& mBrowseAccumulator;
     BrowserPlaylistStepping& mPlaylist;
 };
 

@@ -4,9 +4,9 @@ namespace Velmora::JuceVelmoraLib {
 
 void BrowserSides::SetPlaylists(std::unique_ptr<BrowserPlaylistSide> inSide, bool inTaskMayUseIt)
 {
-    if (inTaskMayUseIt && mPlaylists != nullptr)
-        mRetiredPlaylists.push_back(std::move(mPlaylists));
-    mPlaylists = std::move(inSide);
+    if (inTaskMayUseIt && mPlaylistController != nullptr)
+        mRetiredPlaylists.push_back(std::move(mPlaylistController));
+    mPlaylistController = std::move(inSide);
 }
 
 void BrowserSides::EndTask()
@@ -18,8 +18,8 @@ void BrowserSides::EndTask()
 void BrowserSides::Release()
 {
     EndTask();
-    mTags.reset();
-    mPlaylists.reset();
+    mTagsController.reset();
+    mPlaylistController.reset();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -24,7 +24,7 @@ public:
     virtual std::string GetCurrentPlaylistName() const { return {}; }
     virtual std::string GetCurrentEntryUuid() const { return {}; }
     virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
-    virtual void SelectPlaylist(const std::string& /*inName*/) {}
+    virtual void OpenPlaylistByName(const std::string& /*inName*/) {}
     // True when the current playlist has an entry of that UUID.
     virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
     virtual void SelectFirstEntry() {}
@@ -133,22 +133,22 @@ public:
     BrowserSides& operator=(const BrowserSides&) = delete;
 
     // None until a playlist side is given.
-    BrowserPlaylistSide* GetPlaylists() const noexcept { return mPlaylists.get(); }
+    BrowserPlaylistSide* GetPlaylists() const noexcept { return mPlaylistController.get(); }
     // With inTaskMayUseIt the side replaced stays alive until EndTask: a task may still hold it.
     void SetPlaylists(std::unique_ptr<BrowserPlaylistSide> inSide, bool inTaskMayUseIt);
     // A population task starts on the current playlist side.
-    void BeginTask() noexcept { mTaskPlaylists = mPlaylists.get(); }
+    void BeginTask() noexcept { mTaskPlaylists = mPlaylistController.get(); }
     // The task has ended: the sides replaced while it ran go.
     void EndTask();
     // The playlist side a population uses: the task's own while one runs.
     BrowserPlaylistSide* GetPopulationPlaylists() const noexcept
     {
-        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylists.get();
+        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
     }
 
     // None until a tags side is given; it goes before the playlist side.
-    BrowserTagsSide* GetTags() const noexcept { return mTags.get(); }
-    void SetTags(std::unique_ptr<BrowserTagsSide> inTags) { mTags = std::move(inTags); }
+    BrowserTagsSide* GetTags() const noexcept { return mTagsController.get(); }
+    void SetTags(std::unique_ptr<BrowserTagsSide> inTags) { mTagsController = std::move(inTags); }
     BrowserContextMenuSide* GetContextMenu() const noexcept { return mContextMenu.get(); }
     void SetContextMenu(std::unique_ptr<BrowserContextMenuSide> inSide) { mContextMenu = std::move(inSide); }
 
@@ -156,12 +156,12 @@ public:
     void Release();
 
 private:
-    std::unique_ptr<BrowserPlaylistSide> mPlaylists;
+    std::unique_ptr<BrowserPlaylistSide> mPlaylistController;
     // The playlist side the running task was started with, and those replaced since.
     BrowserPlaylistSide* mTaskPlaylists = nullptr;
     std::vector<std::unique_ptr<BrowserPlaylistSide>> mRetiredPlaylists;
     // Declared after the playlist side, so it goes first.
-    std::unique_ptr<BrowserTagsSide> mTags;
+    std::unique_ptr<BrowserTagsSide> mTagsController;
     std::unique_ptr<BrowserContextMenuSide> mContextMenu;
 };
 

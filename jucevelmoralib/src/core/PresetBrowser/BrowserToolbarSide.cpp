@@ -52,4 +52,9 @@ void BrowserToolbarSide::ShowLibraryOpened()
         mToolbar->OnLibraryOpened();
 }
 
+bool BrowserToolbarSide::IsPopupShown() const
+{
+    return mToolbar != nullptr && mToolbar->IsPopupShown();
+}
+
 } // namespace Velmora::JuceVelmoraLib

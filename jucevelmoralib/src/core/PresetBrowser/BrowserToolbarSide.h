@@ -34,6 +34,8 @@ public:
     // The part, 0 for the whole preset.
     void RequestSave(bool inSaveAs, int32_t inPart);
     void ShowLibraryOpened();
+    // False without a toolbar.
+    bool IsPopupShown() const;
 
 private:
     IPresetToolbarView* mToolbar = nullptr;

@@ -10,14 +10,14 @@ void BrowserViewSide::Set(IPresetBrowserView* inView)
 {
     if (inView == nullptr)
         throw std::runtime_error("Failed to load preset browser");
-    mView = inView;
+    mPresetBrowserView = inView;
 }
 
 std::vector<int32_t> BrowserViewSide::GetSelectedRows(const std::vector<int32_t>& inSelected,
                                                       size_t inResultCount) const
 {
     std::vector<int32_t> rows;
-    if (mView == nullptr || !mView->HasResultList())
+    if (mPresetBrowserView == nullptr || !mPresetBrowserView->HasResultList())
         return rows;
     const auto count = static_cast<int32_t>(inResultCount);
     for (const int32_t row : inSelected)
@@ -28,127 +28,127 @@ std::vector<int32_t> BrowserViewSide::GetSelectedRows(const std::vector<int32_t>
 
 void BrowserViewSide::SelectResultRow(int32_t inRow)
 {
-    if (mView != nullptr)
-        mView->SelectResultRow(inRow);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->SelectResultRow(inRow);
 }
 
 void BrowserViewSide::RestoreResultRows(const std::vector<int32_t>& inRows)
 {
-    if (mView != nullptr)
-        mView->RestoreResultRows(inRows);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RestoreResultRows(inRows);
 }
 
 void BrowserViewSide::MarkResultRowsLiked(const PresetDataId& inId, bool inLiked)
 {
-    if (mView != nullptr)
-        mView->MarkResultRowsLiked(inId.mName, inId.mType, inId.mSubtype, inLiked);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->MarkResultRowsLiked(inId.mName, inId.mType, inId.mSubtype, inLiked);
 }
 
 void BrowserViewSide::RefreshResultCounts()
 {
-    if (mView != nullptr)
-        mView->RefreshResultCounts();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshResultCounts();
 }
 
 void BrowserViewSide::ScrollResultsToTop()
 {
-    if (mView != nullptr)
-        mView->ScrollResultsToTop();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ScrollResultsToTop();
 }
 
 void BrowserViewSide::ClearSearchAndActiveFilters()
 {
-    if (mView != nullptr)
-        mView->ClearSearchAndActiveFilters();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ClearSearchAndActiveFilters();
 }
 
 void BrowserViewSide::ApplyHeaderPreferences(int inThirdColumn, std::optional<bool> inFavorites, bool inFeatured)
 {
-    if (mView != nullptr)
-        mView->ApplyHeaderPreferences(inThirdColumn, inFavorites, inFeatured);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ApplyHeaderPreferences(inThirdColumn, inFavorites, inFeatured);
 }
 
 void BrowserViewSide::CloseFilterPanel(bool inShowExplorePage)
 {
-    if (mView == nullptr)
+    if (mPresetBrowserView == nullptr)
         return;
-    mView->CloseFilterPanel();
+    mPresetBrowserView->CloseFilterPanel();
     if (inShowExplorePage)
-        mView->ShowExplorePage();
+        mPresetBrowserView->ShowExplorePage();
 }
 
 void BrowserViewSide::OpenLibraryPage()
 {
-    if (mView != nullptr)
-        mView->OpenLibraryPage();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->OpenLibraryPage();
 }
 
 void BrowserViewSide::OpenInstrumentPage()
 {
-    if (mView != nullptr)
-        mView->OpenInstrumentPage();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->OpenInstrumentPage();
 }
 
 bool BrowserViewSide::IsHomePageShown() const
 {
-    return mView != nullptr && mView->IsHomePageShown();
+    return mPresetBrowserView != nullptr && mPresetBrowserView->IsHomePageShown();
 }
 
 void BrowserViewSide::RefreshVisibilityFlag()
 {
-    if (mView != nullptr)
-        mView->RefreshVisibilityFlag();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshVisibilityFlag();
 }
 
 void BrowserViewSide::RefreshBrowsingState()
 {
-    if (mView != nullptr)
-        mView->RefreshBrowsingState();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshBrowsingState();
 }
 
 bool BrowserViewSide::PressButtonIfOff(const std::string& inButton)
 {
-    return mView != nullptr && mView->PressButtonIfOff(inButton);
+    return mPresetBrowserView != nullptr && mPresetBrowserView->PressButtonIfOff(inButton);
 }
 
 void BrowserViewSide::HoverButton(const std::string& inButton, bool inHovered)
 {
-    if (mView != nullptr)
-        mView->HoverButton(inButton, inHovered);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->HoverButton(inButton, inHovered);
 }
 
 bool BrowserViewSide::IsButtonShownAndOn(const std::string& inButton) const
 {
-    return mView != nullptr && mView->IsButtonShownAndOn(inButton);
+    return mPresetBrowserView != nullptr && mPresetBrowserView->IsButtonShownAndOn(inButton);
 }
 
 bool BrowserViewSide::HasTagsList() const
 {
-    return mView != nullptr && mView->HasTagsList();
+    return mPresetBrowserView != nullptr && mPresetBrowserView->HasTagsList();
 }
 
 void BrowserViewSide::ClearTagsListSelection()
 {
-    if (mView != nullptr)
-        mView->ClearTagsListSelection();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ClearTagsListSelection();
 }
 
 void BrowserViewSide::ShowControllerName(const std::string& inName, bool inVisible)
 {
-    if (mView != nullptr)
-        mView->ShowControllerName(inVisible ? inName : std::string());
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ShowControllerName(inVisible ? inName : std::string());
 }
 
 void BrowserViewSide::ShowHardwareIndicator(int32_t inIndicator)
 {
-    if (mView != nullptr)
-        mView->ShowHardwareIndicator(inIndicator);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ShowHardwareIndicator(inIndicator);
 }
 
 void BrowserViewSide::FlashMidiLed()
 {
-    if (mView != nullptr)
-        mView->FlashMidiLed();
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->FlashMidiLed();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -27,9 +27,9 @@ public:
 
     // Throws std::runtime_error for none; the panel registered before stays then.
     void Set(IPresetBrowserView* inView);
-    IPresetBrowserView* Get() const noexcept { return mView; }
-    bool HasView() const noexcept { return mView != nullptr; }
-    void Clear() noexcept { mView = nullptr; }
+    IPresetBrowserView* Get() const noexcept { return mPresetBrowserView; }
+    bool HasView() const noexcept { return mPresetBrowserView != nullptr; }
+    void Clear() noexcept { mPresetBrowserView = nullptr; }
 
     // The selected rows as the panel keeps them (inSelected), those inside the inResultCount rows; none
     // without a panel or a result list in it: a panel that went leaves its last selection behind.
@@ -66,7 +66,7 @@ public:
     void FlashMidiLed();
 
 private:
-    IPresetBrowserView* mView = nullptr;
+    IPresetBrowserView* mPresetBrowserView = nullptr;
 };
 
 } // namespace Velmora::JuceVelmoraLib

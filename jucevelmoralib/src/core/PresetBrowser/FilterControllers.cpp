@@ -48,7 +48,7 @@ int ReadCharacteristicRow(void* ioContext, int inColumns, char** inTexts, char**
         return 0;
     rows.mItems->emplace_back(inTexts[0]);
     if (inColumns >= 2 && inTexts[1] != nullptr)
-        (*rows.mNamesByType)[inTexts[1]].emplace_back(inTexts[0]);
+        AddToStringListMap(inTexts[0], inTexts[1], *rows.mNamesByType);
     return 0;
 }
 

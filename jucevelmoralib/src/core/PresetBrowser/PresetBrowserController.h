@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFilterTiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
@@ -19,7 +20,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserViewSide.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserValues.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 
@@ -53,6 +53,7 @@ class IPresetManager;
 class PrefetchedRows;
 class PresetBrowserModel;
 struct PresetInfoRecord;
+struct ResultRow;
 struct PresetData;
 struct PresetDataId;
 struct NameTables;
@@ -185,6 +186,12 @@ public:
     virtual void OnDatabasePopulated() {}
     virtual bool IsInfoRefreshAllowed() const { return true; }
     virtual bool IsUserPresetAllowed(const PresetDataId& /*inId*/) const { return true; }
+    // Whether a playlist entry of that identity can be played: every one here (a product may refuse
+    // presets of instruments it does not hold).
+    virtual bool IsPresetUsable(const PresetDataId& /*inId*/) const { return true; }
+    // A product that loads a playlist's preset later moves the playlist's current entry only then;
+    // this browser loads at once.
+    virtual bool IsPresetLoadDeferred() const { return false; }
     virtual int32_t GetControlledPart() const { return 0; }
     virtual void OnHardwarePartButton1(bool /*inOn*/) {}
     virtual void OnHardwarePartButton2(bool /*inOn*/) {}
@@ -293,9 +300,6 @@ public:
     // selection or a search text. The other asks the same leaving the types out.
     bool HasFilterBeyondSingleType() const;
     bool HasFilterBesidesType() const;
-    // The names the preset pickers and the save popup use for three look-ups of this class.
-    bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
-    std::vector<std::string> GetPackNames(int inFactoryFilter) { return GetBankNames(inFactoryFilter); }
     CharacteristicLists GetCharacteristicsChoices();
     // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
     using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
@@ -346,8 +350,8 @@ public:
     // False with the message to show when the edit of the selection may not be applied.
     bool CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
                                std::string& outError);
-    // Two or more rows selected in an attached browser's result list.
-    bool IsMultipleSelection() const;
+    // True without a browser view or a result list, and while at most one of its rows is selected.
+    bool IsSingleSelection() const;
     void DeleteSelectedPresets();
     // Deletes the presets of exactly these paths (as a confirmation named them), then re-queries and
     // loads the row that took the current one's place. Returns the paths of the presets it could not
@@ -357,6 +361,11 @@ public:
     static std::string DescribeUndeletedPresets(const std::vector<std::string>& inPaths);
     // A click (0 double, 1 single, 2 right) on a result row that cannot be loaded.
     virtual void OnUnloadableRowCommand(int32_t /*inCommand*/, int32_t /*inRow*/) {}
+    // Whether the result list may select and load the row; a product whose rows stand for presets it
+    // cannot load answers false for them, and their clicks come to OnUnloadableRowCommand.
+    virtual bool IsResultLoadable(const ResultRow& /*inResult*/) const { return true; }
+    // Whether the list scrolls to the current preset's row when it selects it again.
+    virtual bool ShouldScrollToSelection() const { return true; }
     PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
     virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
     // "*.a;*.b" from the two import extensions; either may be empty.
@@ -419,10 +428,10 @@ public:
     using BrowseScope = PresetBrowserValues::BrowseScope;
     // Named as constants, not through `using enum`: GCC 12 fails on an enumerator so named inside a
     // generic lambda.
-    static constexpr BrowseScope kBrowseAll = PresetBrowserValues::kBrowseAll;
-    static constexpr BrowseScope kBrowseLiked = PresetBrowserValues::kBrowseLiked;
-    static constexpr BrowseScope kBrowseTag = PresetBrowserValues::kBrowseTag;
-    static constexpr BrowseScope kBrowseUserBanks = PresetBrowserValues::kBrowseUserBanks;
+    static constexpr BrowseScope kBrowseAll = PresetBrowserValues::All;
+    static constexpr BrowseScope kBrowseLiked = PresetBrowserValues::Liked;
+    static constexpr BrowseScope kBrowseTag = PresetBrowserValues::Tag;
+    static constexpr BrowseScope kBrowseUserBanks = PresetBrowserValues::UserBanks;
 
     // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
     // the view. A call made while one runs does nothing. SQL failures are logged, never thrown. In a
@@ -558,20 +567,14 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
     void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap);
+    virtual BrowseDisplay BrowseTurn(int32_t inSteps, bool inWrap);
     // The filter button's release: enters or applies the highlighted entry.
-    virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
-    // The same two as the edit controller's hardware commands name them.
-    FilterInfo StepFilter(int32_t inSteps, bool inWrap) { return BrowseTurn(inSteps, inWrap); }
-    FilterInfo ValidateFilter(int32_t inIgnored, bool inApply) { return BrowseValidate(inIgnored, inApply); }
+    virtual BrowseDisplay BrowseValidate(int32_t inIgnored, bool inApply);
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
     // result count while a preset level is browsed.
-    virtual void UpdateBrowseLabel(const FilterInfo& inDisplay);
+    virtual void UpdateBrowseLabel(const BrowseDisplay& inDisplay);
     // Moves the highlighted result row by the steps; the identity of the row then highlighted.
     virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
-    // The hardware's preset step: the result row inOffset rows from the selected one, which the step
-    // highlights; its identity.
-    PresetDataId GetResultIdAt(int32_t inOffset) { return MoveSelection(inOffset); }
     virtual PresetDataId GetSelectedPresetId();
     // Highlights that preset's result row, as a hardware step does.
     virtual void SelectResult(const PresetDataId& inId);
@@ -588,7 +591,7 @@ public:
     virtual std::pair<int32_t, int32_t> SelectPrevious(bool inWrap);
     virtual std::pair<int32_t, int32_t> SelectNext(bool inWrap);
     // The stepped row's name, "Browsing presets" and the liked marker; an empty entry for no row.
-    virtual FilterInfo GetStepRecord(int32_t inRow, int32_t inCount);
+    virtual BrowseDisplay GetStepRecord(int32_t inRow, int32_t inCount);
     virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
     // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
     // hardware should show it (false when the browser showed it itself).
@@ -632,20 +635,14 @@ public:
     virtual bool CanOverwriteCurrentPreset() const;
     PresetDataId GetCurrentPresetId() const;
     PresetDataId GetLoadedPresetId() const { return GetCurrentPresetId(); }
-    float GetBrowseAccumulator() const noexcept { return mHardwareSession.GetAccumulator(); }
+    float GetBrowseAccumulator() const noexcept { return mHardwareSession.GetBrowseAccumulator(); }
     int32_t GetPendingRow() const;
     // While set, loading the selection does not ask the view for the instrument page.
     bool mKeepEditorPage = false;
     // Set by a product without an instrument page of its own.
     bool mIsEffectProduct = false;
 
-    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree's.
-    using BrowseNodeKind = BrowserMenuTree::NodeKind;
-    using enum BrowserMenuTree::NodeKind;
-    using BrowseNode = BrowserMenuTree::Node;
-    // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
-    // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
-    using BrowseDisplay = FilterInfo;
+    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree.h's.
     using BrowseOptions = PresetBrowserValues::BrowseOptions;
     BrowseOptions mBrowseOptions;
     // The session keeps the tree, its position and the encoder's step accumulator.
@@ -656,7 +653,7 @@ public:
     void BrowsePrevious(bool inStepPresets) { mHardwareSession.StepAdjacent(-1, inStepPresets); }
     void BrowseNext(bool inStepPresets) { mHardwareSession.StepAdjacent(1, inStepPresets); }
     void SetCurrentFilterCategory(int32_t inKind, bool inResetScope);
-    void BrowseSoundBanks() { SetCurrentFilterCategory(kNodeSoundBanks, false); }
+    void BrowseSoundBanks() { SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::SoundBanks), false); }
     // Categories 1 to 8 select a type, 9 the "Multi" variation, 0 (or the previous one again) none.
     bool SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory);
     BrowseDisplay GetBrowseDisplay() { return mHardwareSession.GetDisplay(); }
@@ -830,25 +827,16 @@ public:
     // Throws std::runtime_error without a toolbar.
     void SetToolbar(IPresetToolbarView* inToolbar) { mToolbarSide.Set(inToolbar); }
     IPresetToolbarView* GetToolbar() const { return mToolbarSide.Get(); }
-    //--- The names the preset toolbar uses for the operations above.
-    void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
+    // One of the registered toolbar's popups is on screen.
+    bool IsToolbarPopupShown() const { return mToolbarSide.IsPopupShown(); }
     // A toolbar going away: the controller keeps no pointer to it.
     void ForgetToolbar(const IPresetToolbarView* inToolbar) { mToolbarSide.Forget(inToolbar); }
-    PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
-    bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
-    void UpdateFilePatterns() { UpdateImportFilePattern(); }
-    bool CanSaveCurrentPreset() const { return CanOverwriteCurrentPreset(); }
-    bool CanDeleteCurrentPreset() const { return CanOverwriteCurrentPreset(); }
-    bool HasSingleSelection() const { return !IsMultipleSelection(); }
-    std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
-    PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
     // Empty for a playlist's own copy.
     std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     // Clear when the database could not be opened, and while it is still being opened.
     bool IsDatabaseValid() const;
     // The library's task is still opening the database: whether it can serve is not known yet.
     bool IsDatabaseOpening() const noexcept { return GetLibraryState() == LibraryState::kPreparing; }
-    void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
     // The bank an effect product's default preset lies in; empty for the "Factory" bank.
     std::string mVariationName;
 
@@ -961,7 +949,7 @@ private:
     BrowserSides mSides;
     BrowserPlaylistStepping mPlaylistStepping{mSides};
     // The current preset and the selected row; it shares the hardware session's step accumulator.
-    BrowserSelection mSelection{*this, mHardwareSession.GetAccumulator(), mPlaylistStepping};
+    BrowserSelection mSelection{*this, mHardwareSession.GetBrowseAccumulator(), mPlaylistStepping};
     // Last, so it goes first: a step still posted then finds its token expired.
     BrowserLibraryWatch mLibraryWatch;
 };

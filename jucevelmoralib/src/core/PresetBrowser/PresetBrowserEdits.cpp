@@ -25,9 +25,9 @@ constexpr int32_t kPlayerInstrumentKey = 60;
 
 } // namespace
 
-bool PresetBrowserController::IsMultipleSelection() const
+bool PresetBrowserController::IsSingleSelection() const
 {
-    return mViewSide.HasView() && GetSelectedResultRows().size() >= 2;
+    return !mViewSide.HasView() || GetSelectedResultRows().size() < 2;
 }
 
 bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
@@ -122,13 +122,11 @@ bool PresetBrowserController::SaveCurrentPresetAs(const PresetDataId& inId, unsi
 {
     if (mPresetManager == nullptr)
         return false;
-    PresetData preset = mPresetManager->GetCurrentPresetData();
-    if (inPart == 0)
-        preset.mId = inId;
-    else if (inPart <= preset.mChildren.size())
-        preset.mChildren[inPart - 1] = inId;
-    else
+    std::optional<PresetData> toSave =
+        IPresetManager::MakePresetToSave(inId, mPresetManager->GetCurrentPresetData(), inPart);
+    if (!toSave)
         return false;
+    PresetData& preset = *toSave;
     const PresetDataId& saved = inPart == 0 ? preset.mId : preset.mChildren[inPart - 1];
     if (saved.mBank.empty() || saved.mName.empty())
         return false;

@@ -60,8 +60,8 @@ std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategor
 {
     std::string prefix = "Browsing " + inCategoryName + ", ";
     const BrowseNode* current = GetCurrentBrowseNode();
-    if (current != nullptr &&
-        (current->mKind == kNodeItem || current->mKind == kNodeLikedSounds || current->mKind == kNodeTag))
+    if (current != nullptr && (current->mKind == BrowseNodeKind::Item ||
+                               current->mKind == BrowseNodeKind::LikedSounds || current->mKind == BrowseNodeKind::Tag))
         prefix += std::to_string(GetResultCount()) + "presets, ";
     return prefix;
 }

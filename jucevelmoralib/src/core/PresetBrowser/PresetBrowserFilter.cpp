@@ -148,7 +148,7 @@ void PresetBrowserController::BuildFilterClauses(const std::string& inSearchText
         outClauses.mSearchClause = " search_found ";
 
     AppendWhereOrAnd(ioConditions, GetVisibilityCondition(inBaseOnly));
-    const int32_t scope = mModel ? mModel->mBrowsing.mBrowseMode : kBrowseAll;
+    const int32_t scope = mModel ? mModel->mBrowsing.mBrowseScope : kBrowseAll;
     if (!inBaseOnly)
     {
         switch (scope)
@@ -269,7 +269,7 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     {
         store.mSaved = model.mBrowsing;
         store.mSearchText = model.mSearchText;
-        model.mBrowsing.mBrowseMode = kBrowseAll;
+        model.mBrowsing.mBrowseScope = kBrowseAll;
         model.mBrowsing.mFavoritesFirst = false;
         model.mBrowsing.mFeaturedFirst = false;
     }

@@ -104,6 +104,11 @@ PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKey
 using NameKeys = NameTables;
 using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
 using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
+// Appends the value to the list under the key, a new key getting a list of its own.
+void AddToStringListMap(const std::string& inValue, const std::string& inKey, CharacteristicLists& ioMap);
+// Rows of (characteristic name, type name), NULLs left out: each name joins its type's list of the
+// map given as the user data.
+int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, char** inNames);
 
 // Rows that nothing refers to any more, as the system removes them. A closed set: the statement's
 // table and column names come from here, never from a caller's text.
@@ -133,13 +138,13 @@ enum PresetSortColumn : int32_t
 // What the browser controller chooses and passes to the ORDER BY builder.
 struct BrowsingSettings
 {
-    int32_t mBrowseMode = 0;
+    int32_t mBrowseScope = 0;
     bool mFavoritesFirst = false;
     bool mFeaturedFirst = false;
-    int32_t mPrimarySort = kSortPresetName;
-    bool mPrimaryDescending = false;
-    int32_t mSecondarySort = kSortSoundDesigner;
-    bool mSecondaryDescending = false;
+    int32_t mSortKey = kSortPresetName;
+    bool mSortDescending = false;
+    int32_t mSecondarySortKey = kSortSoundDesigner;
+    bool mSecondarySortDescending = false;
     bool mBrowserFlag = false;
 };
 
@@ -295,10 +300,6 @@ public:
     void LinkPresetToCharacteristics(const CharacteristicLists& inByType, const std::string& inKey,
                                      CharacteristicKeys& ioKeys);
     void SetPresetProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds);
-    void LinkPresetToProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds)
-    {
-        SetPresetProductIds(inKey, inProductIds);
-    }
     void SetPresetMetadata(const std::string& inKey, const std::map<std::string, std::string>& inMetadata);
     // Also removes the preset's tag, featured and playlist rows: a reused key must not inherit them.
     // False when a statement or the commit failed: the row may still be there (in its own transaction,
@@ -308,6 +309,14 @@ public:
     void UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath);
     int32_t RenamePresetFile(const std::string& inOldPath, const std::string& inName, const std::string& inNewPath);
     std::string GetPresetKeyFromPath(const std::string& inPath);
+    // The key of the row of this path (taken as it is) and whether the browser hides it; none when
+    // no row has the path.
+    struct KeyAndHidden
+    {
+        std::string mKey;
+        bool mHidden = false;
+    };
+    std::optional<KeyAndHidden> GetPresetKeyByPath(const std::string& inPath);
     std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     std::vector<std::string> GetPresetPaths(const std::vector<int32_t>& inRows) const;
     // Row readers for Database::execute: the result query with the model as context, the identity

@@ -479,7 +479,7 @@ std::string PresetBrowserModel::FormatTypeAndSubtype(const PresetDataId& inId) c
         return text;
     if (inId.mSubtype == "Other")
         text = inId.mSubtype + " " + inId.mType;
-    if (mBrowsing.mPrimarySort == kSortType)
+    if (mBrowsing.mSortKey == kSortType)
         text = inId.mType + " > " + inId.mSubtype;
     return text;
 }

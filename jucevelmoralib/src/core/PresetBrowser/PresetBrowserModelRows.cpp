@@ -40,20 +40,13 @@ bool IsOne(const char* inText)
     return inText != nullptr && std::string_view(inText) == "1";
 }
 
-// The row of a preset's path: its key and whether it is hidden, which only "0" says it is not (a NULL
-// flag hides it from the browser as well).
-struct ExistingRow
-{
-    std::string mKey;
-    bool mHidden = false;
-};
-
-int ReadExistingRow(void* ioRow, int inColumns, char** inTexts, char** /*inNames*/)
+// Only "0" says a row is not hidden: a NULL flag hides it from the browser as well.
+int ReadKeyAndHidden(void* ioRow, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns != 2 || inTexts[0] == nullptr)
         return 0;
-    auto& row = *static_cast<std::optional<ExistingRow>*>(ioRow);
-    row = ExistingRow{inTexts[0], inTexts[1] == nullptr || std::string_view(inTexts[1]) != "0"};
+    auto& row = *static_cast<std::optional<PresetBrowserModel::KeyAndHidden>*>(ioRow);
+    row = PresetBrowserModel::KeyAndHidden{inTexts[0], inTexts[1] == nullptr || std::string_view(inTexts[1]) != "0"};
     return 0;
 }
 
@@ -162,10 +155,7 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
     const RowKeys keys = ResolveRowKeys(*this, inId);
     // One form for the path everywhere: a second way to the same file must find the same row.
     const std::string path = GetCanonicalPath(inFilePath, false);
-    const SqlClause where = PresetPathCondition("file_path", path);
-    std::optional<ExistingRow> found;
-    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE " + where.mText, where.mValues,
-                      ReadExistingRow, &found);
+    const std::optional<KeyAndHidden> found = GetPresetKeyByPath(path);
     int32_t key = 0;
     if (!found)
         key = InsertPreset(inId, keys, path, inSaveTime);
@@ -176,6 +166,15 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
     }
     InsertCharacteristicsOfPreset(inId.mCharacteristics);
     return key;
+}
+
+std::optional<PresetBrowserModel::KeyAndHidden> PresetBrowserModel::GetPresetKeyByPath(const std::string& inPath)
+{
+    const SqlClause where = PresetPathCondition("file_path", inPath);
+    std::optional<KeyAndHidden> found;
+    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE " + where.mText, where.mValues,
+                      ReadKeyAndHidden, &found);
+    return found;
 }
 
 PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inPath,

@@ -13,12 +13,12 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-FilterInfo PresetBrowserController::BrowseTurn(int32_t inSteps, bool inWrap)
+BrowseDisplay PresetBrowserController::BrowseTurn(int32_t inSteps, bool inWrap)
 {
     return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
 }
 
-FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
+BrowseDisplay PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
 {
     return mHardwareSession.Validate(inApply);
 }
@@ -155,7 +155,7 @@ void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
     mHardwarePanel.SetControllerName(std::move(inName));
     if (mViewSide.HasView())
-        ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.mShowControllerName);
+        ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.ShowControllerName);
 }
 
 void PresetBrowserController::SetSearchText(const std::string& inText)

@@ -41,7 +41,7 @@ int32_t PresetBrowserController::WrapIndex(int64_t inPosition, int32_t inCount)
 
 int32_t PresetBrowserController::GetBrowsingMode() const
 {
-    return mModel ? mModel->mBrowsing.mBrowseMode : kBrowseAll;
+    return mModel ? mModel->mBrowsing.mBrowseScope : kBrowseAll;
 }
 
 int32_t PresetBrowserController::GetPendingRow() const
@@ -61,10 +61,10 @@ void PresetBrowserController::Announce(const std::string& inText) const
 
 void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFiltersOnAll)
 {
-    if (!mModel || inScope == mModel->mBrowsing.mBrowseMode)
+    if (!mModel || inScope == mModel->mBrowsing.mBrowseScope)
         return;
-    const int32_t oldScope = mModel->mBrowsing.mBrowseMode;
-    mModel->mBrowsing.mBrowseMode = inScope;
+    const int32_t oldScope = mModel->mBrowsing.mBrowseScope;
+    mModel->mBrowsing.mBrowseScope = inScope;
     if (inScope == kBrowseLiked || inScope == kBrowseTag)
         ClearAllFilters(false);
     if (inScope == kBrowseLiked || inScope == kBrowseTag || inScope == kBrowseUserBanks)

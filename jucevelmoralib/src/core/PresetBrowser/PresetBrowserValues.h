@@ -50,12 +50,13 @@ struct InstrumentTriple
     auto operator<=>(const InstrumentTriple&) const = default;
 };
 
+// Which presets the result list covers.
 enum BrowseScope : int32_t
 {
-    kBrowseAll = 0,
-    kBrowseLiked = 1,
-    kBrowseTag = 2,
-    kBrowseUserBanks = 3,
+    All = 0,
+    Liked = 1,
+    Tag = 2,
+    UserBanks = 3,
 };
 
 // The result query, the instruments query and the WHERE part, as the result list runs them.
@@ -126,12 +127,12 @@ struct BrowseStep
 // Set from the connected controller's description.
 struct BrowseOptions
 {
-    bool mPresetListAtLeaf = false;
-    bool mApplyItemOnEnter = false;
-    bool mBackItem = false;
-    bool mLoadFirstOnValidate = false;
-    bool mStayAtTopOfTypeItems = false;
-    bool mShowControllerName = false;
+    bool PresetListAtLeaf = false;
+    bool ApplyItemOnEnter = false;
+    bool BackItem = false;
+    bool LoadFirstOnValidate = false;
+    bool StayAtTopOfTypeItems = false;
+    bool ShowControllerName = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib::PresetBrowserValues

@@ -137,9 +137,9 @@ void PresetBrowserController::ReturnHardwareToBrowsing()
 
 //--- The hardware's preset stepping.
 
-void PresetBrowserController::UpdateBrowseLabel(const FilterInfo& inDisplay)
+void PresetBrowserController::UpdateBrowseLabel(const BrowseDisplay& inDisplay)
 {
-    SetBrowseLabel(BrowsingPrefix(inDisplay.mCategory));
+    SetBrowseLabel(BrowsingPrefix(inDisplay.mTitle));
 }
 
 void PresetBrowserController::SelectResult(const PresetDataId& inId)
@@ -168,17 +168,17 @@ std::pair<int32_t, int32_t> PresetBrowserController::SelectNext(bool inWrap)
     return {row, GetResultCount()};
 }
 
-FilterInfo PresetBrowserController::GetStepRecord(int32_t inRow, int32_t inCount)
+BrowseDisplay PresetBrowserController::GetStepRecord(int32_t inRow, int32_t inCount)
 {
-    FilterInfo display;
+    BrowseDisplay display;
     if (!mModel || inRow < 0 || inRow >= inCount || inRow >= GetResultCount())
         return display;
     const ResultRow& row = mModel->mResultRows[static_cast<size_t>(inRow)];
-    display.mEntry = row.mId.mName;
-    display.mCategory = "Browsing presets";
+    display.mItem = row.mId.mName;
+    display.mTitle = "Browsing presets";
     if (row.mId.mLiked)
-        display.mMarker = GetHardwareFavoriteMarker();
-    display.mIsLoaded = inRow == mModel->mCurrentRow;
+        display.mExtra = GetHardwareFavoriteMarker();
+    display.mIsCurrent = inRow == mModel->mCurrentRow;
     return display;
 }
 

@@ -53,8 +53,11 @@ public:
         }
         return GetPresets();
     }
-    // Whether the source carries at least one preset.
-    bool CarriesPresets() { return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumPresets() >= 1; }
+    // The number of presets the drag carries: the explicit list's while it is set, else GetNumPresets.
+    int CountDraggedPresets()
+    {
+        return mHasExplicitPresets ? static_cast<int>(mExplicitPresets.size()) : GetNumPresets();
+    }
     void SetExplicitPresets(std::vector<DraggedPreset> inPresets)
     {
         mExplicitPresets = std::move(inPresets);
@@ -65,8 +68,6 @@ public:
         mExplicitPresets.clear();
         mHasExplicitPresets = false;
     }
-    bool HasExplicitPresets() const noexcept { return mHasExplicitPresets; }
-    const std::vector<DraggedPreset>& GetExplicitPresets() const noexcept { return mExplicitPresets; }
 
     std::function<void()> mDragEnded;
 

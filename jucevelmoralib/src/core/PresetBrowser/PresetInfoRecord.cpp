@@ -33,9 +33,9 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
     record.mPresetKeys.push_back(text(0));
     using F = PresetInfoRecord;
     const std::pair<int, int32_t> columns[] = {
-        {1, F::kComment},   {2, F::kName},        {3, F::kPackKey},     {4, F::kInstrumentKey}, {5, F::kSoundDesigner},
-        {6, F::kArtist},    {7, F::kTypeKey},     {8, F::kTypeName},    {9, F::kPackName},      {10, F::kFavorite},
-        {11, F::kFilePath}, {12, F::kSubtypeKey}, {13, F::kSubtypeName}};
+        {1, F::Comment},   {2, F::Name},       {3, F::PackId},      {4, F::InstrumentKey}, {5, F::SoundDesigner},
+        {6, F::Artist},    {7, F::TypeId},     {8, F::TypeName},    {9, F::PackName},      {10, F::Favorite},
+        {11, F::FilePath}, {12, F::SubtypeId}, {13, F::SubtypeName}};
     for (const auto& [column, field] : columns)
         record.MergeValue(field, text(column));
     if (text(14) == "1")
@@ -43,44 +43,49 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
     return 0;
 }
 
+} // namespace
+
+void AddToStringListMap(const std::string& inValue, const std::string& inKey, CharacteristicLists& ioMap)
+{
+    ioMap[inKey].push_back(inValue);
+}
+
 int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (ioByType != nullptr && inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
-        (*static_cast<CharacteristicLists*>(ioByType))[inTexts[1]].emplace_back(inTexts[0]);
+        AddToStringListMap(inTexts[0], inTexts[1], *static_cast<CharacteristicLists*>(ioByType));
     return 0;
 }
-
-} // namespace
 
 std::string& PresetInfoRecord::FieldText(int32_t inField)
 {
     switch (inField)
     {
-    case kName:
+    case Name:
         return mName;
-    case kTypeKey:
+    case TypeId:
         return mTypeKey;
-    case kTypeName:
+    case TypeName:
         return mTypeName;
-    case kSubtypeKey:
+    case SubtypeId:
         return mSubtypeKey;
-    case kSubtypeName:
+    case SubtypeName:
         return mSubtypeName;
-    case kPackKey:
+    case PackId:
         return mPackKey;
-    case kPackName:
+    case PackName:
         return mPackName;
-    case kSoundDesigner:
+    case SoundDesigner:
         return mSoundDesigner;
-    case kArtist:
+    case Artist:
         return mArtist;
-    case kInstrumentKey:
+    case InstrumentKey:
         return mInstrumentKey;
-    case kFavorite:
+    case Favorite:
         return mFavorite;
-    case kFilePath:
+    case FilePath:
         return mFilePath;
-    case kComment:
+    case Comment:
         return mComment;
     default:
         return mExtraText;

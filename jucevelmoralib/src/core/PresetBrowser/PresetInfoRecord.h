@@ -15,23 +15,23 @@ class PresetBrowserController;
 // presets share, or is empty with its bit set in the differing-fields mask when they disagree.
 struct PresetInfoRecord
 {
-    // Field numbers of MergeValue.
-    enum Field : int32_t
+    // Field numbers of MergeValue; each field's bit in the differing-fields mask is its number. The
+    // numbers from 13 up are the extra text's.
+    enum PresetInfoField : int32_t
     {
-        kName = 0,
-        kTypeKey = 1,
-        kTypeName = 2,
-        kSubtypeKey = 3,
-        kSubtypeName = 4,
-        kPackKey = 5,
-        kPackName = 6,
-        kSoundDesigner = 7,
-        kArtist = 8,
-        kInstrumentKey = 9,
-        kFavorite = 10,
-        kFilePath = 11,
-        kComment = 12,
-        kExtra = 13, // and above
+        Name = 0,
+        TypeId = 1,
+        TypeName = 2,
+        SubtypeId = 3,
+        SubtypeName = 4,
+        PackId = 5,
+        PackName = 6,
+        SoundDesigner = 7,
+        Artist = 8,
+        InstrumentKey = 9,
+        Favorite = 10,
+        FilePath = 11,
+        Comment = 12,
     };
 
     PresetInfoRecord() = default;
@@ -68,9 +68,6 @@ struct PresetInfoRecord
 private:
     std::string& FieldText(int32_t inField);
 };
-
-// The information panel's record as the browser controller's edits take it.
-using PresetSelectionInfo = PresetInfoRecord;
 
 // The information panel's selection: the record of the selected presets and the writes of edited
 // characteristics.

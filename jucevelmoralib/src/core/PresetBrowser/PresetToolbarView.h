@@ -14,6 +14,8 @@ public:
     virtual void RefreshFavorite() = 0;
     virtual void ShowLiked(bool inLiked) = 0;
     virtual void HidePopupContainer() = 0;
+    // The popup container or the save popup is on screen.
+    virtual bool IsPopupShown() const = 0;
     // The toolbar's save action for the slot (0: the whole preset).
     virtual void RequestSave(bool inSaveAs, int inSlot) = 0;
     // Clicks the toolbar's toggle button of that name when it is off; false when there is none.

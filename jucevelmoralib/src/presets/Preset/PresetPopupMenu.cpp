@@ -187,7 +187,7 @@ void PresetPopupMenu::BuildMenu(const std::string& inPack, int inFactoryFilter, 
     const bool typesEmpty = controller->mTypesFilter.GetSelection().empty();
     // What the browser's rows are: the liked presets and a tag's presets are more than a type.
     const int32_t source = controller->GetBrowsingMode();
-    const bool complex = controller->IsFilterSelectionComplex() || source == PresetBrowserController::kBrowseLiked ||
+    const bool complex = controller->HasFilterBeyondSingleType() || source == PresetBrowserController::kBrowseLiked ||
                          source == PresetBrowserController::kBrowseTag;
 
     juce::PopupMenu menu;

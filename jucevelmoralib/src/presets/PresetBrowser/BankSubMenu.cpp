@@ -139,18 +139,17 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
     return menu;
 }
 
-TitledMenu BrowserContextMenus::GetExtraContextMenu(std::optional<int> /*inRow*/, int /*inRowNumber*/)
+MenuEntryNode BrowserContextMenus::GetResultListSubMenu(std::optional<int> /*inRow*/, int /*inRowNumber*/)
 {
     return {};
 }
 
-std::vector<TitledMenu> BrowserContextMenus::GetBanksSubMenu(const std::vector<std::string>& inPaths,
-                                                             MessagePopup* inMessagePopup,
-                                                             TextInputPopup* inTextInputPopup)
+MenuEntryNode BrowserContextMenus::GetBanksSubMenu(const std::vector<std::string>& inPaths,
+                                                   MessagePopup* inMessagePopup, TextInputPopup* inTextInputPopup)
 {
-    std::vector<TitledMenu> menus;
-    menus.push_back(
-        {"Copy To Bank", JuceVelmoraLib::GetBanksSubMenu(mController, inPaths, inMessagePopup, inTextInputPopup)});
+    MenuEntryNode menus;
+    menus.mSubMenus.emplace("Copy To Bank",
+                            JuceVelmoraLib::GetBanksSubMenu(mController, inPaths, inMessagePopup, inTextInputPopup));
     return menus;
 }
 

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,13 @@ class MessagePopup;
 class PresetBrowserController;
 class TextInputPopup;
 
-// A sub-menu with the title it is shown under.
-struct TitledMenu
+// A menu the result list's context menu adds: mMenu under mLabel, and each of mSubMenus under its
+// title; a menu without an active item is left out.
+struct MenuEntryNode
 {
-    std::string mTitle;
+    std::string mLabel;
     juce::PopupMenu mMenu;
+    std::map<std::string, juce::PopupMenu> mSubMenus;
 };
 
 // The controller's context-menu side as the views' library gives it: no extra entries, and the
@@ -34,10 +37,10 @@ public:
 
     // Extra entries for the row under the mouse (no row when a kept multiple selection is the
     // target; the number is then 0): none here.
-    virtual TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber);
-    // The bank sub-menus for these presets, each shown under its title when it has an active item.
-    virtual std::vector<TitledMenu> GetBanksSubMenu(const std::vector<std::string>& inPaths,
-                                                    MessagePopup* inMessagePopup, TextInputPopup* inTextInputPopup);
+    virtual MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber);
+    // The bank sub-menus for these presets: "Copy To Bank" here.
+    virtual MenuEntryNode GetBanksSubMenu(const std::vector<std::string>& inPaths, MessagePopup* inMessagePopup,
+                                          TextInputPopup* inTextInputPopup);
 
 protected:
     PresetBrowserController& mController;

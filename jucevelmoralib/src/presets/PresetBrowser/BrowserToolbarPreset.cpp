@@ -109,7 +109,7 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
         PresetBrowserController* controller = ioManager.GetPresetBrowserController();
         controller->mImportExtension1 = settings.mExtension;
         controller->mImportExtension2 = settings.mBackupExtension;
-        controller->UpdateFilePatterns();
+        controller->UpdateImportFilePattern();
     }
     settings.mInlineDelete = reader.Flag("inline-delete", false);
     if (reader.Has("instruments-img-path"))
@@ -357,7 +357,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     if (mSlot != 0)
         return;
 
-    GetController().SetToolbarBrowser(this);
+    GetController().SetToolbar(this);
     mPresetButton = FindButton(*this, "Toolbar_Preset_Preset");
     mSettingsButton = FindButton(*this, "Toolbar_Settings_Button");
     mBanner = GetChild("Toolbar_banner", true);
@@ -696,7 +696,7 @@ void BrowserToolbarPreset::RefreshFavorite()
 {
     SetButtonToggled(mFavoriteButton, mPresetManager.mCurrentPresetId.mLiked);
     if (mPresetManager.HasPresetBrowserController())
-        GetController().RefreshHardwareControllers(false);
+        GetController().RefreshPresetOnHardware(false);
 }
 
 void BrowserToolbarPreset::HidePopupContainer()
@@ -705,6 +705,12 @@ void BrowserToolbarPreset::HidePopupContainer()
     // left alone, as hiding moves the focus.
     if (mPopupContainer != nullptr && mPopupContainer->isVisible())
         mPopupContainer->Hide();
+}
+
+bool BrowserToolbarPreset::IsPopupShown() const
+{
+    return (mPopupContainer != nullptr && mPopupContainer->isVisible()) ||
+           (mSavePopup.mIsShown && mSavePopup.mIsShown());
 }
 
 void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool /*inFlag*/)
@@ -736,7 +742,7 @@ void BrowserToolbarPreset::OpenPresetList()
     if (const PresetBrowserModel* model = controller.GetModel())
         request.mCurrent = model->mCurrentPreset;
     const int32_t scope = controller.GetBrowsingMode();
-    request.mShowFilterSection = controller.IsFilterSelectionComplex() ||
+    request.mShowFilterSection = controller.HasFilterBeyondSingleType() ||
                                  scope == PresetBrowserController::kBrowseLiked ||
                                  scope == PresetBrowserController::kBrowseTag;
     SetButtonToggled(mPresetButton, true);
@@ -868,7 +874,7 @@ void BrowserToolbarPreset::timerCallback(int inTimerId)
     if (inTimerId != kLoadTimer)
         return;
     PresetBrowserController& controller = GetController();
-    UpdateBackgroundImage(controller.GetPresetIdFromPath(mPendingPresetPath));
+    UpdateBackgroundImage(controller.GetPresetInfoByPath(mPendingPresetPath));
     stopTimer(kLoadTimer);
     controller.LoadPresetFromPath(true, 0, mPendingPresetPath, 3, 0);
 }
@@ -928,7 +934,7 @@ void BrowserToolbarPreset::RequestSave(bool inSaveAs, int inSlot)
     PresetBrowserController::SaveRequest request;
     request.mNeedsSaveAs = inSaveAs;
     request.mPart = inSlot;
-    PresetDataId identity = GetController().PrepareSavePreset(request);
+    PresetDataId identity = GetController().GetSaveIdentity(request);
     mSaveSlot = request.mPart;
     if (request.mNeedsSaveAs)
     {
@@ -944,7 +950,7 @@ void BrowserToolbarPreset::RequestSave(bool inSaveAs, int inSlot)
 
 void BrowserToolbarPreset::SavePreset(const PresetDataId& inId)
 {
-    if (GetController().SavePresetForSlot(inId, static_cast<unsigned>(std::max(mSaveSlot, 0))))
+    if (GetController().SaveCurrentPresetAs(inId, static_cast<unsigned>(std::max(mSaveSlot, 0))))
         mSaveDone();
     else
         VLOG(kPresetCategory, CLog::kError, PresetDataIdToString(inId), "could not save preset ... ");
@@ -979,6 +985,7 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
 
     mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);
     mExchange->mOnImportSuccessful = [this] { mImportSuccessful(); };
+    mExchange->mImportBackupFile = [this](const std::string& inPath) { ImportBackupFile(inPath); };
     mExchange->mUpdateFiltersAfterImport = mSettings.mUpdateFiltersAfterImport;
     mTransfers.mExportPreset = [this] { RunLoggingErrors("preset export", [this] { mExchange->ExportPreset(); }); };
     mTransfers.mExportBank = [this](const std::string& inBank)

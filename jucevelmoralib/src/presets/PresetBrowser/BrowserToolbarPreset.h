@@ -193,6 +193,7 @@ public:
     //--- Operations, in the order subclasses may override them.
     virtual void OpenPresetList();
     void HidePopupContainer() override;
+    bool IsPopupShown() const override;
     virtual void RefreshAll();
     virtual void OnCurrentPresetUpdate();
     virtual void EmitPresetLoadedAllDone();
@@ -213,6 +214,9 @@ public:
     // Clicks a toggle button as the mouse would when it is off; false when it is no toggle button.
     static bool PressIfOff(DeclarativeUI::SmartComponent* inButton);
     virtual void BeforeNewPreset() {}
+    // A file of the browser's backup extension chosen for import: this toolbar imports no backup
+    // (the file counts as failed).
+    virtual void ImportBackupFile(const std::string& /*inPath*/) {}
     virtual bool OnNextRequested() { return false; }
     virtual bool OnPreviousRequested() { return false; }
     virtual void RefreshBanner();

@@ -179,11 +179,11 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
     BuildSettingsMenuTags(menu, identity);
     BuildSettingsMenuPlaylists(menu, identity);
     // The controller's extra entries: the current preset is no row of the list.
-    TitledMenu extra = GetContextMenus(controller).GetExtraContextMenu(std::nullopt, 0);
+    MenuEntryNode extra = GetContextMenus(controller).GetResultListSubMenu(std::nullopt, 0);
     if (HasEnabledItem(extra.mMenu))
     {
         menu.addSeparator();
-        menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu, true);
+        menu.addSubMenu(ToJuceText(extra.mLabel), extra.mMenu, true);
     }
     return menu;
 }
@@ -207,7 +207,7 @@ void BrowserToolbarPreset::ShowPresetContextMenu()
 
 bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& ioMenu)
 {
-    const std::string path = GetController().GetNewPresetTemplatePath();
+    const std::string path = GetController().GetDefaultPresetFolder();
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
         return false;
@@ -230,13 +230,13 @@ void BrowserToolbarPreset::BuildSettingsMenuSave(juce::PopupMenu& ioMenu)
     PresetBrowserController& controller = GetController();
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     AddAction(ioMenu, mPresetManager.IsSoundDesignMode() ? "Save (SD)" : "Save Preset",
-              controller.CanSaveCurrentPreset(), false,
+              controller.CanOverwriteCurrentPreset(), false,
               [self]
               {
                   if (self != nullptr)
                       self->SaveFromMenu();
               });
-    AddAction(ioMenu, "Save Preset As...", controller.HasSingleSelection(), false,
+    AddAction(ioMenu, "Save Preset As...", controller.IsSingleSelection(), false,
               [self]
               {
                   if (self != nullptr)
@@ -247,7 +247,7 @@ void BrowserToolbarPreset::BuildSettingsMenuSave(juce::PopupMenu& ioMenu)
 void BrowserToolbarPreset::BuildSettingsMenuDeletePreset(juce::PopupMenu& ioMenu)
 {
     PresetBrowserController& controller = GetController();
-    if (!controller.CanDeleteCurrentPreset() || mPresetManager.mCurrentPresetId.mConvertedToMulti)
+    if (!controller.CanOverwriteCurrentPreset() || mPresetManager.mCurrentPresetId.mConvertedToMulti)
         return;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const bool playlist = mPresetManager.mCurrentPresetId.GetPlaylistPreset() != 0;
@@ -269,7 +269,7 @@ void BrowserToolbarPreset::BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu&
         return;
     PresetBrowserController& controller = GetController();
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Save as Opening Preset", controller.HasSingleSelection(), false,
+    AddAction(ioMenu, "Save as Opening Preset", controller.IsSingleSelection(), false,
               [self]
               {
                   if (self != nullptr)

@@ -49,9 +49,7 @@ bool DropPresetComponent::isInterestedInDragSource(const SourceDetails& inDetail
         return false;
     if (mDragOnly)
         return true;
-    const int count =
-        source->HasExplicitPresets() ? static_cast<int>(source->GetExplicitPresets().size()) : source->GetNumPresets();
-    return count == 1;
+    return source->CountDraggedPresets() == 1;
 }
 
 void DropPresetComponent::SetCurrentColour(juce::Colour inColour)

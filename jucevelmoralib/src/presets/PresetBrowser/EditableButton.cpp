@@ -172,7 +172,7 @@ void EditableButton::OnEscapeKey()
 {
     if (!IsEditingText())
         return;
-    mEditor->textEditorEscapeKeyPressed(mEditor->GetEditor());
+    mEditor->CancelEditing();
     EndEditing();
     SetToggled(false);
 }

@@ -53,8 +53,8 @@ bool IsThirdColumnKey(int32_t inKey)
 // The primary key goes to the secondary place, with its direction.
 void DemotePrimary(BrowsingSettings& ioBrowsing)
 {
-    ioBrowsing.mSecondarySort = ioBrowsing.mPrimarySort;
-    ioBrowsing.mSecondaryDescending = ioBrowsing.mPrimaryDescending;
+    ioBrowsing.mSecondarySortKey = ioBrowsing.mSortKey;
+    ioBrowsing.mSecondarySortDescending = ioBrowsing.mSortDescending;
 }
 
 } // namespace
@@ -406,6 +406,7 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
                         id.GetInstrumentPart1() != 0 && id.GetInstrumentPart2() != 0;
         row.isFavorite = id.mLiked;
         row.isFeatured = result.mFeatured;
+        row.isLoadable = mController->IsResultLoadable(result);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -486,7 +487,7 @@ void PresetBrowser::SyncToCurrentPreset()
         }
     }
     ShowResultCounts(0);
-    SelectPresetRow(row, true);
+    SelectPresetRow(row, mController->ShouldScrollToSelection());
     if (row != -1)
         model->SetCurrentPreset(current, path, row);
 }
@@ -532,10 +533,10 @@ void PresetBrowser::OnColumnChosen(int inColumn, int inChoice, bool inFromUser)
     if (inColumn != 2 || model == nullptr)
         return;
     BrowsingSettings& browsing = model->mBrowsing;
-    if (IsThirdColumnKey(browsing.mPrimarySort))
-        browsing.mPrimarySort = ThirdColumnKey(inChoice);
-    else if (IsThirdColumnKey(browsing.mSecondarySort))
-        browsing.mSecondarySort = ThirdColumnKey(inChoice);
+    if (IsThirdColumnKey(browsing.mSortKey))
+        browsing.mSortKey = ThirdColumnKey(inChoice);
+    else if (IsThirdColumnKey(browsing.mSecondarySortKey))
+        browsing.mSecondarySortKey = ThirdColumnKey(inChoice);
     mPresetManager.SetBrowserPreference(BrowserNames::kPrefColumn2Type, false, 0, static_cast<float>(inChoice));
     mController->filterPresetList(inFromUser, true);
 }
@@ -548,18 +549,18 @@ void PresetBrowser::OnSortChanged(int inColumn, int inChoice, bool inAscending)
     BrowsingSettings& browsing = model->mBrowsing;
     if (inColumn == 0)
     {
-        if (browsing.mPrimarySort != kByName && browsing.mPrimarySort != kByFeatured)
+        if (browsing.mSortKey != kByName && browsing.mSortKey != kByFeatured)
             DemotePrimary(browsing);
-        browsing.mPrimarySort = kByName;
+        browsing.mSortKey = kByName;
     }
     else
     {
         const int32_t key = inColumn == 1 ? kByType : ThirdColumnKey(inChoice);
-        if (browsing.mPrimarySort == kByName || browsing.mPrimarySort == kByFeatured)
+        if (browsing.mSortKey == kByName || browsing.mSortKey == kByFeatured)
             DemotePrimary(browsing);
-        browsing.mPrimarySort = key;
+        browsing.mSortKey = key;
     }
-    browsing.mPrimaryDescending = !inAscending;
+    browsing.mSortDescending = !inAscending;
     if (mHeader != nullptr)
     {
         if (browsing.mFeaturedFirst && mHeader->GetFeaturedButton() != nullptr)
@@ -596,11 +597,11 @@ void PresetBrowser::OnFeaturedToggled(bool inOn, bool inFromUser)
         BrowsingSettings& browsing = model->mBrowsing;
         if (inOn)
         {
-            if (browsing.mPrimarySort != kByName && browsing.mPrimarySort != kByFeatured)
+            if (browsing.mSortKey != kByName && browsing.mSortKey != kByFeatured)
             {
                 DemotePrimary(browsing);
-                browsing.mPrimarySort = kByName;
-                browsing.mPrimaryDescending = false;
+                browsing.mSortKey = kByName;
+                browsing.mSortDescending = false;
             }
             browsing.mFeaturedFirst = true;
             if (mHeader != nullptr)
@@ -667,7 +668,7 @@ void PresetBrowser::OnFavoritesChanged(const std::unordered_map<int, SBrowserRow
     }
     if (!keys.empty())
         model->SetFavorite(keys, value);
-    if (model->mBrowsing.mFavoritesFirst || model->mBrowsing.mBrowseMode == PresetBrowserController::kBrowseLiked)
+    if (model->mBrowsing.mFavoritesFirst || model->mBrowsing.mBrowseScope == PresetBrowserController::kBrowseLiked)
         mController->filterPresetList(true, true);
 }
 

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 
+#include "basictools/SharedConstants.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
@@ -305,7 +306,7 @@ bool PresetInfoViewer::RefreshInfo()
 void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
 {
     const size_t count = inRecord.mPresetKeys.size();
-    const std::string several = count >= 2 ? std::string(kMultipleSelection) : std::string();
+    const std::string several = count >= 2 ? std::string(MultipleSelectionText) : std::string();
     // The selectors' boxes too: a bank or type that differs shows the placeholder, not a blank.
     for (TextBox* box : {mSoundDesignerEditor, mArtistEditor, mCommentsEditor, mTypeSelector->GetTextBox(),
                          mPackSelector->GetTextBox()})
@@ -321,14 +322,14 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     if (mArtistEditor != nullptr)
         mArtistEditor->SetTextBoxText(inRecord.mArtist);
     mCommentsEditor->SetTextBoxText(inRecord.mComment);
-    constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
+    constexpr uint64_t typeBits = (1u << PresetInfoRecord::TypeId) | (1u << PresetInfoRecord::SubtypeId);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
     mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                        ? std::string()
                                    : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                                     : inRecord.mTypeName);
-    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::kPackKey)) != 0;
+    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::PackId)) != 0;
     SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
 }
 
@@ -451,7 +452,7 @@ bool PresetInfoViewer::CommitEdits()
         edit.mSubtypeName.clear();
         const int32_t plain = type.empty() ? 0 : model.GetOrAddSubtype("", type);
         edit.mSubtypeKey = plain > 0 ? std::to_string(plain) : std::string();
-        if (edit.mSubtypeKey.empty() && mController->IsMultipleSelection())
+        if (edit.mSubtypeKey.empty() && !mController->IsSingleSelection())
         {
             edit.mTypeName.clear();
             edit.mTypeKey.clear();
@@ -471,16 +472,16 @@ bool PresetInfoViewer::CommitEdits()
             if (*edited == *shown)
                 edited->clear();
     // A differing field stays as each preset has it only while the edit leaves it empty.
-    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::kName, &edit.mName},
-                                                             {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
-                                                             {PresetInfoRecord::kTypeName, &edit.mTypeName},
-                                                             {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
-                                                             {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
-                                                             {PresetInfoRecord::kPackKey, &edit.mPackKey},
-                                                             {PresetInfoRecord::kPackName, &edit.mPackName},
-                                                             {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
-                                                             {PresetInfoRecord::kArtist, &edit.mArtist},
-                                                             {PresetInfoRecord::kComment, &edit.mComment}};
+    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::Name, &edit.mName},
+                                                             {PresetInfoRecord::TypeId, &edit.mTypeKey},
+                                                             {PresetInfoRecord::TypeName, &edit.mTypeName},
+                                                             {PresetInfoRecord::SubtypeId, &edit.mSubtypeKey},
+                                                             {PresetInfoRecord::SubtypeName, &edit.mSubtypeName},
+                                                             {PresetInfoRecord::PackId, &edit.mPackKey},
+                                                             {PresetInfoRecord::PackName, &edit.mPackName},
+                                                             {PresetInfoRecord::SoundDesigner, &edit.mSoundDesigner},
+                                                             {PresetInfoRecord::Artist, &edit.mArtist},
+                                                             {PresetInfoRecord::Comment, &edit.mComment}};
     uint64_t mixed = 0;
     for (const auto& [field, text] : edited)
         if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
@@ -502,7 +503,7 @@ bool PresetInfoViewer::CommitEdits()
     mController->PurgeUnusedEntries(false);
     // Presets of differing names stay selected wherever the list moves them: the tiles' refresh does
     // not run the list's query, which reselects the current preset, before the one that keeps them.
-    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0;
+    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Name)) != 0;
     const bool keepSelection = namesDiffer && mController->GetSelectedResultRows().size() > 1;
     mController->UpdateSmartFilledControllers(!keepSelection);
     if (namesDiffer)
@@ -575,7 +576,7 @@ void PresetInfoViewer::ShowCharacteristics(const CharacteristicLists& inByCatego
     for (const auto& [category, list] : inByCategory)
         names.insert(names.end(), list.begin(), list.end());
     std::stable_sort(names.begin(), names.end());
-    mCharacteristicsView->SetMultipleSelection(mController->IsMultipleSelection());
+    mCharacteristicsView->SetMultipleSelection(!mController->IsSingleSelection());
     mCharacteristicsView->SetNames(names, 0, true);
     mCharacteristicsView->SetSelectedNames(names, true);
 }
@@ -645,7 +646,7 @@ bool PresetInfoViewer::CommitCharacteristics()
                 names.push_back(std::move(name));
     }
     // Several presets keep their own characteristics unless the user changed one.
-    if (mController->IsMultipleSelection() && changes.empty())
+    if (!mController->IsSingleSelection() && changes.empty())
         return false;
     PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
@@ -765,7 +766,7 @@ void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* 
 
 void PresetInfoViewer::OnPresetPartChanged(const PresetDataId& inId, int /*inSlot*/, int /*inPart*/)
 {
-    if (mController->IsMultipleSelection() || mNameEditor == nullptr)
+    if (!mController->IsSingleSelection() || mNameEditor == nullptr)
         return;
     mNameEditor->SetInputRestrictions(inId.mInstrumentKey == kShortNameInstrument ? 14 : 33,
                                       FileNameCharacters() + "*");

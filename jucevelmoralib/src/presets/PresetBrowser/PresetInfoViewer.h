@@ -30,8 +30,6 @@ class PresetInfoViewer : public DeclarativeUI::SmartComponent,
                          public IPresetManager::IListener
 {
 public:
-    static constexpr std::string_view kMultipleSelection = "Multiple Selection";
-
     // Throws std::runtime_error without a browser controller in the preset manager.
     PresetInfoViewer(const std::string& inName, IPresetManager& ioManager);
     ~PresetInfoViewer() override;

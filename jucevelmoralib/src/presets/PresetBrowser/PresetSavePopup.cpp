@@ -339,7 +339,7 @@ bool PresetSavePopup::PresetExistsInBrowser(const PresetDataId& inId)
 
 std::vector<std::string> PresetSavePopup::GetSelectablePacks()
 {
-    return mManager.GetPresetBrowserController()->GetPackNames(mManager.IsSoundDesignMode() ? 2 : 1);
+    return mManager.GetPresetBrowserController()->GetBankNames(mManager.IsSoundDesignMode() ? 2 : 1);
 }
 
 std::map<std::string, std::vector<std::string>> PresetSavePopup::GetCharacteristicsChoices()

@@ -591,16 +591,16 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     if (browser != nullptr)
     {
         BrowserContextMenus& side = GetContextMenus(*browser);
-        TitledMenu extra =
-            side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
+        MenuEntryNode extra =
+            side.GetResultListSubMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
         if (extra.mMenu.containsAnyActiveItems())
-            menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu);
-        std::vector<TitledMenu> banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);
-        if (!banks.empty())
+            menu.addSubMenu(ToJuceText(extra.mLabel), extra.mMenu);
+        MenuEntryNode banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);
+        if (!banks.mSubMenus.empty())
             menu.addSeparator();
-        for (TitledMenu& bank : banks)
-            if (bank.mMenu.containsAnyActiveItems())
-                menu.addSubMenu(ToJuceText(bank.mTitle), bank.mMenu);
+        for (auto& [title, bank] : banks.mSubMenus)
+            if (bank.containsAnyActiveItems())
+                menu.addSubMenu(ToJuceText(title), bank);
     }
 
     juce::Component::SafePointer<PresetsResultList> self(this);
@@ -918,7 +918,7 @@ void PresetsResultListHeader::ResetColumns(int inThirdChoice)
 
 //--- The browser's list and header -----------------------------------------------------------------
 
-int PresetBrowserResultList::GetCurrentPresetRow() const
+int PresetBrowserResultList::GetMainSelectedRow() const
 {
     PresetBrowserModel* model = Model();
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;

@@ -119,7 +119,7 @@ public:
     virtual std::string GetDraggedPresetPath();
     virtual const char* GetDragDescription() const { return kRowPresetDrag.data(); }
     // The current preset's row; -1 here.
-    virtual int GetCurrentPresetRow() const { return -1; }
+    virtual int GetMainSelectedRow() const { return -1; }
     virtual SelectionTagsInfo GetSelectionTagsInfo(const std::vector<int>& inRows) const;
     virtual PresetDataId GetPresetId(int inRow) const;
     virtual void HandleRightClick(const juce::MouseEvent& inEvent);
@@ -228,7 +228,7 @@ class PresetBrowserResultList : public PresetsResultList
 {
 public:
     using PresetsResultList::PresetsResultList;
-    int GetCurrentPresetRow() const override;
+    int GetMainSelectedRow() const override;
     virtual void TakeFocus();
 
     // "presetbrowserresultlist"; throws std::runtime_error without a browser controller.

@@ -305,7 +305,7 @@ void SmartFilledTypes::LayoutItem(size_t inIndex)
         return;
     }
     panel->setBounds(
-        title->getX(), top, static_cast<int>(kSubtypesPanelWidth * mZoom),
+        title->getX(), top, static_cast<int>(mSubtypesPanelWidth * mZoom),
         std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) - 2 * title->getHeight()));
     list->setBounds(0, 0, std::max(0, panel->getWidth() - 15), panel->getHeight());
     list->GetBorderPart().SetThickness(2.0f * mZoom);

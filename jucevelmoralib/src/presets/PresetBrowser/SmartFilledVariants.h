@@ -50,8 +50,6 @@ private:
 class SmartFilledTypes : public SmartFilledComponent
 {
 public:
-    static constexpr int kSubtypesPanelWidth = 750;
-
     // The creator of "smartfilledtypes".
     static std::unique_ptr<SmartFilledTypes> Create(const XmlNode& inNode, const std::string& inName,
                                                     DeclarativeUI::SShared& ioShared);
@@ -73,6 +71,8 @@ private:
     int IndexOfItem(const EditableButton& inItem) const;
     void SetTitleHighlight(int inIndex, bool inOn);
 
+    // A subtypes panel's width before the zoom.
+    int mSubtypesPanelWidth = 750;
     SFilledComponentData mSubtypesData;
     int mFocusedType = 0;
 };

@@ -866,8 +866,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetPresets()
 
 std::string PlaylistComponent::GetFirstPresetPath()
 {
-    const bool carries = HasExplicitPresets() ? !GetExplicitPresets().empty() : GetNumPresets() > 0;
-    if (!carries || mSelectedIndices.empty() || mController == nullptr)
+    if (CountDraggedPresets() == 0 || mSelectedIndices.empty() || mController == nullptr)
         return {};
     const int first = *mSelectedIndices.begin();
     const auto& rows = mController->GetRows();

@@ -84,6 +84,20 @@ PlaylistRow PresetRow(const PlaylistPresetEntry& inEntry)
     return row;
 }
 
+// An entry's instruments and their versions, the rest of the identity blank: what the browser judges
+// whether the entry can be played by.
+PresetDataId EntryIdentity(const PlaylistPresetEntry& inEntry)
+{
+    PresetDataId id;
+    id.mInstrumentKey = inEntry.instrumentKey;
+    id.mInstrumentVersion = inEntry.instrumentVersion;
+    id.mPart1Version = inEntry.instrumentVersionPart1;
+    id.mPart2Version = inEntry.instrumentVersionPart2;
+    id.SetInstrumentPart1(inEntry.instrumentKeyPart1);
+    id.SetInstrumentPart2(inEntry.instrumentKeyPart2);
+    return id;
+}
+
 } // namespace
 
 //--- IPlaylistController
@@ -298,12 +312,14 @@ std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::st
             return 0;
         },
         &entries);
-    // A preset whose file is gone cannot be loaded: the views grey it and stepping passes over it.
+    // A preset whose file is gone cannot be loaded either: the views grey it and stepping passes
+    // over it.
     for (PlaylistPresetEntry& entry : entries)
     {
         entry.path = mModel->FullPresetPath(entry.path);
         std::error_code error;
-        entry.isAvailable = !entry.path.empty() && std::filesystem::exists(entry.path, error);
+        entry.isAvailable = !entry.path.empty() && std::filesystem::exists(entry.path, error) &&
+                            (mBrowserController == nullptr || mBrowserController->IsPresetUsable(EntryIdentity(entry)));
     }
     return entries;
 }
@@ -946,13 +962,10 @@ PresetDataId IPlaylistController::GetEntryId(int inIndex) const
     if (!IsPresetRow(inIndex))
         return {};
     const PlaylistPresetEntry& entry = mRows[static_cast<size_t>(inIndex)].entry;
-    PresetDataId id(entry.name, std::string(), 0);
+    PresetDataId id = EntryIdentity(entry);
+    id.mName = entry.name;
     id.mType = entry.typeName;
     id.mSubtype = entry.subtypeName;
-    id.mInstrumentKey = entry.instrumentKey;
-    id.mInstrumentVersion = entry.instrumentVersion;
-    id.SetInstrumentPart1(entry.instrumentKeyPart1);
-    id.SetInstrumentPart2(entry.instrumentKeyPart2);
     return id;
 }
 
@@ -1214,8 +1227,11 @@ bool PlaylistController::SelectRow(int inRow, bool inSelectOnly)
                 mCurrentPresetUuid.clear();
             if (mPresetManager != nullptr)
                 mPresetManager->BeginPresetChange(false);
-            mCurrentRow = inRow;
-            mCurrentPresetUuid = entry.uuid;
+            if (!mBrowserController->IsPresetLoadDeferred())
+            {
+                mCurrentRow = inRow;
+                mCurrentPresetUuid = entry.uuid;
+            }
             if (!mBrowserController->LoadPresetFromPath(true, 0, entry.path, 2, 0))
             {
                 mCurrentRow = previousRow;

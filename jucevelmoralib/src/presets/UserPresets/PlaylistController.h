@@ -137,7 +137,7 @@ public:
     std::string GetCurrentPlaylistName() const override { return mCurrentPlaylist; }
     std::string GetCurrentEntryUuid() const override { return mCurrentPresetUuid; }
     bool HasPlaylist(const std::string& inName) const override { return PlaylistExists(inName); }
-    void SelectPlaylist(const std::string& inName) override { SetPlaylist(inName); }
+    void OpenPlaylistByName(const std::string& inName) override { SetPlaylist(inName); }
     bool SelectEntry(const std::string& inUuid) override { return SelectPresetByUuid(inUuid); }
     void SelectFirstEntry() override { SelectPresetInSong(0, 0, true); }
     //--- The hardware browsing's view: the playlists in menu order and the menu's highlight.

@@ -442,7 +442,7 @@ bool PlaylistsMenu::isInterestedInDragSource(const SourceDetails& inDetails)
     if (source == this)
         return true;
     auto* presets = dynamic_cast<IPresetDragSource*>(source);
-    return presets != nullptr && presets->CarriesPresets();
+    return presets != nullptr && presets->CountDraggedPresets() >= 1;
 }
 
 void PlaylistsMenu::itemDragEnter(const SourceDetails& /*inDetails*/)

@@ -626,12 +626,18 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
         listener->onSmartComponentReturnKeyPressed(this);
 }
 
-void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
+void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& /*inEditor*/)
+{
+    CancelEditing();
+}
+
+void TextBox::CancelEditing()
 {
     const HandlerScope scope(*this);
-    if (!inEditor.isEnabled())
+    // Without an editor nothing is being typed.
+    if (mEditor == nullptr || !mEditor->isEnabled())
         return;
-    inEditor.setText(DeclarativeUI::ToJuceText(GetNormalDrawable().GetText()), false);
+    mEditor->setText(DeclarativeUI::ToJuceText(GetNormalDrawable().GetText()), false);
     EncodeText();
     SetEditing(false);
     if (mEscapeSignal != nullptr)

@@ -103,6 +103,9 @@ public:
     void textEditorTextChanged(juce::TextEditor& inEditor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    // Escape: the shown text comes back, editing ends, "EscapeKeyPressed" fires and the text counts as
+    // not validated; nothing without an editor or while it is disabled.
+    void CancelEditing();
     void textEditorFocusLost(juce::TextEditor& inEditor) override;
     virtual void NotifyTextValidated(bool inValidated);
     using ADrawable::SetFont;

@@ -836,5 +836,34 @@ TEST_F(PresetManagerTest, MacroServicesReachTheControllerWithTheirArgumentsAndAn
                                                                 "apply Pad", "reload 0 3 one"}));
 }
 
+// The identity a save is made under replaces the whole preset's or one part's; a part the preset
+// does not have gives nothing to save.
+TEST(MakePresetToSave, TheIdentityTakesThePlaceOfThePresetsOrOfOnePartsOwn)
+{
+    PresetData current;
+    current.mId = PresetDataId("Whole", "Mine", 0);
+    current.mChildren = {PresetDataId("First", "Mine", 0), PresetDataId("Second", "Mine", 0)};
+    const PresetDataId saved("Saved", "Other", 0);
+    struct Case
+    {
+        unsigned mPart;
+        std::vector<std::string> mNames; // whole, first, second; none: nothing to save
+    };
+    const Case cases[] = {{0, {"Saved", "First", "Second"}}, {2, {"Whole", "First", "Saved"}}, {3, {}}};
+    for (const Case& c : cases)
+    {
+        const std::optional<PresetData> made = IPresetManager::MakePresetToSave(saved, current, c.mPart);
+        if (c.mNames.empty())
+        {
+            EXPECT_FALSE(made.has_value()) << c.mPart;
+            continue;
+        }
+        ASSERT_TRUE(made.has_value()) << c.mPart;
+        EXPECT_EQ((std::vector<std::string>{made->mId.mName, made->mChildren[0].mName, made->mChildren[1].mName}),
+                  c.mNames)
+            << c.mPart;
+    }
+}
+
 } // namespace
 } // namespace Velmora::JuceVelmoraLib

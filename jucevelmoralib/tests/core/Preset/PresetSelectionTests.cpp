@@ -134,7 +134,7 @@ public:
     }
     void HighlightMenuRow(int inRow) override { mMenuRows.push_back(inRow); }
     std::vector<std::string> GetPlaylistNames() const override { return mNames; }
-    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
 
     int HeaderAtOrBefore(int inIndex) const
     {
@@ -163,7 +163,7 @@ class FakeHardware : public IOutputHWManager
 public:
     void ShowPreset(const PresetData& inPreset) override { mCalls.push_back("show " + inPreset.mId.mName); }
     void ResendCurrentPreset(bool inFlag) override { mCalls.push_back(std::string("resend ") + (inFlag ? "1" : "0")); }
-    void WriteBrowseDisplay(const FilterInfo& inDisplay) override { mDisplays.push_back(inDisplay); }
+    void WriteBrowseDisplay(const BrowseDisplay& inDisplay) override { mDisplays.push_back(inDisplay); }
     void OnFilterBrowsingEnded() override { mCalls.push_back("filter browsing ended"); }
     std::string GetFavoriteMarker() const override { return "F "; }
     void SetPart(int32_t inPart) override { mCalls.push_back("part " + std::to_string(inPart)); }
@@ -173,7 +173,7 @@ public:
     void SetLikedMode(bool inOn) override { mCalls.push_back(std::string("liked ") + (inOn ? "on" : "off")); }
     bool mFromCategoryList = false;
     std::vector<std::string> mCalls;
-    std::vector<FilterInfo> mDisplays;
+    std::vector<BrowseDisplay> mDisplays;
 };
 
 // The tags side: what hardware browsing highlights.
@@ -331,7 +331,7 @@ protected:
     std::pair<std::string, std::string> Shown()
     {
         const auto display = mController.GetBrowseDisplay();
-        return {display.mCategory, display.mEntry};
+        return {display.mTitle, display.mItem};
     }
 
     // Gives the controller a played playlist of songs; the fixture keeps it.
@@ -564,8 +564,8 @@ TEST_F(PresetSelectionTest, TheHardwareLikedIndicatorFollowsTheLikedScope)
 TEST_F(PresetSelectionTest, HardwareWalksShowBackAndPassOneSubtypeTypesStraightToThePresets)
 {
     BuildTypesTree();
-    mController.mBrowseOptions.mBackItem = true;
-    mController.mBrowseOptions.mPresetListAtLeaf = true;
+    mController.mBrowseOptions.BackItem = true;
+    mController.mBrowseOptions.PresetListAtLeaf = true;
 
     mController.StartBrowsing();
     EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"Root", "Types"}));
@@ -580,14 +580,14 @@ TEST_F(PresetSelectionTest, HardwareWalksShowBackAndPassOneSubtypeTypesStraightT
         SCOPED_TRACE(action);
         const auto display = action == "validate" ? mController.BrowseValidate(0, true)
                                                   : mController.BrowseTurn(action == "turn -1" ? -1 : 1, false);
-        EXPECT_EQ(std::make_pair(display.mCategory, display.mEntry), shown);
+        EXPECT_EQ(std::make_pair(display.mTitle, display.mItem), shown);
     }
     ASSERT_NE(mController.GetCurrentBrowseNode(), nullptr);
     EXPECT_TRUE(mController.GetCurrentBrowseNode()->mChildren.empty());
     EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Keys"}));
 
     mController.BrowseBack(true);
-    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, PresetBrowserController::kNodeTypes)
+    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, BrowseNodeKind::Types)
         << "the level entered on its own is left on its own";
     EXPECT_EQ(mController.mPressed.front(), "Types Filter Button");
 }
@@ -607,14 +607,14 @@ TEST_F(PresetSelectionTest, NextAtTheLastResultWrapsAndLoadsTheFirst)
 TEST_F(PresetSelectionTest, AMissingCategoryIsLoggedAndAFavouritesRebuildKeepsAValidNode)
 {
     BuildTypesTree();
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeSoundBanks, false);
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::SoundBanks), false);
     EXPECT_TRUE(mLog.Contains("[SetCurrentFilterCategory] : Subvisitable not found - 3"));
 
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, false);
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyFavorites), false);
     EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"My Favorites", "Liked Sounds"}));
     mController.BrowseValidate(0, true);
     ASSERT_NE(mController.GetCurrentBrowseNode(), nullptr);
-    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, PresetBrowserController::kNodeLikedSounds);
+    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, BrowseNodeKind::LikedSounds);
     EXPECT_EQ(mController.mPressed.back(), "Liked Sounds Button");
 
     mController.RebuildFavoritesBrowsing(); // deletes the node being browsed
@@ -840,7 +840,7 @@ TEST_F(PresetSelectionTest, TheEncoderStepsSongsOfAPlaylistOfSeveralAndEntriesOf
     for (const auto& [steps, shown] : walk)
     {
         const auto display = mController.BrowseTurn(steps, false);
-        EXPECT_EQ(std::make_pair(display.mCategory, display.mEntry), shown) << steps;
+        EXPECT_EQ(std::make_pair(display.mTitle, display.mItem), shown) << steps;
     }
     EXPECT_EQ(mSpoken, (std::vector<std::string>{"Intro", "Verse", "Outro", "Outro", "Verse"}))
         << "the song's name is spoken";
@@ -848,12 +848,12 @@ TEST_F(PresetSelectionTest, TheEncoderStepsSongsOfAPlaylistOfSeveralAndEntriesOf
 
     SongPlaylist& one = PlaySongs({"#Only", "1 A", "2 B", "3 C"});
     one.mCurrent = 1;
-    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "1 A");
-    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "2 B")
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mItem, "1 A");
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mItem, "2 B")
         << "the second +0.3 moves one entry on";
-    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "2 B");
-    EXPECT_EQ(mController.GetBrowseDisplay().mCategory, "Only");
-    EXPECT_EQ(mController.BrowseValidate(0, true).mEntry, "2 B");
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mItem, "2 B");
+    EXPECT_EQ(mController.GetBrowseDisplay().mTitle, "Only");
+    EXPECT_EQ(mController.BrowseValidate(0, true).mItem, "2 B");
     EXPECT_EQ(one.mLoads, std::vector<std::string>{"2 B"}) << "validate loads the highlighted entry";
 }
 
@@ -973,35 +973,35 @@ TEST_F(PresetSelectionTest, TheHighlightedNodeHoversItsButtonAndItsTagOrPlaylist
 
     const struct
     {
-        int32_t mKind;
+        BrowseNodeKind mKind;
         const char* mSecondItem;
         const char* mButton; // hovered on the first item only
     } levels[] = {
-        {PresetBrowserController::kNodeMyFavorites, "Dark Side", "Liked Sounds Button"},
-        {PresetBrowserController::kNodeTypes, "Keys", "Types Filter Button"}, // one button for every item
+        {BrowseNodeKind::MyFavorites, "Dark Side", "Liked Sounds Button"},
+        {BrowseNodeKind::Types, "Keys", "Types Filter Button"}, // one button for every item
     };
     for (const auto& level : levels)
     {
         SCOPED_TRACE(level.mButton);
-        mController.SetCurrentFilterCategory(level.mKind, false);
+        mController.SetCurrentFilterCategory(static_cast<int32_t>(level.mKind), false);
         mController.mHovers.clear();
         tags.mHighlighted.clear();
-        EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, level.mSecondItem);
+        EXPECT_EQ(mController.BrowseTurn(1, false).mItem, level.mSecondItem);
         EXPECT_EQ(mController.mHovers, std::vector<std::string>{std::string(level.mButton) + " out"});
         mController.mHovers.clear();
         mController.BrowseTurn(-1, false);
         EXPECT_EQ(mController.mHovers, std::vector<std::string>{std::string(level.mButton) + " in"});
-        if (level.mKind == PresetBrowserController::kNodeMyFavorites)
+        if (level.mKind == BrowseNodeKind::MyFavorites)
         {
             EXPECT_EQ(tags.mHighlighted, (std::vector<std::string>{"", "dark", ""})) << "the tag by its name";
         }
     }
 
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyPlaylists), false);
     playlists.mMenuRows.clear();
-    EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, "Rehearsal");
+    EXPECT_EQ(mController.BrowseTurn(1, false).mItem, "Rehearsal");
     EXPECT_EQ(playlists.mMenuRows, (std::vector<int>{-1, 1}));
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, false);
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyFavorites), false);
     mController.mHovers.clear();
     mController.ForgetBrowsePosition();
     EXPECT_EQ(mController.mHovers, std::vector<std::string>{"Liked Sounds Button out"});
@@ -1046,24 +1046,24 @@ TEST_F(PresetSelectionTest, TheHardwareManagerGetsTheDisplaysMarkerAndForwards)
     BuildTypesTree();
     mController.ShowPresetOnHardware(PresetDataId("Lost", "Bank", 0)); // no manager: nothing
     mManager.mHardware = &mHardware;
-    mController.mBrowseOptions.mPresetListAtLeaf = true;
+    mController.mBrowseOptions.PresetListAtLeaf = true;
 
     mHardware.mFromCategoryList = true;
     mController.StartBrowsing();
     ASSERT_FALSE(mHardware.mDisplays.empty());
-    EXPECT_EQ(mHardware.mDisplays.back().mCategory, "Root") << "this model chooses from the category list";
+    EXPECT_EQ(mHardware.mDisplays.back().mTitle, "Root") << "this model chooses from the category list";
     mHardware.mFromCategoryList = false;
     mController.StartBrowsing();
-    EXPECT_EQ(mHardware.mDisplays.back(), (FilterInfo{"Bass", "Types", "", false})) << "the first category entered";
+    EXPECT_EQ(mHardware.mDisplays.back(), (BrowseDisplay{"Bass", "Types", "", false})) << "the first category entered";
 
     mController.BrowseValidate(0, true);
     const auto leaf = mController.BrowseValidate(0, true);
-    EXPECT_EQ(leaf.mEntry, "Deep");
+    EXPECT_EQ(leaf.mItem, "Deep");
     EXPECT_EQ(mHardware.mCalls, std::vector<std::string>{"filter browsing ended"});
     ASSERT_EQ(mController.GetResultCount(), 1);
-    EXPECT_EQ(leaf.mMarker, "");
+    EXPECT_EQ(leaf.mExtra, "");
     Model().mResultRows[0].mId.mLiked = true;
-    EXPECT_EQ(mController.GetBrowseDisplay().mMarker, "F ") << "the manager's marker for a liked preset";
+    EXPECT_EQ(mController.GetBrowseDisplay().mExtra, "F ") << "the manager's marker for a liked preset";
 
     mHardware.mCalls.clear();
     mController.RefreshPresetOnHardware(true);
@@ -1089,7 +1089,7 @@ TEST_F(PresetSelectionTest, TheViewShowsTheControllerNameOnlyWhenAskedAndTheMidi
     view.Add("List Types Filter");
     mController.setBrowserComponent(&view);
     mController.SetHardwareControllerName("Pad Y");
-    mController.mBrowseOptions.mShowControllerName = true;
+    mController.mBrowseOptions.ShowControllerName = true;
     mController.SetHardwareControllerName("Pad Z");
     mController.SetHardwareIndicator(2);
     mController.FlashMidiLed(1);

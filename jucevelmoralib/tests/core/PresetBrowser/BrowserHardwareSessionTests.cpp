@@ -31,7 +31,7 @@ public:
 
     void SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay) override
     {
-        mSent.push_back(inDisplay.mCategory + " / " + inDisplay.mEntry);
+        mSent.push_back(inDisplay.mTitle + " / " + inDisplay.mItem);
     }
 
     Names mSent;
@@ -89,10 +89,10 @@ TEST_F(HardwareSession, TheTreeListsTheEnabledFiltersAroundTheFavourites)
         mSession.BuildTree();
         EXPECT_EQ(RootNames(), c.mRoot);
     }
-    const Tree::Node& favorites = *mSession.GetTree().GetRoot().mChildren[2];
+    const BrowseNode& favorites = *mSession.GetTree().GetRoot().mChildren[2];
     ASSERT_EQ(favorites.mChildren.size(), 1u) << "no database: no tag after the liked sounds";
     EXPECT_EQ(favorites.mChildren.front()->mName, "Liked Sounds");
-    EXPECT_EQ(mSession.GetTree().GetRoot().mChildren[1]->mChildren.front()->mKind, Tree::kNodeTypeItems);
+    EXPECT_EQ(mSession.GetTree().GetRoot().mChildren[1]->mChildren.front()->mKind, BrowseNodeKind::TypeItems);
     EXPECT_TRUE(mBrowser.GetBrowseRoot().mChildren.empty()) << "the browser's own tree is not built";
 }
 
@@ -101,29 +101,29 @@ TEST_F(HardwareSession, StartingShowsTheFirstCategoryAndStoppingForgetsThePositi
     EnableFilters(false, false, false, false, false);
     mSession.BuildTree();
     mBrowser.GetHardwareFlags().mFilterMode = true;
-    mSession.GetAccumulator() = 0.4f;
+    mSession.GetBrowseAccumulator() = 0.4f;
 
     mSession.Start();
     EXPECT_TRUE(mSession.GetTree().IsActive());
     EXPECT_FALSE(mBrowser.IsBrowsingActive());
     ASSERT_NE(mSession.GetTree().GetCurrent(), nullptr);
     EXPECT_EQ(mSession.GetTree().GetCurrent()->mName, "My Favorites");
-    EXPECT_EQ(mSession.GetAccumulator(), 0.0f);
+    EXPECT_EQ(mSession.GetBrowseAccumulator(), 0.0f);
     EXPECT_EQ(mBrowser.mSent, Names{"My Favorites / Liked Sounds"});
     EXPECT_EQ(mBrowser.mSpoken, Names{"Browsing My Favorites, Liked Sounds"});
 
     // A fraction of a step moves nothing and stays for the next turn.
-    const FilterInfo turned = mSession.Turn(PresetBrowserValues::BrowseStep{0, 0.3f}, false);
-    EXPECT_EQ(turned.mEntry, "Liked Sounds");
-    EXPECT_FLOAT_EQ(mSession.GetAccumulator(), 0.3f);
+    const BrowseDisplay turned = mSession.Turn(PresetBrowserValues::BrowseStep{0, 0.3f}, false);
+    EXPECT_EQ(turned.mItem, "Liked Sounds");
+    EXPECT_FLOAT_EQ(mSession.GetBrowseAccumulator(), 0.3f);
 
     const BrowserHardwareSession::BrowsingStop stop = mSession.Stop(true);
     EXPECT_FALSE(mSession.GetTree().IsActive());
     EXPECT_EQ(mSession.GetTree().GetCurrent(), nullptr);
-    EXPECT_EQ(mSession.GetAccumulator(), 0.0f);
+    EXPECT_EQ(mSession.GetBrowseAccumulator(), 0.0f);
     EXPECT_FALSE(mBrowser.GetHardwareFlags().mFilterMode);
     EXPECT_TRUE(stop.mShowOnHardware) << "no playlist plays: the hardware shows the preset";
-    EXPECT_EQ(mSession.GetDisplay().mEntry, "") << "no position, nothing to show";
+    EXPECT_EQ(mSession.GetDisplay().mItem, "") << "no position, nothing to show";
 }
 
 TEST_F(HardwareSession, GoingToACategoryShowsItsFirstEntryAndAMissingOneSendsNothing)
@@ -131,10 +131,10 @@ TEST_F(HardwareSession, GoingToACategoryShowsItsFirstEntryAndAMissingOneSendsNot
     EnableFilters(false, true, false, false, false);
     mSession.BuildTree();
 
-    mSession.SetCurrentFilterCategory(Tree::kNodeMyFavorites, false);
+    mSession.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyFavorites), false);
     EXPECT_FALSE(mSession.GetTree().IsActive()) << "going to a category is not filter browsing";
     ASSERT_NE(mSession.GetTree().GetCurrent(), nullptr);
-    EXPECT_EQ(mSession.GetTree().GetCurrent()->mKind, Tree::kNodeMyFavorites);
+    EXPECT_EQ(mSession.GetTree().GetCurrent()->mKind, BrowseNodeKind::MyFavorites);
     EXPECT_EQ(mSession.GetTree().GetCurrent()->mPosition, 0);
     EXPECT_EQ(mBrowser.mSent, Names{"My Favorites / Liked Sounds"});
     EXPECT_EQ(mBrowser.mSpoken.back(), "Browsing My Favorites, Liked Sounds");
@@ -143,14 +143,14 @@ TEST_F(HardwareSession, GoingToACategoryShowsItsFirstEntryAndAMissingOneSendsNot
     mBrowser.mSpoken.clear();
     {
         Velmora::Testing::LogCapture log;
-        mSession.SetCurrentFilterCategory(Tree::kNodeSoundBanks, false);
+        mSession.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::SoundBanks), false);
         EXPECT_TRUE(log.Contains("[SetCurrentFilterCategory] : Subvisitable not found - 3"));
     }
     EXPECT_TRUE(mBrowser.mSent.empty());
     EXPECT_EQ(mBrowser.mSpoken, Names{}) << "nothing announced for a category the tree does not hold";
 
     // A position on the subtypes level goes up to the types when the last chip goes.
-    Tree::Node& types = *mSession.GetTree().GetRoot().mChildren.front();
+    BrowseNode& types = *mSession.GetTree().GetRoot().mChildren.front();
     mSession.GetTree().SetCurrent(types.mChildren.front().get());
     mSession.LeaveFilterBrowsingLevel();
     EXPECT_EQ(mSession.GetTree().GetCurrent(), &types);

@@ -34,12 +34,12 @@ public:
 TEST(BrowserMenuTree, ABranchRebuiltWhileBrowsedKeepsThePositionValid)
 {
     Tree tree;
-    Tree::Node& favorites = tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+    BrowseNode& favorites = tree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
     for (const char* name : {"Liked Sounds", "Dark", "Bright"})
-        Tree::AddNode(favorites, name, Tree::kNodeTag, nullptr, std::string());
-    Tree::Node& playlists = tree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
-    Tree::AddNode(playlists, "Live", Tree::kNodePlaylist, nullptr, std::string());
-    EXPECT_EQ(Tree::CountItems(tree.GetRoot()), 2);
+        Tree::AddBrowseNode(favorites, name, BrowseNodeKind::Tag, nullptr, std::string());
+    BrowseNode& playlists = tree.ClearBranch("My Playlists", BrowseNodeKind::MyPlaylists);
+    Tree::AddBrowseNode(playlists, "Live", BrowseNodeKind::Playlist, nullptr, std::string());
+    EXPECT_EQ(Tree::CountBrowseItems(tree.GetRoot()), 2);
     EXPECT_EQ(Tree::ItemName(tree.GetRoot(), 1), "My Playlists");
     EXPECT_EQ(Tree::ItemName(tree.GetRoot(), 2), "");
 
@@ -58,19 +58,19 @@ TEST(BrowserMenuTree, ABranchRebuiltWhileBrowsedKeepsThePositionValid)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        Tree::Node& branch = tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+        BrowseNode& branch = tree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
         for (const char* name : {"Liked Sounds", "Dark", "Bright"})
-            Tree::AddNode(branch, name, Tree::kNodeTag, nullptr, std::string());
+            Tree::AddBrowseNode(branch, name, BrowseNodeKind::Tag, nullptr, std::string());
         tree.GetRoot().mPosition = 1;
         branch.mPosition = c.mPosition;
         tree.SetCurrent(c.mBrowseInside ? branch.mChildren[1].get() : &branch);
 
-        Tree::Node& rebuilt = tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+        BrowseNode& rebuilt = tree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
         EXPECT_EQ(&rebuilt, &branch) << "the branch itself stays, in its place";
         EXPECT_EQ(tree.GetRoot().mChildren.front().get(), &branch);
         // Two items where there were three.
         for (const char* name : {"Liked Sounds", "Dark"})
-            Tree::AddNode(rebuilt, name, Tree::kNodeTag, nullptr, std::string());
+            Tree::AddBrowseNode(rebuilt, name, BrowseNodeKind::Tag, nullptr, std::string());
         tree.ClampPositionIfCurrent(rebuilt);
         if (c.mBrowseInside)
         {
@@ -87,7 +87,7 @@ TEST(BrowserMenuTree, ABranchRebuiltWhileBrowsedKeepsThePositionValid)
     // Browsing elsewhere is left alone; clearing the root takes every branch and the position with it.
     tree.SetCurrent(&playlists);
     playlists.mPosition = 0;
-    tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
+    tree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
     EXPECT_EQ(tree.GetCurrent(), &playlists);
     tree.ClearRoot();
     EXPECT_TRUE(tree.GetRoot().mChildren.empty());
@@ -115,21 +115,21 @@ TEST(BrowserMenuTree, ARemovedBranchTakesAPositionInsideItBackToTheRoot)
     {
         SCOPED_TRACE(c.mName);
         Tree tree;
-        tree.ClearBranch("My Favorites", Tree::kNodeMyFavorites);
-        Tree::Node& playlists = tree.ClearBranch("My Playlists", Tree::kNodeMyPlaylists);
-        Tree::Node& live = Tree::AddNode(playlists, "Live", Tree::kNodePlaylist, nullptr, std::string());
-        Tree::AddNode(tree.GetRoot(), "Sound Banks", Tree::kNodeSoundBanks, nullptr, std::string());
+        tree.ClearBranch("My Favorites", BrowseNodeKind::MyFavorites);
+        BrowseNode& playlists = tree.ClearBranch("My Playlists", BrowseNodeKind::MyPlaylists);
+        BrowseNode& live = Tree::AddBrowseNode(playlists, "Live", BrowseNodeKind::Playlist, nullptr, std::string());
+        Tree::AddBrowseNode(tree.GetRoot(), "Sound Banks", BrowseNodeKind::SoundBanks, nullptr, std::string());
         tree.GetRoot().mPosition = c.mRootPosition;
         const std::string current = c.mCurrent;
         tree.SetCurrent(current == "root" ? &tree.GetRoot() : current == "branch" ? &playlists : &live);
 
-        tree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
-        EXPECT_EQ(Tree::CountItems(tree.GetRoot()), 2);
+        tree.RemoveBranch("My Playlists", BrowseNodeKind::MyPlaylists);
+        EXPECT_EQ(Tree::CountBrowseItems(tree.GetRoot()), 2);
         EXPECT_EQ(Tree::ItemName(tree.GetRoot(), 1), "Sound Banks");
         EXPECT_EQ(tree.GetCurrent(), &tree.GetRoot());
         EXPECT_EQ(tree.GetRoot().mPosition, c.mRootPositionAfter);
-        tree.RemoveBranch("My Playlists", Tree::kNodeMyPlaylists);
-        EXPECT_EQ(Tree::CountItems(tree.GetRoot()), 2) << "removing a missing branch changes nothing";
+        tree.RemoveBranch("My Playlists", BrowseNodeKind::MyPlaylists);
+        EXPECT_EQ(Tree::CountBrowseItems(tree.GetRoot()), 2) << "removing a missing branch changes nothing";
     }
 }
 
@@ -139,14 +139,15 @@ TEST(BrowserMenuTree, AFilterLevelListsTheFiltersActiveItemsThroughOneTemplateCh
     filter.mNames = {"Bass", "Lead", "Pad"};
     filter.mActive = {0, 2};
     Tree tree;
-    Tree::Node& types = Tree::AddNode(tree.GetRoot(), "Types", Tree::kNodeTypes, &filter, "Types Filter Button");
+    BrowseNode& types =
+        Tree::AddBrowseNode(tree.GetRoot(), "Types", BrowseNodeKind::Types, &filter, "Types Filter Button");
     Tree::AddItemLeaf(types, 2);
     ASSERT_EQ(types.mChildren.size(), 1u);
-    EXPECT_EQ(types.mChildren.front()->mKind, Tree::kNodeItem);
+    EXPECT_EQ(types.mChildren.front()->mKind, BrowseNodeKind::Item);
     EXPECT_EQ(types.mChildren.front()->mFilter, &filter);
     EXPECT_EQ(types.mChildren.front()->mParent, &types);
     EXPECT_EQ(types.mAutoEnter, 2);
-    EXPECT_EQ(Tree::CountItems(types), 2) << "the active items only";
+    EXPECT_EQ(Tree::CountBrowseItems(types), 2) << "the active items only";
     EXPECT_EQ(Tree::ItemName(types, 1), "Lead");
     EXPECT_TRUE(Tree::IsInside(types.mChildren.front().get(), tree.GetRoot()));
     EXPECT_TRUE(Tree::IsInside(&types, types));

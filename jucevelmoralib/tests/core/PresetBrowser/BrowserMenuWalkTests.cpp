@@ -43,12 +43,13 @@ class MenuWalk : public ::testing::Test
 protected:
     MenuWalk()
     {
-        Tree::Node& root = mTree.GetRoot();
-        Tree::Node& banks = Tree::AddNode(root, "Sound Banks", Tree::kNodeSoundBanks, nullptr, "Banks Button");
-        Tree::AddNode(banks, "Factory", Tree::kNodeItem, nullptr, std::string());
-        Tree::Node& artists = Tree::AddNode(root, "Artists", Tree::kNodeArtists, nullptr, "Artists Button");
-        Tree::AddNode(artists, "Ann", Tree::kNodeItem, nullptr, std::string());
-        Tree::AddNode(artists, "Zed", Tree::kNodeItem, nullptr, std::string());
+        BrowseNode& root = mTree.GetRoot();
+        BrowseNode& banks =
+            Tree::AddBrowseNode(root, "Sound Banks", BrowseNodeKind::SoundBanks, nullptr, "Banks Button");
+        Tree::AddBrowseNode(banks, "Factory", BrowseNodeKind::Item, nullptr, std::string());
+        BrowseNode& artists = Tree::AddBrowseNode(root, "Artists", BrowseNodeKind::Artists, nullptr, "Artists Button");
+        Tree::AddBrowseNode(artists, "Ann", BrowseNodeKind::Item, nullptr, std::string());
+        Tree::AddBrowseNode(artists, "Zed", BrowseNodeKind::Item, nullptr, std::string());
         mTree.SetCurrent(&root);
         root.mPosition = 0;
     }

@@ -49,7 +49,7 @@ public:
     std::string GetCurrentSongName() const override { return "song " + std::to_string(mSong); }
     std::vector<std::string> GetPlaylistNames() const override { return {"Gig", "Rehearsal"}; }
     bool HasPlaylist(const std::string& inName) const override { return inName == "Gig" || inName == "Rehearsal"; }
-    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+    void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
     // An entry's UUID is its text here.
     bool SelectEntry(const std::string& inUuid) override
     {
@@ -172,9 +172,9 @@ TEST_F(BrowserPlaylistSteppingOnASide, TheDisplayShowsTheSongOverThePresetEntryA
     for (const Case c : {Case{1, "entry a1"}, Case{0, ""}, Case{-1, ""}, Case{7, ""}})
     {
         playlist.mCurrent = c.mCurrent;
-        const FilterInfo display = mStepping.Display();
-        EXPECT_EQ(display.mCategory, "song 0");
-        EXPECT_EQ(display.mEntry, c.mEntry) << c.mCurrent;
+        const BrowseDisplay display = mStepping.Display();
+        EXPECT_EQ(display.mTitle, "song 0");
+        EXPECT_EQ(display.mItem, c.mEntry) << c.mCurrent;
     }
     mStepping.LeavePlayMode();
     EXPECT_FALSE(playlist.mPlaying);

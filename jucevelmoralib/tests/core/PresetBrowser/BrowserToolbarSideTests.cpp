@@ -21,6 +21,7 @@ public:
     void RefreshFavorite() override { mCalls.push_back("refresh"); }
     void ShowLiked(bool inLiked) override { mCalls.push_back(inLiked ? "liked" : "unliked"); }
     void HidePopupContainer() override { mCalls.push_back("hide"); }
+    bool IsPopupShown() const override { return mPopupShown; }
     void RequestSave(bool inSaveAs, int inSlot) override
     {
         mCalls.push_back(std::string(inSaveAs ? "save as " : "save ") + std::to_string(inSlot));
@@ -34,6 +35,7 @@ public:
     void OnLibraryOpened() override { mCalls.push_back("library opened"); }
 
     Calls mCalls;
+    bool mPopupShown = true;
 };
 
 // Every call the side makes of its toolbar, in one order.
@@ -46,6 +48,7 @@ void CallEverything(BrowserToolbarSide& ioSide, std::vector<bool>& outPressed)
     outPressed.push_back(ioSide.PressButtonIfOff("Missing Button"));
     ioSide.RequestSave(true, 1);
     ioSide.ShowLibraryOpened();
+    outPressed.push_back(ioSide.IsPopupShown());
 }
 
 } // namespace
@@ -55,7 +58,7 @@ TEST(BrowserToolbarSide, CallsReachTheRegisteredToolbarAndNothingWithoutOne)
     BrowserToolbarSide side;
     std::vector<bool> pressed;
     CallEverything(side, pressed);
-    EXPECT_EQ(pressed, (std::vector<bool>{false, false})) << "no toolbar presses no button";
+    EXPECT_EQ(pressed, (std::vector<bool>{false, false, false})) << "no toolbar presses no button, shows no popup";
 
     NotingToolbar toolbar;
     side.Set(&toolbar);
@@ -63,7 +66,7 @@ TEST(BrowserToolbarSide, CallsReachTheRegisteredToolbarAndNothingWithoutOne)
     CallEverything(side, pressed);
     EXPECT_EQ(toolbar.mCalls, (Calls{"status 2", "liked", "refresh", "press Like Button", "press Missing Button",
                                      "save as 1", "library opened"}));
-    EXPECT_EQ(pressed, (std::vector<bool>{true, false}));
+    EXPECT_EQ(pressed, (std::vector<bool>{true, false, true}));
 }
 
 TEST(BrowserToolbarSide, OnlyTheRegisteredToolbarIsForgottenAndNoneIsRefused)

@@ -228,8 +228,8 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
         {"a search", [&] { mModel->mSearchText = "a"; }, every},
         {"a search with wildcards", [&] { mModel->mSearchText = "50%"; }, every},
         {"a search nothing matches", [&] { mModel->mSearchText = "zzz"; }, every},
-        {"liked", [&] { mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; }, every},
-        {"a tag", [&] { mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag; }, every},
+        {"liked", [&] { mModel->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseLiked; }, every},
+        {"a tag", [&] { mModel->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseTag; }, every},
         {"a type", [&] { mController.mTypesFilter.SetSelectedItems({"Pad"}, false); }, {"Types", "Subtypes"}, false},
         // The artists leave out the designers' clause as well as their own.
         {"a designer",
@@ -254,7 +254,7 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
     {
         SCOPED_TRACE(c.mName);
         mModel->mSearchText.clear();
-        mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+        mModel->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseAll;
         for (SmartFilledController* controller : mController.AllFilterControllers())
             controller->SetSelectedItems({}, false);
         c.mSet();

@@ -171,14 +171,14 @@ TEST(PresetBrowserControllerTest, TheHardwarePlaylistsBranchGoesWithTheLastPlayl
     auto* made = dynamic_cast<JuceVelmoraLib::PlaylistController*>(controller.GetPlaylistController());
     ASSERT_NE(made, nullptr);
     JuceVelmoraLib::PlaylistController& playlists = *made;
-    const auto branch = [&]() -> const PresetBrowserController::BrowseNode*
+    const auto branch = [&]() -> const BrowseNode*
     {
         for (const auto& child : controller.GetBrowseRoot().mChildren)
             if (child->mName == "My Playlists")
                 return child.get();
         return nullptr;
     };
-    const auto childNames = [](const PresetBrowserController::BrowseNode& inNode)
+    const auto childNames = [](const BrowseNode& inNode)
     {
         std::vector<std::string> names;
         for (const auto& child : inNode.mChildren)
@@ -197,7 +197,7 @@ TEST(PresetBrowserControllerTest, TheHardwarePlaylistsBranchGoesWithTheLastPlayl
     EXPECT_EQ(childNames(*branch()), std::vector<std::string>{"Rehearsal"});
 
     // The hardware browses the last playlist's level when it is deleted.
-    controller.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
+    controller.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyPlaylists), false);
     ASSERT_EQ(controller.GetCurrentBrowseNode(), branch());
     ASSERT_TRUE(playlists.DeletePlaylist("Rehearsal"));
     EXPECT_EQ(branch(), nullptr) << "no deleted playlist is offered";

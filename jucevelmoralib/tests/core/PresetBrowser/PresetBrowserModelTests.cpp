@@ -206,8 +206,8 @@ TEST_F(PresetBrowserModelTest, InitialStateAndPresetsFolder)
                                                       std::vector<std::string>{});
     EXPECT_EQ(model->mPresetsFolder, std::filesystem::canonical(mFolder / "presets").string());
     EXPECT_EQ(model->mDatabasePath, DatabasePath());
-    EXPECT_EQ(model->mBrowsing.mPrimarySort, kSortPresetName);
-    EXPECT_EQ(model->mBrowsing.mSecondarySort, kSortSoundDesigner);
+    EXPECT_EQ(model->mBrowsing.mSortKey, kSortPresetName);
+    EXPECT_EQ(model->mBrowsing.mSecondarySortKey, kSortSoundDesigner);
     EXPECT_FALSE(model->mBrowsing.mFavoritesFirst);
     EXPECT_EQ(model->mCurrentPreset.mLegacyType, "Unknown");
     EXPECT_EQ(model->mCurrentPreset.mLegacySubtype, "Custom");

@@ -334,11 +334,11 @@ TEST_F(PresetBrowserStartup, ADatabaseChangeRecomputesTheFiltersOfTheUnscopedBro
     for (const int32_t scope : {PresetBrowserController::kBrowseLiked, PresetBrowserController::kBrowseTag,
                                 PresetBrowserController::kBrowseUserBanks})
     {
-        controller->GetModel()->mBrowsing.mBrowseMode = scope;
+        controller->GetModel()->mBrowsing.mBrowseScope = scope;
         controller->RefreshAllFilterControllers();
         EXPECT_EQ(controller->mRefilters, before) << "scope " << scope;
     }
-    controller->GetModel()->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+    controller->GetModel()->mBrowsing.mBrowseScope = PresetBrowserController::kBrowseAll;
     controller->RefreshAllFilterControllers();
     EXPECT_EQ(controller->mRefilters, before + 1);
     EXPECT_EQ(controller->mRecomputes, 0) << "always with the results re-run";
@@ -733,7 +733,7 @@ TEST_F(PresetBrowserStartup, ThreadMidiSelectionsBeforeTheLibraryOpenedAreApplie
         }
         int GetEntryCount() const override { return mRead ? static_cast<int>(mEntries.size()) : 0; }
         bool IsSongHeader(int inIndex) const override { return mEntries[static_cast<size_t>(inIndex)][0] == '#'; }
-        void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+        void OpenPlaylistByName(const std::string& inName) override { mOpened = inName; }
         int GetCurrentSongIndex() const override { return mSong; }
         void SetCurrentSongIndex(int inIndex) override { mSong = inIndex; }
         void SelectEntryAt(int inIndex, bool inSelectOnly) override
@@ -809,7 +809,7 @@ TEST_F(PresetBrowserStartup, ThreadAPlaylistPositionRestoredBeforeTheLibraryOpen
             const std::vector<std::string> names = GetPlaylistNames();
             return std::find(names.begin(), names.end(), inName) != names.end();
         }
-        void SelectPlaylist(const std::string& inName) override { mCalls.push_back("open " + inName); }
+        void OpenPlaylistByName(const std::string& inName) override { mCalls.push_back("open " + inName); }
         bool SelectEntry(const std::string& inUuid) override
         {
             mCalls.push_back("entry " + inUuid);

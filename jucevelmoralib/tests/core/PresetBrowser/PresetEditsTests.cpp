@@ -229,7 +229,7 @@ TEST_F(PresetEditsTest, AMultipleSelectionChecksEveryPresetAgainstTheNewBank)
     Store("B", "Taken");
     AttachView();
     mController->mSelected = {0, 1};
-    ASSERT_TRUE(mController->IsMultipleSelection());
+    ASSERT_FALSE(mController->IsSingleSelection());
     const PresetInfoRecord selection = Selection({a.mKey, b.mKey});
     const struct
     {

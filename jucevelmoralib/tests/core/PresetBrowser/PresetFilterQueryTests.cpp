@@ -181,7 +181,7 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
         {"the tag scope with a quoted tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             model.mBrowsing.mBrowseScope = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Rock'N";
          },
          kHead + kJoins +
@@ -210,7 +210,7 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
          {"axb", "100 Pads", "100% Pad", "a_b", "O'Brien Lead", "Tagged", "Warm Pad"},
          all},
         {"liked",
-         [](auto& model, auto&) { model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; },
+         [](auto& model, auto&) { model.mBrowsing.mBrowseScope = PresetBrowserController::kBrowseLiked; },
          kPlainHead + kJoins + " WHERE (pi.hide_in_browser = 0) AND  (pi.favorite = 1)  AND (pi.instrument_key=13)" +
              kByName,
          27,
@@ -219,10 +219,10 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
         {"user banks, designer descending first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
-             model.mBrowsing.mPrimarySort = kSortSoundDesigner;
-             model.mBrowsing.mPrimaryDescending = true;
-             model.mBrowsing.mSecondarySort = kSortPresetName;
+             model.mBrowsing.mBrowseScope = PresetBrowserController::kBrowseUserBanks;
+             model.mBrowsing.mSortKey = kSortSoundDesigner;
+             model.mBrowsing.mSortDescending = true;
+             model.mBrowsing.mSecondarySortKey = kSortPresetName;
          },
          "",
          27,
@@ -246,7 +246,7 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
          {"100 Pads", "100% Pad", "a_b", "axb", "Five", "O'Brien Lead", "Single 26", "Split", "Tagged", "Warm Pad"},
          all},
         {"no sort key: no ORDER BY",
-         [](auto& model, auto&) { model.mBrowsing.mPrimarySort = 0; },
+         [](auto& model, auto&) { model.mBrowsing.mSortKey = 0; },
          kPlainHead + kJoins + kVisible13,
          27,
          {},
@@ -551,8 +551,8 @@ TEST_F(PresetFilterQuery, PresetListsGroupCharacteristicsByPresetNotByName)
                                                            "", {}, true)),
               (Names{"Five/Factory", "Split/Factory"}));
     EXPECT_EQ(mController.GetPresets(2, all).size(), 11u) << "every visible preset";
-    mModel->mBrowsing.mPrimarySort = kSortSoundDesigner;
-    mModel->mBrowsing.mSecondarySort = kSortPresetName;
+    mModel->mBrowsing.mSortKey = kSortSoundDesigner;
+    mModel->mBrowsing.mSecondarySortKey = kSortPresetName;
     EXPECT_EQ(keysOf(mController.GetPresets(1, all)), Names{"Split/Factory"});
     const auto byDesigner = keysOf(mController.GetPresets(0, 13));
     ASSERT_EQ(byDesigner.size(), 8u);

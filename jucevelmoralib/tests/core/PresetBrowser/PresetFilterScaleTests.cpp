@@ -136,33 +136,33 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"liked, favourites first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseLiked;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Liked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
         {"user banks by bank",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseUserBanks;
-             model.mBrowsing.mPrimarySort = kSortPack;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::UserBanks;
+             model.mBrowsing.mSortKey = kSortPack;
          }},
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Tag;
              controller.mTagName = "Tag 3";
          }},
         {"featured first, descending",
          [](auto& model, auto&)
          {
              model.mBrowsing.mFeaturedFirst = true;
-             model.mBrowsing.mPrimaryDescending = true;
+             model.mBrowsing.mSortDescending = true;
          }},
         {"type then instrument",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mPrimarySort = kSortType;
-             model.mBrowsing.mSecondarySort = kSortInstrument;
-             model.mBrowsing.mSecondaryDescending = true;
+             model.mBrowsing.mSortKey = kSortType;
+             model.mBrowsing.mSecondarySortKey = kSortInstrument;
+             model.mBrowsing.mSecondarySortDescending = true;
          }},
         {"search, one type, one bank",
          [](auto& model, auto& controller)
@@ -319,7 +319,7 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserValues::kBrowseTag;
+             model.mBrowsing.mBrowseScope = PresetBrowserValues::Tag;
              controller.mTagName = "Tag 3";
          }},
     };
@@ -417,8 +417,8 @@ TEST_F(PresetFilterScale, RowsFromTheQueryThreadAreTheStatementsRowsFieldForFiel
     const SettingCase cases[] = {
         {"by name", [](auto&, auto&) {}},
         {"a search", [](auto& model, auto&) { model.mSearchText = "tie"; }},
-        {"by name, descending", [](auto& model, auto&) { model.mBrowsing.mPrimaryDescending = true; }},
-        {"by designer", [](auto& model, auto&) { model.mBrowsing.mPrimarySort = kSortSoundDesigner; }},
+        {"by name, descending", [](auto& model, auto&) { model.mBrowsing.mSortDescending = true; }},
+        {"by designer", [](auto& model, auto&) { model.mBrowsing.mSortKey = kSortSoundDesigner; }},
         {"favourites first", [](auto& model, auto&) { model.mBrowsing.mFavoritesFirst = true; }},
     };
     for (const bool behind : {false, true})

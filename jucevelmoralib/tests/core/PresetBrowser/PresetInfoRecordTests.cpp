@@ -62,17 +62,17 @@ TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
     {
         PresetInfoRecord one;
         for (const std::string& text : c.mTexts)
-            one.MergeValue(PresetInfoRecord::kComment, text);
+            one.MergeValue(PresetInfoRecord::Comment, text);
         EXPECT_EQ(one.mComment, c.mShown) << ::testing::PrintToString(c.mTexts);
         EXPECT_EQ(one.mDifferingFields != 0, c.mMixed) << ::testing::PrintToString(c.mTexts);
     }
     PresetInfoRecord record;
-    record.MergeValue(PresetInfoRecord::kComment, "x");
-    record.MergeValue(PresetInfoRecord::kComment, "x");
+    record.MergeValue(PresetInfoRecord::Comment, "x");
+    record.MergeValue(PresetInfoRecord::Comment, "x");
     EXPECT_EQ(record.mComment, "x");
     EXPECT_EQ(record.mDifferingFields, 0u);
     for (const char* pack : {"A", "B", "A"})
-        record.MergeValue(PresetInfoRecord::kPackName, pack);
+        record.MergeValue(PresetInfoRecord::PackName, pack);
     EXPECT_EQ(record.mPackName, "");
     EXPECT_EQ(record.mDifferingFields, uint64_t{1} << 6);
     record.MergeValue(20, "e");
@@ -174,7 +174,7 @@ TEST_F(PresetInfoRecordTest, AnEmptyCommentLeavesTheOtherPresetsComment)
         PresetInfoRecord record;
         record.Load(keys, mModel);
         EXPECT_EQ(record.mComment, "x");
-        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kComment), 0u);
+        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Comment), 0u);
     }
 }
 

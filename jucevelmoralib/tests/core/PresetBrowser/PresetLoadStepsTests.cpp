@@ -157,6 +157,7 @@ public:
     void RefreshFavorite() override {}
     void ShowLiked(bool) override {}
     void HidePopupContainer() override {}
+    bool IsPopupShown() const override { return false; }
     void RequestSave(bool, int) override {}
     bool PressButtonIfOff(const std::string&) override { return false; }
     void OnPresetLoadStatus(int inStatus) override { mLog.Add("status " + std::to_string(inStatus)); }

@@ -125,9 +125,9 @@ TEST(PresetQueryClauses, OrderByClauses)
         bool mFavorites;
         bool mFeatured;
         int32_t mPrimary;
-        bool mPrimaryDescending;
+        bool mSortDescending;
         int32_t mSecondary;
-        bool mSecondaryDescending;
+        bool mSecondarySortDescending;
         bool mSearch;
         std::string_view mExpected;
     };
@@ -150,8 +150,8 @@ TEST(PresetQueryClauses, OrderByClauses)
     };
     for (const Case& test : cases)
         EXPECT_EQ(PresetBrowserModel::BuildOrderByClause(test.mFavorites, test.mFeatured, test.mPrimary,
-                                                         test.mPrimaryDescending, test.mSecondary,
-                                                         test.mSecondaryDescending, test.mSearch),
+                                                         test.mSortDescending, test.mSecondary,
+                                                         test.mSecondarySortDescending, test.mSearch),
                   test.mExpected)
             << test.mPrimary << "/" << test.mSecondary;
 }

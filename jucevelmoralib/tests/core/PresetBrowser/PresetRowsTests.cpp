@@ -107,6 +107,24 @@ TEST_F(PresetRowsTest, ARowWithoutHiddenFlagIsUpdatedInPlaceAndStaysHidden)
     EXPECT_EQ(mModel.GetTagsOfPreset(std::filesystem::canonical(file).string()), std::vector<std::string>{"t"});
 }
 
+TEST_F(PresetRowsTest, TheKeyOfAPathSaysWhetherTheRowIsHidden)
+{
+    const std::string file = std::filesystem::canonical(PresetFile("Pad")).string();
+    const int32_t key = mModel.AddOrUpdatePreset(Identity("Pad"), file, 100);
+    ASSERT_GT(key, 0);
+    // Only "0" shows a preset: a NULL flag, from another writer, hides it as "1" does.
+    for (const auto& [flag, hidden] : {std::pair{"0", false}, {"1", true}, {"NULL", true}})
+    {
+        ASSERT_EQ(Db().execute(std::string("UPDATE Preset_Id SET hide_in_browser = ") + flag), 0);
+        const auto found = mModel.GetPresetKeyByPath(file);
+        ASSERT_TRUE(found.has_value()) << flag;
+        EXPECT_EQ(found->mKey, std::to_string(key)) << flag;
+        EXPECT_EQ(found->mHidden, hidden) << flag;
+    }
+    EXPECT_FALSE(mModel.GetPresetKeyByPath(file + "2").has_value());
+    EXPECT_FALSE(mModel.GetPresetKeyByPath("").has_value());
+}
+
 TEST_F(PresetRowsTest, RemovalLeavesNoRowWithTheKey)
 {
     const int32_t key = mModel.AddOrUpdatePreset(Identity("Pad"), PresetFile("Pad"), 1);

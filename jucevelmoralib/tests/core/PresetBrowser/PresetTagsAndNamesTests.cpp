@@ -424,7 +424,7 @@ TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
         PresetDataId id("n", "b", 0);
         id.mType = c.mType;
         id.mSubtype = c.mSubtype;
-        mModel.mBrowsing.mPrimarySort = c.mSort;
+        mModel.mBrowsing.mSortKey = c.mSort;
         EXPECT_EQ(mModel.FormatTypeAndSubtype(id), c.mText);
     }
 }

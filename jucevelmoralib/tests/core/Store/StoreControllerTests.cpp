@@ -509,7 +509,7 @@ TEST_F(StoreController, AnOpenStorePageListsEveryPresetInThePlainOrderAndKeepsTh
     {
         Velmora::Testing::LogCapture log;
         CLog::GetInstance().SetCategoryLevel("database", CLog::kDebug);
-        browsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
+        browsing.mBrowseScope = PresetBrowserController::kBrowseLiked;
         browsing.mFavoritesFirst = true;
         browsing.mFeaturedFirst = true;
         front.filterPresetList(true, false);
@@ -530,7 +530,7 @@ TEST_F(StoreController, AnOpenStorePageListsEveryPresetInThePlainOrderAndKeepsTh
     EXPECT_EQ(stored.find("(pi.favorite = 1)"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("favorite DESC"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("featured_idx DESC"), std::string::npos) << stored;
-    EXPECT_EQ(browsing.mBrowseMode, PresetBrowserController::kBrowseLiked);
+    EXPECT_EQ(browsing.mBrowseScope, PresetBrowserController::kBrowseLiked);
     EXPECT_TRUE(browsing.mFavoritesFirst);
     EXPECT_TRUE(browsing.mFeaturedFirst);
     front.ForgetStoreView(&view);

@@ -315,7 +315,7 @@ TEST_F(ViewsWiring, ThreeShiftClickedRowsShowAsSeveralInTheInfoPanelAndAreDelete
     Release(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ(List().GetSelection(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_TRUE(mController->IsMultipleSelection());
+    EXPECT_FALSE(mController->IsSingleSelection());
     EXPECT_EQ(As<TextBox>("Preset Name Editor").GetEmptyText(), "Multiple Selection (3)");
     EXPECT_FALSE(As<TextBox>("Preset Name Editor").isEnabled()) << "several presets keep their own names";
 
@@ -377,8 +377,8 @@ TEST_F(ViewsWiring, AnEditOfSeveralPresetsKeepsThemSelectedWhereTheyMove)
     for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
         Store(name);
     Build();
-    Model().mBrowsing.mPrimarySort = kSortSoundDesigner;
-    Model().mBrowsing.mSecondarySort = kSortPresetName;
+    Model().mBrowsing.mSortKey = kSortSoundDesigner;
+    Model().mBrowsing.mSecondarySortKey = kSortPresetName;
     mController->filterPresetList(true, true);
     ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
     Release(1);
@@ -556,9 +556,9 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mController->OpenLibraryPage();
     mController->OpenInstrumentPage();
     mController->EmitFlashMidiLed(1);
-    mController->mBrowseOptions.mShowControllerName = true;
+    mController->mBrowseOptions.ShowControllerName = true;
     mController->SetHardwareControllerName("Keys A");
-    mController->mBrowseOptions.mShowControllerName = false;
+    mController->mBrowseOptions.ShowControllerName = false;
     mController->SetHardwareControllerName("Keys B");
     mController->SetHardwareIndicator(2);
     mController->mTypesFilter.OnItemClicked(false);
@@ -573,7 +573,7 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mGui.reset();
     EXPECT_EQ(mController->GetBrowserView(), nullptr);
     EXPECT_TRUE(mController->GetSelectedResultRows().empty());
-    EXPECT_FALSE(mController->IsMultipleSelection());
+    EXPECT_TRUE(mController->IsSingleSelection());
     EXPECT_NO_THROW(mController->SelectResultRow(1));
     EXPECT_FALSE(mController->PressButtonIfOff("Liked Sounds Button"));
 }
@@ -761,14 +761,14 @@ TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
     ASSERT_EQ(ResultNames().size(), 3u);
 
     // The hardware opens "My Favorites", turns to the tag and validates it.
-    mController->SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, true);
-    const PresetBrowserController::BrowseNode* favorites = mController->GetCurrentBrowseNode();
+    mController->SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyFavorites), true);
+    const BrowseNode* favorites = mController->GetCurrentBrowseNode();
     ASSERT_NE(favorites, nullptr);
-    ASSERT_EQ(favorites->mKind, PresetBrowserController::kNodeMyFavorites);
+    ASSERT_EQ(favorites->mKind, BrowseNodeKind::MyFavorites);
     int steps = 0;
-    while (mController->GetBrowseDisplay().mEntry != "Orange" && steps++ < 10)
+    while (mController->GetBrowseDisplay().mItem != "Orange" && steps++ < 10)
         mController->BrowseTurn(PresetBrowserController::BrowseStep{1, 0.0f}, false);
-    ASSERT_EQ(mController->GetBrowseDisplay().mEntry, "Orange");
+    ASSERT_EQ(mController->GetBrowseDisplay().mItem, "Orange");
     mController->BrowseValidate(0, true);
 
     EXPECT_EQ(tags->GetCurrentTag(), "Orange");

@@ -360,10 +360,10 @@ TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
     struct Extras : BrowserContextMenus
     {
         using BrowserContextMenus::BrowserContextMenus;
-        TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+        MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
         {
             mAsked.emplace_back(inRow, inRowNumber);
-            TitledMenu menu{"Extras", {}};
+            MenuEntryNode menu{"Extras", {}, {}};
             menu.mMenu.addItem(7, "Reveal", mEnabled);
             return menu;
         }
@@ -656,7 +656,8 @@ TEST_F(PresetToolbarTest, APickFromThePresetListNarrowsTheBrowserToItsTypeOnlyFr
 }
 
 // With the GUI's popup container the preset button opens it in place of the list; hiding it takes
-// its cover off the editor too, as closing any popup does.
+// its cover off the editor too, as closing any popup does. The browser controller, which the
+// hardware asks, knows while it is open.
 TEST_F(PresetToolbarTest, ThePopupContainerOpensInPlaceOfTheListAndHidesWithItsCover)
 {
     mRoot.setSize(300, 200);
@@ -669,13 +670,16 @@ TEST_F(PresetToolbarTest, ThePopupContainerOpensInPlaceOfTheListAndHidesWithItsC
     container.UpdateAfterChildrenLoading();
     mShared.GetComponents()["PresetToolbarPopup Container"] = &container;
     auto toolbar = Make();
+    EXPECT_FALSE(mManager.mController->IsToolbarPopupShown());
 
     static_cast<Button*>(toolbar->GetPresetButton())->SimulateClick();
     ASSERT_TRUE(container.isVisible());
     ASSERT_TRUE(container.GetTransparentPanel().isVisible());
+    EXPECT_TRUE(mManager.mController->IsToolbarPopupShown());
     toolbar->HidePopupContainer();
     EXPECT_FALSE(container.isVisible());
     EXPECT_FALSE(container.GetTransparentPanel().isVisible()) << "no cover left over the editor";
+    EXPECT_FALSE(mManager.mController->IsToolbarPopupShown());
 }
 
 TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
@@ -825,7 +829,7 @@ TEST_F(PresetToolbarTest, NewPresetLoadsTheTemplateWhenItExists)
     ScriptedMenus menus;
     auto toolbar = Make();
     EXPECT_FALSE(Contains(ScriptedMenus::Texts(toolbar->BuildSettingsMenu()), "New Preset"));
-    const std::filesystem::path path = mManager.mController->GetNewPresetTemplatePath();
+    const std::filesystem::path path = mManager.mController->GetDefaultPresetFolder();
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << "x";
     const std::vector<std::string> texts = ScriptedMenus::Texts(toolbar->BuildSettingsMenu());

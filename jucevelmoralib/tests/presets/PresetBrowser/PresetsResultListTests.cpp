@@ -83,21 +83,21 @@ class ProductMenus : public BrowserContextMenus
 {
 public:
     using BrowserContextMenus::BrowserContextMenus;
-    TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+    MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
     {
         mExtraAsked.emplace_back(inRow, inRowNumber);
         return mExtra;
     }
-    std::vector<TitledMenu> GetBanksSubMenu(const std::vector<std::string>& inPaths, MessagePopup* inMessagePopup,
-                                            TextInputPopup* inTextInputPopup) override
+    MenuEntryNode GetBanksSubMenu(const std::vector<std::string>& inPaths, MessagePopup* inMessagePopup,
+                                  TextInputPopup* inTextInputPopup) override
     {
-        std::vector<TitledMenu> menus = BrowserContextMenus::GetBanksSubMenu(inPaths, inMessagePopup, inTextInputPopup);
-        menus.insert(menus.end(), mMoreBanks.begin(), mMoreBanks.end());
+        MenuEntryNode menus = BrowserContextMenus::GetBanksSubMenu(inPaths, inMessagePopup, inTextInputPopup);
+        menus.mSubMenus.insert(mMoreBanks.begin(), mMoreBanks.end());
         return menus;
     }
     std::vector<std::pair<std::optional<int>, int>> mExtraAsked;
-    TitledMenu mExtra;
-    std::vector<TitledMenu> mMoreBanks;
+    MenuEntryNode mExtra;
+    std::map<std::string, juce::PopupMenu> mMoreBanks;
 };
 
 class ResultListFixture : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -371,13 +371,10 @@ TEST_F(ResultListFixture, ContextMenuShowsTheControllersMenusUnderTheirTitles)
     mController.SetContextMenuSide(std::move(side));
     mMenus.clear();
     mList.SetSelectedRows({}, false);
-    product.mExtra.mTitle = "Extras";
+    product.mExtra.mLabel = "Extras";
     product.mExtra.mMenu.addItem(7, "Reveal");
-    TitledMenu move{"Move To Bank", {}};
-    move.mMenu.addItem(8, "Elsewhere");
-    TitledMenu inactive{"Nowhere", {}};
-    inactive.mMenu.addItem(9, "Off", false);
-    product.mMoreBanks = {move, inactive};
+    product.mMoreBanks["Move To Bank"].addItem(8, "Elsewhere");
+    product.mMoreBanks["Nowhere"].addItem(9, "Off", false);
 
     Release(2, 200, juce::ModifierKeys::rightButtonModifier);
     ASSERT_EQ(mMenus.size(), 1u);
@@ -541,6 +538,13 @@ TEST_F(DropFixture, TwoDraggedRowsAnnounceOnlyTheListAndReachOnlyDragOnlyTargets
     EXPECT_TRUE(dragOnly->IsDragOnly()) << "the attribute's presence is what counts";
     EXPECT_FALSE(normal->isInterestedInDragSource(Details()));
     EXPECT_TRUE(dragOnly->isInterestedInDragSource(Details()));
+    // A list the source prepared counts in place of its rows until it is taken.
+    mList.SetExplicitPresets({DraggedPreset{"/presets/One", {}}});
+    EXPECT_EQ(mList.CountDraggedPresets(), 1);
+    EXPECT_TRUE(normal->isInterestedInDragSource(Details()));
+    EXPECT_EQ(mList.TakePresets().size(), 1u);
+    EXPECT_EQ(mList.CountDraggedPresets(), 2) << "the dragged rows again";
+    EXPECT_FALSE(normal->isInterestedInDragSource(Details()));
 
     Velmora::Testing::SignalRecorder hover;
     for (const char* name : {"DragEnter", "DragIsOver", "DragEnteredOnDragOnly"})

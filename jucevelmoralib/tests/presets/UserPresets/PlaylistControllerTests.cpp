@@ -596,9 +596,9 @@ TEST_F(PlaylistControllerTest, HardwareBrowsingListsThePlaylistsAndHighlightsThe
     RunPostedMessages();
     menu.mCalls.clear();
 
-    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
-    EXPECT_EQ(mController.GetBrowseDisplay().mEntry, "Gig");
-    EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, "Set");
+    mController.SetCurrentFilterCategory(static_cast<int32_t>(BrowseNodeKind::MyPlaylists), false);
+    EXPECT_EQ(mController.GetBrowseDisplay().mItem, "Gig");
+    EXPECT_EQ(mController.BrowseTurn(1, false).mItem, "Set");
     EXPECT_EQ(menu.mCalls.back(), "highlight 1");
     mController.ForgetBrowsePosition();
     EXPECT_EQ(menu.mCalls.back(), "highlight -1") << "the highlight goes back to the current playlist";
@@ -750,6 +750,31 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     EXPECT_TRUE(mPlaylists->SelectRow(-1, false));
     EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), "");
     mPresetManager.mHardware = nullptr;
+}
+
+// The browser says which entries can be played (those it refuses are passed over as missing files
+// are) and, when it loads later, the current row waits for that load.
+TEST_F(PlaylistControllerTest, TheBrowserDecidesWhichEntriesPlayAndWhenTheCurrentRowMoves)
+{
+    std::vector<PresetDataId> judged;
+    mController.mUsable = [&](const PresetDataId& inId)
+    {
+        judged.push_back(inId);
+        return false;
+    };
+    MakeGig();
+    EXPECT_FALSE(mPlaylists->GetRows()[1].entry.isAvailable);
+    EXPECT_TRUE(mPlaylists->IsSkipped(1));
+    ASSERT_FALSE(judged.empty());
+    EXPECT_EQ(judged.back().mInstrumentKey, 13) << "judged by its instrument";
+    mController.mUsable = nullptr;
+    mPlaylists->ReloadCurrentPlaylist();
+    EXPECT_TRUE(mPlaylists->GetRows()[1].entry.isAvailable);
+
+    mController.mLoadDeferred = true;
+    ASSERT_TRUE(mPlaylists->SelectRow(2, false));
+    EXPECT_EQ(mController.mLoads, (std::vector<std::string>{mPlaylists->GetRows()[2].entry.path}));
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), -1) << "the row becomes current with the deferred load";
 }
 
 TEST_F(PlaylistControllerTest, DisplayTextsMarkTheCurrentPresetAsTheHardwareWantsIt)

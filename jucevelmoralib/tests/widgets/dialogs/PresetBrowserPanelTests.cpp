@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
+#include <utility>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -64,7 +66,17 @@ public:
         mLoads.push_back(inPath);
         return true;
     }
+    bool IsResultLoadable(const ResultRow& inResult) const override
+    {
+        return !mUnloadable.contains(inResult.mId.mName);
+    }
+    void OnUnloadableRowCommand(int32_t inCommand, int32_t inRow) override
+    {
+        mUnloadableCommands.emplace_back(inCommand, inRow);
+    }
     std::vector<std::string> mLoads;
+    std::set<std::string> mUnloadable;
+    std::vector<std::pair<int32_t, int32_t>> mUnloadableCommands;
 };
 
 std::string Look()
@@ -333,23 +345,23 @@ TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
     } cases[] = {{5, 0, 0, 1, 5}, {6, 0, 0, 1, -1}, {1, 1, 0, 2, 1}, {1, 2, 1, 5, 1}, {3, 2, 2, 4, -1}};
     for (const auto& c : cases)
     {
-        browsing.mPrimarySort = c.mPrimary;
-        browsing.mSecondarySort = -1;
+        browsing.mSortKey = c.mPrimary;
+        browsing.mSecondarySortKey = -1;
         Panel().OnSortChanged(c.mColumn, c.mChoice, true);
-        EXPECT_EQ(browsing.mPrimarySort, c.mWantPrimary) << "column " << c.mColumn << " from " << c.mPrimary;
-        EXPECT_EQ(browsing.mSecondarySort, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
-        EXPECT_FALSE(browsing.mPrimaryDescending);
+        EXPECT_EQ(browsing.mSortKey, c.mWantPrimary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_EQ(browsing.mSecondarySortKey, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_FALSE(browsing.mSortDescending);
     }
 
-    browsing.mPrimarySort = 3;
+    browsing.mSortKey = 3;
     Panel().OnFeaturedToggled(true, true);
     EXPECT_TRUE(browsing.mFeaturedFirst);
-    EXPECT_EQ(browsing.mPrimarySort, 1);
-    EXPECT_EQ(browsing.mSecondarySort, 3);
+    EXPECT_EQ(browsing.mSortKey, 1);
+    EXPECT_EQ(browsing.mSecondarySortKey, 3);
     EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 1.0f);
     Panel().OnFeaturedToggled(false, true);
     EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 0.0f);
-    EXPECT_EQ(browsing.mPrimarySort, 1) << "switching it off restores nothing";
+    EXPECT_EQ(browsing.mSortKey, 1) << "switching it off restores nothing";
 }
 
 TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
@@ -368,6 +380,22 @@ TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
     EXPECT_NE(event.find(R"("preset_name":"Preset 1")"), std::string::npos) << event;
     EXPECT_NE(event.find(R"("instrument_name":"Tessary V2")"), std::string::npos) << event;
     EXPECT_NE(event.find(R"(/User/Mine/Preset 1")"), std::string::npos) << event;
+}
+
+// The rows of presets the controller cannot load are left unselectable, and their clicks go to it.
+TEST_F(PanelFixture, RowsTheControllerCannotLoadAreNotSelectedAndTheirClicksGoToIt)
+{
+    mController->mUnloadable = {"Preset 1"};
+    Build(PanelXml());
+    SetResults(3);
+    Panel().RefreshResultList(false);
+    auto& list = dynamic_cast<PresetsResultList&>(*mBuilder.GetComponent("PRL Body"));
+    EXPECT_TRUE(list.CanSelectRow(0));
+    EXPECT_FALSE(list.CanSelectRow(1));
+    list.HandleRowCommand(ResultList::kSingleClick, 1, 0, {});
+    EXPECT_EQ(mController->mUnloadableCommands,
+              (std::vector<std::pair<int32_t, int32_t>>{{ResultList::kSingleClick, 1}}));
+    EXPECT_TRUE(mController->mLoads.empty());
 }
 
 TEST_F(PanelFixture, TheBuiltPanelShowsTheHardwareControllersButtons)

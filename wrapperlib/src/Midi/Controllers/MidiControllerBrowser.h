@@ -4,7 +4,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 
 #include <cstdint>
 #include <deque>
@@ -81,7 +81,7 @@ public:
     boost::signals2::signal<void(const std::vector<uint8_t>&)> mMessageSignal;
     boost::signals2::signal<void()> mBrowsingDisplayChanged;
     boost::signals2::signal<void()> mPresetNameChanged;
-    boost::signals2::signal<void(const JuceVelmoraLib::FilterInfo&)> mFilterInfoSignal;
+    boost::signals2::signal<void(const JuceVelmoraLib::BrowseDisplay&)> mFilterInfoSignal;
 
 protected:
     OutputHWManager& mManager;

@@ -34,7 +34,7 @@ SV3BrowseFiltersScreen::SV3BrowseFiltersScreen(const std::string& inName, Output
     : SV3ListView(inName, "TYPES", ioManager), mManager(ioManager)
 {
     ShownSignal().connect([this] { UpdateContent(false); });
-    mFilterConnection = mControllerBrowser.mFilterInfoSignal.connect([this](const JuceVelmoraLib::FilterInfo& inInfo)
+    mFilterConnection = mControllerBrowser.mFilterInfoSignal.connect([this](const JuceVelmoraLib::BrowseDisplay& inInfo)
                                                                      { OnFilterInfo(inInfo); });
 }
 
@@ -153,17 +153,17 @@ void SV3BrowseFiltersScreen::SetFilteringModeFromString(const std::string& inCat
         mManager.mInFilterCategoryChange = true;
 }
 
-void SV3BrowseFiltersScreen::OnFilterInfo(const JuceVelmoraLib::FilterInfo& inInfo)
+void SV3BrowseFiltersScreen::OnFilterInfo(const JuceVelmoraLib::BrowseDisplay& inInfo)
 {
-    SetFilteringModeFromString(inInfo.mCategory);
+    SetFilteringModeFromString(inInfo.mTitle);
     if (mManager.mInFilterCategoryChange)
     {
         mManager.mInFilterCategoryChange = false;
         const int category = mManager.mFilterCategory;
         const std::string remembered = category >= 0 && category < static_cast<int>(mManager.mFilterSelections.size())
-                                           ? mManager.mFilterSelections[static_cast<size_t>(category)].mEntry
+                                           ? mManager.mFilterSelections[static_cast<size_t>(category)].mItem
                                            : std::string();
-        if (!remembered.empty() && remembered != inInfo.mEntry)
+        if (!remembered.empty() && remembered != inInfo.mItem)
         {
             SetSelected(remembered);
             const int32_t index = mManager.RequireBrowser().GetFilterItemIndex(kLists[mFilteringMode], remembered);
@@ -171,7 +171,7 @@ void SV3BrowseFiltersScreen::OnFilterInfo(const JuceVelmoraLib::FilterInfo& inIn
             return;
         }
     }
-    SetSelected(inInfo.mEntry);
+    SetSelected(inInfo.mItem);
 }
 
 void SV3BrowseFiltersScreen::DisplayImpl()
@@ -196,7 +196,7 @@ bool SV3BrowseFiltersScreen::HandleControllerEvent(const ControllerEvent& inEven
         if (mFilteringMode != kSubtypes && mList.mCursor < mList.mItems.size() &&
             !mList.mItems[mList.mCursor].mLabel.empty() && category >= 0 &&
             category < static_cast<int>(mManager.mFilterSelections.size()))
-            mManager.mFilterSelections[static_cast<size_t>(category)].mEntry = mList.mItems[mList.mCursor].mLabel;
+            mManager.mFilterSelections[static_cast<size_t>(category)].mItem = mList.mItems[mList.mCursor].mLabel;
         return true;
     }
     case ControllerEvent::kBackButton:

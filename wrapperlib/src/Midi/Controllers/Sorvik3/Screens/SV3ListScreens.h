@@ -2,7 +2,7 @@
 
 #include "Midi/Controllers/Sorvik3/Screens/SV3ListView.h"
 
-#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowseDisplay.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -39,7 +39,7 @@ public:
 
     void SetSelected(const std::string& inLabel);
     void SetFilteringModeFromString(const std::string& inCategory);
-    void OnFilterInfo(const JuceVelmoraLib::FilterInfo& inInfo);
+    void OnFilterInfo(const JuceVelmoraLib::BrowseDisplay& inInfo);
 
     FilteringMode GetFilteringMode() const noexcept { return mFilteringMode; }
     bool HasItems() const noexcept { return mHasItems; }
