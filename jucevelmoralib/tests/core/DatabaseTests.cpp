@@ -257,7 +257,7 @@ TEST_F(DatabaseTest, RefusedValuesAndFailedStatementsAreLoggedWithTheirCode)
         {"INSERT INTO Items VALUES (?)",
          {SqlValue(std::string("a\0b", 3))},
          kSqliteMisuse,
-         "[execute] query failed with error code 21 (a text value holds a NUL byte): INSERT INTO Items VALUES ('a"},
+         "[execute] query failed with error code 21 (a text value holds a NUL byte): INSERT INTO Items VALUES (?)"},
         {"INSERT INTO Items VALUES (?)",
          {},
          kSqliteMisuse,
@@ -274,7 +274,7 @@ TEST_F(DatabaseTest, RefusedValuesAndFailedStatementsAreLoggedWithTheirCode)
          {SqlValue()},
          19,
          "[execute] query failed with error code 19 (NOT NULL constraint failed: Items.name): INSERT INTO Items VALUES "
-         "(NULL)"},
+         "(?)"},
     };
     for (const Case& test : cases)
     {
@@ -304,7 +304,11 @@ TEST_F(DatabaseTest, BusyFileIsRetriedThreeTimesThenReported)
     const auto messages = mLog.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "[execute] query failed with error code 5 (database is locked): INSERT INTO Items VALUES "
-                           "('late')");
+                           "(?)")
+        << "a failed statement's values are not told above the debug level";
+    const auto lines = mLog.Lines();
+    EXPECT_NE(lines[0].find("debug"), std::string::npos) << lines[0];
+    EXPECT_EQ(messages[0], "[execute] INSERT INTO Items VALUES ('late')");
 
     // A write transaction that cannot take the lock does not count as begun.
     {

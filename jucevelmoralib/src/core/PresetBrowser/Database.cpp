@@ -826,8 +826,9 @@ int32_t Database::LogFailure(int32_t inCode, const std::string& inMessage, std::
         VLOG(kCategory, CLog::kDebug, "[execute] query interrupted: ", RenderSql(inSql, inValues));
         return inCode;
     }
-    VLOG(kCategory, CLog::kError, "[execute] query failed with error code ", inCode, " (", inMessage,
-         "): ", RenderSql(inSql, inValues));
+    // The statement as written: its values (a user's preset names, paths) stay in the debug line
+    // that announced it.
+    VLOG(kCategory, CLog::kError, "[execute] query failed with error code ", inCode, " (", inMessage, "): ", inSql);
     return inCode;
 }
 
