@@ -122,13 +122,6 @@ int PositionOf(const std::vector<std::string>& inDevices, const std::string& inN
     return found == inDevices.end() ? -1 : static_cast<int>(found - inDevices.begin());
 }
 
-// The audio thread's lines go to the real-time log (CLog does that on a marked thread); no
-// enabled-check first, which would take the category table's lock.
-void LogDrop(const char* inText, const char* inFunction) noexcept
-{
-    CLog::GetInstance().LogAt("parameters", CLog::kError, __FILE__, __LINE__, inFunction, inText);
-}
-
 } // namespace
 
 std::unique_ptr<OutputMidiManager::FeedbackTimer> MakeJuceFeedbackTimer(std::function<void()> inCallback);
@@ -152,6 +145,7 @@ OutputMidiManager::~OutputMidiManager()
     mQuit = true;
     WakeSender();
     mSenderThread.join();
+    ReportDrops(true);
     mPort.reset();
     mPortFactory.reset();
 }
@@ -426,7 +420,7 @@ void OutputMidiManager::HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inC
 void OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const ParameterEntry& inPacket) noexcept
 {
     if (!mParameterOutputQueue.Push(inPacket))
-        LogDrop("No more space available in the parameter outputqueue", __func__);
+        mParameterDrops.Count();
 }
 
 void OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(int inNote, int inVelocity, bool inNoteOn, int inSlot,
@@ -436,14 +430,14 @@ void OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(int inNote, int inVelo
     const auto status = static_cast<uint8_t>(0x80 + (inNoteOn ? 0x10 : 0) + (channel & 0x0F));
     if (!mMidiNotesOutputQueue.Push(
             PackMessage(status, static_cast<uint8_t>(inNote & 0x7F), static_cast<uint8_t>(inVelocity & 0x7F))))
-        LogDrop("No more space available in the midi notes outputqueue", __func__);
+        mNoteDrops.Count();
 }
 
 void OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue() noexcept
 {
     for (const uint32_t message : {uint32_t{0x7BB0}, uint32_t{0x7BB1}})
         if (!mMidiNotesOutputQueue.Push(message))
-            LogDrop("No more space available in the midi notes outputqueue", __func__);
+            mNoteDrops.Count();
 }
 
 bool OutputMidiManager::HasQueuedOutput() const noexcept
@@ -481,6 +475,7 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
             DrainSecondParameterQueue();
             DrainParameterOutputQueue();
             SendMidiNotesOutputQueue();
+            ReportDrops(false);
         }
         catch (...)
         {
@@ -488,6 +483,18 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
                     "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
         }
     }
+}
+
+void OutputMidiManager::ReportDrops(bool inRunEnds)
+{
+    // Values: the controller's display follows the later ones. Notes: a lost note-off may leave a
+    // note sounding on the device.
+    if (const uint64_t run = mParameterDrops.TakeEndedRun(inRunEnds); run != 0)
+        VLOG("parameters", CLog::kNotice, "No more space available in the parameter outputqueue: ", run,
+             " value(s) for the MIDI output dropped");
+    if (const uint64_t run = mNoteDrops.TakeEndedRun(inRunEnds); run != 0)
+        VLOG("parameters", CLog::kError, "No more space available in the midi notes outputqueue: ", run,
+             " note message(s) for the MIDI output dropped");
 }
 
 void OutputMidiManager::DrainParameterOutputQueue()

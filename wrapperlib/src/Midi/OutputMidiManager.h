@@ -7,6 +7,7 @@
 #include "Midi/MidiSequencer.h"
 
 #include "Params/SpscQueue.h"
+#include "VelmoraProcessor/DropRun.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
 
 #include "Params/IParamListener.h"
@@ -267,6 +268,8 @@ protected:
 
 private:
     void WaitAndSendQueueDataToOutput();
+    // The sender tells each run of refused pushes once it is over (or the manager ends).
+    void ReportDrops(bool inRunEnds);
     // Makes the port factory once (the seams' one, else the shared service's, else the direct
     // family's); null when none could be made.
     IMidiOutputPortFactory* EnsurePortFactory() const;
@@ -303,6 +306,8 @@ private:
     SpscQueue<ParameterEntry, kQueueCapacity> mParameterOutputQueue;
     SpscQueue<ParameterEntry, kQueueCapacity> mSecondParameterQueue;
     SpscQueue<uint32_t, kQueueCapacity> mMidiNotesOutputQueue;
+    DropRun mParameterDrops;
+    DropRun mNoteDrops;
     std::atomic<bool> mPortSpinLock{false};
     std::atomic<bool> mQuit{false};
     // 1 once something waits for the sender; the sender sleeps on this word (a futex of its own

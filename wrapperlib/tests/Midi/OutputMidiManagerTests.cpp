@@ -358,7 +358,7 @@ TEST(OutputMidiManager, SenderThreadSleepsUntilSomethingIsQueued)
     }
 }
 
-TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrder)
+TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrderAndTellsTheDropsOncePerRun)
 {
     System system({"Keys"});
     std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
@@ -366,25 +366,35 @@ TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrder)
     std::string output;
     ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
     LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kNotice);
+    // Both queues filled while the sender sleeps: one note and one parameter packet find no room.
     for (int i = 0; i < 513; ++i)
         manager->AddMidiNoteOnAudioMidiOutputQueue(i % 128, i / 128, true, 1, 0);
-    const std::vector<std::string> messages = log.Messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const std::string& inMessage)
-                            { return inMessage.ends_with("No more space available in the midi notes outputqueue"); }),
-              1);
+    for (uint32_t i = 0; i < 513; ++i)
+        manager->AddParameterPacketOnAudioMidiOutputQueue({i, 0, 0.5f, 0});
+    EXPECT_FALSE(log.Contains("outputqueue")) << "the audio thread writes no line";
     manager->WakeSender();
     const std::vector<Bytes> sent = system.WaitForSent(512);
     ASSERT_EQ(sent.size(), 512u);
     for (size_t i = 0; i < sent.size(); ++i)
         ASSERT_EQ(sent[i], (Bytes{0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128)})) << i;
-
     // Parameter packets only empty their queue.
-    for (uint32_t i = 0; i < 513; ++i)
-        manager->AddParameterPacketOnAudioMidiOutputQueue({i, 0, 0.5f, 0});
-    EXPECT_TRUE(log.Contains("No more space available in the parameter outputqueue"));
-    manager->WakeSender();
     EXPECT_TRUE(WaitUntil([&] { return !manager->HasQueuedOutput(); }, std::chrono::seconds(2)));
+    // A later look finds no new drop: the runs are over and told, each once.
+    const std::string notes =
+        "No more space available in the midi notes outputqueue: 1 note message(s) for the MIDI output dropped";
+    const std::string values =
+        "No more space available in the parameter outputqueue: 1 value(s) for the MIDI output dropped";
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            manager->WakeSender();
+            return log.Contains(notes) && log.Contains(values);
+        },
+        std::chrono::seconds(2)));
+    manager.reset();
+    EXPECT_EQ(log.Count("midi notes outputqueue"), 1u) << "a run is told once";
+    EXPECT_EQ(log.Count("parameter outputqueue"), 1u) << "a run is told once";
 }
 
 TEST(OutputMidiManager, SenderThreadDropsNotesWhileNoPortIsOpen)

@@ -12,7 +12,6 @@
 #include <thread>
 
 using namespace Velmora::WrapperLib;
-using ::testing::EndsWith;
 using Velmora::Testing::GuardCounts;
 using Velmora::Testing::RealtimeGuard;
 using Velmora::Testing::RealtimeLogCapture;
@@ -55,8 +54,20 @@ TEST(OutputMidiRealtime, PushesAndTheirDropsNeitherAllocateLockNorWrite)
     EXPECT_EQ(sent.front().mBytes, (std::vector<uint8_t>{0x93, 0x3C, 0x64}));
     EXPECT_EQ(sent.back().mBytes, (std::vector<uint8_t>{0x80, 511 % 128, 1}));
 
-    // The one dropped note reached the real-time log, and the message thread writes it.
+    // The audio thread only counted the dropped note; the sender tells the run once it is over (its
+    // next look finds no new drop), and once only.
     capture.Drain();
-    EXPECT_THAT(capture.MessagesIn("parameters"),
-                ::testing::ElementsAre(EndsWith("No more space available in the midi notes outputqueue")));
+    EXPECT_THAT(capture.MessagesIn("parameters"), ::testing::IsEmpty()) << "told while the run may go on";
+    const std::string told = "No more space available in the midi notes outputqueue: 1 note message(s) for the MIDI "
+                             "output dropped";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (capture.MessagesIn("parameters").empty() && std::chrono::steady_clock::now() < until)
+    {
+        manager.WakeSender();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    manager.WakeSender();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    capture.Drain();
+    EXPECT_THAT(capture.MessagesIn("parameters"), ::testing::ElementsAre(told));
 }
