@@ -40,7 +40,7 @@ public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     using Settings = SampleBrowserSettings;
-    // The roles the parameter titles give.
+    // The roles the parameter titles give, as read from the node.
     struct Roles
     {
         std::vector<uint32_t> mSamplePaths;
@@ -66,8 +66,14 @@ public:
     void Hide() override;
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     void UpdateFromParam(uint32_t inParamId);
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
+    // The close button hides the browser, the import buttons ask for a navigator.
+    void OnChildClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    void OnChildDeleted(DeclarativeUI::SmartComponent* inComponent);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnChildClicked(inComponent, inEvent);
+    }
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override { OnChildDeleted(inComponent); }
     void handleMessage(const juce::Message& inMessage) override;
 
     // NewSampleBankList::Owner
@@ -93,7 +99,6 @@ public:
     void ShowLoadingFailed(const std::string& inReason);
 
     uint32_t CurrentSamplePathParam();
-    const Roles& GetRoles() const noexcept { return mRoles; }
     const Settings& GetSettings() const noexcept { return mSettings; }
     const std::string& GetLoadedFolder() const noexcept { return mLoadedFolder; }
     const std::string& GetLoadedBank() const noexcept { return mLoadedBank; }
@@ -125,7 +130,8 @@ private:
     static bool Choose(NewSampleBrowserList& ioList, int64_t inIndex, bool inLoaded);
     std::vector<std::string> DeletionRoots() const;
 
-    Roles mRoles;
+    bool mNoSelector = true;
+    int mNbSamples = 0;
     Settings mSettings;
     std::string mLoadedFolder;
     std::string mLoadedBank;
@@ -142,6 +148,11 @@ private:
     IMessagePopup* mMessagePopup = nullptr;
     bool mUpdatingFromSelector = false;
     bool mSwitchingBankList = false;
+    uint32_t mSelectorParam = kNone;
+    // Sorted ascending.
+    std::vector<uint32_t> mSamplePathParams;
+    bool mHasCue = false;
+    uint32_t mCueParam = kNone;
     bool mUserFolderMode = false;
     uint64_t mSampleDepth = 0;
     BrowserSignals mSignals;
