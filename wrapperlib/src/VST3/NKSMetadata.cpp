@@ -191,7 +191,7 @@ std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& in
     return std::nullopt;
 }
 
-std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree, bool inCutOnOff)
+std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree)
 {
     std::vector<NKSGroup> groups;
     groups.reserve(inTree.size());
@@ -202,8 +202,7 @@ std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree, bool 
         {
             NKSSection& outSection = out.mSections.emplace_back(NKSSection{section.mName, {}});
             for (const ParamSectionEntry& entry : section.mEntries)
-                outSection.mEntries.push_back(
-                    {static_cast<uint32_t>(entry.mIndex), inCutOnOff ? CutOnOff(entry.mShortName) : entry.mShortName});
+                outSection.mEntries.push_back({static_cast<uint32_t>(entry.mIndex), entry.mShortName});
         }
     }
     return groups;
