@@ -251,6 +251,10 @@ public:
         return mSlotInstrumentLoader.LoadParamFile(inInstrumentKey);
     }
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
+    // Saves the part's preferences, tears its GUI down, empties the live set's parameters and
+    // exchanges them with the loading set's (which forgets the actions a load left for its
+    // exchange). Slots 1 and 2 only.
+    void SwapSlotParamSets(uint32_t inSlot);
     // Writes the slot instrument's parameter names (host, then internal; XML-escaped) to the path,
     // or "<name>_ParamNames.xml" on the desktop for an empty path. False for a slot above 2 or a
     // file that cannot be written.

@@ -322,7 +322,7 @@ void NewSampleBrowser::Refresh(bool inForceBanks, bool inForceSamples, bool inRe
         mSampleList->SelectByName(mLoadedSamplePath, false);
 }
 
-void NewSampleBrowser::OnBankSelected(const std::string& inBank, bool inFactory)
+void NewSampleBrowser::SelectBank(const std::string& inBank, bool inFactory)
 {
     mShownBank = inBank;
     mShownFolder = Folder(inFactory);
@@ -631,7 +631,7 @@ void NewSampleBrowser::LoadInSampleRoot(const std::string& inText)
     const auto pieces = SampleImport::SplitBankAndSample(inText, mSettings.mDefaultSample);
     if (!pieces)
         return;
-    OnBankSelected(pieces->first, true);
+    SelectBank(pieces->first, true);
     OnSampleSelected(pieces->second, pieces->second == mSettings.mDefaultSample, 0);
 }
 

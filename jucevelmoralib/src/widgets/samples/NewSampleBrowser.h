@@ -77,7 +77,7 @@ public:
     void handleMessage(const juce::Message& inMessage) override;
 
     // NewSampleBankList::Owner
-    void OnBankSelected(const std::string& inBank, bool inFactory) override;
+    void OnBankSelected(const std::string& inBank, bool inFactory) override { SelectBank(inBank, inFactory); }
     void RemoveBank(const std::string& inBank) override;
     void EnterSampleList() override;
     // NewSampleList::Owner
@@ -88,6 +88,8 @@ public:
     void OnSampleValidated(const std::string& inPath) override;
 
     void Refresh(bool inForceBanks, bool inForceSamples, bool inReloadSamples, bool inSelectCue);
+    // Shows the bank of that side: its folder ("Factory" or "User", then the bank subfolder) and its samples.
+    void SelectBank(const std::string& inBank, bool inFactory);
     void SwitchBankList(bool inFactory, const std::string& inBank);
     void ViewFactoryBankList(int inView);
     void Step(int inDelta, bool inLoaded, bool inCursor);
