@@ -180,7 +180,7 @@ void NewSampleBrowser::ClearSelection()
     Refresh(true, true, true, false);
 }
 
-void NewSampleBrowser::InitAfterBuild()
+void NewSampleBrowser::OnChildrenBuilt()
 {
     SmartComponent::InitAfterBuild();
     const std::string name = getName().toStdString();

@@ -174,7 +174,7 @@ void SampleBrowser::FactoryButtonClicked()
             .SetValue(false, mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
 }
 
-void SampleBrowser::InitAfterBuild()
+void SampleBrowser::OnChildrenBuilt()
 {
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_FactoryBankList", true));
