@@ -10,7 +10,7 @@ namespace Velmora {
 
 bool IsReservedSystemName(std::string_view inName)
 {
-    const std::string upper = ToUpperAscii(inName);
+    const std::string upper = ToUpperCopy(inName);
     return std::find(std::begin(ReservedSystemNames), std::end(ReservedSystemNames), upper) !=
            std::end(ReservedSystemNames);
 }

@@ -137,12 +137,12 @@ bool ReplaceNames(std::string& ioText, const ConstantTable& inTable, std::span<c
     return replaced;
 }
 
-constexpr char ToLowerAscii(char c) noexcept
+constexpr char ToLowerCopy(char c) noexcept
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-constexpr char ToUpperAscii(char c) noexcept
+constexpr char ToUpperCopy(char c) noexcept
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -263,19 +263,19 @@ std::string ReplaceConstants(std::string_view inText, const ConstantTable& inTab
     return work;
 }
 
-std::string ToLowerAscii(std::string_view inText)
+std::string ToLowerCopy(std::string_view inText)
 {
     std::string text(inText);
     for (char& c : text)
-        c = ToLowerAscii(c);
+        c = ToLowerCopy(c);
     return text;
 }
 
-std::string ToUpperAscii(std::string_view inText)
+std::string ToUpperCopy(std::string_view inText)
 {
     std::string text(inText);
     for (char& c : text)
-        c = ToUpperAscii(c);
+        c = ToUpperCopy(c);
     return text;
 }
 
@@ -294,7 +294,7 @@ bool StringNaturalLess(std::string_view inA, std::string_view inB)
         return inA.empty() && !inB.empty();
     const size_t common = std::min(inA.size(), inB.size());
     size_t i = 0;
-    while (i < common && ToLowerAscii(inA[i]) == ToLowerAscii(inB[i]))
+    while (i < common && ToLowerCopy(inA[i]) == ToLowerCopy(inB[i]))
         ++i;
     if (i == common)
         return inA.size() < inB.size();
@@ -310,7 +310,7 @@ bool StringNaturalLess(std::string_view inA, std::string_view inB)
         if (a != b)
             return a < b;
     }
-    return static_cast<signed char>(ToLowerAscii(inA[i])) < static_cast<signed char>(ToLowerAscii(inB[i]));
+    return static_cast<signed char>(ToLowerCopy(inA[i])) < static_cast<signed char>(ToLowerCopy(inB[i]));
 }
 
 std::vector<uint8_t> HexStringToBytes(std::string_view inText)

@@ -61,8 +61,8 @@ std::string ReplaceConstants(std::string_view inText, const ConstantTable& inTab
 
 // Only the letters A-Z and a-z change case; every other byte (UTF-8 included) stays, whatever locale
 // the host has set.
-std::string ToLowerAscii(std::string_view inText);
-std::string ToUpperAscii(std::string_view inText);
+std::string ToLowerCopy(std::string_view inText);
+std::string ToUpperCopy(std::string_view inText);
 
 // True when the whole text reads as a float (no leading blank, nothing after it).
 bool IsFloatString(std::string_view inText);

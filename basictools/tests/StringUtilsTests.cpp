@@ -78,9 +78,9 @@ TEST(ReplaceAll, LeftToRightWithoutRescanning)
 
 TEST(AsciiCase, OnlyLettersAToZChange)
 {
-    EXPECT_EQ(ToUpperAscii("com1 \xC3\xA9z"), "COM1 \xC3\xA9Z");
-    EXPECT_EQ(ToLowerAscii("Hard BASS \xC3\x89"), "hard bass \xC3\x89");
-    EXPECT_EQ(ToLowerAscii(""), "");
+    EXPECT_EQ(ToUpperCopy("com1 \xC3\xA9z"), "COM1 \xC3\xA9Z");
+    EXPECT_EQ(ToLowerCopy("Hard BASS \xC3\x89"), "hard bass \xC3\x89");
+    EXPECT_EQ(ToLowerCopy(""), "");
 }
 
 TEST(IsFloatString, WholeTextMustReadAsAFloat)

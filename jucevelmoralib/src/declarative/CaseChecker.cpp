@@ -22,7 +22,7 @@ namespace {
 constexpr int kNoSuchPathLine = 47;
 constexpr int kWrongCaseLine = 54;
 
-char ToUpperAscii(char inChar) noexcept
+char ToUpperCopy(char inChar) noexcept
 {
     return inChar >= 'a' && inChar <= 'z' ? static_cast<char>(inChar - 'a' + 'A') : inChar;
 }
@@ -30,7 +30,7 @@ char ToUpperAscii(char inChar) noexcept
 bool EqualIgnoringCase(std::string_view inA, std::string_view inB) noexcept
 {
     return inA.size() == inB.size() && std::equal(inA.begin(), inA.end(), inB.begin(),
-                                                  [](char a, char b) { return ToUpperAscii(a) == ToUpperAscii(b); });
+                                                  [](char a, char b) { return ToUpperCopy(a) == ToUpperCopy(b); });
 }
 
 // The entry of the folder that the component names: the one spelt exactly so, else the first, in

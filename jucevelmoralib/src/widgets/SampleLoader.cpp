@@ -147,7 +147,7 @@ void ISampleLoader::SetLoadResult(unsigned inCode, const std::string& /*inPath*/
     {
         mErrorText = "Error";
         VLOG("internal", CLog::kError,
-             "[SAMPLE LOADER] Error loading sample: ", ISamplesManager::GetStatusText(inCode));
+             "[SAMPLE LOADER] Error loading sample: ", WrapperLib::GetSampleStatusText(inCode));
     }
     repaint();
 }

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -32,6 +34,11 @@ constexpr int32_t kProductInstrumentKey = 13;
 std::string ValueOf(const Attribute& inAttribute)
 {
     return std::string(inAttribute.value(), inAttribute.value_size());
+}
+
+bool IsNodeNamed(const Node& inNode, std::string_view inName)
+{
+    return std::string_view(inNode.name(), inNode.name_size()) == inName;
 }
 
 std::string AttributeText(const Node& inNode, const char* inName)
@@ -84,7 +91,8 @@ public:
     {
     }
 
-    void Read(const Node& inController)
+    // The controller's "action", "actions" and "flags" children; throws at the first error.
+    void ParseControllerActions(const Node& inController)
     {
         for (const Node* node = inController.first_node("action"); node != nullptr; node = node->next_sibling("action"))
             ReadAction(*node);
@@ -105,18 +113,20 @@ private:
 
     [[noreturn]] void Fail(const std::string& inText) const { VELMORA_THROW(mDesc.mName + inText); }
 
-    Declared ReadDeclaration(const Node& inNode) const
+    // The declared type and sub-command ("subcommandid", -1 when absent).
+    std::pair<HWActionType, int32_t> ParseActionType(const Node& inNode) const
     {
         const std::string type = ValueOf(Required(inNode, "type", mDesc.mName));
         const auto found = std::find(kHWActionTypeNames.begin(), kHWActionTypeNames.end(), type);
         if (found == kHWActionTypeNames.end())
             Fail(": Unknown midi message type '" + type + "'");
-        Declared declared{static_cast<HWActionType>(found - kHWActionTypeNames.begin()), -1, 1};
-        if (const Attribute* sub = inNode.first_attribute("subcommandid"))
-            declared.mSubCommand = IntegerOf(*sub);
-        const HWActionType t = declared.mType;
-        if (t == HWActionType::SendCurrentValues || t == HWActionType::Rpn || t == HWActionType::Nrpn)
-            return declared;
+        const Attribute* sub = inNode.first_attribute("subcommandid");
+        return {static_cast<HWActionType>(found - kHWActionTypeNames.begin()), sub != nullptr ? IntegerOf(*sub) : -1};
+    }
+
+    // The protocol version the type is declared for, which must have an encoder.
+    uint64_t ParseActionVersion(const Node& inNode, HWActionType inType) const
+    {
         const std::string text = ValueOf(Required(inNode, "version", mDesc.mName));
         const std::optional<uint64_t> version = UnsignedOf(text);
         if (!version)
@@ -124,10 +134,19 @@ private:
         if (*version < 1 || *version > kMaxHWProtocolVersion)
             Fail(": Bad version for action node: '" + text + "'. Max version is " +
                  std::to_string(kMaxHWProtocolVersion));
-        if (FindItemEncoder(static_cast<uint64_t>(t), *version) == nullptr)
-            Fail(": Action '" + type + "' not supported by protocol version " + std::to_string(*version));
-        declared.mVersion = *version;
-        return declared;
+        if (FindItemEncoder(static_cast<uint64_t>(inType), *version) == nullptr)
+            Fail(": Action '" + AttributeText(inNode, "type") + "' not supported by protocol version " +
+                 std::to_string(*version));
+        return *version;
+    }
+
+    // Type, sub-command and version; the types without a version are read as version 1.
+    Declared ReadDeclaration(const Node& inNode) const
+    {
+        const auto [type, subCommand] = ParseActionType(inNode);
+        if (type == HWActionType::SendCurrentValues || type == HWActionType::Rpn || type == HWActionType::Nrpn)
+            return {type, subCommand, 1};
+        return {type, subCommand, ParseActionVersion(inNode, type)};
     }
 
     static bool AtInitForbidden(HWActionType inType)
@@ -135,7 +154,7 @@ private:
         return inType == HWActionType::Lcd || inType == HWActionType::SoftConnect;
     }
 
-    uint32_t ParamIdOf(const Node& inNode) const
+    uint32_t ParseActionParam(const Node& inNode) const
     {
         const std::string name = ValueOf(Required(inNode, "param", mDesc.mName));
         const uint32_t id = mParams.mIdFromName ? mParams.mIdFromName(name) : kNoId;
@@ -152,21 +171,21 @@ private:
         {
             if (AtInitForbidden(declared.mType))
                 Fail(": lcd or soft_connect action can't be done at init.");
-            ReadAttributes(inNode, action, declared);
+            ParseActionAttributes(inNode, action, declared);
             mDesc.mInitActions.push_back(std::move(action));
         }
         else if (inNode.first_attribute("on_close") != nullptr)
         {
-            ReadAttributes(inNode, action, declared);
+            ParseActionAttributes(inNode, action, declared);
             mDesc.mCloseActions.push_back(std::move(action));
         }
         else if (inNode.first_attribute("param") != nullptr)
         {
-            const uint32_t id = ParamIdOf(inNode);
+            const uint32_t id = ParseActionParam(inNode);
             if (mDesc.mParamActions.count(id) != 0)
                 Fail(": param " + AttributeText(inNode, "param") + " has been assigned twice.");
             action.mParamId = id;
-            ReadAttributes(inNode, action, declared);
+            ParseActionAttributes(inNode, action, declared);
             mDesc.mParamActions.emplace(id, std::move(action));
         }
         else
@@ -188,13 +207,13 @@ private:
                           "nodes).\n  Did you mean \"action\" instead of \"actions\" ?\n");
         for (const Node* child = inNode.first_node("param"); child != nullptr; child = child->next_sibling("param"))
         {
-            const uint32_t id = ParamIdOf(*child);
+            const uint32_t id = ParseActionParam(*child);
             if (mDesc.mParamActions.count(id) != 0)
                 Fail(": paramid " + std::to_string(id) + " have been assigned two times.");
             HWAction action;
             action.mIndex = index;
             action.mParamId = id;
-            ReadAttributes(*child, action, declared);
+            ParseActionAttributes(*child, action, declared);
             mDesc.mParamActions.emplace(id, std::move(action));
         }
         for (const Node* child = inNode.first_node("control"); child != nullptr; child = child->next_sibling("control"))
@@ -210,7 +229,7 @@ private:
             action.mIndex = index;
             action.mCC = cc;
             action.mOnlyIfChanged = true;
-            ReadAttributes(*child, action, declared);
+            ParseActionAttributes(*child, action, declared);
             mDesc.mControlActions.emplace(cc, std::move(action));
         }
         if (inNode.first_node("init") != nullptr && AtInitForbidden(declared.mType))
@@ -218,14 +237,14 @@ private:
         for (const Node* child = inNode.first_node("init"); child != nullptr; child = child->next_sibling("init"))
         {
             HWAction action;
-            ReadAttributes(*child, action, declared);
+            ParseActionAttributes(*child, action, declared);
             mDesc.mInitActions.push_back(std::move(action));
         }
         for (const Node* child = inNode.first_node("on_close"); child != nullptr;
              child = child->next_sibling("on_close"))
         {
             HWAction action;
-            ReadAttributes(*child, action, declared);
+            ParseActionAttributes(*child, action, declared);
             mDesc.mCloseActions.push_back(std::move(action));
         }
     }
@@ -252,7 +271,7 @@ private:
             }
     }
 
-    void ReadAttributes(const Node& inNode, HWAction& ioAction, const Declared& inDeclared) const
+    void ParseActionAttributes(const Node& inNode, HWAction& ioAction, const Declared& inDeclared) const
     {
         const HWActionType type = inDeclared.mType;
         const std::string typeText = AttributeText(inNode, "type");
@@ -340,7 +359,7 @@ private:
         const Attribute* itemId = inNode.first_attribute("itemid");
         const Node* item = inNode.first_node("item");
         const Node* multiple = inNode.first_node("multiple_item");
-        const bool isParam = std::string_view(inNode.name(), inNode.name_size()) == "param";
+        const bool isParam = IsNodeNamed(inNode, "param");
         const std::string where =
             isParam ? ": action on param " + AttributeText(inNode, "param") : std::string(": action on init ");
         if (inNoItem)
@@ -362,7 +381,7 @@ private:
         else if (item != nullptr)
         {
             for (; item != nullptr; item = item->next_sibling("item"))
-                ReadItem(*item, ioAction);
+                ParseActionItem(*item, ioAction);
             if (const std::optional<int32_t> count = DiscreteItems(ioAction.mParamId);
                 count && static_cast<size_t>(*count) != ioAction.mItemIds.size())
                 Fail(": nb items (" + std::to_string(ioAction.mItemIds.size()) + ") MUST BE EQUAL to param nb items (" +
@@ -372,13 +391,13 @@ private:
         {
             ioAction.mUseMultipleItems = true;
             for (; multiple != nullptr; multiple = multiple->next_sibling("multiple_item"))
-                ReadItem(*multiple, ioAction);
+                ParseActionItem(*multiple, ioAction);
         }
         else
             Fail(where + ": must have either an itemid attribute or a list of items'");
     }
 
-    void ReadItem(const Node& inItem, HWAction& ioAction) const
+    void ParseActionItem(const Node& inItem, HWAction& ioAction) const
     {
         const Attribute* off = inItem.first_attribute("all_items_off");
         const Attribute* itemId = inItem.first_attribute("itemid");
@@ -543,7 +562,7 @@ void OutputMidiManager::ParseControllerNodes(const rapidxml::xml_node<>& inRoot,
                 VELMORA_THROW(inPath + ": midiforward: expected (0/1/all/parts), got '" + value + "'.");
         }
         mControllers.push_back(std::move(desc));
-        ActionReader(mControllers.back(), inParams).Read(*node);
+        ActionReader(mControllers.back(), inParams).ParseControllerActions(*node);
     }
 }
 

@@ -123,6 +123,13 @@ public:
         std::function<void()> mResetHardwareDisplay;
     };
 
+    // A parameter value waiting for the feedback timer to send it.
+    struct PendingChange
+    {
+        uint32_t mParamId = 0;
+        ParamValue mValue;
+    };
+
     // ---- Controller descriptions and selection (message thread)
 
     // Reads a description file and selects the remembered or default controller. A file that does
@@ -240,7 +247,7 @@ public:
     void BindControlActionsToMidiConfig(JuceVelmoraLib::MidiConfigManager& ioConfigs, int inControllerNumber);
     // RPN and NRPN feedback stays off in the system; tests switch it on.
     void SetSkipRpnNrpnFeedback(bool inSkip) noexcept { mSkipRpnNrpnFeedback = inSkip; }
-    const std::vector<std::pair<uint32_t, ParamValue>>& GetPendingChanges() const noexcept { return mPendingChanges; }
+    const std::vector<PendingChange>& GetPendingChanges() const noexcept { return mPendingChanges; }
     ItemMessageContext GetItemMessageContext() const;
 
     // ---- Audio path (audio thread; never blocks, allocates or locks)
@@ -291,7 +298,7 @@ private:
     MidiControllerDesc mDefaultController;
     bool mSkipRpnNrpnFeedback = true;
     std::unordered_map<uint32_t, ParamValue> mLastSentValues;
-    std::vector<std::pair<uint32_t, ParamValue>> mPendingChanges;
+    std::vector<PendingChange> mPendingChanges;
     FeedbackHooks mHooks;
     Clock mClock;
     std::unique_ptr<FeedbackTimer> mTimer;

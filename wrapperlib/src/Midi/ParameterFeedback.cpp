@@ -98,11 +98,11 @@ void OutputMidiManager::ParamChanged(ParamId inParamId, const ParamValue& inValu
 void OutputMidiManager::QueueChange(uint32_t inParamId, const ParamValue& inValue, bool inReplace)
 {
     const auto pending = std::find_if(mPendingChanges.begin(), mPendingChanges.end(),
-                                      [&](const auto& inEntry) { return inEntry.first == inParamId; });
+                                      [&](const PendingChange& inEntry) { return inEntry.mParamId == inParamId; });
     if (inReplace && pending != mPendingChanges.end())
-        pending->second = inValue;
+        pending->mValue = inValue;
     else
-        mPendingChanges.emplace_back(inParamId, inValue);
+        mPendingChanges.push_back({inParamId, inValue});
 }
 
 void OutputMidiManager::HandleParamChange(ParamChangeSource inSource, uint32_t inParamId, const ParamValue& inValue,
@@ -127,7 +127,7 @@ void OutputMidiManager::HandleParamChange(ParamChangeSource inSource, uint32_t i
         ioAction.mLastCCChangeTime = mClock();
     mLastSentValues.insert_or_assign(inParamId, inValue);
     if (ioAction.mAsync)
-        std::erase_if(mPendingChanges, [&](const auto& inEntry) { return inEntry.first == inParamId; });
+        std::erase_if(mPendingChanges, [&](const PendingChange& inEntry) { return inEntry.mParamId == inParamId; });
 }
 
 void OutputMidiManager::timerCallback()
@@ -216,7 +216,7 @@ void OutputMidiManager::SendAllCurrentValues()
         if (!value)
             return;
         if (current.mSleepBetweenMessages)
-            mPendingChanges.emplace_back(inAction.mParamId, *value);
+            mPendingChanges.push_back({inAction.mParamId, *value});
         else
             ExecuteAction(inAction, *value);
     };

@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-std::string ISamplesManager::GetStatusText(unsigned inStatus)
+std::string GetSampleStatusText(unsigned inStatus)
 {
     static constexpr std::string_view kTexts[] = {"Success",
                                                   "Internal error",

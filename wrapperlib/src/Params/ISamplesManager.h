@@ -64,9 +64,6 @@ public:
     // The file a record names, and the status of that look-up.
     virtual unsigned ResolveSample(const AudioSample& inSample, std::string& outPath) const = 0;
 
-    // The fixed text of a status; empty for any other value.
-    static std::string GetStatusText(unsigned inStatus);
-
     void AddListener(IListener* inListener) { mListeners.insert(inListener); }
     void RemoveListener(IListener* inListener) { mListeners.erase(inListener); }
     const std::set<IListener*>& GetListeners() const noexcept { return mListeners; }
@@ -83,5 +80,8 @@ public:
 protected:
     std::set<IListener*> mListeners;
 };
+
+// The fixed text of a load status; empty for any other value.
+std::string GetSampleStatusText(unsigned inStatus);
 
 } // namespace Velmora::WrapperLib

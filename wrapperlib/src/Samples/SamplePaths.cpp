@@ -1,7 +1,8 @@
 #include "Samples/SamplePaths.h"
 
+#include "basictools/stlutils/utils.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -133,10 +134,7 @@ bool IsContainedRelativePath(std::string_view inPath)
 
 std::string LowerCaseExtension(std::string_view inPath)
 {
-    std::string extension = fs::path(inPath).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
-    return extension;
+    return ToLowerCopy(fs::path(inPath).extension().string());
 }
 
 std::string AudioSamplePathText(const ISamplesManager::AudioSample& inSample)

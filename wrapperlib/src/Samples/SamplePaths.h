@@ -11,12 +11,6 @@ namespace Velmora::WrapperLib {
 // The status of every sample operation: the codes of ISamplesManager::LoadStatus.
 using SampleStatus = ISamplesManager::LoadStatus;
 
-// The fixed text of a status; empty for any other value.
-inline std::string GetSampleStatusText(unsigned inStatus)
-{
-    return ISamplesManager::GetStatusText(inStatus);
-}
-
 // Without "." elements and with each ".." removed together with the element before it; ".." that
 // would climb above the root of an absolute path are dropped, so the root stays. A path made only of
 // "." gives "."; an empty path stays empty. Separators are "/".

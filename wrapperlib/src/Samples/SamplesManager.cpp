@@ -79,9 +79,11 @@ std::string FactorySamplesFolderOf(uint32_t inInstrumentId)
     return GetSamplesFolder(JuceVelmoraLib::GetInstrumentNameFromKey(inInstrumentId, true));
 }
 
-std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<>* inNode,
-                                                       const NameResolver& inResolve, IActionController* inController,
-                                                       DeclarativeUI::BasicShared& ioShared, Setup inSetup)
+std::unique_ptr<SamplesManager> CreateSamplesManager(const rapidxml::xml_node<>* inNode,
+                                                     const SamplesManager::NameResolver& inResolve,
+                                                     IActionController* inController,
+                                                     DeclarativeUI::BasicShared& ioShared,
+                                                     SamplesManager::Setup inSetup)
 {
     if (inNode == nullptr)
         VELMORA_THROW("No samplesmanager node.");

@@ -49,11 +49,10 @@ public:
         std::string mFactorySamplesFolder;
     };
 
-    // Reads the node and registers the manager with the controller; throws CException (or
-    // std::runtime_error without a preset browser controller) as the node or controller require.
-    static std::unique_ptr<SamplesManager> Create(const rapidxml::xml_node<>* inNode, const NameResolver& inResolve,
-                                                  IActionController* inController, DeclarativeUI::BasicShared& ioShared,
-                                                  Setup inSetup);
+    friend std::unique_ptr<SamplesManager> CreateSamplesManager(const rapidxml::xml_node<>* inNode,
+                                                                const NameResolver& inResolve,
+                                                                IActionController* inController,
+                                                                DeclarativeUI::BasicShared& ioShared, Setup inSetup);
 
     ~SamplesManager() override;
 
@@ -117,5 +116,14 @@ private:
     uint32_t mInstrumentId = 0;
     bool mBusy = false;
 };
+
+// The creator of a "samplesmanager" node: reads the node and registers the manager with the
+// controller; throws CException (or std::runtime_error without a preset browser controller) as the
+// node or controller require.
+std::unique_ptr<SamplesManager> CreateSamplesManager(const rapidxml::xml_node<>* inNode,
+                                                     const SamplesManager::NameResolver& inResolve,
+                                                     IActionController* inController,
+                                                     DeclarativeUI::BasicShared& ioShared,
+                                                     SamplesManager::Setup inSetup);
 
 } // namespace Velmora::WrapperLib

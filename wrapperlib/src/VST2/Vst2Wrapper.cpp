@@ -385,7 +385,7 @@ void Vst2Wrapper::CloseEditor()
 const VstParam* Vst2Wrapper::HostParam(Vst::ParamID inId) const
 {
     auto* controller = dynamic_cast<BaseController*>(mController.get());
-    return controller != nullptr ? controller->FindHostParameter(inId) : nullptr;
+    return controller != nullptr ? controller->FindVstParam(inId) : nullptr;
 }
 
 int32_t Vst2Wrapper::IndexOfParam(Vst::ParamID inId) const noexcept

@@ -186,7 +186,7 @@ public:
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
     // Slot 0's live host parameter of the identifier, or null.
-    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterFace.Find(inId); }
+    VstParam* FindVstParam(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterFace.Find(inId); }
 
     // Slot 0's live host parameters; an index out of range is refused.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -251,6 +251,10 @@ public:
         return mSlotInstrumentLoader.LoadParamFile(inInstrumentKey);
     }
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
+    // Saves the part's preferences, tears its GUI down, empties the live set's parameters and
+    // exchanges them with the loading set's (which forgets the actions a load left for its
+    // exchange). Slots 1 and 2 only.
+    void SwapSlotParamSets(uint32_t inSlot);
     // Writes the slot instrument's parameter names (host, then internal; XML-escaped) to the path,
     // or "<name>_ParamNames.xml" on the desktop for an empty path. False for a slot above 2 or a
     // file that cannot be written.
@@ -310,7 +314,7 @@ public:
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
     // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
-    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
+    virtual void SetPresetLoadingParam(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
@@ -744,6 +748,8 @@ public:
     // The controllers 74, 71, 76, 77, 93, 18, 19 and 16 of the first MIDI channel in the "PemBrin 3"
     // configuration (else the default one), with their parameters' short or display names.
     std::vector<NKSParamEntry> GetNKSPerformanceParameters();
+    // The host's pages of the parameter tree: "Master" first, each group's "Main" section first.
+    std::vector<NKSGroup> GetNKSGroups();
     // Writes "<instrument>_NKS2.txt" on the desktop and shows the pages as a menu.
     void ShowNKS2Viewer() override;
     // The toolbar's "NKS2 Viewer " entry, through the preset manager.
@@ -1011,6 +1017,12 @@ public:
         return *mPerformanceManager;
     }
     SlotRecord& GetSlot(uint32_t inSlot, uint8_t inTableSet = 0);
+    // The slot's preferences (a slot below the slot count).
+    Preferences& GetPreferences(uint32_t inSlot) noexcept { return mSlotTables.Live()[inSlot].mPreferences; }
+    const Preferences& GetPreferences(uint32_t inSlot) const noexcept
+    {
+        return mSlotTables.Live()[inSlot].mPreferences;
+    }
     // The reserved tables of the table set (0 live, 1 loading), which a slot's parameter build fills.
     ReservedParamIds& GetWritableReservedParamIds(uint8_t inTableSet) noexcept
     {

@@ -125,13 +125,7 @@ public:
     }
     std::vector<std::string> GetFilterItemNames(FilterList inList) override
     {
-        Controller& browser = BrowserController();
-        if (inList != FilterList::kCharacteristics)
-            return Filter(browser, inList).GetItems();
-        // The characteristics of the browsed type alone, when one is browsed.
-        const auto& byType = browser.mCharacteristicsFilter.GetNamesByType();
-        const auto found = byType.find(browser.mCharacteristicsFilter.GetCurrentGroup());
-        return found != byType.end() ? found->second : browser.mCharacteristicsFilter.GetItems();
+        return Filter(BrowserController(), inList).GetVisibleItemNames();
     }
     std::vector<std::string> GetSubtypesOfType(const std::string& inType) override
     {

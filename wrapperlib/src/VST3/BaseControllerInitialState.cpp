@@ -190,7 +190,7 @@ std::optional<std::string> BaseController::ChooseMidiController()
     if (!id)
         return std::nullopt;
     std::string stored;
-    mSlotTables.Live()[0].mPreferences.GetStringPref("MidiController", stored);
+    GetPreferences(0).GetStringPref("MidiController", stored);
     const std::vector<std::string> devices = GetMidiOutputManager()
                                                  ? GetMidiOutputManager()->GetControllersWithPresentOutputs()
                                                  : std::vector<std::string>{};

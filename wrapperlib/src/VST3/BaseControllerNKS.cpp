@@ -76,12 +76,15 @@ int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* inStream)
     for (const NKSParamEntry& entry : page.mEntries)
         VLOG("parameters", CLog::kInfo, "[NKS] Performance: ", entry.mText);
 
-    metadata.mGroups = MakeNKSGroups(BuildParamGroups(), true);
-    for (const NKSGroup& group : metadata.mGroups)
-        for (const NKSSection& section : group.mSections)
-            for (const NKSParamEntry& entry : section.mEntries)
+    metadata.mGroups = GetNKSGroups();
+    for (NKSGroup& group : metadata.mGroups)
+        for (NKSSection& section : group.mSections)
+            for (NKSParamEntry& entry : section.mEntries)
+            {
+                entry.mText = CutOnOff(entry.mText);
                 VLOG("parameters", CLog::kInfo, "[NKS] Group: ", group.mName, " Section:", section.mName,
                      " Parameter:", entry.mText);
+            }
 
     // The same parameters as the groups: host-visible, no MIDI CC helper, kept in states or presets.
     for (const NKSGroup& group : metadata.mGroups)
@@ -107,13 +110,18 @@ int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* inStream)
     return 0;
 }
 
+std::vector<NKSGroup> BaseController::GetNKSGroups()
+{
+    return MakeNKSGroups(BuildParamGroups());
+}
+
 std::string BaseController::MakeNKS2Text()
 {
     std::string text = "# PERFORMANCE\n";
     for (const NKSParamEntry& entry : GetNKSPerformanceParameters())
         text += "--- " + std::to_string(entry.mId) + " " + entry.mText + "\n";
     text += "# GROUPS\n";
-    for (const NKSGroup& group : MakeNKSGroups(BuildParamGroups(), false))
+    for (const NKSGroup& group : GetNKSGroups())
     {
         text += "# " + group.mName + "\n";
         for (const NKSSection& section : group.mSections)
@@ -146,7 +154,7 @@ void BaseController::ShowNKS2Viewer()
         juce::PopupMenu performance;
         addItems(performance, GetNKSPerformanceParameters());
         menu.addSubMenu("Performance", performance);
-        for (const NKSGroup& group : MakeNKSGroups(BuildParamGroups(), false))
+        for (const NKSGroup& group : GetNKSGroups())
         {
             juce::PopupMenu groupMenu;
             if (group.mSections.size() == 1)

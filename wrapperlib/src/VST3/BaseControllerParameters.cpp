@@ -393,7 +393,7 @@ void BaseController::SetPresetBrowserMode(uint32_t inMode)
 
 void BaseController::OnMidiControllerChanged(const std::string& inName)
 {
-    mSlotTables.Live()[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
+    GetPreferences(0).SetStringPref(kMidiControllerPreference, inName);
     // Another controller starts from the browser's preset, not from a playlist's position.
     if (mPresetManager != nullptr)
         mPresetManager->GetPresetBrowserController()->ClearPlaylistSelection();

@@ -193,24 +193,24 @@ bool BaseController::SetParamBytes(uint32_t inId, std::string_view inBytes, int3
 
 bool BaseController::GetStringPreference(std::string_view inKey, std::string& outValue, uint32_t inSlot) const
 {
-    return inSlot < mSlotNb && mSlotTables.Live()[inSlot].mPreferences.GetStringPref(inKey, outValue);
+    return inSlot < mSlotNb && GetPreferences(inSlot).GetStringPref(inKey, outValue);
 }
 
 void BaseController::SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot)
 {
     if (inSlot < mSlotNb)
-        mSlotTables.Live()[inSlot].mPreferences.SetStringPref(inKey, inValue);
+        GetPreferences(inSlot).SetStringPref(inKey, inValue);
 }
 
 bool BaseController::GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const
 {
-    return inSlot < mSlotNb && mSlotTables.Live()[inSlot].mPreferences.GetFloatPref(inKey, outValue);
+    return inSlot < mSlotNb && GetPreferences(inSlot).GetFloatPref(inKey, outValue);
 }
 
 void BaseController::SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot)
 {
     if (inSlot < mSlotNb)
-        mSlotTables.Live()[inSlot].mPreferences.SetFloatPref(inKey, inValue);
+        GetPreferences(inSlot).SetFloatPref(inKey, inValue);
 }
 
 const ParamDescriptor* BaseController::FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const

@@ -43,7 +43,7 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
     mSlotRefreshes.RefreshPending(inSlot, inSource, inCallback);
 }
 
-void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+void BaseController::SetPresetLoadingParam(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
 {
     mSlotRefreshes.Refresh(inSlot, inSource, inCallback);
 }

@@ -53,6 +53,24 @@ bool BaseController::LoadInstrumentParameterFile(int32_t inInstrumentKey)
     return inInstrumentKey > 0 && LoadInstrumentParamFile(static_cast<uint32_t>(inInstrumentKey)).first;
 }
 
+void BaseController::SwapSlotParamSets(uint32_t inSlot)
+{
+    if (inSlot == 0 || inSlot >= mSlotNb)
+        return;
+    SlotRecord& live = GetSlot(inSlot, 0);
+    SlotRecord& loading = GetSlot(inSlot, 1);
+    if (live.instrumentId.Load() != 0)
+        live.mPreferences.Save();
+    // The part's GUI reads the live parameters: it goes first, on the message thread.
+    RunOnMessageThreadInOrder([inSlot](BaseController& ioController) { ioController.DestroyGUI(inSlot, false); });
+    live.mHostParameters.clear();
+    live.mInternalParameters.clear();
+    std::swap(live.mHostParameters, loading.mHostParameters);
+    std::swap(live.mInternalParameters, loading.mInternalParameters);
+    // What a load left for its exchange was meant for the tables that just went live.
+    loading.mActionsAtExchange.reset();
+}
+
 void BaseController::RunOnMessageThreadInOrder(std::function<void(BaseController&)> inCall)
 {
     if (IsOnMessageThread())

@@ -50,7 +50,7 @@ void BaseController::SelectMidiControllerByName(std::string_view inName)
         SetParamValue(ChangeSource::kController, *id, zero);
     }
     static const std::regex kTwoDigitsBetweenSpaces("( [1-9][1-9] )", std::regex::ECMAScript);
-    const std::string wanted = ToUpperAscii(std::regex_replace(std::string(inName), kTwoDigitsBetweenSpaces, " "));
+    const std::string wanted = ToUpperCopy(std::regex_replace(std::string(inName), kTwoDigitsBetweenSpaces, " "));
     if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0))
     {
         const ParamDescriptor& descriptor = GetParamDescriptor(*id);
@@ -58,7 +58,7 @@ void BaseController::SelectMidiControllerByName(std::string_view inName)
         const std::vector<std::string>& items =
             descriptor.mItemList != nullptr ? descriptor.mItemList->mTexts : kNoItems;
         for (size_t k = 0; k < items.size(); ++k)
-            if (ToUpperAscii(items[k]) == wanted)
+            if (ToUpperCopy(items[k]) == wanted)
             {
                 ParamValue value(items.size() == 1 ? 0.0f
                                                    : static_cast<float>(k) / static_cast<float>(items.size() - 1));

@@ -88,7 +88,7 @@ void BaseController::KeepInSlotPreferences(uint32_t inSlot, const std::string& i
 {
     if (inSlot >= mSlotNb || inName.empty())
         return;
-    Preferences& preferences = mSlotTables.Live()[inSlot].mPreferences;
+    Preferences& preferences = GetPreferences(inSlot);
     if (const std::optional<float> number = inValue.TryGetFloat())
         preferences.SetFloatPref(inName, *number);
     else
@@ -252,7 +252,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                       "] IGNORED (param under edition) ", value);
                                  return kResultOk;
                              }
-                             VstParam* parameter = FindHostParameter(inId);
+                             VstParam* parameter = FindVstParam(inId);
                              if (parameter == nullptr)
                                  return kResultFalse;
                              parameter->SetNormalized(inValue);

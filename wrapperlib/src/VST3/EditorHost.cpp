@@ -78,7 +78,7 @@ void EditorHost::CreateViewComp()
 bool EditorHost::LoadGUIDescription(bool inValidation)
 {
     InstallSharedLookAndFeel();
-    mController.GetSlot(0).mPreferences.Load();
+    mController.GetPreferences(0).Load();
     // The builder refers to the tree it built: it goes first, and an open view forgets it.
     auto* openView = dynamic_cast<JucedBaseView*>(mPlugView);
     if (openView != nullptr)

@@ -198,7 +198,7 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
     JuceVelmoraLib::IPresetManager* presetManager = mController.GetPresetManager();
     if (presetManager != nullptr)
         RequireBrowser(presetManager);
-    if (VstParam* helper = mController.FindHostParameter(inHelperId); helper != nullptr)
+    if (VstParam* helper = mController.FindVstParam(inHelperId); helper != nullptr)
         helper->SetNormalized(inValue);
     if (auto* helper = dynamic_cast<BaseParameter*>(mController.FindParamInCallerSet(inHelperId)); helper != nullptr)
         helper->SetValue(ParamValue(inValue), ChangeSource::kHost, false);
@@ -263,7 +263,7 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
     for (const uint32_t browsing : {kBrowsePreset, kBrowseFilter})
         if (mController.GetReservedParamId(ReservedFamily::kReservedHost, browsing, 0) ==
             std::optional<ParamId>(target))
-            if (VstParam* helper = mController.FindHostParameter(inHelperId); helper != nullptr)
+            if (VstParam* helper = mController.FindVstParam(inHelperId); helper != nullptr)
                 helper->SetNormalized(0.5);
 
     const float range = assignment.mMax - assignment.mMin;

@@ -32,7 +32,7 @@ bool Contains(std::string_view inText, std::string_view inPart)
 // without an entry.
 std::optional<std::string> WaveformStyleOf(std::string_view inItem)
 {
-    const std::string item = ToLowerAscii(inItem);
+    const std::string item = ToLowerCopy(inItem);
     if (item == "on" || item == "off")
         return std::nullopt;
     if (Contains(item, "rand"))
@@ -154,7 +154,7 @@ const std::vector<std::string>& NKSFilterStyleNames()
 
 std::string CutOnOff(std::string_view inText)
 {
-    const size_t at = ToLowerAscii(inText).find(kOnOff);
+    const size_t at = ToLowerCopy(inText).find(kOnOff);
     if (at == std::string::npos)
         return std::string(inText);
     std::string_view before = inText.substr(0, at);
@@ -172,9 +172,9 @@ std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& in
     if (low < 0.0f && high == -low)
         return NKSDescriptiveInfo{NKSDescriptiveInfo::kBipolar, 0, 0, {}};
     const size_t items = inDescriptor.GetItemCount();
-    if (items == 0 && Contains(ToLowerAscii(inDescriptor.GetDisplayName()), kOnOff))
+    if (items == 0 && Contains(ToLowerCopy(inDescriptor.GetDisplayName()), kOnOff))
         return NKSDescriptiveInfo{NKSDescriptiveInfo::kToggle, 0, 2, {"Off", "On"}};
-    const std::string name = ToLowerAscii(inDescriptor.mName);
+    const std::string name = ToLowerCopy(inDescriptor.mName);
     if (items > 2 && (Contains(name, "wave") || Contains(name, "shape")))
     {
         NKSDescriptiveInfo info{
@@ -191,7 +191,7 @@ std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& in
     return std::nullopt;
 }
 
-std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree, bool inCutOnOff)
+std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree)
 {
     std::vector<NKSGroup> groups;
     groups.reserve(inTree.size());
@@ -202,8 +202,7 @@ std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree, bool 
         {
             NKSSection& outSection = out.mSections.emplace_back(NKSSection{section.mName, {}});
             for (const ParamSectionEntry& entry : section.mEntries)
-                outSection.mEntries.push_back(
-                    {static_cast<uint32_t>(entry.mIndex), inCutOnOff ? CutOnOff(entry.mShortName) : entry.mShortName});
+                outSection.mEntries.push_back({static_cast<uint32_t>(entry.mIndex), entry.mShortName});
         }
     }
     return groups;

@@ -74,8 +74,8 @@ std::string CutOnOff(std::string_view inText);
 // The first rule that applies: a symmetric range, an "on/off" switch without items, a wave or shape
 // list of more than two items whose every item has a style; none otherwise.
 std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& inDescriptor);
-// The host's pages of the parameter tree (display texts cut by CutOnOff when inCutOnOff).
-std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree, bool inCutOnOff);
+// The host's pages of the parameter tree.
+std::vector<NKSGroup> MakeNKSGroups(const std::vector<ParamGroup>& inTree);
 // The record as msgpack: a map of "descriptive_info", "performance_mode" and "groups". None when a
 // text is not valid UTF-8 (the record cannot be encoded).
 std::optional<std::vector<uint8_t>> EncodeNKSMetadata(const NKSMetadata& inMetadata);

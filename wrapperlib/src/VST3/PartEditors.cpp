@@ -315,7 +315,7 @@ bool PartEditors::Build(uint32_t inSlot, const std::string& inInstrumentName, bo
 
     // The view is placed even when its build failed; the callers then tear it down.
     Place(*container, std::move(partView));
-    mController.RefreshSlot(inSlot, 2, {});
+    mController.SetPresetLoadingParam(inSlot, 2, {});
     if (JuceVelmoraLib::VelmoraContext* serving = ContextServing(*container))
         serving->UpdateBuffer();
     container->UpdateForDisplayScale();

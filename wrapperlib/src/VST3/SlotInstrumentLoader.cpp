@@ -80,25 +80,6 @@ std::pair<bool, std::string> SlotInstrumentLoader::LoadParamFile(uint32_t inInst
     return {true, path};
 }
 
-void SlotInstrumentLoader::SwapParamSets(uint32_t inSlot)
-{
-    if (inSlot == 0 || inSlot >= BaseController::mSlotNb)
-        return;
-    SlotRecord& live = mController.GetSlot(inSlot, 0);
-    SlotRecord& loading = mController.GetSlot(inSlot, 1);
-    if (live.instrumentId.Load() != 0)
-        live.mPreferences.Save();
-    // The part's GUI reads the live parameters: it goes first, on the message thread.
-    mController.RunOnMessageThreadInOrder([inSlot](BaseController& ioController)
-                                          { ioController.DestroyGUI(inSlot, false); });
-    live.mHostParameters.clear();
-    live.mInternalParameters.clear();
-    std::swap(live.mHostParameters, loading.mHostParameters);
-    std::swap(live.mInternalParameters, loading.mInternalParameters);
-    // What a load left for its exchange was meant for the tables that just went live.
-    loading.mActionsAtExchange.reset();
-}
-
 void SlotInstrumentLoader::PlaceEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId,
                                        uint32_t inInstrumentKey)
 {
@@ -193,7 +174,7 @@ void SlotInstrumentLoader::SetInstrument(uint32_t inSlot, uint32_t inInstrumentK
         const auto [parsed, paramFile] = LoadParamFile(inInstrumentKey);
         newKey = parsed ? inInstrumentKey : 0;
         if (selector == 0 && live.instrumentId.Load() != newKey)
-            SwapParamSets(inSlot);
+            mController.SwapSlotParamSets(inSlot);
         BaseController::CreateSlotParameters(slotData, reserved, newKey);
         selected.instrumentId = newKey;
         if (!name.empty())

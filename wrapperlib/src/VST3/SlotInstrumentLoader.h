@@ -26,9 +26,6 @@ public:
     // Parses "<name with version>.xml" from the resource folders unless any instance did: (parsed,
     // path); (false, "") when there is no such file.
     std::pair<bool, std::string> LoadParamFile(uint32_t inInstrumentKey);
-    // Saves the slot's preferences, tears its GUI down, empties the live set's parameters and
-    // exchanges them with the loading set's (which forgets the actions a load left for its exchange).
-    void SwapParamSets(uint32_t inSlot);
     // Puts an engine of the processor (-1: none) for the key into the slot's engine record: with
     // the loading set (inTableSet 1) into the next record, which the load's swap wait brings in;
     // with the live set into the current record under the slot's process lock, then bound to the

@@ -73,11 +73,11 @@ void SlotRefreshes::RefreshPending(uint32_t inSlot, int32_t inSource, const std:
     {
         for (uint32_t slot = 0; slot < BaseController::mSlotNb; ++slot)
             if (mTables.Live()[slot].mRefreshPending && mTables.Live()[slot].instrumentId != 0)
-                mController.RefreshSlot(slot, inSource, inCallback);
+                mController.SetPresetLoadingParam(slot, inSource, inCallback);
     }
     // A slot number beyond the records refreshes nothing.
     else if (inSlot < BaseController::mSlotNb && mTables.Live()[inSlot].mRefreshPending)
-        mController.RefreshSlot(inSlot, inSource, inCallback);
+        mController.SetPresetLoadingParam(inSlot, inSource, inCallback);
 
     if (inSource != kFinishPresetLoadSource)
         return;

@@ -9,7 +9,7 @@ class BaseController;
 class SlotTables;
 
 // A slot's values re-announced to their listeners after a load or on request (message thread): the
-// slots marked for a refresh, the run over those pending (each through the controller's RefreshSlot,
+// slots marked for a refresh, the run over those pending (each through the controller's SetPresetLoadingParam,
 // which a product may extend), the end of a preset load that follows it, and the slot's MIDI
 // settings and mappings reloaded. It keeps nothing of its own: the pending marks are the live slot
 // records'.

@@ -130,8 +130,8 @@ void BuildSamplesManager(ActionBuildContext& ioContext, const rapidxml::xml_node
 {
     ReplaceSamplesManager(
         ioContext.mSlot,
-        SamplesManager::Create(&inElement, ioContext.mResolveName, ioContext.mController, ioContext.mShared,
-                               {ioContext.mInstrumentId, FactorySamplesFolderOf(ioContext.mInstrumentId)}));
+        CreateSamplesManager(&inElement, ioContext.mResolveName, ioContext.mController, ioContext.mShared,
+                             {ioContext.mInstrumentId, FactorySamplesFolderOf(ioContext.mInstrumentId)}));
 }
 
 void IncludeActionFile(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)

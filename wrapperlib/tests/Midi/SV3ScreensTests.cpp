@@ -99,12 +99,12 @@ TEST(SV3Messages, IconTables)
 
 TEST(SV3Messages, PopupColourTextsReadAsHexadecimal)
 {
-    const std::vector<std::pair<std::string, uint32_t>> cases = {{"ff2aff86", kPart2Colour},
-                                                                 {"0xFF2AFF86", kPart2Colour},
-                                                                 {"  ff2aff86zz", kPart2Colour},
+    const std::vector<std::pair<std::string, uint32_t>> cases = {{"ff2aff86", Part2Colour},
+                                                                 {"0xFF2AFF86", Part2Colour},
+                                                                 {"  ff2aff86zz", Part2Colour},
                                                                  {"red", 0x00FFFFFFu},
                                                                  {"", 0x00FFFFFFu},
-                                                                 {"1ff2aff86", kPart2Colour},
+                                                                 {"1ff2aff86", Part2Colour},
                                                                  {std::string(17, 'f'), 0x00FFFFFFu},
                                                                  {"0x", 0}};
     for (const auto& [text, colour] : cases)
@@ -163,7 +163,7 @@ TEST_F(SV3Tree, TheDescriptionBuildsEveryComponent)
     for (const char* title : {"Browser", "Browse", "Volume", "Arp", "Back", "SplitPopup", "FilterList", "MoreMenu",
                               "Playlists", "Keyboard", "EditPreset", "BrowsePresets"})
         EXPECT_TRUE(components.contains(title)) << title;
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
     EXPECT_EQ(Get<SV3PlaylistView>("Playlists").GetList().mItems.size(), 2u);
     EXPECT_EQ(Get<SV3Popup>("SplitPopup").GetKind(), SV3Popup::kSplitPoint);
 }
@@ -243,16 +243,16 @@ TEST_F(SV3Tree, StateChangesEndingOnOneColourSendOneGlobalColour)
     Browser().EnterEditingPreset();
     Browser().EnterKeyboardSettings();
     EXPECT_EQ(GlobalColourCount(), 1u);
-    EXPECT_EQ(Hex(Displays().front()), Hex(GlobalColourMsg(kPart1Colour)));
+    EXPECT_EQ(Hex(Displays().front()), Hex(GlobalColourMsg(Part1Colour)));
     EXPECT_EQ(mHost.mBrowser->mCalls,
               (std::vector<std::string>{"EditPresetActive 1", "EditPresetActive 0", "KeyboardSettingsActive 1"}));
     // The same state again changes nothing at all.
     std::vector<int> states;
     Browser().mStateChanged.connect([&states](int inState) { states.push_back(inState); });
-    Browser().SetState(SV3Browser::kKeyboardSettings, false);
+    Browser().SetState(SV3Browser::KeyboardSettings, false);
     Browser().SetState(9, false);
     EXPECT_TRUE(states.empty());
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kKeyboardSettings);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::KeyboardSettings);
 }
 
 TEST_F(SV3Tree, HotSwappedSlotsColourTheStatesAndUndoReloadsTheBackupOnce)
@@ -260,19 +260,19 @@ TEST_F(SV3Tree, HotSwappedSlotsColourTheStatesAndUndoReloadsTheBackupOnce)
     FakeHardwareBrowser& browser = *mHost.mBrowser;
     browser.mHotswappedSlot = 2;
     Browser().OnControlledSlotChanged(1);
-    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart2Colour)));
-    Browser().SetState(SV3Browser::kBrowsingFilters, false);
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(Part2Colour)));
+    Browser().SetState(SV3Browser::BrowsingFilters, false);
     browser.mHotswappedSlot = 1;
     Browser().UpdateGlobalColor();
-    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart1Colour)));
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(Part1Colour)));
     Browser().EnterBrowsingPresets();
 
     Browser().OnHotswappedSlotChanged(1);
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kSelectingPartPreset);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::SelectingPartPreset);
     EXPECT_EQ(Browser().GetSavedPresetPath(), "/backups/1.preset");
     browser.mCalls.clear();
     EXPECT_TRUE(Browser().UndoState());
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
     EXPECT_EQ(browser.mCalls, std::vector<std::string>{"LoadPresetFromPath 1 0 '/backups/1.preset' 3"});
     EXPECT_TRUE(Browser().GetSavedPresetPath().empty());
 }
@@ -283,11 +283,11 @@ TEST_F(SV3Tree, RemovingPart2SwallowsTurnsAndRemovesOnRelease)
     mManager.OnBrowseEncoderTurn(3, 0.0f);
     mManager.OnBrowseEncoderPress(true);
     EXPECT_TRUE(mHost.mCalls.empty());
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kRemovingPart2);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::RemovingPart2);
     mHost.mBrowser->mCalls.clear();
     mManager.OnBrowseEncoderPress(false);
     EXPECT_EQ(mHost.mBrowser->mCalls, std::vector<std::string>{"LoadPresetFromPath 0 2 '' 3"});
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
     EXPECT_TRUE(mHost.mCalls.empty());
 }
 
@@ -297,7 +297,7 @@ TEST_F(SV3Tree, PopupsShowTheirEventsOnce)
     mManager.ShowSplitPoint(60, true);
     EXPECT_EQ(Hex(Displays()), std::vector<std::string>{Hex(PopupMsg({"text-l1 C3"}, {"ON"}))});
     mManager.ShowPartTranspose(2, "-1", false, -1);
-    EXPECT_EQ(Hex(Displays().back()), Hex(PopupCodeMsg({"Part 2 - Oct"}, {"-1", kPart2Colour, true}, 81)));
+    EXPECT_EQ(Hex(Displays().back()), Hex(PopupCodeMsg({"Part 2 - Oct"}, {"-1", Part2Colour, true}, 81)));
     // A redraw of the tree leaves the popups silent.
     mHost.mWrites.clear();
     mClock.Advance(100);
@@ -306,7 +306,7 @@ TEST_F(SV3Tree, PopupsShowTheirEventsOnce)
     // The slot colour reaches the parameter popup as text.
     auto& popup = Get<SV3Popup>("ParamPopup");
     Browser().mControlledSlotColorChanged("ff2aff86");
-    EXPECT_EQ(popup.GetParamColour(), kPart2Colour);
+    EXPECT_EQ(popup.GetParamColour(), Part2Colour);
     SlotOf<void()>(popup, "DisplayPopup")();
     EXPECT_EQ(Hex(Displays().back()), "1C 00 00 01 00 02 00 00 03 01 00 04 15 7F 43 00");
 }
@@ -316,12 +316,12 @@ TEST_F(SV3Tree, SlotColoursOfTheSettingsPages)
     // Single-part preset: the keyboard settings look at the preset, the preset edit does not.
     Browser().EnterKeyboardSettings();
     SlotOf<void(int)>(Browser(), "SetKeyboardSettingsSlot")(0);
-    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kNoPartColour)));
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(NoPartColour)));
     Browser().EnterEditingPreset();
     SlotOf<void(int)>(Browser(), "SetEditPresetControl")(1);
-    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart2Colour)));
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(Part2Colour)));
     SlotOf<void(int)>(Browser(), "SetEditPresetControl")(0);
-    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart1Colour)));
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(Part1Colour)));
     LogCapture log;
     SlotOf<void(int)>(Browser(), "SetCurrentFilterCategory")(6);
     EXPECT_TRUE(log.Contains("[SV3Browser] Trying to set a filter category that does not exists. 6"));
@@ -374,7 +374,7 @@ TEST_F(SV3Tree, ParameterPagesShowTheirSettings)
                              "does not exists 5 for control 0"));
     SlotOf<void(int, int)>(keyboard, "SetControlActiveParam")(0, 4);
     EXPECT_EQ(keyboard.GetLine2().text, "OCTAVE");
-    EXPECT_EQ(keyboard.GetLine2().colour, kPart2Colour);
+    EXPECT_EQ(keyboard.GetLine2().colour, Part2Colour);
     SlotOf<void(const std::string&, int, int)>(keyboard, "SetParamValue")("-12", 0, 3);
     EXPECT_EQ(keyboard.GetLine1().text, "-12");
     SlotOf<void(const std::string&, int, int)>(keyboard, "SetParamValue")("+3", 0, 2);
@@ -396,7 +396,7 @@ TEST_F(SV3Tree, ParameterPagesShowTheirSettings)
     EXPECT_TRUE(edit.HandleControllerEvent(Turn(1)));
     Browser().EnterEditingPreset();
     EXPECT_TRUE(edit.HandleControllerEvent(back));
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
 }
 
 TEST_F(SV3Tree, TheSplitPromptEndsOnly250MsAfterTheLastRelease)
@@ -573,10 +573,10 @@ TEST_F(SV3Tree, AnEmptyFilterListShowsTheNoticeAndBackUndoes)
     filters.DisplayImpl();
     EXPECT_EQ(Hex(Displays()), std::vector<std::string>{Hex(
                                    NoticeMsg({"No presets found", 0xFF000000u, true}, {"CLEAR BROWSING FILTERS"}))});
-    Browser().SetState(SV3Browser::kBrowsingFilters, false);
+    Browser().SetState(SV3Browser::BrowsingFilters, false);
     const ControllerEvent back = Event(ControllerEvent::kBackButton, true);
     EXPECT_TRUE(filters.HandleControllerEvent(back));
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
 }
 
 TEST_F(SV3Tree, TheMoreMenuListsThePresetsActions)
@@ -606,9 +606,9 @@ TEST_F(SV3Tree, TheMoreMenuListsThePresetsActions)
     // Selecting runs the line's action on the browser.
     EXPECT_TRUE(menu.HandleControllerEvent(Turn(2)));
     EXPECT_TRUE(menu.HandleControllerEvent(EncoderPress(true)));
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kBrowsingPresets);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::BrowsingPresets);
     EXPECT_TRUE(menu.HandleControllerEvent(EncoderPress(false)));
-    EXPECT_EQ(Browser().GetState(), SV3Browser::kRemovingPart2);
+    EXPECT_EQ(Browser().GetState(), SV3Browser::RemovingPart2);
 }
 
 } // namespace

@@ -88,9 +88,9 @@ protected:
                                          IActionController* inController = nullptr)
     {
         const auto document = xml_tools::ParseString(inNode);
-        return SamplesManager::Create(document.GetFirstElement(), mController.Resolver(),
-                                      inController != nullptr ? inController : &mController, mShared,
-                                      {inInstrument, mFactory.string()});
+        return CreateSamplesManager(document.GetFirstElement(), mController.Resolver(),
+                                    inController != nullptr ? inController : &mController, mShared,
+                                    {inInstrument, mFactory.string()});
     }
 
     std::unique_ptr<SamplesManager> MakeDefault(std::string_view inAttributes = {})
@@ -148,7 +148,7 @@ TEST_F(SamplesManagerTest, CreationRefusesBadNodesAndMissingServices)
         }
         return {};
     };
-    EXPECT_EQ(textOf([&] { SamplesManager::Create(nullptr, mController.Resolver(), &mController, mShared, {}); }),
+    EXPECT_EQ(textOf([&] { CreateSamplesManager(nullptr, mController.Resolver(), &mController, mShared, {}); }),
               "No samplesmanager node.");
     EXPECT_NE(textOf([&] { Make("<samplesmanager/>", 13); }).find("add the current instrumentId"), std::string::npos);
     EXPECT_EQ(textOf([&] { Make("<samplesmanager/>", 15); }), "");
@@ -156,7 +156,7 @@ TEST_F(SamplesManagerTest, CreationRefusesBadNodesAndMissingServices)
                   [&]
                   {
                       const auto document = xml_tools::ParseString("<samplesmanager/>");
-                      SamplesManager::Create(document.GetFirstElement(), mController.Resolver(), nullptr, mShared, {});
+                      CreateSamplesManager(document.GetFirstElement(), mController.Resolver(), nullptr, mShared, {});
                   }),
               "[SamplesManager] Controller not initialized");
     mController.mPresetSamples = {false, false, {}};

@@ -69,7 +69,7 @@ protected:
     }
 
     ParamInterface* Find(ParamId inId) { return BaseController::FindParameter(inId, mController->MakeSlotData(0, 0)); }
-    VstParam& Cutoff() { return *mController->FindHostParameter(kCutoff); }
+    VstParam& Cutoff() { return *mController->FindVstParam(kCutoff); }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();

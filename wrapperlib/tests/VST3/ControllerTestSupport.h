@@ -142,10 +142,10 @@ protected:
         return mHasPresetManager ? &mLoadState : BaseController::GetPresetLoadState();
     }
 
-    void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback) override
+    void SetPresetLoadingParam(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback) override
     {
         mRefreshes.push_back({inSlot, inSource});
-        BaseController::RefreshSlot(inSlot, inSource, inCallback);
+        BaseController::SetPresetLoadingParam(inSlot, inSource, inCallback);
     }
 };
 

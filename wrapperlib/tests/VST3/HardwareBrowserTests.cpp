@@ -97,6 +97,7 @@ protected:
         mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
         // The start-up's end, which the first browsing command runs, before the presets arrive.
         Browser().CheckInitializationDone();
+        Model().InsertCharacteristics({{"Genre", {"Techno"}}, {"Mood", {"Dark"}}});
         for (const char* name : {"Alpha", "Bravo", "Charlie"})
             mPaths.push_back(Store(name));
         Browser().UpdateSmartFilledControllers(true);
@@ -119,10 +120,14 @@ protected:
         preset.mId.mType = "Pad";
         preset.mId.mSubtype = "Warm";
         preset.mId.mSoundDesigner = "Jo";
+        preset.mId.mCharacteristics = {{"Genre", {"Techno"}}, {"Mood", {"Dark"}}};
         const std::string path = Browser().GetPresetFilePath(preset.mId);
         EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset)) << path;
         Model().UpsertInstrument(13);
-        EXPECT_GT(Model().AddOrUpdatePreset(preset.mId, path, 0), 0);
+        const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
+        EXPECT_GT(key, 0);
+        JuceVelmoraLib::CharacteristicKeys keys = Model().LoadCharacteristicKeys();
+        Model().LinkPresetToCharacteristics(preset.mId.mCharacteristics, std::to_string(key), keys);
         return JuceVelmoraLib::GetCanonicalPath(path, true);
     }
     ParamId Id(const std::string& inName) { return mController->GetFunParamNameToId(0)(inName); }
@@ -180,6 +185,12 @@ TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
     EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kTypes, "Bass"), -1);
     // The genres answer 0 for a name they do not show: the filter page then steps nowhere.
     EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kCharacteristics, "Ambient"), 0);
+    // The genres show every characteristic until a type is browsed, then that type's alone.
+    EXPECT_EQ(hardware.GetFilterItemNames(FilterList::kCharacteristics), (std::vector<std::string>{"Techno", "Dark"}));
+    Browser().mCharacteristicsFilter.SetCurrentGroup("Mood");
+    EXPECT_EQ(hardware.GetFilterItemNames(FilterList::kCharacteristics), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kCharacteristics, "Dark"), 0);
+    Browser().mCharacteristicsFilter.SetCurrentGroup("");
 
     // The types level of the menu tree, as the hardware's filter page steps it.
     hardware.SetCurrentFilterCategory(static_cast<int32_t>(JuceVelmoraLib::BrowseNodeKind::Types), false);

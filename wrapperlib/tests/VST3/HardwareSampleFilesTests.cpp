@@ -52,8 +52,8 @@ protected:
         const auto document = xml_tools::ParseString(
             "<samplesmanager><sample param=\"sample-a\" processor_param=\"path-a\"/></samplesmanager>");
         DeclarativeUI::BasicShared shared;
-        return SamplesManager::Create(document.GetFirstElement(), mActions.Resolver(), &mActions, shared,
-                                      {0, inFactory.string()});
+        return CreateSamplesManager(document.GetFirstElement(), mActions.Resolver(), &mActions, shared,
+                                    {0, inFactory.string()});
     }
 
     JuceVelmoraLib::PresetData Preset(int32_t inKey, const std::string& inName = "Pad")

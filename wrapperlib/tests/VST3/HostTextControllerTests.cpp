@@ -90,7 +90,7 @@ protected:
     }
     float Normalized(std::string_view inName, float inMapped) const
     {
-        const VstParam* parameter = mController->FindHostParameter(Id(inName));
+        const VstParam* parameter = mController->FindVstParam(Id(inName));
         EXPECT_NE(parameter, nullptr) << inName;
         return parameter != nullptr ? MappingTools::MappedToNormalized(parameter->GetMapping(), inMapped) : 0.0f;
     }

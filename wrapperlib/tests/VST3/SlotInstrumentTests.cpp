@@ -8,7 +8,6 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentTable.h"
-#include "VST3/SlotInstrumentLoader.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
@@ -106,9 +105,9 @@ TEST_F(SlotInstrument, TheSameKeyReloadsNothingAndKeyZeroEmptiesTheSlot)
     mController->SetSlotInstrument(0, 0);
 }
 
-// The loader on its own: the exchange of a part's parameter sets leaves the loading set's parameters
+// The exchange of a part's parameter sets on its own: it leaves the loading set's parameters
 // live and the loading set empty; slot 0 and slots beyond the parts keep theirs.
-TEST_F(SlotInstrument, TheLoaderExchangesAPartsParameterSetsAndNoOtherSlots)
+TEST_F(SlotInstrument, TheControllerExchangesAPartsParameterSetsAndNoOtherSlots)
 {
     DefineInstrument(kSameKey, {TestParam::Host("Cutoff"), TestParam::Internal("Hidden")});
     DefineInstrument(kParsedKey, {TestParam::Host("Drive"), TestParam::Host("Tone"), TestParam::Internal("Mode")});
@@ -117,7 +116,6 @@ TEST_F(SlotInstrument, TheLoaderExchangesAPartsParameterSetsAndNoOtherSlots)
         GiveSlot(slot, kSameKey, 0);
         GiveSlot(slot, kParsedKey, 1);
     }
-    SlotInstrumentLoader loader(*mController);
     SlotRecord& live = mController->GetSlot(1, 0);
     SlotRecord& loading = mController->GetSlot(1, 1);
     ASSERT_EQ(loading.mHostParameters.size(), 2u);
@@ -126,12 +124,12 @@ TEST_F(SlotInstrument, TheLoaderExchangesAPartsParameterSetsAndNoOtherSlots)
     const size_t slot0Internal = mController->GetSlot(0, 0).mInternalParameters.size();
 
     for (const uint32_t slot : {0u, 3u})
-        loader.SwapParamSets(slot);
+        mController->SwapSlotParamSets(slot);
     EXPECT_EQ(live.mHostParameters.size(), 1u);
     EXPECT_EQ(mController->GetSlot(0, 0).mInternalParameters.size(), slot0Internal);
 
     loading.mActionsAtExchange = "Loaded";
-    loader.SwapParamSets(1);
+    mController->SwapSlotParamSets(1);
     EXPECT_FALSE(loading.mActionsAtExchange) << "what a load left was for the tables that went live";
     ASSERT_EQ(live.mHostParameters.size(), 2u);
     EXPECT_EQ(live.mHostParameters.front().get(), loaded);

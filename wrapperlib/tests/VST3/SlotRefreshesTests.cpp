@@ -1,5 +1,5 @@
 // The slot refreshes on their own, beside the controller's member: a request marks the slots and
-// runs each pending one through the controller's RefreshSlot (slot 0's walk over every slot skips
+// runs each pending one through the controller's SetPresetLoadingParam (slot 0's walk over every slot skips
 // those without an instrument); the MIDI settings' reload takes a loaded record's MIDI
 // configuration only for slot 0 and outside a restored state's own load.
 

@@ -155,9 +155,9 @@ bool HasAcceptedExtension(std::string_view inFileName, const std::vector<std::st
 {
     const auto dot = inFileName.rfind('.');
     const std::string extension =
-        ToUpperAscii(dot == std::string_view::npos ? std::string_view() : inFileName.substr(dot));
+        ToUpperCopy(dot == std::string_view::npos ? std::string_view() : inFileName.substr(dot));
     return std::any_of(inExtensions.begin(), inExtensions.end(),
-                       [&](const std::string& inAccepted) { return ToUpperAscii(inAccepted) == extension; });
+                       [&](const std::string& inAccepted) { return ToUpperCopy(inAccepted) == extension; });
 }
 
 std::vector<std::string> RootFolders(const std::string& inRootFolder, bool inUsesFactoryUserPath,

@@ -591,8 +591,8 @@ void BrowserPopulation::MarkRenamedInstruments()
     std::string conditions;
     std::vector<SqlValue> values;
     const std::string folderEnd =
-        ToLowerAscii(std::string_view(Model()->mPresetsFolder)
-                         .substr(Model()->mPresetsFolder.size() - std::min<size_t>(Model()->mPresetsFolder.size(), 7)));
+        ToLowerCopy(std::string_view(Model()->mPresetsFolder)
+                        .substr(Model()->mPresetsFolder.size() - std::min<size_t>(Model()->mPresetsFolder.size(), 7)));
     const bool relativeAfterPreset = folderEnd == "/preset";
     for (const auto& rename : InstrumentRenames)
     {

@@ -418,6 +418,12 @@ const std::vector<std::string>* FilterCharacteristicsController::CurrentGroupNam
     return found != mNamesByType.end() && !found->second.empty() ? &found->second : nullptr;
 }
 
+std::vector<std::string> FilterCharacteristicsController::GetVisibleItemNames() const
+{
+    const auto found = mNamesByType.find(mCurrentGroup);
+    return found != mNamesByType.end() ? found->second : GetItems();
+}
+
 void FilterCharacteristicsController::SetHighlightedIndex(int inIndex)
 {
     SmartFilledController::SetHighlightedIndex(inIndex);

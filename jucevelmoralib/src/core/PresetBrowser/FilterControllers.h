@@ -98,6 +98,8 @@ public:
     int GetNextActiveIndex(int inCurrent, int inStep, bool inUnitStep) override;
     std::string GetItemName(int inIndex) override;
     int IndexOfItem(const std::string& inName) override;
+    // The characteristics of the current group when it names a type, else every one.
+    std::vector<std::string> GetVisibleItemNames() const override;
     void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
                                  std::string& ioJoins) override;
 

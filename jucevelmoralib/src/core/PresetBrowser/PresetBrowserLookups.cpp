@@ -10,7 +10,7 @@ namespace Velmora::JuceVelmoraLib {
 
 SqlValue MakeLikePattern(const std::string& inText)
 {
-    return SqlValue("%" + ToLowerAscii(inText) + "%");
+    return SqlValue("%" + ToLowerCopy(inText) + "%");
 }
 
 PresetDataId PresetBrowserController::GetPresetInfoByKey(int inKey)

@@ -454,7 +454,7 @@ SqlClause PresetBrowserModel::BuildSearchCondition(std::string_view inSearchText
     if (inSearchText.empty())
         return {};
     // Bound, so a quote is a plain character; only ASCII letters are lowered, as SQL's LOWER does.
-    std::string pattern = "%" + ToLowerAscii(inSearchText) + "%";
+    std::string pattern = "%" + ToLowerCopy(inSearchText) + "%";
     return {", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ",
             {SqlValue(pattern), SqlValue(std::move(pattern))}};
 }

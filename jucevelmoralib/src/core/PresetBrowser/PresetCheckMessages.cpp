@@ -100,9 +100,9 @@ std::string GetPresetCheckMessage(PresetCheckError inCode)
     std::string text(*message);
     if (inCode == PresetCheckError::ForbiddenWord)
     {
-        std::string word = ToLowerAscii(GetForbiddenPresetNameWord());
+        std::string word = ToLowerCopy(GetForbiddenPresetNameWord());
         if (!word.empty())
-            word.replace(0, 1, ToUpperAscii(word.substr(0, 1)));
+            word.replace(0, 1, ToUpperCopy(word.substr(0, 1)));
         text.append("\"").append(word).append("\"");
     }
     return text;
@@ -130,8 +130,8 @@ std::string GetForbiddenPresetNameWord()
 
 bool PresetNameHoldsForbiddenWord(std::string_view inName)
 {
-    const std::string word = ToLowerAscii(GetForbiddenPresetNameWord());
-    return !word.empty() && ToLowerAscii(inName).find(word) != std::string::npos;
+    const std::string word = ToLowerCopy(GetForbiddenPresetNameWord());
+    return !word.empty() && ToLowerCopy(inName).find(word) != std::string::npos;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -231,6 +231,8 @@ public:
     virtual std::string GetItemName(int inIndex);
     virtual void OnExclusiveSelection() {}
     virtual int IndexOfItem(const std::string& inName);
+    // The names the controller shows now, in display order.
+    virtual std::vector<std::string> GetVisibleItemNames() const { return mItems; }
     // The selection's condition; the names are bound, the keys pasted as numbers.
     virtual void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition, std::string& ioJoins);
 

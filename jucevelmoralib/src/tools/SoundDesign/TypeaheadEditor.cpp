@@ -145,9 +145,9 @@ void TypeaheadEditor::textEditorTextChanged(juce::TextEditor& /*inEditor*/)
 void TypeaheadEditor::ShowMenu()
 {
     mMatches.clear();
-    const std::string typed = ToLowerAscii(GetText());
+    const std::string typed = ToLowerCopy(GetText());
     for (const std::string& candidate : mCandidates)
-        if (typed.empty() || ToLowerAscii(candidate).find(typed) != std::string::npos)
+        if (typed.empty() || ToLowerCopy(candidate).find(typed) != std::string::npos)
             mMatches.push_back(candidate);
     if (mMatches.empty())
     {

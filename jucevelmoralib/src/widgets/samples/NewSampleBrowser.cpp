@@ -52,8 +52,13 @@ NewSampleBrowser::NewSampleBrowser(const std::string& inName, DeclarativeUI::IPa
     : SmartComponent(inName),
       ISmartComponentListener(inName),
       IViewControlled(inGenerator, inParamIds, this),
-      mRoles(std::move(inRoles)),
+      mNoSelector(inRoles.mSelector == kNone),
+      mNbSamples(static_cast<int>(inRoles.mSamplePaths.size())),
       mSettings(std::move(inSettings)),
+      mSelectorParam(inRoles.mSelector),
+      mSamplePathParams(std::move(inRoles.mSamplePaths)),
+      mHasCue(inRoles.mCue != kNone),
+      mCueParam(inRoles.mCue),
       mSignals({{"FileNameChanged", DeclarativeUI::e_void_string},
                 {"SamplePathChanged", DeclarativeUI::e_void_string},
                 {"OpenFolderNavigator", DeclarativeUI::e_void_void},
@@ -83,15 +88,14 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
     Settings settings = SampleBrowserSettings::Read(inNode, ioShared);
     auto browser = std::make_unique<NewSampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                                       std::move(roles), std::move(settings));
-    const Roles& bound = browser->mRoles;
-    if (bound.mSelector != kNone &&
-        browser->GetParamController(bound.mSelector).GetItemCount() != static_cast<int32_t>(bound.mSamplePaths.size()))
+    if (!browser->mNoSelector &&
+        browser->GetParamController(browser->mSelectorParam).GetItemCount() != browser->mNbSamples)
         VELMORA_THROW_FILE(
             "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
     // Every selection writes the current sample-path parameter: without one nothing could be loaded.
-    if (bound.mSamplePaths.empty())
+    if (browser->mSamplePathParams.empty())
         VELMORA_THROW_FILE("SampleBrowser : Sample path param not defined.");
-    for (const uint32_t id : bound.mSamplePaths)
+    for (const uint32_t id : browser->mSamplePathParams)
         if (!browser->GetParamController(id).IsDataParam())
             VELMORA_THROW_FILE("SampleBrowser : Sample path param must be a data.");
     if (browser->mSettings.mSampleRoot.empty())
@@ -106,14 +110,12 @@ std::string NewSampleBrowser::Suffix() const
 
 uint32_t NewSampleBrowser::CurrentSamplePathParam()
 {
-    if (mRoles.mSamplePaths.empty())
+    if (mSamplePathParams.empty())
         return kNone;
-    if (mRoles.mSelector == kNone)
-        return mRoles.mSamplePaths.front();
-    const int32_t index = GetParamController(mRoles.mSelector).GetIndex();
-    return index >= 0 && static_cast<size_t>(index) < mRoles.mSamplePaths.size()
-               ? mRoles.mSamplePaths[static_cast<size_t>(index)]
-               : mRoles.mSamplePaths.front();
+    if (mNoSelector)
+        return mSamplePathParams.front();
+    const int32_t index = GetParamController(mSelectorParam).GetIndex();
+    return index >= 0 && index < mNbSamples ? mSamplePathParams[static_cast<size_t>(index)] : mSamplePathParams.front();
 }
 
 bool NewSampleBrowser::RegisterSignalImpl(const std::string& inName)
@@ -178,7 +180,7 @@ void NewSampleBrowser::ClearSelection()
     Refresh(true, true, true, false);
 }
 
-void NewSampleBrowser::InitAfterBuild()
+void NewSampleBrowser::OnChildrenBuilt()
 {
     SmartComponent::InitAfterBuild();
     const std::string name = getName().toStdString();
@@ -192,11 +194,11 @@ void NewSampleBrowser::InitAfterBuild()
     if (mSampleList == nullptr)
         VELMORA_THROW_FILE("SampleBrowser : couldn't find sample list component.");
     mButtons.Find(*this, *this);
-    if (mButtons.mClose == nullptr)
+    if (mButtons.mCloseButton == nullptr)
         VELMORA_THROW_FILE("SampleBrowser : couldn't find close button.");
-    if (mButtons.mImportFolder == nullptr)
+    if (mButtons.mImportFolderButton == nullptr)
         VELMORA_THROW_FILE("SampleBrowser : couldn't find import folder button.");
-    if (mButtons.mImportSample == nullptr)
+    if (mButtons.mImportSampleButton == nullptr)
         VELMORA_THROW_FILE("SampleBrowser : couldn't find import sample button.");
     for (auto* list : {mFactoryBankList, mUserBankList})
     {
@@ -221,7 +223,7 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
 {
     if (inParamId == kNone)
         return;
-    if (inParamId == mRoles.mSelector)
+    if (!mNoSelector && inParamId == mSelectorParam)
     {
         mUpdatingFromSelector = true;
         UpdateFromParam(CurrentSamplePathParam());
@@ -229,7 +231,7 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
         return;
     }
     const bool isSample = inParamId == CurrentSamplePathParam();
-    const bool isCue = inParamId == mRoles.mCue;
+    const bool isCue = mHasCue && inParamId == mCueParam;
     if (!isSample && !isCue)
         return;
     const std::string value = DataParamText(GetParamController(inParamId));
@@ -261,7 +263,7 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
         const std::string grand = PathRules::ParentPath(parent);
         if (!mSettings.mBankSubfolder.empty())
             mLoadedFolder = mUserFolderMode ? grand : PathRules::Filename(PathRules::ParentPath(grand)) + suffix;
-        else if (mRoles.mCue == kNone || (isSample && !mUserFolderMode))
+        else if (!mHasCue || (isSample && !mUserFolderMode))
             // The loaded sample's own folder, also when a cue parameter is declared: the bank of a
             // loaded file would otherwise fall back to the default bank.
             mLoadedFolder = PathRules::Filename(grand);
@@ -320,7 +322,7 @@ void NewSampleBrowser::Refresh(bool inForceBanks, bool inForceSamples, bool inRe
         mSampleList->SelectByName(mLoadedSamplePath, false);
 }
 
-void NewSampleBrowser::OnBankSelected(const std::string& inBank, bool inFactory)
+void NewSampleBrowser::SelectBank(const std::string& inBank, bool inFactory)
 {
     mShownBank = inBank;
     mShownFolder = Folder(inFactory);
@@ -370,8 +372,8 @@ void NewSampleBrowser::OnSampleCued(const std::string& inPath, int64_t inDepth)
         return;
     }
     // Without a cue parameter there is nothing to preview into.
-    if (mRoles.mCue != kNone)
-        GetParamController(mRoles.mCue).SetDataValue(inPath.data(), inPath.size(), true);
+    if (mHasCue)
+        GetParamController(mCueParam).SetDataValue(inPath.data(), inPath.size(), true);
     if (!hasKeyboardFocus(false))
     {
         setWantsKeyboardFocus(true);
@@ -536,7 +538,7 @@ void NewSampleBrowser::Hide()
     setVisible(false);
 }
 
-void NewSampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
+void NewSampleBrowser::OnChildClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     switch (mButtons.KindOf(inComponent))
     {
@@ -554,7 +556,7 @@ void NewSampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, cons
     }
 }
 
-void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* inComponent)
+void NewSampleBrowser::OnChildDeleted(SmartComponent* inComponent)
 {
     mButtons.Forget(inComponent);
 }
@@ -629,7 +631,7 @@ void NewSampleBrowser::LoadInSampleRoot(const std::string& inText)
     const auto pieces = SampleImport::SplitBankAndSample(inText, mSettings.mDefaultSample);
     if (!pieces)
         return;
-    OnBankSelected(pieces->first, true);
+    SelectBank(pieces->first, true);
     OnSampleSelected(pieces->second, pieces->second == mSettings.mDefaultSample, 0);
 }
 

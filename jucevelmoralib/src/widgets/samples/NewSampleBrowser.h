@@ -40,7 +40,7 @@ public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     using Settings = SampleBrowserSettings;
-    // The roles the parameter titles give.
+    // The roles the parameter titles give, as read from the node.
     struct Roles
     {
         std::vector<uint32_t> mSamplePaths;
@@ -60,18 +60,26 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;
-    void InitAfterBuild() override;
+    // Finds and sets up the lists and buttons among the children; throws when a mandatory one is missing.
+    void OnChildrenBuilt();
+    void InitAfterBuild() override { OnChildrenBuilt(); }
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void Show() override;
     void Hide() override;
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     void UpdateFromParam(uint32_t inParamId);
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
+    // The close button hides the browser, the import buttons ask for a navigator.
+    void OnChildClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    void OnChildDeleted(DeclarativeUI::SmartComponent* inComponent);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnChildClicked(inComponent, inEvent);
+    }
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override { OnChildDeleted(inComponent); }
     void handleMessage(const juce::Message& inMessage) override;
 
     // NewSampleBankList::Owner
-    void OnBankSelected(const std::string& inBank, bool inFactory) override;
+    void OnBankSelected(const std::string& inBank, bool inFactory) override { SelectBank(inBank, inFactory); }
     void RemoveBank(const std::string& inBank) override;
     void EnterSampleList() override;
     // NewSampleList::Owner
@@ -82,6 +90,8 @@ public:
     void OnSampleValidated(const std::string& inPath) override;
 
     void Refresh(bool inForceBanks, bool inForceSamples, bool inReloadSamples, bool inSelectCue);
+    // Shows the bank of that side: its folder ("Factory" or "User", then the bank subfolder) and its samples.
+    void SelectBank(const std::string& inBank, bool inFactory);
     void SwitchBankList(bool inFactory, const std::string& inBank);
     void ViewFactoryBankList(int inView);
     void Step(int inDelta, bool inLoaded, bool inCursor);
@@ -93,7 +103,6 @@ public:
     void ShowLoadingFailed(const std::string& inReason);
 
     uint32_t CurrentSamplePathParam();
-    const Roles& GetRoles() const noexcept { return mRoles; }
     const Settings& GetSettings() const noexcept { return mSettings; }
     const std::string& GetLoadedFolder() const noexcept { return mLoadedFolder; }
     const std::string& GetLoadedBank() const noexcept { return mLoadedBank; }
@@ -125,7 +134,8 @@ private:
     static bool Choose(NewSampleBrowserList& ioList, int64_t inIndex, bool inLoaded);
     std::vector<std::string> DeletionRoots() const;
 
-    Roles mRoles;
+    bool mNoSelector = true;
+    int mNbSamples = 0;
     Settings mSettings;
     std::string mLoadedFolder;
     std::string mLoadedBank;
@@ -142,6 +152,11 @@ private:
     IMessagePopup* mMessagePopup = nullptr;
     bool mUpdatingFromSelector = false;
     bool mSwitchingBankList = false;
+    uint32_t mSelectorParam = kNone;
+    // Sorted ascending.
+    std::vector<uint32_t> mSamplePathParams;
+    bool mHasCue = false;
+    uint32_t mCueParam = kNone;
     bool mUserFolderMode = false;
     uint64_t mSampleDepth = 0;
     BrowserSignals mSignals;

@@ -131,7 +131,7 @@ IMessagePopup& NewSampleBrowserList::FindMessagePopup(DeclarativeUI::SShared& io
     return *FindSharedMessagePopup(ioShared);
 }
 
-void NewSampleBrowserList::InitAfterBuild()
+void NewSampleBrowserList::OnChildrenBuilt()
 {
     SampleListCore::InitAfterBuild();
     ReadStyle(mStyle, true);

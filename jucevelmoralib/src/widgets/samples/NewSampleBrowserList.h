@@ -82,7 +82,9 @@ public:
     static void ReadListAttributes(NewListStyle& ioStyle, const rapidxml::xml_node<>& inNode,
                                    DeclarativeUI::SShared& ioShared);
 
-    void InitAfterBuild() override;
+    // The list's look from its drawables, once the children are built.
+    void OnChildrenBuilt();
+    void InitAfterBuild() override { OnChildrenBuilt(); }
     void LayoutChildren() override;
     void PaintBackground(juce::Graphics&) override {}
 

@@ -174,7 +174,7 @@ void SampleBrowser::FactoryButtonClicked()
             .SetValue(false, mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
 }
 
-void SampleBrowser::InitAfterBuild()
+void SampleBrowser::OnChildrenBuilt()
 {
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_FactoryBankList", true));
@@ -198,10 +198,10 @@ void SampleBrowser::InitAfterBuild()
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalItemText(mSettings.mDefaultSample);
     mButtons.Find(*this, *this);
-    if (mButtons.mClose == nullptr)
+    if (mButtons.mCloseButton == nullptr)
         VELMORA_THROW_FILE("SampleBrowser : couldn't find close button.");
     const bool user = mUserBankList != nullptr;
-    if ((mButtons.mImportFolder != nullptr) != user || (mButtons.mImportSample != nullptr) != user)
+    if ((mButtons.mImportFolderButton != nullptr) != user || (mButtons.mImportSampleButton != nullptr) != user)
         VELMORA_THROW_FILE("SampleBrowser : To support user sample, define all children " + name + "_UserBankList" +
                            ", " + name + "_ImportFolder" + ", " + name + "_ImportSample" +
                            ". Define none of them to support only Factory samples");

@@ -54,7 +54,9 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;
-    void InitAfterBuild() override;
+    // Finds and sets up the lists and buttons among the children; throws when a mandatory one is missing.
+    void OnChildrenBuilt();
+    void InitAfterBuild() override { OnChildrenBuilt(); }
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void Show() override;
     void Hide() override;

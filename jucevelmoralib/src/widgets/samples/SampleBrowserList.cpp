@@ -61,7 +61,7 @@ void SampleBrowserList::ReadSelectedColours(SampleBrowserList& ioList, const rap
     table.Read(WidgetAttributeReader(inNode, ioShared), ioList.mStyle);
 }
 
-void SampleBrowserList::InitAfterBuild()
+void SampleBrowserList::OnChildrenBuilt()
 {
     SampleListCore::InitAfterBuild();
     ReadStyle(mStyle, true);

@@ -48,7 +48,9 @@ public:
     static void ReadSelectedColours(SampleBrowserList& ioList, const rapidxml::xml_node<>& inNode,
                                     DeclarativeUI::SShared& ioShared);
 
-    void InitAfterBuild() override;
+    // The list's look from its drawables, once the children are built.
+    void OnChildrenBuilt();
+    void InitAfterBuild() override { OnChildrenBuilt(); }
     void LayoutChildren() override;
     bool RegisterSignalImpl(const std::string& inName) override;
 

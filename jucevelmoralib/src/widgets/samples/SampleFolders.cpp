@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LowerCopy(std::string inText)
-{
-    for (char& c : inText)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return inText;
-}
-
 fs::file_status StatusOf(const fs::path& inPath) noexcept
 {
     std::error_code ignored;
@@ -122,7 +114,7 @@ std::vector<std::string> ExtensionsFromWildcard(std::string_view inWildcard)
 {
     std::string text(inWildcard);
     text.erase(std::remove(text.begin(), text.end(), '*'), text.end());
-    text = LowerCopy(std::move(text));
+    text = ToLowerCopy(text);
     std::vector<std::string> pieces;
     size_t start = 0;
     for (;;)
@@ -139,7 +131,7 @@ std::vector<std::string> ExtensionsFromWildcard(std::string_view inWildcard)
 bool HasAcceptedExtension(const fs::path& inPath, const std::vector<std::string>& inExtensions)
 {
     // Boost.Filesystem's extension: a file named ".wav" has it.
-    const std::string extension = LowerCopy(PathRules::Extension(inPath.string()));
+    const std::string extension = ToLowerCopy(PathRules::Extension(inPath.string()));
     return std::find(inExtensions.begin(), inExtensions.end(), extension) != inExtensions.end();
 }
 

@@ -207,24 +207,24 @@ void SampleBrowserButtons::Find(DeclarativeUI::SmartComponent& ioBrowser,
                                 DeclarativeUI::ISmartComponentListener& ioListener)
 {
     const std::string name = ioBrowser.getName().toStdString();
-    mClose = ioBrowser.GetChild(name + "_Close", true);
-    mImportFolder = ioBrowser.GetChild(name + "_ImportFolder", true);
-    mImportSample = ioBrowser.GetChild(name + "_ImportSample", true);
-    for (auto* button : {mClose, mImportFolder, mImportSample})
+    mCloseButton = ioBrowser.GetChild(name + "_Close", true);
+    mImportFolderButton = ioBrowser.GetChild(name + "_ImportFolder", true);
+    mImportSampleButton = ioBrowser.GetChild(name + "_ImportSample", true);
+    for (auto* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
         if (button != nullptr)
             button->AddListener(&ioListener);
 }
 
 void SampleBrowserButtons::Unlisten(DeclarativeUI::ISmartComponentListener& ioListener)
 {
-    for (auto* button : {mClose, mImportFolder, mImportSample})
+    for (auto* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
         if (button != nullptr)
             button->RemoveListener(&ioListener);
 }
 
 void SampleBrowserButtons::Forget(const DeclarativeUI::SmartComponent* inComponent)
 {
-    for (auto* button : {&mClose, &mImportFolder, &mImportSample})
+    for (auto* button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
         if (*button == inComponent)
             *button = nullptr;
 }
@@ -233,11 +233,11 @@ SampleBrowserButtons::Kind SampleBrowserButtons::KindOf(const DeclarativeUI::Sma
 {
     if (inComponent == nullptr)
         return kNone;
-    if (inComponent == mClose)
+    if (inComponent == mCloseButton)
         return kClose;
-    if (inComponent == mImportFolder)
+    if (inComponent == mImportFolderButton)
         return kImportFolder;
-    return inComponent == mImportSample ? kImportSample : kNone;
+    return inComponent == mImportSampleButton ? kImportSample : kNone;
 }
 
 bool BrowserSignals::Register(DeclarativeUI::Signals& ioRegistry, const std::string& inName)

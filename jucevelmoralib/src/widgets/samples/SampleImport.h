@@ -91,9 +91,9 @@ public:
     void Forget(const DeclarativeUI::SmartComponent* inComponent);
     Kind KindOf(const DeclarativeUI::SmartComponent* inComponent) const;
 
-    DeclarativeUI::SmartComponent* mClose = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolder = nullptr;
-    DeclarativeUI::SmartComponent* mImportSample = nullptr;
+    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
+    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
+    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
 };
 
 // A browser's named signals: each made on its first request and kept (connections made to it stay

@@ -169,13 +169,13 @@ int SampleItemBase::RemoveButtonWidth() const
     return mRemoveButton != nullptr ? mRemoveButton->getWidth() : 0;
 }
 
-void SampleItemBase::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
+void SampleItemBase::OnChildClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (inComponent != nullptr && inComponent == mRemoveButton.get())
         RequestRemoval();
 }
 
-void SampleItemBase::onSmartComponentDeleted(SmartComponent* inComponent)
+void SampleItemBase::OnChildDeleted(SmartComponent* inComponent)
 {
     // Only this row deletes its button; a deletion elsewhere must not leave a dangling owner.
     if (inComponent != nullptr && inComponent == mRemoveButton.get())

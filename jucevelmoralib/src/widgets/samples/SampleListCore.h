@@ -87,8 +87,14 @@ public:
     void SetRemoveButtonColours(juce::Colour inNormal, juce::Colour inOthers);
     int RemoveButtonWidth() const;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
+    // A click on the remove button asks for the row's removal.
+    void OnChildClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    void OnChildDeleted(DeclarativeUI::SmartComponent* inComponent);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnChildClicked(inComponent, inEvent);
+    }
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override { OnChildDeleted(inComponent); }
     void OnMouseEnterGroup(const juce::MouseEvent& inEvent) override;
     void OnMouseExitGroup(const juce::MouseEvent& inEvent) override;
     void LayoutChildren() override;

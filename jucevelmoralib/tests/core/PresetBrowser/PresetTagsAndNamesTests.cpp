@@ -405,7 +405,7 @@ TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
     EXPECT_FALSE(bass.empty());
     EXPECT_TRUE(std::is_sorted(bass.begin(), bass.end(),
                                [](const std::string& a, const std::string& b)
-                               { return Velmora::ToUpperAscii(a) < Velmora::ToUpperAscii(b); }));
+                               { return Velmora::ToUpperCopy(a) < Velmora::ToUpperCopy(b); }));
     EXPECT_FALSE(GetTypeVocabularyNames().empty());
 
     const struct

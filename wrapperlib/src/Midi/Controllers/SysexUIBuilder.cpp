@@ -202,9 +202,7 @@ bool SysexUIBuilder::BuildSysexBrowserFromXML(std::string inText, const std::str
         xml_tools::CheckRequiredNode(components, SourceLocationWithoutExtension(__FILE__), __LINE__, "syxcomponents");
         SysexComponent& treeRoot = *ioShared.mRoot;
         SysexUIBuilderUtils::ParseCommonAttributes(*components, treeRoot, ioShared);
-        SysexUIBuilderUtils::ForEachChild(*components, ioShared,
-                                          [&](const XmlNode& inChild)
-                                          { BuildSysexComponentsNode(inChild, treeRoot, 0, ioShared); });
+        BuildSysexComponentsNode(*components, treeRoot, 0, ioShared);
         if (const XmlNode* actions = root->first_node("actions"))
             SysexUIBuilderUtils::ForEachChild(*actions, ioShared,
                                               [&](const XmlNode& inChild) { BuildActionsNode(inChild, ioShared); });
@@ -258,8 +256,16 @@ void SysexUIBuilder::BuildConstantsNode(const XmlNode& inNode, SysexShared& ioSh
     }
 }
 
-void SysexUIBuilder::BuildSysexComponentsNode(const XmlNode& inElement, SysexComponent& ioParent, int inLevel,
+void SysexUIBuilder::BuildSysexComponentsNode(const XmlNode& inNode, SysexComponent& ioParent, int inLevel,
                                               SysexShared& ioShared)
+{
+    SysexUIBuilderUtils::ForEachChild(inNode, ioShared,
+                                      [&](const XmlNode& inChild)
+                                      { BuildSysexComponentNode(inChild, ioParent, inLevel, ioShared); });
+}
+
+void SysexUIBuilder::BuildSysexComponentNode(const XmlNode& inElement, SysexComponent& ioParent, int inLevel,
+                                             SysexShared& ioShared)
 {
     const std::string title = RequiredText(inElement, "title", ioShared);
     const std::string tag(NameOf(inElement));
@@ -278,9 +284,7 @@ void SysexUIBuilder::BuildSysexComponentsNode(const XmlNode& inElement, SysexCom
     ioShared.mComponents[title] = component;
     ioShared.mSignalsByTitle[title] = component;
     ioShared.mSlotsByTitle[title] = component;
-    SysexUIBuilderUtils::ForEachChild(inElement, ioShared,
-                                      [&](const XmlNode& inChild)
-                                      { BuildSysexComponentsNode(inChild, *component, inLevel + 1, ioShared); });
+    BuildSysexComponentsNode(inElement, *component, inLevel + 1, ioShared);
     component->SetReady();
 }
 

@@ -42,8 +42,13 @@ public:
 
     // The steps, each throwing its CException.
     static void BuildConstantsNode(const XmlNode& inNode, SysexShared& ioShared);
-    static void BuildSysexComponentsNode(const XmlNode& inElement, SysexComponent& ioParent, int inLevel,
+    // Every child element of the node, each a component of the parent at that level.
+    static void BuildSysexComponentsNode(const XmlNode& inNode, SysexComponent& ioParent, int inLevel,
                                          SysexShared& ioShared);
+    // One element: the component its tag makes, its attributes, its title entered, its children
+    // one level down, then marked ready.
+    static void BuildSysexComponentNode(const XmlNode& inElement, SysexComponent& ioParent, int inLevel,
+                                        SysexShared& ioShared);
     static void BuildActionsNode(const XmlNode& inElement, SysexShared& ioShared);
 
     // djb2 over the bytes taken as signed, modulo 2^64.

@@ -157,7 +157,7 @@ void ModulationsDestPanel::RefreshState()
     }
 }
 
-void ModulationsDestPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioShared*/)
+void ModulationsDestPanel::OnAllGuiLoaded(DeclarativeUI::SShared& /*ioShared*/)
 {
     ReloadFromDestIdx(1);
     UpdateDestinationSignals();
@@ -278,8 +278,7 @@ void ModulationsDestPanel::UpdateDestinationSignals()
         (*mDestinationSignals[k])(counts[k] > 0 ? 1 : 0);
 }
 
-void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
-                                                   const juce::MouseEvent& /*inEvent*/)
+void ModulationsDestPanel::OnClick(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
 {
     ModulationsCache* cache = mCache->GetCurrentCache();
     if (cache == nullptr)

@@ -45,10 +45,15 @@ public:
     // The rows, once the children are built; a missing source or amount child throws.
     void RefreshState() override;
     // Destination 1 is shown first.
-    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    void OnAllGuiLoaded(DeclarativeUI::SShared& ioShared);
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override { OnAllGuiLoaded(ioShared); }
     // A click on the add row offers the matrix's first empty slot: the menu that opens lists its
     // source, and a pick gives the slot that source and the selected destination.
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void OnClick(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnClick(inComponent, inEvent);
+    }
 
     void ReloadFromDestIdx(int32_t inDestination);
     void UpdateDestinationSignals();

@@ -27,9 +27,9 @@ const DeclarativeUI::SlotRow<SV3Browser> SV3Browser::kSlots[] = {
 SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
     : MidiControllerBrowser(inTitle, ioManager),
       mStateColour(kWhite),
-      mKeyboardSettingsColour(kPart1Colour),
-      mEditPresetColour(kPart1Colour),
-      mLastGlobalColour(kNoPartColour)
+      mKeyboardSettingsColour(Part1Colour),
+      mEditPresetColour(Part1Colour),
+      mLastGlobalColour(NoPartColour)
 {
     DeclarativeUI::RegisterSlots(*this, kSlots);
 }
@@ -38,13 +38,13 @@ SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
 
 void SV3Browser::SetKeyboardSettingsSlot(int inSlot)
 {
-    mKeyboardSettingsColour = IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+    mKeyboardSettingsColour = IsTwoPartPreset() ? (inSlot == 0 ? Part1Colour : Part2Colour) : NoPartColour;
     UpdateGlobalColor();
 }
 
 void SV3Browser::SetEditPresetControl(int inControl)
 {
-    mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
+    mEditPresetColour = inControl == 0 ? Part1Colour : inControl == 1 ? Part2Colour : NoPartColour;
     UpdateGlobalColor();
 }
 
@@ -119,19 +119,19 @@ void SV3Browser::SetState(int64_t inState, bool inFromUndo)
 
 uint32_t SV3Browser::GetSlotColour(int inSlot) const
 {
-    return inSlot == 1 ? kPart1Colour : inSlot == 2 ? kPart2Colour : kNoPartColour;
+    return inSlot == 1 ? Part1Colour : inSlot == 2 ? Part2Colour : NoPartColour;
 }
 
 void SV3Browser::OnHotswappedSlotChanged(int inSlot)
 {
     MidiControllerBrowser::OnHotswappedSlotChanged(inSlot);
     if (inSlot >= 1)
-        SwitchTo(kSelectingPartPreset);
+        SwitchTo(SelectingPartPreset);
 }
 
 bool SV3Browser::AcceptsHardwareEvents() const
 {
-    return !(IsChangingState() && mPendingState != kBrowsingPresets);
+    return !(IsChangingState() && mPendingState != BrowsingPresets);
 }
 
 void SV3Browser::ResetButtons(bool inForce)
@@ -150,7 +150,7 @@ bool SV3Browser::HandleControllerEvent(const ControllerEvent& inEvent)
         Display(true);
         return true;
     }
-    if (mState != kRemovingPart2)
+    if (mState != RemovingPart2)
         return false;
     if (inEvent.kind == ControllerEvent::kEncoderTurn)
         return true;
@@ -159,7 +159,7 @@ bool SV3Browser::HandleControllerEvent(const ControllerEvent& inEvent)
         if (!inEvent.pressed)
         {
             mManager.RemoveSlotOnCurrentPreset(2);
-            SwitchTo(kBrowsingPresets);
+            SwitchTo(BrowsingPresets);
         }
         return true;
     }
@@ -171,34 +171,34 @@ void SV3Browser::OnLeaveState(int64_t inOld, int64_t inNew, bool inFromUndo)
     mPendingState = static_cast<int>(inNew);
     switch (inOld)
     {
-    case kBrowsingFilters:
+    case BrowsingFilters:
         mManager.SetFilterBrowsing(false);
-        if (inNew != kSelectingPartPreset && HotswappedSlot() != 0)
+        if (inNew != SelectingPartPreset && HotswappedSlot() != 0)
             mManager.SelectFirstPart();
-        if (inNew == kBrowsingPresets && !inFromUndo)
+        if (inNew == BrowsingPresets && !inFromUndo)
             mManager.RequireBrowser().ClearCurrentPreset();
         break;
-    case kSelectingPartPreset:
-        if (inNew == kBrowsingFilters)
+    case SelectingPartPreset:
+        if (inNew == BrowsingFilters)
             break;
-        if (inNew == kRemovingPart2)
+        if (inNew == RemovingPart2)
             mRememberedHotswapSlot = HotswappedSlot();
         mManager.SelectFirstPart();
-        if (inFromUndo && inNew != kRemovingPart2 && !mSavedPresetPath.empty())
+        if (inFromUndo && inNew != RemovingPart2 && !mSavedPresetPath.empty())
         {
             const std::string path = mSavedPresetPath;
             mSavedPresetPath.clear();
             mManager.RequireBrowser().LoadPresetFromPath(1, 0, path, 3, true);
         }
         break;
-    case kRemovingPart2:
+    case RemovingPart2:
         if (inFromUndo)
             OnHotswappedSlotChanged(mRememberedHotswapSlot);
         break;
-    case kKeyboardSettings:
+    case KeyboardSettings:
         mManager.RequireBrowser().SetKeyboardSettingsActive(false);
         break;
-    case kEditingPreset:
+    case EditingPreset:
         mManager.RequireBrowser().SetEditPresetActive(false);
         break;
     default:
@@ -212,7 +212,7 @@ void SV3Browser::OnEnterState(int64_t inNew)
     IHardwareControllerHost* host = mManager.GetHost();
     switch (inNew)
     {
-    case kBrowsingPresets:
+    case BrowsingPresets:
     {
         if (host != nullptr && host->HasPresetManager())
             mManager.mPresetModified = host->IsPresetModified();
@@ -220,20 +220,20 @@ void SV3Browser::OnEnterState(int64_t inNew)
         mManager.UpdateBrowsingDisplay(record, false, false);
         break;
     }
-    case kBrowsingFilters:
+    case BrowsingFilters:
         mManager.mInFilterCategoryChange = true;
         mManager.SetFilterBrowsing(true);
         mManager.SetFilterCategory(mCurrentFilterCategory);
         mManager.mInFilterCategoryChange = false;
         break;
-    case kSelectingPartPreset:
+    case SelectingPartPreset:
         if (HotswappedSlot() != 0 && host != nullptr && host->HasPresetManager())
             mSavedPresetPath = host->SaveCurrentPresetBackup();
         break;
-    case kKeyboardSettings:
+    case KeyboardSettings:
         mManager.RequireBrowser().SetKeyboardSettingsActive(true);
         break;
-    case kEditingPreset:
+    case EditingPreset:
         mManager.RequireBrowser().SetEditPresetActive(true);
         break;
     default:
@@ -245,21 +245,21 @@ void SV3Browser::OnEnterState(int64_t inNew)
 
 void SV3Browser::OnBrowsingInfoChanged(const JuceVelmoraLib::PresetDataId& /*inId*/)
 {
-    mKeyboardSettingsColour = IsTwoPartPreset() ? kPart1Colour : kNoPartColour;
+    mKeyboardSettingsColour = IsTwoPartPreset() ? Part1Colour : NoPartColour;
     UpdateGlobalColor();
 }
 
 void SV3Browser::UpdateGlobalColor()
 {
     uint32_t colour = mStateColour;
-    if (mState == kBrowsingFilters)
+    if (mState == BrowsingFilters)
     {
         const int slot = HotswappedSlot();
-        colour = slot == 1 ? kPart1Colour : slot == 2 ? kPart2Colour : kNoPartColour;
+        colour = slot == 1 ? Part1Colour : slot == 2 ? Part2Colour : NoPartColour;
     }
-    else if (mState == kEditingPreset)
+    else if (mState == EditingPreset)
         colour = mEditPresetColour;
-    else if (mState == kKeyboardSettings)
+    else if (mState == KeyboardSettings)
         colour = mKeyboardSettingsColour;
     if (colour == mLastGlobalColour)
         return;
@@ -275,28 +275,28 @@ void SV3Browser::OnControlledSlotChanged(int inSlot)
     const int mode = HotswappedSlot();
     int reported = inSlot;
     if (mode == 2)
-        mStateColour = kPart2Colour;
+        mStateColour = Part2Colour;
     else if (mode == 1)
-        mStateColour = kPart1Colour;
+        mStateColour = Part1Colour;
     else if (mManager.mBrowsing)
     {
         mStateColour = kWhite;
         reported = 0;
     }
     else if (!IsTwoPartPreset())
-        mStateColour = kNoPartColour;
+        mStateColour = NoPartColour;
     else if (inSlot == 2)
-        mStateColour = kPart2Colour;
+        mStateColour = Part2Colour;
     else if (inSlot == 1)
-        mStateColour = kPart1Colour;
+        mStateColour = Part1Colour;
     else if (inSlot == 0)
-        mStateColour = kNoPartColour;
+        mStateColour = NoPartColour;
     else
         VLOG("controllers", CLog::kError, "[SV3Browser] Slot does not exist ", inSlot);
     UpdateGlobalColor();
     mControlledSlotChanged(reported);
     const uint32_t slotColour =
-        inSlot != 0 && IsTwoPartPreset() ? (inSlot == 1 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+        inSlot != 0 && IsTwoPartPreset() ? (inSlot == 1 ? Part1Colour : Part2Colour) : NoPartColour;
     char hex[12];
     std::snprintf(hex, sizeof hex, "%x", slotColour);
     mControlledSlotColorChanged(std::string(hex));

@@ -13,16 +13,17 @@ namespace Velmora::WrapperLib {
 class SV3Browser : public MidiControllerBrowser
 {
 public:
-    enum State : int
+    enum SV3BrowserState : int
     {
-        kBrowsingPresets = 0,
-        kBrowsingFilters = 1,
-        kSelectingPartPreset = 2,
-        kRemovingPart2 = 3,
-        kKeyboardSettings = 4,
-        kEditingPreset = 5,
-        kNoState = 6,
+        BrowsingPresets = 0,
+        BrowsingFilters = 1,
+        SelectingPartPreset = 2,
+        RemovingPart2 = 3,
+        KeyboardSettings = 4,
+        EditingPreset = 5,
     };
+    // The pending state while no change runs.
+    static constexpr int kNoState = 6;
 
     SV3Browser(const std::string& inTitle, OutputHWManager& ioManager);
     ~SV3Browser() override;
@@ -33,11 +34,11 @@ public:
     int64_t GetStatesCount() const override { return 6; }
     void OnControlledSlotChanged(int inSlot) override;
     uint32_t GetSlotColour(int inSlot) const override;
-    void EnterBrowsingPresets() override { SwitchTo(kBrowsingPresets); }
-    void EnterSelectingPartPreset() override { SwitchTo(kSelectingPartPreset); }
-    void EnterRemovingPart2() override { SwitchTo(kRemovingPart2); }
-    void EnterKeyboardSettings() override { SwitchTo(kKeyboardSettings); }
-    void EnterEditingPreset() override { SwitchTo(kEditingPreset); }
+    void EnterBrowsingPresets() override { SwitchTo(BrowsingPresets); }
+    void EnterSelectingPartPreset() override { SwitchTo(SelectingPartPreset); }
+    void EnterRemovingPart2() override { SwitchTo(RemovingPart2); }
+    void EnterKeyboardSettings() override { SwitchTo(KeyboardSettings); }
+    void EnterEditingPreset() override { SwitchTo(EditingPreset); }
     void OnHotswappedSlotChanged(int inSlot) override;
     bool AcceptsHardwareEvents() const override;
     void ResetButtons(bool inForce) override;
@@ -67,7 +68,7 @@ private:
     void SwitchTo(int inState);
     int HotswappedSlot() const;
 
-    int mState = kBrowsingPresets;
+    int mState = BrowsingPresets;
     int mPendingState = kNoState;
     int mCurrentFilterCategory = 0;
     uint32_t mStateColour;

@@ -129,6 +129,17 @@ std::vector<uint8_t> PopupCodeMsg(const SV3TextLine& inLine1, const SV3TextLine&
     return message.AddLine(0, inLine1).AddLine(3, inLine2).Set(6, Byte{inCode}).Encode();
 }
 
+std::vector<uint8_t> ParamPopupMsg(const SV3ParamPopup& inRecord)
+{
+    SV3Message message{static_cast<uint8_t>(inRecord.alternate ? 29 : 28), {}, {}};
+    return message.Set(0, Text{inRecord.valueText})
+        .Set(1, Text{inRecord.name})
+        .Set(2, Byte{inRecord.value})
+        .Set(3, Byte{1})
+        .Set(4, Colour{inRecord.colour})
+        .Encode();
+}
+
 uint8_t TypeIconFromName(std::string_view inName) noexcept
 {
     switch (Hash(inName))

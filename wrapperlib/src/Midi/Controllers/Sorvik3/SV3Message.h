@@ -13,9 +13,9 @@
 namespace Velmora::WrapperLib::SV3 {
 
 // The colours of the SV3 display (ARGB).
-inline constexpr uint32_t kNoPartColour = 0xFF00BCFAu;
-inline constexpr uint32_t kPart1Colour = 0xFFFF792Fu;
-inline constexpr uint32_t kPart2Colour = 0xFF2AFF86u;
+inline constexpr uint32_t NoPartColour = 0xFF00BCFAu;
+inline constexpr uint32_t Part1Colour = 0xFFFF792Fu;
+inline constexpr uint32_t Part2Colour = 0xFF2AFF86u;
 inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // Names that arrive as text (styles, icons, event types, categories) are matched by this hash.
@@ -69,6 +69,17 @@ struct SV3Message
     std::vector<uint8_t> Encode() const;
 };
 
+// What the parameter popup shows of a parameter moved on the controller (texts already cut at their
+// first line feed).
+struct SV3ParamPopup
+{
+    bool alternate = false;
+    std::string valueText;
+    std::string name;
+    uint8_t value = 0;
+    uint32_t colour = 0;
+};
+
 // A channel 0..255 as the display takes it: trunc(c x 0.49411768 + 1), single precision.
 uint8_t ColourChannel(uint8_t inChannel) noexcept;
 
@@ -86,6 +97,8 @@ std::vector<uint8_t> TwoIconLineMsg(const SV3TextLine& inLine1, const SV3TextLin
                                     uint8_t inRight, uint8_t inSelected);
 std::vector<uint8_t> PopupMsg(const SV3TextLine& inLine1, const SV3TextLine& inLine2);
 std::vector<uint8_t> PopupCodeMsg(const SV3TextLine& inLine1, const SV3TextLine& inLine2, uint8_t inCode);
+// Type 29 for the alternate popup, else 28.
+std::vector<uint8_t> ParamPopupMsg(const SV3ParamPopup& inRecord);
 
 // The preset type's icon; 15 for any name not in the table.
 uint8_t TypeIconFromName(std::string_view inName) noexcept;

@@ -226,7 +226,7 @@ SV3PlaylistView::SV3PlaylistView(const std::string& inName, OutputHWManager& ioM
         mList.mItems.push_back({std::move(name), {}, std::nullopt});
 }
 
-bool SV3PlaylistView::SelectElement(size_t /*inIndex*/)
+bool SV3PlaylistView::SetActivePlaylist(size_t /*inIndex*/)
 {
     VLOG("controllers", CLog::kWarning, "SV3PlaylistView: setting the active playlist is not available yet");
     return true;
@@ -237,14 +237,7 @@ bool SV3PlaylistView::SelectElement(size_t /*inIndex*/)
 SV3MoreMenu::SV3MoreMenu(const std::string& inName, OutputHWManager& ioManager, bool inIsMulti)
     : SV3ListView(inName, "Edit preset", ioManager), mManager(ioManager), mIsMulti(inIsMulti)
 {
-    RegisterSlot<void(int)>("SetIsMulti", e_void_int,
-                            [this](int inValue)
-                            {
-                                if (!IsEffectivelyVisible())
-                                    return;
-                                mIsMulti = inValue > 0;
-                                ResetListState(mIsMulti);
-                            });
+    RegisterSlot<void(int)>("SetIsMulti", e_void_int, [this](int inValue) { SetIsMulti(inValue); });
     mBrowsingConnection = mControllerBrowser.mBrowsingDisplayChanged.connect(
         [this]
         {
@@ -264,6 +257,14 @@ SV3MoreMenu::SV3MoreMenu(const std::string& inName, OutputHWManager& ioManager, 
 }
 
 SV3MoreMenu::~SV3MoreMenu() = default;
+
+void SV3MoreMenu::SetIsMulti(int inValue)
+{
+    if (!IsEffectivelyVisible())
+        return;
+    mIsMulti = inValue > 0;
+    ResetListState(mIsMulti);
+}
 
 void SV3MoreMenu::UpdateTitle()
 {

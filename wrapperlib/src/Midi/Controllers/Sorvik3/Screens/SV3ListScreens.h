@@ -59,8 +59,9 @@ class SV3PlaylistView final : public SV3ListView<std::monostate>
 {
 public:
     SV3PlaylistView(const std::string& inName, OutputHWManager& ioManager);
-    // Setting the active playlist is not available: it only logs.
-    bool SelectElement(size_t inIndex) override;
+    bool SelectElement(size_t inIndex) override { return SetActivePlaylist(inIndex); }
+    // Not available: it only logs.
+    bool SetActivePlaylist(size_t inIndex);
 };
 
 // The menu of preset actions; its title is the current preset's name.
@@ -74,6 +75,8 @@ public:
     bool SelectElement(size_t inIndex) override;
     void ResetListState(bool inMulti);
     void UpdateTitle();
+    // The slot "SetIsMulti": taken only while the menu is shown.
+    void SetIsMulti(int inValue);
 
     bool IsMulti() const noexcept { return mIsMulti; }
 

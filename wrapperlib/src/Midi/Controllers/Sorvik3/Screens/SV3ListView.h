@@ -180,15 +180,18 @@ public:
             const std::vector<uint8_t> copy = inBytes;
             SendMessage(copy);
         };
-        RegisterSignal("CloseRequested", DeclarativeUI::e_void_void, &mCloseRequested);
+        RegisterSignal("CloseRequested", DeclarativeUI::e_void_void, &CloseRequested);
         RegisterSlot<void(const std::string&)>("SetScreenTitle", DeclarativeUI::e_void_string,
-                                               [this](const std::string& inText)
-                                               {
-                                                   mList.mTitle = inText;
-                                                   Display(false);
-                                               });
+                                               [this](const std::string& inText) { SetScreenTitle(inText); });
     }
     ~SV3ListView() override = default;
+
+    // The slot "SetScreenTitle": the title line becomes the text.
+    void SetScreenTitle(const std::string& inText)
+    {
+        mList.mTitle = inText;
+        Display(false);
+    }
 
     void DisplayImpl() override { mList.FullRefresh(); }
     void UpdateContent(bool /*inDisplay*/) override {}
@@ -239,7 +242,8 @@ public:
 
 protected:
     SV3ListState<T> mList;
-    boost::signals2::signal<void()> mCloseRequested;
+    // Registered for the description to connect; the view itself never emits it.
+    boost::signals2::signal<void()> CloseRequested;
 };
 
 extern template class SV3ListView<std::monostate>;

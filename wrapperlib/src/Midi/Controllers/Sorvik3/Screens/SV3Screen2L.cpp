@@ -353,7 +353,7 @@ bool SV3ParamControlScreen::HandleControllerEvent(const ControllerEvent& inEvent
     const bool main = IsMainPage(static_cast<uint64_t>(GetActiveControl()));
     if (main && (inEvent.kind == ControllerEvent::kEncoderTurn || inEvent.kind == ControllerEvent::kEncoderPress))
         return true;
-    if (inEvent.kind == ControllerEvent::kBackButton && inEvent.pressed && mTable.backLeavesScreen)
+    if (inEvent.kind == ControllerEvent::kBackButton && inEvent.pressed && mBackLeavesScreen)
     {
         mControllerBrowser.EnterBrowsingPresets();
         return true;
@@ -368,7 +368,6 @@ const SV3ParamControlScreen::Table kKeyboardSettings{
     {{{"LOW KEY", "HIGH KEY", "TRANSPOSE", "OCTAVE"}, {"LOW KEY", "HIGH KEY", "TRANSPOSE", "OCTAVE"}, {}}},
     "KEYBOARD SETTINGS",
     66,
-    false,
     true,
 };
 
@@ -377,7 +376,6 @@ const SV3ParamControlScreen::Table kEditPreset{
     {{{"PAN", "VOLUME", "", ""}, {"PAN", "VOLUME", "", ""}, {"BASS", "MID", "TREBLE", "VOLUME"}}},
     "EDIT PRESET",
     77,
-    true,
     false,
 };
 
@@ -386,6 +384,7 @@ const SV3ParamControlScreen::Table kEditPreset{
 SV3KeyboardSettingsScreen::SV3KeyboardSettingsScreen(const std::string& inTitle, OutputHWManager& ioManager)
     : SV3ParamControlScreen(inTitle, ioManager, kKeyboardSettings)
 {
+    mBackLeavesScreen = false;
 }
 
 SV3EditPresetScreen::SV3EditPresetScreen(const std::string& inTitle, OutputHWManager& ioManager)
@@ -491,15 +490,8 @@ std::vector<uint8_t> SV3Popup::PopupMessage() const
         return PopupMsg(line1, mLine2);
     }
     case kParam:
-    {
-        SV3Message message{static_cast<uint8_t>(mParamAlternate ? 29 : 28), {}, {}};
-        return message.Set(0, Text{FirstLine(mParamValueText)})
-            .Set(1, Text{FirstLine(mParamName)})
-            .Set(2, Byte{mParamValue})
-            .Set(3, Byte{1})
-            .Set(4, Colour{mParamColour})
-            .Encode();
-    }
+        return ParamPopupMsg(
+            {mParamAlternate, FirstLine(mParamValueText), FirstLine(mParamName), mParamValue, mParamColour});
     default:
         return PopupMsg(mLine1, mLine2);
     }

@@ -86,7 +86,6 @@ public:
         std::array<std::array<std::string_view, 4>, kMaxControls> pageNames;
         std::string_view mainTitle;
         uint8_t mainIcon = 0;
-        bool backLeavesScreen = true;
         // Keyboard settings: the split prompt, then the part when two-part; else the control's name.
         bool keyboardMainLine = false;
     };
@@ -123,6 +122,12 @@ private:
     const Table& mTable;
     std::optional<uint32_t> mDefaultColour1;
     std::optional<uint32_t> mDefaultColour2;
+
+protected:
+    // Back returns the browser to its presets.
+    bool mBackLeavesScreen = true;
+
+private:
     int mActiveControl = 0;
     std::array<int, kMaxControls> mActiveParams{};
     std::array<std::string, kMaxControls> mValueTexts;
