@@ -206,10 +206,10 @@ std::string RemoteController::SendSignal(const Tokens& inTokens)
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("gui", CLog::kError))
     {
-        log.LogAt("gui", CLog::kError, "RemoteController.cpp", __LINE__, "operator()",
-                  "RemoteController - Couldn't connect signal ", signal);
-        log.LogAt("gui", CLog::kError, "RemoteController.cpp", __LINE__, "SendSignal",
-                  "RemoteController - Couldn't send signal to : ", name);
+        log.LogWithLocation("gui", CLog::kError, "RemoteController.cpp", __LINE__, "operator()",
+                            "RemoteController - Couldn't connect signal ", signal);
+        log.LogWithLocation("gui", CLog::kError, "RemoteController.cpp", __LINE__, "SendSignal",
+                            "RemoteController - Couldn't send signal to : ", name);
     }
     return "Error";
 }

@@ -102,8 +102,8 @@ bool BaseController::InitProcessing()
     bool result = true;
     if (!mPlugInsManager->Init(this, mPerformanceManager.get()))
     {
-        log.Log("init", CLog::kError, "mPlugInsManager->Init(this) failed: ", SourceFileName(__FILE__), ":", __LINE__,
-                " [", __PRETTY_FUNCTION__, "] ");
+        log.LogConcat("init", CLog::kError, "mPlugInsManager->Init(this) failed: ", SourceFileName(__FILE__), ":",
+                      __LINE__, " [", __PRETTY_FUNCTION__, "] ");
         result = false;
     }
     // Once the engine host knows its slots: the mixer makes its jobs' records for those only.
@@ -112,8 +112,9 @@ bool BaseController::InitProcessing()
     const auto loadStart = std::chrono::steady_clock::now();
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
-        log.Log("init", CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__), ":",
-                __LINE__, " [", __PRETTY_FUNCTION__, "] ");
+        log.LogConcat("init", CLog::kError,
+                      "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__), ":", __LINE__, " [",
+                      __PRETTY_FUNCTION__, "] ");
         result = false;
     }
     else if (mPerformanceManager)

@@ -184,8 +184,9 @@ void PlugInsManager::InitEngineCacheLocked()
                                       creation.mMade = false;
                                   }
                                   if (!creation.mMade)
-                                      CLog::GetInstance().Log("init", CLog::kError, "Failed to create processor for ",
-                                                              creation.mInstanceName);
+                                      CLog::GetInstance().LogConcat("init", CLog::kError,
+                                                                    "Failed to create processor for ",
+                                                                    creation.mInstanceName);
                               });
         pool.join();
     }

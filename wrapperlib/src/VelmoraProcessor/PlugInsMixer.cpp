@@ -93,7 +93,8 @@ uint32_t PlugInsMixer::SlotCount() const noexcept
 
 void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate)
 {
-    CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
+    CLog::GetInstance().LogConcat("init", CLog::kNotice, "PlugInsMixer : set sample rate to ",
+                                  std::to_string(inSampleRate));
     mSampleRate = inSampleRate;
     mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
     // The other slots reach slot 0's engine as its inputs, a pair each: an engine that takes fewer
@@ -105,12 +106,13 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
             const uint32_t takes = handler->GetInfo().mInputChannelNumber;
             const uint32_t given = 2 * slots - 2;
             if (takes == 0)
-                CLog::GetInstance().Log(
+                CLog::GetInstance().LogConcat(
                     kCategory, CLog::kWarning,
                     "PlugInsMixer : slot 0's engine takes no audio input: the other slots are not heard");
             else if (takes < given)
-                CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
-                                        " input channels: the ", given, " of the other slots are mixed into them");
+                CLog::GetInstance().LogConcat(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
+                                              " input channels: the ", given,
+                                              " of the other slots are mixed into them");
         }
     mPerfLogger->Rename("process@" + std::to_string(static_cast<int64_t>(inSampleRate)));
     mTickPeriod = static_cast<int32_t>(std::floor(static_cast<double>(inSampleRate) * 3.0 / 100.0));
@@ -141,8 +143,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     }
     if (samples > kMaxBlockSize)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError,
-                                "PlugInsMixer : the requested buffer period is too high : ", samples);
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError,
+                                      "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
 
@@ -450,7 +452,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
             job3.mUsesSecondEngine = true;
             job3.mHandler = nullptr;
             if (inSlots == 0)
-                CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+                CLog::GetInstance().LogConcat(kCategory, CLog::kError, "invalid processor slot id");
             else
                 job3.mHandler = mPlugInsManager.GetPendingSlots()[0].mHandler.get();
             job3.mActive = job3.mHandler != nullptr && job3.mHandler->IsInitialised();
@@ -683,7 +685,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
     record.mSampleRate = mSampleRate;
     if (!mPerformanceManager->PushAudioStatistics(record) && !gStatisticsFullReported.exchange(true))
-        CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer: Statistics queue is full.");
+        CLog::GetInstance().LogConcat(kCategory, CLog::kWarning, "PlugInsMixer: Statistics queue is full.");
 }
 
 void PlugInsMixer::SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept

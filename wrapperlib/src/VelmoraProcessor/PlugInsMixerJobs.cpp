@@ -27,7 +27,7 @@ constexpr std::string_view kCategory = "process";
 
 void PlugInsMixer::LogInvalidSlot() noexcept
 {
-    CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+    CLog::GetInstance().LogConcat(kCategory, CLog::kError, "invalid processor slot id");
 }
 
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const

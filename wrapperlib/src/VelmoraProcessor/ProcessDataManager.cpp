@@ -82,11 +82,11 @@ private:
         }
         catch (const std::exception& inError)
         {
-            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: ", inError.what());
+            CLog::GetInstance().LogConcat("message", CLog::kError, "ProcessDataManager timer: ", inError.what());
         }
         catch (...)
         {
-            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: unknown exception");
+            CLog::GetInstance().LogConcat("message", CLog::kError, "ProcessDataManager timer: unknown exception");
         }
     }
 
@@ -234,7 +234,7 @@ ProcessDataManager::~ProcessDataManager()
         }
         catch (const std::exception& inError)
         {
-            log.Log("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
+            log.LogConcat("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
         }
     }
     ReportHardwareOutputDrops(true);
@@ -265,7 +265,7 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
         inController->GetReservedInternalParamId(IProcessDataController::kMidiChannelEntry, 0);
     StoreFound(mMidiChannelId, midiChannel);
     if (!midiChannel)
-        CLog::GetInstance().Log("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
     StoreFound(mFirstNoteStateId,
                inController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, 0));
 }
@@ -344,8 +344,8 @@ void ProcessDataManager::StopHardwareNotes(uint32_t inSlot)
         return;
     for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
         if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
-            CLog::GetInstance().Log("parameters", CLog::kError,
-                                    "No more space available in the midi notes outputqueue");
+            CLog::GetInstance().LogConcat("parameters", CLog::kError,
+                                          "No more space available in the midi notes outputqueue");
     mOutputMidiManager->WakeSender();
 }
 

@@ -37,7 +37,7 @@ uint32_t RoomIn(const ParameterPacketList& inList) noexcept
 
 void Log(std::string_view inCategory, int inLevel, const auto&... inPieces) noexcept
 {
-    CLog::GetInstance().Log(inCategory, inLevel, inPieces...);
+    CLog::GetInstance().LogConcat(inCategory, inLevel, inPieces...);
 }
 
 } // namespace
