@@ -199,7 +199,7 @@ void BaseController::BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot)
     std::set<int32_t> seen;
     for (const ParamId local : descriptors->GetStreamParamIds())
     {
-        const uint32_t index = local & ~kInternalParamBit;
+        const uint32_t index = InternalParamIds::GetParamIndex(local);
         const bool internal = IsInternal(local);
         if (index >= (internal ? descriptors->GetInternalParamCount() : descriptors->GetHostParamCount()))
         {
@@ -234,7 +234,7 @@ void BaseController::UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlo
     // Each parameter by its own kind: a host-visible stream is cleared where it lives.
     for (const ParamId local : descriptors->GetStreamParamIds())
     {
-        const uint32_t index = local & ~kInternalParamBit;
+        const uint32_t index = InternalParamIds::GetParamIndex(local);
         if (index >= (IsInternal(local) ? descriptors->GetInternalParamCount() : descriptors->GetHostParamCount()))
             continue;
         if (!CanHoldStreamAddress(instruments.GetDescriptor(inInstrumentId, local)))
