@@ -78,7 +78,7 @@ bool PlugInsManager::Init(IParametersModifier* inController, IPerformanceManager
     mReadStates.resize(slotCount);
     for (size_t slot = 0; slot < kMaxSlots; ++slot)
     {
-        mProcessLock[slot].ReleaseFromOtherThread();
+        GetProcessLock(static_cast<uint32_t>(slot)).ReleaseFromOtherThread();
         mStateLocks[slot].store(0, std::memory_order_release);
     }
 

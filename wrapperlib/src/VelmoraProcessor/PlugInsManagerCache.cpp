@@ -271,7 +271,7 @@ void PlugInsManager::UnloadSlot(uint32_t inSlot)
         return;
     }
     // Given back on every path, an exception included.
-    OtherThreadSlotLock swapLock(mSwapLock[inSlot]);
+    OtherThreadSlotLock swapLock(GetSwapLock(inSlot));
     ProcessorInstance second(std::move(mPendingSlots[inSlot]));
     if (second.HasEngine())
         AddToCacheOrDestroy(std::move(second));

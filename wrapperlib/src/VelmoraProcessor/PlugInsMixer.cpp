@@ -240,7 +240,7 @@ void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot,
                                                               uint32_t inSlots, SlotJob& ioJob, Record& ioRecord)
 {
-    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    SlotLockWord lock = mPlugInsManager.GetProcessLock(inSlot);
     ioRecord.mLoading[inSlot] = false;
     // A free slot without an engine: what taking its word would find, without the locked
     // instruction and the release (slots 1 and 2 stand empty block after block with one engine).
@@ -294,7 +294,7 @@ VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::P
 
     ioJob.mActive = false;
     ioJob.mHandler = nullptr;
-    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
+    SlotLockWord lock = mPlugInsManager.GetSwapLock(slot);
     if (lock.TryTakeOnAudioThread())
     {
         if (slot >= inSlots)
@@ -445,7 +445,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     job3.mActive = false;
     if (ioRecord.mState[0] != Record::kCurrentRuns)
     {
-        SlotLockWord& swapLock = mPlugInsManager.GetSwapLock(0);
+        SlotLockWord swapLock = mPlugInsManager.GetSwapLock(0);
         if (swapLock.TryTakeOnAudioThread())
         {
             job3.mSlot = 0;
@@ -608,8 +608,8 @@ VELMORA_ALWAYS_INLINE void PlugInsMixer::ReleaseJobLock(const SlotJob& inJob) no
 {
     if (inJob.mSlot >= EngineTransitionRecord::kSlotCount)
         return;
-    SlotLockWord& lock = inJob.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(inJob.mSlot)
-                                                 : mPlugInsManager.GetProcessLock(inJob.mSlot);
+    SlotLockWord lock = inJob.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(inJob.mSlot)
+                                                : mPlugInsManager.GetProcessLock(inJob.mSlot);
     lock.ReleaseFromAudioThread();
 }
 
@@ -671,7 +671,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
             mCpuLoadSamples = 0.0f;
             mCpuPacket.mValue = mCpuLoadAverage;
             if (mCpuPacket.mParamId != kNoParamId)
-                mProcessDataManager.PushParamOutput(
+                mProcessDataManager.AddParameterPacketOnOutputQueue(
                     0, ProcessDataManager::ParamOutputEntry{mCpuPacket.mParamId, 0, mCpuPacket.mValue});
         }
     }
@@ -680,7 +680,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     AudioStatisticsRecord record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
     for (uint32_t job = 0; job < kJobCount; ++job)
-        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].CostPerSample()) * 0.001f : 0.0f;
+        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;
     record.mSamples = static_cast<uint16_t>(inSamples & 0xFFFF);
     record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
     record.mSampleRate = mSampleRate;

@@ -212,7 +212,8 @@ bool ProcessDataManager::HasOutputLeft() const noexcept
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         const SlotQueues& queues = mQueues[slot];
-        if (!queues.mMessageOutput.IsEmpty() || !queues.mParamOutput.IsEmpty() || !queues.mMessageFree.IsEmpty())
+        if (!queues.mMessageOutputQueue.IsEmpty() || !queues.mParamOutputQueue.IsEmpty() ||
+            !queues.mMessageFreeQueue.IsEmpty())
             return true;
     }
     return false;
@@ -384,8 +385,8 @@ uint32_t ProcessDataManager::HoldSlotAfterMarker(uint32_t inSlot)
     messageMark.mParamId = kStepMarkerId;
     messageMark.mSize = marker;
     messageMark.mData = nullptr;
-    if (!mQueues[inSlot].mParamInput.Push(GuiParamEntry{marker, kStepMarkerId, 0.0f}) ||
-        !mQueues[inSlot].mMessageInput.Push(messageMark))
+    if (!mQueues[inSlot].mParamInputQueue.Push(GuiParamEntry{marker, kStepMarkerId, 0.0f}) ||
+        !mQueues[inSlot].mMessageInputQueue.Push(messageMark))
         return 0;
     mHoldMarker[inSlot].store(marker, std::memory_order_release);
     return marker;
@@ -413,32 +414,32 @@ void ProcessDataManager::ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi)
         return;
     SlotQueues& queues = mQueues[inSlot];
     MessagePacket packet;
-    while (queues.mMessageInput.Pop(packet))
+    while (queues.mMessageInputQueue.Pop(packet))
         delete[] static_cast<const std::byte*>(packet.mData);
     FreeConsumedMessages(inSlot, kMessageFreeCapacity);
-    queues.mParamInput.Reset();
+    queues.mParamInputQueue.Reset();
     // What came before the marks is gone with them: every mark counts as met.
     mMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
     mMessageMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
-    queues.mSlotParam.Reset();
+    queues.mSlotParamQueue.Reset();
     if (inIncludeMidi)
     {
-        queues.mMidiInput.Reset();
-        queues.mDeferredMidi.Reset();
+        queues.mMidiInputQueue.Reset();
+        queues.mDeferredMidiQueue.Reset();
     }
-    while (queues.mMessageOutput.Pop(packet))
+    while (queues.mMessageOutputQueue.Pop(packet))
     {
         if (queues.mPayloadRing.Contains(packet.mData))
             queues.mPayloadRing.CheckNext(packet);
         ReleaseOutputPayload(inSlot, packet);
     }
-    queues.mParamOutput.Reset();
+    queues.mParamOutputQueue.Reset();
 }
 
 void ProcessDataManager::FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount)
 {
     MessagePacket packet;
-    for (size_t i = 0; i < inMaxCount && mQueues[inSlot].mMessageFree.Pop(packet); ++i)
+    for (size_t i = 0; i < inMaxCount && mQueues[inSlot].mMessageFreeQueue.Pop(packet); ++i)
         delete[] static_cast<const std::byte*>(packet.mData);
 }
 
@@ -480,7 +481,7 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
     }
     // A load may keep the audio thread off the slot's new engine with the lock's request until its
     // values are in: the request leaves as it came.
-    SlotLockWord& lock = mPlugInsManager->GetProcessLock(inSlot);
+    SlotLockWord lock = mPlugInsManager->GetProcessLock(inSlot);
     const bool heldBack = lock.IsRequested();
     const OtherThreadSlotLock held(lock);
     for (StreamData& stream : streams)
@@ -516,9 +517,10 @@ void ProcessDataManager::SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uin
 ProcessDataManager::QueueSizes ProcessDataManager::GetQueueSizes(uint32_t inSlot) const noexcept
 {
     const SlotQueues& queues = mQueues[inSlot];
-    return QueueSizes{queues.mMessageInput.GetSize(),  queues.mMessageFree.GetSize(), queues.mParamInput.GetSize(),
-                      queues.mSlotParam.GetSize(),     queues.mMidiInput.GetSize(),   queues.mDeferredMidi.GetSize(),
-                      queues.mMessageOutput.GetSize(), queues.mParamOutput.GetSize()};
+    return QueueSizes{queues.mMessageInputQueue.GetSize(),  queues.mMessageFreeQueue.GetSize(),
+                      queues.mParamInputQueue.GetSize(),    queues.mSlotParamQueue.GetSize(),
+                      queues.mMidiInputQueue.GetSize(),     queues.mDeferredMidiQueue.GetSize(),
+                      queues.mMessageOutputQueue.GetSize(), queues.mParamOutputQueue.GetSize()};
 }
 
 uint64_t ProcessDataManager::GetDroppedOutputMessages(uint32_t inSlot) const noexcept

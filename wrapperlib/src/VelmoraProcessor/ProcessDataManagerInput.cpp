@@ -195,10 +195,10 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     }
     SlotQueues& queues = mQueues[inSlot];
     MIDIPacket packet;
-    while (ioTransitionCode != 2 && queues.mDeferredMidi.Pop(packet))
+    while (ioTransitionCode != 2 && queues.mDeferredMidiQueue.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
     OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionCode);
-    while (ioTransitionCode != 2 && queues.mMidiInput.Pop(packet))
+    while (ioTransitionCode != 2 && queues.mMidiInputQueue.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
     // Most blocks bring no event: the conversion is not entered for them.
     if (inHost.inputEvents != nullptr)
@@ -235,7 +235,7 @@ void ProcessDataManager::DeferPacket(uint32_t inSlot, const MIDIPacket& inPacket
 {
     MIDIPacket deferred = inPacket;
     deferred.mSampleOffset = 0;
-    mQueues[inSlot].mDeferredMidi.Push(deferred);
+    mQueues[inSlot].mDeferredMidiQueue.Push(deferred);
 }
 
 void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,

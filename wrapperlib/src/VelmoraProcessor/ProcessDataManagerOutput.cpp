@@ -100,9 +100,9 @@ bool MakeHostEvent(const MIDIPacket& inPacket, uint8_t inChannel, Event& outEven
 
 } // namespace
 
-bool ProcessDataManager::PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept
+bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept
 {
-    if (mQueues[inSlot].mParamOutput.Push(inEntry))
+    if (mQueues[inSlot].mParamOutputQueue.Push(inEntry))
         return true;
     mParamOutputDrops[inSlot].Count();
     return false;
@@ -118,7 +118,7 @@ void ProcessDataManager::FreeInputMessages(ProcessDataWithBuffers& ioRecord, uin
 {
     MessagePacketList& messages = ioRecord.mMessagesIn;
     for (uint32_t i = 0; i < messages.mCount; ++i)
-        if (!mQueues[inSlot].mMessageFree.Push(messages.mPackets[i]))
+        if (!mQueues[inSlot].mMessageFreeQueue.Push(messages.mPackets[i]))
             CLog::GetInstance().LogConcat("process", CLog::kError, "message free queue full: a payload is lost");
     messages.mCount = 0;
 }
@@ -188,7 +188,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
             continue;
         const ParamDescriptor* desc = inDescriptors.FindDescriptor(LocalIdOf(hostId));
         // A payload is placed only once a cell waits for it: nothing is placed and then lost.
-        if (queues.mMessageOutput.IsFull())
+        if (queues.mMessageOutputQueue.IsFull())
             continue;
         const auto size = static_cast<size_t>(message.mSize);
         MessagePacket packet;
@@ -211,7 +211,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
         if (size > 0 && message.mData != nullptr)
             std::memcpy(payload, message.mData, size);
         packet.mData = payload;
-        queues.mMessageOutput.Push(packet);
+        queues.mMessageOutputQueue.Push(packet);
     }
     messages.mCount = 0;
 }
@@ -240,7 +240,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
                 valueCount = info->second.mValueNumber;
         }
         const float value = ScaleIProcessorValueToParam(desc, valueCount, packet.mValue);
-        if (!PushParamOutput(inSlot, ParamOutputEntry{hostId, packet.mSampleOffset, value}))
+        if (!AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{hostId, packet.mSampleOffset, value}))
         {
             mParamOutputOverflow[inSlot].store(true, std::memory_order_release);
             break;
@@ -351,9 +351,9 @@ void ProcessDataManager::SendMidiToHost(ProcessDataWithBuffers& ioRecord, Steinb
         {
             const auto note = static_cast<uint32_t>(word * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
             const NoteState& state = mNoteStates[note];
-            PushParamOutput(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
+            AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
             if (inSlot != 0)
-                PushParamOutput(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
+                AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
         }
 }
 
@@ -400,7 +400,7 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
     const bool setUp = IsSetUp();
     size_t taken = 0;
     MessagePacket packet;
-    while (taken < kMaxDrainedPerTick && queues.mMessageOutput.Pop(packet))
+    while (taken < kMaxDrainedPerTick && queues.mMessageOutputQueue.Pop(packet))
     {
         ++taken;
         if (packet.mInArena)
@@ -429,7 +429,7 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
                                                 "too many messages pushed on mMessageOutputQueue by audioengine");
 
     ParamOutputEntry entry;
-    for (size_t i = 0; i < kMaxDrainedPerTick && setUp && queues.mParamOutput.Pop(entry); ++i)
+    for (size_t i = 0; i < kMaxDrainedPerTick && setUp && queues.mParamOutputQueue.Pop(entry); ++i)
         mController->SetParamValue(ChangeSource::kEngine, entry.mParamId, ParamValue(entry.mValue));
     mParamOutputOverflow[inSlot].store(false, std::memory_order_release);
 }

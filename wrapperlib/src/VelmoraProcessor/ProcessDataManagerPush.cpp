@@ -90,10 +90,10 @@ bool ProcessDataManager::PushNoteFromInterface(uint32_t inSlot, uint32_t inNote,
     packet.mSize = 3;
     // Slot 0's keyboard plays every slot.
     if (inSlot != 0)
-        mQueues[inSlot].mMidiInput.Push(packet);
+        mQueues[inSlot].mMidiInputQueue.Push(packet);
     else
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-            mQueues[slot].mMidiInput.Push(packet);
+            mQueues[slot].mMidiInputQueue.Push(packet);
     return true;
 }
 
@@ -102,7 +102,8 @@ bool ProcessDataManager::PushFloat(uint32_t inSlot, ParamId inId, const ParamDes
     CLog& log = CLog::GetInstance();
     if (mController->IsProcessing())
     {
-        if (mQueues[inSlot].mParamInput.Push(GuiParamEntry{mController->GetSlotInstrumentKey(inSlot), inId, inValue}))
+        if (mQueues[inSlot].mParamInputQueue.Push(
+                GuiParamEntry{mController->GetSlotInstrumentKey(inSlot), inId, inValue}))
             return true;
         log.LogConcat("message", CLog::kError, " Push failed in mParamInputQueue for param ", inDesc.mName);
         return false;
@@ -141,7 +142,7 @@ bool ProcessDataManager::PushData(uint32_t inSlot, const ParamDescriptor& inDesc
         packet.mParamId = engineId;
         packet.mSize = inSize;
         packet.mData = payload;
-        if (mQueues[inSlot].mMessageInput.Push(packet))
+        if (mQueues[inSlot].mMessageInputQueue.Push(packet))
             return true;
         delete[] payload;
         log.LogConcat("message", CLog::kError, " Push failed in mMessageInputQueue for param ", inDesc.mName);
