@@ -28,7 +28,7 @@ bool IsHostGestureTarget(ParamId inId) noexcept
 
 } // namespace
 
-void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
+void BaseController::RecordParamChange(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     UndoRecorder::AssertOnMessageThread();
     if (!IsInitialized() || mValuePath.IsInitialisingState() || inSource == ChangeSource::kMidiCcRaw ||
