@@ -329,7 +329,7 @@ std::string RemoteController::SaveCurrentPresetAs(const Tokens& inTokens)
     JuceVelmoraLib::PresetData copy = manager.GetCurrentPresetData();
     copy.mId.mBank = inTokens[1];
     copy.mId.mName = inTokens[2];
-    if (!manager.SavePreset(copy, 0, 0))
+    if (!manager.SavePresetAsCurrent(copy, 0, 0))
         return "Error: could not save the preset " + inTokens[2] + " in the bank " + inTokens[1];
     return "saved";
 }
