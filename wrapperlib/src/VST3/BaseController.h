@@ -524,7 +524,7 @@ public:
 
     //--- IConsoleController: the rest of what the console asks (message thread).
     JuceVelmoraLib::IPresetManager* GetConsolePresetManager() const override { return mPresetManager; }
-    DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return GetUIBuilder(0); }
+    DeclarativeUI::UIBuilder* GetMainUIBuilder() const override { return GetUIBuilder(0); }
     DeclarativeUI::ViewComp* GetConsoleRootView() const override;
     IPerformanceManager* GetConsolePerformanceManager() override;
     void CollectMacroParamIds(std::unordered_set<ParamId>& outIds) const override;
