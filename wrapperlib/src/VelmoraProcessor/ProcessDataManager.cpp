@@ -470,13 +470,13 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
         return;
     auto streams = std::span(mQueues[inSlot].mFeedback).first(GetFeedbackStreamCount(inSlot));
     if (std::none_of(streams.begin(), streams.end(),
-                     [&](const StreamData& inStream) { return inStream.NeedsRing(inSampleRate); }))
+                     [&](const FeedbackStream& inStream) { return inStream.NeedsRing(inSampleRate); }))
         return;
     // Without an engine host, or past its slots, no engine runs for the slot, so nothing pushes.
     if (mPlugInsManager == nullptr || inSlot >= PlugInsManager::kMaxSlots)
     {
-        for (StreamData& stream : streams)
-            stream.SetSampleRate(inSampleRate);
+        for (FeedbackStream& stream : streams)
+            stream.SetRate(inSampleRate);
         return;
     }
     // A load may keep the audio thread off the slot's new engine with the lock's request until its
@@ -484,8 +484,8 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
     SlotLockWord lock = mPlugInsManager->GetProcessLock(inSlot);
     const bool heldBack = lock.IsRequested();
     const OtherThreadSlotLock held(lock);
-    for (StreamData& stream : streams)
-        stream.SetSampleRate(inSampleRate);
+    for (FeedbackStream& stream : streams)
+        stream.SetRate(inSampleRate);
     lock.SetRequest(heldBack);
 }
 
@@ -494,7 +494,7 @@ size_t ProcessDataManager::GetFeedbackStreamCount(uint32_t inSlot) const noexcep
     return inSlot < kSlotCount ? mQueues[inSlot].mFeedbackCount.load(std::memory_order_acquire) : 0;
 }
 
-ProcessDataManager::StreamData& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
+ProcessDataManager::FeedbackStream& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
 {
     return mQueues[inSlot].mFeedback.at(inStream);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Params/FeedbackStream.h"
 #include "Params/ParamId.h"
-#include "Params/StreamData.h"
 #include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/DropRun.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
@@ -106,7 +106,7 @@ public:
 
     // One engine feedback stream's display ring (its record type lives with the parameters, which
     // carry its address to the displays).
-    using StreamData = WrapperLib::StreamData;
+    using FeedbackStream = WrapperLib::FeedbackStream;
 
     // What the queues of one slot hold, for checks.
     struct QueueSizes
@@ -194,7 +194,7 @@ public:
     // must not hold it.
     void SetFeedbackSampleRate(uint32_t inSlot, float inSampleRate);
     size_t GetFeedbackStreamCount(uint32_t inSlot) const noexcept;
-    StreamData& GetFeedbackStream(uint32_t inSlot, size_t inStream);
+    FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
 
     void SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept;
     // Two switches the controller adjusts once it knows its host: the first is on from

@@ -46,7 +46,7 @@ struct ProcessDataManager::SlotQueues
     // Output messages lost for want of room for their payload.
     DropRun mDroppedOutputMessages;
 
-    std::array<StreamData, kMaxFeedbackStreams> mFeedback;
+    std::array<FeedbackStream, kMaxFeedbackStreams> mFeedback;
     std::atomic<size_t> mFeedbackCount{0};
 
     bool IsLargeBlock(const void* inData) const noexcept

@@ -370,7 +370,7 @@ TEST(ProcessDataManager, FeedbackStreamsReachTheirRings)
     RealtimeLogCapture capture({"param"});
     BridgeHost host;
     ProcessDataManager& bridge = host.Bridge();
-    ProcessDataManager::StreamData& stream = bridge.GetFeedbackStream(0, 0);
+    ProcessDataManager::FeedbackStream& stream = bridge.GetFeedbackStream(0, 0);
     EXPECT_EQ(stream.GetCapacity(), 9600u);
     host.mController.SetParam(host.Id(0, "Probe"), 1.0f);
     bridge.SyncSlotWithController(0);
@@ -417,7 +417,7 @@ TEST(ProcessDataManagerThread, FeedbackRingReplacedWhileTheAudioThreadRunsTheSlo
 {
     BridgeHost host;
     ProcessDataManager& bridge = host.Bridge();
-    ProcessDataManager::StreamData& stream = bridge.GetFeedbackStream(0, 0);
+    ProcessDataManager::FeedbackStream& stream = bridge.GetFeedbackStream(0, 0);
     SlotLockWord lock = host.Manager().GetProcessLock(0);
     std::atomic<bool> stop{false};
     std::atomic<size_t> blocks{0};
