@@ -188,7 +188,8 @@ public:
     void Write(std::string_view inCategory, int inLevel, const std::ostringstream& inText) noexcept;
 
     // Streams the pieces with default formatting into one line; nothing is composed when disabled.
-    template <class... Pieces> bool Log(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
+    template <class... Pieces>
+    bool LogConcat(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
     {
         if (IsRealtimeThread())
             return LogRealtime(inCategory, inLevel, inPieces...);
@@ -208,16 +209,16 @@ public:
 
     // Located form: "file:line [function] " then the pieces.
     template <class... Pieces>
-    bool LogAt(std::string_view inCategory, int inLevel, std::string_view inFile, int inLine,
-               std::string_view inFunction, const Pieces&... inPieces) noexcept
+    bool LogWithLocation(std::string_view inCategory, int inLevel, std::string_view inFile, int inLine,
+                         std::string_view inFunction, const Pieces&... inPieces) noexcept
     {
-        return Log(inCategory, inLevel, Velmora::SourceFileName(inFile), ":", inLine, " [", inFunction, "] ",
-                   inPieces...);
+        return LogConcat(inCategory, inLevel, Velmora::SourceFileName(inFile), ":", inLine, " [", inFunction, "] ",
+                         inPieces...);
     }
 
     bool LogError(std::string_view inCategory, std::string_view inText) noexcept
     {
-        return Log(inCategory, kError, inText);
+        return LogConcat(inCategory, kError, inText);
     }
 
     // "assert fail  => expr\nat file : file:line\n" + message, at error level.
@@ -225,8 +226,8 @@ public:
     void LogAssertFailure(std::string_view inCategory, std::string_view inExpression, std::string_view inFile,
                           int inLine, const Pieces&... inMessage) noexcept
     {
-        Log(inCategory, kError, "assert fail  => ", inExpression, "\nat file : ", Velmora::SourceFileName(inFile), ":",
-            inLine, "\n", inMessage...);
+        LogConcat(inCategory, kError, "assert fail  => ", inExpression, "\nat file : ", Velmora::SourceFileName(inFile),
+                  ":", inLine, "\n", inMessage...);
     }
 
     // Throws std::logic_error(expression) when the category is enabled at "except";
@@ -238,16 +239,16 @@ public:
     void LogConditionFailure(std::string_view inCategory, std::string_view inCondition, std::string_view inFile,
                              int inLine, const Pieces&... inMessage) noexcept
     {
-        Log(inCategory, kError, "Condition failed  => ", inCondition, "\nin file : ", Velmora::SourceFileName(inFile),
-            ":", inLine, "\n", inMessage...);
+        LogConcat(inCategory, kError, "Condition failed  => ", inCondition,
+                  "\nin file : ", Velmora::SourceFileName(inFile), ":", inLine, "\n", inMessage...);
     }
 
     // "In : " / "Out : " + file:line [function], at debug level.
     void LogTrace(std::string_view inCategory, bool inEntering, std::string_view inFile, int inLine,
                   std::string_view inFunction) noexcept
     {
-        Log(inCategory, kDebug, inEntering ? "In : " : "Out : ", Velmora::SourceFileName(inFile), ":", inLine, " [",
-            inFunction, "] ");
+        LogConcat(inCategory, kDebug, inEntering ? "In : " : "Out : ", Velmora::SourceFileName(inFile), ":", inLine,
+                  " [", inFunction, "] ");
     }
 
     void SetCategoryLevel(std::string_view inCategory, int inLevel);
@@ -350,7 +351,7 @@ private:
     {                                                                                                                  \
         CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
         if (velmoraLog_.IsEnabled((category), (level)))                                                                \
-            velmoraLog_.Log((category), (level), __VA_ARGS__);                                                         \
+            velmoraLog_.LogConcat((category), (level), __VA_ARGS__);                                                   \
     } while (false)
 
 // Located form: "file:line [function] " before the pieces, the function being the enclosing one.
@@ -363,7 +364,7 @@ private:
     {                                                                                                                  \
         CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
         if (velmoraLog_.IsEnabled((category), (level)))                                                                \
-            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, (function), __VA_ARGS__);                       \
+            velmoraLog_.LogWithLocation((category), (level), __FILE__, __LINE__, (function), __VA_ARGS__);             \
     } while (false)
 
 // A named value for a log message: VLOG_VALUE(x) prints "\n[LOG] ## x = " and x's value.

@@ -28,7 +28,7 @@ public:
         if (mEnd == 0)
             mEnd = Now();
         const int64_t elapsed = (mEnd - mStart) / (mMilliseconds ? 1'000'000 : 1'000);
-        CLog::GetInstance().Log(mCategory, mLevel, mName, " : ", elapsed, " ", GetUnitText());
+        CLog::GetInstance().LogConcat(mCategory, mLevel, mName, " : ", elapsed, " ", GetUnitText());
     }
 
     virtual std::string_view GetUnitText() const { return mMilliseconds ? "ms" : "micros"; }

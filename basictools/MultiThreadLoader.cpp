@@ -53,12 +53,13 @@ int MultiThreadLoader::Load(const std::string& inPath, const std::string& inArgu
     }
     catch (const std::exception& e)
     {
-        CLog::GetInstance().Log("description", CLog::kError, "[XML] Error on parse file ", inPath, " : ", e.what());
+        CLog::GetInstance().LogConcat("description", CLog::kError, "[XML] Error on parse file ", inPath, " : ",
+                                      e.what());
         entry.mResult = kFailed;
     }
     catch (...)
     {
-        CLog::GetInstance().Log("description", CLog::kError, "[XML] Error on parse file ", inPath);
+        CLog::GetInstance().LogConcat("description", CLog::kError, "[XML] Error on parse file ", inPath);
         entry.mResult = kFailed;
     }
     return entry.mResult;

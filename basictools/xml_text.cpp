@@ -115,6 +115,14 @@ std::string RemoveAttributeFromText(std::string_view inText, std::string_view in
     return std::string(inText.substr(0, span.mStart)) + std::string(inText.substr(span.mEnd));
 }
 
+std::pair<std::string_view, std::string_view> SplitAtColon(std::string_view inText) noexcept
+{
+    const size_t colon = inText.find(':');
+    if (colon == std::string_view::npos)
+        return {};
+    return {inText.substr(0, colon), inText.substr(colon + 1)};
+}
+
 std::optional<std::string> ReplaceNodeInText(std::string_view inText, const rapidxml::xml_node<>& inNode)
 {
     const rapidxml::xml_attribute<>* title = inNode.first_attribute("title");

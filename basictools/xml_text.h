@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Velmora::xml_tools {
 
@@ -17,6 +18,8 @@ std::string GetStyleName(const rapidxml::xml_node<>& inNode);
 std::string GetAttributeFromText(std::string_view inText, std::string_view inName, bool inCut);
 // The text without that attribute (and the blank before it); unchanged when absent.
 std::string RemoveAttributeFromText(std::string_view inText, std::string_view inName);
+// The parts before and after the first ':'; both empty when the text has none.
+std::pair<std::string_view, std::string_view> SplitAtColon(std::string_view inText) noexcept;
 // Replaces, in the file, the element whose "title" equals the node's by the printed node, through a
 // temporary file and a rename. False, with the file unchanged, when the node has no title, the
 // file holds no element (or more than one) with that title, or it cannot be written.

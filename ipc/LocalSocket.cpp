@@ -116,7 +116,7 @@ bool ListeningSocket::Fail(const std::string& inReason)
     return false;
 }
 
-bool ListeningSocket::Open()
+bool ListeningSocket::OpenSocket()
 {
     if (IsOpen())
         return true;
@@ -179,7 +179,7 @@ bool ListeningSocket::Open()
     return true;
 }
 
-void ListeningSocket::Close()
+void ListeningSocket::CloseSocket()
 {
     const int listening = mSocket.exchange(-1);
     if (listening >= 0)

@@ -30,24 +30,24 @@ bool ReadPeerUid(int inDescriptor, uid_t& outUid);
 int AcceptOwnUserPeer(int inListeningSocket, const PeerUidReader& inReadUid);
 
 // A listening Unix-domain socket "<folder>/<file name>" that only one process of the user holds at a
-// time, through an exclusive lock on "<socket path>.lock". Open may be retried until it succeeds.
+// time, through an exclusive lock on "<socket path>.lock". OpenSocket may be retried until it succeeds.
 class ListeningSocket
 {
 public:
     explicit ListeningSocket(std::string inFileName) : mFileName(std::move(inFileName)) {}
-    ~ListeningSocket() { Close(); }
+    ~ListeningSocket() { CloseSocket(); }
     ListeningSocket(const ListeningSocket&) = delete;
     ListeningSocket& operator=(const ListeningSocket&) = delete;
 
     // Takes the lock, replaces a stale socket file, binds (mode 0600) and listens. A failure is
     // logged once until the reason changes or the socket opens; the caller retries later.
-    bool Open();
+    bool OpenSocket();
     // Removes the socket file (only when the lock is ours), then releases the lock; the lock file stays.
-    void Close();
+    void CloseSocket();
 
     bool IsOpen() const { return mSocket.load() >= 0; }
     int Descriptor() const { return mSocket.load(); }
-    // The socket path of the last Open attempt.
+    // The socket path of the last OpenSocket attempt.
     std::string Path() const;
 
 private:

@@ -67,8 +67,8 @@ void ServiceConnection::Deliver(Event inEvent, ServiceMessage&& inMessage)
         mHandler(inEvent, std::move(inMessage));
 }
 
-ServiceListener::ServiceListener(std::string inFileName, SerialQueue& inQueue, PeerHandler inOnPeer, EndHandler inOnEnd)
-    : mSocket(std::move(inFileName)), mQueue(inQueue), mOnPeer(std::move(inOnPeer)), mOnEnd(std::move(inOnEnd))
+ServiceListener::ServiceListener(std::string inFileName, SerialQueue& inQueue, EventHandler inHandler)
+    : mSocket(std::move(inFileName)), mQueue(inQueue), mHandler(std::move(inHandler))
 {
 }
 
@@ -81,7 +81,7 @@ void ServiceListener::Resume()
 {
     if (mThread.joinable())
         return;
-    mSocket.Open(); // the name is served from here on when free; else the thread keeps trying
+    mSocket.OpenSocket(); // the name is served from here on when free; else the thread keeps trying
     mThread = std::thread([this] { Run(); });
 }
 
@@ -132,7 +132,7 @@ void ServiceListener::Run()
     std::vector<std::shared_ptr<ServiceConnection>> peers;
     while (!mCancelRequested.load())
     {
-        if (!mSocket.IsOpen() && !mSocket.Open())
+        if (!mSocket.IsOpen() && !mSocket.OpenSocket())
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(kWatchWaitMs));
             continue;
@@ -154,7 +154,7 @@ void ServiceListener::Run()
             {
                 auto peer = std::make_shared<ServiceConnection>(descriptor);
                 peers.push_back(peer);
-                mQueue.Async([onPeer = mOnPeer, peer] { onPeer(peer); });
+                mQueue.Async([handler = mHandler, peer] { handler(Event::NewPeer, peer); });
             }
         }
     }
@@ -163,8 +163,8 @@ void ServiceListener::Run()
         peer->Cancel();
         Invalidate(peer);
     }
-    mSocket.Close();
-    mQueue.Async([onEnd = mOnEnd] { onEnd(); });
+    mSocket.CloseSocket();
+    mQueue.Async([handler = mHandler] { handler(Event::Invalid, nullptr); });
 }
 
 } // namespace Velmora::IPC

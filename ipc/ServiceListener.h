@@ -56,11 +56,15 @@ private:
 class ServiceListener
 {
 public:
-    using PeerHandler = std::function<void(std::shared_ptr<ServiceConnection>)>;
-    using EndHandler = std::function<void()>;
+    enum class Event
+    {
+        NewPeer, // an accepted peer's connection
+        Invalid, // the listener ended; it is the last event
+    };
+    using EventHandler = std::function<void(Event, std::shared_ptr<ServiceConnection>)>;
 
-    // inOnPeer runs on the queue for each accepted peer; inOnEnd once, on the queue, when the listener ends.
-    ServiceListener(std::string inFileName, SerialQueue& inQueue, PeerHandler inOnPeer, EndHandler inOnEnd);
+    // inHandler runs on the queue for each event (no connection with Invalid).
+    ServiceListener(std::string inFileName, SerialQueue& inQueue, EventHandler inHandler);
     ~ServiceListener();
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
@@ -79,8 +83,7 @@ private:
 
     ListeningSocket mSocket;
     SerialQueue& mQueue;
-    PeerHandler mOnPeer;
-    EndHandler mOnEnd;
+    EventHandler mHandler;
     PeerUidReader mPeerUidReader;
     std::atomic<bool> mCancelRequested{false};
     std::thread mThread;

@@ -127,7 +127,7 @@ void SocketServer::ServerLoop()
     SetCurrentThreadName(mThreadName.empty() ? std::string_view("SocketServer") : std::string_view(mThreadName));
     try
     {
-        mListener.Open();
+        mListener.OpenSocket();
     }
     catch (...)
     {
@@ -169,12 +169,12 @@ void SocketServer::ServerLoop()
         std::lock_guard lock(mSessionsMutex);
         mSessions.clear();
     }
-    mListener.Close();
+    mListener.CloseSocket();
 }
 
 void SocketServer::ServePass()
 {
-    if (!mListener.IsOpen() && !mListener.Open())
+    if (!mListener.IsOpen() && !mListener.OpenSocket())
         std::this_thread::sleep_for(kPassWait);
     FlushNotifications(false, Deadline::max());
     DeliverPostedMessages();

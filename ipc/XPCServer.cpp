@@ -224,11 +224,22 @@ void XPCServer::PostMessage(const std::string& inSource, const std::string& inMe
     QueueTask([this, inSource, inMessage] { mHandler(std::make_shared<DummySession>(inSource), inMessage, false); });
 }
 
-void XPCServer::OnNewPeer(std::shared_ptr<ServiceConnection> inConnection)
+void XPCServer::OnListenerEvent(ServiceListener::Event inEvent, std::shared_ptr<ServiceConnection> inConnection)
 {
-    std::lock_guard lock(mSessionsMutex);
-    mSessions.push_back(
-        XPCSession::Create(static_cast<int64_t>(mSessionCounter++), GetName(), std::move(inConnection), mHandler));
+    switch (inEvent)
+    {
+    case ServiceListener::Event::NewPeer:
+    {
+        std::lock_guard lock(mSessionsMutex);
+        mSessions.push_back(
+            XPCSession::Create(static_cast<int64_t>(mSessionCounter++), GetName(), std::move(inConnection), mHandler));
+        return;
+    }
+    case ServiceListener::Event::Invalid:
+        mListenerEnded = true;
+        mThread.RequestStop();
+        return;
+    }
 }
 
 void XPCServer::RemoveClosedSessions()
@@ -256,14 +267,9 @@ void XPCServer::ServerLoop()
             mQueue = std::make_unique<SerialQueue>(kQueueLabel);
             queue = mQueue.get();
         }
-        ServiceListener listener(
-            std::string(kServicePrefix) + GetName(), *queue,
-            [this](std::shared_ptr<ServiceConnection> inConnection) { OnNewPeer(std::move(inConnection)); },
-            [this]
-            {
-                mListenerEnded = true;
-                mThread.RequestStop();
-            });
+        ServiceListener listener(std::string(kServicePrefix) + GetName(), *queue,
+                                 [this](ServiceListener::Event inEvent, std::shared_ptr<ServiceConnection> inConnection)
+                                 { OnListenerEvent(inEvent, std::move(inConnection)); });
         listener.SetPeerUidReader(mPeerUidReader);
         listener.Resume();
         mThread.MarkStarted();

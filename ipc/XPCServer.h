@@ -73,7 +73,9 @@ public:
 
 private:
     void ServerLoop();
-    void OnNewPeer(std::shared_ptr<ServiceConnection> inConnection);
+    // The listener's events, on the queue: a new peer becomes a session; the listener's end stops
+    // the server.
+    void OnListenerEvent(ServiceListener::Event inEvent, std::shared_ptr<ServiceConnection> inConnection);
     void RemoveClosedSessions();
     void CancelAllSessions();
     // Runs the task on the queue when there is one.

@@ -173,8 +173,8 @@ int64_t DigitRunValue(std::string_view inText, size_t inPos)
     // strtol's reading, which clamps at the largest value.
     const CReading<long> read = CNumber<long>::Strto(inText.substr(inPos, end - inPos));
     if (read.mOutOfRange)
-        CLog::GetInstance().Log("common", CLog::kError,
-                                "Conversion from string to Long Long Int reached out of range.");
+        CLog::GetInstance().LogConcat("common", CLog::kError,
+                                      "Conversion from string to Long Long Int reached out of range.");
     return read.mValue;
 }
 
@@ -449,14 +449,15 @@ Version::Version(std::string_view inText)
 {
     if (inText.empty())
     {
-        CLog::GetInstance().Log("common", CLog::kNotice, "Empty version");
+        CLog::GetInstance().LogConcat("common", CLog::kNotice, "Empty version");
         return;
     }
     const auto numbers = SplitString(inText, ".", SplitMode::WholeSeparator);
     if (numbers.size() > 3)
-        CLog::GetInstance().Log("common", CLog::kNotice,
-                                "Version provided with more than 3 numbers. Be careful, comparison is only performed "
-                                "on the 3 first numbers");
+        CLog::GetInstance().LogConcat(
+            "common", CLog::kNotice,
+            "Version provided with more than 3 numbers. Be careful, comparison is only performed "
+            "on the 3 first numbers");
     int* const fields[] = {&mMajor, &mMinor, &mBugfix};
     for (size_t i = 0; i < 3 && i < numbers.size(); ++i)
         *fields[i] = ReadVersionField(numbers[i], inText);

@@ -112,8 +112,8 @@ TEST(CLog, UnknownCategoryStartsAtWarningAndCanBeSet)
 TEST(CLog, LogStreamsPiecesWithDefaultFormatting)
 {
     LogCapture capture;
-    EXPECT_TRUE(CLog::GetInstance().Log("internal", CLog::kError, "a", 1, ' ', 2.5, ' ', true, std::string("s")));
-    EXPECT_FALSE(CLog::GetInstance().Log("internal", CLog::kInfo, "dropped"));
+    EXPECT_TRUE(CLog::GetInstance().LogConcat("internal", CLog::kError, "a", 1, ' ', 2.5, ' ', true, std::string("s")));
+    EXPECT_FALSE(CLog::GetInstance().LogConcat("internal", CLog::kInfo, "dropped"));
     ASSERT_EQ(capture.Messages(), std::vector<std::string>{"a1 2.5 1s"});
 }
 
@@ -142,8 +142,8 @@ TEST(CLog, FixedTexts)
     capture.Clear();
 
     const int value = 7;
-    log.LogAt("t", CLog::kError, "wrapperlib/src/VelmoraProcessor/PlugInHandler.cpp", 42, "Init", "failed",
-              VLOG_VALUE(value));
+    log.LogWithLocation("t", CLog::kError, "wrapperlib/src/VelmoraProcessor/PlugInHandler.cpp", 42, "Init", "failed",
+                        VLOG_VALUE(value));
     log.LogConditionFailure("t", "a != 0", "x/PlugInHandler.cpp", 9, "ERROR : empty !");
     log.LogAssertFailure("t", "ptr", "x/Keyboard.cpp", 3, "no ptr");
     log.LogTrace("t", true, "dir/File.cpp", 5, "Run");
@@ -198,9 +198,9 @@ TEST(CLog, ConsoleColoursOnlyOnTheConsole)
     log.SetColors(true);
 
     ::testing::internal::CaptureStdout();
-    log.Log("c", CLog::kError, "bad");
-    log.Log("c", CLog::kWarning, "careful");
-    log.Log("c", CLog::kAssert, "worse");
+    log.LogConcat("c", CLog::kError, "bad");
+    log.LogConcat("c", CLog::kWarning, "careful");
+    log.LogConcat("c", CLog::kAssert, "worse");
     const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("\033[1;31m| "), std::string::npos);
     EXPECT_NE(console.find("| bad\033[0m\n"), std::string::npos);
@@ -210,7 +210,7 @@ TEST(CLog, ConsoleColoursOnlyOnTheConsole)
 
     ASSERT_TRUE(log.SetOutputFile((folder / "out.txt").string()));
     ::testing::internal::CaptureStdout();
-    log.Log("c", CLog::kError, "to file");
+    log.LogConcat("c", CLog::kError, "to file");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     const std::string file = ReadFile(folder / "out.txt");
     EXPECT_NE(file.find("| to file\n"), std::string::npos);
@@ -247,7 +247,7 @@ TEST(CLog, ConfigurationFile)
     EXPECT_EQ(log.GetCategoryLevel("gui"), CLog::kError);
     EXPECT_FALSE(log.IsEnabled("gui", CLog::kWarning));
 
-    log.Log("Local Preset Manager", CLog::kDebug, "loaded");
+    log.LogConcat("Local Preset Manager", CLog::kDebug, "loaded");
     EXPECT_NE(ReadFile(output).find(R"("Local Preset Manager","debug","loaded")"), std::string::npos);
     // Reconfiguring drops the listener along with everything else.
     EXPECT_EQ(log.GetOutput(), nullptr);
@@ -272,7 +272,7 @@ TEST(CLog, ConfigurationSwitches)
     // An empty path keeps the defaults and only sets the output file.
     ASSERT_TRUE(log.Configure("", (folder / "only.txt").string()));
     EXPECT_TRUE(log.IsEnabled("gui", CLog::kWarning));
-    log.Log("gui", CLog::kWarning, "w");
+    log.LogConcat("gui", CLog::kWarning, "w");
     EXPECT_NE(ReadFile(folder / "only.txt").find("| w\n"), std::string::npos);
 
     EXPECT_FALSE(log.Configure((folder / "missing.conf").string(), ""));
@@ -300,7 +300,7 @@ TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
     EXPECT_EQ(located, 1);
     EXPECT_EQ(log.GetUserCount(), 2);
     EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
-    log.Log("users", CLog::kDebug, "to the state folder");
+    log.LogConcat("users", CLog::kDebug, "to the state folder");
     EXPECT_NE(ReadFile(folder / "state" / "Velmora" / "Velmora.log").find("| to the state folder\n"),
               std::string::npos);
 
@@ -360,7 +360,7 @@ TEST(CLog, UsersLogToTheStateFolderOrWhereTheirConfigurationSays)
             WriteFile(conf, c.mConfig);
         log.AddUser();
         ::testing::internal::CaptureStdout();
-        log.Log("users", CLog::kError, "where am I");
+        log.LogConcat("users", CLog::kError, "where am I");
         const std::string console = ::testing::internal::GetCapturedStdout();
         if (c.mExpectedFile.empty())
         {
@@ -408,13 +408,13 @@ TEST(CLog, ALogFileIsMadeForTheUserAloneAlsoOnRotation)
     CLog& log = CLog::GetInstance();
     const fs::path file = temp / "plugin.log";
     ASSERT_TRUE(log.Configure("", file.string()));
-    log.Log("mode", CLog::kError, "first");
+    log.LogConcat("mode", CLog::kError, "first");
     EXPECT_EQ(PermissionsOf(file), kOwnerOnly);
 
     const std::string big(256 * 1024, 'x');
     for (long written = 0; written <= Velmora::LogFiles::kRotateSize; written += static_cast<long>(big.size()))
-        log.Log("mode", CLog::kError, big);
-    log.Log("mode", CLog::kError, "after the rotation");
+        log.LogConcat("mode", CLog::kError, big);
+    log.LogConcat("mode", CLog::kError, "after the rotation");
     ASSERT_TRUE(fs::exists(file.string() + ".1"));
     EXPECT_EQ(PermissionsOf(file.string() + ".1"), kOwnerOnly);
     EXPECT_EQ(PermissionsOf(file), kOwnerOnly);
@@ -424,7 +424,7 @@ TEST(CLog, ALogFileIsMadeForTheUserAloneAlsoOnRotation)
     WriteFile(shared, "");
     fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(log.Configure("", shared.string()));
-    log.Log("mode", CLog::kError, "into the existing file");
+    log.LogConcat("mode", CLog::kError, "into the existing file");
     EXPECT_EQ(PermissionsOf(shared), 0640);
     EXPECT_NE(ReadFile(shared).find("| into the existing file\n"), std::string::npos);
     log.Reset();
@@ -441,8 +441,8 @@ TEST(CLog, AFileThatWouldGrowPastItsSizeIsRotated)
     const long lines =
         (Velmora::LogFiles::kRotateSize / static_cast<long>(big.size()) + 1) * (Velmora::LogFiles::kRotatedFiles + 2);
     for (long i = 0; i < lines; ++i)
-        log.Log("rotate", CLog::kError, i, " ", big);
-    log.Log("rotate", CLog::kError, "last line");
+        log.LogConcat("rotate", CLog::kError, i, " ", big);
+    log.LogConcat("rotate", CLog::kError, "last line");
     for (int generation = 0; generation <= Velmora::LogFiles::kRotatedFiles; ++generation)
     {
         const fs::path path = generation == 0 ? file : fs::path(file.string() + "." + std::to_string(generation));
@@ -456,7 +456,7 @@ TEST(CLog, AFileThatWouldGrowPastItsSizeIsRotated)
     WriteFile(temp / "norotate.conf", "LogRotate 0\nOutputFile " + (temp / "one.log").string() + "\n");
     ASSERT_TRUE(log.Configure((temp / "norotate.conf").string(), ""));
     for (long i = 0; i < lines / 2; ++i)
-        log.Log("rotate", CLog::kError, big);
+        log.LogConcat("rotate", CLog::kError, big);
     EXPECT_GT(fs::file_size(temp / "one.log"), static_cast<uintmax_t>(Velmora::LogFiles::kRotateSize));
     EXPECT_FALSE(fs::exists(temp / "one.log.1"));
     log.Reset();
@@ -482,7 +482,7 @@ struct ReentrantOutput : CLog::Output
     void Write(std::string_view) override
     {
         ++mCalls;
-        CLog::GetInstance().Log("internal", CLog::kError, "from listener");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "from listener");
     }
 };
 
@@ -500,7 +500,7 @@ TEST(CLog, ListenerIsNeverCalledAfterItWasReplaced)
             [&]
             {
                 while (!stop.load())
-                    log.Log("internal", CLog::kError, "line");
+                    log.LogConcat("internal", CLog::kError, "line");
             });
     for (int round = 0; round < 50; ++round)
     {
@@ -520,7 +520,7 @@ TEST(CLog, ListenerIsNeverCalledAfterItWasReplaced)
 
     ReentrantOutput reentrant;
     log.SetOutput(&reentrant);
-    log.Log("internal", CLog::kError, "outer");
+    log.LogConcat("internal", CLog::kError, "outer");
     EXPECT_EQ(reentrant.mCalls, 1);
     log.Reset();
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 using namespace Velmora;
 using Velmora::Testing::TempFolder;
@@ -48,6 +50,13 @@ TEST(XmlTextHelpers, StyleNamesAndAttributesFromText)
     EXPECT_EQ(xml_tools::RemoveAttributeFromText("<predefined-style title=\"a:b\" w=\"5\"/>", "title"),
               "<predefined-style w=\"5\"/>");
     EXPECT_EQ(xml_tools::RemoveAttributeFromText("<a w=\"5\"/>", "title"), "<a w=\"5\"/>");
+
+    // A style's title names the style it derives from after its first colon.
+    using Split = std::pair<std::string_view, std::string_view>;
+    EXPECT_EQ(xml_tools::SplitAtColon("knob-big:knob"), Split("knob-big", "knob"));
+    EXPECT_EQ(xml_tools::SplitAtColon("a:b:c"), Split("a", "b:c"));
+    EXPECT_EQ(xml_tools::SplitAtColon("knob:"), Split("knob", ""));
+    EXPECT_EQ(xml_tools::SplitAtColon("knob"), Split("", ""));
 }
 
 TEST(XmlTextHelpers, ReplaceNodeInFileChangesThatNodeOnly)

@@ -3,7 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/spectrum/SpectrumAnalysis.h"
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +24,9 @@ void SpectrumFrame(benchmark::State& ioState)
     JuceVelmoraLib::SpectrumAnalysis analysis(settings);
     analysis.SetNumPoints(1024);
     analysis.SetSampleRate(48000.0f);
-    WrapperLib::StreamData stream;
-    stream.SetSampleRate(48000.0f);
-    const std::array<WrapperLib::StreamData*, 1> streams{&stream};
+    WrapperLib::FeedbackStream stream;
+    stream.SetRate(48000.0f);
+    const std::array<WrapperLib::FeedbackStream*, 1> streams{&stream};
     std::vector<float> block(800);
     double phase = 0.0;
     for (auto _ : ioState)

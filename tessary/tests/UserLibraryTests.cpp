@@ -1114,7 +1114,7 @@ TEST(UserLibraryChildren, DISABLED_TwoInstancesSaveAPreset)
     preset.mId.mName = name;
     preset.mId.mBank = "Mine";
     preset.mId.mFactory = false;
-    ASSERT_TRUE(first.Presets().SavePreset(preset, 0, 0)) << name;
+    ASSERT_TRUE(first.Presets().SavePresetAsCurrent(preset, 0, 0)) << name;
     EXPECT_TRUE(first.RowNames().contains(name));
 }
 

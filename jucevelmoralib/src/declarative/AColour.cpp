@@ -153,7 +153,8 @@ juce::Colour AColour::GetColour(std::string_view inName) const
         return found->second;
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled(kCategory, CLog::kError))
-        log.LogAt(kCategory, CLog::kError, VELMORA_FILE, kNotFoundLine, "GetColour", "Colour ", inName, " not found.");
+        log.LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, kNotFoundLine, "GetColour", "Colour ", inName,
+                            " not found.");
     return juce::Colour(0xFFFF0000);
 }
 

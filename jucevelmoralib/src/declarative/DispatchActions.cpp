@@ -47,8 +47,8 @@ std::string RequiredName(const SShared& inShared, const XmlNode& inNode, std::st
 void LogMoreBlocksThanData(std::string_view inOperation)
 {
     // Named after the step that walks the blocks, not this helper.
-    CLog::GetInstance().LogAt("parameters", CLog::kError, kDataDispatcherFile, __LINE__, inOperation,
-                              "Data Dispatcher : there is more target blocks than available data !");
+    CLog::GetInstance().LogWithLocation("parameters", CLog::kError, kDataDispatcherFile, __LINE__, inOperation,
+                                        "Data Dispatcher : there is more target blocks than available data !");
 }
 
 } // namespace

@@ -97,8 +97,8 @@ const rapidxml::xml_attribute<>* ReferencePosition::GetAttributeOrOldName(std::s
         return current;
     const auto* old = XMLUtils::GetAttribute(inOldName, mNode, mStyle);
     if (old != nullptr)
-        CLog::GetInstance().Log("gui", CLog::kWarning, "Old xml parameter used for component ", mComponentName,
-                                ": replace ", inOldName, " by ", inName);
+        CLog::GetInstance().LogConcat("gui", CLog::kWarning, "Old xml parameter used for component ", mComponentName,
+                                      ": replace ", inOldName, " by ", inName);
     return old;
 }
 
@@ -121,8 +121,8 @@ void ReferencePosition::InitFromXML(const rapidxml::xml_node<>* inNode, const ra
         if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()))
             VELMORA_THROW_FILE(mComponentName + " : " + std::string(inName) + " out of range");
         outPadding = static_cast<int32_t>(value);
-        CLog::GetInstance().Log("gui", CLog::kWarning, "Old xml parameter used for component ", mComponentName,
-                                ": replace ", inName, " by alignment and padding.");
+        CLog::GetInstance().LogConcat("gui", CLog::kWarning, "Old xml parameter used for component ", mComponentName,
+                                      ": replace ", inName, " by alignment and padding.");
         mAlignment = 0;
     };
     relative("custom-comp-x-rel", mPaddingX);

@@ -276,7 +276,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDe
         return;
     }
     IncludeGuard depth(mIncludeDepth, file);
-    CLog::GetInstance().Log("gui", CLog::kInfo, "Read xmlfilecomponent ", file);
+    CLog::GetInstance().LogConcat("gui", CLog::kInfo, "Read xmlfilecomponent ", file);
     WithDescriptionResource(file, [&](const XmlNode& inRoot)
                             { ReadXMLFileComponentRoot(ioParent, inDepth, name, file, inRoot); });
 }

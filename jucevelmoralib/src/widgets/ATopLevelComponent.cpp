@@ -166,8 +166,8 @@ void ATopLevelComponent::SetReferenceComponent(const std::string& inName)
     catch (const std::exception& inError)
     {
         mReferencePosition = before;
-        CLog::GetInstance().Log("[ATopLevelComponent]", CLog::kError,
-                                "Can not set the reference position: ", inError.what());
+        CLog::GetInstance().LogConcat("[ATopLevelComponent]", CLog::kError,
+                                      "Can not set the reference position: ", inError.what());
         return;
     }
     UpdatePosition();
@@ -329,8 +329,8 @@ void ATopLevelComponent::OnTopLevelClicked(SmartComponent* inSender)
 {
     if (inSender != &mTransparentPanel)
         return;
-    CLog::GetInstance().Log("gui", CLog::kInfo, "Click on transparent panel ",
-                            mTransparentPanel.getName().toStdString());
+    CLog::GetInstance().LogConcat("gui", CLog::kInfo, "Click on transparent panel ",
+                                  mTransparentPanel.getName().toStdString());
     if (HasFlag(kCloseOnClick))
         Hide();
 }

@@ -113,8 +113,9 @@ void CopyBlockComponent::SetMenuItemNames(const std::string& inNames)
     // The menu reads one name per block: another count would read past the list.
     if (static_cast<int32_t>(items.size()) != mNbBlocks)
     {
-        CLog::GetInstance().Log("gui", CLog::kWarning, "CopyBlockComponent ", getName().toStdString(),
-                                ": SetMenuItemNames ignored, ", items.size(), " names for ", mNbBlocks, " blocks");
+        CLog::GetInstance().LogConcat("gui", CLog::kWarning, "CopyBlockComponent ", getName().toStdString(),
+                                      ": SetMenuItemNames ignored, ", items.size(), " names for ", mNbBlocks,
+                                      " blocks");
         return;
     }
     mMenuItemNames = std::move(items);

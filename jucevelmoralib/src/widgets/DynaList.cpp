@@ -156,8 +156,8 @@ bool DynaList::RefuseMoreThanTheLimit(size_t inCount) const
 {
     if (inCount <= kMaxRows)
         return false;
-    CLog::GetInstance().Log("gui", CLog::kError, getName().toStdString(), ": ", inCount, " rows asked, at most ",
-                            kMaxRows, " made");
+    CLog::GetInstance().LogConcat("gui", CLog::kError, getName().toStdString(), ": ", inCount, " rows asked, at most ",
+                                  kMaxRows, " made");
     return true;
 }
 

@@ -329,8 +329,8 @@ juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& o
                 usable = fs::create_directories(entry.mText, error) && !error;
             if (!usable)
             {
-                CLog::GetInstance().Log("gui", CLog::kError, "[MiniFileBroswer] Trying to read in an invalid path ",
-                                        entry.mText);
+                CLog::GetInstance().LogConcat("gui", CLog::kError,
+                                              "[MiniFileBroswer] Trying to read in an invalid path ", entry.mText);
                 break;
             }
             for (const std::string& path : FillFilenames(entry.mText))
@@ -509,8 +509,8 @@ void MiniFileBrowser::onDeleteSelected()
                               // A file already gone is no error to the system, but it was not removed.
                               if (!error)
                                   error = std::make_error_code(std::errc::no_such_file_or_directory);
-                              CLog::GetInstance().Log("MiniFileBrowser", CLog::kError, "Failed to remove file", path,
-                                                      "Error code:", error.message());
+                              CLog::GetInstance().LogConcat("MiniFileBrowser", CLog::kError, "Failed to remove file",
+                                                            path, "Error code:", error.message());
                           }
                       }
                       self->ApplyCurrentFile({});

@@ -20,12 +20,13 @@ struct PluginManagerWithBrowser
     PresetBrowserController* mBrowser = nullptr;
 };
 
-inline PluginManagerWithBrowser MakePluginManagerWithBrowser(const std::filesystem::path& inFolder)
+inline PluginManagerWithBrowser MakePluginManagerWithBrowser(const std::filesystem::path& inFolder,
+                                                             IPresetController* inController = nullptr)
 {
     PluginManagerWithBrowser made;
     PresetManager::Options options;
     options.mMarkerFolder = (inFolder / "markers").string();
-    made.mManager = std::make_unique<PresetManager>(nullptr, options);
+    made.mManager = std::make_unique<PresetManager>(inController, options);
     made.mManager->SetPackImagesFolder((inFolder / "packs").string());
     auto browser = std::make_unique<PresetBrowserController>((inFolder / "db.db3").string(), made.mManager.get(),
                                                              std::vector<std::string>{"Tessary V2"});

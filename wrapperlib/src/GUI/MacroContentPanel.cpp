@@ -239,7 +239,7 @@ void MacroContentPanel::Refresh()
         std::string prefix;
         if (destination != kNoParamId)
         {
-            const uint32_t slot = (destination & ~kInternalParamBit) / 1000000u;
+            const uint32_t slot = SlotOf(destination);
             if (slot >= ParamMappingMgr::kSlotCount)
                 VLOG("internal", CLog::kError, "out of range param id ", destination, ". Deduced slot id :", slot);
             else if ((slot == 1 || slot == 2) && mManager.IsMacroDescriptor(destination))

@@ -50,7 +50,7 @@ std::optional<ParamId> UpgradeMappedTarget(const MappingUpgradeFlags& inFlags, c
     ParamId target = inTarget;
     if (inFlags.mSlotSpacing && target != kNoParamId && inFamilySlot == 0)
     {
-        const ParamId low = target & ~kInternalParamBit;
+        const ParamId low = InternalParamIds::GetParamIndex(target);
         if (low < 180'000)
             target = (target + (low / 60'000) * 940'000) | (target & kInternalParamBit);
         // Written back even when the value stays, as the old loader did.

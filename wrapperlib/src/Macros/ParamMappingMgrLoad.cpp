@@ -227,7 +227,7 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
                      " mapping_family ", name, " idx ", i);
                 ResetStoredTarget(family, i);
             };
-            if (target != kNoParamId && (target & ~kInternalParamBit) >= kSlotCount * kParamIdsPerSlot)
+            if (target != kNoParamId && InternalParamIds::GetParamIndex(target) >= kSlotCount * kParamIdsPerSlot)
             {
                 invalid(target);
                 target = kNoParamId;

@@ -41,8 +41,8 @@ public:
         virtual void SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
     };
 
-    // The record that names one sample (Params/ParamData.h).
-    using AudioSample = WrapperLib::AudioSample;
+    // The record that names one sample.
+    using AudioSample = WrapperLib::ParamData;
     static AudioSample EmptyAudioSample() noexcept { return AudioSample("", -1, -1); }
 
     // Tells every listener, in address order, that the manager goes away.

@@ -4,7 +4,7 @@
 
 namespace Velmora::WrapperLib {
 
-AudioSample::AudioSample(std::string_view inPath, int32_t inState, int32_t inRootIndex) noexcept
+ParamData::ParamData(std::string_view inPath, int32_t inState, int32_t inRootIndex) noexcept
     : mPathLength(static_cast<int64_t>(std::min(inPath.size(), kMaxTextLength))),
       mState(inState),
       mRootIndex(inRootIndex)

@@ -18,15 +18,23 @@ constexpr bool IsInternal(ParamId inId) noexcept
     return (inId & kInternalParamBit) != 0;
 }
 
+namespace InternalParamIds {
+// The identifier without the internal bit: slot * 1,000,000 + the table index.
+constexpr uint32_t GetParamIndex(ParamId inId) noexcept
+{
+    return inId & ~kInternalParamBit;
+}
+} // namespace InternalParamIds
+
 constexpr uint32_t SlotOf(ParamId inId) noexcept
 {
-    return (inId & ~kInternalParamBit) / kParamIdsPerSlot;
+    return InternalParamIds::GetParamIndex(inId) / kParamIdsPerSlot;
 }
 
 // Index in the instrument's host or internal table, without the internal bit.
 constexpr uint32_t IndexOf(ParamId inId) noexcept
 {
-    return (inId & ~kInternalParamBit) % kParamIdsPerSlot;
+    return InternalParamIds::GetParamIndex(inId) % kParamIdsPerSlot;
 }
 
 // The slot-local identifier (table index with the internal bit), as the descriptor tables use it.
@@ -44,7 +52,7 @@ constexpr ParamId MakeParamId(uint32_t inSlot, uint32_t inIndex, bool inInternal
 // From a slot-local identifier (internal bit kept).
 constexpr ParamId MakeParamIdFromLocal(uint32_t inSlot, ParamId inLocalId) noexcept
 {
-    return MakeParamId(inSlot, inLocalId & ~kInternalParamBit, IsInternal(inLocalId));
+    return MakeParamId(inSlot, InternalParamIds::GetParamIndex(inLocalId), IsInternal(inLocalId));
 }
 
 // The slot of an identifier; a slot not below inSlotCount is logged ("internal", error) and still returned.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -65,26 +66,28 @@ ParamValue& ParamValue::operator=(const ParamValue& inOther)
     return *this;
 }
 
-ParamValue::ParamValue(ParamValue&& ioOther) noexcept : mKind(ioOther.mKind), mSize(ioOther.mSize)
+ParamValue::ParamValue(ParamValue&& ioOther) noexcept : ParamValue(0.0f)
 {
-    std::memcpy(static_cast<void*>(mInline), static_cast<const void*>(ioOther.mInline), kInlineCapacity);
-    ioOther.mKind = Kind::Float;
-    ioOther.mSize = sizeof(float);
-    ioOther.mFloat = 0.0f;
+    AssignFrom(ioOther.mKind, std::move(ioOther));
 }
 
 ParamValue& ParamValue::operator=(ParamValue&& ioOther) noexcept
 {
-    if (this == &ioOther)
-        return *this;
-    FreeHeap();
-    mKind = ioOther.mKind;
-    mSize = ioOther.mSize;
-    std::memcpy(static_cast<void*>(mInline), static_cast<const void*>(ioOther.mInline), kInlineCapacity);
-    ioOther.mKind = Kind::Float;
-    ioOther.mSize = sizeof(float);
-    ioOther.mFloat = 0.0f;
+    if (this != &ioOther)
+        AssignFrom(ioOther.mKind, std::move(ioOther));
     return *this;
+}
+
+void ParamValue::AssignFrom(Kind inKind, ParamValue&& ioSource) noexcept
+{
+    FreeHeap();
+    mKind = inKind;
+    mSize = ioSource.mSize;
+    // The float, the heap block's pointer and capacity, or the inline bytes: the whole block.
+    std::memcpy(static_cast<void*>(mInline), static_cast<const void*>(ioSource.mInline), kInlineCapacity);
+    ioSource.mKind = Kind::Float;
+    ioSource.mSize = sizeof(float);
+    ioSource.mFloat = 0.0f;
 }
 
 ParamValue::~ParamValue()

@@ -81,6 +81,9 @@ public:
 
 private:
     void FreeHeap() noexcept;
+    // Frees this value's heap block, then takes the source's value of that kind (a float, its heap
+    // block, or a copy of its inline block) and leaves the source the float 0.
+    void AssignFrom(Kind inKind, ParamValue&& ioSource) noexcept;
 
     // Side by side in one word: a descriptor holds a value, and a load makes thousands of them.
     Kind mKind = Kind::Float;

@@ -512,14 +512,14 @@ void ParameterDescriptors::NoteHelperLikeName(std::string_view inName) noexcept
 const ParamDescriptor* ParameterDescriptors::FindDescriptor(ParamId inLocalId) const noexcept
 {
     const auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
-    const ParamId index = inLocalId & ~kInternalParamBit;
+    const ParamId index = InternalParamIds::GetParamIndex(inLocalId);
     return index < table.size() ? &table[index] : nullptr;
 }
 
 ParamDescriptor* ParameterDescriptors::FindMutable(ParamId inLocalId)
 {
     auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
-    const ParamId index = inLocalId & ~kInternalParamBit;
+    const ParamId index = InternalParamIds::GetParamIndex(inLocalId);
     return index < table.size() ? &table.Mutable(index) : nullptr;
 }
 
@@ -527,7 +527,7 @@ void ParameterDescriptors::LogOutOfRange(ParamId inLocalId) const
 {
     VLOG("parameters", CLog::kError,
          IsInternal(inLocalId) ? "out of range internal param index " : "out of range vst param index ",
-         inLocalId & ~kInternalParamBit);
+         InternalParamIds::GetParamIndex(inLocalId));
 }
 
 const ParamDescriptor& ParameterDescriptors::GetDescriptor(ParamId inLocalId) const
@@ -548,7 +548,7 @@ ParamDescriptor& ParameterDescriptors::GetDescriptorForVelmoraMandatoryParameter
 bool ParameterDescriptors::IsReservedParameter(ParamId inLocalId) const noexcept
 {
     // Signed: with fewer parameters than reserved ones the bound goes below 0 instead of wrapping.
-    const auto index = static_cast<int64_t>(inLocalId & ~kInternalParamBit);
+    const auto index = static_cast<int64_t>(InternalParamIds::GetParamIndex(inLocalId));
     if (IsInternal(inLocalId))
         return index >=
                static_cast<int64_t>(mInternalDescriptors.size()) - static_cast<int64_t>(mReservedInternalParamCount);

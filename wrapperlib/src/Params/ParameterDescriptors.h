@@ -320,7 +320,7 @@ private:
     const std::string& StoredName(ParamId inLocalId) const noexcept
     {
         const auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
-        return table[inLocalId & ~kInternalParamBit].mName;
+        return table[InternalParamIds::GetParamIndex(inLocalId)].mName;
     }
 
     DescriptorTable mHostDescriptors;

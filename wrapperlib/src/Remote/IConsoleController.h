@@ -64,7 +64,7 @@ public:
 
     // The main slot's UI builder and the editor's root view; none before the editor's description is
     // loaded.
-    virtual DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const = 0;
+    virtual DeclarativeUI::UIBuilder* GetMainUIBuilder() const = 0;
     virtual DeclarativeUI::ViewComp* GetConsoleRootView() const = 0;
 
     // This product's own key in the instrument table.

@@ -81,10 +81,9 @@ void RemoteController::AddCommand(std::string inName, std::string inSynopsis, st
 {
     Command command{std::move(inSynopsis), std::move(inSummary), std::move(inHelpText), {}, {}};
     if (inHandler != nullptr)
-        command.handler = [this, inHandler](const Tokens& inTokens) { return (this->*inHandler)(inTokens); };
+        command.handler = CommandHandler(this, inHandler);
     if (inCompleter != nullptr)
-        command.completer = [this, inCompleter](const Tokens& inTokens, size_t inIndex)
-        { return (this->*inCompleter)(inTokens, inIndex); };
+        command.completer = CommandHandler(this, inCompleter);
     mCommands.emplace(std::move(inName), std::move(command));
 }
 

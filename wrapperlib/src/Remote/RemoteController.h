@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -59,6 +60,16 @@ public:
 
     using Handler = std::function<std::string(const Tokens&)>;
     using Completer = std::function<std::string(const Tokens&, size_t)>;
+
+    // A callable that calls the member function on the object with the arguments it is given and
+    // returns its result: every handler and completer of the table is one.
+    template <class Object, class Result, class... Arguments>
+    static std::function<Result(Arguments...)> CommandHandler(Object* inObject,
+                                                              Result (Object::*inMember)(Arguments...))
+    {
+        return [inObject, inMember](Arguments... inArguments) -> Result
+        { return (inObject->*inMember)(std::forward<Arguments>(inArguments)...); };
+    }
 
     struct Command
     {

@@ -87,7 +87,7 @@ std::string RemoteController::SimulateMouse(const Tokens& inTokens)
     const std::string& action = inTokens[1];
     // Every form names the component with word 3; "hover" takes its state from word 2.
     const std::string& name = inTokens[3];
-    SmartComponent* component = Named(mController != nullptr ? mController->GetConsoleUIBuilder() : nullptr, name);
+    SmartComponent* component = Named(mController != nullptr ? mController->GetMainUIBuilder() : nullptr, name);
     if (component == nullptr)
         return "Error: Component doesn't exist " + name;
     if (action == "up")
@@ -103,7 +103,7 @@ std::string RemoteController::SimulateMouse(const Tokens& inTokens)
 
 std::string RemoteController::SimulateClick(const Tokens& inTokens)
 {
-    DeclarativeUI::UIBuilder* builder = mController != nullptr ? mController->GetConsoleUIBuilder() : nullptr;
+    DeclarativeUI::UIBuilder* builder = mController != nullptr ? mController->GetMainUIBuilder() : nullptr;
     if (builder == nullptr)
         return "Error: UIBuilder not ready yet";
     const std::string& what = inTokens[1];
@@ -174,7 +174,7 @@ std::string RemoteController::SendSignal(const Tokens& inTokens)
 {
     if (inTokens.size() != 3)
         return "Error: incorrect number of arguments in command 'signal'.\n";
-    DeclarativeUI::UIBuilder* builder = mController != nullptr ? mController->GetConsoleUIBuilder() : nullptr;
+    DeclarativeUI::UIBuilder* builder = mController != nullptr ? mController->GetMainUIBuilder() : nullptr;
     if (builder == nullptr)
         return "Error: BaseController or UIBuilder not ready yet";
     const std::string& slot = inTokens[1];
@@ -206,10 +206,10 @@ std::string RemoteController::SendSignal(const Tokens& inTokens)
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("gui", CLog::kError))
     {
-        log.LogAt("gui", CLog::kError, "RemoteController.cpp", __LINE__, "operator()",
-                  "RemoteController - Couldn't connect signal ", signal);
-        log.LogAt("gui", CLog::kError, "RemoteController.cpp", __LINE__, "SendSignal",
-                  "RemoteController - Couldn't send signal to : ", name);
+        log.LogWithLocation("gui", CLog::kError, "RemoteController.cpp", __LINE__, "operator()",
+                            "RemoteController - Couldn't connect signal ", signal);
+        log.LogWithLocation("gui", CLog::kError, "RemoteController.cpp", __LINE__, "SendSignal",
+                            "RemoteController - Couldn't send signal to : ", name);
     }
     return "Error";
 }

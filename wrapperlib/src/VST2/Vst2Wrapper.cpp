@@ -136,7 +136,7 @@ Vst2Wrapper::~Vst2Wrapper()
 {
     if (mComponent)
     {
-        CloseEditor();
+        mEditor.reset();
         if (mProcessing)
             SetMains(false);
         if (mNotifier)
@@ -326,12 +326,9 @@ void Vst2Wrapper::DeclareEditor()
         if (!probe)
             return;
     }
+    // An earlier editor (and its view) goes once the new one is made.
+    mEditor = std::make_unique<Vst2EditorWrapper>(mController);
     mEffect.flags |= Vst2::kFlagHasEditor;
-}
-
-bool Vst2Wrapper::HasEditor() const noexcept
-{
-    return (mEffect.flags & Vst2::kFlagHasEditor) != 0;
 }
 
 Vst2Wrapper* Vst2Wrapper::From(Vst2::AEffect* inEffect) noexcept
@@ -343,43 +340,6 @@ intptr_t Vst2Wrapper::CallHost(int32_t inOpcode, int32_t inIndex, intptr_t inVal
                                float inOption) const
 {
     return mHost ? mHost(const_cast<Vst2::AEffect*>(&mEffect), inOpcode, inIndex, inValue, inPointer, inOption) : 0;
-}
-
-intptr_t Vst2Wrapper::EditorRect(void* outRect)
-{
-    if (outRect == nullptr || !mController)
-        return 0;
-    if (!mView)
-        mView = owned(mController->createView(Vst::ViewType::kEditor));
-    ViewRect size;
-    if (!mView || mView->getSize(&size) != kResultOk)
-        return 0;
-    mEditorRect = {0, 0, static_cast<int16_t>(size.getHeight()), static_cast<int16_t>(size.getWidth())};
-    *static_cast<Vst2::ERect**>(outRect) = &mEditorRect;
-    return 1;
-}
-
-intptr_t Vst2Wrapper::OpenEditor(void* inWindow)
-{
-    if (inWindow == nullptr || !mController)
-        return 0;
-    if (!mView)
-        mView = owned(mController->createView(Vst::ViewType::kEditor));
-    // A VST2 host offers no run loop: the plug-in's own message thread keeps serving the editor.
-    if (!mView || mView->attached(inWindow, kPlatformTypeX11EmbedWindowID) != kResultOk)
-    {
-        mView = nullptr;
-        return 0;
-    }
-    return 1;
-}
-
-void Vst2Wrapper::CloseEditor()
-{
-    if (!mView)
-        return;
-    mView->removed();
-    mView = nullptr;
 }
 
 const VstParam* Vst2Wrapper::HostParam(Vst::ParamID inId) const
@@ -567,11 +527,12 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
     case Vst2::kStopProcess:
         return 0;
     case Vst2::kEditGetRect:
-        return HasEditor() ? EditorRect(inPointer) : 0;
+        return mEditor ? mEditor->GetRect(inPointer) : 0;
     case Vst2::kEditOpen:
-        return HasEditor() ? OpenEditor(inPointer) : 0;
+        return mEditor ? mEditor->Open(inPointer) : 0;
     case Vst2::kEditClose:
-        CloseEditor();
+        if (mEditor)
+            mEditor->Close();
         return 1;
     case Vst2::kEditIdle:
         // JUCE's messages are served by the plug-in's thread; nothing waits for the host's idle.

@@ -5,6 +5,7 @@
 // controller's edits and restarts back to the VST2 host.
 
 #include "VST2/Vst2Abi.h"
+#include "VST2/Vst2EditorWrapper.h"
 #include "VST2/Vst2Events.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -83,14 +84,9 @@ private:
     void ApplyPendingToController();
     // The host's thread: one line for the pieces that failed since the last call.
     void ReportFailedPieces();
-    // The editor flag: set unless a host that takes the vendor's callbacks gets no view from the
-    // controller; without it the host's editor calls are refused.
+    // The editor and its flag: made unless a host that takes the vendor's callbacks gets no view
+    // from the controller; without it the host's editor calls are refused.
     void DeclareEditor();
-    bool HasEditor() const noexcept;
-    // The editor: its rectangle (a view is made when none is open), the host's X11 window, closing.
-    intptr_t EditorRect(void* outRect);
-    intptr_t OpenEditor(void* inWindow);
-    void CloseEditor();
     int32_t IndexOfParam(Steinberg::Vst::ParamID inId) const noexcept;
     // The controller's host parameter object of the identifier, when it is one of ours.
     const VstParam* HostParam(Steinberg::Vst::ParamID inId) const;
@@ -106,9 +102,7 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> mUnitInfo;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
-    // The controller's editor view while the host's editor window is open, and its last size.
-    Steinberg::IPtr<Steinberg::IPlugView> mView;
-    Vst2::ERect mEditorRect{};
+    std::unique_ptr<Vst2EditorWrapper> mEditor;
     NKSHostNotifier* mNotifier = nullptr;
     bool mOwnsComponent = true;
     Identity mIdentity;

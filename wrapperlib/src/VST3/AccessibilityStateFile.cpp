@@ -11,7 +11,8 @@ namespace Velmora::WrapperLib {
 
 namespace {
 
-std::atomic<bool> sAccessibilityEnabled{false};
+// Whether widgets speak their accessibility announcements; every instance of the process shares it.
+std::atomic<bool> AccessibilityAnnouncementsOn{false};
 
 } // namespace
 
@@ -22,7 +23,7 @@ std::optional<bool> AccessibilityStateFile::Read() const
         std::string line;
         std::getline(file, line);
         const bool on = line == "1";
-        sAccessibilityEnabled = on;
+        AccessibilityAnnouncementsOn = on;
         return on;
     }
     return std::nullopt;
@@ -30,7 +31,7 @@ std::optional<bool> AccessibilityStateFile::Read() const
 
 void AccessibilityStateFile::Save(bool inOn) const
 {
-    sAccessibilityEnabled = inOn;
+    AccessibilityAnnouncementsOn = inOn;
     if (mPath.empty())
         return;
     // A file that holds the choice already is left alone: a restored state applies the choice each
@@ -53,7 +54,7 @@ void AccessibilityStateFile::Save(bool inOn) const
 
 bool AccessibilityStateFile::IsEnabled() noexcept
 {
-    return sAccessibilityEnabled.load();
+    return AccessibilityAnnouncementsOn.load();
 }
 
 } // namespace Velmora::WrapperLib

@@ -284,7 +284,7 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
     {
         if (slot != nullptr)
         {
-            const uint32_t index = (inParamId & ~kInternalParamBit) - slotBase;
+            const uint32_t index = InternalParamIds::GetParamIndex(inParamId) - slotBase;
             outTableSize = slot->mInternalParameters.size();
             if (index < outTableSize)
                 return &slot->mInternalParameters[index];
@@ -309,7 +309,7 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
     }
 
     VLOG("internal", CLog::kError, "Param not found (wrong id) ", MakeLogNamedValue("inParamId", inParamId),
-         MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inParamId & ~kInternalParamBit),
+         MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", InternalParamIds::GetParamIndex(inParamId)),
          MakeLogNamedValue("inSlotData.mSlot->mInternalParameters.size()",
                            slot != nullptr ? slot->mInternalParameters.size() : size_t{0}),
          MakeLogNamedValue("inSlotData.mVstParameters->getParameterCount()",

@@ -524,7 +524,7 @@ public:
 
     //--- IConsoleController: the rest of what the console asks (message thread).
     JuceVelmoraLib::IPresetManager* GetConsolePresetManager() const override { return mPresetManager; }
-    DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return GetUIBuilder(0); }
+    DeclarativeUI::UIBuilder* GetMainUIBuilder() const override { return GetUIBuilder(0); }
     DeclarativeUI::ViewComp* GetConsoleRootView() const override;
     IPerformanceManager* GetConsolePerformanceManager() override;
     void CollectMacroParamIds(std::unordered_set<ParamId>& outIds) const override;
@@ -685,7 +685,7 @@ public:
     }
     // Turns a change about to be stored into an undo step when its source and descriptor allow;
     // forced skips those checks (equal values still record nothing).
-    void RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced);
+    void RecordParamChange(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced);
     // The next change of the identifier is not recorded (a target moved by its mapping source).
     void SkipNextUndoRecord(ParamId inId) { mUndo.SkipNext(inId); }
     // A whole preset change as one step: values, identity and the modified mark come back on undo.

@@ -102,8 +102,8 @@ bool BaseController::InitProcessing()
     bool result = true;
     if (!mPlugInsManager->Init(this, mPerformanceManager.get()))
     {
-        log.Log("init", CLog::kError, "mPlugInsManager->Init(this) failed: ", SourceFileName(__FILE__), ":", __LINE__,
-                " [", __PRETTY_FUNCTION__, "] ");
+        log.LogConcat("init", CLog::kError, "mPlugInsManager->Init(this) failed: ", SourceFileName(__FILE__), ":",
+                      __LINE__, " [", __PRETTY_FUNCTION__, "] ");
         result = false;
     }
     // Once the engine host knows its slots: the mixer makes its jobs' records for those only.
@@ -112,8 +112,9 @@ bool BaseController::InitProcessing()
     const auto loadStart = std::chrono::steady_clock::now();
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
-        log.Log("init", CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__), ":",
-                __LINE__, " [", __PRETTY_FUNCTION__, "] ");
+        log.LogConcat("init", CLog::kError,
+                      "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__), ":", __LINE__, " [",
+                      __PRETTY_FUNCTION__, "] ");
         result = false;
     }
     else if (mPerformanceManager)
@@ -198,7 +199,7 @@ void BaseController::BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot)
     std::set<int32_t> seen;
     for (const ParamId local : descriptors->GetStreamParamIds())
     {
-        const uint32_t index = local & ~kInternalParamBit;
+        const uint32_t index = InternalParamIds::GetParamIndex(local);
         const bool internal = IsInternal(local);
         if (index >= (internal ? descriptors->GetInternalParamCount() : descriptors->GetHostParamCount()))
         {
@@ -233,7 +234,7 @@ void BaseController::UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlo
     // Each parameter by its own kind: a host-visible stream is cleared where it lives.
     for (const ParamId local : descriptors->GetStreamParamIds())
     {
-        const uint32_t index = local & ~kInternalParamBit;
+        const uint32_t index = InternalParamIds::GetParamIndex(local);
         if (index >= (IsInternal(local) ? descriptors->GetInternalParamCount() : descriptors->GetHostParamCount()))
             continue;
         if (!CanHoldStreamAddress(instruments.GetDescriptor(inInstrumentId, local)))

@@ -244,7 +244,7 @@ bool BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
     mEngineSwaps.AdvanceFades(ioData.numSamples);
     // A swap to an engine of another block size changes the lag; the message thread tells the host
     // (ReportLatencyChange).
-    if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
+    if (SlotLockWord lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
     {
         mEngineLatency.Store(ReadEngineLatency());
         lock.ReleaseFromAudioThread();

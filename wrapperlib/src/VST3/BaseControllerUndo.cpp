@@ -28,7 +28,7 @@ bool IsHostGestureTarget(ParamId inId) noexcept
 
 } // namespace
 
-void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
+void BaseController::RecordParamChange(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     UndoRecorder::AssertOnMessageThread();
     if (!IsInitialized() || mValuePath.IsInitialisingState() || inSource == ChangeSource::kMidiCcRaw ||
@@ -138,7 +138,7 @@ void BaseController::UnregisterController(ParamId inId, IParamListener* ioContro
     {
         VLOG("internal", CLog::kError, "BaseController::UnregisterController: no parameter ",
              MakeLogNamedValue("inParamId", inId),
-             MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inId & ~kInternalParamBit));
+             MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", InternalParamIds::GetParamIndex(inId)));
         return;
     }
     if (ioController != nullptr)
@@ -152,7 +152,8 @@ void BaseController::ChangeRegisteredController(IParamListener* ioController, Pa
         if (FindParamInCallerSet(inOldId) == nullptr)
             VLOG("internal", CLog::kError, "BaseController::ChangeRegisteredController: no parameter ",
                  MakeLogNamedValue("inOldParamId", inOldId),
-                 MakeLogNamedValue("InternalParamIds::GetParamIndex(inOldParamId)", inOldId & ~kInternalParamBit));
+                 MakeLogNamedValue("InternalParamIds::GetParamIndex(inOldParamId)",
+                                   InternalParamIds::GetParamIndex(inOldId)));
         else if (ioController != nullptr)
             mParamListenerRegistry->RemoveListener(inOldId, *ioController);
     }

@@ -17,7 +17,7 @@ bool ControllerStepHost::IsSlotAudible(uint32_t inSlot) noexcept
     PlugInsManager* engines = mController.GetPlugInsManager();
     if (engines == nullptr || inSlot >= engines->GetSlotCount())
         return false;
-    SlotLockWord& lock = engines->GetProcessLock(inSlot);
+    SlotLockWord lock = engines->GetProcessLock(inSlot);
     // A slot held back for another thread's party plays nothing.
     if (lock.IsRequested())
         return false;

@@ -144,12 +144,12 @@ tresult HostStateFace::Load(IBStream* ioStream)
                 VLOG("state", CLog::kNotice, "setState: the instance is not initialised, nothing restored");
                 return kResultFalse;
             }
-            const std::string count = std::to_string(++mCallCount);
+            const std::string count = std::to_string(++mStateCallCount);
             dumpStateStream(ioStream, "debug_setStateControllerIBStream" + count + ".bin");
 
             std::string reason;
-            const tresult result = readState(ioStream, mRecord, std::nullopt, &reason);
-            VLOG("state", CLog::kInfo, "[setState] Bank:", mRecord.mId.mBank, " Preset:", mRecord.mId.mName);
+            const tresult result = readState(ioStream, mStateData, std::nullopt, &reason);
+            VLOG("state", CLog::kInfo, "[setState] Bank:", mStateData.mId.mBank, " Preset:", mStateData.mId.mName);
             if (result == kInvalidArgument)
             {
                 VLOG("state", CLog::kNotice, "setState: an empty state, the current state kept");
@@ -161,15 +161,15 @@ tresult HostStateFace::Load(IBStream* ioStream)
                 VLOG("state", CLog::kWarning, "State not applied, current state kept: ", reason);
                 return result;
             }
-            mReceived = true;
-            dumpState(mRecord, "debug_setStateController" + count + ".bin");
-            if (mComponentHalf.mId.mFromState)
+            mStateDataReceived = true;
+            dumpState(mStateData, "debug_setStateController" + count + ".bin");
+            if (mComponentStateData.mId.mFromState)
             {
-                for (const auto& [name, value] : mComponentHalf.mFloatValues)
-                    mRecord.mFloatValues[name] = value;
-                mComponentHalf = JuceVelmoraLib::PresetData();
+                for (const auto& [name, value] : mComponentStateData.mFloatValues)
+                    mStateData.mFloatValues[name] = value;
+                mComponentStateData = JuceVelmoraLib::PresetData();
             }
-            mController.PostStateRecord(mRecord);
+            mController.PostStateRecord(mStateData);
             mController.OnStateRestored();
             return kResultOk;
         });
@@ -180,7 +180,7 @@ tresult HostStateFace::LoadControllerHalf(IBStream* ioStream)
     return GuardHostCall("setState", static_cast<tresult>(kResultFalse),
                          [&]() -> tresult
                          {
-                             if (ioStream == nullptr || mReceived)
+                             if (ioStream == nullptr || mStateDataReceived)
                                  return kResultOk;
                              // An empty stream is today's controller state.
                              int64 start = 0;
@@ -203,7 +203,7 @@ tresult HostStateFace::LoadComponentHalf(IBStream* ioStream)
                              if (mController.GetHostApplicationName() != kVst3AuWrapperHostName ||
                                  mController.GetHostFamily() != WrapperLib::GetHostFamily(kHostFL))
                                  return kResultOk;
-                             return readState(ioStream, mComponentHalf, mRecord.mId.mInstrumentVersion);
+                             return readState(ioStream, mComponentStateData, mStateData.mId.mInstrumentVersion);
                          });
 }
 

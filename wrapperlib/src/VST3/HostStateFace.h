@@ -44,25 +44,25 @@ public:
     Steinberg::tresult LoadComponentHalf(Steinberg::IBStream* ioStream);
 
     // The record the host's last state that read whole filled.
-    const JuceVelmoraLib::PresetData& GetRecord() const noexcept { return mRecord; }
+    const JuceVelmoraLib::PresetData& GetRecord() const noexcept { return mStateData; }
     // Whether a state read whole since the instance began.
-    bool HasReceivedState() const noexcept { return mReceived; }
+    bool HasReceivedState() const noexcept { return mStateDataReceived; }
     // setState calls with a stream; numbers the debug dumps.
-    uint32_t GetCallCount() const noexcept { return mCallCount; }
+    uint32_t GetCallCount() const noexcept { return mStateCallCount; }
     // What the tests set up and compare.
-    JuceVelmoraLib::PresetData& Record() noexcept { return mRecord; }
-    JuceVelmoraLib::PresetData& ComponentHalf() noexcept { return mComponentHalf; }
-    bool& ReceivedState() noexcept { return mReceived; }
+    JuceVelmoraLib::PresetData& Record() noexcept { return mStateData; }
+    JuceVelmoraLib::PresetData& ComponentHalf() noexcept { return mComponentStateData; }
+    bool& ReceivedState() noexcept { return mStateDataReceived; }
 
 private:
     void FinishLoadsUnderWay();
 
     BaseController& mController;
-    uint32_t mCallCount = 0;
-    bool mReceived = false;
-    JuceVelmoraLib::PresetData mRecord;
+    uint32_t mStateCallCount = 0;
+    bool mStateDataReceived = false;
+    JuceVelmoraLib::PresetData mStateData;
     // The component half of a state, until the next setState merges it.
-    JuceVelmoraLib::PresetData mComponentHalf;
+    JuceVelmoraLib::PresetData mComponentStateData;
 };
 
 } // namespace Velmora::WrapperLib

@@ -141,8 +141,8 @@ void MidiLearnMapping::ResetMidiHelpersOf(ParamId inId)
     {
         // Under the host call's name, which the log's readers know.
         if (CLog& log = CLog::GetInstance(); log.IsEnabled("midi", CLog::kInfo))
-            log.LogAt("midi", CLog::kInfo, __FILE__, __LINE__, "setParamNormalized", "Unassigned param id ", inId,
-                      " cc ", cc, " chan ", channel);
+            log.LogWithLocation("midi", CLog::kInfo, __FILE__, __LINE__, "setParamNormalized", "Unassigned param id ",
+                                inId, " cc ", cc, " chan ", channel);
         const uint32_t helper =
             *first + static_cast<uint32_t>(channel * ParameterDescriptors::kMidiCcHelpersPerChannel + cc);
         mController.SetParamValue(ChangeSource::kHost, helper, ParamValue(-1.0f));

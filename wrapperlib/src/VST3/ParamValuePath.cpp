@@ -106,7 +106,7 @@ bool ParamValuePath::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     } automationReset{mParamIdAutomation, inSource == ChangeSource::kHost, inId};
 
     if (!IsSilentSource(inSource))
-        mController.RecordParamChangeForUndo(inSource, inId, inValue, false);
+        mController.RecordParamChange(inSource, inId, inValue, false);
 
     const ParamDescriptor& descriptor = mController.GetParamDescriptor(inId);
     if (descriptor.IsDataParameter() != inValue.IsData())

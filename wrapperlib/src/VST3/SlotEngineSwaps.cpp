@@ -55,7 +55,7 @@ public:
     // False while another thread holds or asks for the slot's guard.
     bool Take(uint32_t inSlot) noexcept
     {
-        SlotLockWord& lock = mEngines.GetSwapLock(inSlot);
+        SlotLockWord lock = mEngines.GetSwapLock(inSlot);
         if (lock.GetValue() == SlotLockWord::kAudioThread)
             return true;
         mTaken[inSlot] = lock.TryTakeOnAudioThread();

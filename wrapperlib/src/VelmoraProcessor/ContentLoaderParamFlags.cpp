@@ -281,7 +281,7 @@ void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, Pa
         if (ioDescriptor.mTransmissionMode.Load() != TransmissionMode::kNotTransmitted)
             VELMORA_THROW(name +
                           ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
-        const AudioSample sample = samplePath ? AudioSample(*samplePath, 0, -1) : AudioSample({}, -1, -1);
+        const ParamData sample = samplePath ? ParamData(*samplePath, 0, -1) : ParamData({}, -1, -1);
         const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
         SetDefaultValue(ioDescriptor, ParamValue(bytes.data(), bytes.size()));
     }

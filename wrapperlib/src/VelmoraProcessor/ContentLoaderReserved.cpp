@@ -487,7 +487,7 @@ void LogAutomatableHostParameters(const ParameterDescriptors& inSet)
     const auto& host = inSet.GetHostDescriptors();
     for (size_t id = 0; id < host.size() && (host[id].mHostFlags & HostFlag::kCanAutomate) != 0; ++id)
         listing += std::to_string(id) + ": " + host[id].GetDisplayName() + "\n";
-    CLog::GetInstance().Log(kParametersCategory, CLog::kInfo, listing);
+    CLog::GetInstance().LogConcat(kParametersCategory, CLog::kInfo, listing);
 }
 
 } // namespace

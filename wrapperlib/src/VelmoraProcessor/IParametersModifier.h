@@ -33,7 +33,7 @@ struct SlotContext
     ParamInterface* FindParam(ParamId inLocalId) const noexcept
     {
         const std::span<ParamInterface* const> table = IsInternal(inLocalId) ? mInternalParams : mHostParams;
-        const uint32_t index = inLocalId & ~kInternalParamBit;
+        const uint32_t index = InternalParamIds::GetParamIndex(inLocalId);
         return index < table.size() ? table[index] : nullptr;
     }
 };

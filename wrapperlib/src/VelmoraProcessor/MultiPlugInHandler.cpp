@@ -52,8 +52,8 @@ bool PendingPreProcessorValues::SetValue(uint32_t inId, float inValue) noexcept
     Entry* entry = Find(inId);
     if (entry == nullptr)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError, "Pending pre-processor value dropped: unknown param id ",
-                                inId);
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pending pre-processor value dropped: unknown param id ",
+                                      inId);
         return false;
     }
     entry->mValue = inValue;
@@ -70,7 +70,8 @@ bool PendingPreProcessorValues::SetData(uint32_t inId, const void* inData, uint3
     Entry* entry = Find(inId);
     if (entry == nullptr || (inData == nullptr && inSize != 0))
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError, "Pending pre-processor data dropped: unknown param id ", inId);
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pending pre-processor data dropped: unknown param id ",
+                                      inId);
         return false;
     }
     if (inSize > entry->mDataRoom)
@@ -78,8 +79,8 @@ bool PendingPreProcessorValues::SetData(uint32_t inId, const void* inData, uint3
         // A larger value takes fresh room; the old room is given back only when everything is sent.
         if (inSize > mArena.size() - mArenaUsed)
         {
-            CLog::GetInstance().Log(kCategory, CLog::kError, "Pending pre-processor data dropped: no room for ", inSize,
-                                    " bytes of param id ", inId);
+            CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pending pre-processor data dropped: no room for ",
+                                          inSize, " bytes of param id ", inId);
             return false;
         }
         entry->mDataOffset = static_cast<uint32_t>(mArenaUsed);
@@ -352,11 +353,11 @@ void MultiPlugInHandler::SetActive(bool inActive) noexcept
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError, "Pre-processor hand-over failed: ", inError.what());
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pre-processor hand-over failed: ", inError.what());
     }
     catch (...)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError, "Pre-processor hand-over failed");
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pre-processor hand-over failed");
     }
 }
 

@@ -48,18 +48,19 @@ PlugInHandler::FactoryPair PlugInHandler::LoadFactories(DynamicLibrary& ioLibrar
     if (ioLibrary.IsLoaded())
         ioLibrary.Unload();
 
-    log.Log(kCategory, CLog::kNotice, "Loading PlugIn ", inPath, "...");
+    log.LogConcat(kCategory, CLog::kNotice, "Loading PlugIn ", inPath, "...");
     if (!std::ifstream(inPath, std::ios::binary).is_open())
     {
-        log.Log(kCategory, CLog::kError, "Library not found - Path = ", inPath);
+        log.LogConcat(kCategory, CLog::kError, "Library not found - Path = ", inPath);
         return {};
     }
     if (!ioLibrary.Load(inPath, false))
     {
-        log.Log(kCategory, CLog::kError, "Library not loaded - Path = ", inPath, " Error : ", ioLibrary.GetLastError());
+        log.LogConcat(kCategory, CLog::kError, "Library not loaded - Path = ", inPath,
+                      " Error : ", ioLibrary.GetLastError());
         return {};
     }
-    log.Log(kCategory, CLog::kInfo, "Loaded.");
+    log.LogConcat(kCategory, CLog::kInfo, "Loaded.");
 
     std::string processorError;
     std::string preProcessorError;
@@ -68,10 +69,10 @@ PlugInHandler::FactoryPair PlugInHandler::LoadFactories(DynamicLibrary& ioLibrar
         FindFactoryExport(ioLibrary, kPreProcessorFactoryExport, preProcessorError);
     if (getProcessorFactory == nullptr)
     {
-        log.Log(kCategory, CLog::kError, "Factory Create Error : ", processorError);
+        log.LogConcat(kCategory, CLog::kError, "Factory Create Error : ", processorError);
         return {};
     }
-    log.Log(kCategory, CLog::kInfo, "Factory Create Ptr found.");
+    log.LogConcat(kCategory, CLog::kInfo, "Factory Create Ptr found.");
 
     FactoryPair factories;
     if (getPreProcessorFactory != nullptr)
@@ -79,15 +80,15 @@ PlugInHandler::FactoryPair PlugInHandler::LoadFactories(DynamicLibrary& ioLibrar
     factories.second.reset(getProcessorFactory());
     if (factories.second == nullptr)
     {
-        log.Log(kCategory, CLog::kError, "ERROR : Factory could not be created");
+        log.LogConcat(kCategory, CLog::kError, "ERROR : Factory could not be created");
         return {}; // releases the pre-processor factory
     }
 
     const IProcessorFactory& factory = *factories.second;
-    log.Log(kCategory, CLog::kInfo, "Factory loaded");
-    log.Log(kCategory, CLog::kInfo, " -- Version : ", FieldText(factory.mVersion));
-    log.Log(kCategory, CLog::kInfo, " -- Vendor  : ", FieldText(factory.mVendor));
-    log.Log(kCategory, CLog::kInfo, " -- Name    : ", FieldText(factory.mName));
+    log.LogConcat(kCategory, CLog::kInfo, "Factory loaded");
+    log.LogConcat(kCategory, CLog::kInfo, " -- Version : ", FieldText(factory.mVersion));
+    log.LogConcat(kCategory, CLog::kInfo, " -- Vendor  : ", FieldText(factory.mVendor));
+    log.LogConcat(kCategory, CLog::kInfo, " -- Name    : ", FieldText(factory.mName));
     return factories;
 }
 
@@ -115,7 +116,7 @@ PlugInHandler::~PlugInHandler()
 void PlugInHandler::Log(const char* inText, int32_t inType)
 {
     const int level = inType == kLogWarning ? CLog::kWarning : (inType == kLogError ? CLog::kError : CLog::kNotice);
-    CLog::GetInstance().Log("external", level, inText != nullptr ? std::string_view(inText) : std::string_view());
+    CLog::GetInstance().LogConcat("external", level, inText != nullptr ? std::string_view(inText) : std::string_view());
 }
 
 // Dumps go to the log folder, named after the local time in ctime form without blanks and line
@@ -126,7 +127,7 @@ void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
     CLog& log = CLog::GetInstance();
     if (CLog::IsRealtimeThread())
     {
-        log.Log("external", CLog::kError, "Dump data refused on a real-time thread");
+        log.LogConcat("external", CLog::kError, "Dump data refused on a real-time thread");
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -141,7 +142,7 @@ void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string name = (folder / (base + ".dumplog")).string();
-    log.Log("external", CLog::kNotice, "Dump data in file ", name);
+    log.LogConcat("external", CLog::kNotice, "Dump data in file ", name);
     std::FILE* file = std::fopen(name.c_str(), "wx");
     for (int counter = 1; file == nullptr && errno == EEXIST && counter < 1000; ++counter)
     {
@@ -150,7 +151,7 @@ void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
     }
     if (file == nullptr)
     {
-        log.Log("external", CLog::kError, "File failed to open", name);
+        log.LogConcat("external", CLog::kError, "File failed to open", name);
         return;
     }
     // Written as text: up to the first zero byte.
@@ -185,7 +186,7 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
     CLog& log = CLog::GetInstance();
     if (!inProcessor.Init(this))
     {
-        log.Log(kCategory, CLog::kError, "Processor init failed");
+        log.LogConcat(kCategory, CLog::kError, "Processor init failed");
         return false;
     }
 
@@ -204,7 +205,8 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
         uint32_t id = kUnusedParamId;
         if (!inProcessor.GetParameterInfo(index, &id, &info))
         {
-            log.Log(kCategory, CLog::kError, "ERROR : Processor Parameters info can not be accessed for idx ", index);
+            log.LogConcat(kCategory, CLog::kError, "ERROR : Processor Parameters info can not be accessed for idx ",
+                          index);
             return false;
         }
         if (info.mValueNumber != 0)
@@ -214,11 +216,11 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
         const std::string name(FieldText(info.mName));
         if (!mParamIds.insert_or_assign(name, key).second)
         {
-            log.Log(kCategory, CLog::kError, "Duplicate param name: ", name, ", idx: ", index, ", paramId:", key);
+            log.LogConcat(kCategory, CLog::kError, "Duplicate param name: ", name, ", idx: ", index, ", paramId:", key);
             duplicateName = true;
         }
         if (!mParamInfos.insert_or_assign(key, info).second)
-            log.Log(kCategory, CLog::kError, "Duplicate param id: ", key, " for param: ", name, ", idx: ", index);
+            log.LogConcat(kCategory, CLog::kError, "Duplicate param id: ", key, " for param: ", name, ", idx: ", index);
     }
     if (duplicateName)
         throw CException("[PluginHandler] Duplicate param name found in processor during initialisation", "Init",
@@ -235,7 +237,7 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
 
     if (mInfo.mVersion >= kFirstRecordVersion && !mRebufferizer.Init(mInfo, inIdOffset))
     {
-        log.Log(kCategory, CLog::kError, "Rebufferizer init failed");
+        log.LogConcat(kCategory, CLog::kError, "Rebufferizer init failed");
         return false;
     }
     mInitialised = true;

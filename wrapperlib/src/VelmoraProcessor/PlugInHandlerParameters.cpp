@@ -63,9 +63,9 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProces
     {
         if (index >= static_cast<int64_t>(items.mProcessorValues.size()))
         {
-            CLog::GetInstance().Log("parameters", CLog::kError, "wrong value to map",
-                                    MakeLogNamedValue("desc_value_mapped", index),
-                                    MakeLogNamedValue("processor_values_size", items.mProcessorValues.size()));
+            CLog::GetInstance().LogConcat("parameters", CLog::kError, "wrong value to map",
+                                          MakeLogNamedValue("desc_value_mapped", index),
+                                          MakeLogNamedValue("processor_values_size", items.mProcessorValues.size()));
             return false;
         }
         index = items.mProcessorValues[static_cast<size_t>(index)];
@@ -74,10 +74,10 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProces
     const int64_t count = inProcessorValueNb != 0 ? inProcessorValueNb : itemCount;
     if (static_cast<uint64_t>(index) >= static_cast<uint64_t>(count))
     {
-        CLog::GetInstance().LogAt("parameters", CLog::kError, kSourceName, __LINE__, "ScaleParamValueToIProcessor",
-                                  "wrong value to map", MakeLogNamedValue("desc.mName", inDesc.mName),
-                                  MakeLogNamedValue("desc_value_mapped", index),
-                                  MakeLogNamedValue("inProcessorValueNb", count));
+        CLog::GetInstance().LogWithLocation(
+            "parameters", CLog::kError, kSourceName, __LINE__, "ScaleParamValueToIProcessor", "wrong value to map",
+            MakeLogNamedValue("desc.mName", inDesc.mName), MakeLogNamedValue("desc_value_mapped", index),
+            MakeLogNamedValue("inProcessorValueNb", count));
         return false;
     }
     outValue = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
@@ -101,11 +101,11 @@ float ScaleIProcessorValueToParam(const ParamDescriptor& inDesc, int32_t inProce
         const auto position = found - items.mProcessorValues.begin();
         return itemCount == 1 ? 0.0f : static_cast<float>(position) / static_cast<float>(itemCount - 1);
     }
-    CLog::GetInstance().LogAt("parameters", CLog::kError, kSourceName, __LINE__, "ScaleIProcessorValueToParam",
-                              "wrong value to map", MakeLogNamedValue("inDesc.mName", inDesc.mName),
-                              MakeLogNamedValue("processor_values_size", items.mProcessorValues.size()),
-                              MakeLogNamedValue("processor_int", engineIndex),
-                              MakeLogNamedValue("inProcessorValueNb", inProcessorValueNb));
+    CLog::GetInstance().LogWithLocation(
+        "parameters", CLog::kError, kSourceName, __LINE__, "ScaleIProcessorValueToParam", "wrong value to map",
+        MakeLogNamedValue("inDesc.mName", inDesc.mName),
+        MakeLogNamedValue("processor_values_size", items.mProcessorValues.size()),
+        MakeLogNamedValue("processor_int", engineIndex), MakeLogNamedValue("inProcessorValueNb", inProcessorValueNb));
     return 0.0f;
 }
 
@@ -134,8 +134,8 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& inDesc, Paramet
     outPacket.mSampleOffset = 0;
     if (!mInitialised)
     {
-        log.Log("internal", CLog::kError, " The Pluginhandler is not initialized ", kSourceName, ":", __LINE__, " [",
-                "CreateParameterPacket", "] ");
+        log.LogConcat("internal", CLog::kError, " The Pluginhandler is not initialized ", kSourceName, ":", __LINE__,
+                      " [", "CreateParameterPacket", "] ");
         return false;
     }
 
@@ -143,20 +143,22 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& inDesc, Paramet
     const auto found = infos.find(static_cast<uint32_t>(id));
     if (found == infos.end())
     {
-        log.LogAt("internal", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket", "processor param id ", id,
-                  " (", inDesc.mName, ") not found on audio engine (map size is ", infos.size(), ") '", mName, "'");
+        log.LogWithLocation("internal", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket",
+                            "processor param id ", id, " (", inDesc.mName, ") not found on audio engine (map size is ",
+                            infos.size(), ") '", mName, "'");
         return false;
     }
     if (found->second.mName[0] == '\0')
     {
-        log.LogAt("process", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket", "error paramid unknown");
+        log.LogWithLocation("process", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket",
+                            "error paramid unknown");
         return false;
     }
 
     // A value that cannot be scaled goes to the engine as it is (still within 0 to 1).
     float value = inValue;
     if (!ScaleParamValueToIProcessor(inDesc, found->second.mValueNumber, value, inValue))
-        log.LogAt("parameters", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket", "couldnot map");
+        log.LogWithLocation("parameters", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket", "couldnot map");
     outPacket.mValue = value;
     return true;
 }

@@ -51,8 +51,8 @@ void AppendEngineOutput(PacketList<Packet>& ioList, uint32_t inCapacity, const P
     {
         if (ioList.mCount >= inCapacity)
         {
-            CLog::GetInstance().Log("", CLog::kError, "Failed to push ", inWhat, " from engine, queue is full. ",
-                                    inCount - i, " packets lost.");
+            CLog::GetInstance().LogConcat("", CLog::kError, "Failed to push ", inWhat, " from engine, queue is full. ",
+                                          inCount - i, " packets lost.");
             return;
         }
         ioList.mPackets[ioList.mCount++] = inAdjust(inPackets[i]);
@@ -71,7 +71,7 @@ int32_t PlugInHandler::SetUpProcessing(const ProcessSetup& inSetup)
     CLog& log = CLog::GetInstance();
     if (!mInitialised || mProcessor == nullptr)
     {
-        log.Log("init", CLog::kError, "PlugInHandler : audio engine not yet initialized");
+        log.LogConcat("init", CLog::kError, "PlugInHandler : audio engine not yet initialized");
         return 0;
     }
     if (mInfo.mVersion >= kFirstRecordVersion)
@@ -84,20 +84,20 @@ int32_t PlugInHandler::SetUpProcessing(const ProcessSetup& inSetup)
         }
         if (blockSize > kMaxEngineBlockSize)
         {
-            log.Log(kCategory, CLog::kError, "New buffer size (", blockSize, ") is bigger than max allowed (",
-                    kMaxEngineBlockSize + 1, ")");
+            log.LogConcat(kCategory, CLog::kError, "New buffer size (", blockSize, ") is bigger than max allowed (",
+                          kMaxEngineBlockSize + 1, ")");
             return 0;
         }
         // An engine without a block size could never be run.
         if (blockSize == 0)
         {
-            log.Log(kCategory, CLog::kError, "New buffer size (0) is not allowed");
+            log.LogConcat(kCategory, CLog::kError, "New buffer size (0) is not allowed");
             return 0;
         }
         mRebufferizer.SetBlockSize(blockSize);
-        log.Log(kCategory, CLog::kNotice, "Changed rebufferized buffer size to ", blockSize, " samples");
+        log.LogConcat(kCategory, CLog::kNotice, "Changed rebufferized buffer size to ", blockSize, " samples");
     }
-    log.Log(kCategory, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=", inSetup.mSampleRate);
+    log.LogConcat(kCategory, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=", inSetup.mSampleRate);
     return mProcessor->SetUpProcessing(&inSetup);
 }
 
@@ -203,7 +203,7 @@ int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
         const ParameterPacket& packet = ioBlock.mParamsIn.mPackets[i];
         if (packet.mParamId == kUnusedParamId)
         {
-            CLog::GetInstance().Log(kCategory, CLog::kError, "Trying to send param id -1 to engine");
+            CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Trying to send param id -1 to engine");
             continue;
         }
         if (packet.mParamId < offset)
@@ -257,7 +257,7 @@ void PlugInHandler::NoteAsyncLoadChange(bool inLoading)
     else
     {
         const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - mAsyncLoadStart).count();
-        CLog::GetInstance().Log("timing", CLog::kNotice, mName, ": async load duration: ", elapsed, " ms.");
+        CLog::GetInstance().LogConcat("timing", CLog::kNotice, mName, ": async load duration: ", elapsed, " ms.");
         if (mPerformanceManager != nullptr)
         {
             // Composed without allocating: this runs on the audio path.

@@ -39,10 +39,10 @@ void LogDuplicateDescriptor(const ProcessorDescriptor& inDescriptor,
         state += "ProcessorDescriptor idx" + std::to_string(index) + " Type:" + descriptor.mProcessorFullName +
                  " Name:" + descriptor.mProcessorInstanceName + " Id:" + std::to_string(descriptor.mProcessorId) + "\n";
     }
-    log.Log("description", CLog::kError, "twice the same ",
-            MakeLogNamedValue("desc.mProcessorId", inDescriptor.mProcessorId),
-            MakeLogNamedValue("desc.mProcessorInstanceName", inDescriptor.mProcessorInstanceName),
-            " ProcessorDescriptor state:\n ", state);
+    log.LogConcat("description", CLog::kError, "twice the same ",
+                  MakeLogNamedValue("desc.mProcessorId", inDescriptor.mProcessorId),
+                  MakeLogNamedValue("desc.mProcessorInstanceName", inDescriptor.mProcessorInstanceName),
+                  " ProcessorDescriptor state:\n ", state);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ bool PlugInsManager::Init(IParametersModifier* inController, IPerformanceManager
     mReadStates.resize(slotCount);
     for (size_t slot = 0; slot < kMaxSlots; ++slot)
     {
-        mProcessLock[slot].ReleaseFromOtherThread();
+        GetProcessLock(static_cast<uint32_t>(slot)).ReleaseFromOtherThread();
         mStateLocks[slot].store(0, std::memory_order_release);
     }
 

@@ -145,8 +145,11 @@ public:
     // --- slot locks and transitions -------------------------------------------------------------
 
     // Per slot: the process lock guards mSlots[s] and its engine, the swap lock mPendingSlots[s].
-    SlotLockWord& GetProcessLock(uint32_t inSlot) noexcept { return mProcessLock[inSlot]; }
-    SlotLockWord& GetSwapLock(uint32_t inSlot) noexcept { return mSwapLock[inSlot]; }
+    SlotLockWord GetProcessLock(uint32_t inSlot) noexcept
+    {
+        return {mProcessLock[inSlot], mProcessLockRequest[inSlot]};
+    }
+    SlotLockWord GetSwapLock(uint32_t inSlot) noexcept { return {mSwapLock[inSlot], mSwapLockRequest[inSlot]}; }
     // Takes the slot's second engine out, to the cache or the collector, under the slot's swap
     // lock. Any thread but the audio thread.
     void UnloadSlot(uint32_t inSlot);
@@ -281,8 +284,12 @@ private:
     std::vector<SlotParameterState> mWrittenStates;
     std::vector<SlotParameterState> mReadStates;
 
-    std::array<SlotLockWord, kMaxSlots> mProcessLock;
-    std::array<SlotLockWord, kMaxSlots> mSwapLock;
+    // Per slot: the word that guards the record in mSlots and the one that guards the record in
+    // mPendingSlots, each with the flag another thread raises while it wants the word.
+    std::array<std::atomic<int32_t>, kMaxSlots> mProcessLock{};
+    std::array<std::atomic<bool>, kMaxSlots> mProcessLockRequest{};
+    std::array<std::atomic<int32_t>, kMaxSlots> mSwapLock{};
+    std::array<std::atomic<bool>, kMaxSlots> mSwapLockRequest{};
 };
 
 } // namespace Velmora::WrapperLib

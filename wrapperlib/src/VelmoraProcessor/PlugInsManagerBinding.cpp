@@ -60,7 +60,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
     CLog& log = CLog::GetInstance();
     if (inSlot >= mSlots.size())
     {
-        log.Log(kCategory, CLog::kError, "InitBindingParamId: slot id out of range: ", inSlot);
+        log.LogConcat(kCategory, CLog::kError, "InitBindingParamId: slot id out of range: ", inSlot);
         return false;
     }
     const int32_t mode = inDesc.mTransmissionMode.Load();
@@ -70,8 +70,8 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
     const std::string& engineName = inDesc.GetEngineParamName();
     if (engineName.empty())
     {
-        log.Log(kCategory, CLog::kError, "the parameter ", inDesc.mName,
-                " did not provide processor_paramname informations and can't be connected");
+        log.LogConcat(kCategory, CLog::kError, "the parameter ", inDesc.mName,
+                      " did not provide processor_paramname informations and can't be connected");
         return true;
     }
     // Sent by the bulk update around the values instead.
@@ -89,7 +89,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
     {
         if (pre == nullptr)
         {
-            log.Log("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
+            log.LogConcat("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
             return false;
         }
         const std::optional<uint32_t> found = pre->FindParamId(engineName);
@@ -115,7 +115,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
 
     if (!ioDescriptors.SetDescriptorPlugInsBinding(inLocalId, preId, processorId))
     {
-        log.Log("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
+        log.LogConcat("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
         return false;
     }
     if (inDesc.mSendToPreProcessorDuringTransition)
@@ -147,7 +147,8 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
         if (!packetHandler.CreateParameterPacket(inDesc, packet, value) ||
             !handler.SetParameterValue(inDesc, packet.mValue))
         {
-            log.Log(kCategory, CLog::kWarning, "set parameter failed for param ", inDesc.mName, " param id ", inId);
+            log.LogConcat(kCategory, CLog::kWarning, "set parameter failed for param ", inDesc.mName, " param id ",
+                          inId);
             return false;
         }
         return true;
@@ -174,7 +175,8 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
     }
     if (!ok)
     {
-        log.Log(kCategory, CLog::kWarning, "set parameter data failed for param ", inDesc.mName, " param id ", inId);
+        log.LogConcat(kCategory, CLog::kWarning, "set parameter data failed for param ", inDesc.mName, " param id ",
+                      inId);
         return false;
     }
     return true;
@@ -189,9 +191,9 @@ bool PlugInsManager::ReportMissingEngineParam(ParameterDescriptors& ioDescriptor
     if (inDesc.mTransmissionMode.Load() == TransmissionMode::kBoth && (!preId || processorId == -1))
     {
         const std::string preText = preId ? std::to_string(*preId) : std::string("nullop");
-        log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` with flag `",
-                "SharedByPreAndProcessor", "` not found in the engine `", inSearched.GetName(),
-                "`. PreProcessorParamId is: `", preText, "`. ProcessorParamId is: `", processorId, "`");
+        log.LogConcat(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` with flag `",
+                      "SharedByPreAndProcessor", "` not found in the engine `", inSearched.GetName(),
+                      "`. PreProcessorParamId is: `", preText, "`. ProcessorParamId is: `", processorId, "`");
         return false;
     }
     if (ioDescriptors.IsReservedParameter(inLocalId))
@@ -199,8 +201,8 @@ bool PlugInsManager::ReportMissingEngineParam(ParameterDescriptors& ioDescriptor
         ioDescriptors.SetShouldBeSentToEngine(inLocalId, false);
         return true;
     }
-    log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` not found in the engine `",
-            inSearched.GetName(), "`. Meaning VST not recognized");
+    log.LogConcat(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` not found in the engine `",
+                  inSearched.GetName(), "`. Meaning VST not recognized");
     return false;
 }
 

@@ -184,8 +184,9 @@ void PlugInsManager::InitEngineCacheLocked()
                                       creation.mMade = false;
                                   }
                                   if (!creation.mMade)
-                                      CLog::GetInstance().Log("init", CLog::kError, "Failed to create processor for ",
-                                                              creation.mInstanceName);
+                                      CLog::GetInstance().LogConcat("init", CLog::kError,
+                                                                    "Failed to create processor for ",
+                                                                    creation.mInstanceName);
                               });
         pool.join();
     }
@@ -270,7 +271,7 @@ void PlugInsManager::UnloadSlot(uint32_t inSlot)
         return;
     }
     // Given back on every path, an exception included.
-    OtherThreadSlotLock swapLock(mSwapLock[inSlot]);
+    OtherThreadSlotLock swapLock(GetSwapLock(inSlot));
     ProcessorInstance second(std::move(mPendingSlots[inSlot]));
     if (second.HasEngine())
         AddToCacheOrDestroy(std::move(second));

@@ -167,7 +167,7 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
     // The engine is never called from two threads at once: the audio thread skips the slot meanwhile.
     std::optional<OtherThreadSlotLock> processLock;
     if (!inCallerHoldsProcessLock)
-        processLock.emplace(mProcessLock[slot]);
+        processLock.emplace(GetProcessLock(slot));
     EngineUpdate update;
     update.mHandler = ioRecord.mHandler.get();
 

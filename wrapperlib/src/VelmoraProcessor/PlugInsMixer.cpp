@@ -93,7 +93,8 @@ uint32_t PlugInsMixer::SlotCount() const noexcept
 
 void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate)
 {
-    CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
+    CLog::GetInstance().LogConcat("init", CLog::kNotice, "PlugInsMixer : set sample rate to ",
+                                  std::to_string(inSampleRate));
     mSampleRate = inSampleRate;
     mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
     // The other slots reach slot 0's engine as its inputs, a pair each: an engine that takes fewer
@@ -105,12 +106,13 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
             const uint32_t takes = handler->GetInfo().mInputChannelNumber;
             const uint32_t given = 2 * slots - 2;
             if (takes == 0)
-                CLog::GetInstance().Log(
+                CLog::GetInstance().LogConcat(
                     kCategory, CLog::kWarning,
                     "PlugInsMixer : slot 0's engine takes no audio input: the other slots are not heard");
             else if (takes < given)
-                CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
-                                        " input channels: the ", given, " of the other slots are mixed into them");
+                CLog::GetInstance().LogConcat(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
+                                              " input channels: the ", given,
+                                              " of the other slots are mixed into them");
         }
     mPerfLogger->Rename("process@" + std::to_string(static_cast<int64_t>(inSampleRate)));
     mTickPeriod = static_cast<int32_t>(std::floor(static_cast<double>(inSampleRate) * 3.0 / 100.0));
@@ -141,8 +143,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     }
     if (samples > kMaxBlockSize)
     {
-        CLog::GetInstance().Log(kCategory, CLog::kError,
-                                "PlugInsMixer : the requested buffer period is too high : ", samples);
+        CLog::GetInstance().LogConcat(kCategory, CLog::kError,
+                                      "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
 
@@ -238,7 +240,7 @@ void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
 VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot,
                                                               uint32_t inSlots, SlotJob& ioJob, Record& ioRecord)
 {
-    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    SlotLockWord lock = mPlugInsManager.GetProcessLock(inSlot);
     ioRecord.mLoading[inSlot] = false;
     // A free slot without an engine: what taking its word would find, without the locked
     // instruction and the release (slots 1 and 2 stand empty block after block with one engine).
@@ -292,7 +294,7 @@ VELMORA_ALWAYS_INLINE int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::P
 
     ioJob.mActive = false;
     ioJob.mHandler = nullptr;
-    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
+    SlotLockWord lock = mPlugInsManager.GetSwapLock(slot);
     if (lock.TryTakeOnAudioThread())
     {
         if (slot >= inSlots)
@@ -443,14 +445,14 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     job3.mActive = false;
     if (ioRecord.mState[0] != Record::kCurrentRuns)
     {
-        SlotLockWord& swapLock = mPlugInsManager.GetSwapLock(0);
+        SlotLockWord swapLock = mPlugInsManager.GetSwapLock(0);
         if (swapLock.TryTakeOnAudioThread())
         {
             job3.mSlot = 0;
             job3.mUsesSecondEngine = true;
             job3.mHandler = nullptr;
             if (inSlots == 0)
-                CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+                CLog::GetInstance().LogConcat(kCategory, CLog::kError, "invalid processor slot id");
             else
                 job3.mHandler = mPlugInsManager.GetPendingSlots()[0].mHandler.get();
             job3.mActive = job3.mHandler != nullptr && job3.mHandler->IsInitialised();
@@ -606,8 +608,8 @@ VELMORA_ALWAYS_INLINE void PlugInsMixer::ReleaseJobLock(const SlotJob& inJob) no
 {
     if (inJob.mSlot >= EngineTransitionRecord::kSlotCount)
         return;
-    SlotLockWord& lock = inJob.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(inJob.mSlot)
-                                                 : mPlugInsManager.GetProcessLock(inJob.mSlot);
+    SlotLockWord lock = inJob.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(inJob.mSlot)
+                                                : mPlugInsManager.GetProcessLock(inJob.mSlot);
     lock.ReleaseFromAudioThread();
 }
 
@@ -669,7 +671,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
             mCpuLoadSamples = 0.0f;
             mCpuPacket.mValue = mCpuLoadAverage;
             if (mCpuPacket.mParamId != kNoParamId)
-                mProcessDataManager.PushParamOutput(
+                mProcessDataManager.AddParameterPacketOnOutputQueue(
                     0, ProcessDataManager::ParamOutputEntry{mCpuPacket.mParamId, 0, mCpuPacket.mValue});
         }
     }
@@ -678,12 +680,12 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     AudioStatisticsRecord record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
     for (uint32_t job = 0; job < kJobCount; ++job)
-        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].CostPerSample()) * 0.001f : 0.0f;
+        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;
     record.mSamples = static_cast<uint16_t>(inSamples & 0xFFFF);
     record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
     record.mSampleRate = mSampleRate;
     if (!mPerformanceManager->PushAudioStatistics(record) && !gStatisticsFullReported.exchange(true))
-        CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer: Statistics queue is full.");
+        CLog::GetInstance().LogConcat(kCategory, CLog::kWarning, "PlugInsMixer: Statistics queue is full.");
 }
 
 void PlugInsMixer::SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept

@@ -95,14 +95,8 @@ public:
         // Jobs 1 and 2 have none when the engine host has a single slot.
         std::unique_ptr<Processor::ProcessDataWithBuffers> mRecord;
         PlugInHandler* mHandler = nullptr;
-        // The last engine run: nanoseconds and engine samples, whose quotient the statistics take
-        // (divided only when they are recorded).
-        int64_t mRunNanoseconds = 0;
-        uint64_t mRunSamples = 0;
-        int64_t CostPerSample() const noexcept
-        {
-            return mRunSamples > 0 ? mRunNanoseconds / static_cast<int64_t>(mRunSamples) : 0;
-        }
+        // Nanoseconds the engine took per engine sample in its last run (0 when no block ran).
+        int64_t mCostPerSample = 0;
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
         BlockFailure mFailure;

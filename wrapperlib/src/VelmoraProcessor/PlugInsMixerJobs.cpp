@@ -27,7 +27,7 @@ constexpr std::string_view kCategory = "process";
 
 void PlugInsMixer::LogInvalidSlot() noexcept
 {
-    CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+    CLog::GetInstance().LogConcat(kCategory, CLog::kError, "invalid processor slot id");
 }
 
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
@@ -77,7 +77,7 @@ void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
 
 bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
 {
-    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    SlotLockWord lock = mPlugInsManager.GetProcessLock(inSlot);
     if (!lock.TryTakeOnAudioThread())
     {
         ioRecord.mReady[inSlot] = false;
@@ -87,7 +87,7 @@ bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
     // Given back also when an engine throws.
     struct Release
     {
-        SlotLockWord& mLock;
+        SlotLockWord mLock;
         ~Release() { mLock.ReleaseFromAudioThread(); }
     } release{lock};
     bool loading = false;
@@ -147,12 +147,12 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inCh
     const size_t slots = SlotCount();
     for (uint32_t slot = 0; slot < slots; ++slot)
     {
-        SlotLockWord& lock = mPlugInsManager.GetProcessLock(slot);
+        SlotLockWord lock = mPlugInsManager.GetProcessLock(slot);
         if (!lock.TryTakeOnAudioThread())
             continue;
         struct Release
         {
-            SlotLockWord& mLock;
+            SlotLockWord mLock;
             ~Release() { mLock.ReleaseFromAudioThread(); }
         } release{lock};
         PlugInHandler* handler = mPlugInsManager.GetSlots()[slot].mHandler.get();
@@ -357,8 +357,7 @@ int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
     const int64_t duration = kMixerKeepsStatistics ? mPerfLogger->Record(counter) : 0;
-    ioJob.mRunNanoseconds = duration;
-    ioJob.mRunSamples = samples;
+    ioJob.mCostPerSample = samples > 0 ? duration / static_cast<int64_t>(samples) : 0;
     const ProcessDataWithBuffers& record = *ioJob.mRecord;
     // The rebufferizer plays out the whole block into every output channel it is given, or nothing
     // when it refuses the block; an engine called without it may leave samples as they were.

@@ -24,11 +24,11 @@ void DestroyEngine(ProcessorInstance& ioRecord) noexcept
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().Log("internal", CLog::kError, "Engine terminate failed: ", inError.what());
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "Engine terminate failed: ", inError.what());
     }
     catch (...)
     {
-        CLog::GetInstance().Log("internal", CLog::kError, "Engine terminate failed");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "Engine terminate failed");
     }
     ioRecord.Clear();
 }

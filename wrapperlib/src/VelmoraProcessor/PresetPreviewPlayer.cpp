@@ -109,7 +109,7 @@ void PresetPreviewPlayer::Open(std::string inUrl)
         // A broken address opens nothing: its replaced form would lead elsewhere.
         if (!IsValidUtf8(inUrl))
         {
-            CLog::GetInstance().Log("web", CLog::kError, "Cannot open the preview: its url is not valid UTF-8");
+            CLog::GetInstance().LogConcat("web", CLog::kError, "Cannot open the preview: its url is not valid UTF-8");
             mStop.store(true, std::memory_order_release);
             return;
         }
@@ -127,8 +127,8 @@ void PresetPreviewPlayer::Open(std::string inUrl)
         std::unique_ptr<juce::AudioFormatReader> reader(mAudio->mFormat.createReaderFor(stream.release(), true));
         if (reader == nullptr || reader->lengthInSamples < 1)
         {
-            CLog::GetInstance().Log("web", CLog::kError, "Cannot read audio stream from url ", inUrl,
-                                    " | Error code: ", status);
+            CLog::GetInstance().LogConcat("web", CLog::kError, "Cannot read audio stream from url ", inUrl,
+                                          " | Error code: ", status);
             mStop.store(true, std::memory_order_release);
             return;
         }
@@ -151,7 +151,7 @@ void PresetPreviewPlayer::Open(std::string inUrl)
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().Log("web", CLog::kError, "Cannot open the preview ", inUrl, ": ", inError.what());
+        CLog::GetInstance().LogConcat("web", CLog::kError, "Cannot open the preview ", inUrl, ": ", inError.what());
         mStop.store(true, std::memory_order_release);
     }
     catch (...)

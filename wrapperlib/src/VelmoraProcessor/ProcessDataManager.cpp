@@ -82,11 +82,11 @@ private:
         }
         catch (const std::exception& inError)
         {
-            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: ", inError.what());
+            CLog::GetInstance().LogConcat("message", CLog::kError, "ProcessDataManager timer: ", inError.what());
         }
         catch (...)
         {
-            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: unknown exception");
+            CLog::GetInstance().LogConcat("message", CLog::kError, "ProcessDataManager timer: unknown exception");
         }
     }
 
@@ -212,7 +212,8 @@ bool ProcessDataManager::HasOutputLeft() const noexcept
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         const SlotQueues& queues = mQueues[slot];
-        if (!queues.mMessageOutput.IsEmpty() || !queues.mParamOutput.IsEmpty() || !queues.mMessageFree.IsEmpty())
+        if (!queues.mMessageOutputQueue.IsEmpty() || !queues.mParamOutputQueue.IsEmpty() ||
+            !queues.mMessageFreeQueue.IsEmpty())
             return true;
     }
     return false;
@@ -234,7 +235,7 @@ ProcessDataManager::~ProcessDataManager()
         }
         catch (const std::exception& inError)
         {
-            log.Log("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
+            log.LogConcat("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
         }
     }
     ReportHardwareOutputDrops(true);
@@ -265,7 +266,7 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
         inController->GetReservedInternalParamId(IProcessDataController::kMidiChannelEntry, 0);
     StoreFound(mMidiChannelId, midiChannel);
     if (!midiChannel)
-        CLog::GetInstance().Log("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
     StoreFound(mFirstNoteStateId,
                inController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, 0));
 }
@@ -344,8 +345,8 @@ void ProcessDataManager::StopHardwareNotes(uint32_t inSlot)
         return;
     for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
         if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
-            CLog::GetInstance().Log("parameters", CLog::kError,
-                                    "No more space available in the midi notes outputqueue");
+            CLog::GetInstance().LogConcat("parameters", CLog::kError,
+                                          "No more space available in the midi notes outputqueue");
     mOutputMidiManager->WakeSender();
 }
 
@@ -384,8 +385,8 @@ uint32_t ProcessDataManager::HoldSlotAfterMarker(uint32_t inSlot)
     messageMark.mParamId = kStepMarkerId;
     messageMark.mSize = marker;
     messageMark.mData = nullptr;
-    if (!mQueues[inSlot].mParamInput.Push(GuiParamEntry{marker, kStepMarkerId, 0.0f}) ||
-        !mQueues[inSlot].mMessageInput.Push(messageMark))
+    if (!mQueues[inSlot].mParamInputQueue.Push(GuiParamEntry{marker, kStepMarkerId, 0.0f}) ||
+        !mQueues[inSlot].mMessageInputQueue.Push(messageMark))
         return 0;
     mHoldMarker[inSlot].store(marker, std::memory_order_release);
     return marker;
@@ -413,32 +414,32 @@ void ProcessDataManager::ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi)
         return;
     SlotQueues& queues = mQueues[inSlot];
     MessagePacket packet;
-    while (queues.mMessageInput.Pop(packet))
+    while (queues.mMessageInputQueue.Pop(packet))
         delete[] static_cast<const std::byte*>(packet.mData);
     FreeConsumedMessages(inSlot, kMessageFreeCapacity);
-    queues.mParamInput.Reset();
+    queues.mParamInputQueue.Reset();
     // What came before the marks is gone with them: every mark counts as met.
     mMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
     mMessageMarkerSeen[inSlot].store(mMarkerCount[inSlot], std::memory_order_relaxed);
-    queues.mSlotParam.Reset();
+    queues.mSlotParamQueue.Reset();
     if (inIncludeMidi)
     {
-        queues.mMidiInput.Reset();
-        queues.mDeferredMidi.Reset();
+        queues.mMidiInputQueue.Reset();
+        queues.mDeferredMidiQueue.Reset();
     }
-    while (queues.mMessageOutput.Pop(packet))
+    while (queues.mMessageOutputQueue.Pop(packet))
     {
         if (queues.mPayloadRing.Contains(packet.mData))
             queues.mPayloadRing.CheckNext(packet);
         ReleaseOutputPayload(inSlot, packet);
     }
-    queues.mParamOutput.Reset();
+    queues.mParamOutputQueue.Reset();
 }
 
 void ProcessDataManager::FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount)
 {
     MessagePacket packet;
-    for (size_t i = 0; i < inMaxCount && mQueues[inSlot].mMessageFree.Pop(packet); ++i)
+    for (size_t i = 0; i < inMaxCount && mQueues[inSlot].mMessageFreeQueue.Pop(packet); ++i)
         delete[] static_cast<const std::byte*>(packet.mData);
 }
 
@@ -469,22 +470,22 @@ void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRa
         return;
     auto streams = std::span(mQueues[inSlot].mFeedback).first(GetFeedbackStreamCount(inSlot));
     if (std::none_of(streams.begin(), streams.end(),
-                     [&](const StreamData& inStream) { return inStream.NeedsRing(inSampleRate); }))
+                     [&](const FeedbackStream& inStream) { return inStream.NeedsRing(inSampleRate); }))
         return;
     // Without an engine host, or past its slots, no engine runs for the slot, so nothing pushes.
     if (mPlugInsManager == nullptr || inSlot >= PlugInsManager::kMaxSlots)
     {
-        for (StreamData& stream : streams)
-            stream.SetSampleRate(inSampleRate);
+        for (FeedbackStream& stream : streams)
+            stream.SetRate(inSampleRate);
         return;
     }
     // A load may keep the audio thread off the slot's new engine with the lock's request until its
     // values are in: the request leaves as it came.
-    SlotLockWord& lock = mPlugInsManager->GetProcessLock(inSlot);
+    SlotLockWord lock = mPlugInsManager->GetProcessLock(inSlot);
     const bool heldBack = lock.IsRequested();
     const OtherThreadSlotLock held(lock);
-    for (StreamData& stream : streams)
-        stream.SetSampleRate(inSampleRate);
+    for (FeedbackStream& stream : streams)
+        stream.SetRate(inSampleRate);
     lock.SetRequest(heldBack);
 }
 
@@ -493,7 +494,7 @@ size_t ProcessDataManager::GetFeedbackStreamCount(uint32_t inSlot) const noexcep
     return inSlot < kSlotCount ? mQueues[inSlot].mFeedbackCount.load(std::memory_order_acquire) : 0;
 }
 
-ProcessDataManager::StreamData& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
+ProcessDataManager::FeedbackStream& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
 {
     return mQueues[inSlot].mFeedback.at(inStream);
 }
@@ -516,9 +517,10 @@ void ProcessDataManager::SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uin
 ProcessDataManager::QueueSizes ProcessDataManager::GetQueueSizes(uint32_t inSlot) const noexcept
 {
     const SlotQueues& queues = mQueues[inSlot];
-    return QueueSizes{queues.mMessageInput.GetSize(),  queues.mMessageFree.GetSize(), queues.mParamInput.GetSize(),
-                      queues.mSlotParam.GetSize(),     queues.mMidiInput.GetSize(),   queues.mDeferredMidi.GetSize(),
-                      queues.mMessageOutput.GetSize(), queues.mParamOutput.GetSize()};
+    return QueueSizes{queues.mMessageInputQueue.GetSize(),  queues.mMessageFreeQueue.GetSize(),
+                      queues.mParamInputQueue.GetSize(),    queues.mSlotParamQueue.GetSize(),
+                      queues.mMidiInputQueue.GetSize(),     queues.mDeferredMidiQueue.GetSize(),
+                      queues.mMessageOutputQueue.GetSize(), queues.mParamOutputQueue.GetSize()};
 }
 
 uint64_t ProcessDataManager::GetDroppedOutputMessages(uint32_t inSlot) const noexcept

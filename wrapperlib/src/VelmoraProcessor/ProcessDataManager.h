@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Params/FeedbackStream.h"
 #include "Params/ParamId.h"
-#include "Params/StreamData.h"
 #include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/DropRun.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
@@ -106,19 +106,19 @@ public:
 
     // One engine feedback stream's display ring (its record type lives with the parameters, which
     // carry its address to the displays).
-    using StreamData = WrapperLib::StreamData;
+    using FeedbackStream = WrapperLib::FeedbackStream;
 
     // What the queues of one slot hold, for checks.
     struct QueueSizes
     {
-        size_t mMessageInput = 0;
-        size_t mMessageFree = 0;
-        size_t mParamInput = 0;
-        size_t mSlotParam = 0;
-        size_t mMidiInput = 0;
-        size_t mDeferredMidi = 0;
-        size_t mMessageOutput = 0;
-        size_t mParamOutput = 0;
+        size_t mMessageInputQueue = 0;
+        size_t mMessageFreeQueue = 0;
+        size_t mParamInputQueue = 0;
+        size_t mSlotParamQueue = 0;
+        size_t mMidiInputQueue = 0;
+        size_t mDeferredMidiQueue = 0;
+        size_t mMessageOutputQueue = 0;
+        size_t mParamOutputQueue = 0;
     };
 
     // Host MIDI output settings. A channel override holds the channel (0 to 15) in its low byte
@@ -194,7 +194,7 @@ public:
     // must not hold it.
     void SetFeedbackSampleRate(uint32_t inSlot, float inSampleRate);
     size_t GetFeedbackStreamCount(uint32_t inSlot) const noexcept;
-    StreamData& GetFeedbackStream(uint32_t inSlot, size_t inStream);
+    FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
 
     void SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept;
     // Two switches the controller adjusts once it knows its host: the first is on from
@@ -257,7 +257,7 @@ public:
 
     // Queues a value for the controller on the slot's output queue; a value a full queue refuses is
     // counted, and the timer tells of each run of them once (ReportParamOutputDrops).
-    bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
+    bool AddParameterPacketOnOutputQueue(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
 
     // Gives the messages of the record's input list, which the engine has seen, to the timer to be
     // freed, and empties the list. In line: it runs several times a job, nearly always on an empty list.

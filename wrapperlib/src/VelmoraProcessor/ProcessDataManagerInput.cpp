@@ -71,13 +71,13 @@ VELMORA_ALWAYS_INLINE void MapAudioBuses(const Steinberg::Vst::ProcessData& inHo
     const auto LogLayoutOnce = [](uint32_t& ioLast, uint32_t inUnsupported, const char* inText)
     {
         if (inUnsupported != kNone && inUnsupported != ioLast)
-            CLog::GetInstance().Log("process", CLog::kInfo, inText, inUnsupported);
+            CLog::GetInstance().LogConcat("process", CLog::kInfo, inText, inUnsupported);
         ioLast = inUnsupported;
     };
     if (!hasOutput)
     {
         if (!notice.mNoOutputBus)
-            CLog::GetInstance().Log("process", CLog::kInfo, "no output bus ...");
+            CLog::GetInstance().LogConcat("process", CLog::kInfo, "no output bus ...");
         notice.mNoOutputBus = true;
     }
     else
@@ -142,10 +142,10 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
 {
     RealtimeThreadScope realtime;
     if (!IsSetUp())
-        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
+        CLog::GetInstance().LogConcat("message", CLog::kError, "you need to call setup first");
     if (inSlot >= kSlotCount)
     {
-        CLog::GetInstance().Log(
+        CLog::GetInstance().LogConcat(
             "process", CLog::kError,
             "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
             "functions has been called from the wrong thread");
@@ -195,10 +195,10 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     }
     SlotQueues& queues = mQueues[inSlot];
     MIDIPacket packet;
-    while (ioTransitionCode != 2 && queues.mDeferredMidi.Pop(packet))
+    while (ioTransitionCode != 2 && queues.mDeferredMidiQueue.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
     OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionCode);
-    while (ioTransitionCode != 2 && queues.mMidiInput.Pop(packet))
+    while (ioTransitionCode != 2 && queues.mMidiInputQueue.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
     // Most blocks bring no event: the conversion is not entered for them.
     if (inHost.inputEvents != nullptr)
@@ -235,7 +235,7 @@ void ProcessDataManager::DeferPacket(uint32_t inSlot, const MIDIPacket& inPacket
 {
     MIDIPacket deferred = inPacket;
     deferred.mSampleOffset = 0;
-    mQueues[inSlot].mDeferredMidi.Push(deferred);
+    mQueues[inSlot].mDeferredMidiQueue.Push(deferred);
 }
 
 void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
@@ -248,8 +248,8 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
         ProcessDataWithBuffers::kMidiInCapacity - std::min(held, ProcessDataWithBuffers::kMidiInCapacity);
     if (count > static_cast<int32_t>(room))
     {
-        CLog::GetInstance().Log("process", CLog::kError,
-                                "too many midi messages in input, overflow, some message are ignored");
+        CLog::GetInstance().LogConcat("process", CLog::kError,
+                                      "too many midi messages in input, overflow, some message are ignored");
         count = static_cast<int32_t>(room);
     }
     // The controller is asked only when there is an event to filter.
@@ -259,7 +259,7 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
         Event event{};
         if (inEvents.getEvent(index, event) != Steinberg::kResultOk)
         {
-            CLog::GetInstance().Log("process", CLog::kError, "error when reading event");
+            CLog::GetInstance().LogConcat("process", CLog::kError, "error when reading event");
             continue;
         }
         MIDIPacket packet;
@@ -272,8 +272,8 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
             packet.mStatus = static_cast<uint8_t>(inKind | (inChannel & 0x0F));
             packet.mData1 = static_cast<uint8_t>(inPitch & 0x7F);
             packet.mData2 = inData2;
-            CLog::GetInstance().LogAt("midi", CLog::kNotice, __FILE__, inLine, kConversionName, inText, inPitch,
-                                      " vel ", static_cast<int>(inData2));
+            CLog::GetInstance().LogWithLocation("midi", CLog::kNotice, __FILE__, inLine, kConversionName, inText,
+                                                inPitch, " vel ", static_cast<int>(inData2));
         };
         switch (event.type)
         {
@@ -318,17 +318,18 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
             }
             else if (data.type == Steinberg::Vst::DataEvent::kMidiSysEx || first >= 0xF0)
                 text = "Receive Sysex Data : ignored";
-            CLog::GetInstance().Log("midi", CLog::kNotice, text);
+            CLog::GetInstance().LogConcat("midi", CLog::kNotice, text);
             continue;
         }
         default:
-            CLog::GetInstance().Log("midi", CLog::kInfo, "This case is not handled here, steinberg event type is ",
-                                    event.type);
+            CLog::GetInstance().LogConcat("midi", CLog::kInfo,
+                                          "This case is not handled here, steinberg event type is ", event.type);
             continue;
         }
 
         const uint32_t channel = packet.mStatus & 0x0F;
-        CLog::GetInstance().Log("midi", CLog::kInfo, "Note on channel ", channel, " - selected channel = ", selected);
+        CLog::GetInstance().LogConcat("midi", CLog::kInfo, "Note on channel ", channel,
+                                      " - selected channel = ", selected);
         // A note that sounds is released whatever the channel chosen since its note-on.
         if (selected != 0 && channel != selected - 1 && !ReleasesHeldNote(inSlot, packet))
             continue;

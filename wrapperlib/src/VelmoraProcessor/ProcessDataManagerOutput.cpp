@@ -35,8 +35,8 @@ bool FindHostId(const ParameterDescriptors& inDescriptors, uint32_t inSlot, uint
 {
     if (inDescriptors.GetParamIdFromEngineId(inSlot, static_cast<int32_t>(inEngineId), outId))
         return true;
-    CLog::GetInstance().Log("parameters", CLog::kError,
-                            "Audio Engine parameter not found on processor (ProcessorParamId =", inEngineId, ")");
+    CLog::GetInstance().LogConcat("parameters", CLog::kError,
+                                  "Audio Engine parameter not found on processor (ProcessorParamId =", inEngineId, ")");
     return false;
 }
 
@@ -100,9 +100,9 @@ bool MakeHostEvent(const MIDIPacket& inPacket, uint8_t inChannel, Event& outEven
 
 } // namespace
 
-bool ProcessDataManager::PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept
+bool ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept
 {
-    if (mQueues[inSlot].mParamOutput.Push(inEntry))
+    if (mQueues[inSlot].mParamOutputQueue.Push(inEntry))
         return true;
     mParamOutputDrops[inSlot].Count();
     return false;
@@ -118,8 +118,8 @@ void ProcessDataManager::FreeInputMessages(ProcessDataWithBuffers& ioRecord, uin
 {
     MessagePacketList& messages = ioRecord.mMessagesIn;
     for (uint32_t i = 0; i < messages.mCount; ++i)
-        if (!mQueues[inSlot].mMessageFree.Push(messages.mPackets[i]))
-            CLog::GetInstance().Log("process", CLog::kError, "message free queue full: a payload is lost");
+        if (!mQueues[inSlot].mMessageFreeQueue.Push(messages.mPackets[i]))
+            CLog::GetInstance().LogConcat("process", CLog::kError, "message free queue full: a payload is lost");
     messages.mCount = 0;
 }
 
@@ -130,14 +130,14 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
     RealtimeThreadScope realtime;
     if (inSlot >= kSlotCount)
     {
-        CLog::GetInstance().Log("process", CLog::kError, "Wrong slot id in TearDownVelmoraProcessData: ", inSlot);
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Wrong slot id in TearDownVelmoraProcessData: ", inSlot);
         return false;
     }
     const ParameterDescriptors* descriptors = inHandler.GetParameterDescriptors();
     if (descriptors == nullptr)
     {
-        CLog::GetInstance().Log("process", CLog::kError, "Wrong InstrumentId in TearDownVelmoraProcessData: ",
-                                GetInstrumentInfo(static_cast<uint32_t>(inHandler.GetInstrumentKey())).mName);
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Wrong InstrumentId in TearDownVelmoraProcessData: ",
+                                      GetInstrumentInfo(static_cast<uint32_t>(inHandler.GetInstrumentKey())).mName);
         return false;
     }
 
@@ -177,7 +177,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
     uint32_t count = messages.mPackets != nullptr ? messages.mCount : 0;
     if (count > ProcessDataWithBuffers::kMessagesOutPerBlock)
     {
-        CLog::GetInstance().Log("process", CLog::kError, "overflow too many output messages");
+        CLog::GetInstance().LogConcat("process", CLog::kError, "overflow too many output messages");
         count = ProcessDataWithBuffers::kMessagesOutPerBlock;
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -188,7 +188,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
             continue;
         const ParamDescriptor* desc = inDescriptors.FindDescriptor(LocalIdOf(hostId));
         // A payload is placed only once a cell waits for it: nothing is placed and then lost.
-        if (queues.mMessageOutput.IsFull())
+        if (queues.mMessageOutputQueue.IsFull())
             continue;
         const auto size = static_cast<size_t>(message.mSize);
         MessagePacket packet;
@@ -211,7 +211,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
         if (size > 0 && message.mData != nullptr)
             std::memcpy(payload, message.mData, size);
         packet.mData = payload;
-        queues.mMessageOutput.Push(packet);
+        queues.mMessageOutputQueue.Push(packet);
     }
     messages.mCount = 0;
 }
@@ -240,7 +240,7 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
                 valueCount = info->second.mValueNumber;
         }
         const float value = ScaleIProcessorValueToParam(desc, valueCount, packet.mValue);
-        if (!PushParamOutput(inSlot, ParamOutputEntry{hostId, packet.mSampleOffset, value}))
+        if (!AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{hostId, packet.mSampleOffset, value}))
         {
             mParamOutputOverflow[inSlot].store(true, std::memory_order_release);
             break;
@@ -257,7 +257,7 @@ void ProcessDataManager::ForwardFeedback(const ProcessDataWithBuffers& ioRecord,
     const size_t count = queues.mFeedbackCount.load(std::memory_order_acquire);
     if (ioRecord.mNumFeedbackStreams > count)
     {
-        CLog::GetInstance().Log("param", CLog::kError, "Too many feedback streams in the engine");
+        CLog::GetInstance().LogConcat("param", CLog::kError, "Too many feedback streams in the engine");
         return;
     }
     if (ioRecord.mFeedbackStreams == nullptr)
@@ -351,9 +351,9 @@ void ProcessDataManager::SendMidiToHost(ProcessDataWithBuffers& ioRecord, Steinb
         {
             const auto note = static_cast<uint32_t>(word * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
             const NoteState& state = mNoteStates[note];
-            PushParamOutput(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
+            AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
             if (inSlot != 0)
-                PushParamOutput(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
+                AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
         }
 }
 
@@ -364,8 +364,8 @@ void ProcessDataManager::timerCallback()
     CLog& log = CLog::GetInstance();
     DrainRealtimeLog();
     if (!IsSetUp())
-        log.Log("message", CLog::kError, "you need to call setup first");
-    log.Log("message", CLog::kDebug, "run ProcessDataManager::timerCallback");
+        log.LogConcat("message", CLog::kError, "you need to call setup first");
+    log.LogConcat("message", CLog::kDebug, "run ProcessDataManager::timerCallback");
     if (mController != nullptr)
         for (uint32_t slot = 0; slot < ParamShadowTables::kSlotCount; ++slot)
         {
@@ -375,13 +375,14 @@ void ProcessDataManager::timerCallback()
             }
             catch (const std::exception& inError)
             {
-                log.LogAt("message", CLog::kError, __FILE__, __LINE__, __func__,
-                          "ProcessDataManager::timerCallback working quit unexpectedly", " (", inError.what(), ")");
+                log.LogWithLocation("message", CLog::kError, __FILE__, __LINE__, __func__,
+                                    "ProcessDataManager::timerCallback working quit unexpectedly", " (", inError.what(),
+                                    ")");
             }
             catch (...)
             {
-                log.LogAt("message", CLog::kError, __FILE__, __LINE__, __func__,
-                          "ProcessDataManager::timerCallback working quit unexpectedly");
+                log.LogWithLocation("message", CLog::kError, __FILE__, __LINE__, __func__,
+                                    "ProcessDataManager::timerCallback working quit unexpectedly");
             }
             ReportDroppedOutput(slot, false);
             ReportParamOutputDrops(slot, false);
@@ -399,7 +400,7 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
     const bool setUp = IsSetUp();
     size_t taken = 0;
     MessagePacket packet;
-    while (taken < kMaxDrainedPerTick && queues.mMessageOutput.Pop(packet))
+    while (taken < kMaxDrainedPerTick && queues.mMessageOutputQueue.Pop(packet))
     {
         ++taken;
         if (packet.mInArena)
@@ -428,7 +429,7 @@ void ProcessDataManager::DrainSlot(uint32_t inSlot)
                                                 "too many messages pushed on mMessageOutputQueue by audioengine");
 
     ParamOutputEntry entry;
-    for (size_t i = 0; i < kMaxDrainedPerTick && setUp && queues.mParamOutput.Pop(entry); ++i)
+    for (size_t i = 0; i < kMaxDrainedPerTick && setUp && queues.mParamOutputQueue.Pop(entry); ++i)
         mController->SetParamValue(ChangeSource::kEngine, entry.mParamId, ParamValue(entry.mValue));
     mParamOutputOverflow[inSlot].store(false, std::memory_order_release);
 }
@@ -438,24 +439,26 @@ void ProcessDataManager::ReportParamOutputDrops(uint32_t inSlot, bool inRunEnds)
     // The values are the engine's news for the editor (notes, levels), later ones following: what a
     // busy host misses, not a fault.
     if (const uint64_t run = mParamOutputDrops[inSlot].TakeEndedRun(inRunEnds); run != 0)
-        CLog::GetInstance().LogAt("parameters", CLog::kNotice, __FILE__, __LINE__, "AddParameterPacketOnOutputQueue",
-                                  "No more space available in the parameter output queue", ": ", run,
-                                  " value(s) of slot ", inSlot, " dropped before the queue was drained");
+        CLog::GetInstance().LogWithLocation("parameters", CLog::kNotice, __FILE__, __LINE__,
+                                            "AddParameterPacketOnOutputQueue",
+                                            "No more space available in the parameter output queue", ": ", run,
+                                            " value(s) of slot ", inSlot, " dropped before the queue was drained");
 }
 
 void ProcessDataManager::ReportHardwareOutputDrops(bool inRunEnds)
 {
     // The hardware controller's display follows the later values as well.
     if (const uint64_t run = mHardwareOutputDrops.TakeEndedRun(inRunEnds); run != 0)
-        CLog::GetInstance().Log("parameters", CLog::kNotice, "No more space available in the parameter outputqueue",
-                                ": ", run, " value(s) for the hardware controller dropped");
+        CLog::GetInstance().LogConcat("parameters", CLog::kNotice,
+                                      "No more space available in the parameter outputqueue", ": ", run,
+                                      " value(s) for the hardware controller dropped");
 }
 
 void ProcessDataManager::ReportDroppedOutput(uint32_t inSlot, bool inRunEnds)
 {
     if (const uint64_t run = mQueues[inSlot].mDroppedOutputMessages.TakeEndedRun(inRunEnds); run != 0)
-        CLog::GetInstance().Log("message", CLog::kError, "output messages of slot ", inSlot, " lost: ", run,
-                                " found no room for their payload");
+        CLog::GetInstance().LogConcat("message", CLog::kError, "output messages of slot ", inSlot, " lost: ", run,
+                                      " found no room for their payload");
 }
 
 } // namespace Velmora::WrapperLib

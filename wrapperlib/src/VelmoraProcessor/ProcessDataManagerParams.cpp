@@ -37,7 +37,7 @@ uint32_t RoomIn(const ParameterPacketList& inList) noexcept
 
 void Log(std::string_view inCategory, int inLevel, const auto&... inPieces) noexcept
 {
-    CLog::GetInstance().Log(inCategory, inLevel, inPieces...);
+    CLog::GetInstance().LogConcat(inCategory, inLevel, inPieces...);
 }
 
 } // namespace
@@ -75,8 +75,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
     const int32_t queueCount = inChanges != nullptr ? inChanges->getParameterCount() : 0;
     // Most blocks bring nothing queued and no host change: the set-up, out of line, is not entered
     // for them (a small function the block set-up takes in line).
-    if (queueCount <= 0 && queues.mMessageInput.IsEmpty() && queues.mParamInput.IsEmpty() &&
-        queues.mSlotParam.IsEmpty())
+    if (queueCount <= 0 && queues.mMessageInputQueue.IsEmpty() && queues.mParamInputQueue.IsEmpty() &&
+        queues.mSlotParamQueue.IsEmpty())
         return true;
     return SetUpQueuedParams(inChanges, queueCount, ioRecord, inSlot, inHandler);
 }
@@ -93,7 +93,7 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
     MessagePacket message;
     // A held queue keeps what came after its mark for the engine step it waits for.
     while (!IsHolding(mMessageMarkerSeen[inSlot], inSlot) &&
-           messages.mCount < ProcessDataWithBuffers::kMessagesInCapacity && queues.mMessageInput.Pop(message))
+           messages.mCount < ProcessDataWithBuffers::kMessagesInCapacity && queues.mMessageInputQueue.Pop(message))
     {
         if (message.mParamId == kStepMarkerId && message.mData == nullptr)
             mMessageMarkerSeen[inSlot].store(static_cast<uint32_t>(message.mSize), std::memory_order_relaxed);
@@ -105,7 +105,7 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
     // The slot's instrument is looked up for the first entry, not on every block.
     std::optional<uint32_t> currentKey;
     GuiParamEntry entry;
-    while (!IsHolding(mMarkerSeen[inSlot], inSlot) && RoomIn(params) > 1 && queues.mParamInput.Pop(entry))
+    while (!IsHolding(mMarkerSeen[inSlot], inSlot) && RoomIn(params) > 1 && queues.mParamInputQueue.Pop(entry))
     {
         if (entry.mParamId == kStepMarkerId)
         {
@@ -122,11 +122,11 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
         AppendEnginePackets(DescriptorOf(entry.mParamId, inSlot, inHandler), entry.mValue, 0, ioRecord, inHandler);
     }
 
-    if (queues.mParamInput.IsEmpty())
+    if (queues.mParamInputQueue.IsEmpty())
     {
         const uint32_t slotCount = PlayedSlotCount();
         SlotParamEntry forwarded;
-        while (RoomIn(params) > 1 && queues.mSlotParam.Pop(forwarded))
+        while (RoomIn(params) > 1 && queues.mSlotParamQueue.Pop(forwarded))
         {
             const uint32_t slot = SlotOf(forwarded.mParamId);
             const ParamDescriptor* desc = nullptr;
@@ -377,7 +377,7 @@ void ProcessDataManager::AddParameterPacket(float inValue, ProcessDataWithBuffer
         if (desc->mPartnerParamId == -1 || depth == kMaxLinkDepth)
         {
             if ((desc->mHostFlags & HostFlag::kIsProgramChange) != 0)
-                PushParamOutput(inSlot, ParamOutputEntry{inId, 0, value});
+                AddParameterPacketOnOutputQueue(inSlot, ParamOutputEntry{inId, 0, value});
             return;
         }
         id = MakeParamIdFromLocal(slot, static_cast<ParamId>(desc->mPartnerParamId));
@@ -389,7 +389,7 @@ void ProcessDataManager::AddParameterPacket(float inValue, ProcessDataWithBuffer
     {
         // The other slot's next set-up sends it; a slot the engine host does not play has none.
         if (slot < PlayedSlotCount())
-            mQueues[slot].mSlotParam.Push(SlotParamEntry{id, value, inSampleOffset});
+            mQueues[slot].mSlotParamQueue.Push(SlotParamEntry{id, value, inSampleOffset});
         return;
     }
     ParameterPacket packet;

@@ -25,7 +25,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(ParamId inId, cons
 {
     CLog& log = CLog::GetInstance();
     if (!IsSetUp())
-        log.Log("message", CLog::kError, "you need to call setup first to use the base processor ptr");
+        log.LogConcat("message", CLog::kError, "you need to call setup first to use the base processor ptr");
     if (mController == nullptr || inData == nullptr)
         return false;
 
@@ -33,16 +33,16 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(ParamId inId, cons
     const uint32_t slotCount = mController->GetSlotCount();
     if (slot >= slotCount)
     {
-        log.Log("internal", CLog::kError, "out of range slot id ", MakeLogNamedValue("outSlotId", slot),
-                MakeLogNamedValue("mSlotNb", slotCount));
-        log.Log("internal", CLog::kError, "out of range param id ", inId, MakeLogNamedValue("slot_id", slot));
+        log.LogConcat("internal", CLog::kError, "out of range slot id ", MakeLogNamedValue("outSlotId", slot),
+                      MakeLogNamedValue("mSlotNb", slotCount));
+        log.LogConcat("internal", CLog::kError, "out of range param id ", inId, MakeLogNamedValue("slot_id", slot));
         return false;
     }
     const ParamDescriptor& desc = mController->GetParamDescriptor(inId);
     if (desc.mName.empty())
     {
-        log.Log("internal", CLog::kError, "message could not be delivered because descriptor does not exist for param ",
-                desc.mName);
+        log.LogConcat("internal", CLog::kError,
+                      "message could not be delivered because descriptor does not exist for param ", desc.mName);
         return false;
     }
     if (desc.mTransmissionMode.Load() == TransmissionMode::kNotTransmitted)
@@ -50,7 +50,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(ParamId inId, cons
         const ParamId noteBase = slot < kSlotCount ? mNoteBaseId[slot].load(std::memory_order_relaxed) : kNoParamId;
         if (noteBase != kNoParamId && inId >= noteBase && inId - noteBase < kNoteCount && inSize >= sizeof(float))
             return PushNoteFromInterface(slot, inId - noteBase, inData);
-        log.Log("internal", CLog::kInfo, "this message is not handled yet for param ", desc.mName);
+        log.LogConcat("internal", CLog::kInfo, "this message is not handled yet for param ", desc.mName);
         return true;
     }
 
@@ -60,12 +60,12 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(ParamId inId, cons
     const bool variable = (desc.mBehaviourFlags & BehaviourFlag::kVariableSize) != 0;
     if (isFloat ? inSize != desc.MaxValueSize() : (inSize > desc.MaxValueSize() && !variable))
     {
-        log.Log("internal", CLog::kError, "message and data size are not coherent for param ", desc.mName);
+        log.LogConcat("internal", CLog::kError, "message and data size are not coherent for param ", desc.mName);
         return false;
     }
     if (slot >= kSlotCount)
     {
-        log.Log("process", CLog::kError, "Slot id not defined ");
+        log.LogConcat("process", CLog::kError, "Slot id not defined ");
         return false;
     }
     if (isFloat)
@@ -90,10 +90,10 @@ bool ProcessDataManager::PushNoteFromInterface(uint32_t inSlot, uint32_t inNote,
     packet.mSize = 3;
     // Slot 0's keyboard plays every slot.
     if (inSlot != 0)
-        mQueues[inSlot].mMidiInput.Push(packet);
+        mQueues[inSlot].mMidiInputQueue.Push(packet);
     else
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-            mQueues[slot].mMidiInput.Push(packet);
+            mQueues[slot].mMidiInputQueue.Push(packet);
     return true;
 }
 
@@ -102,16 +102,17 @@ bool ProcessDataManager::PushFloat(uint32_t inSlot, ParamId inId, const ParamDes
     CLog& log = CLog::GetInstance();
     if (mController->IsProcessing())
     {
-        if (mQueues[inSlot].mParamInput.Push(GuiParamEntry{mController->GetSlotInstrumentKey(inSlot), inId, inValue}))
+        if (mQueues[inSlot].mParamInputQueue.Push(
+                GuiParamEntry{mController->GetSlotInstrumentKey(inSlot), inId, inValue}))
             return true;
-        log.Log("message", CLog::kError, " Push failed in mParamInputQueue for param ", inDesc.mName);
+        log.LogConcat("message", CLog::kError, " Push failed in mParamInputQueue for param ", inDesc.mName);
         return false;
     }
     // Not processing: the engine is called here, under its slot's process lock, so that a block
     // starting meanwhile cannot run it at the same time.
     if (mPlugInsManager == nullptr || inSlot >= mPlugInsManager->GetSlotCount())
     {
-        log.Log("message", CLog::kError, " CreateParamPacket failed for param ", inDesc.mName);
+        log.LogConcat("message", CLog::kError, " CreateParamPacket failed for param ", inDesc.mName);
         return false;
     }
     OtherThreadSlotLock lock(mPlugInsManager->GetProcessLock(inSlot));
@@ -119,7 +120,7 @@ bool ProcessDataManager::PushFloat(uint32_t inSlot, ParamId inId, const ParamDes
     PlugInHandler* handler = mPlugInsManager->GetSlotHandler(inSlot);
     if (handler == nullptr || !mPlugInsManager->ScaleValueForSlot(inSlot, inDesc, packet, inValue))
     {
-        log.Log("message", CLog::kError, " CreateParamPacket failed for param ", inDesc.mName);
+        log.LogConcat("message", CLog::kError, " CreateParamPacket failed for param ", inDesc.mName);
         return false;
     }
     return handler->SetParameterValue(inDesc, packet.mValue);
@@ -128,7 +129,7 @@ bool ProcessDataManager::PushFloat(uint32_t inSlot, ParamId inId, const ParamDes
 bool ProcessDataManager::PushData(uint32_t inSlot, const ParamDescriptor& inDesc, const void* inData, size_t inSize)
 {
     CLog& log = CLog::GetInstance();
-    log.Log("parameters", CLog::kInfo, "Controller::pushToProcessQueue Data (", inDesc.mName, ")");
+    log.LogConcat("parameters", CLog::kInfo, "Controller::pushToProcessQueue Data (", inDesc.mName, ")");
     const auto engineId = static_cast<uint32_t>(inDesc.mProcessorParamId.Load());
     if (mController->IsProcessing())
     {
@@ -141,10 +142,10 @@ bool ProcessDataManager::PushData(uint32_t inSlot, const ParamDescriptor& inDesc
         packet.mParamId = engineId;
         packet.mSize = inSize;
         packet.mData = payload;
-        if (mQueues[inSlot].mMessageInput.Push(packet))
+        if (mQueues[inSlot].mMessageInputQueue.Push(packet))
             return true;
         delete[] payload;
-        log.Log("message", CLog::kError, " Push failed in mMessageInputQueue for param ", inDesc.mName);
+        log.LogConcat("message", CLog::kError, " Push failed in mMessageInputQueue for param ", inDesc.mName);
         return false;
     }
     if (mPlugInsManager == nullptr || inSlot >= mPlugInsManager->GetSlotCount())

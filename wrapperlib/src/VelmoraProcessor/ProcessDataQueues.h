@@ -19,23 +19,23 @@ struct ProcessDataManager::SlotQueues
     // four slots are often never used. The ones the audio thread fills are written whole by
     // PrepareForAudioThread, for the slots an engine can play, so that it never takes a page's
     // first fault there.
-    SpscQueue<MessagePacket, kMessageInputCapacity, true> mMessageInput;
-    SpscQueue<MessagePacket, kMessageFreeCapacity, true> mMessageFree;
-    SpscQueue<GuiParamEntry, kParamInputCapacity, true> mParamInput;
-    SpscQueue<SlotParamEntry, kSlotParamCapacity, true> mSlotParam;
-    SpscQueue<MIDIPacket, kMidiInputCapacity, true> mMidiInput;
-    SpscQueue<MIDIPacket, kDeferredMidiCapacity, true> mDeferredMidi;
-    SpscQueue<MessagePacket, kMessageOutputCapacity, true> mMessageOutput;
-    SpscQueue<ParamOutputEntry, kParamOutputCapacity, true> mParamOutput;
+    SpscQueue<MessagePacket, kMessageInputCapacity, true> mMessageInputQueue;
+    SpscQueue<MessagePacket, kMessageFreeCapacity, true> mMessageFreeQueue;
+    SpscQueue<GuiParamEntry, kParamInputCapacity, true> mParamInputQueue;
+    SpscQueue<SlotParamEntry, kSlotParamCapacity, true> mSlotParamQueue;
+    SpscQueue<MIDIPacket, kMidiInputCapacity, true> mMidiInputQueue;
+    SpscQueue<MIDIPacket, kDeferredMidiCapacity, true> mDeferredMidiQueue;
+    SpscQueue<MessagePacket, kMessageOutputCapacity, true> mMessageOutputQueue;
+    SpscQueue<ParamOutputEntry, kParamOutputCapacity, true> mParamOutputQueue;
 
     // While no thread uses the queues yet.
     void PrepareForAudioThread() noexcept
     {
-        mMessageFree.WriteCells();
-        mSlotParam.WriteCells();
-        mDeferredMidi.WriteCells();
-        mMessageOutput.WriteCells();
-        mParamOutput.WriteCells();
+        mMessageFreeQueue.WriteCells();
+        mSlotParamQueue.WriteCells();
+        mDeferredMidiQueue.WriteCells();
+        mMessageOutputQueue.WriteCells();
+        mParamOutputQueue.WriteCells();
     }
 
     PayloadRing mPayloadRing;
@@ -46,7 +46,7 @@ struct ProcessDataManager::SlotQueues
     // Output messages lost for want of room for their payload.
     DropRun mDroppedOutputMessages;
 
-    std::array<StreamData, kMaxFeedbackStreams> mFeedback;
+    std::array<FeedbackStream, kMaxFeedbackStreams> mFeedback;
     std::atomic<size_t> mFeedbackCount{0};
 
     bool IsLargeBlock(const void* inData) const noexcept

@@ -121,7 +121,7 @@ size_t DrainRealtimeLog()
             log.Write(line.mCategory, line.mLevel, line.mText);
     }
     if (const uint64_t drops = gRing.mDrops.exchange(0, std::memory_order_relaxed); drops > 0)
-        log.Log("internal", CLog::kWarning, "[RealtimeLog] ", drops, " lines lost: the real-time log was full");
+        log.LogConcat("internal", CLog::kWarning, "[RealtimeLog] ", drops, " lines lost: the real-time log was full");
     return taken;
 }
 

@@ -1561,23 +1561,23 @@ VELMORA_COLD bool Rebufferizer::RefuseChannels(const ProcessDataWithBuffers& inH
 {
     RealtimeThreadScope realtime;
     if (inHost.mNumInputs > mInfo.mInputChannelNumber)
-        CLog::GetInstance().Log("process", CLog::kError, "Data input (", inHost.mNumInputs,
-                                ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Data input (", inHost.mNumInputs,
+                                      ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
     else if (inHost.mNumOutputs > mInfo.mOutputChannelNumber)
-        CLog::GetInstance().Log("process", CLog::kError, "Data output (", inHost.mNumOutputs,
-                                ") bigger than rebufferizer init (", mInfo.mOutputChannelNumber, ")");
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Data output (", inHost.mNumOutputs,
+                                      ") bigger than rebufferizer init (", mInfo.mOutputChannelNumber, ")");
     else
-        CLog::GetInstance().Log("process", CLog::kError, "Data feedback (", inHost.mNumFeedbackStreams,
-                                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Data feedback (", inHost.mNumFeedbackStreams,
+                                      ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
     return false;
 }
 
 VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
 {
     RealtimeThreadScope realtime;
-    CLog::GetInstance().Log("process", CLog::kNotice, "Host block of ", inNumSamples,
-                            " samples differs from the fixed size ", mHostBlockSize,
-                            ": processing with one engine block of lag from now on");
+    CLog::GetInstance().LogConcat("process", CLog::kNotice, "Host block of ", inNumSamples,
+                                  " samples differs from the fixed size ", mHostBlockSize,
+                                  ": processing with one engine block of lag from now on");
     mHostBlockFixed = false;
     OpenOrBarPaths();
     mOutputs.Zero();

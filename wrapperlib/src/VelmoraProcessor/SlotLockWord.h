@@ -5,17 +5,23 @@
 
 namespace Velmora::WrapperLib {
 
-// One lock word of a slot with its request flag. The audio thread takes it with a single
-// compare-and-swap 0 -> 1 and skips its work when that fails or another thread asks for it; any
-// other thread raises the request, which stops the audio thread from taking it again, and tries
-// 0 -> 2 with 1 ms sleeps. The value tells who holds it, so that the audio thread's release never
-// frees another thread's hold.
+// One lock word of a slot with its request flag, both held by the engine host; this is how its
+// parties take and release them. The audio thread takes the word with a single compare-and-swap
+// 0 -> 1 and skips its work when that fails or another thread asks for it; any other thread raises
+// the request, which stops the audio thread from taking it again, and tries 0 -> 2 with 1 ms
+// sleeps. The value tells who holds it, so that the audio thread's release never frees another
+// thread's hold.
 class SlotLockWord
 {
 public:
     static constexpr int32_t kFree = 0;
     static constexpr int32_t kAudioThread = 1;
     static constexpr int32_t kOtherThread = 2;
+
+    SlotLockWord(std::atomic<int32_t>& ioWord, std::atomic<bool>& ioRequest) noexcept
+        : mWord(ioWord), mRequest(ioRequest)
+    {
+    }
 
     // Audio thread: never waits.
     bool TryTakeOnAudioThread() noexcept
@@ -50,21 +56,21 @@ public:
     void SetRequest(bool inRequested) noexcept { mRequest.store(inRequested, std::memory_order_release); }
 
 private:
-    std::atomic<int32_t> mWord{kFree};
-    std::atomic<bool> mRequest{false};
+    std::atomic<int32_t>& mWord;
+    std::atomic<bool>& mRequest;
 };
 
 // Holds a lock word by the other-thread rule for its scope.
 class OtherThreadSlotLock
 {
 public:
-    explicit OtherThreadSlotLock(SlotLockWord& ioWord) noexcept : mWord(ioWord) { mWord.TakeOnOtherThread(); }
+    explicit OtherThreadSlotLock(SlotLockWord inWord) noexcept : mWord(inWord) { mWord.TakeOnOtherThread(); }
     ~OtherThreadSlotLock() { mWord.ReleaseFromOtherThread(); }
     OtherThreadSlotLock(const OtherThreadSlotLock&) = delete;
     OtherThreadSlotLock& operator=(const OtherThreadSlotLock&) = delete;
 
 private:
-    SlotLockWord& mWord;
+    SlotLockWord mWord;
 };
 
 } // namespace Velmora::WrapperLib

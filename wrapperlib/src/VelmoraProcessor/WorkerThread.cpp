@@ -53,11 +53,11 @@ void WorkerThread::Run(std::string inName)
         }
         catch (const std::exception& inError)
         {
-            CLog::GetInstance().Log("internal", CLog::kError, inName, ": ", inError.what());
+            CLog::GetInstance().LogConcat("internal", CLog::kError, inName, ": ", inError.what());
         }
         catch (...)
         {
-            CLog::GetInstance().Log("internal", CLog::kError, inName, ": unknown exception");
+            CLog::GetInstance().LogConcat("internal", CLog::kError, inName, ": unknown exception");
         }
         lock.lock();
     }

@@ -161,8 +161,8 @@ void XMLDataLoader::LoadFile(const std::string& inPath)
     std::error_code error;
     if (!std::filesystem::exists(inPath, error))
     {
-        log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse algorithm file ",
-                  inPath);
+        log.LogWithLocation(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
+                            "[XML] Error on parse algorithm file ", inPath);
         return;
     }
     try
@@ -170,8 +170,8 @@ void XMLDataLoader::LoadFile(const std::string& inPath)
         std::optional<Routing> routing = ReadRoutingFile(inPath);
         if (!routing)
         {
-            log.LogAt("midi", CLog::kError, __FILE__, __LINE__, kNotification,
-                      " Error on opening XML file : algorithm = ", inPath);
+            log.LogWithLocation("midi", CLog::kError, __FILE__, __LINE__, kNotification,
+                                " Error on opening XML file : algorithm = ", inPath);
             return;
         }
         mRouting = std::move(*routing);
@@ -182,16 +182,16 @@ void XMLDataLoader::LoadFile(const std::string& inPath)
     {
         const std::string_view message = exception.what();
         if (message.empty())
-            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse XML data file ",
-                      inPath);
+            log.LogWithLocation(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
+                                "[XML] Error on parse XML data file ", inPath);
         else
-            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse XML data file ",
-                      inPath, " : ", message);
+            log.LogWithLocation(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
+                                "[XML] Error on parse XML data file ", inPath, " : ", message);
     }
     catch (...)
     {
-        log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse XML data file ",
-                  inPath);
+        log.LogWithLocation(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
+                            "[XML] Error on parse XML data file ", inPath);
     }
 }
 

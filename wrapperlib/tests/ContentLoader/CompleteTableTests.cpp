@@ -82,7 +82,7 @@ TEST_F(CompleteTable, FlagsAudioSamplesAndBindings)
 
     const ParamDescriptor& sample = Param("Sample");
     EXPECT_EQ(sample.mDefaultValue.AsText(),
-              ISamplesManager::SerializeAudioSample(AudioSample("factory/kick.wav", 0, -1)));
+              ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("factory/kick.wav", 0, -1)));
     const ParamDescriptor& path = Param("SamplePath");
     EXPECT_EQ(path.mBehaviourFlags & (BehaviourFlag::kAudioSamplePath | BehaviourFlag::kSavedInState |
                                       BehaviourFlag::kSavedInPrefFile | BehaviourFlag::kNotSetModified),

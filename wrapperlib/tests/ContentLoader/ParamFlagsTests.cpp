@@ -276,7 +276,8 @@ TEST_F(ParamDefaults, AudioSampleObjectsAndPaths)
     const ParamDescriptor object = Read(R"(<param name="S" transmittedtoprocessor="0" is_audio_sample_object="1"
                                               default_sample_path="/f/kick.wav"/>)",
                                         false);
-    const std::string expected = ISamplesManager::SerializeAudioSample(AudioSample("/f/kick.wav", 0, -1));
+    const std::string expected =
+        ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("/f/kick.wav", 0, -1));
     EXPECT_EQ(object.mDefaultValue.AsText(), expected);
     EXPECT_EQ(object.mDataSize, expected.size());
     EXPECT_EQ(object.mBehaviourFlags & (BF::kAudioSampleObject | BF::kVariableSize | BF::kAudioSamplePath),
@@ -286,7 +287,8 @@ TEST_F(ParamDefaults, AudioSampleObjectsAndPaths)
     const ParamDescriptor empty = Read(R"(<param name="S" transmittedtoprocessor="0" is_audio_sample_object="1"
                                              is_audio_sample_path="1"/>)",
                                        false);
-    EXPECT_EQ(empty.mDefaultValue.AsText(), ISamplesManager::SerializeAudioSample(AudioSample("", -1, -1)));
+    EXPECT_EQ(empty.mDefaultValue.AsText(),
+              ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("", -1, -1)));
     EXPECT_FALSE(empty.mBehaviourFlags & BF::kAudioSamplePath);
 
     const ParamDescriptor path =

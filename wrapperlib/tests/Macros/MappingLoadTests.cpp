@@ -642,7 +642,7 @@ TEST_F(MappingLoadWithSample, ASampleConditionPassesWhileTheParameterHoldsASampl
     dest.conditions = {condition};
     const auto setSample = [&](std::string_view inPath)
     {
-        const std::string bytes = ISamplesManager::SerializeAudioSample(AudioSample(inPath, 0, -1));
+        const std::string bytes = ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(inPath, 0, -1));
         mController.SetParamValue(ChangeSource::kController, Id("Sample"), ParamValue(bytes.data(), bytes.size()));
     };
     setSample("");

@@ -12,6 +12,8 @@ static_assert(SlotOf(MakeParamId(2, 17, true)) == 2 && IndexOf(MakeParamId(2, 17
 static_assert(IsInternal(MakeParamId(0, 0, true)) && !IsInternal(MakeParamId(5, 999'999)));
 static_assert(LocalIdOf(MakeParamId(3, 42, true)) == (kInternalParamBit | 42u));
 static_assert(MakeParamIdFromLocal(1, kInternalParamBit | 7u) == MakeParamId(1, 7, true));
+static_assert(InternalParamIds::GetParamIndex(MakeParamId(2, 17, true)) == 2'000'017u);
+static_assert(InternalParamIds::GetParamIndex(MakeParamId(2, 17)) == 2'000'017u);
 
 TEST(ParamId, SplitsIntoSlotAndIndexAroundTheInternalBit)
 {

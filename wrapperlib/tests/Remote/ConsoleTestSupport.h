@@ -180,7 +180,7 @@ public:
     void SetSmoothPresetTransition(bool inOn) override { mSmoothTransitions.push_back(inOn); }
     uint32_t GetProductInstrumentKey() const override { return mProductKey; }
     // A console without an editor; the editor commands' tests give one.
-    DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return nullptr; }
+    DeclarativeUI::UIBuilder* GetMainUIBuilder() const override { return nullptr; }
     DeclarativeUI::ViewComp* GetConsoleRootView() const override { return nullptr; }
 
     // Gives the parameter a value (a new one starts at it).

@@ -71,7 +71,7 @@ private:
 class EditorConsoleController : public FakeConsoleController
 {
 public:
-    DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return mBuilder; }
+    DeclarativeUI::UIBuilder* GetMainUIBuilder() const override { return mBuilder; }
     DeclarativeUI::ViewComp* GetConsoleRootView() const override { return mRoot; }
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
     DeclarativeUI::ViewComp* mRoot = nullptr;

@@ -518,7 +518,8 @@ TEST_F(PartInstrumentLoad, ThreadTheSamplesManagerOfAPartsLoadedInstrumentServes
     EXPECT_TRUE(mController->GetSampleExportHelperForInstrument(kSampled, helper));
 
     // A sample that has gone is shown by the popup.
-    ParamValue gone = ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("/gone/a.wav", 0, -1)));
+    ParamValue gone =
+        ParamValue::FromText(ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("/gone/a.wav", 0, -1)));
     ASSERT_TRUE(mController->SetParamValue(2, kSample, gone));
     ASSERT_EQ(popup.GetRows().size(), 1u);
     EXPECT_NE(popup.GetRows()[0].mPath.find("a.wav"), std::string::npos);
@@ -534,7 +535,8 @@ TEST_F(PartInstrumentLoad, ThreadTheLoadOfAPartsPresetChecksItsSamples)
     JuceVelmoraLib::PresetData preset;
     preset.mId = JuceVelmoraLib::PresetDataId("Kit", "Bank", 0);
     preset.mId.mInstrumentKey = static_cast<int32_t>(kSampled);
-    preset.mStringValues = {{"Sample", ISamplesManager::SerializeAudioSample(AudioSample("/gone/kick.wav", 0, -1))}};
+    preset.mStringValues = {
+        {"Sample", ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("/gone/kick.wav", 0, -1))}};
     const std::string path = (mFolder / "Kit.preset").string();
     ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
     JuceVelmoraLib::PresetLoader::PresetToLoadInfo request = Request(path);

@@ -103,7 +103,7 @@ public:
         {
             mBridge->SyncSlotWithController(slot);
             mBridge->SetFeedbackStreamCount(slot, 1);
-            mBridge->GetFeedbackStream(slot, 0).SetSampleRate(kSampleRate);
+            mBridge->GetFeedbackStream(slot, 0).SetRate(kSampleRate);
         }
         mController.mProcessing = true;
         mMidiOut.TakeNotes();

@@ -74,7 +74,7 @@ public:
     // second, under the slot's swap lock; with both playing, the notes slot 0's engine holds.
     void StartTransition(uint32_t inSlot, int32_t inKind)
     {
-        WrapperLib::SlotLockWord& lock = Manager().GetSwapLock(inSlot);
+        WrapperLib::SlotLockWord lock = Manager().GetSwapLock(inSlot);
         ASSERT_TRUE(lock.TryTakeOnAudioThread());
         std::swap(Manager().GetSlots()[inSlot], Manager().GetPendingSlots()[inSlot]);
         mTransition.mKind = inKind;

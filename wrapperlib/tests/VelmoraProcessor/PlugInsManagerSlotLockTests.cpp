@@ -34,7 +34,9 @@ void SpinUntil(const std::atomic<bool>& inFlag)
 // frees another thread's hold.
 TEST(SlotLockWord, AudioThreadRule)
 {
-    SlotLockWord word;
+    std::atomic<int32_t> value{SlotLockWord::kFree};
+    std::atomic<bool> request{false};
+    SlotLockWord word(value, request);
     EXPECT_TRUE(word.TryTakeOnAudioThread());
     EXPECT_EQ(word.GetValue(), SlotLockWord::kAudioThread);
     EXPECT_FALSE(word.TryTakeOnAudioThread());
@@ -66,7 +68,7 @@ TEST(UnloadSlot, WaitsOutTheAudioThreadsHoldThread)
     ASSERT_TRUE(host.InitAndLoad());
     ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetPendingSlots()[0], 0, 13));
     manager.GetPendingSlots()[0].mBindingPending = false;
-    SlotLockWord& swapLock = manager.GetSwapLock(0);
+    SlotLockWord swapLock = manager.GetSwapLock(0);
 
     // The second engine goes into the cache under the unload's hold: the engine's notice is where
     // the audio thread is asked to try a block.

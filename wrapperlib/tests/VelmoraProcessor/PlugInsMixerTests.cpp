@@ -470,7 +470,7 @@ TEST(PlugInsMixer, ASlotWhoseJobDoesNotRunIsHeardAsSilence)
             const std::string where = PlayWithProbingSlot(host, multiThread, quiet, 4);
             EXPECT_LT(silentSamples(), 64) << where;
 
-            SlotLockWord& lock = host.Manager().GetProcessLock(quiet);
+            SlotLockWord lock = host.Manager().GetProcessLock(quiet);
             lock.TakeOnOtherThread();
             for (int block = 0; block < 3; ++block)
             {
@@ -500,7 +500,7 @@ TEST(PlugInsMixer, NotesOfBlocksWhoseEngineIsHeldElsewhereComeNext)
         ASSERT_TRUE(host.Block(64));
         ASSERT_EQ(host.Bridge().GetHeldNoteCount(slot), 1);
 
-        SlotLockWord& lock = host.Manager().GetProcessLock(slot);
+        SlotLockWord lock = host.Manager().GetProcessLock(slot);
         lock.TakeOnOtherThread();
         host.Host().Start(64);
         host.Host().Input().AddNoteOff(0, 60, 0.0f, 20);
@@ -518,7 +518,7 @@ TEST(PlugInsMixer, NotesOfBlocksWhoseEngineIsHeldElsewhereComeNext)
         ASSERT_TRUE(host.Block(64));
         EXPECT_EQ(host.Hooks().Calls(Op::ProcessMidiEvent) - before, 3u) << "the three events, once";
         EXPECT_EQ(host.Bridge().GetHeldNoteCount(slot), 0);
-        EXPECT_EQ(host.Bridge().GetQueueSizes(slot).mDeferredMidi, 0u);
+        EXPECT_EQ(host.Bridge().GetQueueSizes(slot).mDeferredMidiQueue, 0u);
     }
 }
 
@@ -589,7 +589,7 @@ TEST(PlugInsMixer, ASlotEmptiedOrFilledBetweenBlocksIsFollowedAtOnce)
     manager.GetSlots()[1].Clear();
     EXPECT_EQ(block().second, false);
     // The word held, or only asked for by another thread: the audio thread may not take it.
-    SlotLockWord& lock = manager.GetProcessLock(1);
+    SlotLockWord lock = manager.GetProcessLock(1);
     const std::vector<std::pair<std::string, std::pair<std::function<void()>, std::function<void()>>>> barred{
         {"held", {[&] { lock.TakeOnOtherThread(); }, [&] { lock.ReleaseFromOtherThread(); }}},
         {"asked for", {[&] { lock.SetRequest(true); }, [&] { lock.SetRequest(false); }}},
@@ -603,7 +603,7 @@ TEST(PlugInsMixer, ASlotEmptiedOrFilledBetweenBlocksIsFollowedAtOnce)
         host.Host().Input().AddNoteOn(0, static_cast<int16_t>(60 + kept), 0.5f, 10);
         ASSERT_TRUE(host.Block(64));
         EXPECT_FALSE(host.Transition().mReady[1]);
-        EXPECT_EQ(host.Bridge().GetQueueSizes(1).mDeferredMidi, ++kept) << "kept for the slot's next engine";
+        EXPECT_EQ(host.Bridge().GetQueueSizes(1).mDeferredMidiQueue, ++kept) << "kept for the slot's next engine";
         bar.second();
         EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
     }
@@ -748,12 +748,12 @@ TEST(PlugInsMixer, SwitchAtTheFirstNoteFadesFast)
         ASSERT_EQ(left[i], 0.0f) << i;
     EXPECT_EQ(host.Transition().mState[0], EngineTransitionRecord::kCurrentRuns) << "the transition ended";
     EXPECT_EQ(host.Manager().GetPendingSlots()[0].mHandler, nullptr) << "the outgoing engine was unloaded";
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 1u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidiQueue, 1u);
 
     host.Host().Start(256);
     ASSERT_TRUE(host.Block(256));
     EXPECT_EQ(host.Mixer().GetJob(0).mHandler, incoming);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 0u) << "the held-back note went to the new engine";
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidiQueue, 0u) << "the held-back note went to the new engine";
 }
 
 // Kind 2: at the first note both engines play; the outgoing one fades slowly once its notes ended.
@@ -809,7 +809,7 @@ TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
     host.PrepareSecondEngine(1);
     host.StartTransition(1, EngineTransitionRecord::kPlayBoth);
     host.Transition().mState[1] = EngineTransitionRecord::kBothRun;
-    SlotLockWord& lock = host.Manager().GetSwapLock(1);
+    SlotLockWord lock = host.Manager().GetSwapLock(1);
     lock.TakeOnOtherThread();
     for (const int32_t kind : {EngineTransitionRecord::kPlayBoth, EngineTransitionRecord::kNoTransition})
     {

@@ -163,14 +163,14 @@ TEST(ProcessDataManagerMidi, MidiIsHeldBackForANewEngine)
     host.SetUp(0, code);
     EXPECT_EQ(code, 2);
     EXPECT_THAT(MidiIn(host.Record(0).mData), ElementsAre(Midi{0x80, 50, 0, 2}));
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 2u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidiQueue, 2u);
 
     // Still 2: the block's own MIDI joins the queue.
     host.Host().Start(64);
     events.AddNoteOn(0, 70, 0.5f, 30);
     host.SetUp(0, code);
     EXPECT_THAT(MidiIn(host.Record(0).mData), IsEmpty());
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 3u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidiQueue, 3u);
 
     host.Host().Start(64);
     events.AddNoteOn(0, 72, 0.5f, 33);

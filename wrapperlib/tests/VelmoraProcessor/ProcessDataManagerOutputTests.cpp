@@ -101,7 +101,7 @@ TEST(ProcessDataManagerOutput, SixHundredMessagesGiveFiveHundredTwelve)
     record.mMessagesOut.mCount = 600;
     ASSERT_TRUE(host.TearDown(0));
     EXPECT_EQ(record.mMessagesOut.mCount, 0u);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mMessageOutput, 512u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mMessageOutputQueue, 512u);
 
     host.Bridge().timerCallback();
     const auto values = host.mController.ValuesSetFor(host.Id(0, "Routing"));
@@ -170,10 +170,10 @@ TEST(ProcessDataManagerOutput, ParameterOutputOverflow)
     host.Bridge().timerCallback();
     EXPECT_FALSE(host.Bridge().IsParamOutputOverflowed(0));
     EXPECT_EQ(host.mController.ValuesSetFor(host.Id(0, "VoiceCount")).size(), ProcessDataManager::kMaxDrainedPerTick);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamOutput,
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamOutputQueue,
               ProcessDataWithBuffers::kParamsOutCapacity - ProcessDataManager::kMaxDrainedPerTick);
     report(3);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamOutput,
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamOutputQueue,
               ProcessDataWithBuffers::kParamsOutCapacity - ProcessDataManager::kMaxDrainedPerTick + 3);
     host.Bridge().timerCallback();
     capture.Drain();
@@ -234,7 +234,7 @@ TEST(ProcessDataManagerOutput, ARunOfRefusedValuesIsToldOnceWhenADrainFindsNoMor
         EXPECT_EQ(told().size(), 1u) << "told twice";
 
         // A second run, which the bridge's end closes.
-        blocks(room - static_cast<uint32_t>(host.Bridge().GetQueueSizes(0).mParamOutput) + 3);
+        blocks(room - static_cast<uint32_t>(host.Bridge().GetQueueSizes(0).mParamOutputQueue) + 3);
         capture.Clear();
     }
     const std::vector<std::string> last = told();
@@ -431,7 +431,7 @@ TEST(ProcessDataManagerOutput, TimerSurvivesTheController)
     EXPECT_THAT(capture.MessagesIn("message"),
                 Contains(HasSubstr("ProcessDataManager::timerCallback working quit unexpectedly")));
     EXPECT_EQ(host.mController.ValuesSetFor(host.Id(1, "Routing")).size(), 3u);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mMessageOutput, 2u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mMessageOutputQueue, 2u);
     host.Bridge().timerCallback();
     EXPECT_EQ(host.mController.ValuesSetFor(host.Id(0, "Routing")).size(), 2u);
     EXPECT_EQ(host.Bridge().GetPayloadRing(0).GetReadPosition(), host.Bridge().GetPayloadRing(0).GetWritePosition());

@@ -92,7 +92,7 @@ TEST(ProcessDataManagerParams, AnotherSlotsChangeIsForwardedWithinTheBlock)
     host.Host().Changes().Add(host.Id(1, "Volume"), 9, 0.25);
     ASSERT_TRUE(host.SetUp(0));
     EXPECT_TRUE(ParamsIn(host.Record(0).mData).empty());
-    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParam, 1u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParamQueue, 1u);
 
     ASSERT_TRUE(host.SetUp(1));
     const std::vector<Packet> packets = ParamsIn(host.Record(1).mData);
@@ -155,8 +155,8 @@ TEST(ProcessDataManagerParams, AChangeToASlotTheEngineHostDoesNotPlayTouchesNoQu
     EXPECT_EQ(faults, 0);
     EXPECT_EQ(accepted, 0) << "unknown ids make the set-up's answer false";
     EXPECT_THAT(present, ElementsAre(Packet{kCutoff, 5, 0.25f}, Packet{kCutoff, 40, 0.5f}));
-    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParam, 0u);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(2).mSlotParam, 0u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParamQueue, 0u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(2).mSlotParamQueue, 0u);
 }
 
 // A forwarded value is all there is for the slot when its set-up brings no host change of its own.
@@ -168,7 +168,7 @@ TEST(ProcessDataManagerParams, AForwardedChangeAloneReachesItsSlot)
     host.Host().Start(64);
     ASSERT_TRUE(host.SetUp(1));
     EXPECT_THAT(ParamsIn(host.Record(1).mData), ElementsAre(Packet{kVolume, 9, 0.25f}));
-    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParam, 0u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParamQueue, 0u);
 }
 
 // All notes off (and all sounds off) in slot 0: the engine sees 1 and then 0 at the same sample.
@@ -315,7 +315,7 @@ TEST(ProcessDataManagerParams, InterfaceValuesNeedRoomForTwo)
     }
     ASSERT_TRUE(host.SetUp(0));
     EXPECT_EQ(host.Record(0).mData.mParamsIn.mCount, kCapacity - 1);
-    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamInput, 1u);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamInputQueue, 1u);
 }
 
 // Unknown and unbound parameters are reported and make the set-up's result false; values of a

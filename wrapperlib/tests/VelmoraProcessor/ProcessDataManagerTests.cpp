@@ -134,8 +134,9 @@ TEST(ProcessDataManager, FreshSetUpAndSecondSetUp)
     for (uint32_t slot = 0; slot < ProcessDataManager::kSlotCount; ++slot)
     {
         const ProcessDataManager::QueueSizes sizes = fresh.GetQueueSizes(slot);
-        EXPECT_EQ(sizes.mMessageInput + sizes.mMessageFree + sizes.mParamInput + sizes.mSlotParam + sizes.mMidiInput +
-                      sizes.mDeferredMidi + sizes.mMessageOutput + sizes.mParamOutput,
+        EXPECT_EQ(sizes.mMessageInputQueue + sizes.mMessageFreeQueue + sizes.mParamInputQueue + sizes.mSlotParamQueue +
+                      sizes.mMidiInputQueue + sizes.mDeferredMidiQueue + sizes.mMessageOutputQueue +
+                      sizes.mParamOutputQueue,
                   0u);
     }
 
@@ -193,21 +194,21 @@ TEST(ProcessDataManager, ClearSlotQueuesLeavesNothing)
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(bridge.PushParamDataToProcessorFromUIThread(routing, data.data(), data.size()));
     ProcessDataManager::QueueSizes sizes = bridge.GetQueueSizes(0);
-    EXPECT_EQ(sizes.mMessageInput, 5u);
-    EXPECT_GE(sizes.mMessageOutput, 1u);
-    EXPECT_GE(sizes.mParamOutput, 1u);
+    EXPECT_EQ(sizes.mMessageInputQueue, 5u);
+    EXPECT_GE(sizes.mMessageOutputQueue, 1u);
+    EXPECT_GE(sizes.mParamOutputQueue, 1u);
 
     const float again = 0.5f;
     ASSERT_TRUE(bridge.PushParamDataToProcessorFromUIThread(host.Id(0, "KeyboardNote62"), &again, sizeof(again)));
     bridge.ClearSlotQueues(0, false);
     sizes = bridge.GetQueueSizes(0);
-    EXPECT_EQ(sizes.mMessageInput + sizes.mMessageFree + sizes.mParamInput + sizes.mSlotParam + sizes.mMessageOutput +
-                  sizes.mParamOutput,
+    EXPECT_EQ(sizes.mMessageInputQueue + sizes.mMessageFreeQueue + sizes.mParamInputQueue + sizes.mSlotParamQueue +
+                  sizes.mMessageOutputQueue + sizes.mParamOutputQueue,
               0u);
-    EXPECT_EQ(sizes.mMidiInput, 1u) << "kept without MIDI";
+    EXPECT_EQ(sizes.mMidiInputQueue, 1u) << "kept without MIDI";
     EXPECT_EQ(bridge.GetPayloadRing(0).GetReadPosition(), bridge.GetPayloadRing(0).GetWritePosition());
     bridge.ClearSlotQueues(0, true);
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMidiInput, 0u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMidiInputQueue, 0u);
 }
 
 // Output payloads the ring cannot take (over 8 KB) go into pool blocks, which the timer gives back;
@@ -235,7 +236,7 @@ TEST(ProcessDataManager, LargeOutputPayloadsUseThePool)
     };
     fill(ProcessDataManager::kLargePayloadBlocks + 1);
     EXPECT_EQ(bridge.GetDroppedOutputMessages(0), 1u);
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutput, ProcessDataManager::kLargePayloadBlocks);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutputQueue, ProcessDataManager::kLargePayloadBlocks);
 
     bridge.timerCallback();
     EXPECT_THAT(capture.MessagesIn("message"), Not(Contains(HasSubstr("found no room"))))
@@ -256,7 +257,7 @@ TEST(ProcessDataManager, LargeOutputPayloadsUseThePool)
     BridgeHost::Descriptor(routing).mCanLoseMessages = true;
     bridge.timerCallback();
     fill(1);
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutput, 0u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutputQueue, 0u);
     BridgeHost::Descriptor(routing).mCanLoseMessages = false;
 }
 
@@ -275,7 +276,7 @@ TEST(ProcessDataManager, InterfacePushQueuesOrCallsTheEngine)
     // Processing: a float goes into the slot's queue and reaches the engine at its next block.
     const float value = 0.25f;
     ASSERT_TRUE(bridge.PushParamDataToProcessorFromUIThread(cutoff, &value, sizeof(value)));
-    EXPECT_EQ(bridge.GetQueueSizes(1).mParamInput, 1u);
+    EXPECT_EQ(bridge.GetQueueSizes(1).mParamInputQueue, 1u);
     ASSERT_TRUE(host.SetUp(1));
     const auto& params = host.Record(1).mData.mParamsIn;
     ASSERT_EQ(params.mCount, 1u);
@@ -335,7 +336,7 @@ TEST(ProcessDataManager, NoteStatePushesBecomeNotes)
 
     ASSERT_TRUE(push(0, 1.0f));
     for (uint32_t slot = 0; slot < ProcessDataManager::kSlotCount; ++slot)
-        EXPECT_EQ(bridge.GetQueueSizes(slot).mMidiInput, 1u) << slot;
+        EXPECT_EQ(bridge.GetQueueSizes(slot).mMidiInputQueue, 1u) << slot;
 }
 
 // 32 bytes while processing: one message with its own copy reaches the engine at the next block;
@@ -353,9 +354,9 @@ TEST(ProcessDataManager, PushedDataReachesTheEngineAndIsFreed)
     host.Run(0);
     EXPECT_EQ(host.Hooks().Calls(Op::SetParameterData), sets + 1);
     EXPECT_EQ(host.Hooks().mLastDataSize, 32u);
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageFree, 1u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageFreeQueue, 1u);
     bridge.timerCallback();
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageFree, 0u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageFreeQueue, 0u);
     // The engine echoes the routing it got: the pushed bytes, not the caller's buffer afterwards.
     const auto echoes = host.mController.ValuesSetFor(host.Id(0, "Routing"));
     ASSERT_EQ(echoes.size(), 1u);
@@ -369,7 +370,7 @@ TEST(ProcessDataManager, FeedbackStreamsReachTheirRings)
     RealtimeLogCapture capture({"param"});
     BridgeHost host;
     ProcessDataManager& bridge = host.Bridge();
-    ProcessDataManager::StreamData& stream = bridge.GetFeedbackStream(0, 0);
+    ProcessDataManager::FeedbackStream& stream = bridge.GetFeedbackStream(0, 0);
     EXPECT_EQ(stream.GetCapacity(), 9600u);
     host.mController.SetParam(host.Id(0, "Probe"), 1.0f);
     bridge.SyncSlotWithController(0);
@@ -398,7 +399,7 @@ TEST(ProcessDataManager, ARingMadeAgainKeepsTheHoldOnTheSlot)
 {
     BridgeHost host;
     ProcessDataManager& bridge = host.Bridge();
-    SlotLockWord& lock = host.Manager().GetProcessLock(0);
+    SlotLockWord lock = host.Manager().GetProcessLock(0);
     for (const bool heldBack : {true, false})
     {
         lock.SetRequest(heldBack);
@@ -416,8 +417,8 @@ TEST(ProcessDataManagerThread, FeedbackRingReplacedWhileTheAudioThreadRunsTheSlo
 {
     BridgeHost host;
     ProcessDataManager& bridge = host.Bridge();
-    ProcessDataManager::StreamData& stream = bridge.GetFeedbackStream(0, 0);
-    SlotLockWord& lock = host.Manager().GetProcessLock(0);
+    ProcessDataManager::FeedbackStream& stream = bridge.GetFeedbackStream(0, 0);
+    SlotLockWord lock = host.Manager().GetProcessLock(0);
     std::atomic<bool> stop{false};
     std::atomic<size_t> blocks{0};
     std::thread audio(

@@ -45,7 +45,7 @@ TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
     const auto volume = host.Id(0, "Volume");
     const auto routing = host.Id(0, "Routing");
     const auto note = host.Id(0, "KeyboardNote61");
-    SlotLockWord& lock = host.Manager().GetProcessLock(0);
+    SlotLockWord lock = host.Manager().GetProcessLock(0);
 
     constexpr int kBlocks = 100'000;
     std::atomic<bool> done{false};
@@ -98,7 +98,7 @@ TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
     EXPECT_GT(host.Hooks().Calls(Op::SetParameterData), 0u);
     EXPECT_GT(host.mController.ValuesSetFor(host.Id(0, "VoiceCount")).size(), 0u);
     EXPECT_GT(host.mController.ValuesSetFor(routing).size(), 0u);
-    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutput, 0u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutputQueue, 0u);
     EXPECT_EQ(bridge.GetPayloadRing(0).GetReadPosition(), bridge.GetPayloadRing(0).GetWritePosition());
     EXPECT_FALSE(capture.Contains("message free queue full"));
     EXPECT_GE(host.Hooks().Calls(Op::ProcessBlockV8), static_cast<uint64_t>(kBlocks - 1));
@@ -252,7 +252,8 @@ TEST(ProcessDataManagerThread, ASleepingDrainWakesForEveryBlockThatComes)
             std::mt19937 random(7);
             for (int block = 0; block < kBlocks; ++block)
             {
-                EXPECT_TRUE(bridge.PushParamOutput(0, {cutoff, 0, static_cast<float>(block) / kBlocks}));
+                EXPECT_TRUE(
+                    bridge.AddParameterPacketOnOutputQueue(0, {cutoff, 0, static_cast<float>(block) / kBlocks}));
                 bridge.NoteAudioBlock();
                 ++sent;
                 const auto pause = random() % 10 == 0 ? 45 + random() % 20 : random() % 3;

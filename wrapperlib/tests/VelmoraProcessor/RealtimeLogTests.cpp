@@ -102,7 +102,7 @@ TEST(RealtimeLog, LinesWaitForTheDrainAndKeepTheirOrder)
     {
         RealtimeThreadScope realtime;
         EXPECT_TRUE(CLog::IsRealtimeThread());
-        CLog::GetInstance().Log("process", CLog::kError, "first ", 1);
+        CLog::GetInstance().LogConcat("process", CLog::kError, "first ", 1);
         VLOG("process", CLog::kDebug, "below the threshold");
         VLOG_AT("process", CLog::kNotice, "second ", 2.5f);
         CLog::GetInstance().Write("external", CLog::kWarning, "third");
@@ -158,7 +158,7 @@ TEST(RealtimeLog, AFullRingCountsItsLosses)
     {
         RealtimeThreadScope realtime;
         for (size_t i = 0; i < pushed; ++i)
-            CLog::GetInstance().Log("process", CLog::kError, "line ", i);
+            CLog::GetInstance().LogConcat("process", CLog::kError, "line ", i);
     }
     EXPECT_EQ(Velmora::WrapperLib::GetRealtimeLogDrops(), 76u);
 
@@ -184,7 +184,7 @@ TEST(RealtimeLog, TwoProducerThreadsAndADrainingThread)
         RealtimeThreadScope realtime;
         for (int i = 0; i < kLines; ++i)
         {
-            CLog::GetInstance().Log("process", CLog::kError, inName, ' ', i);
+            CLog::GetInstance().LogConcat("process", CLog::kError, inName, ' ', i);
             if (i % 64 == 0)
                 std::this_thread::yield();
         }

@@ -63,7 +63,7 @@ public:
         components["MyButton"] = &mButton;
         components["Search"] = &mSearch;
     }
-    Velmora::DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return &mBuilder; }
+    Velmora::DeclarativeUI::UIBuilder* GetMainUIBuilder() const override { return &mBuilder; }
     Velmora::DeclarativeUI::ViewComp* GetConsoleRootView() const override { return &mRoot; }
 
     Velmora::JuceVelmoraLib::IPresetManager mPresets;

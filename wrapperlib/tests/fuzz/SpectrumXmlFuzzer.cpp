@@ -16,7 +16,7 @@
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,10 +34,10 @@ using namespace Velmora::DeclarativeUI;
 
 constexpr std::array<const char*, 2> kTags{"eq_spectrum", "spectrum"};
 
-WrapperLib::StreamData& Stream()
+WrapperLib::FeedbackStream& Stream()
 {
-    static WrapperLib::StreamData stream;
-    static const bool rated = (stream.SetSampleRate(48000.0f), true);
+    static WrapperLib::FeedbackStream stream;
+    static const bool rated = (stream.SetRate(48000.0f), true);
     (void)rated;
     return stream;
 }

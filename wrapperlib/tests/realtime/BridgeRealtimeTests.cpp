@@ -161,6 +161,6 @@ TEST(BridgeRealtime, ABlockWakesTheSleepingDrainWithoutAllocatingLockingOrWritin
     EXPECT_EQ(counts.mWrites, 0u);
 
     EXPECT_TRUE(pumpUntil(
-        [&] { return host.mController.mStreamUpdates > updates && bridge.GetQueueSizes(0).mParamOutput == 0; }));
+        [&] { return host.mController.mStreamUpdates > updates && bridge.GetQueueSizes(0).mParamOutputQueue == 0; }));
     bridge.SetActive(false);
 }

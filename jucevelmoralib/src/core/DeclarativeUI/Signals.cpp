@@ -22,14 +22,14 @@ constexpr std::string_view kDescription = "description";
 // A message after the position prefix "Signals.cpp:line [function] ", whose function name is a fixed
 // part of the message.
 #define VELMORA_SIGNALS_LOG_AT(category, level, function, ...)                                                         \
-    CLog::GetInstance().LogAt((category), (level), VELMORA_FILE, __LINE__, (function), __VA_ARGS__)
+    CLog::GetInstance().LogWithLocation((category), (level), VELMORA_FILE, __LINE__, (function), __VA_ARGS__)
 
 void InsertEntry(SignalsDetail::Table& ioTable, std::string_view inName, SignalType inType, boost::any&& inValue,
                  std::string_view inSecondTimeText)
 {
     if (ioTable.find(inName) != ioTable.end())
     {
-        CLog::GetInstance().Log(kInternal, CLog::kWarning, inSecondTimeText, inName);
+        CLog::GetInstance().LogConcat(kInternal, CLog::kWarning, inSecondTimeText, inName);
         return;
     }
     std::string name(inName);
@@ -234,15 +234,15 @@ bool SignalConnector::Connect(Signals& ioSource, Slots& ioDestination, const Sig
     auto* signal = boost::any_cast<boost::signals2::signal<Signature>*>(inSignal.value);
     if (signal == nullptr)
     {
-        CLog::GetInstance().Log(kInternal, CLog::kError,
-                                "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
+        CLog::GetInstance().LogConcat(kInternal, CLog::kError,
+                                      "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
         return false;
     }
     boost::signals2::connection& connection = ioSource.FindOrAddConnection(inSignal.name, ioDestination, inSlot.name);
     if (connection.connected())
     {
-        CLog::GetInstance().Log(kInternal, CLog::kError, "[SignalConnector::Connect] connection already exists ",
-                                inSignal.name);
+        CLog::GetInstance().LogConcat(kInternal, CLog::kError, "[SignalConnector::Connect] connection already exists ",
+                                      inSignal.name);
         return false;
     }
     connection = signal->connect(std::move(inCallable));
@@ -255,8 +255,8 @@ bool SignalConnector::TakeSlotFunction(const SignalInfo& inSlot, std::function<S
     outFunction = boost::any_cast<const std::function<Signature>&>(inSlot.value);
     if (outFunction)
         return true;
-    CLog::GetInstance().Log(kInternal, CLog::kError,
-                            "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
+    CLog::GetInstance().LogConcat(kInternal, CLog::kError,
+                                  "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
     return false;
 }
 
@@ -325,7 +325,8 @@ bool SignalConnector::ConnectThroughAdapter(const std::string& inSignalName, con
     const size_t open = inSlotText.find('(');
     if (open == std::string::npos)
     {
-        CLog::GetInstance().Log(kDescription, CLog::kError, " Bad slot name '", inSlotText, "' : Missing parenthesis.");
+        CLog::GetInstance().LogConcat(kDescription, CLog::kError, " Bad slot name '", inSlotText,
+                                      "' : Missing parenthesis.");
         return false;
     }
     // Everything before the first "(" is the name, blanks included; inner parentheses belong to the
@@ -378,8 +379,8 @@ bool SignalConnector::Disconnect(const std::string& inSignalName, const std::str
         mSource.mConnections.find(Signals::ConnectionKey{&mSource, signal.name, &mDestination, slot.name});
     if (entry == mSource.mConnections.end())
     {
-        CLog::GetInstance().Log(kInternal, CLog::kError, "[SignalConnector::Disconnect] connection does not exist ",
-                                signal.name);
+        CLog::GetInstance().LogConcat(kInternal, CLog::kError,
+                                      "[SignalConnector::Disconnect] connection does not exist ", signal.name);
         return false;
     }
     entry->second.disconnect();
@@ -447,23 +448,26 @@ bool SignalConnector::TokenizeAdapterArgs(std::string_view inArguments, std::vec
 void SignalConnector::LogMissingArgumentBeforeComma(std::string_view inFile, int inLine, std::string_view inFunction,
                                                     std::string_view inSlotName, std::string_view inArguments)
 {
-    CLog::GetInstance().LogAt(kDescription, CLog::kError, inFile, inLine, inFunction, "Bad argument list: ", inSlotName,
-                              "(", inArguments, ")", ": missing argument before comma.");
+    CLog::GetInstance().LogWithLocation(kDescription, CLog::kError, inFile, inLine, inFunction,
+                                        "Bad argument list: ", inSlotName, "(", inArguments, ")",
+                                        ": missing argument before comma.");
 }
 
 void SignalConnector::LogMismatchedQuote(std::string_view inFile, int inLine, std::string_view inFunction,
                                          std::string_view inSlotName, std::string_view inArguments, char inQuote)
 {
-    CLog::GetInstance().LogAt(kDescription, CLog::kError, inFile, inLine, inFunction, "Bad argument list: ", inSlotName,
-                              "(", inArguments, ")", ": mismatched ", inQuote, " quote.");
+    CLog::GetInstance().LogWithLocation(kDescription, CLog::kError, inFile, inLine, inFunction,
+                                        "Bad argument list: ", inSlotName, "(", inArguments, ")", ": mismatched ",
+                                        inQuote, " quote.");
 }
 
 void SignalConnector::LogMissingCommaAfter(std::string_view inFile, int inLine, std::string_view inFunction,
                                            std::string_view inSlotName, std::string_view inArguments,
                                            std::string_view inItem)
 {
-    CLog::GetInstance().LogAt(kDescription, CLog::kError, inFile, inLine, inFunction, "Bad argument list: ", inSlotName,
-                              "(", inArguments, ")", ": missing comma after ", inItem);
+    CLog::GetInstance().LogWithLocation(kDescription, CLog::kError, inFile, inLine, inFunction,
+                                        "Bad argument list: ", inSlotName, "(", inArguments, ")",
+                                        ": missing comma after ", inItem);
 }
 
 void SignalConnector::LogBadArgumentCount(const SignalInfo& inSlot, size_t inExpected, size_t inCount)
@@ -475,29 +479,32 @@ void SignalConnector::LogBadArgumentCount(const SignalInfo& inSlot, size_t inExp
 void SignalConnector::LogArgumentIndexOutOfRange(std::string_view inToken, const SignalInfo& inSignal, int inIndex,
                                                  const SignalInfo& inSlot, size_t inSignalArity)
 {
-    CLog::GetInstance().Log(kDescription, CLog::kError, "Can't connect argument ", inToken, " of signal ",
-                            inSignal.name, " to argument ", inIndex, " of slot ", inSlot.name, ": signal has ",
-                            inSignalArity, " arguments.");
+    CLog::GetInstance().LogConcat(kDescription, CLog::kError, "Can't connect argument ", inToken, " of signal ",
+                                  inSignal.name, " to argument ", inIndex, " of slot ", inSlot.name, ": signal has ",
+                                  inSignalArity, " arguments.");
 }
 
 void SignalConnector::LogArgumentTypeMismatch(std::string_view inToken, const SignalInfo& inSignal, int inIndex,
                                               const SignalInfo& inSlot)
 {
-    CLog::GetInstance().Log(kDescription, CLog::kError, "Can't connect argument ", inToken, " of signal ",
-                            inSignal.name, " to argument ", inIndex, " of slot ", inSlot.name, ": not the same type");
+    CLog::GetInstance().LogConcat(kDescription, CLog::kError, "Can't connect argument ", inToken, " of signal ",
+                                  inSignal.name, " to argument ", inIndex, " of slot ", inSlot.name,
+                                  ": not the same type");
 }
 
 void SignalConnector::LogBadArgumentValue(std::string_view inToken, int inIndex, const SignalInfo& inSlot,
                                           std::string_view inTypeWord, std::string_view inError)
 {
-    CLog::GetInstance().Log(kDescription, CLog::kError, "Bad value '", inToken, "' for argument ", inIndex, " of slot ",
-                            inSlot.name, ". Expected a ", inTypeWord, ".\n(exception: ", inError, ")");
+    CLog::GetInstance().LogConcat(kDescription, CLog::kError, "Bad value '", inToken, "' for argument ", inIndex,
+                                  " of slot ", inSlot.name, ". Expected a ", inTypeWord, ".\n(exception: ", inError,
+                                  ")");
 }
 
 void SignalConnector::LogUnquotedStringArgument(std::string_view inToken, int inIndex, const SignalInfo& inSlot)
 {
-    CLog::GetInstance().Log(kDescription, CLog::kError, "Bad value ", inToken, " for argument ", inIndex, " of slot ",
-                            inSlot.name, ": Strings need to be between single quotes ' or back quotes `.");
+    CLog::GetInstance().LogConcat(kDescription, CLog::kError, "Bad value ", inToken, " for argument ", inIndex,
+                                  " of slot ", inSlot.name,
+                                  ": Strings need to be between single quotes ' or back quotes `.");
 }
 
 void SignalConnector::LogUnknownSignalType()

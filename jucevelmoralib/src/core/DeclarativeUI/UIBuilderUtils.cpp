@@ -82,7 +82,7 @@ void LogMessage(const rapidxml::xml_node<>& inNode, const DeclarativeUI::BasicSh
             line += ". Evaluation failed: " + error.GetText();
         }
     }
-    log.Log("gui", CLog::kNotice, line);
+    log.LogConcat("gui", CLog::kNotice, line);
 }
 
 void WalkTemplate(const rapidxml::xml_node<>& inUse, std::string_view inId, DeclarativeUI::BasicShared& ioShared,

@@ -689,8 +689,8 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
 {
     if (!fs::path(inPath).is_absolute())
     {
-        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                                  "Not written: no preset library folder for \"", inPath, "\"");
+        CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                            "Not written: no preset library folder for \"", inPath, "\"");
         return false;
     }
     std::string text;
@@ -700,8 +700,8 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                                  "[INVALID JSON] The json data is not valid ", inPath, inError.what());
+        CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                            "[INVALID JSON] The json data is not valid ", inPath, inError.what());
         return false;
     }
     std::error_code error;
@@ -714,8 +714,8 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
         DropStaleTemporariesOf(inPath);
         return true;
     }
-    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile", "Could not write ",
-                              inPath, ": ", std::strerror(writeError));
+    CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                        "Could not write ", inPath, ": ", std::strerror(writeError));
     return false;
 }
 
@@ -837,8 +837,8 @@ template <class T> JsonReadState JsonFile<T>::ReadDocument(LeadingJson& outDocum
 
 template <class T> void JsonFile<T>::LogInvalid() const
 {
-    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile",
-                              "[INVALID JSON] The json file is not valid ", mPath);
+    CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile",
+                                        "[INVALID JSON] The json file is not valid ", mPath);
 }
 
 template <class T> JsonReadState JsonFile<T>::ReadFailed(std::string_view inWhy, std::string& outWhy) const
@@ -852,9 +852,9 @@ template <class T> bool JsonFile<T>::RefuseAfterFailedRead() const
 {
     if (mReadState != JsonReadState::kReadFailed)
         return false;
-    CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                              "Not saved: ", mPath, " could not be read (", mReadFailure,
-                              "), so what it holds is not known; it is left as it is");
+    CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                        "Not saved: ", mPath, " could not be read (", mReadFailure,
+                                        "), so what it holds is not known; it is left as it is");
     return true;
 }
 
@@ -894,9 +894,9 @@ template <class T> bool JsonFile<T>::PreserveInvalidFile(std::string& outAside)
     outAside = SetFileAside(mPath, mPath + ".invalid", error);
     if (error)
     {
-        CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
-                                  "Not saved: the invalid file ", mPath,
-                                  " could not be moved aside: ", error.message());
+        CLog::GetInstance().LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "SerializeJsonFile",
+                                            "Not saved: the invalid file ", mPath,
+                                            " could not be moved aside: ", error.message());
         return false;
     }
     if (!outAside.empty())

@@ -260,7 +260,7 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                                       "Playlist entry not in the library yet: ", fullPath);
                               return false;
                           }
-                          CLog::GetInstance().LogAt(
+                          CLog::GetInstance().LogWithLocation(
                               kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
                               "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
                           if (!key.empty() && mController != nullptr)

@@ -43,8 +43,8 @@ const JsonData::Tag& RequireDefaultTag(const std::string& inName)
 {
     if (const JsonData::Tag* tag = FindDefaultTag(inName))
         return *tag;
-    CLog::GetInstance().LogAt("init", CLog::kError, VELMORA_FILE, __LINE__, "Init",
-                              " [TagFile::Init] Failed to init tag ", inName);
+    CLog::GetInstance().LogWithLocation("init", CLog::kError, VELMORA_FILE, __LINE__, "Init",
+                                        " [TagFile::Init] Failed to init tag ", inName);
     VELMORA_THROW_FILE("Tag " + inName + " not defined.");
 }
 
@@ -151,8 +151,9 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
                 keys[inEntry.path] = key;
                 return false;
             }
-            CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
-                                      "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
+            CLog::GetInstance().LogWithLocation(
+                "GUI", CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
             if (!key.empty() && mController != nullptr)
                 mController->DeletePreset(key, fullPath);
             return true;

@@ -47,7 +47,7 @@ template <class... Pieces> void LogError(std::string_view inFunction, int inLine
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled(kCategory, CLog::kError))
-        log.LogAt(kCategory, CLog::kError, VELMORA_FILE, inLine, inFunction, inPieces...);
+        log.LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, inLine, inFunction, inPieces...);
 }
 
 bool FileExists(const std::string& inPath)

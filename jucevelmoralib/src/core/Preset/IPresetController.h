@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/Preset/ISysexConverter.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -222,7 +224,8 @@ public:
     virtual void SelectMidiControllerByName(std::string_view /*inName*/) {}
     virtual bool HidesCharacteristicSets() const { return false; }
     virtual bool AreRecommendationsAvailable() const { return false; }
-    virtual bool CanConvertSysex() const { return false; }
+    // The product's System Exclusive converter; none (this product reads no dump).
+    virtual std::unique_ptr<ISysexConverter> CreateSysexConverter() const { return nullptr; }
     virtual void DumpNks2Description() {}
     virtual void ShowNKS2Viewer() {}
     virtual void ShowHardwareText(std::string_view /*inText*/) {}

@@ -259,7 +259,7 @@ public:
         return false;
     }
     // Saves the preset as a preset of its bank and name; false when it was not written.
-    virtual bool SavePreset(const PresetData& /*inPreset*/, int /*inFirst*/, int /*inSecond*/) { return false; }
+    virtual bool SavePresetAsCurrent(const PresetData& /*inPreset*/, int /*inPart*/, int /*inFlag*/) { return false; }
     // Writes the preset to the path as a preset file and checks it by reading it back.
     virtual bool WritePresetFile(const std::string& inPath, const PresetData& inPreset);
     // A factory preset's editable record (its liked flag) under "FactoryEdit"; the factory file stays as

@@ -34,6 +34,28 @@ namespace {
 
 constexpr const char* kLogCategory = "preset";
 constexpr const char* kUserFolder = "User";
+// The presets converted from a System Exclusive dump are the product's own instrument's.
+constexpr int32_t kSysexInstrumentKey = 13;
+
+// A dump's program as a preset name: without the characters a file name cannot hold, trimmed (the
+// file's stem when nothing is left), numbered from 1 ("01 ") when the dump holds several programs.
+std::string SysexPresetName(const std::string& inProgramName, const std::string& inStem, size_t inProgram,
+                            size_t inCount)
+{
+    std::string name;
+    for (const char c : inProgramName)
+        if (std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos)
+            name += c;
+    const size_t first = name.find_first_not_of(" \t\r\n");
+    name =
+        first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t\r\n") + 1 - first);
+    if (name.empty())
+        name = inStem;
+    if (inCount <= 1)
+        return name;
+    const std::string number = std::to_string(inProgram + 1);
+    return (inProgram + 1 < 10 ? "0" + number : number) + " " + name;
+}
 
 std::string UniqueSuffix()
 {
@@ -501,12 +523,33 @@ std::vector<PresetDataId> PresetManager::AddPresetsToDataBase(const std::vector<
     return unsaved;
 }
 
-bool PresetManager::ConvertSysexFile(const std::string& inPath, std::vector<PresetData>& /*outPresets*/,
-                                     const std::string& /*inBank*/)
+bool PresetManager::ConvertSysexFile(const std::string& inPath, std::vector<PresetData>& outPresets,
+                                     const std::string& inBank)
 {
-    // The edit controller offers no converter for System Exclusive dumps: nothing converts.
-    VLOG(kLogCategory, CLog::kInfo, "No System Exclusive converter for ", inPath);
-    return false;
+    const std::unique_ptr<ISysexConverter> converter =
+        mController != nullptr ? mController->CreateSysexConverter() : nullptr;
+    if (converter == nullptr)
+    {
+        VLOG(kLogCategory, CLog::kInfo, "No System Exclusive converter for ", inPath);
+        return false;
+    }
+    if (!converter->LoadFile(inPath))
+        return false;
+    const size_t count = converter->GetProgramCount();
+    for (size_t program = 0; program < count; ++program)
+    {
+        PresetData preset;
+        preset.mId.mName =
+            SysexPresetName(converter->GetProgramName(program), fs::path(inPath).stem().string(), program, count);
+        preset.mId.mBank = inBank + "_Sysex";
+        preset.mId.mType = "Keys";
+        preset.mId.mSoundDesigner = "SysEx";
+        preset.mId.mInstrumentKey = kSysexInstrumentKey;
+        converter->GetProgramValues(program, preset.mFloatValues, preset.mStringValues);
+        outPresets.push_back(std::move(preset));
+    }
+    AddPresetsToDataBase(outPresets, false);
+    return !outPresets.empty();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -264,10 +264,10 @@ void PresetManager::RunPendingLoadStep2()
         step.swap(mPendingStep2);
     }
     if (step)
-        RunLoadStep2(*step);
+        LoadStep2(*step);
 }
 
-void PresetManager::RunLoadStep2(PendingStep2& ioStep)
+void PresetManager::LoadStep2(PendingStep2& ioStep)
 {
     const uint32_t slot = ioStep.mInfo.mSlot;
     // Whatever happens, the load ends: the controller's refresh of a load ends it itself, else here.
@@ -605,7 +605,7 @@ bool PresetManager::AreRecommendationsAvailable() const
 
 bool PresetManager::CanConvertSysex() const
 {
-    return mController != nullptr && mController->CanConvertSysex();
+    return mController != nullptr && mController->CreateSysexConverter() != nullptr;
 }
 
 void PresetManager::DumpNks2Description()
@@ -925,18 +925,13 @@ void PresetManager::AddSessionDataEvent()
     RecordUsageEvent("Session", "session_data", content, 2);
 }
 
-bool PresetManager::SavePreset(const PresetData& inPreset, int /*inFirst*/, int /*inSecond*/)
+bool PresetManager::SavePresetAsCurrent(const PresetData& inPreset, int /*inPart*/, int /*inFlag*/)
 {
     if (!HasPresetBrowserController())
         return false;
-    PresetBrowserController& browser = *GetPresetBrowserController();
     PresetData copy = inPreset;
     copy.mId.mFactory = IsSoundDesignMode();
-    const std::string path = browser.GetPresetFilePath(copy.mId);
-    if (path.empty() || !WritePresetFile(path, copy))
-        return false;
-    browser.StorePresetInDatabase(copy.mId, path, 0, true);
-    return true;
+    return SavePresetFileAndUpdatePresetList(copy).has_value();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -179,7 +179,7 @@ public:
     //--- Saving: the preset as its bank's and name's file below the presets folder (a factory preset
     // in the sound-designer mode, else a user one), filed into the browser's database. False without
     // a browser controller, for a bank or name that is not one path component, or a failed write.
-    bool SavePreset(const PresetData& inPreset, int inFirst, int inSecond) override;
+    bool SavePresetAsCurrent(const PresetData& inPreset, int inPart, int inFlag) override;
 
     //--- Archives: presets and banks as ZIP files (PresetExchange.h). Imported presets are saved as
     // user presets (factory ones in the sound-designer mode) and filed in one transaction; then the
@@ -251,7 +251,7 @@ private:
     };
     // Waits until no step 2 is pending and holds the load lock; false when the loader gave up.
     bool BeginLoad(std::unique_lock<std::recursive_mutex>& outLoadLock);
-    void RunLoadStep2(PendingStep2& ioStep);
+    void LoadStep2(PendingStep2& ioStep);
     void ApplyLoadStep2(PendingStep2& ioStep);
 
     IPresetController* mController;

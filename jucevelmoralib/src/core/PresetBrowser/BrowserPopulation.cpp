@@ -290,8 +290,8 @@ bool BrowserPopulation::ProcessPresetsFiles(const fs::path& inInstrumentFolder, 
     if (!fs::is_directory(inInstrumentFolder, error))
     {
         // Under the controller's name for the scan, which its callers and the log's readers know.
-        CLog::GetInstance().LogAt("preset", CLog::kError, __FILE__, __LINE__, "processPresetsFiles",
-                                  "[DIR NOT FOUND] Cannot process presets ", inInstrumentFolder.string());
+        CLog::GetInstance().LogWithLocation("preset", CLog::kError, __FILE__, __LINE__, "processPresetsFiles",
+                                            "[DIR NOT FOUND] Cannot process presets ", inInstrumentFolder.string());
         return false;
     }
     if (mStop.load() || Model() == nullptr)

@@ -207,7 +207,7 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     const std::vector<std::string> listed = GetAvailableProjectsKesh(projects);
     if (listed.empty())
     {
-        CLog::GetInstance().LogAt(
+        CLog::GetInstance().LogWithLocation(
             ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__, "GetAvailableProjectsKesh",
             " [ImportLegacyKesh::GetAvailableProjectsKesh] No project detected ", projects.string());
         return false;
@@ -248,9 +248,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         std::error_code error;
         if (!IsSafePathElement(name) || !fs::is_regular_file(archive, error))
         {
-            CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
-                                      "ImportLegacyKesh", "[ImportLegacyKesh] Can't load project ", name,
-                                      ". File not found: ", archive.string());
+            CLog::GetInstance().LogWithLocation(ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
+                                                "ImportLegacyKesh", "[ImportLegacyKesh] Can't load project ", name,
+                                                ". File not found: ", archive.string());
             continue;
         }
         const fs::path extraction = temporary / name;
@@ -261,9 +261,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         const fs::path xml = legacy / names::kConcertFile;
         if (!ExistsQuietly(xml))
         {
-            CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
-                                      "ImportLegacyKesh", "[ImportLegacyKesh] Can't find ", names::kConcertFile,
-                                      " For project: ", archive.string());
+            CLog::GetInstance().LogWithLocation(ImportLegacyKesh::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
+                                                "ImportLegacyKesh", "[ImportLegacyKesh] Can't find ",
+                                                names::kConcertFile, " For project: ", archive.string());
             continue;
         }
         std::vector<LegacyPlaylistInfo> playlists;

@@ -130,7 +130,7 @@ bool PresetBrowserController::SaveCurrentPresetAs(const PresetDataId& inId, unsi
     const PresetDataId& saved = inPart == 0 ? preset.mId : preset.mChildren[inPart - 1];
     if (saved.mBank.empty() || saved.mName.empty())
         return false;
-    if (!mPresetManager->SavePreset(preset, static_cast<int>(inPart), 1))
+    if (!mPresetManager->SavePresetAsCurrent(preset, static_cast<int>(inPart), 1))
     {
         // The popup has closed: without a word the user would take the preset for saved.
         PresetDataId written = saved;

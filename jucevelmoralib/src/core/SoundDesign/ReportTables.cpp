@@ -133,8 +133,8 @@ void LogMissingSamplesManagerNode(uint32_t inInstrumentKey)
         return;
     const std::string_view name =
         inInstrumentKey < kInstrumentCount ? GetInstrumentInfo(inInstrumentKey).mName : std::string_view();
-    log.LogAt("sample", CLog::kError, "SampleHelper", __LINE__, "GetSampleHelper", "The instrument ", name,
-              " has samples but no samplesmanager node defined in SamplesParameters.xml");
+    log.LogWithLocation("sample", CLog::kError, "SampleHelper", __LINE__, "GetSampleHelper", "The instrument ", name,
+                        " has samples but no samplesmanager node defined in SamplesParameters.xml");
 }
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager

@@ -24,11 +24,17 @@ void StandaloneHostNotifier::Keep(int32_t inKind, std::span<const uint8_t> inByt
         mPendingEvents.emplace_back(inKind, std::vector<uint8_t>(inBytes.begin(), inBytes.end()));
 }
 
+bool StandaloneHostNotifier::NotifyHost(int32_t inKind, const void* inPayload, size_t inSize)
+{
+    if (mReceiver == nullptr)
+        return false;
+    mReceiver->OnHostNotification(inKind, inPayload, inSize);
+    return true;
+}
+
 void StandaloneHostNotifier::SendEvent(int32_t inKind, std::span<const uint8_t> inBytes)
 {
-    if (mReceiver != nullptr)
-        mReceiver->OnHostNotification(inKind, inBytes.empty() ? nullptr : inBytes.data(), inBytes.size());
-    else
+    if (!NotifyHost(inKind, inBytes.empty() ? nullptr : inBytes.data(), inBytes.size()))
         Keep(inKind, inBytes);
 }
 
@@ -36,8 +42,8 @@ void StandaloneHostNotifier::SendText(int32_t inKind, const std::string& inText)
 {
     if (inText.empty())
         SendEvent(inKind, {});
-    else if (mReceiver != nullptr)
-        mReceiver->OnHostNotification(inKind, inText.c_str(), 0);
+    else
+        NotifyHost(inKind, inText.c_str(), 0);
 }
 
 void StandaloneHostNotifier::SendTextWithZero(int32_t inKind, const std::string& inText)
@@ -92,10 +98,8 @@ void StandaloneHostNotifier::SendOpenAllPorts(int inAllInputs, int inAllOutputs)
 
 void StandaloneHostNotifier::SendMidiMessage(const void* inBytes, size_t inSize)
 {
-    if (mReceiver == nullptr)
-        return;
     const StandaloneHostBytes block{inBytes, inSize};
-    mReceiver->OnHostNotification(3, &block, inSize);
+    NotifyHost(3, &block, inSize);
 }
 
 void StandaloneHostNotifier::SendFloatEvent9(float inValue)
@@ -116,8 +120,7 @@ void StandaloneHostNotifier::SendByteEvent12(int inValue)
 
 void StandaloneHostNotifier::SendPointerEvent11(void* inPointer)
 {
-    if (mReceiver != nullptr)
-        mReceiver->OnHostNotification(11, inPointer, 0);
+    NotifyHost(11, inPointer, 0);
 }
 
 void StandaloneHostNotifier::SendGlobalInputMidiChannel(int inChannelItem)
@@ -129,12 +132,8 @@ void StandaloneHostNotifier::SendGlobalInputMidiChannel(int inChannelItem)
 template <class Item>
 void StandaloneHostNotifier::SendList(int32_t inKind, const std::vector<Item>& inItems, std::vector<Item>& ioKept)
 {
-    if (mReceiver != nullptr)
-    {
-        const StandaloneHostList list{inItems.size(), inItems.data()};
-        mReceiver->OnHostNotification(inKind, &list, inItems.size());
-    }
-    else if (&inItems != &ioKept)
+    const StandaloneHostList list{inItems.size(), inItems.data()};
+    if (!NotifyHost(inKind, &list, inItems.size()) && &inItems != &ioKept)
         ioKept = inItems;
 }
 

@@ -113,6 +113,8 @@ public:
     std::vector<uint32_t> TakePendingValues() noexcept { return std::exchange(mPendingValues, {}); }
 
 private:
+    // Hands one event to the registered receiver; false when none is registered.
+    bool NotifyHost(int32_t inKind, const void* inPayload, size_t inSize);
     void SendText(int32_t inKind, const std::string& inText);
     void SendTextWithZero(int32_t inKind, const std::string& inText);
     void Keep(int32_t inKind, std::span<const uint8_t> inBytes);

@@ -324,8 +324,8 @@ void AddDuplicatesOfReplace(const rapidxml::xml_node<>& inBlock, const rapidxml:
 
         if (inReplace.first_node("item") == nullptr)
         {
-            log.Log("gui", CLog::kNotice, "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src,
-                    " Dest = ", k);
+            log.LogConcat("gui", CLog::kNotice,
+                          "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src, " Dest = ", k);
             ioDuplicates.push_back({aliases, &inBlock});
             continue;
         }
@@ -346,9 +346,9 @@ void AddDuplicatesOfReplace(const rapidxml::xml_node<>& inBlock, const rapidxml:
                 xml_tools::CheckRequiredAttribute(dest, VELMORA_LOCATION, __LINE__, destName, "");
                 aliases[std::string(ValueOf(*further))] = SubstituteBySyntax(inShared, ValueOf(*dest));
             }
-            log.Log("gui", CLog::kNotice,
-                    "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ", ValueOf(*itemSrc),
-                    " Dest = ", ValueOf(*itemDest));
+            log.LogConcat("gui", CLog::kNotice,
+                          "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ", ValueOf(*itemSrc),
+                          " Dest = ", ValueOf(*itemDest));
             ioDuplicates.push_back({aliases, &inBlock});
         }
     }
@@ -385,7 +385,7 @@ std::vector<AliasedNode> ReplaceNodeGetListOfAliasMap(const rapidxml::xml_node<>
              replace = replace->next_sibling("replace"))
             AddDuplicatesOfReplace(*block, *replace, inShared, duplicates);
     }
-    CLog::GetInstance().Log("gui", CLog::kNotice, "[XML] Array - Duplicate node ", duplicates.size(), " times.");
+    CLog::GetInstance().LogConcat("gui", CLog::kNotice, "[XML] Array - Duplicate node ", duplicates.size(), " times.");
     return duplicates;
 }
 

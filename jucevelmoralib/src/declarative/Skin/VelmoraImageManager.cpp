@@ -35,7 +35,7 @@ template <class... Pieces> void LogErrorAt(int inLine, std::string_view inFuncti
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled(kCategory, CLog::kError))
-        log.LogAt(kCategory, CLog::kError, VELMORA_FILE, inLine, inFunction, inPieces...);
+        log.LogWithLocation(kCategory, CLog::kError, VELMORA_FILE, inLine, inFunction, inPieces...);
 }
 
 bool IsDirectPath(std::string_view inPath) noexcept

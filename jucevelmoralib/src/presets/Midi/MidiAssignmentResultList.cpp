@@ -470,6 +470,11 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inCC, int inChan
 
 void MidiAssignmentResultList::OnCurrentPresetChanged()
 {
+    OnPresetStructureChanged();
+}
+
+void MidiAssignmentResultList::OnPresetStructureChanged()
+{
     mHoveredRow = -1;
     LayoutKeepingScroll();
     repaint();

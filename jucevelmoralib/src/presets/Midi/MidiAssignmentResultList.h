@@ -95,6 +95,9 @@ public:
     void OnMidiAssignmentRelativeChanged(int /*inCC*/, bool /*inFallback*/) override {}
     void OnPresetManagerChanged() override {}
     void OnCurrentPresetChanged() override;
+    // The current preset was set from a path or turned between single and multi-part form: the
+    // rows are laid out again where they are, and the list tells it changed.
+    void OnPresetStructureChanged();
 
     // The whole configuration, channel-major.
     void RebuildRows();

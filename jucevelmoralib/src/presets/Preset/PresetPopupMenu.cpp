@@ -167,8 +167,8 @@ int PresetPopupMenu::HandleMenuResult(int inResult)
         // Named after the showing, which this step ends.
         CLog& log = CLog::GetInstance();
         if (log.IsEnabled("gui", CLog::kError))
-            log.LogAt("gui", CLog::kError, VELMORA_FILE, __LINE__, "ShowPopupMenu",
-                      "could not find the preset from index ", inResult);
+            log.LogWithLocation("gui", CLog::kError, VELMORA_FILE, __LINE__, "ShowPopupMenu",
+                                "could not find the preset from index ", inResult);
         return 0;
     }
     const PresetPopupRow& row = mRows[static_cast<size_t>(inResult - 1)];

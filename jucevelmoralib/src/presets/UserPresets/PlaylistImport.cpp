@@ -266,8 +266,8 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     const auto fail = [&](const char* inWhat)
     {
         if (inWhat != nullptr)
-            CLog::GetInstance().LogAt(PlaylistController::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
-                                      "ImportLegacy", "[PlaylistController::ImportLegacy] ", inWhat, xml);
+            CLog::GetInstance().LogWithLocation(PlaylistController::kLogCategory, CLog::kError, VELMORA_FILE, __LINE__,
+                                                "ImportLegacy", "[PlaylistController::ImportLegacy] ", inWhat, xml);
         ImportLegacyKesh::ClearPath(inFolder, library);
         return false;
     };

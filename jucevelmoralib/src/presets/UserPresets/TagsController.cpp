@@ -144,8 +144,8 @@ template <class Edit> bool TagsController::EditTag(const std::string& inTag, con
     }
     catch (const std::exception& inError)
     {
-        CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, inOperation,
-                                  "[TagsController::", inOperation, "] ", inError.what());
+        CLog::GetInstance().LogWithLocation("GUI", CLog::kError, VELMORA_FILE, __LINE__, inOperation,
+                                            "[TagsController::", inOperation, "] ", inError.what());
     }
     return false;
 }

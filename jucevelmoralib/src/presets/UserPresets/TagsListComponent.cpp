@@ -363,8 +363,8 @@ void TagsListComponent::OpenRenamePopup(const std::string& inName, const std::st
         }
         catch (const std::exception& inError)
         {
-            CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, "OpenPopupRenameTag",
-                                      "[TagsListComponent::OpenPopupRenameTag] ", inError.what());
+            CLog::GetInstance().LogWithLocation("GUI", CLog::kError, VELMORA_FILE, __LINE__, "OpenPopupRenameTag",
+                                                "[TagsListComponent::OpenPopupRenameTag] ", inError.what());
             return true;
         }
         list.mController.Reload();

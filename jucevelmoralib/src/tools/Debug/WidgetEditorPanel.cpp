@@ -367,11 +367,9 @@ void WidgetEditorAdvancedPanel::CollectStyles(const rapidxml::xml_node<>& inNode
                 break;
             mStyleTexts.push_back(xml_tools::PrintNode(*style.node, 0));
             mStyleRecords.push_back({style.fileName, style.loopValues});
-            name = xml_tools::GetAttributeFromText(mStyleTexts.back(), "title", false);
-            const size_t colon = name.find(':');
-            if (colon == std::string::npos)
-                break;
-            name.erase(0, colon + 1);
+            // The style a style derives from follows the colon of its title.
+            const std::string title = xml_tools::GetAttributeFromText(mStyleTexts.back(), "title", false);
+            name = std::string(xml_tools::SplitAtColon(title).second);
         }
         const rapidxml::xml_node<>* child = current->first_node();
         while (child != nullptr && child->type() != rapidxml::node_element)

@@ -31,8 +31,8 @@ void Expand(std::string_view inName, const std::vector<std::string>& inStyleText
             body.erase(close, 2);
         ioResult += body;
         const std::string title = xml_tools::GetAttributeFromText(text, "title", false);
-        if (const size_t colon = title.find(':'); colon != std::string::npos && colon + 1 < title.size())
-            Expand(std::string_view(title).substr(colon + 1), inStyleTexts, ioVisited, ioResult);
+        if (const std::string_view parent = xml_tools::SplitAtColon(title).second; !parent.empty())
+            Expand(parent, inStyleTexts, ioVisited, ioResult);
     }
 }
 

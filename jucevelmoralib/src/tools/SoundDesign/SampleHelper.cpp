@@ -63,8 +63,9 @@ void ReportSampleCopyError(CLog& ioLog, const std::string& inSource, const std::
                            const std::string& inError)
 {
     if (ioLog.IsEnabled("sample", CLog::kError))
-        ioLog.Log("sample", CLog::kError,
-                  "Error when trying to copy sample : " + inSource + " in " + inDestination + " \nError: " + inError);
+        ioLog.LogConcat("sample", CLog::kError,
+                        "Error when trying to copy sample : " + inSource + " in " + inDestination +
+                            " \nError: " + inError);
 }
 
 SampleHelper::Folders SampleHelper::DefaultFolders()

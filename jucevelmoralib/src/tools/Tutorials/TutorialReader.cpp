@@ -37,7 +37,7 @@ template <class... Pieces> void LogReaderError(int inLine, const Pieces&... inPi
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("gui", CLog::kError))
-        log.LogAt("gui", CLog::kError, VELMORA_FILE, inLine, kReaderName, inPieces...);
+        log.LogWithLocation("gui", CLog::kError, VELMORA_FILE, inLine, kReaderName, inPieces...);
 }
 
 std::string_view NameOf(const XmlNode& inNode)

@@ -76,8 +76,8 @@ CurveSmallView::CurveSmallView(const std::string& inName, const std::vector<uint
         else if (name == "Active")
             mActiveParamId = id;
         else
-            CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "CurveSmallView",
-                                      "Invalid param name for curve view");
+            CLog::GetInstance().LogWithLocation(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "CurveSmallView",
+                                                "Invalid param name for curve view");
     }
 }
 
@@ -115,14 +115,14 @@ bool CurveSmallView::IsCurveParamDataValid()
     const auto data = controller.GetDataValue();
     if (data.mData == nullptr)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "IsCurveParamDataValid",
-                                  "Data not found for parameter");
+        CLog::GetInstance().LogWithLocation(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__,
+                                            "IsCurveParamDataValid", "Data not found for parameter");
         return false;
     }
     if (data.mSize >= 4 && data.mSize / 4 == static_cast<size_t>(mPointCount))
         return true;
-    CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "IsCurveParamDataValid",
-                              "Data number incorrect", controller.GetName());
+    CLog::GetInstance().LogWithLocation(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "IsCurveParamDataValid",
+                                        "Data number incorrect", controller.GetName());
     return false;
 }
 
@@ -285,16 +285,16 @@ void CurveSmallView::UpdateRemanence()
     const auto data = GetParamController(static_cast<uint32_t>(mRemanenceParamId)).GetDataValue();
     if (data.mData == nullptr)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
-                                  "Data not found for parameter", "UpdateRemanence", __LINE__);
+        CLog::GetInstance().LogWithLocation(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
+                                            "Data not found for parameter", "UpdateRemanence", __LINE__);
         return;
     }
     const auto depth = static_cast<size_t>(mTrailDepth);
     const auto entries = DecodeRemanenceBlock(data.mData, data.mSize, depth, mValues.size());
     if (!entries)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
-                                  "Data number incorrect for the remanence of ", getName().toStdString());
+        CLog::GetInstance().LogWithLocation(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
+                                            "Data number incorrect for the remanence of ", getName().toStdString());
         return;
     }
     const float s = StrokeScale();

@@ -126,9 +126,10 @@ void XYPad::InitAfterBuild()
     {
         CLog& log = CLog::GetInstance();
         if (log.IsEnabled("gui", CLog::kWarning))
-            log.LogAt("gui", CLog::kWarning, VELMORA_FILE, __LINE__, "UpdateAfterChildrenLoading", "XYPad ", name,
-                      " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
-                      overlayName, "\"");
+            log.LogWithLocation("gui", CLog::kWarning, VELMORA_FILE, __LINE__, "UpdateAfterChildrenLoading", "XYPad ",
+                                name,
+                                " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
+                                overlayName, "\"");
     }
     bool self = false;
     bool children = true;

@@ -13,7 +13,7 @@ bool FeedbackStreamReader::BindFromData(const void* inData, size_t inSize) noexc
         return false;
     uint64_t address = 0;
     std::memcpy(&address, inData, sizeof(address));
-    mStream = reinterpret_cast<WrapperLib::StreamData*>(static_cast<uintptr_t>(address));
+    mStream = reinterpret_cast<WrapperLib::FeedbackStream*>(static_cast<uintptr_t>(address));
     return mStream != nullptr;
 }
 

@@ -4,7 +4,7 @@
 // the record's address in its first 8 bytes; each tick takes the ring's flag with a single attempt
 // and skips the tick when the audio thread or a ring replacement holds it. Message thread only.
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <cstddef>
 #include <optional>
@@ -25,10 +25,10 @@ public:
     // From the block of a stream parameter; a block shorter than an address or a null address
     // unbinds. True when a stream is bound afterwards.
     bool BindFromData(const void* inData, size_t inSize) noexcept;
-    void Bind(WrapperLib::StreamData* inStream) noexcept { mStream = inStream; }
+    void Bind(WrapperLib::FeedbackStream* inStream) noexcept { mStream = inStream; }
     void Unbind() noexcept { mStream = nullptr; }
     bool IsBound() const noexcept { return mStream != nullptr; }
-    WrapperLib::StreamData* GetStream() const noexcept { return mStream; }
+    WrapperLib::FeedbackStream* GetStream() const noexcept { return mStream; }
     // The stream's rate when it is above 0.
     std::optional<float> GetSampleRate() const noexcept;
     // Appends up to inMax samples to ioSamples (outCount of them).
@@ -37,7 +37,7 @@ public:
     bool Discard();
 
 private:
-    WrapperLib::StreamData* mStream = nullptr;
+    WrapperLib::FeedbackStream* mStream = nullptr;
 };
 
 } // namespace Velmora::JuceVelmoraLib

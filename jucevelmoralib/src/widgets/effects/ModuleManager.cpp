@@ -113,8 +113,8 @@ void ModuleManager::OnParamChanged(uint32_t inParamId)
         // Named as the parameter notification the log's readers know, not this override.
         CLog& log = CLog::GetInstance();
         if (log.IsEnabled("parameters", CLog::kError))
-            log.LogAt("parameters", CLog::kError, VELMORA_FILE, __LINE__, "UpdateViewFromModel",
-                      "Module Manager - Incorrect index value");
+            log.LogWithLocation("parameters", CLog::kError, VELMORA_FILE, __LINE__, "UpdateViewFromModel",
+                                "Module Manager - Incorrect index value");
         return;
     }
     const int previous = mLastIndexes[p];

@@ -238,7 +238,7 @@ void DispersionPanel::ImportText(std::string_view inText)
 {
     const DispersionText::Parsed parsed = DispersionText::Parse(inText, static_cast<size_t>(mNbVoices));
     for (const auto& skipped : parsed.mSkipped)
-        CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] import skips ", skipped);
+        CLog::GetInstance().LogConcat("gui", CLog::kError, "[DispersionPanel] import skips ", skipped);
     for (const auto& line : parsed.mLines)
     {
         // Only the data parameters (not the selection, not the LEDs) take imported values.
@@ -256,7 +256,8 @@ bool DispersionPanel::ExportTo(const std::string& inPath)
     int error = 0;
     if (WriteFileThroughTemporary(inPath, ExportText(), {}, &error))
         return true;
-    CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] cannot write ", inPath, ": ", std::strerror(error));
+    CLog::GetInstance().LogConcat("gui", CLog::kError, "[DispersionPanel] cannot write ", inPath, ": ",
+                                  std::strerror(error));
     return false;
 }
 
@@ -265,7 +266,7 @@ bool DispersionPanel::ImportFrom(const std::string& inPath)
     std::ifstream file(inPath, std::ios::binary);
     if (!file)
     {
-        CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] cannot read ", inPath);
+        CLog::GetInstance().LogConcat("gui", CLog::kError, "[DispersionPanel] cannot read ", inPath);
         return false;
     }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -45,7 +45,7 @@ void LogEightPositionsKeyClicked(std::string_view inParamName, float inVelocity)
         return;
     std::ostringstream text;
     text << "EightPositionsKeyboard key clicked, param:" << inParamName << " velocity:" << inVelocity;
-    log.LogAt("gui_event", CLog::kNotice, VELMORA_FILE, __LINE__, __func__, text.str());
+    log.LogWithLocation("gui_event", CLog::kNotice, VELMORA_FILE, __LINE__, __func__, text.str());
 }
 
 } // namespace Velmora::JuceVelmoraLib

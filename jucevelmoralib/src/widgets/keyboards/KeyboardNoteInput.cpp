@@ -16,7 +16,7 @@ template <class... Pieces> void LogRefusal(int inLine, std::string_view inOperat
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("midi", CLog::kError))
-        log.LogAt("midi", CLog::kError, VELMORA_FILE, inLine, inOperation, inPieces...);
+        log.LogWithLocation("midi", CLog::kError, VELMORA_FILE, inLine, inOperation, inPieces...);
 }
 
 } // namespace

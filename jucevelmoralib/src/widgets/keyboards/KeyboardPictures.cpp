@@ -178,8 +178,8 @@ std::map<unsigned, EightPositionPictures> FillMapKeysInfos(const std::string& in
             // The line names the scan, as the keyboard's other messages name its operations.
             CLog& log = CLog::GetInstance();
             if (log.IsEnabled("gui", CLog::kError))
-                log.LogAt("gui", CLog::kError, VELMORA_FILE, __LINE__, "FillMapKeysInfos",
-                          "Folder found in EightPositionsKeyboard path is not a key : ", name);
+                log.LogWithLocation("gui", CLog::kError, VELMORA_FILE, __LINE__, "FillMapKeysInfos",
+                                    "Folder found in EightPositionsKeyboard path is not a key : ", name);
             break;
         }
         if (tokens.size() < 2)

@@ -101,7 +101,7 @@ protected:
 
     std::vector<uint32_t> mStreamParamIds;
     std::vector<FeedbackStreamReader> mReaders;
-    std::vector<WrapperLib::StreamData*> mStreams;
+    std::vector<WrapperLib::FeedbackStream*> mStreams;
     SpectrumAnalysis mAnalysis;
     MappingTools::ExponentialPotardMapping mAlphaMapping;
     int mDisplayMode = kCurve;

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/spectrum/SpectrumAnalysis.h"
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <algorithm>
 #include <bit>
@@ -294,7 +294,7 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
     }
 }
 
-bool SpectrumAnalysis::PullAndAnalyse(std::span<WrapperLib::StreamData* const> inStreams)
+bool SpectrumAnalysis::PullAndAnalyse(std::span<WrapperLib::FeedbackStream* const> inStreams)
 {
     if (mFft == nullptr)
         return false;

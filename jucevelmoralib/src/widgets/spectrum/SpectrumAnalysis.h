@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace Velmora::WrapperLib {
-class StreamData;
+class FeedbackStream;
 }
 
 namespace Velmora::JuceVelmoraLib {
@@ -61,7 +61,7 @@ public:
 
     // Takes every waiting sample of each stream (one per entry; null entries are skipped) and
     // analyses each completed window. Nothing is taken before a set-up. True when a window ran.
-    bool PullAndAnalyse(std::span<WrapperLib::StreamData* const> inStreams);
+    bool PullAndAnalyse(std::span<WrapperLib::FeedbackStream* const> inStreams);
 
     // Hiding keeps the curve; showing a hidden stream restarts its averaging from silence.
     void SetStreamVisible(size_t inStream, bool inVisible);

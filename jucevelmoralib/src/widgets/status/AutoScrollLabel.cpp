@@ -34,8 +34,8 @@ void AutoScrollLabel::ReadAttributes(const rapidxml::xml_node<>& inNode, Declara
         if (period >= 10.0f && period <= 1000.0f)
             mScrollPeriod = period;
         else
-            CLog::GetInstance().Log("GUI", CLog::kWarning, "Scroll Period for component : ", name,
-                                    " is out of range. Using default value of ", kDefaultPeriod);
+            CLog::GetInstance().LogConcat("GUI", CLog::kWarning, "Scroll Period for component : ", name,
+                                          " is out of range. Using default value of ", kDefaultPeriod);
     }
     if (reader.Has("scroll-delay"))
     {
@@ -43,8 +43,8 @@ void AutoScrollLabel::ReadAttributes(const rapidxml::xml_node<>& inNode, Declara
         if (delay >= 0.0f && delay <= 2000.0f)
             mScrollDelay = delay;
         else
-            CLog::GetInstance().Log("GUI", CLog::kWarning, "Scroll Delay for component : ", name,
-                                    " is out of range. Using default value of ", kDefaultDelay);
+            CLog::GetInstance().LogConcat("GUI", CLog::kWarning, "Scroll Delay for component : ", name,
+                                          " is out of range. Using default value of ", kDefaultDelay);
     }
     mReverseScroll = reader.Flag("reverse-scroll", true);
 }

@@ -233,8 +233,8 @@ bool SCList::HandleNavigationKey(int inKeyCode)
         return false;
     ClearSelection();
     SelectItem(target, true);
-    CLog::GetInstance().Log("gui", CLog::kNotice, word, " pressed on SCList ", getName().toStdString(),
-                            ", current idx = ", mLastActiveIndex);
+    CLog::GetInstance().LogConcat("gui", CLog::kNotice, word, " pressed on SCList ", getName().toStdString(),
+                                  ", current idx = ", mLastActiveIndex);
     return true;
 }
 

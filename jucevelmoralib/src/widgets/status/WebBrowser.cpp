@@ -44,7 +44,7 @@ void WebBrowser::SetUrl(const std::string& inUrl)
     }
     if (!IsWebAddress(inUrl))
     {
-        CLog::GetInstance().Log("gui", CLog::kWarning, "Web view address refused, not http or https: ", inUrl);
+        CLog::GetInstance().LogConcat("gui", CLog::kWarning, "Web view address refused, not http or https: ", inUrl);
         SetUrl("");
         return;
     }

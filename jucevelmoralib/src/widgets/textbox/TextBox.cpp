@@ -41,8 +41,9 @@ std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inH
         // Located at the operation that read the text, not at this helper.
         CLog& log = CLog::GetInstance();
         if (log.IsEnabled("gui", CLog::kError))
-            log.LogAt("gui", CLog::kError, __FILE__, __LINE__, inOperation, "the text entered in textbox is non ",
-                      inHexadecimal ? "hexa" : "", "decimal : ", inText);
+            log.LogWithLocation("gui", CLog::kError, __FILE__, __LINE__, inOperation,
+                                "the text entered in textbox is non ", inHexadecimal ? "hexa" : "",
+                                "decimal : ", inText);
         return std::nullopt;
     }
     if (read.mError == NumberTextError::kOutOfRange)

@@ -180,7 +180,8 @@ bool SampleWaveformViewer::LoadSample(const std::string& inPath)
     }
     mFile.Close();
     if (!error.empty())
-        CLog::GetInstance().Log("internal", CLog::kError, "Failed to read file " + inPath + " with error: " + error);
+        CLog::GetInstance().LogConcat("internal", CLog::kError,
+                                      "Failed to read file " + inPath + " with error: " + error);
     mValues.clear();
     mOverview.Clear();
     return false;

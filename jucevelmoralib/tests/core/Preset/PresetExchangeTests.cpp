@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "jucevelmoralib/tests/core/PluginManagerSupport.h"
+#include "jucevelmoralib/tests/core/Preset/PresetManagerTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
@@ -384,6 +385,85 @@ TEST_F(ManagerArchives, ImportedPresetsAreSavedAsUserFilesAndFiled)
     EXPECT_FALSE(mManager->CanConvertSysex());
     EXPECT_FALSE(mManager->ConvertSysexFile((mFolder.Path() / "a.syx").string(), sysex, "Dumps"));
     EXPECT_TRUE(sysex.empty());
+}
+
+// A controller whose converter reads a dump of the programs it is given.
+class SysexController : public Testing::FakePresetController
+{
+public:
+    struct Program
+    {
+        std::string mName;
+        float mCutoff = 0.0f;
+    };
+
+    std::unique_ptr<ISysexConverter> CreateSysexConverter() const override
+    {
+        class Converter : public ISysexConverter
+        {
+        public:
+            explicit Converter(const SysexController& inOwner) : mOwner(inOwner) {}
+            bool LoadFile(const std::string& inPath) override { return fs::exists(inPath) && mOwner.mReadable; }
+            size_t GetProgramCount() const override { return mOwner.mPrograms.size(); }
+            std::string GetProgramName(size_t inProgram) const override { return mOwner.mPrograms[inProgram].mName; }
+            void GetProgramValues(size_t inProgram, std::map<std::string, float>& outFloats,
+                                  std::map<std::string, std::string>& outTexts) const override
+            {
+                outFloats["Cutoff"] = mOwner.mPrograms[inProgram].mCutoff;
+                outTexts["Comment"] = "from the dump";
+            }
+
+        private:
+            const SysexController& mOwner;
+        };
+        return std::make_unique<Converter>(*this);
+    }
+
+    std::vector<Program> mPrograms;
+    bool mReadable = true;
+};
+
+// Each program of a dump becomes a preset of the folder's "_Sysex" bank, named after the program
+// without the characters a file name cannot hold, numbered when the dump holds several, and filed.
+TEST_F(PresetArchives, ADumpsProgramsBecomePresetsThroughTheControllersConverter)
+{
+    SysexController controller;
+    Testing::PluginManagerWithBrowser made = Testing::MakePluginManagerWithBrowser(mFolder.Path(), &controller);
+    PresetManager& manager = *made.mManager;
+    EXPECT_TRUE(manager.CanConvertSysex());
+    const fs::path dump = mFolder.Path() / "Dumps" / "bank A.syx";
+    WriteAll(dump, "F0 F7");
+
+    controller.mPrograms = {{" Brass: \"Lead\"/1 ", 0.25f}, {"*?|<>", 0.5f}};
+    for (int i = 3; i <= 10; ++i)
+        controller.mPrograms.push_back({"P" + std::to_string(i), 0.0f});
+    std::vector<PresetData> presets;
+    ASSERT_TRUE(manager.ConvertSysexFile(dump.string(), presets, "Dumps"));
+    ASSERT_EQ(presets.size(), 10u);
+    EXPECT_EQ(presets[0].mId.mName, "01 Brass Lead1");
+    EXPECT_EQ(presets[1].mId.mName, "02 bank A") << "nothing left of the name: the file's stem";
+    EXPECT_EQ(presets[9].mId.mName, "10 P10");
+    for (const PresetData& preset : presets)
+    {
+        EXPECT_EQ(preset.mId.mBank, "Dumps_Sysex");
+        EXPECT_EQ(preset.mId.mType, "Keys");
+        EXPECT_EQ(preset.mId.mSoundDesigner, "SysEx");
+        EXPECT_EQ(preset.mId.mInstrumentKey, 13);
+        EXPECT_EQ(preset.mStringValues.at("Comment"), "from the dump");
+    }
+    EXPECT_EQ(presets[0].mFloatValues.at("Cutoff"), 0.25f);
+    EXPECT_TRUE(made.mBrowser->IsExistingBank("Dumps_Sysex"));
+    EXPECT_FALSE(made.mBrowser->FindPresetFilePath(presets[0].mId, false).empty()) << "filed";
+
+    // A single program keeps its name alone; a dump the converter cannot read gives nothing.
+    controller.mPrograms = {{"Solo", 0.0f}};
+    presets.clear();
+    ASSERT_TRUE(manager.ConvertSysexFile(dump.string(), presets, "Dumps"));
+    EXPECT_EQ(presets.at(0).mId.mName, "Solo");
+    controller.mReadable = false;
+    presets.clear();
+    EXPECT_FALSE(manager.ConvertSysexFile(dump.string(), presets, "Dumps"));
+    EXPECT_TRUE(presets.empty());
 }
 
 // A preset whose file cannot be written (its bank's folder is taken by a file) is answered, and

@@ -50,7 +50,7 @@ class EditsManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() const override { return mDesigner; }
-    bool SavePreset(const PresetData& inPreset, int, int) override
+    bool SavePresetAsCurrent(const PresetData& inPreset, int, int) override
     {
         return SavePresetFileAndUpdatePresetList(inPreset).has_value();
     }

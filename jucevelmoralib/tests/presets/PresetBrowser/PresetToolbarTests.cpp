@@ -85,7 +85,7 @@ public:
             mController->Initialize(false, false, false);
     }
     bool IsSoundDesignMode() const override { return mSoundDesign; }
-    bool SavePreset(const PresetData& inPreset, int inSlot, int) override
+    bool SavePresetAsCurrent(const PresetData& inPreset, int inSlot, int) override
     {
         mSaved.push_back(inPreset.mId.mName + " " + std::to_string(inSlot));
         return mSaveSucceeds;

@@ -11,7 +11,7 @@
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ protected:
     }
 
     // A stream parameter (data, 8 bytes) pointing at the record.
-    void SetStreamParam(uint32_t inId, const WrapperLib::StreamData* inStream)
+    void SetStreamParam(uint32_t inId, const WrapperLib::FeedbackStream* inStream)
     {
         FakeParameter& param = generator.mParams[inId];
         param.mDataSize = 8;
@@ -102,18 +102,18 @@ inline std::vector<float> Sine(double inFrequency, double inRate, size_t inCount
 // audio thread pushes only when it takes the lock at once, a replacement waits for it.
 struct StreamSlotLock
 {
-    void Push(WrapperLib::StreamData& ioStream, const std::vector<float>& inBlock)
+    void Push(WrapperLib::FeedbackStream& ioStream, const std::vector<float>& inBlock)
     {
         if (mHeld.exchange(true, std::memory_order_acquire))
             return;
         ioStream.Push(inBlock.data(), inBlock.size());
         mHeld.store(false, std::memory_order_release);
     }
-    void SetSampleRate(WrapperLib::StreamData& ioStream, float inSampleRate)
+    void SetSampleRate(WrapperLib::FeedbackStream& ioStream, float inSampleRate)
     {
         while (mHeld.exchange(true, std::memory_order_acquire))
             std::this_thread::yield();
-        ioStream.SetSampleRate(inSampleRate);
+        ioStream.SetRate(inSampleRate);
         mHeld.store(false, std::memory_order_release);
     }
 

@@ -18,14 +18,14 @@ namespace {
 
 TEST(FeedbackStreamReader, BindsFromTheBlockAndUnbindsOnANullAddress)
 {
-    WrapperLib::StreamData stream;
+    WrapperLib::FeedbackStream stream;
     FeedbackStreamReader reader;
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&stream));
     EXPECT_TRUE(reader.BindFromData(&address, 8));
     EXPECT_EQ(reader.GetStream(), &stream);
     // Rate 0: no rate to take.
     EXPECT_FALSE(reader.GetSampleRate().has_value());
-    stream.SetSampleRate(1000.0f);
+    stream.SetRate(1000.0f);
     EXPECT_EQ(reader.GetSampleRate(), 1000.0f);
     const uint64_t null = 0;
     EXPECT_FALSE(reader.BindFromData(&null, 8));
@@ -40,8 +40,8 @@ TEST(FeedbackStreamReader, BindsFromTheBlockAndUnbindsOnANullAddress)
 
 TEST(FeedbackStreamReader, ABusyRingSkipsTheTick)
 {
-    WrapperLib::StreamData stream;
-    stream.SetSampleRate(1000.0f);
+    WrapperLib::FeedbackStream stream;
+    stream.SetRate(1000.0f);
     const std::vector<float> pushed = Testing::Sine(10.0, 1000.0, 50);
     ASSERT_EQ(stream.Push(pushed.data(), pushed.size()), 50u);
     FeedbackStreamReader reader;
@@ -63,8 +63,8 @@ TEST(FeedbackStreamReader, ABusyRingSkipsTheTick)
 
 TEST(FeedbackStreamReaderThreads, ProducerReadersAndARingReplacementRunTogether)
 {
-    WrapperLib::StreamData stream;
-    stream.SetSampleRate(4800.0f);
+    WrapperLib::FeedbackStream stream;
+    stream.SetRate(4800.0f);
     Testing::StreamSlotLock slot;
     std::atomic<bool> stop{false};
     std::thread producer(

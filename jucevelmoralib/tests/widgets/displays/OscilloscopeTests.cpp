@@ -25,7 +25,7 @@ class Scope : public Testing::DisplayFixture
 protected:
     Scope()
     {
-        stream.SetSampleRate(44100.0f);
+        stream.SetRate(44100.0f);
         SetStreamParam(5, &stream);
         SetFrequencies({441.0f});
     }
@@ -52,7 +52,7 @@ protected:
 
     void Advance(double inSeconds) { now += static_cast<int64_t>(inSeconds * 1e9); }
 
-    WrapperLib::StreamData stream;
+    WrapperLib::FeedbackStream stream;
     int64_t now = 1'000'000'000;
 };
 

@@ -29,8 +29,8 @@ class Tracers : public Testing::DisplayFixture
 protected:
     Tracers()
     {
-        audio.SetSampleRate(48000.0f);
-        values.SetSampleRate(48000.0f);
+        audio.SetRate(48000.0f);
+        values.SetRate(48000.0f);
         SetStreamParam(10, &audio);
         SetStreamParam(11, &values);
     }
@@ -46,14 +46,14 @@ protected:
         return tracer;
     }
 
-    static void Push(WrapperLib::StreamData& ioStream, size_t inCount, float inValue = 0.5f)
+    static void Push(WrapperLib::FeedbackStream& ioStream, size_t inCount, float inValue = 0.5f)
     {
         const std::vector<float> block(inCount, inValue);
         ASSERT_EQ(ioStream.Push(block.data(), block.size()), inCount);
     }
 
-    WrapperLib::StreamData audio;
-    WrapperLib::StreamData values;
+    WrapperLib::FeedbackStream audio;
+    WrapperLib::FeedbackStream values;
 };
 
 TEST_F(Tracers, PullsWholeColumnsOnly)
@@ -93,8 +93,8 @@ TEST_F(Tracers, ABusyRingOrAnUnboundStreamReadsNothing)
 
 TEST_F(Tracers, FewerValuesThanColumnsStillPull)
 {
-    audio.SetSampleRate(100.0f);
-    values.SetSampleRate(100.0f);
+    audio.SetRate(100.0f);
+    values.SetRate(100.0f);
     auto tracer = Tracer("nb-seconds-shown=\"1\"");
     tracer->UpdateFromParam(10);
     ASSERT_EQ(tracer->GetHistory(0).Size(), 100u);
@@ -198,8 +198,8 @@ TEST(TracerColumns, FractionalGroups)
 
 TEST_F(Tracers, ColumnHeightsAndTheirClamps)
 {
-    audio.SetSampleRate(1000.0f);
-    values.SetSampleRate(1000.0f);
+    audio.SetRate(1000.0f);
+    values.SetRate(1000.0f);
     auto tracer = Tracer("nb-seconds-shown=\"1\" y-relative-padding=\"0\" bipolar=\"1\"", 100);
     tracer->UpdateFromParam(10);
     tracer->ComputeColumns();
@@ -325,8 +325,8 @@ TEST_F(Bands, CountsTitlesAngleAndEnergy)
 
 TEST_F(Tracers, TracerAndScopeReadWhileAProducerPushesAndTheRingIsReplacedThread)
 {
-    audio.SetSampleRate(4800.0f);
-    values.SetSampleRate(4800.0f);
+    audio.SetRate(4800.0f);
+    values.SetRate(4800.0f);
     auto tracer = Tracer("nb-seconds-shown=\"1\"", 100);
     tracer->UpdateFromParam(10);
     generator.mParams[6] = {"Frequencies", {}, 0.0f, 0.0f, 16};

@@ -75,7 +75,7 @@ protected:
 
     EQSpectrumWidget()
     {
-        stream.SetSampleRate(48000.0f);
+        stream.SetRate(48000.0f);
         SetStreamParam(kStream, &stream);
         SetStreamParam(11, &stream);
         for (const uint32_t id : {kLowFreq, kBellFreq, kHighFreq, kLpFreq, kHpFreq, kHighPass, kLowPass})
@@ -158,7 +158,7 @@ protected:
         ioEq.UpdateFromParam(inId);
     }
 
-    WrapperLib::StreamData stream;
+    WrapperLib::FeedbackStream stream;
     juce::Point<float> pressed;
 };
 

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/spectrum/SpectrumAnalysis.h"
 
-#include "wrapperlib/src/Params/StreamData.h"
+#include "wrapperlib/src/Params/FeedbackStream.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using Velmora::JuceVelmoraLib::ComputeSpectrumDbLabels;
 using Velmora::JuceVelmoraLib::ComputeSpectrumDbLines;
 using Velmora::JuceVelmoraLib::SpectrumAnalysis;
 using Velmora::JuceVelmoraLib::SpectrumSettings;
-using Velmora::WrapperLib::StreamData;
+using Velmora::WrapperLib::FeedbackStream;
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<float> Sine(double inFrequency, double inRate, size_t inCount, float
 class SpectrumStreamFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { stream.SetSampleRate(48000.0f); }
+    void SetUp() override { stream.SetRate(48000.0f); }
 
     // Pushes the samples in pieces of inPiece, pulling after each; the number of pulls that analysed.
     int Play(SpectrumAnalysis& ioAnalysis, const std::vector<float>& inSamples, size_t inPiece = 4096)
@@ -46,8 +46,8 @@ protected:
         return analysed;
     }
 
-    StreamData stream;
-    std::array<StreamData*, 1> streams{&stream};
+    FeedbackStream stream;
+    std::array<FeedbackStream*, 1> streams{&stream};
 };
 
 float MaxOf(const std::vector<float>& inValues)
@@ -231,7 +231,7 @@ TEST_F(SpectrumStreamFixture, NothingIsTakenBeforeAPositiveRateOrWithFewerThanAW
     EXPECT_EQ(stream.GetAvailable(), 0u);
     EXPECT_FALSE(analysis.IsCurveActive(0));
     // A null record is skipped.
-    const std::array<StreamData*, 1> none{nullptr};
+    const std::array<FeedbackStream*, 1> none{nullptr};
     EXPECT_FALSE(analysis.PullAndAnalyse(none));
 }
 

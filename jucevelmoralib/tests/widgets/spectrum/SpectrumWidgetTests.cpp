@@ -25,8 +25,8 @@ class SpectrumWidget : public Testing::DisplayFixture
 protected:
     SpectrumWidget()
     {
-        first.SetSampleRate(48000.0f);
-        second.SetSampleRate(48000.0f);
+        first.SetRate(48000.0f);
+        second.SetRate(48000.0f);
         SetStreamParam(10, &first);
         SetStreamParam(11, &second);
         generator.mParams[12] = Testing::FakeParameter("P");
@@ -53,7 +53,7 @@ protected:
         return spectrum;
     }
 
-    void Play(WrapperLib::StreamData& ioStream, Spectrum& ioSpectrum, const std::vector<float>& inSamples)
+    void Play(WrapperLib::FeedbackStream& ioStream, Spectrum& ioSpectrum, const std::vector<float>& inSamples)
     {
         for (size_t at = 0; at < inSamples.size(); at += 4096)
         {
@@ -63,8 +63,8 @@ protected:
         }
     }
 
-    WrapperLib::StreamData first;
-    WrapperLib::StreamData second;
+    WrapperLib::FeedbackStream first;
+    WrapperLib::FeedbackStream second;
 };
 
 TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
@@ -178,14 +178,14 @@ TEST_F(SpectrumWidget, TicksPullTheStreamIntoOneLevelPerPoint)
 
 TEST_F(SpectrumWidget, ARecordWithoutRateWaitsForOne)
 {
-    WrapperLib::StreamData silent;
+    WrapperLib::FeedbackStream silent;
     SetStreamParam(13, &silent);
     auto spectrum = Make<Spectrum>(R"(<spectrum param="13"/>)", 400, 320);
     spectrum->SetShowingOverride(true);
     spectrum->LayoutChildren();
     EXPECT_FALSE(spectrum->GetAnalysis().IsSetUp());
     spectrum->timerCallback();
-    silent.SetSampleRate(44100.0f);
+    silent.SetRate(44100.0f);
     spectrum->UpdateFromParam(13);
     EXPECT_TRUE(spectrum->GetAnalysis().IsSetUp());
     EXPECT_EQ(spectrum->GetAnalysis().GetNumPoints(), 400u);

@@ -342,7 +342,7 @@ TEST_F(PanelWidgets, DestroyingAViewDetachesOnlyItself)
     EXPECT_EQ(CLog::GetInstance().GetOutput(), second.get());
     second.reset();
     EXPECT_EQ(CLog::GetInstance().GetOutput(), nullptr);
-    CLog::GetInstance().Log("gui", CLog::kError, "after the views");
+    CLog::GetInstance().LogConcat("gui", CLog::kError, "after the views");
 }
 
 TEST_F(PanelWidgets, ThreadWritersNeverWaitForTheMessageThread)
@@ -355,7 +355,7 @@ TEST_F(PanelWidgets, ThreadWritersNeverWaitForTheMessageThread)
                              []
                              {
                                  for (int i = 0; i < kLines; ++i)
-                                     CLog::GetInstance().Log("gui", CLog::kError, "line ", i);
+                                     CLog::GetInstance().LogConcat("gui", CLog::kError, "line ", i);
                              });
     ASSERT_EQ(writer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     ASSERT_TRUE(

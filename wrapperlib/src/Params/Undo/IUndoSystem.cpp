@@ -23,17 +23,17 @@ void IUndoSystem::NotifyListeners() noexcept
             }
             catch (const std::exception& e)
             {
-                CLog::GetInstance().Log("internal", CLog::kError, "Undo history listener failed: ", e.what());
+                CLog::GetInstance().LogConcat("internal", CLog::kError, "Undo history listener failed: ", e.what());
             }
             catch (...)
             {
-                CLog::GetInstance().Log("internal", CLog::kError, "Undo history listener failed.");
+                CLog::GetInstance().LogConcat("internal", CLog::kError, "Undo history listener failed.");
             }
         }
     }
     catch (...)
     {
-        CLog::GetInstance().Log("internal", CLog::kError, "Undo history could not tell its listeners.");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, "Undo history could not tell its listeners.");
     }
 }
 

@@ -116,13 +116,13 @@ bool UndoSystem::ApplyChange(UndoableChange& inChange, bool inUndoing) noexcept
     }
     catch (const std::exception& e)
     {
-        CLog::GetInstance().Log("internal", CLog::kError, inUndoing ? "Undo" : "Redo", " of \"",
-                                inChange.GetDescription(), "\" failed: ", e.what());
+        CLog::GetInstance().LogConcat("internal", CLog::kError, inUndoing ? "Undo" : "Redo", " of \"",
+                                      inChange.GetDescription(), "\" failed: ", e.what());
     }
     catch (...)
     {
-        CLog::GetInstance().Log("internal", CLog::kError, inUndoing ? "Undo" : "Redo", " of \"",
-                                inChange.GetDescription(), "\" failed.");
+        CLog::GetInstance().LogConcat("internal", CLog::kError, inUndoing ? "Undo" : "Redo", " of \"",
+                                      inChange.GetDescription(), "\" failed.");
     }
     mApplyingChange = false;
     return done;

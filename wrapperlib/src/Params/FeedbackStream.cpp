@@ -1,4 +1,4 @@
-#include "Params/StreamData.h"
+#include "Params/FeedbackStream.h"
 
 #include "Params/SpscQueue.h"
 
@@ -9,10 +9,10 @@
 
 namespace Velmora::WrapperLib {
 
-StreamData::StreamData() = default;
-StreamData::~StreamData() = default;
+FeedbackStream::FeedbackStream() = default;
+FeedbackStream::~FeedbackStream() = default;
 
-void StreamData::SetSampleRate(float inSampleRate)
+void FeedbackStream::SetRate(float inSampleRate)
 {
     if (!NeedsRing(inSampleRate))
         return;
@@ -31,17 +31,17 @@ void StreamData::SetSampleRate(float inSampleRate)
     mBusy.store(false, std::memory_order_release);
 }
 
-size_t StreamData::Push(const float* inSamples, size_t inCount) noexcept
+size_t FeedbackStream::Push(const float* inSamples, size_t inCount) noexcept
 {
     return mRing != nullptr ? mRing->Push(inSamples, inCount) : 0;
 }
 
-size_t StreamData::Pop(float* outSamples, size_t inCount) noexcept
+size_t FeedbackStream::Pop(float* outSamples, size_t inCount) noexcept
 {
     return mRing != nullptr ? mRing->Pop(outSamples, inCount) : 0;
 }
 
-bool StreamData::TryPop(float* outSamples, size_t inCount, size_t& outPopped) noexcept
+bool FeedbackStream::TryPop(float* outSamples, size_t inCount, size_t& outPopped) noexcept
 {
     outPopped = 0;
     if (!TryAcquire())
@@ -52,7 +52,7 @@ bool StreamData::TryPop(float* outSamples, size_t inCount, size_t& outPopped) no
     return true;
 }
 
-size_t StreamData::GetAvailable() noexcept
+size_t FeedbackStream::GetAvailable() noexcept
 {
     if (!TryAcquire())
         return 0;

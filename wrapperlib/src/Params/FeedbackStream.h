@@ -14,19 +14,19 @@ class SpscFloatRing;
 // own. The replacer also holds mBusy, and a display pops only while it holds mBusy (one try per tick,
 // so neither side ever waits on a display). A stream parameter carries the record's address, so
 // records never move while a display may hold it.
-class StreamData
+class FeedbackStream
 {
 public:
     static constexpr float kSeconds = 0.2f;
 
-    StreamData();
-    ~StreamData();
-    StreamData(const StreamData&) = delete;
-    StreamData& operator=(const StreamData&) = delete;
+    FeedbackStream();
+    ~FeedbackStream();
+    FeedbackStream(const FeedbackStream&) = delete;
+    FeedbackStream& operator=(const FeedbackStream&) = delete;
 
     // Message thread, while nothing pushes: a new ring of floor(rate x 0.2) + 1 cells when the rate
     // changed or no ring was made yet.
-    void SetSampleRate(float inSampleRate);
+    void SetRate(float inSampleRate);
     bool NeedsRing(float inSampleRate) const noexcept { return mRing == nullptr || inSampleRate != GetSampleRate(); }
     float GetSampleRate() const noexcept { return mSampleRate.load(std::memory_order_acquire); }
     // Audio thread, under its slot's lock: appends what fits.
