@@ -534,7 +534,7 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
                                    : 0.0f;
     if (ioParamId == IViewControlled::kNoParamId)
         ioParamId = slider.GetMainParamId();
-    const float value = slider.ComputeNewValue(ioParamId, t, 0.0f).first;
+    const float value = slider.ComputeNewValue(ioParamId, t, 0.0f).value;
     const float written = slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, value);
     // The drag that follows goes on from the jumped value, not from the anchor of the last gesture.
     slider.AnchorDrag(inEvent, ioParamId, written);

@@ -579,7 +579,7 @@ float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_
     return mModReverse ? -sensitivity : sensitivity;
 }
 
-std::pair<float, bool> WithModulationDisplay::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithModulationDisplay::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId != AmountId() || mDeadZone == 0.0f)
         return {-1.0f, false};

@@ -273,7 +273,7 @@ bool WithMagnetism::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32
     return false;
 }
 
-std::pair<float, bool> WithMagnetism::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithMagnetism::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId != PaintedId() || mZones.empty())
         return {-1.0f, false};

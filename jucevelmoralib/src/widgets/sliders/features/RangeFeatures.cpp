@@ -139,7 +139,7 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         }
         else
         {
-            const float proposal = std::clamp(slider.ComputeNewValue(main, value, delta).first, 0.0f, 1.0f);
+            const float proposal = std::clamp(slider.ComputeNewValue(main, value, delta).value, 0.0f, 1.0f);
             if (proposal == end && value == end && std::abs(delta) > mSwitchSensitivity)
             {
                 mLastPos = position;

@@ -80,7 +80,7 @@ void WithDiscretization::SetAttributes(const rapidxml::xml_node<>* inNode, const
                              std::function<void(int)>([this](int inSteps) { mSteps = inSteps; }));
 }
 
-std::pair<float, bool> WithDiscretization::ComputeNewValue(uint32_t, float inStart, float inDelta) const
+NewValue WithDiscretization::ComputeNewValue(uint32_t, float inStart, float inDelta) const
 {
     const int held = juce::ModifierKeys::currentModifiers.getRawFlags();
     if (mModifiers != 0 && (held & ISlider::HeldModifierMask(mModifiers)) == 0)
@@ -142,7 +142,7 @@ void WithParamConstrainer::UpdateFromParam(uint32_t inParamId)
         mLowerLimit = slider.GetSliderValue(inParamId) + mLowerMargin;
 }
 
-std::pair<float, bool> WithParamConstrainer::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithParamConstrainer::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId == IdAt(mUpperIndex) || inParamId == IdAt(mLowerIndex))
         return {-1.0f, false};
