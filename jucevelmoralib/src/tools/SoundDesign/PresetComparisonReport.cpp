@@ -234,7 +234,7 @@ std::string SoundDesignerModeController::FormatDataParameterValue(const std::str
         });
 }
 
-void SoundDesignerModeController::ExportParametersCsv(const std::string& inPath, bool inDifferencesOnly)
+void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)
 {
     SetStatus("Exporting to CSV...", kStatusLongJob);
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
