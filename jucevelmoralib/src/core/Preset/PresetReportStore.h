@@ -37,11 +37,10 @@ public:
     // the preset's entries under other codes take the fixed data and display path.
     void ApplyFix(const PresetReportEntry& inFixed);
 
-    // The validator's names: a finding with its message, placed like AddPresetEntry (the file path is
-    // the place too); one without a preset; and the fix.
+    // The validator's findings: one with its message, placed like AddPresetEntry (the file path is the
+    // place too), and one without a preset.
     PresetReportEntry Add(int inKind, const std::string& inMessage, const PresetData& inPreset);
     void AddWithoutPreset(int inKind, const std::string& inMessage) override;
-    void Remove(const PresetReportEntry& inFixed) { ApplyFix(inFixed); }
     bool IsEmpty() const { return mEntries.empty(); }
     void Clear() { mEntries.clear(); }
 
