@@ -131,7 +131,7 @@ void MoveAdded(size_t inCount, PairKeyedReportTable& ioFrom, PairKeyedReportTabl
     {
         const ReportRow& row = entry->second;
         const bool partial = row.size() < inCount ||
-                             std::any_of(row.begin(), row.end(), [](const ReportCell& inCell) { return !inCell; });
+                             std::any_of(row.begin(), row.end(), [](const ComparisonCell& inCell) { return !inCell; });
         if (!partial)
         {
             ++entry;
