@@ -96,7 +96,7 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
                                  const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     FeedbackTable().Read(read, *this, inName);
     mFeedbackParamIdx = TitledParamIndex(inParams, "feedback");
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
@@ -423,7 +423,7 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
 {
     WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     ModulationTable().Read(read, *this, inName);
     if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
         mAmountClick = ISlider::ParseMouseModifiers(clicks);

@@ -40,7 +40,7 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
                                const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     if (read.Has("switch-img"))
     {
         const std::string path = read.Text("switch-img");
@@ -236,7 +236,7 @@ void WithHighlightedRegion::SetAttributes(const rapidxml::xml_node<>* inNode, co
                                           SShared& ioShared, const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mColour = read.Colour("highlight-color", mColour);
     mEditRange = read.Flag("highlight-edit-range", true);
     mDisplayExtremities = read.Flag("highlight-display-extremities", true);
