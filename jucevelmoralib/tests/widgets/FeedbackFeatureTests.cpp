@@ -456,9 +456,9 @@ TEST_F(Feedbacks, TheAmountHasDeadZonesAtZeroAndAtTheEnds)
         EXPECT_EQ(reanchor, c.mReanchor) << c.mMain << " " << c.mStart << " " << c.mDelta;
     }
     // The main parameter, and a zero dead zone, are left to the slider.
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.6f, -0.2f).first, 0.4f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.6f, -0.2f).value, 0.4f);
     auto plain = Modulated(R"(mod-dead-zone="0")");
-    EXPECT_FLOAT_EQ(plain->ComputeNewValue(4, 0.6f, -0.2f).first, 0.4f);
+    EXPECT_FLOAT_EQ(plain->ComputeNewValue(4, 0.6f, -0.2f).value, 0.4f);
 }
 
 TEST_F(Feedbacks, MagnetsShapeTheValueAndTheDeadZonesTheAmount)
@@ -467,8 +467,8 @@ TEST_F(Feedbacks, MagnetsShapeTheValueAndTheDeadZonesTheAmount)
     auto slider = Build(std::string(R"(<slider param="1" type="magneticmodfader" fader-size="10">)") + kAmount +
                         R"(<magnet-values norm-values="0.25"/></slider>)");
     Modulation(*slider).SetAssigning(true);
-    EXPECT_EQ(slider->ComputeNewValue(4, 0.6f, -0.15f), std::make_pair(0.5f, false));
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, 0.25f);
+    EXPECT_EQ(slider->ComputeNewValue(4, 0.6f, -0.15f), (NewValue{0.5f, false}));
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).value, 0.25f);
 }
 
 TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)

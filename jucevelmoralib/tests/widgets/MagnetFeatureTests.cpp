@@ -220,22 +220,22 @@ TEST_F(Magnets, DragsStickToMagnets)
     };
     // Inside the dead zone, then past it.
     for (const auto& c : {Case{0.2f, 0.1f, 0.25f}, Case{0.2f, 0.2f, 0.3f}, Case{0.5f, -0.2f, 0.3f}})
-        EXPECT_NEAR(slider->ComputeNewValue(1, c.mStart, c.mDelta).first, c.mValue, 1e-6f) << c.mStart << c.mDelta;
+        EXPECT_NEAR(slider->ComputeNewValue(1, c.mStart, c.mDelta).value, c.mValue, 1e-6f) << c.mStart << c.mDelta;
     // Beyond the travel the drag position itself, for the slider to clamp.
-    EXPECT_NEAR(slider->ComputeNewValue(1, 0.9f, 0.5f).first, 1.6f, 1e-6f);
+    EXPECT_NEAR(slider->ComputeNewValue(1, 0.9f, 0.5f).value, 1.6f, 1e-6f);
     // Another parameter is not shaped.
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.2f, 0.1f).first, 0.3f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.2f, 0.1f).value, 0.3f);
 
     // A magnet written as a zone is entered in its middle.
     auto written = Magnetic(R"(<zone val-to="0.5"/><zone val="0.5" size="0.2"/><zone val-to="1"/>)");
-    EXPECT_FLOAT_EQ(written->ComputeNewValue(1, 0.5f, 0.05f).first, 0.5f);
-    EXPECT_NEAR(written->ComputeNewValue(1, 0.5f, 0.15f).first, 0.55f, 1e-6f);
-    EXPECT_NEAR(written->ComputeNewValue(1, 0.5f, -0.15f).first, 0.45f, 1e-6f);
+    EXPECT_FLOAT_EQ(written->ComputeNewValue(1, 0.5f, 0.05f).value, 0.5f);
+    EXPECT_NEAR(written->ComputeNewValue(1, 0.5f, 0.15f).value, 0.55f, 1e-6f);
+    EXPECT_NEAR(written->ComputeNewValue(1, 0.5f, -0.15f).value, 0.45f, 1e-6f);
 
     // With "value-wrap" the travel wraps both ways.
     auto wrapping = Magnetic(kTwoMagnets, R"(value-wrap="true")");
-    EXPECT_NEAR(wrapping->ComputeNewValue(1, 0.9f, 0.2f).first, 0.1f, 1e-6f);
-    EXPECT_NEAR(wrapping->ComputeNewValue(1, 0.1f, -0.2f).first, 0.9f, 1e-6f);
+    EXPECT_NEAR(wrapping->ComputeNewValue(1, 0.9f, 0.2f).value, 0.1f, 1e-6f);
+    EXPECT_NEAR(wrapping->ComputeNewValue(1, 0.1f, -0.2f).value, 0.9f, 1e-6f);
 }
 
 TEST_F(Magnets, ADragFromAGeneratedMagnetLeavesItAtOnceAndReanchors)

@@ -129,24 +129,24 @@ TEST_F(ShapingFeatures, DiscretizationRoundsToEquallySpacedDisplayValues)
     for (const char* steps : {"1", "-1"})
     {
         auto plain = Typed("discretized", std::string("steps=\"") + steps + "\"");
-        EXPECT_FLOAT_EQ(plain->ComputeNewValue(1, 0.2f, 0.1f).first, 0.3f) << steps;
+        EXPECT_FLOAT_EQ(plain->ComputeNewValue(1, 0.2f, 0.1f).value, 0.3f) << steps;
         const auto& feature = dynamic_cast<const WithDiscretization&>(*plain);
-        EXPECT_EQ(feature.ComputeNewValue(1, 0.2f, 0.0f), std::make_pair(-1.0f, false)) << steps;
+        EXPECT_EQ(feature.ComputeNewValue(1, 0.2f, 0.0f), (NewValue{-1.0f, false})) << steps;
     }
     Testing::CallSlot<void(int)>(*slider, "SetNbDiscretizationSteps", 3);
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, 0.5f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).value, 0.5f);
 
     // A display range [20, 20000] with 3 steps rounds to multiples of 9990 (0 and 19980 clamped in).
     generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 20.0f, 20000.0f, 1.0f, 0.5f);
     auto wide = Typed("discretized", R"(steps="3")");
     const auto normalized = [](float inDisplay) { return (inDisplay - 20.0f) / 19980.0f; };
-    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.1f).first, 0.0f);
-    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.3f).first, normalized(9990.0f));
-    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.9f).first, normalized(19980.0f));
+    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.1f).value, 0.0f);
+    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.3f).value, normalized(9990.0f));
+    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.9f).value, normalized(19980.0f));
 
     // An empty display range has no steps: the drag is left to the slider.
     generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 5.0f, 5.0f, 1.0f, 0.5f);
-    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.2f, 0.1f).first, 0.3f);
+    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.2f, 0.1f).value, 0.3f);
     generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 20.0f, 20000.0f, 1.0f, 0.5f);
 
     // A slow drag climbs through the steps: re-anchoring only on a new step, it does not stall.
@@ -167,15 +167,15 @@ TEST_F(ShapingFeatures, DiscretizationCanWaitForAModifier)
     for (const auto& [mods, value] : cases)
     {
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods);
-        EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, value) << mods;
+        EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).value, value) << mods;
     }
     // A zero delta keeps the start whatever the step, while the condition holds.
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys(kShift);
-    EXPECT_EQ(slider->ComputeNewValue(1, 0.3f, 0.0f), std::make_pair(0.3f, false));
+    EXPECT_EQ(slider->ComputeNewValue(1, 0.3f, 0.0f), (NewValue{0.3f, false}));
     // "any" alone leaves no condition.
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     auto always = Typed("discretized", R"(steps="5" apply-discretization-only-on="any")");
-    EXPECT_FLOAT_EQ(always->ComputeNewValue(1, 0.2f, 0.1f).first, 0.25f);
+    EXPECT_FLOAT_EQ(always->ComputeNewValue(1, 0.2f, 0.1f).value, 0.25f);
     juce::ModifierKeys::currentModifiers = saved;
 }
 
@@ -185,8 +185,8 @@ TEST_F(ShapingFeatures, TheConstrainerKeepsTheValueBetweenItsParameters)
                                 <multiple_params param="3" title="constrain-lower"/>)";
     auto slider = Typed("constrained", R"(constrain-upper-margin="0.1" constrain-lower-margin="0.05")", both);
     // Until the constraining parameters report, the limits are the range's ends.
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.9f).first, 1.0f);
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, -0.9f).first, 0.0f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.9f).value, 1.0f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, -0.9f).value, 0.0f);
     slider->UpdateFromParam(2);
     slider->UpdateFromParam(3);
     Press(*slider);
@@ -196,23 +196,23 @@ TEST_F(ShapingFeatures, TheConstrainerKeepsTheValueBetweenItsParameters)
     EXPECT_NEAR(Value(1), 0.15f, 1e-6f);
     Release(*slider, -200.0f);
     // The constraining parameters themselves are dragged freely.
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.8f, 0.15f).first, 0.95f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.8f, 0.15f).value, 0.95f);
     // Crossed limits: the lower one wins.
     generator.mParams[3].mValue = 0.8f;
     slider->UpdateFromParam(3);
-    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, 0.85f);
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).value, 0.85f);
 
     // Only a lower parameter: the upper limit stays 1.
     generator.mParams[3].mValue = 0.1f;
     auto lower = Typed("constrained", {}, R"(<multiple_params param="3" title="constrain-lower"/>)");
     lower->UpdateFromParam(3);
-    EXPECT_FLOAT_EQ(lower->ComputeNewValue(1, 0.9f, 0.5f).first, 1.0f);
-    EXPECT_FLOAT_EQ(lower->ComputeNewValue(1, 0.3f, -0.25f).first, 0.1f);
+    EXPECT_FLOAT_EQ(lower->ComputeNewValue(1, 0.9f, 0.5f).value, 1.0f);
+    EXPECT_FLOAT_EQ(lower->ComputeNewValue(1, 0.3f, -0.25f).value, 0.1f);
 
     // Reversed, the limits are in the slider's direction.
     auto reversed = Typed("constrained", R"(reverse="true" constrain-upper-margin="0.1")", both);
     reversed->UpdateFromParam(2);
-    EXPECT_FLOAT_EQ(reversed->ComputeNewValue(1, 0.0f, 0.5f).first, 0.1f);
+    EXPECT_FLOAT_EQ(reversed->ComputeNewValue(1, 0.0f, 0.5f).value, 0.1f);
 }
 
 TEST_F(ShapingFeatures, TheCustomResetTakesOverTheDoubleClick)

@@ -206,8 +206,8 @@ TEST_F(ComposedChains, DragAndValueAnswersFoldAsTheRulesSay)
             Probes()[i]->mFlag = test.mFlags[i];
         }
         const NewValue result = mSlider->ComputeNewValue(1, 0.5f, 0.1f);
-        EXPECT_FLOAT_EQ(result.first, test.mResult.first) << test.mValues[0];
-        EXPECT_EQ(result.second, test.mResult.second) << test.mValues[0];
+        EXPECT_FLOAT_EQ(result.value, test.mResult.value) << test.mValues[0];
+        EXPECT_EQ(result.reanchor, test.mResult.reanchor) << test.mValues[0];
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(SliderCompositions, FeatureHooksCombineInTheirOrder)
     {
         first.mValue = test.mFirst;
         second.mValue = test.mSecond;
-        EXPECT_FLOAT_EQ(slider.ComputeNewValue(1, 0.2f, 0.1f).first, test.mResult) << test.mFirst;
+        EXPECT_FLOAT_EQ(slider.ComputeNewValue(1, 0.2f, 0.1f).value, test.mResult) << test.mFirst;
     }
 
     // The last feature that gives a tooltip anchor wins; none gives the component's own.

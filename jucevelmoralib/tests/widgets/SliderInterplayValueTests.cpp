@@ -117,21 +117,21 @@ TEST_F(Constraints, TheLimitsHoldInTheConstrainedTagsButNotOverTheMagnet)
     {
         auto slider = Constrained(type, zone);
         const auto answer = [&](float inStart, float inDelta) { return slider->ComputeNewValue(1, inStart, inDelta); };
-        EXPECT_FLOAT_EQ(answer(0.6f, 0.3f).first, 0.7f) << type;
-        EXPECT_FLOAT_EQ(answer(0.4f, -0.3f).first, 0.3f) << type;
-        EXPECT_FLOAT_EQ(answer(0.4f, 0.1f).first, 0.5f) << type;
-        EXPECT_FALSE(answer(0.6f, 0.3f).second) << type;
+        EXPECT_FLOAT_EQ(answer(0.6f, 0.3f).value, 0.7f) << type;
+        EXPECT_FLOAT_EQ(answer(0.4f, -0.3f).value, 0.3f) << type;
+        EXPECT_FLOAT_EQ(answer(0.4f, 0.1f).value, 0.5f) << type;
+        EXPECT_FALSE(answer(0.6f, 0.3f).reanchor) << type;
         // A constraining parameter dragged through the slider is not limited.
-        EXPECT_FLOAT_EQ(answer(0.0f, 0.0f).first, 0.3f) << type;
-        EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.8f, 0.15f).first, 0.95f) << type;
+        EXPECT_FLOAT_EQ(answer(0.0f, 0.0f).value, 0.3f) << type;
+        EXPECT_FLOAT_EQ(slider->ComputeNewValue(2, 0.8f, 0.15f).value, 0.95f) << type;
 
         // Crossed limits answer the lower one.
         generator.mParams[2].mValue = 0.4f;
         generator.mParams[3].mValue = 0.4f;
         slider->UpdateFromParam(2);
         slider->UpdateFromParam(3);
-        EXPECT_FLOAT_EQ(answer(0.45f, 0.0f).first, 0.5f) << type;
-        EXPECT_FLOAT_EQ(answer(0.1f, 0.9f).first, 0.5f) << type;
+        EXPECT_FLOAT_EQ(answer(0.45f, 0.0f).value, 0.5f) << type;
+        EXPECT_FLOAT_EQ(answer(0.1f, 0.9f).value, 0.5f) << type;
         generator.mParams[2].mValue = 0.8f;
         generator.mParams[3].mValue = 0.2f;
     }
@@ -139,13 +139,13 @@ TEST_F(Constraints, TheLimitsHoldInTheConstrainedTagsButNotOverTheMagnet)
     // The magnet answers the painted parameter first, and its answer is taken as it is: the limits
     // (0.3 .. 0.7) are not applied to it. A constraining parameter still goes by the constrainer.
     auto whole = Constrained("magneticconstrainedfader", zone);
-    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.6f, 0.3f).first, 0.9f);
-    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.4f, -0.3f).first, 0.1f);
-    EXPECT_FLOAT_EQ(whole->ComputeNewValue(2, 0.8f, 0.15f).first, 0.95f);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.6f, 0.3f).value, 0.9f);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(1, 0.4f, -0.3f).value, 0.1f);
+    EXPECT_FLOAT_EQ(whole->ComputeNewValue(2, 0.8f, 0.15f).value, 0.95f);
     // A dead zone still holds its value.
     auto magnetic = Constrained("magneticconstrainedfader", R"(<zone val-to="0.45"/><zone val="0.5" size="0.2"/>
                                                              <zone val-to="1"/>)");
-    EXPECT_FLOAT_EQ(magnetic->ComputeNewValue(1, 0.5f, 0.01f).first, 0.5f);
+    EXPECT_FLOAT_EQ(magnetic->ComputeNewValue(1, 0.5f, 0.01f).value, 0.5f);
 
     EXPECT_EQ(ThrownText([&] { Small("softbar", "constrainedfader"); }),
               "(s) WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or "
@@ -161,23 +161,23 @@ TEST_F(SliderInterplay, DiscretizationRoundsUnlessAMagnetAnswersFirst)
     {
         auto slider = Matrix("softbar", type);
         for (float delta = -0.45f; delta <= 0.6f; delta += 0.07f)
-            EXPECT_EQ(steps.count(slider->ComputeNewValue(1, 0.4f, delta).first), 1u) << type << " " << delta;
+            EXPECT_EQ(steps.count(slider->ComputeNewValue(1, 0.4f, delta).value), 1u) << type << " " << delta;
     }
 
     // The magnet's answer for a drag from 0.4, with the matrix element's magnets at 0.25 and 0.75.
     auto magnetic = Matrix("softbar", "magnetic");
-    const float magnet = magnetic->ComputeNewValue(1, 0.4f, 0.13f).first;
+    const float magnet = magnetic->ComputeNewValue(1, 0.4f, 0.13f).value;
     ASSERT_EQ(steps.count(magnet), 0u) << magnet;
 
     // "magneticdiscretized" asks the magnet first, and its answer is never rounded.
-    EXPECT_FLOAT_EQ(Matrix("softbar", "magneticdiscretized")->ComputeNewValue(1, 0.4f, 0.13f).first, magnet);
+    EXPECT_FLOAT_EQ(Matrix("softbar", "magneticdiscretized")->ComputeNewValue(1, 0.4f, 0.13f).value, magnet);
     // MMHD asks the discretization first: in force it answers the step and the magnet is left out...
     auto mmhd = Matrix("softbar", "magneticmodulationhighlightdiscretized");
-    EXPECT_FLOAT_EQ(mmhd->ComputeNewValue(1, 0.4f, 0.13f).first, 0.5f);
+    EXPECT_FLOAT_EQ(mmhd->ComputeNewValue(1, 0.4f, 0.13f).value, 0.5f);
     // ...waiting for shift, it gives no answer and the magnet decides.
     auto waiting =
         Matrix("softbar", "magneticmodulationhighlightdiscretized", R"(apply-discretization-only-on="shift")");
-    EXPECT_FLOAT_EQ(waiting->ComputeNewValue(1, 0.4f, 0.13f).first, magnet);
+    EXPECT_FLOAT_EQ(waiting->ComputeNewValue(1, 0.4f, 0.13f).value, magnet);
 }
 
 // Which parameter a press edits where the secondary parameter and the modulation amount meet

@@ -10,22 +10,22 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-PresetReportEntry PresetReportStore::AddFileEntry(int inProblemCode, const std::string& inFilePath)
+PresetCheckResult PresetReportStore::AddFileEntry(int inProblemCode, const std::string& inFilePath)
 {
-    PresetReportEntry entry;
+    PresetCheckResult entry;
     entry.mFilePath = inFilePath;
     entry.mProblemCode = inProblemCode;
     mEntries[inProblemCode].push_back(entry);
     return entry;
 }
 
-PresetReportEntry PresetReportStore::AddPresetEntry(int inProblemCode, const std::string& inFilePath,
+PresetCheckResult PresetReportStore::AddPresetEntry(int inProblemCode, const std::string& inFilePath,
                                                     const PresetData& inPreset)
 {
     const PresetDataId& id = inPreset.mId;
     const std::string base =
         mRootFolder + "/" + GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(id.mInstrumentKey, 0)), true);
-    PresetReportEntry entry;
+    PresetCheckResult entry;
     entry.mFilePath = inFilePath;
     entry.mProblemCode = inProblemCode;
     entry.mDisplayPath = GetPresetPath(id, base, id.mFactory);
@@ -35,10 +35,10 @@ PresetReportEntry PresetReportStore::AddPresetEntry(int inProblemCode, const std
     return entry;
 }
 
-PresetReportEntry PresetReportStore::Add(int inKind, const std::string& inMessage, const PresetData& inPreset)
+PresetCheckResult PresetReportStore::Add(int inKind, const std::string& inMessage, const PresetData& inPreset)
 {
-    PresetReportEntry entry = AddPresetEntry(inKind, {}, inPreset);
-    PresetReportEntry& stored = mEntries[inKind].back();
+    PresetCheckResult entry = AddPresetEntry(inKind, {}, inPreset);
+    PresetCheckResult& stored = mEntries[inKind].back();
     stored.mMessage = inMessage;
     stored.mFilePath = stored.mDisplayPath;
     entry.mMessage = stored.mMessage;
@@ -52,14 +52,14 @@ void PresetReportStore::AddWithoutPreset(int inKind, const std::string& inMessag
     mEntries[inKind].back().mMessage = inMessage;
 }
 
-void PresetReportStore::ApplyFix(const PresetReportEntry& inFixed)
+void PresetReportStore::ApplyFix(const PresetCheckResult& inFixed)
 {
     if (auto code = mEntries.find(inFixed.mProblemCode); code != mEntries.end())
     {
         auto& entries = code->second;
         const auto match =
             std::find_if(entries.begin(), entries.end(),
-                         [&](const PresetReportEntry& inEntry) { return inEntry.mKeyPath == inFixed.mKeyPath; });
+                         [&](const PresetCheckResult& inEntry) { return inEntry.mKeyPath == inFixed.mKeyPath; });
         if (match != entries.end())
             entries.erase(match);
         if (entries.empty())

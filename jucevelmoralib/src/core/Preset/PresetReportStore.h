@@ -12,7 +12,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-struct PresetReportEntry
+struct PresetCheckResult
 {
     std::string mDisplayPath;
     // Entries of one preset share it; empty for an entry that names only a file.
@@ -30,27 +30,26 @@ public:
     explicit PresetReportStore(std::string inRootFolder = {}) : mRootFolder(std::move(inRootFolder)) {}
 
     // Each returns a copy of the entry it appended.
-    PresetReportEntry AddFileEntry(int inProblemCode, const std::string& inFilePath);
+    PresetCheckResult AddFileEntry(int inProblemCode, const std::string& inFilePath);
     // Display and key path: where the preset's identity puts its file below the root folder.
-    PresetReportEntry AddPresetEntry(int inProblemCode, const std::string& inFilePath, const PresetData& inPreset);
+    PresetCheckResult AddPresetEntry(int inProblemCode, const std::string& inFilePath, const PresetData& inPreset);
     // Removes the first entry of the fixed code with the same key path (and the code once empty);
     // the preset's entries under other codes take the fixed data and display path.
-    void ApplyFix(const PresetReportEntry& inFixed);
+    void ApplyFix(const PresetCheckResult& inFixed);
 
-    // The validator's names: a finding with its message, placed like AddPresetEntry (the file path is
-    // the place too); one without a preset; and the fix.
-    PresetReportEntry Add(int inKind, const std::string& inMessage, const PresetData& inPreset);
+    // The validator's findings: one with its message, placed like AddPresetEntry (the file path is the
+    // place too), and one without a preset.
+    PresetCheckResult Add(int inKind, const std::string& inMessage, const PresetData& inPreset);
     void AddWithoutPreset(int inKind, const std::string& inMessage) override;
-    void Remove(const PresetReportEntry& inFixed) { ApplyFix(inFixed); }
     bool IsEmpty() const { return mEntries.empty(); }
     void Clear() { mEntries.clear(); }
 
-    const std::map<int, std::vector<PresetReportEntry>>& GetEntries() const { return mEntries; }
+    const std::map<int, std::vector<PresetCheckResult>>& GetEntries() const { return mEntries; }
     const std::string& GetRootFolder() const { return mRootFolder; }
     void SetRootFolder(std::string inFolder) { mRootFolder = std::move(inFolder); }
 
 private:
-    std::map<int, std::vector<PresetReportEntry>> mEntries;
+    std::map<int, std::vector<PresetCheckResult>> mEntries;
     std::string mRootFolder;
 };
 

@@ -19,7 +19,6 @@ class IPresetManager;
 namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 using PresetCheckResultContainer = PresetReportStore;
-using PresetCheckResult = PresetReportEntry;
 
 // Type -> subtypes, and style category -> styles.
 using TypeVocabulary = std::map<std::string, std::vector<std::string>>;

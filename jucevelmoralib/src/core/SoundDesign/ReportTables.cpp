@@ -20,11 +20,12 @@ bool IsUniform(const ReportRow& inRow, size_t inCount)
 {
     if (inRow.empty())
         return true;
-    if (std::all_of(inRow.begin(), inRow.end(), [](const ReportCell& inCell) { return !inCell.has_value(); }))
+    if (std::all_of(inRow.begin(), inRow.end(), [](const ComparisonCell& inCell) { return !inCell.has_value(); }))
         return true;
     if (!inRow.front().has_value() || inRow.size() != inCount)
         return false;
-    return std::all_of(inRow.begin(), inRow.end(), [&](const ReportCell& inCell) { return inCell == inRow.front(); });
+    return std::all_of(inRow.begin(), inRow.end(),
+                       [&](const ComparisonCell& inCell) { return inCell == inRow.front(); });
 }
 
 template <class Table> void DropUniform(size_t inCount, Table& ioTable)
@@ -90,7 +91,7 @@ void DropUniformRows(const size_t& inCount, PairKeyedReportTable& ioTable)
     DropUniform(inCount, ioTable);
 }
 
-std::string QuoteReportCell(const ReportCell& inCell)
+std::string QuoteReportCell(const ComparisonCell& inCell)
 {
     return inCell.has_value() ? QuoteText(*inCell) : std::string();
 }

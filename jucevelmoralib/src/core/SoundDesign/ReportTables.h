@@ -15,8 +15,8 @@
 namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 // An absent cell differs from a cell holding the empty text.
-using ReportCell = std::optional<std::string>;
-using ReportRow = std::vector<ReportCell>;
+using ComparisonCell = std::optional<std::string>;
+using ReportRow = std::vector<ComparisonCell>;
 using ReportTable = std::map<std::string, ReportRow>;
 // Label (printed), then an identifier that keeps rows with equal labels apart.
 using PairKeyedReportTable = std::map<std::pair<std::string, std::string>, ReportRow>;
@@ -31,7 +31,7 @@ void DropUniformRows(const size_t& inCount, ReportTable& ioTable);
 void DropUniformRows(const size_t& inCount, PairKeyedReportTable& ioTable);
 
 // A filled cell in double quotes with its quotes doubled; an absent cell gives nothing.
-std::string QuoteReportCell(const ReportCell& inCell);
+std::string QuoteReportCell(const ComparisonCell& inCell);
 // The quoted cells joined with ",".
 std::string JoinReportCells(const ReportRow& inRow);
 // Quotes a field only when it holds the separator, a quote or a line break, so plain lines stay plain.

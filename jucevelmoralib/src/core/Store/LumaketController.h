@@ -128,8 +128,6 @@ public:
     void OpenPackByName(const std::string& inName);
     int32_t SelectNextPreset(bool inWrap) override;
     int32_t SelectPreviousPreset(bool inWrap) override;
-    int32_t GoToPreviousPreset(bool inWrap) { return SelectPreviousPreset(inWrap); }
-    int32_t GoToNextPreset(bool inWrap) { return SelectNextPreset(inWrap); }
 
     //--- State.
     bool mViewInitialised = false;

@@ -128,9 +128,8 @@ void MCBControllerPresetSource::ResetFiltersAndSelect(const std::string& inPath)
 {
     PresetBrowserController& controller = Controller();
     controller.ResetCurrentPreset();
-    if (PresetBrowserModel* model = controller.GetModel())
-        model->mSearchText.clear();
-    ForEachFilter(controller, [](SmartFilledController& ioFilter) { ioFilter.ClearSelection(false); });
+    // Filtered again, so that the path is looked for among the rows of the cleared filters.
+    controller.ClearAllFilters(true);
     controller.SelectResultByPath(inPath);
 }
 

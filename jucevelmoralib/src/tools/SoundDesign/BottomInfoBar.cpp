@@ -237,7 +237,7 @@ void ToolbarSoundDesigner::ChooseSource(const std::string& inText)
         mController.SetScope(false, false, inText);
     try
     {
-        if (mController.GetPresetsToProcess().empty())
+        if (mController.GetWorkingSet().empty())
             mController.SetStatus("No Preset in bank " + inText, kStatusError);
         else
             mController.SetStatus("Selected Pack " + inText, kStatusSuccess);
@@ -248,7 +248,7 @@ void ToolbarSoundDesigner::ChooseSource(const std::string& inText)
         mController.SetStatus(inError.what(), kStatusError);
     }
     mController.NotifyPresetSourceChanged();
-    mController.ShowProgress();
+    mController.RefreshInfoBar();
     if (mController.mCurrentTab == 0)
         StartValidation();
 }

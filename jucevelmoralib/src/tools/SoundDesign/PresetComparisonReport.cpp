@@ -131,7 +131,7 @@ void MoveAdded(size_t inCount, PairKeyedReportTable& ioFrom, PairKeyedReportTabl
     {
         const ReportRow& row = entry->second;
         const bool partial = row.size() < inCount ||
-                             std::any_of(row.begin(), row.end(), [](const ReportCell& inCell) { return !inCell; });
+                             std::any_of(row.begin(), row.end(), [](const ComparisonCell& inCell) { return !inCell; });
         if (!partial)
         {
             ++entry;
@@ -234,7 +234,7 @@ std::string SoundDesignerModeController::FormatDataParameterValue(const std::str
         });
 }
 
-void SoundDesignerModeController::ExportParametersCsv(const std::string& inPath, bool inDifferencesOnly)
+void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)
 {
     SetStatus("Exporting to CSV...", kStatusLongJob);
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();

@@ -14,8 +14,6 @@ namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 class SoundDesignerModeController;
 
-using ComparisonCell = ReportCell;
-
 struct PresetComparisonTable
 {
     std::vector<std::string> mNames;

@@ -514,8 +514,8 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckResult& ioFinding, 
     {
         ioFinding.mDisplayPath = *saved;
         ioFinding.mFilePath = *saved;
-        mWarnings.Remove(ioFinding);
-        mIssues.Remove(ioFinding);
+        mWarnings.ApplyFix(ioFinding);
+        mIssues.ApplyFix(ioFinding);
     }
     browser->PurgeUnusedEntries(true);
     browser->UpdateSmartFilledControllers(false);

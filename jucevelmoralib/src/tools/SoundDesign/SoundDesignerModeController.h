@@ -97,15 +97,12 @@ public:
     void RunTask(std::function<void()> inTask, bool inInWorkerThread = true);
     // Wakes the info bar for a new message (message thread).
     void RefreshInfoBar();
-    void ShowProgress() { RefreshInfoBar(); }
     // The presets of the toolbar's scope. Throws std::runtime_error without a browser controller. A job
     // reads the result list under the message-manager lock and gets none when told to exit meanwhile.
     std::vector<PresetDataId> GetWorkingSet();
-    std::vector<PresetDataId> GetPresetsToProcess() { return GetWorkingSet(); }
     void ValidatePack();
     // Repairs the finding's copy; refused while a worker job runs.
     bool FixFinding(PresetCheckResult& ioFinding);
-    bool ApplyFix(PresetCheckResult& ioFinding) { return FixFinding(ioFinding); }
     // Saves the repaired copy (a new file first, then the old file, its row and an emptied folder go),
     // updates both containers and the browser. Throws std::runtime_error without a browser controller.
     bool SaveFixedPreset(PresetCheckResult& ioFinding, bool inReport);
@@ -145,16 +142,7 @@ public:
     void FilterPresetsByParameter(const std::string& inName, ParameterComparison inComparison, float inValue);
     // The comparison report of the result list's selection (one column per preset; with
     // inDifferencesOnly only the rows whose values differ).
-    void ExportParametersCsv(const std::string& inPath, bool inDifferencesOnly);
-    void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)
-    {
-        ExportParametersCsv(inPath, inDifferencesOnly);
-    }
-    // The counters a batch conversion appends to its messages: "(Presets :3 created, 2 replaced, 5 left)".
-    static std::string BuildCountsSummary(int32_t inCreated, int32_t inReplaced, size_t inPresetCount)
-    {
-        return ConversionCountsText(inCreated, inReplaced, inPresetCount);
-    }
+    void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly);
     std::string FormatDataParameterValue(const std::string& inName, const std::string& inBytes) const;
     // The export folder from the preference (the Desktop when absent), created when missing.
     std::string RefreshExportFolder();

@@ -159,7 +159,7 @@ void TabExport::ExportParameters(const char* inFileName, bool inDifferencesOnly)
                     [&]
                     {
                         self->Run([path = *inPath, inDifferencesOnly](SoundDesignerModeController& ioController)
-                                  { ioController.ExportParametersCsv(path, inDifferencesOnly); });
+                                  { ioController.ExportPresetsToCsv(path, inDifferencesOnly); });
                     });
         });
 }

@@ -517,7 +517,7 @@ void TabPresetValidator::FixLine(PresetCheckResult inResult)
         return;
     try
     {
-        mController.ApplyFix(inResult);
+        mController.FixFinding(inResult);
         mController.SaveFixedPreset(inResult, true);
     }
     catch (const std::exception& inError)
@@ -540,7 +540,7 @@ void TabPresetValidator::StartFixAll(const std::vector<PresetCheckResult>& inRes
     }
     mController.SetStatus("Fixing...", kStatusSuccess);
     mController.mProgress.store(0.0);
-    mController.ShowProgress();
+    mController.RefreshInfoBar();
     mFixAll = FixAllRun{inResults, 0, true};
     startTimer(kFixAllTickMs);
 }
@@ -570,7 +570,7 @@ void TabPresetValidator::timerCallback()
     PresetCheckResult& result = run.mResults[run.mNext++];
     try
     {
-        if (!mController.ApplyFix(result) || !mController.SaveFixedPreset(result, false))
+        if (!mController.FixFinding(result) || !mController.SaveFixedPreset(result, false))
             run.mOk = false;
     }
     catch (const std::exception& inError)

@@ -256,7 +256,7 @@ void TabUtils::StartOnController(const UtilityOperation& inOperation, bool inOnW
     if (state == Running)
     {
         mController.SetStatus(kTaskRunningText, kStatusNotice);
-        mController.ShowProgress();
+        mController.RefreshInfoBar();
         return;
     }
     if (state == Idle)
@@ -290,7 +290,7 @@ void TabUtils::buttonClicked(juce::Button* inButton)
     catch (const std::exception& inError)
     {
         mController.SetStatus(inError.what(), kStatusError);
-        mController.ShowProgress();
+        mController.RefreshInfoBar();
     }
 }
 
@@ -347,7 +347,7 @@ void TabUtils::ClickParameterButton()
     if (value.empty() || !IsFloatString(value))
     {
         mController.SetStatus("Wrong value", kStatusError);
-        mController.ShowProgress();
+        mController.RefreshInfoBar();
         mController.NotifyTaskEnded();
         return;
     }
@@ -366,7 +366,7 @@ void TabUtils::ClickParameterButton()
 void TabUtils::CheckInstruments()
 {
     IPresetManager& manager = mController.GetPresetManager();
-    const std::vector<PresetDataId> presets = mController.GetPresetsToProcess();
+    const std::vector<PresetDataId> presets = mController.GetWorkingSet();
     if (presets.empty())
     {
         mController.mSingleInstrument = true;

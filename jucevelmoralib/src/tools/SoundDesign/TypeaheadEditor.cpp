@@ -130,7 +130,7 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& inEvent)
     {
         mCandidates.push_back(mHintText);
         mController.SetStatus(mHintText, kStatusError);
-        mController.ShowProgress();
+        mController.RefreshInfoBar();
     }
     // A press inside the field keeps the list; anywhere else closes it.
     if (!isParentOf(inEvent.eventComponent))
@@ -227,7 +227,7 @@ void TypeaheadEditor::OnTaskEnded(int& ioCurrentTab)
     // Called from the info bar's timer: a missing browser is said, not thrown into JUCE.
     try
     {
-        const std::vector<PresetDataId> presets = mController.GetPresetsToProcess();
+        const std::vector<PresetDataId> presets = mController.GetWorkingSet();
         if (presets.empty())
             return;
         IPresetManager& manager = mController.GetPresetManager();
@@ -240,7 +240,7 @@ void TypeaheadEditor::OnTaskEnded(int& ioCurrentTab)
     catch (const std::exception& inError)
     {
         mController.SetStatus(inError.what(), kStatusError);
-        mController.ShowProgress();
+        mController.RefreshInfoBar();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetTextFiles.h"
 #include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
@@ -92,7 +93,7 @@ WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRule
     if (!inRules.mRunningText.empty())
         ioController.SetStatus(inRules.mRunningText, kStatusNotice);
     IPresetManager& manager = ioController.GetPresetManager();
-    const std::vector<PresetDataId> ids = ioController.GetPresetsToProcess();
+    const std::vector<PresetDataId> ids = ioController.GetWorkingSet();
     WalkResult result;
     result.mTotal = ids.size();
     if (inRules.mOnList)
@@ -457,7 +458,7 @@ void RunConvertToVariation(SoundDesignerModeController& ioController, const std:
     int32_t created = 0;
     int32_t replaced = 0;
     size_t total = 0;
-    const auto summary = [&] { return SoundDesignerModeController::BuildCountsSummary(created, replaced, total); };
+    const auto summary = [&] { return ConversionCountsText(created, replaced, total); };
     WalkRules rules;
     rules.mRunningText = "Converting to variation " + inVariation;
     rules.mCancellable = true;
@@ -560,7 +561,7 @@ void RunDuplicateFx(SoundDesignerModeController& ioController, const std::string
     const std::string running = "Duplicate FX from " + inBaseName;
     // The last listed preset of that name is the base.
     PresetData base;
-    for (const PresetDataId& id : ioController.GetPresetsToProcess())
+    for (const PresetDataId& id : ioController.GetWorkingSet())
         if (id.mName == inBaseName)
         {
             PresetData read;

@@ -26,8 +26,8 @@ using DeclarativeUI::IParameterController;
 namespace {
 
 // "0", "1", "true" or "false"; anything else throws the reader's error.
-bool StrictBool(const DeclarativeUI::FeatureReader& inRead, const rapidxml::xml_node<>& inNode, std::string_view inName,
-                bool inDefault)
+bool StrictBool(const JuceVelmoraLib::AttributeReader& inRead, const rapidxml::xml_node<>& inNode,
+                std::string_view inName, bool inDefault)
 {
     if (!inRead.Has(inName))
         return inDefault;
@@ -237,7 +237,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
 {
     IMultiPointEnvelopeEditor::InitFromXML(inParams, inNode, ioShared);
     DiscoverRoles(ParameterNames(inParams));
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (read.Has("index"))
         mEditorIndex = static_cast<int>(read.Number("index", 1.0f));
     mSustainPointImage = read.Text("sustain-point-img");

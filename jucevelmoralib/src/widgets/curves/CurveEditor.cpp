@@ -19,7 +19,7 @@ std::unique_ptr<CurveEditor> CurveEditor::Create(const XmlNode& inNode, const st
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     SCurveEditorAttribute attributes;
     attributes.mColour = read.Colour("color", attributes.mColour);
     // Both as written, as atof reads them: a text that is no number gives 0.

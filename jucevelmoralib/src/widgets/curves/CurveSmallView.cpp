@@ -45,7 +45,7 @@ std::unique_ptr<CurveSmallView> CurveSmallView::Create(const XmlNode& inNode, co
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     return std::make_unique<CurveSmallView>(inName, params.mParamIds, params.mParamNames,
                                             read.Colour("color", juce::Colour(0xFFFFFFFFu)),
                                             ioShared.GetParameterControllerGenerator());

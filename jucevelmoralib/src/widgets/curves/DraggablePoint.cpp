@@ -40,7 +40,7 @@ void DraggablePoint::ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_nod
                                          DeclarativeUI::SShared& ioShared)
 {
     static const rapidxml::xml_node<> kNone(rapidxml::node_element);
-    const DeclarativeUI::FeatureReader read(inNode != nullptr ? inNode : &kNone, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode != nullptr ? inNode : &kNone, ioShared);
     Style& style = ioOwner.mPointStyle;
     const std::string shape = read.Text("pt-shape", "circle");
     if (shape == "circle")

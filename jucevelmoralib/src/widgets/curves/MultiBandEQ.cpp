@@ -157,7 +157,7 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
     DeclarativeUI::ParamAttributesWithExpectedNames params(
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"), {"EditedBand", "Scale"});
     auto eq = std::make_unique<MultiBandEQ>(inName, ioShared.GetParameterControllerGenerator(), std::move(params));
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (const auto* grid = inNode.first_attribute("grid-color"))
         eq->mGridColour = AColour::GetColourFromAttribute(grid, ioShared);
     eq->mLineThickness = read.Number("line-thickness", 2.0f);

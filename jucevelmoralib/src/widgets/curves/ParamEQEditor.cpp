@@ -17,7 +17,7 @@ std::unique_ptr<ParamEQ> ParamEQ::CreateParamEQ(const XmlNode& inNode, const std
 {
     DeclarativeUI::SParameterAttribute params;
     const std::vector<uint32_t> ids = ReadParamIds(inNode, inName, ioShared, kBands, "ParamEQ", params);
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     Attributes attributes;
     ReadParamEQAttributes(read, "ParamEQ", inName, 938, attributes);
     attributes.mInvertedQ = ParamEQIntAttribute(read, "inverted-q", 0) == 1;

@@ -52,13 +52,13 @@ template <size_t N> float Interpolate(const std::array<float, N>& inSteps, float
 
 } // namespace
 
-int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, int inDefault)
+int ParamEQIntAttribute(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inName, int inDefault)
 {
     const auto* attribute = XMLUtils::GetAttribute(inName, &inRead.GetNode(), inRead.GetStyle());
     return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<int>(*attribute, inRead.Text(inName));
 }
 
-void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view /*inWidget*/,
+void ReadParamEQAttributes(const JuceVelmoraLib::AttributeReader& inRead, std::string_view /*inWidget*/,
                            const std::string& /*inName*/, int inPinImageLine, ParamEQAttributes& ioAttributes)
 {
     ioAttributes.mColour = inRead.Colour("color", ioAttributes.mColour);

@@ -21,7 +21,6 @@ namespace Velmora::JuceVelmoraLib {
 class AttributeReader;
 }
 namespace Velmora::DeclarativeUI {
-using FeatureReader = JuceVelmoraLib::AttributeReader;
 class SShared;
 struct SParameterAttribute;
 } // namespace Velmora::DeclarativeUI
@@ -41,11 +40,11 @@ struct ParamEQAttributes
 };
 
 // A whole-number attribute; text that is not one throws, naming the attribute.
-int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, int inDefault);
+int ParamEQIntAttribute(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inName, int inDefault);
 
 // The attributes both editors read, over the defaults in ioAttributes. A "pin-image" that cannot be
 // found throws with inPinImageLine; "dB-lines" below 1 draws no dB line.
-void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view inWidget,
+void ReadParamEQAttributes(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inWidget,
                            const std::string& inName, int inPinImageLine, ParamEQAttributes& ioAttributes);
 
 class ParamEQModel

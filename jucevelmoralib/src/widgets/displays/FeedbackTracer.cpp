@@ -23,7 +23,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 FeedbackTracer::FeedbackTracer(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                const std::vector<uint32_t>& inParamIds)
@@ -44,7 +44,7 @@ std::unique_ptr<FeedbackTracer> FeedbackTracer::Create(const XmlNode& inNode, co
     if (ids.empty() || ids.front() != params.mParamId)
         ids.insert(ids.begin(), params.mParamId);
     auto tracer = std::make_unique<FeedbackTracer>(inName, ioShared.GetParameterControllerGenerator(), ids);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     tracer->mFeedbackColour = read.Colour("feedback-color", tracer->mFeedbackColour);
     tracer->mCentreColour = read.Colour("center-color", tracer->mCentreColour);
     tracer->mGraduationColour = read.Colour("graduation-color", tracer->mGraduationColour);

@@ -13,7 +13,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -65,7 +65,7 @@ uint32_t IVuMeter::ReadParamId(const XmlNode& inNode, const std::string& inName,
 
 void IVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mVertical = !read.Flag("horizontal", !mVertical);
     // Times in milliseconds, counted in timer ticks.
     mReleaseTicks = TicksOf(read.Number("release-time", 400.0f));

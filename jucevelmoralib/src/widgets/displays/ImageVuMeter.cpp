@@ -12,7 +12,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 int ImageVuMeter::FrameFor(int inCount, float inPosition) noexcept
 {
@@ -139,7 +139,7 @@ juce::Rectangle<int> ImageVuMeter::PeakImageArea(int inWidth, int inHeight, int 
 void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     IVuMeter::SetAttributes(inNode, ioShared);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mImageCount = read.Integer("image-nb", 0);
     const std::string foreground = read.Text("fg-image");
     const int overlap = read.Integer("peak-image-overlap", 0);

@@ -12,7 +12,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -29,14 +29,14 @@ const rapidxml::xml_node<>* FirstChildOf(const rapidxml::xml_node<>* inNode, con
 void SoftVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     IVuMeter::SetAttributes(inNode, ioShared);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     LookRows().Read(read, *this);
 
     const auto band = [&](const XmlNode& inChild, float inDefaultThreshold)
     {
         ColourThreshold result;
         result.mColour = AColour::GetColourAttribute("color", &inChild, nullptr, ioShared, "");
-        const FeatureReader child(&inChild, ioShared, false);
+        const JuceVelmoraLib::AttributeReader child(&inChild, ioShared, false);
         result.mThreshold = ThresholdToPosition(child.Number("threshold", inDefaultThreshold));
         result.mGradientColour = child.Colour("gradient-color");
         return result;

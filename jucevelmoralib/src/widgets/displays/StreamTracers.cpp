@@ -21,7 +21,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 namespace GLU = OpenGLGraphicalUtility;
 
 namespace {
@@ -62,7 +62,7 @@ Streams TitledStreams(const DeclarativeUI::SParameterAttribute& inParams, size_t
     return streams;
 }
 
-std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view inName)
+std::vector<float> ReadFloatList(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inName)
 {
     std::vector<float> values;
     if (!inRead.Has(inName))
@@ -195,7 +195,7 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float seconds = read.Number("nb-seconds-shown", 3.0f);
     const size_t audio = read.Unsigned("nb-audio-streams", 0);
     const size_t values = read.Unsigned("nb-val-streams", 0);
@@ -213,7 +213,7 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
 
 void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mBipolar = read.Has("bipolar") && read.Number("bipolar", 0.0f) != 0.0f;
     const float padding = read.Number("y-relative-padding", 0.05f);
     if (!(padding >= 0.0f && padding < 0.5f))
@@ -736,7 +736,7 @@ std::unique_ptr<EnvFollowerVisualizer> EnvFollowerVisualizer::Create(const XmlNo
 void EnvFollowerVisualizer::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     StreamFeedbackTracer::SetAttributes(inNode, ioShared);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mThresholdColour = read.Colour("threshold-color", mThresholdColour);
     mDisplayThreshold = read.Flag("DisplayEnvFollowerThreshold", mDisplayThreshold);
 }
@@ -811,13 +811,13 @@ std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& 
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float bands = read.Number("nb-bands", 0.0f);
     const auto count = bands > 0.0f ? static_cast<size_t>(std::min(bands, 1.0e6f)) : size_t{0};
     if (count < 4)
         throw CException(inName + ": You must have at least 4 bands", "jucevelmoralib/src/widgets/CircularBandsViewer",
                          130);
-    const FeatureReader own(&inNode, ioShared, false);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const juce::Colour colour = own.Colour("curve-color", juce::Colour(0xFFFF0000u));
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i)

@@ -15,7 +15,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -39,7 +39,7 @@ VuMeter::VuMeter(const std::string& inName, DeclarativeUI::IParameterControllerG
 std::unique_ptr<VuMeter> VuMeter::Create(const XmlNode& inNode, const std::string& inName,
                                          DeclarativeUI::SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     // This element's booleans are literal: "0", "1", "true" or "false", no constant.
     const bool horizontal = read.StrictFlag("horizontal", false);
     const bool invert = read.StrictFlag("invert", false);

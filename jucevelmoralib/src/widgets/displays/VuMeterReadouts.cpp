@@ -15,7 +15,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 // --- clip light ---------------------------------------------------------------------------------
 
@@ -28,7 +28,7 @@ VuMeterClip::VuMeterClip(const std::string& inName, DeclarativeUI::IParameterCon
 std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const std::string& inName,
                                                  DeclarativeUI::SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty() && params.mParamId != kNoParamId)
@@ -174,7 +174,7 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
     auto display =
         std::make_unique<VuMeterPeakDisplay>(inName, ioShared.GetParameterControllerGenerator(), ids, withResetMode);
     // The node's own attributes only.
-    const FeatureReader own(&inNode, ioShared, false);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     // A plain decimal, as atoi reads it.
     display->mResetTimeMs = own.AtoNumber<int>("reset-time", display->mResetTimeMs);
     display->mDisplayDb = own.Flag("display-dB", display->mDisplayDb);

@@ -25,8 +25,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::FeatureReader;
 using DeclarativeUI::IParameterController;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -111,7 +111,7 @@ public:
 std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const int index = read.Has("index") ? read.Integer("index", -1) : -1;
     const std::string sustain = read.Text("sustain-style", "none");
     int32_t sustainStyle = kSustainNone;

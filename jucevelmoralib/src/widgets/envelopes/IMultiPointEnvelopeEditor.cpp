@@ -703,7 +703,7 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
                                             const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     DraggablePoint::ReadStyleAttributes(*this, &inNode, ioShared);
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (!read.Has("segment-color"))
         VELMORA_THROW_FILE("Attribute (segment-color) required not defined");
     mSegmentColour = read.Colour("segment-color", mSegmentColour);

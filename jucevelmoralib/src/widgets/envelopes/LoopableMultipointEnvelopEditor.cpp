@@ -16,7 +16,7 @@ namespace Velmora::JuceVelmoraLib {
 
 void LooperPinAttributes::ReadAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mPinSize = read.Number("pin-size", mPinSize);
     mPinColour = read.Colour("pin-color", mPinColour);
     mLoopColour = read.Colour("loop-color", mLoopColour);

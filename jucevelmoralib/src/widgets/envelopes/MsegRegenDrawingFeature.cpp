@@ -52,7 +52,7 @@ void MsegRegenDrawingFeature<T>::InitFromXML(const DeclarativeUI::SParameterAttr
         else if (name == "Drawing Tool")
             mDrawingToolIndex = static_cast<int>(i);
     }
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mCursorColour = read.Colour("cursor-color", mCursorColour);
     this->AddEnvelopeListener(this);
 }

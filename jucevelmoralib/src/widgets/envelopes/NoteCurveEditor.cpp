@@ -99,7 +99,7 @@ void NoteCurveEditor::InitFromXML(const DeclarativeUI::SParameterAttribute& inPa
                                   const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     IMultiPointEnvelopeEditor::InitFromXML(inParams, inNode, ioShared);
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (read.Has("send-to-processor"))
         mSendToProcessor = static_cast<int>(read.Number("send-to-processor", 1.0f)) > 0;
     const size_t needed = mSendToProcessor ? kTablePosition + 1 : kShapePosition + 1;

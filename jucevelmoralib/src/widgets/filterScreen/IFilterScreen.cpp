@@ -177,7 +177,7 @@ float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& in
 
 void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     ScreenLookRows().Read(read, *this);
     const float dbMin = read.Number("dB-scale-min", -80.0f);
     const float dbMax = read.Number("dB-scale-max", 60.0f);

@@ -66,7 +66,7 @@ void LoFiFilterScreen::ReadAttributes(const XmlNode& inNode, const std::string& 
                                       size_t inNumStreams)
 {
     Spectrum::ReadAttributes(inNode, inName, ioShared, inNumStreams);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mNyquistColours.InitFromXML("nyquist-color", &inNode, read.GetStyle(), ioShared, this);
     mFilterCurveColours.InitFromXML("filter-curve-color", &inNode, read.GetStyle(), ioShared, this);
     static const AttributeTable<LoFiFilterScreen> rows{

@@ -101,7 +101,7 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
                                    FunctionParams(inNode, inName, ioShared, inExtraNames), this),
       mPoints(40, 30)
 {
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     FunctionEditorRows().Read(read, static_cast<FunctionEditorAttributes&>(*this));
     if (!read.Has("selected-fill-point-color"))
         mSelectedFillColour = mPointColour;

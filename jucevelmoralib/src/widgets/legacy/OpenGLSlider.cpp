@@ -42,7 +42,7 @@ std::unique_ptr<OpenGLSlider> OpenGLSlider::Create(const XmlNode& inNode, const 
     const SSliderAttribute record = ReadSliderAttributes(inNode, ioShared, false);
     auto knob =
         std::make_unique<OpenGLSlider>(inName, record, ioShared.GetParameterControllerGenerator(), params.mParamIds);
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     knob->mDiscColour = read.Colour("disc_color", juce::Colour(0x00000000u));
     knob->mBipolar = read.Has("bipolar") && read.Number("bipolar", 0.0f) != 0.0f;
     SliderCreation::BindParameters(*knob, inNode, inName, inMidiManager, ioShared, params);

@@ -120,6 +120,16 @@ struct FeedbackRange
     float mMaxRecency = 0.0f;
 };
 
+// The answer of ComputeNewValue: the new normalised value (-1 from a feature hook: no answer) and
+// whether the drag re-anchors there.
+struct NewValue
+{
+    float value = 0.0f;
+    bool reanchor = false;
+
+    friend bool operator==(const NewValue&, const NewValue&) = default;
+};
+
 // The value logic every declarative slider view shares: which parameter is painted, the value in
 // the slider's own orientation (1 - value when reversed), display mapping and precision, drag,
 // wheel, resets, value texts and tooltips. Views paint; the features of a tag take part through
@@ -232,8 +242,7 @@ public:
     {
         return kNoOverride;
     }
-    // The value and whether the drag re-anchors there.
-    virtual std::pair<float, bool> ComputeNewValue(uint32_t /*inParamId*/, float inStart, float inDelta) const
+    virtual NewValue ComputeNewValue(uint32_t /*inParamId*/, float inStart, float inDelta) const
     {
         return {inStart + inDelta, false};
     }

@@ -48,10 +48,6 @@ public:
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
 };
 
-// The mouse event kinds and the answer of a value hook under the names the features use.
-using SliderMouseEventKind = ISlider::MouseEventKind;
-using NewValue = std::pair<float, bool>;
-
 // The one text of a tag's type: GetTypeName, the map's "type" and the registry all see this object,
 // whatever the view.
 template <class Tag> inline const std::string kSliderTypeText{Tag::kType};
@@ -393,7 +389,7 @@ public:
                 NewValue answer;
                 if ((... || SliderHooks::IsValueAnswer((answer = static_cast<const Fs&>(*this).Fs::ComputeNewValue(
                                                             inParamId, inStart, inDelta))
-                                                           .first)))
+                                                           .value)))
                     result = answer;
             }(Computers{});
         return result;

@@ -86,9 +86,9 @@ std::span<const SliderRegistryRow> RegistryOfView(std::string_view inView, Slide
 
 } // namespace
 
-std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_view inType,
-                                           const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+std::unique_ptr<ISlider> CreateComposedSlider(std::string_view inView, std::string_view inType,
+                                              const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                              JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
     for (const auto& row : RegistryOfView(inView, SliderViewTable{}))
         if (row.mType == inType)
@@ -141,7 +141,7 @@ std::unique_ptr<ISlider> CreateUntypedSlider(std::string_view inView, std::strin
 {
     if (!inType.empty())
         return nullptr;
-    return CreateComposition(inView, inType, inNode, inName, inMidiManager, ioShared);
+    return CreateComposedSlider(inView, inType, inNode, inName, inMidiManager, ioShared);
 }
 
 std::unique_ptr<ISlider> CreateTypedSlider(std::string_view inView, std::string_view inType,

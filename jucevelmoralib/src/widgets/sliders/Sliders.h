@@ -38,10 +38,9 @@ std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const r
 // The one registry of compositions: the composition of the view and the tag whose type string is
 // inType ("" for the plain tag), both matched as exact bytes; null when the tables have no such
 // pair. Nothing is read or allocated then.
-std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_view inType,
-                                           const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
-inline constexpr auto& CreateComposedSlider = CreateComposition;
+std::unique_ptr<ISlider> CreateComposedSlider(std::string_view inView, std::string_view inType,
+                                              const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                              JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
 
 // The untyped walk: the view's NoFeature composition, for the empty type only (else null).
 std::unique_ptr<ISlider> CreateUntypedSlider(std::string_view inView, std::string_view inType,

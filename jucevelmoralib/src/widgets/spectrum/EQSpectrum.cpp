@@ -31,7 +31,7 @@
 namespace Velmora::JuceVelmoraLib {
 
 namespace GLU = OpenGLGraphicalUtility;
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -126,7 +126,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     if (ids.empty() && params.mParamId != kNoParamId)
         ids.push_back(params.mParamId);
     const size_t n = ids.size();
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const auto& constants = ioShared.GetDoubleConstants();
     const auto required = [&](std::string_view inAttribute)
     {
@@ -261,9 +261,9 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
         {"filter-max-db", &EQSpectrum::mFilterMaxDb, AttributeParse::Number, 20.0f},
         {"reset-frequency", &EQSpectrum::mResetFrequency, AttributeParse::Flag, true},
     };
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     // A filter's own thickness and the filled pair are the element's alone, never its style's.
-    const FeatureReader own(&inNode, ioShared, false);
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const auto& constants = ioShared.GetDoubleConstants();
     auto fail = [&](const std::string& inText) { throw CException(inName + inText, kSource, __LINE__); };
 

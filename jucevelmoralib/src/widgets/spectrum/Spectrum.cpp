@@ -24,7 +24,7 @@
 namespace Velmora::JuceVelmoraLib {
 
 namespace GLU = OpenGLGraphicalUtility;
-using DeclarativeUI::FeatureReader;
+using JuceVelmoraLib::AttributeReader;
 
 namespace {
 
@@ -80,7 +80,7 @@ std::unique_ptr<Spectrum> Spectrum::Create(const XmlNode& inNode, const std::str
         ids.push_back(params.mParamId);
     if (ids.empty() || std::find(ids.begin(), ids.end(), kNoParamId) != ids.end())
         throw CException(inName + ": Stream parameter ID is mandatory.", kSource, __LINE__);
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float order = read.Number("alpha-mapping-order", 4.0f);
     if (order == 0.0f || std::isnan(order))
         throw CException(inName + ": Exponential mapping can't have 0 order (not defined)", kSource, __LINE__);
@@ -94,7 +94,7 @@ std::unique_ptr<Spectrum> Spectrum::Create(const XmlNode& inNode, const std::str
 void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared,
                               size_t inNumStreams)
 {
-    const FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const size_t n = inNumStreams;
     auto fail = [&](const std::string& inText) { throw CException(inName + ": " + inText, kSource, __LINE__); };
     // The settings read so far, checked as soon as they are read: the first wrong one is named.

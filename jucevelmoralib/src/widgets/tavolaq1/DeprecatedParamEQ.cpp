@@ -28,7 +28,7 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::CreateDeprecatedParamEQ(co
 {
     DeclarativeUI::SParameterAttribute params;
     const std::vector<uint32_t> ids = ReadParamIds(inNode, inName, ioShared, kBands, kWidget, params);
-    const DeclarativeUI::FeatureReader read(&inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     Settings settings;
     const bool hasMin = read.Has("min-freq");
     if (hasMin != read.Has("max-freq"))

@@ -302,7 +302,7 @@ TEST(PresetValidatorRules, RemoveHandsTheFixedCopyToThePresetsOtherFindings)
     container.Add(5, "c", CleanPreset("Other"));
     fixed.mPreset.mId.mName = "New";
     fixed.mDisplayPath = "/root/new";
-    container.Remove(fixed);
+    container.ApplyFix(fixed);
     const auto& entries = container.GetEntries();
     EXPECT_EQ(entries.count(4), 0u);
     ASSERT_EQ(entries.at(5).size(), 2u);

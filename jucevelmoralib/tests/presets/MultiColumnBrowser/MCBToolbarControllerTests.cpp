@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -87,6 +90,33 @@ TEST_F(MCBToolbarController, APickUnderATypeMakesThePresetCurrentAndKeepsASimple
     EXPECT_TRUE(Controller().mTypesFilter.GetSelection().empty());
     EXPECT_EQ(Model().mCurrentPreset.mName, "Wide");
     EXPECT_EQ(Model().mCurrentPresetPath, "/p/Wide");
+}
+
+TEST_F(MCBToolbarController, APickOutsideTheFiltersClearsThemAndSelectsThePresetAmongEveryRow)
+{
+    Controller().mTypesFilter.SetSelectedItems({"Keys"}, false);
+    Controller().RefreshActiveFilters();
+    Controller().filterPresetList(true, true);
+    ASSERT_EQ(Model().mResultRows.size(), 1u);
+    ToolbarBrowser browser;
+    browser.SetSource(&mSource);
+    browser.RefreshData();
+    ASSERT_NE(browser.GetTree(), nullptr);
+    MCBTreeNode* deep = browser.GetTree()->GetChildByName("Bass")->GetChildByName("Deep");
+    ASSERT_NE(deep, nullptr);
+    const auto names = [&]
+    {
+        std::vector<std::string> shown;
+        for (const auto& row : Model().mResultRows)
+            shown.push_back(row.mId.mName);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    // The list the filters left is not searched for the pick: the browser shows every preset again.
+    browser.SelectItem(deep, false, false);
+    EXPECT_TRUE(Controller().mTypesFilter.GetSelection().empty());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Deep", "Hall", "Wide"}));
+    EXPECT_EQ(Model().mCurrentPresetPath, "/p/Deep");
 }
 
 TEST_F(MCBToolbarController, APickTellsTheLinkedToolbarWhichPresetToLoad)

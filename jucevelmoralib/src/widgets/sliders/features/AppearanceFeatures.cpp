@@ -31,7 +31,7 @@ void WithHideOnDefaultValue::AddAttributesToMap(JuceVelmoraLib::AttributesMap& i
 void WithHideOnDefaultValue::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                            const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mHidingColor = read.Colour("hidding-color", mHidingColor);
     mHideComponentMode = read.Flag("hide-component-mode", mHideComponentMode);
 }
@@ -100,7 +100,7 @@ void WithVaryingColor::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
 void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                                      const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const auto fail = [&](const char* inWhat)
     { VELMORA_THROW_FILE("(" + inName + ") WithVaryingColor: Invalid " + inWhat); };
     mMinAlpha = read.Number("min-alpha", mMinAlpha);

@@ -152,7 +152,7 @@ void WithAutoFade::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
 void WithAutoFade::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                  const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     AutoFadeTable().Read(read, *this);
     if (!read.Has("idle-time-ms"))
         mIdleMs = mFadeInMs;

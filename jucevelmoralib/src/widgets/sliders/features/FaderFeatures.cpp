@@ -115,7 +115,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
                               const SParameterAttribute&)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const std::string imagePath = read.Text("fader-image");
     const std::string hoverPath = read.Text("fader-image-hover");
     const std::string disabledPath = read.Text("fader-image-disabled");
@@ -534,7 +534,7 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
                                    : 0.0f;
     if (ioParamId == IViewControlled::kNoParamId)
         ioParamId = slider.GetMainParamId();
-    const float value = slider.ComputeNewValue(ioParamId, t, 0.0f).first;
+    const float value = slider.ComputeNewValue(ioParamId, t, 0.0f).value;
     const float written = slider.ApplyValue(ioParamId, slider.GetMappingFor(ioParamId), false, value);
     // The drag that follows goes on from the jumped value, not from the anchor of the last gesture.
     slider.AnchorDrag(inEvent, ioParamId, written);
@@ -572,7 +572,7 @@ void WithFaderRandom::SetAttributes(const rapidxml::xml_node<>* inNode, const st
     mAmountIndex = TitledParamIndex(inParams, "rand-amount");
     mDeviationIndex = TitledParamIndex(inParams, "deviation");
     mLockIndex = TitledParamIndex(inParams, "rand-lock");
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mRangeColour = read.Colour("rand-color", mRangeColour);
     mMarkerColour = read.Colour("rand-fader-color", mColour.withAlpha(static_cast<juce::uint8>(0x4C)));
     mAmount = read.Number("rand-default-value", mAmount);
@@ -668,7 +668,7 @@ void WithFaderRandom::Paint(juce::Graphics& ioGraphics) const
 void WithFaderRandomAndTooltip::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
                                               SShared& ioShared, const SParameterAttribute& inParams)
 {
-    const FeatureReader own(inNode, ioShared, false);
+    const JuceVelmoraLib::AttributeReader own(inNode, ioShared, false);
     mOctave = own.Flag("is-octave", mOctave);
     WithFaderRandom::SetAttributes(inNode, inName, ioShared, inParams);
     mStepColours = UIBuilderUtils::GetAttributeColourList(ioShared, "discrete-colors", inNode, nullptr, ",");
@@ -802,7 +802,7 @@ void WithAutoFoldFader::SetAttributes(const rapidxml::xml_node<>* inNode, const 
     WithFader::SetAttributes(inNode, inName, ioShared, inParams);
     mUnfoldedHeight = static_cast<float>(mPaddingHeight);
     mUnfoldedWidth = static_cast<float>(mPaddingWidth);
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mFoldedHeight = read.Number("fader-padding-fold-height", mFoldedHeight);
     mFoldedWidth = read.Number("fader-padding-fold-width", mFoldedWidth);
     const float duration = read.Number("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs));

@@ -24,9 +24,6 @@
 
 namespace Velmora::DeclarativeUI {
 
-// Attributes of one element, each looked up on the element, then on its predefined style.
-using FeatureReader = JuceVelmoraLib::AttributeReader;
-
 // The index of the first parameter with that title; -1 when there is none.
 inline int32_t TitledParamIndex(const SParameterAttribute& inParams, std::string_view inTitle)
 {

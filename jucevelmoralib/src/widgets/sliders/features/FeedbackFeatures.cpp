@@ -96,7 +96,7 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
                                  const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     FeedbackTable().Read(read, *this, inName);
     mFeedbackParamIdx = TitledParamIndex(inParams, "feedback");
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
@@ -423,7 +423,7 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
 {
     WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     ModulationTable().Read(read, *this, inName);
     if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
         mAmountClick = ISlider::ParseMouseModifiers(clicks);
@@ -579,7 +579,7 @@ float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_
     return mModReverse ? -sensitivity : sensitivity;
 }
 
-std::pair<float, bool> WithModulationDisplay::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithModulationDisplay::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId != AmountId() || mDeadZone == 0.0f)
         return {-1.0f, false};

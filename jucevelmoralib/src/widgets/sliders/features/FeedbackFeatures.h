@@ -97,7 +97,7 @@ public:
     void Paint(juce::Graphics& ioGraphics) const;
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
     float AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inValue) const;
-    std::pair<float, bool> ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
+    NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
     void GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) const;
     void UpdateFromParam(uint32_t inParamId);
 

@@ -61,7 +61,7 @@ float WithMagnetism::MappedToNormalized(float inMapped) const
 void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                                   const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const XmlNode* style = read.GetStyle();
     static const std::string kExclusive = "WithMagnetism: <zone> and <magnet-values> are exclusive.";
     Running running;
@@ -111,7 +111,7 @@ void WithMagnetism::ReadZone(const std::string& inName, const rapidxml::xml_node
                              Running& ioRunning)
 {
     // A zone's own attributes: zones have no style.
-    const FeatureReader read(&inZone, ioShared, false);
+    const JuceVelmoraLib::AttributeReader read(&inZone, ioShared, false);
     const auto has = [&](const char* inAttribute) { return read.Has(inAttribute); };
     const auto number = [&](const char* inAttribute) { return read.Number(inAttribute, 0.0f); };
     MagnetZone zone;
@@ -170,7 +170,7 @@ void WithMagnetism::GenerateMagnetValues(const std::string& inName, const rapidx
         inNode, ioShared, "magnet-values",
         [&](const XmlNode& inList)
         {
-            const FeatureReader list(&inList, ioShared, false);
+            const JuceVelmoraLib::AttributeReader list(&inList, ioShared, false);
             const bool normalized = list.Has("norm-values");
             if (normalized == list.Has("mapped-values"))
                 Fail(inName, "magnet-values: needs either norm-values or mapped-values attribute.");
@@ -273,7 +273,7 @@ bool WithMagnetism::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32
     return false;
 }
 
-std::pair<float, bool> WithMagnetism::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithMagnetism::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId != PaintedId() || mZones.empty())
         return {-1.0f, false};

@@ -49,7 +49,7 @@ public:
     float MappedToNormalized(float inMapped) const;
 
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
-    std::pair<float, bool> ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
+    NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
     bool HandleMouseWheel(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel);
     void GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) const;
 

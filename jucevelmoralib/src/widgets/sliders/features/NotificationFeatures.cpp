@@ -47,7 +47,7 @@ bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, u
     if (target == IViewControlled::kNoParamId)
         target = slider.GetMainParamId();
     // Written as a value, not a position: a reversed slider still holds the parameter at 1 while pressed.
-    WriteRaw(slider, target, slider.ComputeNewValue(target, pressed, 0.0f).first);
+    WriteRaw(slider, target, slider.ComputeNewValue(target, pressed, 0.0f).value);
     return false;
 }
 

@@ -40,7 +40,7 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
                                const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     if (read.Has("switch-img"))
     {
         const std::string path = read.Text("switch-img");
@@ -139,7 +139,7 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         }
         else
         {
-            const float proposal = std::clamp(slider.ComputeNewValue(main, value, delta).first, 0.0f, 1.0f);
+            const float proposal = std::clamp(slider.ComputeNewValue(main, value, delta).value, 0.0f, 1.0f);
             if (proposal == end && value == end && std::abs(delta) > mSwitchSensitivity)
             {
                 mLastPos = position;
@@ -236,7 +236,7 @@ void WithHighlightedRegion::SetAttributes(const rapidxml::xml_node<>* inNode, co
                                           SShared& ioShared, const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mColour = read.Colour("highlight-color", mColour);
     mEditRange = read.Flag("highlight-edit-range", true);
     mDisplayExtremities = read.Flag("highlight-display-extremities", true);

@@ -27,7 +27,7 @@ void WithMappedSensitivity::AddAttributesToMap(JuceVelmoraLib::AttributesMap& io
 void WithMappedSensitivity::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
                                           SShared& ioShared, const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const float minimum = read.Number("min-sensitivity", 0.004f);
     if (!(minimum > 0.0f))
         throw CException("(" + inName + ") WithMappedSensitivity: Invalid min sensitivity", kMappedSensitivityPlace,
@@ -72,7 +72,7 @@ void WithDiscretization::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap
 void WithDiscretization::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                        const SParameterAttribute&)
 {
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mSteps = read.Integer("steps", -1);
     if (const std::string modifiers = read.Text("apply-discretization-only-on"); !modifiers.empty())
         mModifiers = ISlider::ParseMouseModifiers(modifiers);
@@ -80,7 +80,7 @@ void WithDiscretization::SetAttributes(const rapidxml::xml_node<>* inNode, const
                              std::function<void(int)>([this](int inSteps) { mSteps = inSteps; }));
 }
 
-std::pair<float, bool> WithDiscretization::ComputeNewValue(uint32_t, float inStart, float inDelta) const
+NewValue WithDiscretization::ComputeNewValue(uint32_t, float inStart, float inDelta) const
 {
     const int held = juce::ModifierKeys::currentModifiers.getRawFlags();
     if (mModifiers != 0 && (held & ISlider::HeldModifierMask(mModifiers)) == 0)
@@ -123,7 +123,7 @@ void WithParamConstrainer::SetAttributes(const rapidxml::xml_node<>* inNode, con
                              ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" "
                              "or \"constrain-lower\"",
                          kParamConstrainerPlace, __LINE__);
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mUpperMargin = read.Number("constrain-upper-margin", mUpperMargin);
     mLowerMargin = read.Number("constrain-lower-margin", mLowerMargin);
 }
@@ -142,7 +142,7 @@ void WithParamConstrainer::UpdateFromParam(uint32_t inParamId)
         mLowerLimit = slider.GetSliderValue(inParamId) + mLowerMargin;
 }
 
-std::pair<float, bool> WithParamConstrainer::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+NewValue WithParamConstrainer::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
 {
     if (inParamId == IdAt(mUpperIndex) || inParamId == IdAt(mLowerIndex))
         return {-1.0f, false};
@@ -160,7 +160,8 @@ void WithCustomResetValue::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioM
 void WithCustomResetValue::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                          const SParameterAttribute&)
 {
-    mCustomResetValue = FeatureReader(inNode, ioShared).Number("custom-reset-value", mCustomResetValue);
+    mCustomResetValue =
+        JuceVelmoraLib::AttributeReader(inNode, ioShared).Number("custom-reset-value", mCustomResetValue);
     GetSlider().RegisterSlot("UseCustomReset", e_void_int,
                              std::function<void(int)>([this](int inOn) { mUseCustomReset = inOn > 0; }));
 }

@@ -35,7 +35,7 @@ public:
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
-    std::pair<float, bool> ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
+    NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
 
     int32_t mSteps = -1;
     int mModifiers = 0;
@@ -50,7 +50,7 @@ public:
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void UpdateFromParam(uint32_t inParamId);
-    std::pair<float, bool> ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
+    NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const;
 
     float mUpperMargin = 0.0f;
     float mLowerMargin = 0.0f;

@@ -28,7 +28,7 @@ void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const
                                        const SParameterAttribute& inParams)
 {
     mSecondaryIndex = RequireTitledParam(inParams, "secondary", inName, "WithSecondaryParam");
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mHideSecondaryTooltip = read.Flag("hide-secondary-tooltip", mHideSecondaryTooltip);
     mShowBoth = read.Flag("show-both-params", mShowBoth);
     mSecondaryColour = read.Colour("secondary-color", mSecondaryColour);
@@ -115,7 +115,7 @@ void WithGhost::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
 void WithGhost::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                               const SParameterAttribute&)
 {
-    mGhostColour = FeatureReader(inNode, ioShared).Colour("ghost-color", mGhostColour);
+    mGhostColour = JuceVelmoraLib::AttributeReader(inNode, ioShared).Colour("ghost-color", mGhostColour);
 }
 
 void WithGhost::Paint(juce::Graphics& ioGraphics) const
@@ -147,7 +147,7 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     if (mBaseIndex == -1 || mOffsetIndex == -1)
         VELMORA_THROW_FILE("(" + inName +
                            ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
-    const FeatureReader read(inNode, ioShared);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mSumMappedValues = read.Flag("sum-mapped-values", mSumMappedValues);
     const std::string type = read.Text("sum-offset-type");
     if (type == "positive")
