@@ -8,6 +8,7 @@
 
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseControllerHardwareHost.h"
@@ -181,8 +182,12 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
             ? descriptor.mItemList->mTexts[static_cast<size_t>(BaseController::ItemIndex(inValue.GetFloat(), items))]
             : "";
 
-    if (mController.GetMidiOutputManager())
-        mController.GetMidiOutputManager()->SetCurrentControllerName(name);
+    // The controller's layout answers its controls whether or not its output opens.
+    mController.SetControllerName(name);
+    // The output manager follows the choice (its feedback, and the choice remembered for the next
+    // instance); then the port, with the notice where the description asks for it.
+    if (OutputMidiManager* output = mController.GetMidiOutputManager())
+        output->SelectController(name);
     mController.TryOpenMidiPort(name);
     if (const std::optional<ParamId> nameParam =
             mController.GetReservedInternalParamId(MandatoryInternal::kMidiControllerName, 0))
@@ -192,7 +197,8 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
         ParamValue value(bytes.data(), bytes.size());
         mController.SetParamValue(inSource, *nameParam, value);
     }
-    if (inSource == ChangeSource::kHost && mController.GetCurrentMidiConfig(false).mFactory)
+    const JuceVelmoraLib::MidiConfig& current = mController.GetCurrentMidiConfig(false);
+    if (inSource == ChangeSource::kHost && current.mFactory && !current.mModified)
         mController.SelectDefaultConfigForController(name);
     if (mController.GetMidiOutputManager() && inSource != ChangeSource::kHost)
         mController.SendControllerPortNames();
