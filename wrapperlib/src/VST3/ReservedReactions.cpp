@@ -34,9 +34,14 @@ namespace {
 
 constexpr float kEncoderCentre = 64.0f / 127.0f;
 constexpr int32_t kDisplayButtonCount = 8;
-// Description flags the reactions read.
-constexpr uint64_t kStepsWithinFilters = 2;
-constexpr std::array<uint64_t, 7> kCapabilityBits = {2, 8, 16, 32, 64, 1, 2};
+// Description flags the reactions read: the browser's seven capabilities come from bits 2 to 64 of
+// the first flag byte and from the two bits of the second (256 and 512).
+constexpr uint64_t kStepsWithinFilters = MidiControllerDesc::kCanSelectFilteringMode;
+constexpr std::array<uint64_t, 7> kCapabilityBits = {
+    MidiControllerDesc::kCanSelectFilteringMode,   MidiControllerDesc::kLockInCategory,
+    MidiControllerDesc::kAddBackButtonInCategory,  MidiControllerDesc::kSelectFirstPresetOnCategoryChange,
+    MidiControllerDesc::kDontDisplayLikeAnimation, MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController,
+    MidiControllerDesc::kSingleInstanceLink};
 
 using ReservedIds::Is;
 using ReservedIds::OffsetIn;
@@ -215,7 +220,7 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
         MidiControllerDesc::kIncludeAllTypeSubtype | MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController;
     browser.SetSubtypesAllOption((flags & allFlags) != 0,
                                  (flags & MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController) != 0);
-    if (capabilities[6])
+    if ((flags & MidiControllerDesc::kCanSelectFilteringMode) != 0)
         mController.GetPresetManager()->SetHardwareFilterMode(browser.GetHardwareFlags().mFilterMode ? 0.0f : 1.0f);
     browser.SetHardwareControllerName(name);
 }

@@ -125,10 +125,15 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
         bool mOpens;
         bool mNotice;
     };
+    // The notice's flag is the second flag byte's bit 2 (512); the first byte's bit 2 (2, choosing
+    // the filtering mode) is no notice.
     const std::vector<Case> cases = {
-        {"flag 2", 2, 0, false, true},         {"flag 2 among others", 7, 3, false, true},
-        {"no flag 2", 5, 0, false, false},     {"host kind 7", 2, 7, false, false},
-        {"host kind 11", 2, 11, false, false}, {"the port opens", 2, 0, true, false},
+        {"flag 512", 512, 0, false, true},
+        {"flag 512 among others", 512 | 256 | 7, 3, false, true},
+        {"the first byte's bits only", 255, 0, false, false},
+        {"host kind 7", 512, 7, false, false},
+        {"host kind 11", 512, 11, false, false},
+        {"the port opens", 512, 0, true, false},
     };
     for (const Case& test : cases)
     {

@@ -3,6 +3,7 @@
 #include "HardwareReactionsFixture.h"
 
 #include "GUI/JucedViewComp.h"
+#include "Midi/OutputMidiManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedReactions.h"
@@ -36,6 +37,7 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("MidiControllerName").Default(ParamValue(nullptr, 16)),
         TestParam::Internal("MIDITakeOverMode").Items(4).Default(0.0f),
         TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
+        TestParam::Internal("Hardware SorvikMk2 Filter Mode").Default(0.25f),
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
         TestParam::Internal("Anti-aliasing").Default(0.0f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
@@ -248,6 +250,56 @@ TEST_F(ReservedReactions, AntiAliasingSwitchesTheMainViewsMultisampling)
     EXPECT_TRUE(view->IsMultisampling());
     Change("Anti-aliasing", 0.4f, ChangeSource::kController);
     EXPECT_FALSE(view->IsMultisampling());
+}
+
+// The chosen controller's description flags: bits 2 to 64 of the first byte and both bits of the
+// second (256, 512) give the browser's seven capabilities; 128 or 256 offers "All" among the
+// subtypes (256 hides it from the screen); 2 sets the filter mode's parameter; a port that does not
+// open is noticed for 512 only (no device here: the notice waits for the editor).
+TEST_F(ReservedReactions, TheChosenControllersFlagsGiveTheBrowsersCapabilitiesTheNoticeAndTheFilterMode)
+{
+    struct Case
+    {
+        uint64_t mFlags;
+        std::array<bool, 7> mCapabilities;
+        std::string mSubtypesAll;
+        float mFilterMode;
+        size_t mNotices;
+    };
+    const Case cases[] = {
+        {0, {}, "SubtypesAll", 0.25f, 0},
+        {2, {true, false, false, false, false, false, false}, "SubtypesAll", 1.0f, 0},
+        {8 | 16 | 32 | 64, {false, true, true, true, true, false, false}, "SubtypesAll", 0.25f, 0},
+        {128, {}, "SubtypesAll offered", 0.25f, 0},
+        {256, {false, false, false, false, false, true, false}, "SubtypesAll offered hidden", 0.25f, 0},
+        {512, {false, false, false, false, false, false, true}, "SubtypesAll", 0.25f, 1},
+        // The first byte's bits 1 and 4 are no capability.
+        {1 | 4, {}, "SubtypesAll", 0.25f, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mFlags);
+        OutputMidiManager::Seams seams;
+        seams.mDevices = [] { return std::vector<std::string>{}; };
+        auto output = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+        MidiControllerDesc description;
+        description.mName = "Keys A";
+        description.mOutputNames = {"Keys A"};
+        description.mFlags = test.mFlags;
+        output->AddController(std::move(description));
+        mController->SetMidiOutputManager(std::move(output));
+        Set("Hardware SorvikMk2 Filter Mode", 0.25f);
+        mController->RunDeferredEditorTasks(); // the cases before: no editor shows them
+        mLog.clear();
+
+        Change("MIDI Controller", 0.5f, ChangeSource::kController);
+        EXPECT_EQ(mController->GetMidiOutputManager()->GetCurrentControllerName(), "Keys A");
+        EXPECT_EQ(mBrowser->GetHardwareFlags().mCapabilities, test.mCapabilities);
+        EXPECT_NE(std::find(mLog.begin(), mLog.end(), test.mSubtypesAll), mLog.end());
+        EXPECT_FLOAT_EQ(Value("Hardware SorvikMk2 Filter Mode"), test.mFilterMode);
+        EXPECT_EQ(mController->GetDeferredEditorTaskCount(), test.mNotices);
+    }
+    mController->SetMidiOutputManager(nullptr);
 }
 
 TEST_F(ReservedReactions, BrowsingWithoutABrowserControllerFailsClearly)
