@@ -401,11 +401,15 @@ std::string OutputMidiManager::GetOutputPortName() const
     return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
 }
 
-bool OutputMidiManager::OpenPort(const std::string& inPortName)
+bool OutputMidiManager::OpenControllerPort(const std::string& inPortName)
 {
     const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || !messages->isThisTheMessageThread())
         return false;
+    // The choice of a controller has just opened its device, which the controller's name may only
+    // be part of (its description's substr): it is not opened twice.
+    if (mPort != nullptr && Matches(mOutputPortName, inPortName, FindController(mCurrentControllerName).mSubstr))
+        return true;
     const int index = PositionOf(ListDevices(), inPortName);
     return index >= 0 && SetMidiOutput(FindController(mCurrentControllerName), mInputPortName, inPortName, index) == 1;
 }
