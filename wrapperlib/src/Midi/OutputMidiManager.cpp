@@ -171,8 +171,9 @@ IMidiOutputPortFactory* OutputMidiManager::EnsurePortFactory() const
     {
         // The shared port layer is our in-process service over the ALSA sequencer, which is what
         // is missing here; the direct family would fail the same way. Only a controller the user
-        // chose asks for it: the user is told, once.
-        VLOG("midi", CLog::kError, "MIDI output port layer not found ! (the ALSA sequencer: ", error.what(), ")");
+        // chose asks for it: the user is told, once. A machine without a sequencer has no MIDI
+        // devices to feed back to; nothing else depends on the output (the controls still play).
+        VLOG("midi", CLog::kNotice, "MIDI output port layer not found ! (the ALSA sequencer: ", error.what(), ")");
         if (mPortLayerMissingHandler)
             mPortLayerMissingHandler();
     }
