@@ -602,6 +602,35 @@ TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
 }
 
+// An assignment whose take-over is "global" moves its parameter by the global mode, whichever it is
+// (the layouts' assignments say "global"): the legacy relative mode reads the control as an encoder.
+TEST_F(MidiControl, AGlobalTakeOverMovesItsParameterByTheGlobalMode)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverGlobal, 20);
+    struct Case
+    {
+        const char* mName;
+        int mGlobalMode;
+        double mValue;
+        float mExpected;
+    };
+    const Case cases[] = {
+        {"none: the value", JuceVelmoraLib::kTakeoverNone, 0.25, 0.25f},
+        {"legacy relative: one step up", JuceVelmoraLib::kTakeoverLegacyRelative, 1.0 / 127.0, 0.5f + 1.0f / 127.0f},
+        {"legacy relative: at rest", JuceVelmoraLib::kTakeoverLegacyRelative, 0.0, 0.5f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->SetGlobalTakeoverMode(test.mGlobalMode);
+        mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), test.mValue), Steinberg::kResultOk);
+        EXPECT_NEAR(mController->GetParamValue(kCutoff), test.mExpected, 1e-6f);
+    }
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverNone);
+}
+
 // A hooked control far from its parameter: the parameter, the host's view of it and the preset stay
 // as they are until the control crosses the parameter's value, while the editor is shown where the
 // control is at every step.
@@ -654,6 +683,11 @@ TEST_F(MidiControl, TheAudioPathSeesTheControllersAssignments)
     EXPECT_TRUE(assignment.mEnabled);
     EXPECT_EQ(assignment.mTarget, kCutoff);
     EXPECT_NEAR(assignment.mMax, 0.5f, 1.0f / 127.0f);
+    // A "global" take-over reaches it as the mode it stands for.
+    mController->SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverGlobal, 20);
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverLegacyRelative);
+    EXPECT_EQ(audio->FindAssignmentByCC(20, 1).mTakeoverMode, IMidiAssignments::kLegacyRelativeMode);
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverNone);
 
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, -1, -1, false, false));
     EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled) << "a removed pair drives nothing";
