@@ -273,22 +273,21 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
         }
         break;
     case ReservedHost::kBrowsePreset:
-        if (const int32_t steps = mController.RelativeEncoderStep(inId, value);
-            steps != 0 && mController.GetOutputHWManager())
-            mController.GetOutputHWManager()->OnBrowseEncoderTurn(steps, 0.0f);
+        if (const HardwareInputConversions::EncoderSteps steps = mController.DecodeEncoderSteps(inId, value);
+            (steps.mSteps != 0 || steps.mFraction != 0.0f) && mController.GetOutputHWManager())
+            mController.GetOutputHWManager()->OnBrowseEncoderTurn(steps.mSteps, steps.mFraction);
         break;
     case ReservedHost::kValidatePreset:
         if (mController.GetOutputHWManager())
             mController.GetOutputHWManager()->OnBrowseEncoderPress(
-                BaseController::ToggleFromMomentary(mController.GetHardwareHost()->GetSelectedControllerName(),
-                                                    static_cast<uint32_t>(mController.GetHostFamily()), inId,
-                                                    value) >= 0.5f);
+                mController.DecodeButtonValue(mController.GetMidiOutputManager(), inId, value) >= 0.5f);
         break;
     case ReservedHost::kBrowseFilter:
-        mController.BrowseFilterFromHardware(mController.RelativeEncoderStep(inId, value), true);
+        mController.BrowseFilterFromHardware(mController.DecodeEncoderSteps(inId, value).mSteps, true);
         break;
     case ReservedHost::kValidateFilter:
-        mController.GetHardwareBrowsing().ValidateFilter(value >= 0.5f);
+        mController.GetHardwareBrowsing().ValidateFilter(
+            mController.DecodeButtonValue(mController.GetMidiOutputManager(), inId, value) >= 0.5f);
         break;
     case ReservedHost::kSelectMultiFilter:
     {
