@@ -334,13 +334,19 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
     }
     case ReservedHost::kHwControllerShift:
     {
-        bool& filterMode = mController.ReadyBrowser().GetHardwareFlags().mFilterMode;
+        JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
+        bool& filterMode = browser.GetHardwareFlags().mFilterMode;
         // Only a press or a release is news: hosts send the same value again with their automation.
         if (filterMode != (value != 0.0f))
             VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
         filterMode = value != 0.0f;
-        if (value == 0.0f)
-            mController.GetHardwareBrowsing().RefreshHiddenBrowser();
+        if (value != 0.0f || browser.GetBrowserView() == nullptr)
+            break;
+        // The home panel on screen with its button on: the view reads that again.
+        if (browser.GetBrowserView()->IsHomePageShown())
+            browser.GetBrowserView()->RefreshVisibilityFlag();
+        if (mController.GetOutputHWManager())
+            mController.GetOutputHWManager()->ShowBrowserPosition(browser.GetViewPosition());
         break;
     }
     case ReservedHost::kActiveFilterPreset:
