@@ -156,8 +156,11 @@ bool ReservedReactions::ReactToInternalAndGui(ParamId inId, const ParamValue& in
     }
     if (Is(instrument(ReservedInternal::kFrameLimiter), inId))
     {
-        if (inSource == ChangeSource::kController)
-            mFrameLimit = std::max(itemIndex(), 1);
+        if (inSource != ChangeSource::kController)
+            return true;
+        mFrameLimit = std::max(itemIndex(), 1);
+        if (JucedViewComp* view = mController.GetViewComp())
+            view->SetFrameLimit(mFrameLimit);
         return true;
     }
     if (Is(internal(MandatoryInternal::kMidiTakeOverMode), inId))

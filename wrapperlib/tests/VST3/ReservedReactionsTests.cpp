@@ -217,13 +217,24 @@ TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)
     Change("MIDITakeOverMode", 0.9f, ChangeSource::kController);
     EXPECT_EQ(mController->GetGlobalTakeoverMode(), 2);
 
-    // Only the controller's own changes set the frame limit; index 0 counts as 1.
+    // Only the controller's own changes set the frame limit; index 0 counts as 1. The main view
+    // swaps its frames by it.
+    mController->GetEditorHost().CreateViewComp();
+    JucedViewComp* view = mController->GetViewComp();
+    ASSERT_NE(view, nullptr);
     Change("FrameLimiter", 0.8f, ChangeSource::kMidiCcAfterTakeover);
     EXPECT_EQ(mController->GetFrameLimit(), 1);
+    EXPECT_EQ(view->GetFrameLimit(), 1);
     Change("FrameLimiter", 0.8f, ChangeSource::kController);
     EXPECT_EQ(mController->GetFrameLimit(), 3);
+    EXPECT_EQ(view->GetFrameLimit(), 3);
     Change("FrameLimiter", 0.0f, ChangeSource::kController);
     EXPECT_EQ(mController->GetFrameLimit(), 1);
+    EXPECT_EQ(view->GetFrameLimit(), 1);
+    // The view of a reopened editor takes the limit chosen before.
+    Change("FrameLimiter", 0.8f, ChangeSource::kController);
+    mController->GetEditorHost().CreateViewComp();
+    EXPECT_EQ(mController->GetViewComp()->GetFrameLimit(), 3);
 
     // A rise restarts the component once; the next rise needs a fall first.
     Change("LatencyUpdated", 1.0f, ChangeSource::kController);
