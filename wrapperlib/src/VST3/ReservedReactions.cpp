@@ -570,7 +570,7 @@ bool ReservedReactions::ReactToSettings(ParamId inId, const ParamValue& inValue,
     }
     if (Is(instrument(ReservedInternal::kMultiCore), inId))
     {
-        mController.SetMultiCore(inValue.TryGetFloat().value_or(0.0f) > 0.5f);
+        mController.SetMultiCore(inValue.GetFloat() > 0.5f); // a data value logs and reads as 0
         return true;
     }
     if (Is(instrument(ReservedInternal::kLatencyUpdated), inId))

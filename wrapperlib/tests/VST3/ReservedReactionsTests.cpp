@@ -41,6 +41,7 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
         TestParam::Internal("Anti-aliasing").Default(0.0f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
+        TestParam::Internal("MultiCore").Default(0.0f),
         TestParam::Internal("GUI Size")
             .ItemTexts({"100%", "150%", "200%"})
             .Default(0.0f)
@@ -235,6 +236,16 @@ TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)
     Change("FrameLimiter", 0.8f, ChangeSource::kController);
     mController->GetEditorHost().CreateViewComp();
     EXPECT_EQ(mController->GetViewComp()->GetFrameLimit(), 3);
+
+    // The multi-core switch follows the value; a data value says so and switches it off.
+    Change("MultiCore", 1.0f, ChangeSource::kController);
+    EXPECT_TRUE(mController->GetMultiCore());
+    {
+        Velmora::Testing::LogCapture capture;
+        mController->ParamChanged(Id("MultiCore"), ParamValue("on", 2), ChangeSource::kController);
+        EXPECT_FALSE(mController->GetMultiCore());
+        EXPECT_TRUE(capture.Contains("GetFloat called on a ParamValue containing data."));
+    }
 
     // A rise restarts the component once; the next rise needs a fall first.
     Change("LatencyUpdated", 1.0f, ChangeSource::kController);
