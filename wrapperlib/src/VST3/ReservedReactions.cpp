@@ -595,10 +595,12 @@ bool ReservedReactions::ReactToSettings(ParamId inId, const ParamValue& inValue,
         if (inSource != ChangeSource::kMidiCcAfterTakeover || !mController.GetOutputHWManager() ||
             inValue.GetFloat() >= 0.5f)
             return true;
+        // The browser mode again, by the lock row's rule: 2 for the port, which exists only open (no
+        // port, no lock state to answer). The port is not locked here.
         if (mController.GetMidiOutputManager())
             if (IMidiOutputPort* port = mController.GetMidiOutputManager()->GetControllerPort();
                 port != nullptr && port->GetLockState() == 1)
-                mController.SetPresetBrowserMode(port->LockPort() ? 2 : 0);
+                mController.SetPresetBrowserMode(2);
         mController.GetOutputHWManager()->OnSoftConnect();
         return true;
     }

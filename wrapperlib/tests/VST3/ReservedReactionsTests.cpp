@@ -42,6 +42,9 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("Anti-aliasing").Default(0.0f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
         TestParam::Internal("MultiCore").Default(0.0f),
+        TestParam::Internal("MIDI Controller Lock").Default(0.0f),
+        TestParam::Internal("HardwareReceiveSoftConnect").Default(0.0f),
+        TestParam::Internal("HardwareSendSoftConnect").Default(0.0f),
         TestParam::Internal("GUI Size")
             .ItemTexts({"100%", "150%", "200%"})
             .Default(0.0f)
@@ -321,6 +324,65 @@ TEST_F(ReservedReactions, TheChosenControllersFlagsGiveTheBrowsersCapabilitiesTh
         EXPECT_FLOAT_EQ(Value("Hardware SorvikMk2 Filter Mode"), test.mFilterMode);
         EXPECT_EQ(mController->GetDeferredEditorTaskCount(), test.mNotices);
     }
+    mController->SetMidiOutputManager(nullptr);
+}
+
+// A port whose lock is free (another instance let go of it); it counts the locks asked of it.
+class FreePort : public IMidiOutputPort
+{
+public:
+    explicit FreePort(std::shared_ptr<int> ioLocks) : mLocks(std::move(ioLocks)) {}
+    bool LockPort() override
+    {
+        ++*mLocks;
+        return true;
+    }
+    bool UnlockPort() override { return true; }
+    bool SendMessageNow(const juce::MidiMessage&) override { return true; }
+    bool SendBlockOfMessagesNow(const juce::MidiBuffer&) override { return true; }
+    bool SendSoftDisconnect() override { return true; }
+    bool CanSpeak() override { return true; }
+    int32_t GetLockState() override { return 1; }
+    std::shared_ptr<int> mLocks;
+};
+
+class FreePortFactory : public IMidiOutputPortFactory
+{
+public:
+    explicit FreePortFactory(std::shared_ptr<int> ioLocks) : mLocks(std::move(ioLocks)) {}
+    std::unique_ptr<IMidiOutputPort> CreatePort(int32_t) override { return std::make_unique<FreePort>(mLocks); }
+    std::unique_ptr<IMidiOutputPort> CreatePortByIdentifier(const std::string&) override { return nullptr; }
+    std::string GetOpenFailureMessage(const std::string&) const override { return {}; }
+    std::shared_ptr<int> mLocks;
+};
+
+// The controller's soft connect with the port's lock free: the instance shows itself as the
+// controller's again (the browser mode 2, "MIDI Controller Lock" on) and answers the connection,
+// without taking the lock.
+TEST_F(ReservedReactions, ASoftConnectOnAFreePortShowsTheControllerAsThisInstancesWithoutLockingIt)
+{
+    const auto locks = std::make_shared<int>(0);
+    OutputMidiManager::Seams seams;
+    seams.mFactory = std::make_unique<FreePortFactory>(locks);
+    seams.mDevices = [] { return std::vector<std::string>{"Keys A"}; };
+    auto output = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+    MidiControllerDesc description;
+    description.mName = "Keys A";
+    description.mOutputNames = {"Keys A"};
+    output->AddController(std::move(description));
+    output->SetCurrentControllerName("Keys A");
+    ASSERT_TRUE(output->OpenControllerPort("Keys A"));
+    mController->SetMidiOutputManager(std::move(output));
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    Set("MIDI Controller Lock", 0.0f);
+    Set("HardwareSendSoftConnect", 0.0f);
+    const int locksBefore = *locks;
+
+    Change("HardwareReceiveSoftConnect", 0.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_FLOAT_EQ(Value("MIDI Controller Lock"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("HardwareSendSoftConnect"), 1.0f);
+    EXPECT_EQ(*locks, locksBefore);
+    mController->SetOutputHWManager(nullptr);
     mController->SetMidiOutputManager(nullptr);
 }
 
