@@ -103,7 +103,7 @@ bool ReservedReactions::ReactToInternalAndGui(ParamId inId, const ParamValue& in
             if (mController.GetOutputHWManager())
             {
                 mController.GetOutputHWManager()->SendSoftConnect(true);
-                mController.GetOutputHWManager()->RefreshBrowsingDisplay(true);
+                mController.GetOutputHWManager()->RefreshControllerDisplay(true);
             }
         }
         return true;
