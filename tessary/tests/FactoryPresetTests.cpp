@@ -8,6 +8,7 @@
 #include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
 #include "support/HostProcessData.h"
 
+#include "GUI/JucedGuiParamController.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
@@ -383,20 +384,28 @@ TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesThei
     EXPECT_EQ(midi->FindController("Generic MIDI Controller").mName, "Generic MIDI Controller")
         << "the generic layout stays the default";
 
-    // Its layout: CC 70 to 77 on the first channel drive the same parameters, knob by knob.
-    JuceVelmoraLib::MidiConfigManager layouts;
-    ASSERT_TRUE(layouts.LoadFallbackMIDIConfigs(
-        (Tessary::Testing::BundleResources() / "controllers" / "controllers.prefmidi.xml").string(),
-        [&](std::string_view inName) { return resolve(inName); }, false));
-    ASSERT_TRUE(layouts.HasFallbackMidiConfig("Eight-Knob MIDI Controller"));
-    layouts.SetCurrentFallbackMidiConfigName("Eight-Knob MIDI Controller");
-    const JuceVelmoraLib::MidiConfig& layout = layouts.GetCurrentMidiConfig(true);
+    // Chosen on the settings page (its field writes the reserved parameter "MIDI Controller"), its
+    // layout answers: CC 70 to 77 on the first channel drive the same parameters, knob by knob.
+    const Vst::ParamID choice = resolve("MIDI Controller");
+    const WrapperLib::ParamDescriptor& items = controller->GetParamDescriptor(choice);
+    ASSERT_EQ(items.GetItemCount(), 2u) << "each controller once";
+    const std::vector<std::string>& names = items.mItemList->mTexts;
+    const auto eightKnob = std::find(names.begin(), names.end(), "Eight-Knob MIDI Controller");
+    ASSERT_NE(eightKnob, names.end());
+    {
+        WrapperLib::JucedGuiParamController field(*controller, choice, 0, nullptr, nullptr, nullptr);
+        field.SetValue(true, static_cast<float>(eightKnob - names.begin()) / static_cast<float>(names.size() - 1));
+    }
+    EXPECT_EQ(controller->GetControllerName(), "Eight-Knob MIDI Controller");
+    EXPECT_EQ(midi->GetCurrentControllerName(), "Eight-Knob MIDI Controller") << "the feedback follows the choice";
     for (size_t knob = 0; knob < knobParameters.size(); ++knob)
     {
         SCOPED_TRACE(knobParameters[knob]);
-        const JuceVelmoraLib::CCAssignment* assignment = layout.FindCC(70 + static_cast<int>(knob), 0);
-        ASSERT_NE(assignment, nullptr);
-        EXPECT_EQ(assignment->mParamId, resolve(knobParameters[knob]));
+        const JuceVelmoraLib::CCAssignmentInfo assignment =
+            controller->FindAssignmentByCC(70 + static_cast<int>(knob), 0, true);
+        ASSERT_TRUE(assignment.mFound);
+        EXPECT_EQ(assignment.mParamId, resolve(knobParameters[knob]));
+        EXPECT_EQ(assignment.mTakeover, JuceVelmoraLib::kTakeoverGlobal) << "as the settings page's take-over says";
     }
 }
 

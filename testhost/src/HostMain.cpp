@@ -325,7 +325,8 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
     const Finding heard =
         CheckHeard(withController.mAudio, inSequence, options.mSampleRate, latency, Pitches::kNone).front();
     std::ostringstream seen;
-    seen << "CC " << kCutoffController << " = " << kCutoffControllerValue << " set \"Cutoff\" to " << value
+    seen << "CC " << kCutoffController << " = " << kCutoffControllerStart << ", then " << kCutoffControllerValue
+         << " set \"Cutoff\" to " << value
          << (changed ? " and changed the render" : " and left the render as the notes' alone") << "; " << heard.mDetail;
     if (std::abs(value - wanted) > 1.0e-3f)
         report.Fail("midi mapping", seen.str() + "; want " + std::to_string(wanted) + " and a changed render");

@@ -31,7 +31,9 @@ juce::MidiMessageSequence BuiltInPhrase()
 juce::MidiMessageSequence WithCutoffController(const juce::MidiMessageSequence& inSequence)
 {
     juce::MidiMessageSequence sequence = inSequence;
-    // Before the first note, inside the first block at every usual block size.
+    // Before the first note, as a hand turns the knob: first where the parameter is (the filter
+    // open at its top), so that it picks the parameter up in every take-over mode, then to its value.
+    sequence.addEvent(juce::MidiMessage::controllerEvent(1, kCutoffController, kCutoffControllerStart), 0.02);
     sequence.addEvent(juce::MidiMessage::controllerEvent(1, kCutoffController, kCutoffControllerValue), 0.05);
     sequence.updateMatchedPairs();
     return sequence;

@@ -11,13 +11,14 @@ namespace VelmoraHost {
 // layout for the generic MIDI controller assigns to "Cutoff"; its value darkens the phrase, which
 // stays plainly heard (a value near the bottom closes the filter on every note).
 inline constexpr int kCutoffController = 74;
+inline constexpr int kCutoffControllerStart = 127;
 inline constexpr int kCutoffControllerValue = 80;
 
 // MIDI to play, time stamps in seconds.
 // The built-in phrase: three single notes, then a three-note chord, as the instrument sounds.
 juce::MidiMessageSequence BuiltInPhrase();
 
-// The sequence with the mapping check's control change before its first note.
+// The sequence with the mapping check's control changes before its first note.
 juce::MidiMessageSequence WithCutoffController(const juce::MidiMessageSequence& inSequence);
 
 // All tracks of a standard MIDI file merged into one sequence in seconds; false with a line in

@@ -385,5 +385,6 @@ void SynthModRoad(Road& ioRoad);
 void HeldLibraryRoad(Road& ioRoad);
 void BrowserRoad(Road& ioRoad);
 void PlaylistsRoad(Road& ioRoad);
+void SettingsRoad(Road& ioRoad);
 
 } // namespace VelmoraHost

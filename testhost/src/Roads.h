@@ -35,6 +35,10 @@ namespace VelmoraHost {
 //   "synthmod":  the synth and modulation pages, the undo history, the envelope editors, the tutorial,
 //                the macros and the keyboard, a table of rows each driven as a hand does it, in both
 //                skins, then a new instance on the same folders (RoadSynthMod.cpp).
+//   "settings":  the settings page's acceptance table: the MIDI controller, channel and take-over
+//                fields, the two assignment lists, "Assign from list" and the learned assignments'
+//                menu, driven as a user does, then what a new instance on the same folders shows,
+//                in both skins (RoadSettings.cpp).
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

@@ -382,6 +382,7 @@ void ViewComp::ReleaseOpenGLContext()
 
 void ViewComp::OnContextCreated()
 {
+    mAppliedFrameLimit = 0;
     NewOpenGLContextCreated();
 }
 
@@ -395,6 +396,12 @@ void ViewComp::RenderFrame()
         mAnimationTime.store(mAnimationTime.load() + static_cast<float>(now - last) / 1.0e6f);
     mContext.mAnimationTime = mAnimationTime.load();
     mContext.mTransform = juce::AffineTransform();
+    if (mOpenGLContext != nullptr && mAppliedFrameLimit != mFrameLimit.load())
+    {
+        // The context is current here, as the swap interval needs.
+        mAppliedFrameLimit = mFrameLimit.load();
+        mOpenGLContext->setSwapInterval(mAppliedFrameLimit);
+    }
     if (mOpenGLContext != nullptr)
     {
         const auto scale = static_cast<float>(mOpenGLContext->getRenderingScale());

@@ -11,6 +11,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -108,6 +109,10 @@ public:
     int GetMaximumFrameRate() const noexcept { return mMaximumFrameRate; }
     // 1000 / rate in milliseconds; the frame callback is not run more often.
     int GetFrameIntervalMs() const noexcept;
+    // The frame limit: display refreshes between two buffer swaps (at least 1, every refresh); the
+    // renderer applies it before its next frame.
+    void SetFrameLimit(int inRefreshes) noexcept { mFrameLimit.store(std::max(inRefreshes, 1)); }
+    int GetFrameLimit() const noexcept { return mFrameLimit.load(); }
     void SetFrameCallback(IFrameCallback* inCallback);
     // Draws under the tree in saved images; set before the context renders.
     void SetOpenGLBackgroundRenderer(std::unique_ptr<IOpenGLBackgroundRenderer> inRenderer)
@@ -177,6 +182,9 @@ private:
     juce::Component::SafePointer<SmartComponent> mTreeBackground;
     bool mMultisampling = false;
     int mMaximumFrameRate = 50;
+    std::atomic<int> mFrameLimit{1};
+    // Render thread: the limit the current context swaps with (0: none given to it yet).
+    int mAppliedFrameLimit = 0;
     std::atomic<bool> mFrameRendered{false};
     std::atomic<bool> mRenderSuspended{false};
     std::atomic<IFrameCallback*> mFrameCallback{nullptr};

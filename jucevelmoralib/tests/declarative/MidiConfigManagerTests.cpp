@@ -262,6 +262,58 @@ TEST(MidiConfigManager, SwitchingControllerLayoutsKeepsTheEditsOfTheOneLeft)
     manager.RemoveListener(&listener);
 }
 
+// The hardware controller chosen: a name other than the stored one takes up that controller's
+// layout (none for a controller without one) and forgets every control's pick-up, on both threads'
+// memories, even when its layout was current already; the same name again changes nothing.
+TEST(MidiConfigManager, AChosenControllerTakesUpItsLayoutAndForgetsThePickUps)
+{
+    FakeMidiAssignmentManager manager;
+    manager.StoreMidiConfig({"Keys", true}, MakeConfig("Keys", true, {{40, 0, 1001}}), true);
+    manager.StoreMidiConfig({"Pads", true}, MakeConfig("Pads", true, {{41, 0, 1002}}), true);
+    // As at start: the description file's default layout is current, no controller chosen yet.
+    manager.SetCurrentFallbackMidiConfigName("Keys");
+    RecordingListener listener;
+    manager.AddListener(&listener);
+    struct Case
+    {
+        const char* mChosen;
+        std::string mLayout;
+        int mCC; // the layout's control, -1 for none
+        uint32_t mParamId;
+        bool mPickUpsKept;
+    };
+    const Case cases[] = {
+        {"Keys", "Keys", 40, 1001, false}, {"Keys", "Keys", 40, 1001, true},
+        {"Pads", "Pads", 41, 1002, false}, {"A Box Without Layout", "", -1, 0, false},
+        {"Keys", "Keys", 40, 1001, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mChosen);
+        for (const int context : {0, 1})
+        {
+            float value = 0.5f;
+            manager.ComputeValueFromCC(context, 40, 0, kTakeoverHook, value, 0.2f);
+        }
+        manager.SetControllerName(test.mChosen);
+        EXPECT_EQ(manager.GetControllerName(), test.mChosen);
+        EXPECT_EQ(manager.GetCurrentFallbackMidiConfigName(), test.mLayout);
+        for (const int cc : {40, 41})
+        {
+            const CCAssignmentInfo found = manager.FindAssignmentByCC(cc, 0, true);
+            EXPECT_EQ(found.mFound, cc == test.mCC) << "CC " << cc;
+            if (cc == test.mCC)
+                EXPECT_EQ(found.mParamId, test.mParamId);
+        }
+        for (const int context : {0, 1})
+            EXPECT_EQ(manager.GetTakeoverState(context, 40).mLastControllerValue, test.mPickUpsKept ? 0.2f : -1.0f)
+                << "context " << context;
+    }
+    // The layout's listeners hear of each layout change: to "Pads", to none, back to "Keys".
+    EXPECT_EQ(std::count(listener.mEvents.begin(), listener.mEvents.end(), "fallback"), 3);
+    manager.RemoveListener(&listener);
+}
+
 TEST(MidiConfigManager, ControllerNamesFamiliesAndDefaults)
 {
     LogCapture log;

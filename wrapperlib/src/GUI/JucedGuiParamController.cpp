@@ -4,6 +4,7 @@
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ItemList.h"
+#include "Params/ParamListenerRegistry.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -106,20 +107,25 @@ const ParamDescriptor& JucedGuiParamController::Descriptor() const noexcept
 
 void JucedGuiParamController::UpdateReservedListeners(bool inAdd)
 {
-    auto internal = [&](uint32_t inIndex)
+    if (!inAdd)
     {
-        if (inAdd)
-            mController.AddReservedInternalParamListener(inIndex, 0, this);
-        else
-            mController.RemoveReservedInternalParamListener(inIndex, 0, this);
-    };
-    auto instrument = [&](uint32_t inIndex)
+        for (const ParamId id : mReservedIds)
+            if (ParamListenerRegistry* registry = GetRegistryOf(id))
+                registry->RemoveListener(id, *this);
+        mReservedIds.clear();
+        return;
+    }
+    // A reserved parameter that is this controller's own is followed through its own registration
+    // already, which removes it at the end.
+    const auto follow = [&](std::optional<ParamId> inId)
     {
-        if (inAdd)
-            mController.AddReservedInstrumentParamListener(inIndex, 0, this);
-        else
-            mController.RemoveReservedInstrumentParamListener(inIndex, 0, this);
+        if (!inId || *inId == mParamId)
+            return;
+        mController.AddParamListener(*inId, this);
+        mReservedIds.push_back(*inId);
     };
+    const auto internal = [&](uint32_t inIndex) { follow(mController.GetReservedInternalParamId(inIndex, 0)); };
+    const auto instrument = [&](uint32_t inIndex) { follow(mController.GetReservedInstrumentParamId(inIndex, 0)); };
     const bool midi = IsMidiAssignable();
     const bool mapping = IsMappable() || IsMacroAssignable();
     if (midi || mapping)

@@ -80,7 +80,8 @@ public:
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
 private:
-    // The reserved parameters of slot 0 this controller follows for its flags; inAdd false removes.
+    // The reserved parameters of slot 0 this controller follows for its flags; inAdd false removes
+    // the ones it added.
     void UpdateReservedListeners(bool inAdd);
     // This parameter's single mapping target, when it is a mapping source.
     struct MappedTarget
@@ -111,6 +112,7 @@ private:
     const ParameterDescriptors* mSet = nullptr;
     ParamId mLocalId = 0;
     ParamMappingMgr* mMacroManager;
+    std::vector<ParamId> mReservedIds;
 };
 
 } // namespace Velmora::WrapperLib

@@ -31,6 +31,8 @@ public:
     // Moves the highlighted result (0 keeps it); its identity.
     virtual JuceVelmoraLib::PresetDataId MoveSelection(int32_t /*inSteps*/) { return {}; }
     virtual JuceVelmoraLib::PresetDataId GetSelectedPresetId() { return {}; }
+    // The identity of a result row, empty outside the rows.
+    virtual JuceVelmoraLib::PresetDataId GetResultRowId(int32_t /*inRow*/) { return {}; }
     virtual void EnsureSelection() {}
     virtual void LoadSelectedResult() {}
     // An empty path with flags 3 removes that part from the current preset.

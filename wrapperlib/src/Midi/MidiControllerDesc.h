@@ -79,8 +79,9 @@ struct MidiControllerDesc
         kIncludeAllTypeSubtype = 1u << 7,
         kIncludeAllTypeSubtypeOnlyOnController = 1u << 8,
         kSingleInstanceLink = 1u << 9,
-        // The controller's port failure is shown to the user with a retry (the same bit).
-        kNoticeOnPortFailure = kCanSelectFilteringMode,
+        // The second flag byte (bits 256 and 512): "All" among the subtypes on the controller alone,
+        // and the port shared between instances, whose failure to open is shown with a retry.
+        kNoticeOnPortFailure = kSingleInstanceLink,
         // A controller that displays values wants them back after it moved a parameter: the
         // editors refresh, and a learn-mode change resends its current values.
         kRefreshOnChange = kDisplayValues,

@@ -169,6 +169,9 @@ public:
     void ShowTwoLineMessage(const std::string& inLine1, const std::string& inLine2, int inIcon);
     void ShowPartTranspose(int inPart, const std::string& inValue, bool inTranspose, int inRawValue);
     void ShowSelectedPreset();
+    // The browser's state at a position of its view (a result row) on the hardware: the preset
+    // there on the browsing page; nothing outside the rows.
+    void ShowBrowserPosition(int32_t inRow);
     // "_Q" on the "PemBrin 3".
     virtual void ResetPemBrin3Display();
 

@@ -225,6 +225,15 @@ void OutputHWManager::ShowSelectedPreset()
     UpdateBrowsingDisplay(record, false, false);
 }
 
+void OutputHWManager::ShowBrowserPosition(int32_t inRow)
+{
+    PresetData record;
+    record.mId = RequireBrowser().GetResultRowId(inRow);
+    if (record.mId.mName.empty())
+        return;
+    UpdateBrowsingDisplay(record, false, false);
+}
+
 void OutputHWManager::BrowsePresets(int inSteps, bool inLoadAfterDelay)
 {
     PresetData record;

@@ -171,8 +171,9 @@ IMidiOutputPortFactory* OutputMidiManager::EnsurePortFactory() const
     {
         // The shared port layer is our in-process service over the ALSA sequencer, which is what
         // is missing here; the direct family would fail the same way. Only a controller the user
-        // chose asks for it: the user is told, once.
-        VLOG("midi", CLog::kError, "MIDI output port layer not found ! (the ALSA sequencer: ", error.what(), ")");
+        // chose asks for it: the user is told, once. A machine without a sequencer has no MIDI
+        // devices to feed back to; nothing else depends on the output (the controls still play).
+        VLOG("midi", CLog::kNotice, "MIDI output port layer not found ! (the ALSA sequencer: ", error.what(), ")");
         if (mPortLayerMissingHandler)
             mPortLayerMissingHandler();
     }
@@ -401,11 +402,15 @@ std::string OutputMidiManager::GetOutputPortName() const
     return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
 }
 
-bool OutputMidiManager::OpenPort(const std::string& inPortName)
+bool OutputMidiManager::OpenControllerPort(const std::string& inPortName)
 {
     const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || !messages->isThisTheMessageThread())
         return false;
+    // The choice of a controller has just opened its device, which the controller's name may only
+    // be part of (its description's substr): it is not opened twice.
+    if (mPort != nullptr && Matches(mOutputPortName, inPortName, FindController(mCurrentControllerName).mSubstr))
+        return true;
     const int index = PositionOf(ListDevices(), inPortName);
     return index >= 0 && SetMidiOutput(FindController(mCurrentControllerName), mInputPortName, inPortName, index) == 1;
 }

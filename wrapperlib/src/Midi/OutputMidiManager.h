@@ -180,9 +180,10 @@ public:
     const std::string& GetCurrentControllerName() const noexcept { return mCurrentControllerName; }
     void SetCurrentControllerName(std::string inName) { mCurrentControllerName = std::move(inName); }
 
-    // Opens the named device for the current controller. Message thread only: elsewhere, and when
-    // the port does not open, false.
-    bool OpenPort(const std::string& inPortName);
+    // Opens the named device for the current controller (true at once when the open one matches the
+    // name as the controller's description matches its devices).
+    // Message thread only: elsewhere, and when the port does not open, false.
+    bool OpenControllerPort(const std::string& inPortName);
     // The output device chosen last ("" before).
     const std::string& GetCurrentOutputPortName() const noexcept { return mOutputPortName; }
     // Null while no port is open.

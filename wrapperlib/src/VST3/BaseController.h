@@ -1300,14 +1300,16 @@ public:
     void DeleteMidiConfig(const JuceVelmoraLib::MidiConfigId& inId) override;
 
     //--- The hardware controller's input conversions (message thread; HardwareInputConversions).
-    // A relative encoder's step: generic controllers by the direction from the last value, others
-    // around 64/127 (the control is re-centred, and the step accelerated).
-    int32_t RelativeEncoderStep(ParamId inControl, float inValue);
+    // A relative encoder's value: its whole steps and the part of a step it holds. Generic
+    // controllers step by the direction from the last value, others around 64/127 (the control is
+    // re-centred, and the step accelerated).
+    HardwareInputConversions::EncoderSteps DecodeEncoderSteps(ParamId inControl, float inValue);
     // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
     void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
-    // The "DrovaNex" buttons in host code 10 (GetHostName) are momentary: a press flips the
-    // parameter's toggle, which is returned (0 or 1); other controllers and hosts keep the value.
-    static float ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId, float inValue);
+    // A button's value as the controller that the MIDI output manager names means it: the
+    // "DrovaNex" buttons in host code 10 (GetHostName) are momentary, a press flipping the parameter's
+    // toggle, which is returned (0 or 1); other controllers and hosts keep the value.
+    float DecodeButtonValue(const OutputMidiManager* inOutput, ParamId inId, float inValue) const;
 
     //--- The hardware controller's output port (message thread; OutputPortNotice).
     // Opens the port; when it fails and the current controller's description asks for it (in a

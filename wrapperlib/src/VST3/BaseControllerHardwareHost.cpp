@@ -30,6 +30,10 @@ public:
         return BrowserController().MoveSelection(inSteps);
     }
     JuceVelmoraLib::PresetDataId GetSelectedPresetId() override { return BrowserController().GetSelectedPresetId(); }
+    JuceVelmoraLib::PresetDataId GetResultRowId(int32_t inRow) override
+    {
+        return BrowserController().GetResultRowId(inRow);
+    }
     void EnsureSelection() override { BrowserController().SelectFirstResultIfNoneCurrent(); }
     void LoadSelectedResult() override { BrowserController().LoadSelectedResult(); }
     bool LoadPresetFromPath(int32_t inMode, int32_t inSlot, const std::string& inPath, int32_t inFlags,

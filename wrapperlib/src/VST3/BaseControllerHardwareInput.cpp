@@ -3,11 +3,13 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/OutputMidiManager.h"
+
 namespace Velmora::WrapperLib {
 
-int32_t BaseController::RelativeEncoderStep(ParamId inControl, float inValue)
+HardwareInputConversions::EncoderSteps BaseController::DecodeEncoderSteps(ParamId inControl, float inValue)
 {
-    return mHardwareInput.RelativeEncoderStep(inControl, inValue);
+    return mHardwareInput.DecodeEncoderSteps(inControl, inValue);
 }
 
 void BaseController::IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction)
@@ -15,10 +17,11 @@ void BaseController::IncrementParamFromEncoder(ParamId inId, int32_t inSteps, fl
     mHardwareInput.IncrementParamFromEncoder(inId, inSteps, inFraction);
 }
 
-float BaseController::ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId,
-                                          float inValue)
+float BaseController::DecodeButtonValue(const OutputMidiManager* inOutput, ParamId inId, float inValue) const
 {
-    return HardwareInputConversions::ToggleFromMomentary(inController, inHostCode, inId, inValue);
+    const std::string controller = inOutput != nullptr ? inOutput->GetCurrentControllerName() : std::string();
+    return HardwareInputConversions::DecodeButtonValue(controller, static_cast<uint32_t>(GetHostFamily()), inId,
+                                                       inValue);
 }
 
 } // namespace Velmora::WrapperLib

@@ -118,7 +118,7 @@ void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* inData)
     }
     case 1:
         if (const std::string port = TextOf(inData); !port.empty() && GetMidiOutputManager())
-            GetMidiOutputManager()->OpenPort(port);
+            GetMidiOutputManager()->OpenControllerPort(port);
         return;
     case 2:
     {

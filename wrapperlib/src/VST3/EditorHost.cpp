@@ -73,6 +73,8 @@ void EditorHost::CreateViewComp()
     mViewComp.reset();
     mViewComp = std::make_unique<JucedViewComp>(JucedViewComp::kName);
     mViewComp->SetStatisticsSink(mStatistics);
+    // A reopened editor swaps its frames by the limit chosen before.
+    mViewComp->SetFrameLimit(mController.GetFrameLimit());
 }
 
 bool EditorHost::LoadGUIDescription(bool inValidation)

@@ -49,7 +49,7 @@ std::unordered_map<ParamId, bool>& MomentaryToggles()
 
 } // namespace
 
-int32_t HardwareInputConversions::RelativeEncoderStep(ParamId inControl, float inValue)
+HardwareInputConversions::EncoderSteps HardwareInputConversions::DecodeEncoderSteps(ParamId inControl, float inValue)
 {
     const std::string controller = mController.GetMidiOutputManager() != nullptr
                                        ? mController.GetMidiOutputManager()->GetCurrentControllerName()
@@ -60,13 +60,16 @@ int32_t HardwareInputConversions::RelativeEncoderStep(ParamId inControl, float i
         const float previous = first ? inValue : last->second;
         last->second = inValue;
         if (inValue != previous)
-            return inValue > previous ? 1 : -1;
-        return inValue > 0.5f ? 1 : -1;
+            return {inValue > previous ? 1 : -1, 0.0f};
+        return {inValue > 0.5f ? 1 : -1, 0.0f};
     }
     if (inValue == kEncoderCentre || inValue == 0.0f)
-        return 0;
+        return {};
     mController.SetParamValue(ChangeSource::kController, inControl, ParamValue(kEncoderCentre));
-    return AccelerateStep(static_cast<int32_t>(std::lround(inValue * 127.0f)) - kEncoderCentreByte);
+    const int32_t steps = AccelerateStep(static_cast<int32_t>(std::lround(inValue * 127.0f)) - kEncoderCentreByte);
+    const float fraction =
+        steps == 0 ? static_cast<float>(mAcceleratedDetents) / static_cast<float>(kDetentsPerStep) : 0.0f;
+    return {steps, fraction};
 }
 
 int32_t HardwareInputConversions::AccelerateStep(int32_t inStep)
@@ -99,8 +102,8 @@ void HardwareInputConversions::IncrementParamFromEncoder(ParamId inId, int32_t i
     mController.SetParamValue(ChangeSource::kController, inId, ParamValue(next));
 }
 
-float HardwareInputConversions::ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId,
-                                                    float inValue)
+float HardwareInputConversions::DecodeButtonValue(std::string_view inController, uint32_t inHostCode, ParamId inId,
+                                                  float inValue)
 {
     if (inController != kMomentaryController || inHostCode != kHostBitwig)
         return inValue;

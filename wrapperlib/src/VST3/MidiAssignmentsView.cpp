@@ -25,7 +25,8 @@ CCAssignment MidiAssignmentsView::FindAssignmentByCC(int32_t inController, int32
     assignment.mEnabled = true;
     assignment.mMin = info.mMin;
     assignment.mMax = info.mMax;
-    assignment.mTakeoverMode = info.mTakeover;
+    // "global" resolved here, so that the offline bounce's rule sees the mode it stands for.
+    assignment.mTakeoverMode = mManager.ResolveTakeoverMode(info.mTakeover);
     assignment.mRelative = info.mRelative;
     return assignment;
 }

@@ -266,15 +266,16 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
             if (VstParam* helper = mController.FindVstParam(inHelperId); helper != nullptr)
                 helper->SetNormalized(0.5);
 
+    const int32_t takeover = mController.ResolveTakeoverMode(assignment.mTakeover);
     const float range = assignment.mMax - assignment.mMin;
     const float scaled = assignment.mMin + inValue * range;
     // What a relative control's value says around 64 / 127: the value itself, or in the legacy
     // relative mode the encoder's step decoded from it, as the audio path decodes it. That mode
     // names an encoder: its values are steps, relative whether or not the assignment says so.
     float relative = inValue;
-    const bool legacyRelative = assignment.mTakeover == IMidiAssignments::kLegacyRelativeMode;
+    const bool legacyRelative = takeover == IMidiAssignments::kLegacyRelativeMode;
     if (legacyRelative)
-        mController.ComputeValueFromCC(0, controller, channel, assignment.mTakeover, relative, inValue);
+        mController.ComputeValueFromCC(0, controller, channel, takeover, relative, inValue);
     const ParamInterface* targetParam = mController.FindParamInCallerSet(target);
     const std::optional<float> current = targetParam != nullptr ? targetParam->GetValue().TryGetFloat() : std::nullopt;
     if (!current)
@@ -286,8 +287,8 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
     else
     {
         float taken = *current;
-        const bool apply = mController.ComputeValueFromCC(0, controller, channel, assignment.mTakeover, taken, scaled);
-        if (assignment.mTakeover != 0 || scaled != *current)
+        const bool apply = mController.ComputeValueFromCC(0, controller, channel, takeover, taken, scaled);
+        if (takeover != 0 || scaled != *current)
             mController.SetParamValue(ChangeSource::kMidiCcRaw, target, ParamValue(scaled));
         if (!apply)
             return kResultOk;
@@ -296,7 +297,7 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
     const bool applied = !(assignment.mOnlyIfChanged && next == *current);
     if (applied)
         mController.SetParamValue(ChangeSource::kMidiCcAfterTakeover, target, ParamValue(next));
-    mController.EchoAssignedChange(target, controller, assignment.mTakeover == kHardwareTakeoverMode, applied, next);
+    mController.EchoAssignedChange(target, controller, takeover == kHardwareTakeoverMode, applied, next);
     return kResultOk;
 }
 

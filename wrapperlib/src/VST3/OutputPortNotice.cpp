@@ -22,7 +22,7 @@ constexpr int32_t kQuietHostKinds[] = {7, 11};
 void OutputPortNotice::TryOpenMidiPort(const std::string& inPortName)
 {
     OutputMidiManager* manager = mController.GetMidiOutputManager();
-    if (manager == nullptr || manager->OpenPort(inPortName))
+    if (manager == nullptr || manager->OpenControllerPort(inPortName))
         return;
     const MidiControllerDesc& description = manager->FindController(manager->GetCurrentControllerName());
     if ((description.mFlags & MidiControllerDesc::kNoticeOnPortFailure) == 0)

@@ -8,6 +8,7 @@
 
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseControllerHardwareHost.h"
@@ -33,9 +34,14 @@ namespace {
 
 constexpr float kEncoderCentre = 64.0f / 127.0f;
 constexpr int32_t kDisplayButtonCount = 8;
-// Description flags the reactions read.
-constexpr uint64_t kStepsWithinFilters = 2;
-constexpr std::array<uint64_t, 7> kCapabilityBits = {2, 8, 16, 32, 64, 1, 2};
+// Description flags the reactions read: the browser's seven capabilities come from bits 2 to 64 of
+// the first flag byte and from the two bits of the second (256 and 512).
+constexpr uint64_t kStepsWithinFilters = MidiControllerDesc::kCanSelectFilteringMode;
+constexpr std::array<uint64_t, 7> kCapabilityBits = {
+    MidiControllerDesc::kCanSelectFilteringMode,   MidiControllerDesc::kLockInCategory,
+    MidiControllerDesc::kAddBackButtonInCategory,  MidiControllerDesc::kSelectFirstPresetOnCategoryChange,
+    MidiControllerDesc::kDontDisplayLikeAnimation, MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController,
+    MidiControllerDesc::kSingleInstanceLink};
 
 using ReservedIds::Is;
 using ReservedIds::OffsetIn;
@@ -97,7 +103,7 @@ bool ReservedReactions::ReactToInternalAndGui(ParamId inId, const ParamValue& in
             if (mController.GetOutputHWManager())
             {
                 mController.GetOutputHWManager()->SendSoftConnect(true);
-                mController.GetOutputHWManager()->RefreshBrowsingDisplay(true);
+                mController.GetOutputHWManager()->RefreshControllerDisplay(true);
             }
         }
         return true;
@@ -150,8 +156,11 @@ bool ReservedReactions::ReactToInternalAndGui(ParamId inId, const ParamValue& in
     }
     if (Is(instrument(ReservedInternal::kFrameLimiter), inId))
     {
-        if (inSource == ChangeSource::kController)
-            mFrameLimit = std::max(itemIndex(), 1);
+        if (inSource != ChangeSource::kController)
+            return true;
+        mFrameLimit = std::max(itemIndex(), 1);
+        if (JucedViewComp* view = mController.GetViewComp())
+            view->SetFrameLimit(mFrameLimit);
         return true;
     }
     if (Is(internal(MandatoryInternal::kMidiTakeOverMode), inId))
@@ -181,8 +190,12 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
             ? descriptor.mItemList->mTexts[static_cast<size_t>(BaseController::ItemIndex(inValue.GetFloat(), items))]
             : "";
 
-    if (mController.GetMidiOutputManager())
-        mController.GetMidiOutputManager()->SetCurrentControllerName(name);
+    // The controller's layout answers its controls whether or not its output opens.
+    mController.SetControllerName(name);
+    // The output manager follows the choice (its feedback, and the choice remembered for the next
+    // instance); then the port, with the notice where the description asks for it.
+    if (OutputMidiManager* output = mController.GetMidiOutputManager())
+        output->SelectController(name);
     mController.TryOpenMidiPort(name);
     if (const std::optional<ParamId> nameParam =
             mController.GetReservedInternalParamId(MandatoryInternal::kMidiControllerName, 0))
@@ -192,7 +205,8 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
         ParamValue value(bytes.data(), bytes.size());
         mController.SetParamValue(inSource, *nameParam, value);
     }
-    if (inSource == ChangeSource::kHost && mController.GetCurrentMidiConfig(false).mFactory)
+    const JuceVelmoraLib::MidiConfig& current = mController.GetCurrentMidiConfig(false);
+    if (inSource == ChangeSource::kHost && current.mFactory && !current.mModified)
         mController.SelectDefaultConfigForController(name);
     if (mController.GetMidiOutputManager() && inSource != ChangeSource::kHost)
         mController.SendControllerPortNames();
@@ -209,7 +223,7 @@ void ReservedReactions::ChooseHardwareController(const ParamValue& inValue, Para
         MidiControllerDesc::kIncludeAllTypeSubtype | MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController;
     browser.SetSubtypesAllOption((flags & allFlags) != 0,
                                  (flags & MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController) != 0);
-    if (capabilities[6])
+    if ((flags & MidiControllerDesc::kCanSelectFilteringMode) != 0)
         mController.GetPresetManager()->SetHardwareFilterMode(browser.GetHardwareFlags().mFilterMode ? 0.0f : 1.0f);
     browser.SetHardwareControllerName(name);
 }
@@ -262,22 +276,21 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
         }
         break;
     case ReservedHost::kBrowsePreset:
-        if (const int32_t steps = mController.RelativeEncoderStep(inId, value);
-            steps != 0 && mController.GetOutputHWManager())
-            mController.GetOutputHWManager()->OnBrowseEncoderTurn(steps, 0.0f);
+        if (const HardwareInputConversions::EncoderSteps steps = mController.DecodeEncoderSteps(inId, value);
+            (steps.mSteps != 0 || steps.mFraction != 0.0f) && mController.GetOutputHWManager())
+            mController.GetOutputHWManager()->OnBrowseEncoderTurn(steps.mSteps, steps.mFraction);
         break;
     case ReservedHost::kValidatePreset:
         if (mController.GetOutputHWManager())
             mController.GetOutputHWManager()->OnBrowseEncoderPress(
-                BaseController::ToggleFromMomentary(mController.GetHardwareHost()->GetSelectedControllerName(),
-                                                    static_cast<uint32_t>(mController.GetHostFamily()), inId,
-                                                    value) >= 0.5f);
+                mController.DecodeButtonValue(mController.GetMidiOutputManager(), inId, value) >= 0.5f);
         break;
     case ReservedHost::kBrowseFilter:
-        mController.BrowseFilterFromHardware(mController.RelativeEncoderStep(inId, value), true);
+        mController.BrowseFilterFromHardware(mController.DecodeEncoderSteps(inId, value).mSteps, true);
         break;
     case ReservedHost::kValidateFilter:
-        mController.GetHardwareBrowsing().ValidateFilter(value >= 0.5f);
+        mController.GetHardwareBrowsing().ValidateFilter(
+            mController.DecodeButtonValue(mController.GetMidiOutputManager(), inId, value) >= 0.5f);
         break;
     case ReservedHost::kSelectMultiFilter:
     {
@@ -324,13 +337,19 @@ bool ReservedReactions::ReactToBrowsing(ParamId inId, const ParamValue& inValue,
     }
     case ReservedHost::kHwControllerShift:
     {
-        bool& filterMode = mController.ReadyBrowser().GetHardwareFlags().mFilterMode;
+        JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
+        bool& filterMode = browser.GetHardwareFlags().mFilterMode;
         // Only a press or a release is news: hosts send the same value again with their automation.
         if (filterMode != (value != 0.0f))
             VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
         filterMode = value != 0.0f;
-        if (value == 0.0f)
-            mController.GetHardwareBrowsing().RefreshHiddenBrowser();
+        if (value != 0.0f || browser.GetBrowserView() == nullptr)
+            break;
+        // The home panel on screen with its button on: the view reads that again.
+        if (browser.GetBrowserView()->IsHomePageShown())
+            browser.GetBrowserView()->RefreshVisibilityFlag();
+        if (mController.GetOutputHWManager())
+            mController.GetOutputHWManager()->ShowBrowserPosition(browser.GetViewPosition());
         break;
     }
     case ReservedHost::kActiveFilterPreset:
@@ -551,7 +570,7 @@ bool ReservedReactions::ReactToSettings(ParamId inId, const ParamValue& inValue,
     }
     if (Is(instrument(ReservedInternal::kMultiCore), inId))
     {
-        mController.SetMultiCore(inValue.TryGetFloat().value_or(0.0f) > 0.5f);
+        mController.SetMultiCore(inValue.GetFloat() > 0.5f); // a data value logs and reads as 0
         return true;
     }
     if (Is(instrument(ReservedInternal::kLatencyUpdated), inId))
@@ -576,10 +595,12 @@ bool ReservedReactions::ReactToSettings(ParamId inId, const ParamValue& inValue,
         if (inSource != ChangeSource::kMidiCcAfterTakeover || !mController.GetOutputHWManager() ||
             inValue.GetFloat() >= 0.5f)
             return true;
+        // The browser mode again, by the lock row's rule: 2 for the port, which exists only open (no
+        // port, no lock state to answer). The port is not locked here.
         if (mController.GetMidiOutputManager())
             if (IMidiOutputPort* port = mController.GetMidiOutputManager()->GetControllerPort();
                 port != nullptr && port->GetLockState() == 1)
-                mController.SetPresetBrowserMode(port->LockPort() ? 2 : 0);
+                mController.SetPresetBrowserMode(2);
         mController.GetOutputHWManager()->OnSoftConnect();
         return true;
     }

@@ -449,6 +449,15 @@ TEST_F(GuiParamControllers, ReservedListenersFollowTheFlagsAndGoWithTheControlle
     time.reset();
     entry = mController->GetParamListenerRegistry().FindEntry(midiAssign);
     EXPECT_TRUE(entry == nullptr || entry->Empty());
+
+    // The learn switch's own widget follows its parameter once, and goes without a complaint.
+    LogCapture log;
+    auto learn = Make(midiAssign);
+    EXPECT_EQ(learn->GetRegistrationCount(), 3u);
+    learn.reset();
+    entry = mController->GetParamListenerRegistry().FindEntry(midiAssign);
+    EXPECT_TRUE(entry == nullptr || entry->Empty());
+    EXPECT_FALSE(log.Contains("could not find listener to remove"));
 }
 
 //--- Mapping marks, with a mapping manager over the same instrument.

@@ -114,6 +114,11 @@ public:
         return mSelected;
     }
     JuceVelmoraLib::PresetDataId GetSelectedPresetId() override { return mSelected; }
+    JuceVelmoraLib::PresetDataId GetResultRowId(int32_t inRow) override
+    {
+        return inRow >= 0 && static_cast<size_t>(inRow) < mRows.size() ? mRows[static_cast<size_t>(inRow)]
+                                                                       : JuceVelmoraLib::PresetDataId();
+    }
     void LoadSelectedResult() override { mCalls.push_back("LoadSelectedResult"); }
     bool LoadPresetFromPath(int32_t inMode, int32_t inSlot, const std::string& inPath, int32_t inFlags,
                             bool /*inAsync*/) override
@@ -173,6 +178,8 @@ public:
 
     std::vector<std::string> mCalls;
     JuceVelmoraLib::PresetDataId mSelected;
+    // The result rows, by position.
+    std::vector<JuceVelmoraLib::PresetDataId> mRows;
     JuceVelmoraLib::BrowseDisplay mFilter;
     bool mPlaylistActive = false;
     bool mFilterBrowsing = false;

@@ -260,6 +260,21 @@ TEST_F(HardwareManager, OlderControllerMarksTheLoadedPresetWithAStar)
     EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], "*Loaded");
 }
 
+// The browser's state at a position of its view: the preset of that result row on the browsing
+// page; a position outside the rows shows nothing.
+TEST_F(HardwareManager, TheBrowsersPositionShowsThePresetOfThatRow)
+{
+    auto manager = Make(kOlder);
+    mHost.mBrowser->mRows = {Preset("First"), Preset("Second")};
+    manager->ShowBrowserPosition(1);
+    ASSERT_FALSE(mHost.Displays().empty());
+    EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], " Second");
+    const size_t shown = mHost.Displays().size();
+    for (const int32_t outside : {2, -1})
+        manager->ShowBrowserPosition(outside);
+    EXPECT_EQ(mHost.Displays().size(), shown);
+}
+
 TEST_F(HardwareManager, KeyRangePageTitlesTheSplitPoint)
 {
     const ParamId low1 = mHost.AddParam("Slot1_LowNote");

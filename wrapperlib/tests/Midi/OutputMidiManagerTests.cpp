@@ -221,11 +221,13 @@ TEST(OutputMidiManager, PresentControllersAndPortNames)
 
 // The system's sequencer is a client every MIDI program sees: it opens only once the chosen
 // controller asks for an output, whatever the other descriptions ask; without a sequencer (none
-// here) the user is told once, and nothing fails.
+// here) the user is told once, the log says why below warning level (a machine without MIDI
+// devices is no fault), and nothing fails.
 TEST(OutputMidiManager, OpensTheSystemSequencerOnlyForAChosenControllerThatAsksForOutput)
 {
     const bool sequencerHere = std::filesystem::exists("/dev/snd/seq");
     LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
     OutputMidiManager manager;
     int told = 0;
     manager.SetPortLayerMissingHandler([&] { ++told; });
@@ -257,12 +259,12 @@ TEST(OutputMidiManager, OpensTheSystemSequencerOnlyForAChosenControllerThatAsksF
     EXPECT_TRUE(manager.ListDevices().empty());
     // The Linux reason, once: the attempt is not repeated, and no Windows library is named.
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& inLine) {
-                                return inLine.find("MIDI output port layer not found ! (the ALSA sequencer: ") !=
-                                       std::string::npos;
-                            }),
-              1);
+    const auto said = [](const std::string& inLine)
+    { return inLine.find("MIDI output port layer not found ! (the ALSA sequencer: ") != std::string::npos; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), said), 1);
+    for (const std::string& line : lines)
+        if (said(line))
+            EXPECT_NE(line.find("| notice "), std::string::npos) << line;
     EXPECT_FALSE(log.Contains(".dll"));
     EXPECT_EQ(told, 1);
 }

@@ -105,6 +105,10 @@ public:
         Log("ShowSnapshotFilter " + std::to_string(inDisplay) + " " + std::to_string(inSnapshot));
     }
     bool IgnoresSource(uint32_t inSource) const override { return inSource == mIgnoredSource; }
+    void SetSubtypesAllOption(bool inOffersAll, bool inHidden) override
+    {
+        Log(std::string("SubtypesAll") + (inOffersAll ? " offered" : "") + (inHidden ? " hidden" : ""));
+    }
     bool SetControlledPart(int32_t inPart) override
     {
         Log("SetControlledPart " + std::to_string(inPart));

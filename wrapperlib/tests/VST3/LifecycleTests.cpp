@@ -516,6 +516,8 @@ TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithA
         // A first start: no controller remembered from the run before (the test's own data folder).
         fs::remove(Resources::GetInstance().GetUserDataFolder() + "/tmp/plugin.pref.xml");
         LogCapture log;
+        // Told below warning level: a machine without a sequencer is no fault.
+        CLog::GetInstance().SetCategoryLevel("midi", CLog::kNotice);
         auto controller = Create();
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
         controller->RunDeferredEditorTasks();

@@ -602,6 +602,35 @@ TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
 }
 
+// An assignment whose take-over is "global" moves its parameter by the global mode, whichever it is
+// (the layouts' assignments say "global"): the legacy relative mode reads the control as an encoder.
+TEST_F(MidiControl, AGlobalTakeOverMovesItsParameterByTheGlobalMode)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverGlobal, 20);
+    struct Case
+    {
+        const char* mName;
+        int mGlobalMode;
+        double mValue;
+        float mExpected;
+    };
+    const Case cases[] = {
+        {"none: the value", JuceVelmoraLib::kTakeoverNone, 0.25, 0.25f},
+        {"legacy relative: one step up", JuceVelmoraLib::kTakeoverLegacyRelative, 1.0 / 127.0, 0.5f + 1.0f / 127.0f},
+        {"legacy relative: at rest", JuceVelmoraLib::kTakeoverLegacyRelative, 0.0, 0.5f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->SetGlobalTakeoverMode(test.mGlobalMode);
+        mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), test.mValue), Steinberg::kResultOk);
+        EXPECT_NEAR(mController->GetParamValue(kCutoff), test.mExpected, 1e-6f);
+    }
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverNone);
+}
+
 // A hooked control far from its parameter: the parameter, the host's view of it and the preset stay
 // as they are until the control crosses the parameter's value, while the editor is shown where the
 // control is at every step.
@@ -654,6 +683,11 @@ TEST_F(MidiControl, TheAudioPathSeesTheControllersAssignments)
     EXPECT_TRUE(assignment.mEnabled);
     EXPECT_EQ(assignment.mTarget, kCutoff);
     EXPECT_NEAR(assignment.mMax, 0.5f, 1.0f / 127.0f);
+    // A "global" take-over reaches it as the mode it stands for.
+    mController->SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverGlobal, 20);
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverLegacyRelative);
+    EXPECT_EQ(audio->FindAssignmentByCC(20, 1).mTakeoverMode, IMidiAssignments::kLegacyRelativeMode);
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverNone);
 
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, -1, -1, false, false));
     EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled) << "a removed pair drives nothing";
@@ -1031,38 +1065,50 @@ TEST_F(MacroAssignSelection, OnlyAutomatableParametersThatAreNoMacroJoinTheEdite
 TEST_F(MidiControl, EncoderValuesBecomeStepsByTheControllersKind)
 {
     mController->SetMidiOutputManager(std::make_unique<OutputMidiManager>());
+    using Steps = HardwareInputConversions::EncoderSteps;
     struct Case
     {
         const char* mController;
         std::vector<float> mValues;
-        std::vector<int32_t> mSteps;
+        // Whole steps, and the part of a step held.
+        std::vector<std::pair<int32_t, float>> mDecoded;
     };
     const float centre = 64.0f / 127.0f;
+    const float up = 65.0f / 127.0f;
     const std::vector<Case> cases = {
         // Absolute values: the direction from the last value, else the half the value lies in.
-        {"Generic 9 Knobs", {0.3f, 0.4f, 0.2f, 0.2f, 0.8f, 0.8f}, {-1, 1, -1, -1, 1, 1}},
+        {"Generic 9 Knobs",
+         {0.3f, 0.4f, 0.2f, 0.2f, 0.8f, 0.8f},
+         {{-1, 0.0f}, {1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {1, 0.0f}, {1, 0.0f}}},
         // Around 64: the distance's sign, nothing at rest or at 0.
-        {"Some Encoder", {66.0f / 127.0f, centre, 60.0f / 127.0f, 0.0f}, {1, 0, -1, 0}},
-        // Five detents one way make a step; turning back starts again.
+        {"Some Encoder", {66.0f / 127.0f, centre, 60.0f / 127.0f, 0.0f}, {{1, 0.0f}, {0, 0.0f}, {-1, 0.0f}, {0, 0.0f}}},
+        // Five detents one way make a step, each a fifth of it until then; turning back starts again.
         {"PemBrin mkII",
-         {65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f,
-          63.0f / 127.0f, 65.0f / 127.0f},
-         {0, 0, 0, 0, 1, 0, 0, 0}},
+         {up, up, up, up, up, up, 63.0f / 127.0f, up},
+         {{0, 0.2f}, {0, 0.4f}, {0, 0.6f}, {0, 0.8f}, {1, 0.0f}, {0, 0.2f}, {0, -0.2f}, {0, 0.2f}}},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mController);
         mController->GetMidiOutputManager()->SetCurrentControllerName(test.mController);
-        std::vector<int32_t> steps;
+        std::vector<std::pair<int32_t, float>> decoded;
         for (const float value : test.mValues)
-            steps.push_back(mController->RelativeEncoderStep(kWaveform, value));
-        EXPECT_EQ(steps, test.mSteps);
+        {
+            const Steps steps = mController->DecodeEncoderSteps(kWaveform, value);
+            decoded.emplace_back(steps.mSteps, steps.mFraction);
+        }
+        ASSERT_EQ(decoded.size(), test.mDecoded.size());
+        for (size_t i = 0; i < decoded.size(); ++i)
+        {
+            EXPECT_EQ(decoded[i].first, test.mDecoded[i].first) << "move " << i;
+            EXPECT_FLOAT_EQ(decoded[i].second, test.mDecoded[i].second) << "move " << i;
+        }
     }
 
     // A relative control is put back to its centre after a step.
     mController->GetMidiOutputManager()->SetCurrentControllerName("Some Encoder");
     mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.9f));
-    EXPECT_EQ(mController->RelativeEncoderStep(kCutoff, 0.9f), 1);
+    EXPECT_EQ(mController->DecodeEncoderSteps(kCutoff, 0.9f).mSteps, 1);
     EXPECT_EQ(mController->GetParamValue(kCutoff), centre);
 }
 
@@ -1094,23 +1140,41 @@ TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
     }
 }
 
-TEST(MidiHardwareInput, MomentaryButtonsToggleOnlyForTheirControllerInItsHost)
+TEST_F(MidiControl, MomentaryButtonsToggleOnlyForTheirControllerInItsHost)
 {
-    constexpr uint32_t kItsHost = 10;
+    constexpr int32_t kItsHost = 10;
     // The toggles live for the whole process: each run takes buttons no run has pressed.
     static ParamId sNextButton = 4242;
     const ParamId kButton = sNextButton;
     sNextButton += 2;
-    EXPECT_EQ(BaseController::ToggleFromMomentary("Other", kItsHost, kButton, 1.0f), 1.0f);
-    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 1.0f), 1.0f);
-    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 0.0f), 0.0f);
+    mController->SetMidiOutputManager(std::make_unique<OutputMidiManager>());
+    OutputMidiManager* output = mController->GetMidiOutputManager();
+    struct Case
+    {
+        const char* mController;
+        int32_t mHost;
+        float mValue;
+        float mDecoded;
+    };
+    for (const Case& test :
+         {Case{"Other", kItsHost, 1.0f, 1.0f}, Case{"DrovaNex", 9, 1.0f, 1.0f}, Case{"DrovaNex", 9, 0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(std::string(test.mController) + " in host " + std::to_string(test.mHost));
+        output->SetCurrentControllerName(test.mController);
+        mController->GetValuePath().SetHostFamily(test.mHost);
+        EXPECT_EQ(mController->DecodeButtonValue(output, kButton, test.mValue), test.mDecoded);
+    }
 
+    // Its presses flip the parameter's toggle; a release keeps it.
+    output->SetCurrentControllerName("DrovaNex");
+    mController->GetValuePath().SetHostFamily(kItsHost);
     std::vector<float> values;
     for (const float pressed : {1.0f, 0.0f, 1.0f, 0.0f, 1.0f})
-        values.push_back(BaseController::ToggleFromMomentary("DrovaNex", kItsHost, kButton, pressed));
+        values.push_back(mController->DecodeButtonValue(output, kButton, pressed));
     EXPECT_EQ(values, (std::vector<float>{1.0f, 1.0f, 0.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", kItsHost, kButton + 1, 1.0f), 1.0f)
-        << "each parameter has its own toggle";
+    EXPECT_EQ(mController->DecodeButtonValue(output, kButton + 1, 1.0f), 1.0f) << "each parameter has its own toggle";
+    // Without the MIDI output manager no controller is named: the value as it came.
+    EXPECT_EQ(mController->DecodeButtonValue(nullptr, kButton, 0.7f), 0.7f);
 }
 
 } // namespace

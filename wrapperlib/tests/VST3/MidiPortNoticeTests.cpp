@@ -90,7 +90,7 @@ class MidiPortNotice : public testing::Test
 protected:
     MidiPortNotice() { Install(*mController, MidiControllerDesc::kNoticeOnPortFailure); }
 
-    void Install(PortController& ioController, uint64_t inFlags)
+    void Install(PortController& ioController, uint64_t inFlags, bool inSubstr = false)
     {
         OutputMidiManager::Seams seams;
         seams.mFactory = std::make_unique<FakeFactory>(mLog);
@@ -99,6 +99,7 @@ protected:
         MidiControllerDesc description;
         description.mName = kController;
         description.mFlags = inFlags;
+        description.mSubstr = inSubstr;
         manager->AddController(std::move(description));
         manager->SetCurrentControllerName(kController);
         ioController.SetMidiOutputManager(std::move(manager));
@@ -125,10 +126,15 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
         bool mOpens;
         bool mNotice;
     };
+    // The notice's flag is the second flag byte's bit 2 (512); the first byte's bit 2 (2, choosing
+    // the filtering mode) is no notice.
     const std::vector<Case> cases = {
-        {"flag 2", 2, 0, false, true},         {"flag 2 among others", 7, 3, false, true},
-        {"no flag 2", 5, 0, false, false},     {"host kind 7", 2, 7, false, false},
-        {"host kind 11", 2, 11, false, false}, {"the port opens", 2, 0, true, false},
+        {"flag 512", 512, 0, false, true},
+        {"flag 512 among others", 512 | 256 | 7, 3, false, true},
+        {"the first byte's bits only", 255, 0, false, false},
+        {"host kind 7", 512, 7, false, false},
+        {"host kind 11", 512, 11, false, false},
+        {"the port opens", 512, 0, true, false},
     };
     for (const Case& test : cases)
     {
@@ -176,6 +182,31 @@ TEST_F(MidiPortNotice, TheNoticeWordsThePortAndOffersRetryAndCancel)
     mController->mHostName = "Standalone Velmora";
     mController->TryOpenMidiPort("Port A");
     EXPECT_EQ(popup.mMessages.back(), "Couldn't open port Port A.");
+}
+
+// Choosing the controller opens its device, then asks for its port by the controller's name: the
+// open port is kept as it is (its lock with it), also where the name is only part of the device's
+// (a description matching by substring); another port replaces it.
+TEST_F(MidiPortNotice, TheOpenPortIsKeptAndAnotherReplacesIt)
+{
+    for (const bool substr : {false, true})
+    {
+        SCOPED_TRACE(substr ? "by substring" : "by name");
+        Steinberg::IPtr<PortController> controller{new PortController(), false};
+        Install(*controller, MidiControllerDesc::kNoticeOnPortFailure, substr);
+        controller->mHasEditor = true;
+        mLog->mOpenable = {"Port A", "Port B"};
+        mLog->mAttempts.clear();
+        mLog->mReleases = 0;
+        controller->TryOpenMidiPort("Port A");
+        controller->TryOpenMidiPort(substr ? "Port" : "Port A");
+        EXPECT_EQ(mLog->mAttempts, std::vector<std::string>{"Port A"});
+        EXPECT_EQ(mLog->mReleases, 0);
+        controller->TryOpenMidiPort("Port B");
+        EXPECT_EQ(mLog->mAttempts, (std::vector<std::string>{"Port A", "Port B"}));
+        EXPECT_EQ(mLog->mReleases, 1);
+        EXPECT_EQ(controller->mPopup.mShown, 0);
+    }
 }
 
 TEST_F(MidiPortNotice, FailuresBeforeTheEditorExistsAreShownInOrderWhenItRunsItsQueue)

@@ -3,6 +3,7 @@
 #include "HardwareReactionsFixture.h"
 
 #include "GUI/JucedViewComp.h"
+#include "Midi/OutputMidiManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedReactions.h"
@@ -36,9 +37,14 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("MidiControllerName").Default(ParamValue(nullptr, 16)),
         TestParam::Internal("MIDITakeOverMode").Items(4).Default(0.0f),
         TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
+        TestParam::Internal("Hardware SorvikMk2 Filter Mode").Default(0.25f),
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
         TestParam::Internal("Anti-aliasing").Default(0.0f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
+        TestParam::Internal("MultiCore").Default(0.0f),
+        TestParam::Internal("MIDI Controller Lock").Default(0.0f),
+        TestParam::Internal("HardwareReceiveSoftConnect").Default(0.0f),
+        TestParam::Internal("HardwareSendSoftConnect").Default(0.0f),
         TestParam::Internal("GUI Size")
             .ItemTexts({"100%", "150%", "200%"})
             .Default(0.0f)
@@ -215,13 +221,34 @@ TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)
     Change("MIDITakeOverMode", 0.9f, ChangeSource::kController);
     EXPECT_EQ(mController->GetGlobalTakeoverMode(), 2);
 
-    // Only the controller's own changes set the frame limit; index 0 counts as 1.
+    // Only the controller's own changes set the frame limit; index 0 counts as 1. The main view
+    // swaps its frames by it.
+    mController->GetEditorHost().CreateViewComp();
+    JucedViewComp* view = mController->GetViewComp();
+    ASSERT_NE(view, nullptr);
     Change("FrameLimiter", 0.8f, ChangeSource::kMidiCcAfterTakeover);
     EXPECT_EQ(mController->GetFrameLimit(), 1);
+    EXPECT_EQ(view->GetFrameLimit(), 1);
     Change("FrameLimiter", 0.8f, ChangeSource::kController);
     EXPECT_EQ(mController->GetFrameLimit(), 3);
+    EXPECT_EQ(view->GetFrameLimit(), 3);
     Change("FrameLimiter", 0.0f, ChangeSource::kController);
     EXPECT_EQ(mController->GetFrameLimit(), 1);
+    EXPECT_EQ(view->GetFrameLimit(), 1);
+    // The view of a reopened editor takes the limit chosen before.
+    Change("FrameLimiter", 0.8f, ChangeSource::kController);
+    mController->GetEditorHost().CreateViewComp();
+    EXPECT_EQ(mController->GetViewComp()->GetFrameLimit(), 3);
+
+    // The multi-core switch follows the value; a data value says so and switches it off.
+    Change("MultiCore", 1.0f, ChangeSource::kController);
+    EXPECT_TRUE(mController->GetMultiCore());
+    {
+        Velmora::Testing::LogCapture capture;
+        mController->ParamChanged(Id("MultiCore"), ParamValue("on", 2), ChangeSource::kController);
+        EXPECT_FALSE(mController->GetMultiCore());
+        EXPECT_TRUE(capture.Contains("GetFloat called on a ParamValue containing data."));
+    }
 
     // A rise restarts the component once; the next rise needs a fall first.
     Change("LatencyUpdated", 1.0f, ChangeSource::kController);
@@ -248,6 +275,115 @@ TEST_F(ReservedReactions, AntiAliasingSwitchesTheMainViewsMultisampling)
     EXPECT_TRUE(view->IsMultisampling());
     Change("Anti-aliasing", 0.4f, ChangeSource::kController);
     EXPECT_FALSE(view->IsMultisampling());
+}
+
+// The chosen controller's description flags: bits 2 to 64 of the first byte and both bits of the
+// second (256, 512) give the browser's seven capabilities; 128 or 256 offers "All" among the
+// subtypes (256 hides it from the screen); 2 sets the filter mode's parameter; a port that does not
+// open is noticed for 512 only (no device here: the notice waits for the editor).
+TEST_F(ReservedReactions, TheChosenControllersFlagsGiveTheBrowsersCapabilitiesTheNoticeAndTheFilterMode)
+{
+    struct Case
+    {
+        uint64_t mFlags;
+        std::array<bool, 7> mCapabilities;
+        std::string mSubtypesAll;
+        float mFilterMode;
+        size_t mNotices;
+    };
+    const Case cases[] = {
+        {0, {}, "SubtypesAll", 0.25f, 0},
+        {2, {true, false, false, false, false, false, false}, "SubtypesAll", 1.0f, 0},
+        {8 | 16 | 32 | 64, {false, true, true, true, true, false, false}, "SubtypesAll", 0.25f, 0},
+        {128, {}, "SubtypesAll offered", 0.25f, 0},
+        {256, {false, false, false, false, false, true, false}, "SubtypesAll offered hidden", 0.25f, 0},
+        {512, {false, false, false, false, false, false, true}, "SubtypesAll", 0.25f, 1},
+        // The first byte's bits 1 and 4 are no capability.
+        {1 | 4, {}, "SubtypesAll", 0.25f, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mFlags);
+        OutputMidiManager::Seams seams;
+        seams.mDevices = [] { return std::vector<std::string>{}; };
+        auto output = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+        MidiControllerDesc description;
+        description.mName = "Keys A";
+        description.mOutputNames = {"Keys A"};
+        description.mFlags = test.mFlags;
+        output->AddController(std::move(description));
+        mController->SetMidiOutputManager(std::move(output));
+        Set("Hardware SorvikMk2 Filter Mode", 0.25f);
+        mController->RunDeferredEditorTasks(); // the cases before: no editor shows them
+        mLog.clear();
+
+        Change("MIDI Controller", 0.5f, ChangeSource::kController);
+        EXPECT_EQ(mController->GetMidiOutputManager()->GetCurrentControllerName(), "Keys A");
+        EXPECT_EQ(mBrowser->GetHardwareFlags().mCapabilities, test.mCapabilities);
+        EXPECT_NE(std::find(mLog.begin(), mLog.end(), test.mSubtypesAll), mLog.end());
+        EXPECT_FLOAT_EQ(Value("Hardware SorvikMk2 Filter Mode"), test.mFilterMode);
+        EXPECT_EQ(mController->GetDeferredEditorTaskCount(), test.mNotices);
+    }
+    mController->SetMidiOutputManager(nullptr);
+}
+
+// A port whose lock is free (another instance let go of it); it counts the locks asked of it.
+class FreePort : public IMidiOutputPort
+{
+public:
+    explicit FreePort(std::shared_ptr<int> ioLocks) : mLocks(std::move(ioLocks)) {}
+    bool LockPort() override
+    {
+        ++*mLocks;
+        return true;
+    }
+    bool UnlockPort() override { return true; }
+    bool SendMessageNow(const juce::MidiMessage&) override { return true; }
+    bool SendBlockOfMessagesNow(const juce::MidiBuffer&) override { return true; }
+    bool SendSoftDisconnect() override { return true; }
+    bool CanSpeak() override { return true; }
+    int32_t GetLockState() override { return 1; }
+    std::shared_ptr<int> mLocks;
+};
+
+class FreePortFactory : public IMidiOutputPortFactory
+{
+public:
+    explicit FreePortFactory(std::shared_ptr<int> ioLocks) : mLocks(std::move(ioLocks)) {}
+    std::unique_ptr<IMidiOutputPort> CreatePort(int32_t) override { return std::make_unique<FreePort>(mLocks); }
+    std::unique_ptr<IMidiOutputPort> CreatePortByIdentifier(const std::string&) override { return nullptr; }
+    std::string GetOpenFailureMessage(const std::string&) const override { return {}; }
+    std::shared_ptr<int> mLocks;
+};
+
+// The controller's soft connect with the port's lock free: the instance shows itself as the
+// controller's again (the browser mode 2, "MIDI Controller Lock" on) and answers the connection,
+// without taking the lock.
+TEST_F(ReservedReactions, ASoftConnectOnAFreePortShowsTheControllerAsThisInstancesWithoutLockingIt)
+{
+    const auto locks = std::make_shared<int>(0);
+    OutputMidiManager::Seams seams;
+    seams.mFactory = std::make_unique<FreePortFactory>(locks);
+    seams.mDevices = [] { return std::vector<std::string>{"Keys A"}; };
+    auto output = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+    MidiControllerDesc description;
+    description.mName = "Keys A";
+    description.mOutputNames = {"Keys A"};
+    output->AddController(std::move(description));
+    output->SetCurrentControllerName("Keys A");
+    ASSERT_TRUE(output->OpenControllerPort("Keys A"));
+    mController->SetMidiOutputManager(std::move(output));
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    Set("MIDI Controller Lock", 0.0f);
+    Set("HardwareSendSoftConnect", 0.0f);
+    const int locksBefore = *locks;
+
+    Change("HardwareReceiveSoftConnect", 0.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_FLOAT_EQ(Value("MIDI Controller Lock"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("HardwareSendSoftConnect"), 1.0f);
+    EXPECT_EQ(*locks, locksBefore);
+    mController->SetOutputHWManager(nullptr);
+    mController->SetMidiOutputManager(nullptr);
 }
 
 TEST_F(ReservedReactions, BrowsingWithoutABrowserControllerFailsClearly)

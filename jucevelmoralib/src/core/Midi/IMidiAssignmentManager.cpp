@@ -371,6 +371,17 @@ void MidiConfigManager::SelectDefaultConfigForController(std::string_view inCont
     NotifyConfigChanged();
 }
 
+void MidiConfigManager::SetControllerName(std::string_view inName)
+{
+    if (inName == mControllerName)
+        return;
+    mControllerName = inName;
+    // A layout of the same name answers even when it was current already: its controls were
+    // picked up on another controller.
+    ResetAllTakeoverStates();
+    SetCurrentFallbackMidiConfigName(inName);
+}
+
 void MidiConfigManager::DeleteMidiConfig(const MidiConfigId& inId)
 {
     const int index = FindMidiConfig(inId, mConfigs);
@@ -674,9 +685,7 @@ bool MidiConfigManager::ComputeValueFromCC(int inContext, int inCC, int inChanne
 {
     if (std::isnan(inX))
         return false;
-    int mode = inMode;
-    if (mode == kTakeoverGlobal)
-        mode = mGlobalTakeoverMode.load(std::memory_order_relaxed);
+    const int mode = ResolveTakeoverMode(inMode);
     if (mode == kTakeoverLegacyRelative)
     {
         const int v = static_cast<int>(std::clamp(std::trunc(inX * 128.0f), 0.0f, 127.0f));

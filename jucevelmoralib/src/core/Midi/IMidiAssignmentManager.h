@@ -118,6 +118,10 @@ public:
     void CommitCurrentConfig(bool inFallback);
     // The user's default configuration of that controller, else its family's factory default.
     void SelectDefaultConfigForController(std::string_view inControllerName);
+    // The hardware controller in use: a name other than the stored one forgets every control's
+    // take-over memory and takes up that controller's layout (none for a name without one).
+    void SetControllerName(std::string_view inName);
+    const std::string& GetControllerName() const noexcept { return mControllerName; }
     void SetTakeoverModeOnAllChannels(int inMode, int inCC);
     // The MIDI output's name for it: the state of a hardware control bound (4) or not (0) to a parameter.
     void SetHardwareCCState(int inState, int inCC) { SetTakeoverModeOnAllChannels(inState, inCC); }
@@ -165,6 +169,11 @@ public:
     bool AreUserConfigsLoaded() const noexcept { return mUserConfigsLoaded.load(); }
     int GetGlobalTakeoverMode() const noexcept { return mGlobalTakeoverMode.load(std::memory_order_relaxed); }
     void SetGlobalTakeoverMode(int inMode) noexcept { mGlobalTakeoverMode.store(inMode, std::memory_order_relaxed); }
+    // The mode an assignment's take-over stands for: "global" is the global mode.
+    int ResolveTakeoverMode(int inMode) const noexcept
+    {
+        return inMode == kTakeoverGlobal ? GetGlobalTakeoverMode() : inMode;
+    }
     const std::string& GetUserDefaultConfigName(int inControllerIndex) const;
     void SetUserDefaultConfigName(int inControllerIndex, std::string_view inName);
     const MidiConfigId& GetDefaultMidiConfig() const noexcept { return mDefaultMidiConfig; }
@@ -204,6 +213,7 @@ private:
     MidiConfig mCurrentFallbackConfig;
     std::string mCurrentFallbackConfigName;
     ConfigList mFallbackConfigs;
+    std::string mControllerName;
     std::atomic<bool> mUserConfigsLoaded{false};
     std::array<std::string, kNbMidiControllerNames> mUserDefaultConfigNames;
     MidiConfigId mDefaultMidiConfig;

@@ -487,6 +487,10 @@ public:
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
     // none without a view or a list, rows outside the results left out.
     virtual std::vector<int32_t> GetSelectedResultRows() const;
+    // The view's current position: its first selected result row; -1 without a view or a selection.
+    int32_t GetViewPosition() const;
+    // The identity of a result row; an empty one outside the rows.
+    PresetDataId GetResultRowId(int32_t inRow) const;
 
     //--- Filter tiles (message thread).
     using FilterClausePart = PresetBrowserValues::FilterClausePart;

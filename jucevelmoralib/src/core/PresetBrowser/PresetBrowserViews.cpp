@@ -15,6 +15,21 @@ std::vector<int32_t> PresetBrowserController::GetSelectedResultRows() const
     return mViewSide.GetSelectedRows(mModel->mSelectedRows, mModel->mResultRows.size());
 }
 
+int32_t PresetBrowserController::GetViewPosition() const
+{
+    if (!mViewSide.HasView())
+        return -1;
+    const std::vector<int32_t> rows = GetSelectedResultRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+PresetDataId PresetBrowserController::GetResultRowId(int32_t inRow) const
+{
+    if (!mModel || inRow < 0 || static_cast<size_t>(inRow) >= mModel->mResultRows.size())
+        return {};
+    return mModel->mResultRows[static_cast<size_t>(inRow)].mId;
+}
+
 void PresetBrowserController::SelectResultRow(int32_t inRow)
 {
     mViewSide.SelectResultRow(inRow);

@@ -137,7 +137,8 @@ std::string MidiAssignmentResultList::GetCellText(int32_t inRow, int32_t inColum
     case 1:
         return row.cc == -1 ? "-" : std::string();
     case 2:
-        return row.controller != nullptr ? row.controller->GetName() : std::string();
+        // The name the editor and the host show, not the identifier of the description.
+        return row.controller != nullptr ? row.controller->GetDisplayName() : std::string();
     default:
         return {};
     }
@@ -227,11 +228,14 @@ void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size
     ioSlider.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
     ioSlider.SetColour(juce::Colour(0x00FFFFFFu));
     ioSlider.SetTextColour(mLook.sliderTextColour);
-    ioSlider.SetTextHeight(static_cast<float>(GetRowHeight()) / 2.0f);
     // The list's own font, so the ends read like the other columns at every editor size.
     ioSlider.GetTextPart().SetFont(ResultListFont(GetFontName(), GetFontHeight()));
     ioSlider.GetTextPart().SetFontSize(GetFontHeight());
     ioSlider.setBounds(column.mX + mLook.sliderMargin, inY, column.mWidth - 2 * mLook.sliderMargin, GetRowHeight() - 1);
+    // The text's box spans the cell (set once the cell has its size, so that it follows it), and
+    // its vertical centring lines the ends up with the row's other texts.
+    ioSlider.SetTextY(0.0f);
+    ioSlider.SetTextHeight(static_cast<float>(ioSlider.getHeight()));
     ioSlider.setVisible(true);
     if (ioSlider.getParentComponent() != this)
         addChildComponent(ioSlider);
@@ -253,8 +257,11 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
     ioCC.SetTextColour(GetTextColour());
     ioCC.GetNormalDrawable().SetStateValue(0);
     ioCC.SetInputRestrictions(3, "0123456789");
+    // The tint is the editor's, which shows only while the number is edited: the number itself
+    // stands on the row like the channel's, enabled or not.
     ioCC.GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellHoverColour));
-    ioCC.SetBackgroundColour(juce::Colour(kCellHoverColour));
+    ioCC.SetBackgroundColour(juce::Colours::transparentBlack);
+    ioCC.SetDisableColour(juce::Colours::transparentBlack);
     if (!mLook.controllerEditMode)
     {
         ioCC.setMouseCursor(juce::MouseCursor::IBeamCursor);
@@ -497,7 +504,9 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioS
 void MidiAssignmentResultList::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
                                                        const juce::MouseEvent& /*inEvent*/)
 {
-    if (inComponent == nullptr || inComponent != mAssignFromListButton)
+    // Learning takes the next controller into the current configuration only: a list of the
+    // controller's layout would wait for one that never comes (and open a second menu).
+    if (inComponent == nullptr || inComponent != mAssignFromListButton || mLook.controllerEditMode)
         return;
     ChooseParameterFromMenu(
         [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this)](std::optional<uint32_t> inParamId)
@@ -505,8 +514,13 @@ void MidiAssignmentResultList::onSmartComponentClicked(DeclarativeUI::SmartCompo
             if (safe == nullptr)
                 return;
             if (inParamId && safe->mMidiAssignmentManager != nullptr)
+            {
+                // A parameter picked here waits for the next controller, which only learn mode takes.
+                if (!safe->mMidiAssignmentManager->IsMidiAssignModeOn())
+                    safe->mMidiAssignmentManager->SetMidiAssignMode(true);
                 safe->mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(*inParamId,
                                                                                     safe->mLook.controllerEditMode);
+            }
             if (safe->mAssignFromListButton != nullptr)
                 SendMouseExit(*safe->mAssignFromListButton);
         });
@@ -524,9 +538,13 @@ void MidiAssignmentResultList::ChooseParameterFromMenu(std::function<void(std::o
                 continue;
             ids.push_back(id);
             menu.addItem(static_cast<int>(ids.size()),
-                         ToJuceText(controller->GetMidiPrefixName() + controller->GetName()), true, false);
+                         ToJuceText(controller->GetMidiPrefixName() + controller->GetDisplayName()), true, false);
         }
-    PickFromMenu(menu, juce::PopupMenu::Options(),
+    // At the mouse, inside the editor's window (a long menu scrolls there).
+    juce::PopupMenu::Options options;
+    if (juce::Component* window = getTopLevelComponent(); window != nullptr && window != this)
+        options = options.withParentComponent(window);
+    PickFromMenu(menu, options,
                  [ids, done = std::move(inDone)](int inItem)
                  {
                      if (inItem >= 1 && static_cast<size_t>(inItem) <= ids.size())
