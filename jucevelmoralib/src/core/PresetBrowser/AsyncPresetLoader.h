@@ -53,8 +53,9 @@ public:
 
 private:
     void Run();
-    // Prepares and hands over one request, then reports its status.
-    void Serve(const PresetToLoadInfo& inInfo);
+    // Prepares and hands over one request, then reports its status; whether it was prepared (its
+    // opening is then stamped).
+    bool Serve(const PresetToLoadInfo& inInfo);
     void ReportStatus(int inStatus);
 
     mutable std::mutex mMutex;
