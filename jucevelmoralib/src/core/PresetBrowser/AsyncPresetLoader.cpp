@@ -83,6 +83,12 @@ size_t AsyncPresetLoader::GetQueuedCount() const
     return mRing.size();
 }
 
+bool AsyncPresetLoader::HasWork() const
+{
+    std::lock_guard lock(mMutex);
+    return mBusy.load() || !mRing.empty();
+}
+
 void AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& inInfo)
 {
     if (inInfo.mAsync)

@@ -50,6 +50,9 @@ public:
     // its slot waits.
     bool WouldSkip(const PresetToLoadInfo& inInfo) const;
     size_t GetQueuedCount() const;
+    // A request waits or is under way. One look under the ring's lock: taking a request and raising
+    // the busy flag happen together, so two separate looks may fall between them and see neither.
+    bool HasWork() const;
 
 private:
     void Run();
