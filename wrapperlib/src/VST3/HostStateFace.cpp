@@ -39,7 +39,7 @@ void HostStateFace::FinishLoadsUnderWay()
     {
         manager->RunPendingLoadStep2();
         // The worker first: a load it ends hands its second step on before it is idle.
-        const bool working = loader != nullptr && (loader->IsBusy() || loader->GetQueuedCount() > 0);
+        const bool working = loader != nullptr && loader->HasWork();
         if (!working && !manager->HasPendingLoadStep2())
             return;
         if (std::chrono::steady_clock::now() >= limit)

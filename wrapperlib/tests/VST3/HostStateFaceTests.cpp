@@ -3,12 +3,20 @@
 
 #include "StateFixture.h"
 
+#include "VST3/StateStream.h"
+
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <public.sdk/source/common/memorystream.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,3 +116,58 @@ TEST_F(HostStateFaceTest, TheControllersHalfIsReadThroughTheComponentsSetStateUn
 }
 
 } // namespace
+
+// A host saves at once after a program change while another instance holds the library busy for
+// longer than the save waits for a load: the state is the chosen preset's, name and values, and
+// the library records the opening once it is free again.
+TEST(AStateSavedRightAfterAProgramChange, IsTheChosenPresetsWhileAnotherInstanceHoldsTheLibrary)
+{
+    namespace Lib = JuceVelmoraLib;
+    StateGround ground;
+    StateInstance instance(ground.mFolder);
+    std::filesystem::create_directories(ground.mFolder / "Library");
+    const std::string database = (ground.mFolder / "Library" / "db.db3").string();
+    auto owned =
+        std::make_unique<Lib::PresetBrowserController>(database, instance.mPresets.get(), std::vector<std::string>{});
+    Lib::PresetBrowserController& library = *owned;
+    instance.mPresets->SetPresetBrowserController(std::move(owned));
+    instance.mBrowser = &library;
+    library.Initialize(false, false, false);
+    Lib::PresetData preset;
+    preset.mId = Lib::PresetDataId("Big Lead", "Mine", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(StateInstance::kInstrument);
+    preset.mFloatValues = {{"Cutoff", 0.125f}};
+    const std::string path = library.GetPresetFilePath(preset.mId);
+    ASSERT_TRUE(Lib::WritePresetFile(path, preset)) << path;
+    library.GetModel()->UpsertInstrument(StateInstance::kInstrument);
+    const int32_t key = library.GetModel()->AddOrUpdatePreset(preset.mId, path, 0);
+    ASSERT_GT(key, 0);
+    const std::string stampQuery = "SELECT time_last_open FROM Preset_Id WHERE key_id = " + std::to_string(key);
+
+    // The other instance's write transaction, held past the save's wait and the library's own.
+    Lib::Database other(database, 0);
+    ASSERT_EQ(other.execute("BEGIN IMMEDIATE"), 0);
+    // What a program change asks of the browser: the playlist entry's file, on the loader's thread.
+    ASSERT_TRUE(library.LoadPresetFromPath(true, 0, path, 2, 0));
+    Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(instance.mController->componentFace()->getState(stream), kResultOk);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    std::string stamp;
+    EXPECT_EQ(other.execute(stampQuery, Lib::ReadSingleText, &stamp), 0);
+    EXPECT_EQ(stamp, "0") << "not stamped while the other instance holds the library";
+    ASSERT_EQ(other.execute("COMMIT"), 0);
+
+    stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    Lib::PresetData saved;
+    ASSERT_EQ(readState(stream, saved, std::nullopt), kResultOk);
+    EXPECT_EQ(saved.mId.mName, "Big Lead");
+    ASSERT_TRUE(saved.mFloatValues.contains("Cutoff"));
+    EXPECT_FLOAT_EQ(saved.mFloatValues.at("Cutoff"), 0.125f);
+    EXPECT_LT(waited, std::chrono::milliseconds(HostStateFace::kLoadWaitLimitMs)) << "the save waited for the library";
+
+    // The loader's thread ends once its stamp is in.
+    instance.mPresets->GetAsyncLoader().Stop();
+    EXPECT_EQ(other.execute(stampQuery, Lib::ReadSingleText, &stamp), 0);
+    EXPECT_NE(stamp, "0") << "the opening is recorded once the library is free";
+}

@@ -83,6 +83,12 @@ size_t AsyncPresetLoader::GetQueuedCount() const
     return mRing.size();
 }
 
+bool AsyncPresetLoader::HasWork() const
+{
+    std::lock_guard lock(mMutex);
+    return mBusy.load() || !mRing.empty();
+}
+
 void AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& inInfo)
 {
     if (inInfo.mAsync)
@@ -147,22 +153,27 @@ void AsyncPresetLoader::Run()
             mRing.pop_front();
             mBusy = true;
         }
-        Serve(info);
+        const bool prepared = Serve(info);
+        // Idle before the stamp: a state saved meanwhile waits for loads, not for the library.
         mBusy = false;
+        if (prepared)
+            StampOpening(info);
     }
 }
 
-void AsyncPresetLoader::Serve(const PresetToLoadInfo& inInfo)
+bool AsyncPresetLoader::Serve(const PresetToLoadInfo& inInfo)
 {
     // The toolbar answers a refusal with a message: a request passed over for a newer one of its
     // slot, or cancelled, reports nothing (the one that replaces it reports), and neither does a
     // file the browser was already told is unreadable.
     std::optional<int> status = kStatusRefused;
+    bool prepared = false;
     try
     {
         PresetData preset;
         const int code = InitPresetToLoad(inInfo, preset, false);
-        if (code == kReady)
+        prepared = code == kReady;
+        if (prepared)
         {
             if (ApplyPresetToLoad(inInfo, preset))
                 status = kStatusLoaded;
@@ -185,6 +196,7 @@ void AsyncPresetLoader::Serve(const PresetToLoadInfo& inInfo)
     SetLoading(false);
     if (status)
         ReportStatus(*status);
+    return prepared;
 }
 
 void AsyncPresetLoader::ReportStatus(int inStatus)

@@ -50,11 +50,15 @@ public:
     // its slot waits.
     bool WouldSkip(const PresetToLoadInfo& inInfo) const;
     size_t GetQueuedCount() const;
+    // A request waits or is under way. One look under the ring's lock: taking a request and raising
+    // the busy flag happen together, so two separate looks may fall between them and see neither.
+    bool HasWork() const;
 
 private:
     void Run();
-    // Prepares and hands over one request, then reports its status.
-    void Serve(const PresetToLoadInfo& inInfo);
+    // Prepares and hands over one request, then reports its status; whether it was prepared (its
+    // opening is then stamped).
+    bool Serve(const PresetToLoadInfo& inInfo);
     void ReportStatus(int inStatus);
 
     mutable std::mutex mMutex;

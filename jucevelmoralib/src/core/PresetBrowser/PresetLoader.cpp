@@ -68,8 +68,29 @@ void PresetLoader::ResetAfterStateRestore()
 void PresetLoader::RequestLoad(const PresetToLoadInfo& inInfo)
 {
     PresetData preset;
-    if (InitPresetToLoad(inInfo, preset, true) == kReady)
-        ApplyPresetToLoad(GetPresetToLoad(), preset);
+    if (InitPresetToLoad(inInfo, preset, true) != kReady)
+        return;
+    const PresetToLoadInfo request = GetPresetToLoad();
+    ApplyPresetToLoad(request, preset);
+    StampOpening(request);
+}
+
+void PresetLoader::StampOpening(const PresetToLoadInfo& inInfo) noexcept
+{
+    if (inInfo.mSlot != 0 || !mPresetManager.HasPresetBrowserController())
+        return;
+    try
+    {
+        mPresetManager.GetPresetBrowserController()->UpdateTimeLastOpen(inInfo);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG_AT(kCategory, CLog::kError, "The opening of ", inInfo.mPresetPath, " was not recorded: ", error.what());
+    }
+    catch (...)
+    {
+        VLOG_AT(kCategory, CLog::kError, "The opening of ", inInfo.mPresetPath, " was not recorded");
+    }
 }
 
 int PresetLoader::LoadStep1(const PresetData& inPreset, const PresetToLoadInfo& inInfo,
@@ -209,8 +230,6 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
         std::lock_guard lock(mRequestMutex);
         mLoadedPresetPath.clear();
     }
-    if (mPresetManager.HasPresetBrowserController())
-        mPresetManager.GetPresetBrowserController()->UpdateTimeLastOpen(inInfo);
     return kReady;
 }
 

@@ -62,7 +62,8 @@ public:
     PresetLoader(const PresetLoader&) = delete;
     PresetLoader& operator=(const PresetLoader&) = delete;
 
-    // Prepares and hands over the request on the caller's thread; the result is not reported.
+    // Prepares and hands over the request on the caller's thread, then stamps its opening; the
+    // result is not reported.
     virtual void RequestLoad(const PresetToLoadInfo& inInfo);
     // The step the preset manager's load calls: kStepLoaded when IPresetManager::Load applied the
     // data, else kStepFailed.
@@ -80,6 +81,11 @@ public:
     // whole load has no path). A synchronous request then finishes the load (modified mark, and the
     // browser's hook when the manager has a browser controller).
     bool ApplyPresetToLoad(const PresetToLoadInfo& inInfo, const PresetData& inPreset);
+    // The library records when the file of a whole load was opened (the browser's
+    // UpdateTimeLastOpen), on the caller's connection; a failure is logged, never thrown. Called
+    // once the load has been handed over: a library busy with another instance holds the query for
+    // seconds, and neither the sound nor a state saved meanwhile may wait for it.
+    void StampOpening(const PresetToLoadInfo& inInfo) noexcept;
 
     // Writes a prepared preset into the parameters through the wrapper, timed in the "timing"
     // category. The change source is set first, whatever follows.

@@ -231,7 +231,8 @@ TEST_F(PresetLoaderTest, AWholePresetIsPreparedAndHandedOverWithTheBrowserHooks)
 
     mLoader.RequestLoad(Request(path));
 
-    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"start 0", "opened " + path, "load Lead slot 0", "loaded"}));
+    // The opening is stamped once the preset has been handed over: the library may be busy.
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"start 0", "load Lead slot 0", "loaded", "opened " + path}));
     ASSERT_EQ(mManager.mLoaded.size(), 1u);
     EXPECT_EQ(mManager.mLoaded[0].mFloatValues.at("Cutoff"), 0.25f);
     EXPECT_EQ(mLoader.GetLoadedPresetPath(), path);
