@@ -335,7 +335,7 @@ void SourceEditorBase::RebuildEntries()
     }
     if (HasPerEntryWidgets())
         for (size_t i = 0; i < mEntries.size(); ++i)
-            mDropZones[i]->mEntryKey = mEntries[i].mExtraKey;
+            mDropZones[i]->mEntryKey = mEntries[i].ExtraKey;
 }
 
 void SourceEditorBase::Refresh()
@@ -604,7 +604,7 @@ void SourceEditorBase::ClearUnusedSidechains()
     const std::vector<ModulationEntry> entries = mEntries;
     for (const ModulationEntry& entry : entries)
         if (entry.mSidechain)
-            ClearUnusedSidechain(entry.mSource, mOwnerIndex, entry.mExtraKey);
+            ClearUnusedSidechain(entry.mSource, mOwnerIndex, entry.ExtraKey);
 }
 
 void SourceEditorBase::timerCallback(int inTimerId)

@@ -63,7 +63,7 @@ struct ModulationRecord
     uint32_t mAmountId = 0;
     std::optional<uint32_t> mActivationId;
     std::optional<SidechainInfo> mSidechain;
-    std::optional<int32_t> mExtraKey;
+    std::optional<int32_t> ExtraKey;
 };
 
 struct ModulationEntry : ModulationRecord
