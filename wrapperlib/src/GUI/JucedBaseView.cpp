@@ -79,6 +79,16 @@ bool IsOpenGLDisabled()
     return value != nullptr && std::strcmp(value, "0") == 0;
 }
 
+// The component becomes a child window of the host's window, shown in front without taking the
+// keyboard focus; the answer is the window it went into.
+void* AttachComponentToNativeView(juce::Component& ioComponent, void* inParent)
+{
+    ioComponent.addToDesktop(0, inParent);
+    ioComponent.setVisible(true);
+    ioComponent.toFront(false);
+    return inParent;
+}
+
 } // namespace
 
 JucedBaseView::JucedBaseView(BaseController* inController, ViewRect* inRect, DeclarativeUI::UIBuilder* inBuilder,
@@ -144,11 +154,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* inParent, FIDString inType)
                              // Before the window is made: a window driven by the host's run loop
                              // takes the idle rate for its own paint timer when it is made.
                              AttachRunLoop();
-                             // The root view becomes a child window of the host's X11 window.
-                             addToDesktop(0, inParent);
-                             setVisible(true);
-                             toFront(false);
-                             mNativeParent = inParent;
+                             mNativeParent = AttachComponentToNativeView(*this, inParent);
                              systemWindow = inParent;
                              attachedToParent();
                              setVisible(true);

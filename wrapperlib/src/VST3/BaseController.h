@@ -709,6 +709,8 @@ public:
     HardwareBrowsingServices& GetHardwareBrowsing() noexcept { return mHardwareBrowsing; }
     // The filter browsing wraps around at the ends with inWrap or the store's browser.
     void BrowseFilterFromHardware(int32_t inSteps, bool inWrap);
+    // A browser view that is not on screen catches up with what the hardware browsed.
+    void RefreshHiddenPresetBrowser();
     // Whether the browsing buttons ignore moves of the change source: sources 0, 5 and 11 are served.
     virtual bool IgnoresHardwareSource(uint32_t inSource) const;
     // The browser after CheckInitializationDone; std::runtime_error without a preset manager.

@@ -11,6 +11,12 @@ void BaseController::BrowseFilterFromHardware(int32_t inSteps, bool inWrap)
     mHardwareBrowsing.BrowseFilter(inSteps, UsesStoreBrowser() || inWrap);
 }
 
+void BaseController::RefreshHiddenPresetBrowser()
+{
+    if (GetPresetManager() != nullptr)
+        GetPresetManager()->GetPresetBrowserController()->RefreshHiddenView();
+}
+
 bool BaseController::IgnoresHardwareSource(uint32_t inSource) const
 {
     return mHardwareBrowsing.IgnoresSource(inSource);

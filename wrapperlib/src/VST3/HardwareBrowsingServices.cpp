@@ -47,7 +47,7 @@ void HardwareBrowsingServices::BrowseFilter(int32_t inSteps, bool inWrap)
     JuceVelmoraLib::PresetBrowserController& browser = mController.ReadyBrowser();
     RecordHardwareEvent(*mController.GetPresetManager(), "Browse Filter");
     const JuceVelmoraLib::BrowseDisplay display = browser.BrowseTurn(inSteps, inWrap);
-    RefreshHiddenBrowser();
+    mController.RefreshHiddenPresetBrowser();
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
 }
@@ -91,7 +91,7 @@ void HardwareBrowsingServices::BrowsePreset(int32_t inSteps)
                 PostAccessibilityAnnouncement(selected.mName);
         }
     }
-    RefreshHiddenBrowser();
+    mController.RefreshHiddenPresetBrowser();
 }
 
 void HardwareBrowsingServices::ValidatePreset(bool inPressed)
@@ -128,12 +128,6 @@ void HardwareBrowsingServices::ShowBrowserStep(int32_t inFirst, int32_t inSecond
     browser.UpdateBrowseLabel(display);
     if (mController.GetOutputHWManager())
         mController.GetOutputHWManager()->ShowFilterInfo(display);
-}
-
-void HardwareBrowsingServices::RefreshHiddenBrowser()
-{
-    if (mController.GetPresetManager() != nullptr)
-        mController.GetPresetManager()->GetPresetBrowserController()->RefreshHiddenView();
 }
 
 bool HardwareBrowsingServices::IgnoresSource(uint32_t inSource) const

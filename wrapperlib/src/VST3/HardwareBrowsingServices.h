@@ -26,7 +26,6 @@ public:
     void ValidatePreset(bool inPressed);
     // The two values of the browser's previous or next step.
     void ShowBrowserStep(int32_t inFirst, int32_t inSecond);
-    void RefreshHiddenBrowser();
     // Whether the browsing buttons ignore moves of the change source: sources 0, 5 and 11 are served.
     bool IgnoresSource(uint32_t inSource) const;
 

@@ -41,9 +41,12 @@ TEST_F(HardwareBrowsing, AStepOfZeroRecordsNothingAndChangesNothing)
     mController->GetHardwareBrowsing().BrowsePreset(0);
     EXPECT_TRUE(Events().empty());
     EXPECT_TRUE(mSpoken.empty());
+    // Only the preset step lets a browser view that is not on screen catch up.
+    EXPECT_EQ(mLog, (std::vector<std::string>{"RefreshHiddenView"}));
 
     mController->BrowseFilterFromHardware(-2, false);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"HW/Browse Filter", "BrowseTurn -2"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"RefreshHiddenView", "HW/Browse Filter", "BrowseTurn -2",
+                                              "RefreshHiddenView"}));
 }
 
 TEST_F(HardwareBrowsing, ChannelStepsAreHeldToTheChannelList)

@@ -105,6 +105,7 @@ public:
         Log("ShowSnapshotFilter " + std::to_string(inDisplay) + " " + std::to_string(inSnapshot));
     }
     bool IgnoresSource(uint32_t inSource) const override { return inSource == mIgnoredSource; }
+    void RefreshHiddenView() override { Log("RefreshHiddenView"); }
     void SetSubtypesAllOption(bool inOffersAll, bool inHidden) override
     {
         Log(std::string("SubtypesAll") + (inOffersAll ? " offered" : "") + (inHidden ? " hidden" : ""));
