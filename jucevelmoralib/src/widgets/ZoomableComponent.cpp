@@ -327,7 +327,7 @@ void ZoomableComponent::DragAutoScroll(int inY)
         startTimer(kDragScrollTimer, 500);
 }
 
-void ZoomableComponent::ScrollContentBy(int inAxis, int inDelta)
+void ZoomableComponent::ScrollBy(int inAxis, int inDelta)
 {
     SmartComponent* content = GetContent();
     if (content == nullptr)

@@ -44,7 +44,7 @@ public:
 
     virtual void VisibleAreaChanged(const juce::Rectangle<int>& inArea) override;
     // Axis 1 horizontal, 0 vertical; kept within the content.
-    virtual void ScrollContentBy(int inAxis, int inDelta);
+    virtual void ScrollBy(int inAxis, int inDelta);
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentResized(DeclarativeUI::SmartComponent* inComponent) override;
     virtual void AdaptToChildren();

@@ -226,13 +226,18 @@ void ParamBlockSelector::SelectBlockIndex(uint32_t inIndex)
             return;
     mBlockUpdating(1);
     const int64_t delta = static_cast<int64_t>(inIndex) - static_cast<int64_t>(mCurrentBlockIdx);
+    // One family and no parameter outside it: every bound id moves by the same offset.
+    const bool oneOffset = mBlocks.size() == 1 && !mIgnoreParamsOutsideBlockRange;
     for (auto& target : mTargets)
-        target.mView->OffsetParamIdsBy(
-            [&](size_t inSlot)
-            {
-                const int32_t block = inSlot < target.mBlockOfParam.size() ? target.mBlockOfParam[inSlot] : -1;
-                return block < 0 ? 0 : static_cast<int32_t>(delta * mBlocks[static_cast<size_t>(block)].mSize);
-            });
+        if (oneOffset)
+            target.mView->OffsetParamIds(static_cast<int32_t>(delta * mBlocks.front().mSize));
+        else
+            target.mView->OffsetParamIdsBy(
+                [&](size_t inSlot)
+                {
+                    const int32_t block = inSlot < target.mBlockOfParam.size() ? target.mBlockOfParam[inSlot] : -1;
+                    return block < 0 ? 0 : static_cast<int32_t>(delta * mBlocks[static_cast<size_t>(block)].mSize);
+                });
     mCurrentBlockIdx = inIndex;
     mBlockUpdating(0);
     mBlockUpdated();

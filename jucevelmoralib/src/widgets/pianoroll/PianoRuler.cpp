@@ -83,7 +83,7 @@ void PianoRuler::mouseDrag(const juce::MouseEvent& inEvent)
         return;
     if (std::abs(dy) >= std::abs(dx))
     {
-        mZoomable->ScrollContentBy(0, dy);
+        mZoomable->ScrollBy(0, dy);
         return;
     }
     SmartComponent* content = mZoomable->GetContent();
