@@ -438,7 +438,7 @@ bool BrowserLookups::PresetNameExists(const std::string& inName)
     return !path.empty();
 }
 
-bool BrowserLookups::BankExists(const std::string& inName)
+bool BrowserLookups::BankNameExists(const std::string& inName)
 {
     std::string name;
     if (Model())
@@ -446,8 +446,8 @@ bool BrowserLookups::BankExists(const std::string& inName)
     return !name.empty();
 }
 
-void BrowserLookups::FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles,
-                                       const std::string& inName, const std::string& inBank, unsigned inKey)
+void BrowserLookups::FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                                     const std::string& inBank, unsigned inKey)
 {
     outFiles.clear();
     if (!Model() || !IsInInstrumentScope(inKey))
@@ -475,8 +475,8 @@ void BrowserLookups::AppendBankAndInstrument(SqlClause& ioQuery, std::string_vie
         ioQuery.mText += " AND pi.instrument_key IN (" + GetScopeKeyList() + ")";
 }
 
-void BrowserLookups::GetPresetNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                                const std::string& inBank, unsigned inKey)
+void BrowserLookups::CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                         const std::string& inBank, unsigned inKey)
 {
     CompleteNames(outNames,
                   "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name "
@@ -484,8 +484,8 @@ void BrowserLookups::GetPresetNamesStartingWith(std::vector<std::string>& outNam
                   inPrefix, " AND p.name=? ", inBank, inKey, " ORDER BY pi.name");
 }
 
-void BrowserLookups::GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                              const std::string& inPresetName, unsigned inKey)
+void BrowserLookups::CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                       const std::string& inPresetName, unsigned inKey)
 {
     CompleteNames(outNames,
                   "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id WHERE p.name "
@@ -508,8 +508,8 @@ void BrowserLookups::CompleteNames(std::vector<std::string>& outNames, std::stri
     outNames = std::move(rows.mTexts);
 }
 
-void BrowserLookups::GetInstrumentNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                                    const std::string& inPresetName, const std::string& inBank)
+void BrowserLookups::CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                             const std::string& inPresetName, const std::string& inBank)
 {
     outNames.clear();
     if (!Model())

@@ -789,18 +789,18 @@ public:
     virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
     virtual bool PresetNameExists(const std::string& inName);
     // Factory and user banks alike.
-    virtual bool BankExists(const std::string& inName);
+    virtual bool BankNameExists(const std::string& inName);
     // (file path, instrument key) of the presets of that name; key 0: any of the browser's instruments.
     // A key outside the browser's instruments gives nothing.
-    void FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
-                           const std::string& inBank, unsigned inKey);
+    void FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                         const std::string& inBank, unsigned inKey);
     // Names beginning with the prefix ("%" and "_" in it are wildcards, letter case ignored).
-    void GetPresetNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                    const std::string& inBank, unsigned inKey);
-    void GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                  const std::string& inPresetName, unsigned inKey);
-    void GetInstrumentNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                        const std::string& inPresetName, const std::string& inBank);
+    void CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix, const std::string& inBank,
+                             unsigned inKey);
+    void CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                           const std::string& inPresetName, unsigned inKey);
+    void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                 const std::string& inPresetName, const std::string& inBank);
     // The filter categories the search bar completes; the table and its key column come from here.
     using NameCompletionTable = PresetBrowserValues::NameCompletionTable;
     // The names of the category's visible presets of the product's instrument matching the pattern.
