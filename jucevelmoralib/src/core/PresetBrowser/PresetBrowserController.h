@@ -366,6 +366,8 @@ public:
     virtual bool IsResultLoadable(const ResultRow& /*inResult*/) const { return true; }
     // Whether the list scrolls to the current preset's row when it selects it again.
     virtual bool ShouldScrollToSelection() const { return true; }
+    // Whether the list scrolls to a row that a preset's path selected.
+    virtual bool HasSelectedResultRows() const { return true; }
     PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
     virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
     // "*.a;*.b" from the two import extensions; either may be empty.
@@ -482,8 +484,8 @@ public:
     // The view reloads its list (reselecting the current preset when asked, else keeping the selected
     // presets selected), then hears of a changed selection when it held several rows.
     virtual void ReloadResultView(bool inReselectCurrent, bool inSelectionChanged);
-    // The view's result list selects that row alone (-1: none).
-    virtual void SelectResultRow(int32_t inRow);
+    // The view's result list selects that row alone (-1: none), scrolling to it when asked.
+    virtual void SelectResultRow(int32_t inRow, bool inScroll);
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
     // none without a view or a list, rows outside the results left out.
     virtual std::vector<int32_t> GetSelectedResultRows() const;

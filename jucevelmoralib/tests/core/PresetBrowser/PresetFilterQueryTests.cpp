@@ -43,7 +43,7 @@ public:
             mDuringReload();
     }
     void OnResultInstrumentsListed(const std::set<Triple>& inInstruments) override { mInstruments = inInstruments; }
-    void SelectResultRow(int32_t inRow) override { mSelectedRow = inRow; }
+    void SelectResultRow(int32_t inRow, bool) override { mSelectedRow = inRow; }
     void RefreshActiveFilters() override { ++mActiveFilterRefreshes; }
 
     std::string mTagName;
