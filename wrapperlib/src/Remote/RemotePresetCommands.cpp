@@ -123,7 +123,7 @@ std::string RemoteController::LoadPreset(const Tokens& inTokens)
     if (!inTokens[3].empty() && instrument == 0)
         return "Error: unknown instrument " + inTokens[3];
     const std::string& bank = inTokens[2];
-    if (!bank.empty() && !browser.BankExists(bank))
+    if (!bank.empty() && !browser.BankNameExists(bank))
         return "Error: unknown bank " + bank;
     if (slot != 0 && inTokens[1].empty() && bank.empty() && instrument == 0)
     {
@@ -131,7 +131,7 @@ std::string RemoteController::LoadPreset(const Tokens& inTokens)
         return {};
     }
     std::vector<std::pair<std::string, unsigned>> found;
-    browser.FindPresetsByName(found, inTokens[1], bank, instrument);
+    browser.FindPresetFiles(found, inTokens[1], bank, instrument);
     if (found.empty())
         return "Error: preset not found.";
     if (found.size() == 1)
@@ -154,15 +154,15 @@ std::string RemoteController::CompleteLoadPreset(const Tokens& inTokens, size_t 
         return {};
     PresetBrowserController& browser = GetBrowserController();
     const uint32_t instrument = inTokens[3].empty() ? 0 : FindInstrument(inTokens[3]);
-    const std::string bank = browser.BankExists(inTokens[2]) ? inTokens[2] : std::string();
+    const std::string bank = browser.BankNameExists(inTokens[2]) ? inTokens[2] : std::string();
     const std::string preset = browser.PresetNameExists(inTokens[1]) ? inTokens[1] : std::string();
     std::vector<std::string> names;
     if (inIndex == 1)
-        browser.GetPresetNamesStartingWith(names, inTokens[1], bank, instrument);
+        browser.CompletePresetNames(names, inTokens[1], bank, instrument);
     else if (inIndex == 2)
-        browser.GetBankNamesStartingWith(names, inTokens[2], preset, instrument);
+        browser.CompleteBankNames(names, inTokens[2], preset, instrument);
     else
-        browser.GetInstrumentNamesStartingWith(names, inTokens[3], preset, bank);
+        browser.CompleteInstrumentNames(names, inTokens[3], preset, bank);
     return stlutils::join("\n", names);
 }
 

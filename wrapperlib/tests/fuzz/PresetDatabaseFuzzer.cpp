@@ -158,8 +158,8 @@ void Open(const uint8_t* inData, size_t inSize, bool inKeepLayout)
         Check(database.execute("CREATE TABLE Probe (x)") != 0);
 
     SqlClause search =
-        BuildSearchSelectHead(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
-    search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
+        GetSearchRankColumn(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
+    search.mText += std::string(AllJoins) + "13" + std::string(kJoinAllowedFlag);
     database.execute(search, PresetBrowserModel::ReadResultRow, &model);
     Check(model.GetPresetPaths({0, -1, 1}).size() <= model.mResultRows.size());
     std::string value;
@@ -173,9 +173,9 @@ void Read(PresetBrowserModel& model, uint8_t inPart, const uint8_t* inData, size
     Database& database = model.GetDatabase();
     model.mResultRows.clear();
     model.mListedPresetPaths.clear();
-    SqlClause search = BuildSearchSelectHead(
+    SqlClause search = GetSearchRankColumn(
         inPart < 2 ? std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)) : std::string());
-    search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
+    search.mText += std::string(AllJoins) + "13" + std::string(kJoinAllowedFlag);
     switch (inPart)
     {
     case 0:

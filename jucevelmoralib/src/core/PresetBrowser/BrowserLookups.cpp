@@ -262,8 +262,8 @@ std::vector<PresetDataId> BrowserLookups::GetPresets(int inModeSelector, int inI
 
     Conditions where;
     AddPresetListTail(where, inModeSelector, VariationKey(), " (pi.hide_in_browser = 0) ", instrumentCondition);
-    const SqlClause tail{std::string(kInfoFromPresets) + std::string(kPresetInfoJoins) + std::string(kJoinAllowedFlag) +
-                             std::string(kPartVariationJoins) + where.mText.str(),
+    const SqlClause tail{std::string(kInfoFromPresets) + std::string(PresetRecordJoins) +
+                             std::string(kJoinAllowedFlag) + std::string(kPartVariationJoins) + where.mText.str(),
                          std::move(where.mValues)};
     return ReadPresetList(prefix, tail, "[GetPresets] ");
 }
@@ -302,7 +302,7 @@ std::vector<PresetDataId> BrowserLookups::GetPresetsByTypesAndPacks(int inModeSe
 
     // Grouped by preset, not by name: two presets of one name stay two.
     SqlClause tail;
-    tail.mText = std::string(kInfoFromPresets) + std::string(kPresetInfoJoins) + std::string(kJoinAllowedFlag) +
+    tail.mText = std::string(kInfoFromPresets) + std::string(PresetRecordJoins) + std::string(kJoinAllowedFlag) +
                  std::string(kPartVariationJoins);
     if (!inCharacteristics.empty())
         tail.mText = ", COUNT(DISTINCT c.name) AS nbCharacs " + tail.mText + std::string(kJoinCharacteristics);
@@ -438,7 +438,7 @@ bool BrowserLookups::PresetNameExists(const std::string& inName)
     return !path.empty();
 }
 
-bool BrowserLookups::BankExists(const std::string& inName)
+bool BrowserLookups::BankNameExists(const std::string& inName)
 {
     std::string name;
     if (Model())
@@ -446,8 +446,8 @@ bool BrowserLookups::BankExists(const std::string& inName)
     return !name.empty();
 }
 
-void BrowserLookups::FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles,
-                                       const std::string& inName, const std::string& inBank, unsigned inKey)
+void BrowserLookups::FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                                     const std::string& inBank, unsigned inKey)
 {
     outFiles.clear();
     if (!Model() || !IsInInstrumentScope(inKey))
@@ -475,8 +475,8 @@ void BrowserLookups::AppendBankAndInstrument(SqlClause& ioQuery, std::string_vie
         ioQuery.mText += " AND pi.instrument_key IN (" + GetScopeKeyList() + ")";
 }
 
-void BrowserLookups::GetPresetNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                                const std::string& inBank, unsigned inKey)
+void BrowserLookups::CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                         const std::string& inBank, unsigned inKey)
 {
     CompleteNames(outNames,
                   "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name "
@@ -484,8 +484,8 @@ void BrowserLookups::GetPresetNamesStartingWith(std::vector<std::string>& outNam
                   inPrefix, " AND p.name=? ", inBank, inKey, " ORDER BY pi.name");
 }
 
-void BrowserLookups::GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                              const std::string& inPresetName, unsigned inKey)
+void BrowserLookups::CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                       const std::string& inPresetName, unsigned inKey)
 {
     CompleteNames(outNames,
                   "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id WHERE p.name "
@@ -508,8 +508,8 @@ void BrowserLookups::CompleteNames(std::vector<std::string>& outNames, std::stri
     outNames = std::move(rows.mTexts);
 }
 
-void BrowserLookups::GetInstrumentNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                                    const std::string& inPresetName, const std::string& inBank)
+void BrowserLookups::CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                             const std::string& inPresetName, const std::string& inBank)
 {
     outNames.clear();
     if (!Model())

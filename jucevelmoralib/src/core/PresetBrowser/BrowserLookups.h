@@ -62,15 +62,15 @@ public:
     std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
     bool PresetNameExists(const std::string& inName);
-    bool BankExists(const std::string& inName);
-    void FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
-                           const std::string& inBank, unsigned inKey);
-    void GetPresetNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                    const std::string& inBank, unsigned inKey);
-    void GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                  const std::string& inPresetName, unsigned inKey);
-    void GetInstrumentNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                        const std::string& inPresetName, const std::string& inBank);
+    bool BankNameExists(const std::string& inName);
+    void FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                         const std::string& inBank, unsigned inKey);
+    void CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix, const std::string& inBank,
+                             unsigned inKey);
+    void CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                           const std::string& inPresetName, unsigned inKey);
+    void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                 const std::string& inPresetName, const std::string& inBank);
     SqlClause BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const;
 
     //--- Records, paths and counts.

@@ -106,7 +106,7 @@ void BrowserSelection::SelectFirstResultAndLoad()
     }
     if (GetResultCount() == 0)
         return;
-    mBrowser.SelectResultRow(0);
+    mBrowser.SelectResultRow(0, true);
     mBrowser.LoadResult(0);
 }
 
@@ -144,7 +144,7 @@ bool BrowserSelection::SelectResultByPath(const std::string& inPath)
             if (rows[row].mFilePath != inPath)
                 continue;
             model->SetCurrentPreset(rows[row].mId, rows[row].mFilePath, static_cast<int32_t>(row));
-            mBrowser.SelectResultRow(static_cast<int32_t>(row));
+            mBrowser.SelectResultRow(static_cast<int32_t>(row), mBrowser.HasSelectedResultRows());
             return true;
         }
     }
@@ -230,7 +230,7 @@ PresetDataId BrowserSelection::MoveSelection(const BrowseStep& inStep)
             mBrowser.OpenLibraryPage();
             mBrowser.RefreshVisibilityFlag();
         }
-        mBrowser.SelectResultRow(model.mPendingRow);
+        mBrowser.SelectResultRow(model.mPendingRow, true);
         // The switch says the editor's browser, not the hardware, browses: a step from the hardware
         // with no browser attached leaves it where the hardware's session set it.
         if (mBrowser.GetBrowserView() != nullptr)
@@ -352,7 +352,7 @@ void BrowserSelection::SelectResult(const PresetDataId& inId)
     if (row < 0)
         return;
     model->mPendingRow = row;
-    mBrowser.SelectResultRow(row);
+    mBrowser.SelectResultRow(row, true);
 }
 
 int32_t BrowserSelection::SelectNextPreset(bool inWrap)
@@ -382,7 +382,7 @@ int32_t BrowserSelection::SelectNextPreset(bool inWrap)
         if (count == 0)
             return -1;
         makeCurrentFrom(0);
-        mBrowser.SelectResultRow(0);
+        mBrowser.SelectResultRow(0, true);
         return 0;
     }
     int32_t next = row + 1;
@@ -391,7 +391,7 @@ int32_t BrowserSelection::SelectNextPreset(bool inWrap)
     if (next >= count)
         return -1;
     makeCurrentFrom(next);
-    mBrowser.SelectResultRow(next);
+    mBrowser.SelectResultRow(next, true);
     return model.mCurrentRow;
 }
 
@@ -419,7 +419,7 @@ int32_t BrowserSelection::SelectPreviousPreset(bool inWrap)
         if (count == 0)
             return -1;
         makeFirstCurrent();
-        mBrowser.SelectResultRow(0);
+        mBrowser.SelectResultRow(0, true);
         return 0;
     }
     if (current >= count)
@@ -437,7 +437,7 @@ int32_t BrowserSelection::SelectPreviousPreset(bool inWrap)
         }
     }
     // On the first row without wrap this is -1, which clears the view's selection.
-    mBrowser.SelectResultRow(previous);
+    mBrowser.SelectResultRow(previous, true);
     return model.mCurrentRow;
 }
 

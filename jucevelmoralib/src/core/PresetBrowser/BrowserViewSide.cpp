@@ -26,10 +26,10 @@ std::vector<int32_t> BrowserViewSide::GetSelectedRows(const std::vector<int32_t>
     return rows;
 }
 
-void BrowserViewSide::SelectResultRow(int32_t inRow)
+void BrowserViewSide::SelectResultRow(int32_t inRow, bool inScroll)
 {
     if (mPresetBrowserView != nullptr)
-        mPresetBrowserView->SelectResultRow(inRow);
+        mPresetBrowserView->SelectResultRow(inRow, inScroll);
 }
 
 void BrowserViewSide::RestoreResultRows(const std::vector<int32_t>& inRows)

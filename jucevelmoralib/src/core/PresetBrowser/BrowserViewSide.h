@@ -35,7 +35,7 @@ public:
     // without a panel or a result list in it: a panel that went leaves its last selection behind.
     std::vector<int32_t> GetSelectedRows(const std::vector<int32_t>& inSelected, size_t inResultCount) const;
     // -1: none.
-    void SelectResultRow(int32_t inRow);
+    void SelectResultRow(int32_t inRow, bool inScroll);
     void RestoreResultRows(const std::vector<int32_t>& inRows);
     void MarkResultRowsLiked(const PresetDataId& inId, bool inLiked);
     void RefreshResultCounts();

@@ -366,6 +366,8 @@ public:
     virtual bool IsResultLoadable(const ResultRow& /*inResult*/) const { return true; }
     // Whether the list scrolls to the current preset's row when it selects it again.
     virtual bool ShouldScrollToSelection() const { return true; }
+    // Whether the list scrolls to a row that a preset's path selected.
+    virtual bool HasSelectedResultRows() const { return true; }
     PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
     virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
     // "*.a;*.b" from the two import extensions; either may be empty.
@@ -482,8 +484,8 @@ public:
     // The view reloads its list (reselecting the current preset when asked, else keeping the selected
     // presets selected), then hears of a changed selection when it held several rows.
     virtual void ReloadResultView(bool inReselectCurrent, bool inSelectionChanged);
-    // The view's result list selects that row alone (-1: none).
-    virtual void SelectResultRow(int32_t inRow);
+    // The view's result list selects that row alone (-1: none), scrolling to it when asked.
+    virtual void SelectResultRow(int32_t inRow, bool inScroll);
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
     // none without a view or a list, rows outside the results left out.
     virtual std::vector<int32_t> GetSelectedResultRows() const;
@@ -789,18 +791,18 @@ public:
     virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
     virtual bool PresetNameExists(const std::string& inName);
     // Factory and user banks alike.
-    virtual bool BankExists(const std::string& inName);
+    virtual bool BankNameExists(const std::string& inName);
     // (file path, instrument key) of the presets of that name; key 0: any of the browser's instruments.
     // A key outside the browser's instruments gives nothing.
-    void FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
-                           const std::string& inBank, unsigned inKey);
+    void FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                         const std::string& inBank, unsigned inKey);
     // Names beginning with the prefix ("%" and "_" in it are wildcards, letter case ignored).
-    void GetPresetNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                    const std::string& inBank, unsigned inKey);
-    void GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                  const std::string& inPresetName, unsigned inKey);
-    void GetInstrumentNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                        const std::string& inPresetName, const std::string& inBank);
+    void CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix, const std::string& inBank,
+                             unsigned inKey);
+    void CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                           const std::string& inPresetName, unsigned inKey);
+    void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                 const std::string& inPresetName, const std::string& inBank);
     // The filter categories the search bar completes; the table and its key column come from here.
     using NameCompletionTable = PresetBrowserValues::NameCompletionTable;
     // The names of the category's visible presets of the product's instrument matching the pattern.

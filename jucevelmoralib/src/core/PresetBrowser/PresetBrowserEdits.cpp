@@ -64,7 +64,7 @@ std::vector<std::string> PresetBrowserController::DeletePresetPaths(const std::v
         --row;
     if (row >= 0 && row < count)
     {
-        SelectResultRow(row);
+        SelectResultRow(row, true);
         LoadResult(row);
     }
     return left;

@@ -43,35 +43,33 @@ bool PresetBrowserController::PresetNameExists(const std::string& inName)
     return mLookups->PresetNameExists(inName);
 }
 
-bool PresetBrowserController::BankExists(const std::string& inName)
+bool PresetBrowserController::BankNameExists(const std::string& inName)
 {
-    return mLookups->BankExists(inName);
+    return mLookups->BankNameExists(inName);
 }
 
-void PresetBrowserController::FindPresetsByName(std::vector<std::pair<std::string, unsigned>>& outFiles,
-                                                const std::string& inName, const std::string& inBank, unsigned inKey)
+void PresetBrowserController::FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles,
+                                              const std::string& inName, const std::string& inBank, unsigned inKey)
 {
-    mLookups->FindPresetsByName(outFiles, inName, inBank, inKey);
+    mLookups->FindPresetFiles(outFiles, inName, inBank, inKey);
 }
 
-void PresetBrowserController::GetPresetNamesStartingWith(std::vector<std::string>& outNames,
-                                                         const std::string& inPrefix, const std::string& inBank,
-                                                         unsigned inKey)
+void PresetBrowserController::CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                                  const std::string& inBank, unsigned inKey)
 {
-    mLookups->GetPresetNamesStartingWith(outNames, inPrefix, inBank, inKey);
+    mLookups->CompletePresetNames(outNames, inPrefix, inBank, inKey);
 }
 
-void PresetBrowserController::GetBankNamesStartingWith(std::vector<std::string>& outNames, const std::string& inPrefix,
-                                                       const std::string& inPresetName, unsigned inKey)
+void PresetBrowserController::CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                                const std::string& inPresetName, unsigned inKey)
 {
-    mLookups->GetBankNamesStartingWith(outNames, inPrefix, inPresetName, inKey);
+    mLookups->CompleteBankNames(outNames, inPrefix, inPresetName, inKey);
 }
 
-void PresetBrowserController::GetInstrumentNamesStartingWith(std::vector<std::string>& outNames,
-                                                             const std::string& inPrefix,
-                                                             const std::string& inPresetName, const std::string& inBank)
+void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                                      const std::string& inPresetName, const std::string& inBank)
 {
-    mLookups->GetInstrumentNamesStartingWith(outNames, inPrefix, inPresetName, inBank);
+    mLookups->CompleteInstrumentNames(outNames, inPrefix, inPresetName, inBank);
 }
 
 SqlClause PresetBrowserController::BuildNameCompletionQuery(NameCompletionTable inTable,

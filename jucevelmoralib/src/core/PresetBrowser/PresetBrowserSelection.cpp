@@ -178,7 +178,7 @@ void PresetBrowserController::ClearAllFilters(bool inRequery)
         filterPresetList(true, true);
     if (!mModel)
         return;
-    SelectResultRow(mModel->mCurrentRow);
+    SelectResultRow(mModel->mCurrentRow, true);
     if (keptKeys.empty())
         return;
     // One pass over the rows: a whole list may have been selected.

@@ -30,9 +30,9 @@ PresetDataId PresetBrowserController::GetResultRowId(int32_t inRow) const
     return mModel->mResultRows[static_cast<size_t>(inRow)].mId;
 }
 
-void PresetBrowserController::SelectResultRow(int32_t inRow)
+void PresetBrowserController::SelectResultRow(int32_t inRow, bool inScroll)
 {
-    mViewSide.SelectResultRow(inRow);
+    mViewSide.SelectResultRow(inRow, inScroll);
 }
 
 void PresetBrowserController::MarkResultRowsLiked(const PresetDataId& inId, bool inLiked)

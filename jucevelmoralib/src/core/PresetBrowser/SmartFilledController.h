@@ -80,8 +80,8 @@ public:
     virtual void ShowExplorePage() {}
 
     //--- What the browser controller's steps ask of the panel.
-    // Makes that one row the result list's selection (-1: none) and scrolls to it.
-    virtual void SelectResultRow(int32_t inRow) = 0;
+    // Makes that one row the result list's selection (-1: none), scrolling to it when asked.
+    virtual void SelectResultRow(int32_t inRow, bool inScroll) = 0;
     // Makes those rows the result list's selection again, where it is scrolled to.
     virtual void RestoreResultRows(const std::vector<int32_t>& inRows) = 0;
     // Every shown row of that name, type and subtype shows the liked state.

@@ -80,7 +80,7 @@ public:
     void FocusResultList() override;
     void ApplyHeaderPreferences(int inThirdColumn, std::optional<bool> inFavorites, bool inFeatured) override;
     void ShowExplorePage() override;
-    void SelectResultRow(int32_t inRow) override { SelectPresetRow(inRow, true); }
+    void SelectResultRow(int32_t inRow, bool inScroll) override { SelectPresetRow(inRow, inScroll); }
     void RestoreResultRows(const std::vector<int32_t>& inRows) override;
     void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inLiked) override;

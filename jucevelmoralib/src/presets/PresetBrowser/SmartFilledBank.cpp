@@ -260,8 +260,8 @@ void ISmartFilledBank<Base>::RenameBank(const std::string& inOldName, const std:
     if (browser->CheckPresetInfoChange(edit, selection, error) && browser->RenameBank(inOldName, inNewName))
         return;
     if (error.empty())
-        error =
-            browser->BankExists(inNewName) ? "A bank of this name already exists." : "This bank name is not allowed.";
+        error = browser->BankNameExists(inNewName) ? "A bank of this name already exists."
+                                                   : "This bank name is not allowed.";
     ShowMessage(IMessagePopup::kInfoKind, "Operation canceled", error);
 }
 

@@ -38,7 +38,7 @@ class SelectionController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
-    void SelectResultRow(int32_t inRow) override { mSelectedRows.push_back(inRow); }
+    void SelectResultRow(int32_t inRow, bool) override { mSelectedRows.push_back(inRow); }
     void ReloadResultView(bool, bool) override { ++mReloads; }
     bool PressButtonIfOff(const std::string& inButton) override
     {

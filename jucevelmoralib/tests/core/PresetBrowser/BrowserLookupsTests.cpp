@@ -136,18 +136,18 @@ TEST_F(Lookups, WithoutADatabaseEveryLookUpAnswersNothing)
     EXPECT_EQ(mLookups.FindPresetFilePath(id, true), "");
     EXPECT_FALSE(mLookups.PresetExists(id, true));
     EXPECT_FALSE(mLookups.PresetNameExists("Warm"));
-    EXPECT_FALSE(mLookups.BankExists("Factory"));
+    EXPECT_FALSE(mLookups.BankNameExists("Factory"));
     std::vector<std::pair<std::string, unsigned>> files{{"stale", 1}};
-    mLookups.FindPresetsByName(files, "Warm", "", 0);
+    mLookups.FindPresetFiles(files, "Warm", "", 0);
     EXPECT_TRUE(files.empty()) << "what the caller held is cleared";
-    for (auto complete : {&BrowserLookups::GetPresetNamesStartingWith, &BrowserLookups::GetBankNamesStartingWith})
+    for (auto complete : {&BrowserLookups::CompletePresetNames, &BrowserLookups::CompleteBankNames})
     {
         Names completed{"stale"};
         (mLookups.*complete)(completed, "W", "", 0);
         EXPECT_EQ(completed, Names{});
     }
     Names instruments{"stale"};
-    mLookups.GetInstrumentNamesStartingWith(instruments, "T", "", "");
+    mLookups.CompleteInstrumentNames(instruments, "T", "", "");
     EXPECT_EQ(instruments, Names{});
     EXPECT_EQ(mLookups.StorePresetInDatabase(id, "/p/Warm", 0, true), 0u);
     EXPECT_EQ(mLookups.GetPresetPathByKey("1"), "");

@@ -28,7 +28,11 @@ class NotingBrowser : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
-    void SelectResultRow(int32_t inRow) override { mSteps.push_back("select " + std::to_string(inRow)); }
+    void SelectResultRow(int32_t inRow, bool inScroll) override
+    {
+        mSteps.push_back("select " + std::to_string(inRow) + (inScroll ? "" : " unscrolled"));
+    }
+    bool HasSelectedResultRows() const override { return mHasSelectedRows; }
     void OnResultSelectionMoved() override { mSteps.push_back("moved"); }
     void OpenInstrumentPage() override { mSteps.push_back("instrument page"); }
     void RefreshToolbar() override { mSteps.push_back("toolbar"); }
@@ -38,6 +42,7 @@ public:
         return true;
     }
     Steps mSteps;
+    bool mHasSelectedRows = true;
 };
 
 // The edit controller's side of the preset manager: notes the browsing switch.
@@ -199,6 +204,31 @@ TEST_F(SelectionAlone, TheLoadedPresetComesBackAsCurrentByItsPath)
     EXPECT_EQ(mSelection.GetCurrentPresetName(), "P0");
     EXPECT_FALSE(mSelection.SelectResultByPath("/p/none"));
     EXPECT_EQ(mSelection.GetCurrentResultRow(), -1);
+}
+
+TEST_F(SelectionAlone, ARowFoundByItsPathScrollsAsTheBrowserAnswersAndAStepAlways)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mHasSelectedRows;
+        Steps mTold;
+    };
+    const Case cases[] = {
+        {"the browser's own answer", true, {"select 1", "select 2", "moved"}},
+        {"a product that answers no", false, {"select 1 unscrolled", "select 2", "moved"}},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.mWhat);
+        SetRows({13, 13, 13});
+        mBrowser.mHasSelectedRows = testCase.mHasSelectedRows;
+        mBrowser.mSteps.clear();
+        ASSERT_TRUE(mSelection.SelectResultByPath("/p/P1"));
+        mSelection.MoveSelection({1, 0.0f});
+        EXPECT_EQ(mBrowser.mSteps, testCase.mTold);
+        EXPECT_EQ(mSelection.GetCurrentPresetName(), "P1") << "a step selects; only a load makes current";
+    }
 }
 
 } // namespace

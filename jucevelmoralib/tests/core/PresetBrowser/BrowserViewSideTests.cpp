@@ -51,7 +51,7 @@ Answers CallEverything(BrowserViewSide& ioSide)
 {
     Answers answers;
     answers.mSelected = ioSide.GetSelectedRows({2, 0}, 3);
-    ioSide.SelectResultRow(4);
+    ioSide.SelectResultRow(4, true);
     ioSide.MarkResultRowsLiked(PresetDataId("Glass Choir", "Factory", 0), true);
     ioSide.RefreshResultCounts();
     ioSide.ScrollResultsToTop();
@@ -136,7 +136,7 @@ TEST(BrowserViewSide, NoneIsRefusedAndAClearedPanelIsCalledNoMore)
 
     side.Clear();
     EXPECT_FALSE(side.HasView());
-    side.SelectResultRow(1);
+    side.SelectResultRow(1, true);
     side.FlashMidiLed();
     EXPECT_TRUE(panel.mSteps.empty()) << "a cleared panel is called no more";
 }

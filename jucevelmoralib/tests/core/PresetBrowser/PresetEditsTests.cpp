@@ -35,7 +35,7 @@ class EditsController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
-    void SelectResultRow(int32_t inRow) override { mSelectedRows.push_back(inRow); }
+    void SelectResultRow(int32_t inRow, bool) override { mSelectedRows.push_back(inRow); }
     bool LoadResult(int32_t inRow) override
     {
         mLoadedRows.push_back(inRow);

@@ -43,7 +43,7 @@ public:
             mDuringReload();
     }
     void OnResultInstrumentsListed(const std::set<Triple>& inInstruments) override { mInstruments = inInstruments; }
-    void SelectResultRow(int32_t inRow) override { mSelectedRow = inRow; }
+    void SelectResultRow(int32_t inRow, bool) override { mSelectedRow = inRow; }
     void RefreshActiveFilters() override { ++mActiveFilterRefreshes; }
 
     std::string mTagName;
@@ -639,17 +639,17 @@ TEST_F(PresetFilterQuery, LookUpsFindPresetsByKeyPathNameAndBank)
     EXPECT_FALSE(mController.PresetExists(PresetDataId("Hidden", "Factory", 0), false));
     EXPECT_TRUE(mController.PresetNameExists("O'Brien Lead"));
     EXPECT_FALSE(mController.PresetNameExists("O'Brien"));
-    EXPECT_TRUE(mController.BankExists("Factory"));
-    EXPECT_TRUE(mController.BankExists("Empty Bank"));
-    EXPECT_FALSE(mController.BankExists("Nobody's"));
+    EXPECT_TRUE(mController.BankNameExists("Factory"));
+    EXPECT_TRUE(mController.BankNameExists("Empty Bank"));
+    EXPECT_FALSE(mController.BankNameExists("Nobody's"));
 
     using Files = std::vector<std::pair<std::string, unsigned>>;
     Files files;
-    mController.FindPresetsByName(files, "Warm Pad", "", 0);
+    mController.FindPresetFiles(files, "Warm Pad", "", 0);
     EXPECT_EQ(files, (Files{{"/p/Warm Pad", 13}, {canonical, 13}})) << "one name in two banks";
-    mController.FindPresetsByName(files, "Warm Pad", "Jo's Bank", 13);
+    mController.FindPresetFiles(files, "Warm Pad", "Jo's Bank", 13);
     EXPECT_EQ(files, (Files{{canonical, 13}}));
-    mController.FindPresetsByName(files, "Split", "", 26);
+    mController.FindPresetFiles(files, "Split", "", 26);
     EXPECT_EQ(files, Files{}) << "an instrument outside the browser's";
     EXPECT_EQ(Query(database, "SELECT * FROM sqlite_master"), mLayout);
 }
@@ -675,16 +675,16 @@ TEST_F(PresetFilterQuery, CompletionsKeepWildcardsAndStayInTheBrowsersInstrument
     Names names{"left over"};
     for (const Case& test : presetCases)
     {
-        mController.GetPresetNamesStartingWith(names, test.mPrefix, test.mBank, test.mKey);
+        mController.CompletePresetNames(names, test.mPrefix, test.mBank, test.mKey);
         EXPECT_EQ(names, test.mExpected) << test.mPrefix << " " << test.mBank;
     }
-    mController.GetBankNamesStartingWith(names, "j", "", 0);
+    mController.CompleteBankNames(names, "j", "", 0);
     EXPECT_EQ(names, Names{"Jo's Bank"});
-    mController.GetBankNamesStartingWith(names, "", "axb", 13);
+    mController.CompleteBankNames(names, "", "axb", 13);
     EXPECT_EQ(names, Names{"Factory"});
-    mController.GetInstrumentNamesStartingWith(names, "", "", "");
+    mController.CompleteInstrumentNames(names, "", "", "");
     EXPECT_EQ(names, Column(mModel->GetDatabase(), "SELECT name FROM Instruments WHERE key_id = 13"));
-    mController.GetInstrumentNamesStartingWith(names, "", "Five", "");
+    mController.CompleteInstrumentNames(names, "", "Five", "");
     EXPECT_EQ(names, Names{});
 
     EXPECT_EQ(MakeLikePattern("Rock'N").Render() + " ", "'%rock''n%' ");

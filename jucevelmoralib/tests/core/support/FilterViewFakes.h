@@ -106,7 +106,10 @@ public:
     bool IsCommandKeyDown() const override { return mCommandDown; }
     bool HasResultList() const override { return mHasResultList; }
     // The panel's steps, recorded by name.
-    void SelectResultRow(int32_t inRow) override { mSteps.push_back("select " + std::to_string(inRow)); }
+    void SelectResultRow(int32_t inRow, bool inScroll) override
+    {
+        mSteps.push_back("select " + std::to_string(inRow) + (inScroll ? "" : " unscrolled"));
+    }
     void RestoreResultRows(const std::vector<int32_t>& inRows) override
     {
         std::string step = "restore";

@@ -533,9 +533,9 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
                              "ShowLinkMidiControllerBtn", "ShowHideResultButton"})
         signals.Connect(browser, name);
 
-    mController->SelectResultRow(2);
+    mController->SelectResultRow(2, true);
     EXPECT_EQ(List().GetSelection(), std::vector<int>{2});
-    mController->SelectResultRow(-1);
+    mController->SelectResultRow(-1, true);
     EXPECT_TRUE(List().GetSelection().empty());
 
     PresetDataId bravo = Model().mResultRows[1].mId;
@@ -574,7 +574,7 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     EXPECT_EQ(mController->GetBrowserView(), nullptr);
     EXPECT_TRUE(mController->GetSelectedResultRows().empty());
     EXPECT_TRUE(mController->IsSingleSelection());
-    EXPECT_NO_THROW(mController->SelectResultRow(1));
+    EXPECT_NO_THROW(mController->SelectResultRow(1, true));
     EXPECT_FALSE(mController->PressButtonIfOff("Liked Sounds Button"));
 }
 
