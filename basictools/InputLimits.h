@@ -17,6 +17,11 @@ namespace Velmora::InputLimits {
 // or one script; each session holds a descriptor of the host's process. A connection beyond is told
 // so and closed at once.
 inline constexpr size_t kMaxConsoleSessions = 32;
+// One frame a console session takes, its length field excluded. A frame is gathered whole before it
+// is read, and its length comes first: a peer must not make a session hold gigabytes.
+inline constexpr uint32_t kMaxFrameLength = 64 * 1024;
+// One message a service connection takes, its length field excluded; held whole for the same reason.
+inline constexpr uint32_t kMaxServiceMessageLength = 64 * 1024;
 
 // What one archive may unpack to: its entries, and its uncompressed bytes all together. The
 // defaults serve the archives the plug-in itself wrote.
@@ -32,8 +37,7 @@ inline constexpr ArchiveLimits kPresetArchive{10'000, uint64_t{1} << 30};
 // Playlist archives (".zplst"), and the older projects that came as such archives: a playlist's text
 // and its own copies of its presets, no samples (three entries a song: thousands of songs).
 inline constexpr ArchiveLimits kPlaylistArchive{10'000, uint64_t{256} << 20};
-// The store's catalogue: its text and the packs' pictures (its entries also within the catalogue's
-// own list cap).
+// The store's catalogue: its text and the packs' pictures.
 inline constexpr ArchiveLimits kCatalogueArchive{10'000, uint64_t{256} << 20};
 
 // ---- Limits of a type or an allocation
@@ -59,6 +63,10 @@ inline constexpr int32_t kEditorSide = 8192;
 // Things numbered by a signed 32-bit index from 0 (the generated slots of a dispatcher, which pass
 // their index as an int): 0 to 2^31 - 1.
 inline constexpr uint64_t kInt32Indexed = uint64_t{std::numeric_limits<int32_t>::max()} + 1;
+
+// Items of one list whose item a host reads as a normalised single-precision value: beyond 2^24,
+// two neighbouring items share a value.
+inline constexpr uint64_t kFloatIndexedItems = uint64_t{1} << 24;
 
 // The refusal: "<what>: <value> is beyond the limit of <limit>".
 inline std::string LimitRefusal(std::string_view inWhat, std::string_view inValue, uint64_t inLimit)

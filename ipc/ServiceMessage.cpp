@@ -58,12 +58,13 @@ std::string EncodeServiceMessage(const ServiceMessage& inMessage)
 
 std::optional<ServiceMessage> DecodeServiceMessage(std::string_view inBytes)
 {
-    if (inBytes.size() > kMaxServiceMessageLength)
+    if (inBytes.size() > InputLimits::kMaxServiceMessageLength)
         return std::nullopt;
     try
     {
         // Limits keep a forged element count from reserving memory the bytes cannot fill.
-        const msgpack::unpack_limit limits(3, 1024, kMaxServiceMessageLength, kMaxServiceMessageLength, 0, 3);
+        const msgpack::unpack_limit limits(3, 1024, InputLimits::kMaxServiceMessageLength,
+                                           InputLimits::kMaxServiceMessageLength, 0, 3);
         size_t offset = 0;
         const msgpack::object_handle handle =
             msgpack::unpack(inBytes.data(), inBytes.size(), offset, nullptr, nullptr, limits);
@@ -124,7 +125,7 @@ bool ServiceMessageReader::Feed(std::string_view inBytes)
     if (mFailed)
         return false;
     mPending.append(inBytes);
-    if (mPending.size() >= 4 && ReadLength(mPending) > kMaxServiceMessageLength)
+    if (mPending.size() >= 4 && ReadLength(mPending) > InputLimits::kMaxServiceMessageLength)
         mFailed = true;
     return !mFailed;
 }
@@ -134,7 +135,7 @@ std::optional<ServiceMessage> ServiceMessageReader::Next()
     if (mFailed || mPending.size() < 4)
         return std::nullopt;
     const uint32_t length = ReadLength(mPending);
-    if (length > kMaxServiceMessageLength)
+    if (length > InputLimits::kMaxServiceMessageLength)
     {
         mFailed = true;
         return std::nullopt;

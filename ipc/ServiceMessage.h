@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/InputLimits.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,9 +41,6 @@ struct ServiceMessage
     const ServiceData* GetData(std::string_view inKey) const;
     bool operator==(const ServiceMessage&) const = default;
 };
-
-// Longest message accepted, length field excluded.
-inline constexpr uint32_t kMaxServiceMessageLength = 64 * 1024;
 
 // The whole frame, length field included.
 std::string EncodeServiceMessage(const ServiceMessage& inMessage);

@@ -85,10 +85,10 @@ void SocketSession::OnReadable()
             }
             const uint32_t length = uint32_t(mLengthBytes[0]) | uint32_t(mLengthBytes[1]) << 8 |
                                     uint32_t(mLengthBytes[2]) << 16 | uint32_t(mLengthBytes[3]) << 24;
-            if (length > kMaxFrameLength)
+            if (length > InputLimits::kMaxFrameLength)
             {
                 VLOG(kLogCategory, CLog::kWarning, "Closed session ", mId, ": a frame of ", length,
-                     " bytes is longer than ", kMaxFrameLength);
+                     " bytes is longer than ", InputLimits::kMaxFrameLength);
                 Close();
                 return;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/InputLimits.h"
 #include "ipc/IMessageServer.h"
 #include "ipc/LocalSocket.h"
 
@@ -12,10 +13,6 @@
 #include <string_view>
 
 namespace Velmora::IPC {
-
-// Frames above this length close their session: commands are short, and a length field of up to
-// 4 GiB must not make the server gather that much.
-inline constexpr uint32_t kMaxFrameLength = 64 * 1024;
 
 // One connection of the socket server. Frames in both directions: a 4-byte little-endian length of
 // what follows, "source:<sender>\n", optionally "reply:1\n" or "reply:0\n" (clients only), then

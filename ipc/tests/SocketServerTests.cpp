@@ -117,7 +117,7 @@ TEST_F(SocketServerTest, OversizedFrameClosesOnlyItsSession)
     ASSERT_TRUE(good.SendBytes(Framed("source:g\nreply:1\nmessage:still")));
     EXPECT_EQ(good.ReadFrame(), SocketSession::BuildFrame("big", "message", "re:still"));
     // The largest frame allowed still goes through.
-    ASSERT_TRUE(good.SendBytes(Framed("source:g\nmessage:" + std::string(kMaxFrameLength - 17, 'b'))));
+    ASSERT_TRUE(good.SendBytes(Framed("source:g\nmessage:" + std::string(InputLimits::kMaxFrameLength - 17, 'b'))));
     EXPECT_TRUE(mRecorder.WaitForCount(2));
 }
 

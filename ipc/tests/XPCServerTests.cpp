@@ -72,7 +72,7 @@ TEST(ServiceMessage, RefusesWhatIsNotOneMessage)
         {"nested map", "\x93\x00\x00\x81\xA1k\x80"},
         {"key twice", "\x93\x00\x00\x82\xA1k\x01\xA1k\x02"},
         {"forged count", "\x93\x00\x00\xDF\xFF\xFF\xFF\xFF"},
-        {"too large", std::string(kMaxServiceMessageLength + 1, '\xC0')},
+        {"too large", std::string(InputLimits::kMaxServiceMessageLength + 1, '\xC0')},
     };
     for (const auto& [what, bytes] : cases)
         EXPECT_FALSE(DecodeServiceMessage(bytes)) << what;

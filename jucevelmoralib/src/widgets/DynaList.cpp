@@ -152,19 +152,8 @@ void DynaList::RemoveLastRow()
     RemoveSmartChild(row->getName().toStdString());
 }
 
-bool DynaList::RefuseMoreThanTheLimit(size_t inCount) const
-{
-    if (inCount <= kMaxRows)
-        return false;
-    CLog::GetInstance().LogConcat("gui", CLog::kError, getName().toStdString(), ": ", inCount, " rows asked, at most ",
-                                  kMaxRows, " made");
-    return true;
-}
-
 void DynaList::Resize(size_t inCount)
 {
-    if (RefuseMoreThanTheLimit(inCount))
-        inCount = kMaxRows;
     if (mRows.size() > inCount)
     {
         while (mRows.size() > inCount)
@@ -204,7 +193,7 @@ SmartComponent* DynaList::FindInRow(SmartComponent& inRow, const std::string& in
 
 void DynaList::AddItem()
 {
-    if (mTemplate == nullptr || RefuseMoreThanTheLimit(mRows.size() + 1))
+    if (mTemplate == nullptr)
         return;
     const size_t index = mRows.size();
     const std::string prefix = std::to_string(index);

@@ -36,9 +36,6 @@ class DynaList : public DeclarativeUI::Flex, public DynaListAttributes
 {
 public:
     using SmartComponent = DeclarativeUI::SmartComponent;
-    // A description or a signal asking for more rows gets this many and an error in the log.
-    static constexpr size_t kMaxRows = 1024;
-
     explicit DynaList(const std::string& inName) : Flex(inName) {}
     ~DynaList() override;
 
@@ -78,8 +75,6 @@ private:
     static const DeclarativeUI::SlotRow<DynaList> kSlots[];
 
     void RemoveLastRow();
-    // True, with an error in the log, for a count beyond kMaxRows.
-    bool RefuseMoreThanTheLimit(size_t inCount) const;
     // The row's index, or the number of rows for another component.
     size_t RowIndexOf(const SmartComponent* inComponent) const;
     SmartComponent* FindInRow(SmartComponent& inRow, const std::string& inName);

@@ -68,27 +68,37 @@ TEST_F(CatalogueSource, AWellFormedRecordGivesEveryField)
     EXPECT_EQ(ParseCatalogue(Catalogue(WithField(R"("hash": -5)")))->front().hash, -5);
 }
 
+TEST_F(CatalogueSource, ALargeCatalogueIsReadWhole)
+{
+    // A long text and a long list in one pack, behind 20,000 packs: sizes are no reason to refuse.
+    std::string presets;
+    for (int i = 0; i < 20'000; ++i)
+        presets += (i == 0 ? "\"P" : ", \"P") + std::to_string(i) + "\"";
+    std::string packs = kPackJson;
+    packs.replace(packs.find(R"("Warm keys")"), 11, "\"" + std::string(size_t{5} << 20, 'x') + "\"");
+    packs.replace(packs.find(R"(["A1", "A2"])"), 12, "[" + presets + "]");
+    for (int id = 100; id < 20'100; ++id)
+        packs += R"(, {"product_id": )" + std::to_string(id) + R"(, "name": "Pack )" + std::to_string(id) + "\"}";
+    const auto read = ParseCatalogue(Catalogue(packs));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 20'001u);
+    EXPECT_EQ(read->front().baseline.size(), size_t{5} << 20);
+    EXPECT_EQ(read->front().preset_names.size(), 20'000u);
+    EXPECT_EQ(read->back().name, "Pack 20099");
+}
+
 TEST_F(CatalogueSource, AnythingBeyondTheRulesRefusesTheWholeCatalogue)
 {
-    CatalogueLimits small;
-    small.mMaxPacks = 2;
-    small.mMaxTextBytes = 64;
-    small.mMaxListEntries = 3;
     struct Case
     {
         const char* mName;
         std::string mText;
         CatalogueLimits mLimits;
     };
-    const std::string big = Catalogue(WithField("\"padding\": \"" + std::string(5u << 20, 'x') + "\""));
     const Case cases[] = {
-        {"a 5 MiB text", big, {}},
         {"an icons folder that climbs", Catalogue(WithField(R"("icons_folder": "../x")")), {}},
         {"an icons folder with a separator", Catalogue(WithField(R"("icons_folder": "a/b")")), {}},
         {"a hidden icons folder", Catalogue(WithField(R"("icons_folder": ".x")")), {}},
-        {"too many packs", Catalogue(std::string(kPackJson) + "," + kPackJson + "," + kPackJson), small},
-        {"a text too long", Catalogue(WithField("\"baseline\": \"" + std::string(65, 'y') + "\"")), small},
-        {"a list too long", Catalogue(WithField(R"("presets": ["a", "b", "c", "d"])")), small},
         {"a NUL in a text", Catalogue(WithField(R"("baseline": "a\u0000b")")), {}},
         {"a product id twice", Catalogue(std::string(kPackJson) + "," + kPackJson), {}},
         {"a date that does not exist", Catalogue(WithField(R"("issued_on": "2021-02-30")")), {}},
@@ -119,9 +129,9 @@ TEST_F(CatalogueSource, TheLocalFileIsReadAndItsIconsLieBesideIt)
     EXPECT_EQ(packs->front().name, "Alpha");
     EXPECT_EQ(source.GetIconsRoot(), Store() / "icons");
 
-    // A file beyond the size limit is not even read; the catalogue stays as the tables hold it.
+    // A file that is not a catalogue is refused, with one line saying so.
     mLog.Clear();
-    WriteFile(Store() / "catalogue.json", std::string(5u << 20, ' ') + Catalogue(kPackJson));
+    WriteFile(Store() / "catalogue.json", std::string(5u << 20, ' ') + "[" + Catalogue(kPackJson) + "]");
     EXPECT_FALSE(source.ReadCatalogue());
     EXPECT_EQ(CountMessages(mLog, "Catalogue refused: "), 1u);
 }

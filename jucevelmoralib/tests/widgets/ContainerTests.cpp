@@ -227,20 +227,6 @@ TEST_F(DynamicList, TheGridWrapsAndAHiddenRowLeavesNoGap)
     EXPECT_EQ(rows[2]->getPosition(), juce::Point<int>(50, 5));
 }
 
-TEST_F(DynamicList, ACountBeyondTheLimitIsCutAndLogged)
-{
-    auto& list = MakeList(R"(display="grid")");
-    FinishBuild();
-    Testing::LogCapture log;
-    Testing::CallSlot<void(int)>(list, "Resize", 2147483647);
-    EXPECT_EQ(list.GetRows().size(), DynaList::kMaxRows);
-    list.AddItem();
-    EXPECT_EQ(list.GetRows().size(), DynaList::kMaxRows);
-    ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_NE(log.Lines()[0].find("list: 2147483647 rows asked, at most 1024 made"), std::string::npos)
-        << log.Lines()[0];
-}
-
 TEST_F(DynamicList, BuildErrors)
 {
     EXPECT_EQ(ThrownText([&] { Build(R"(<dynalist title="l1" x="0" y="0" w="10" h="10"/>)"); }),

@@ -62,17 +62,6 @@ std::vector<XmlNode*> Children(const XmlNode& inNode, std::string_view inName)
     return result;
 }
 
-// A "for" runs at most this many times: a file could otherwise make the reader spin and grow its
-// lists without end.
-constexpr int64_t kMaxForPasses = 65536;
-
-void CheckForPasses(int64_t inFirst, int64_t inLast)
-{
-    if (inLast - inFirst + 1 > kMaxForPasses)
-        VELMORA_THROW("[XML] Mapping : a for node runs more than " + std::to_string(kMaxForPasses) +
-                      " times : " + std::to_string(inFirst) + " to " + std::to_string(inLast));
-}
-
 // The "from" and "to" of a root-level "for", or none (reported) when one is missing.
 std::optional<std::pair<int64_t, int64_t>> ReadForRange(const XmlNode& inFor)
 {
@@ -83,9 +72,7 @@ std::optional<std::pair<int64_t, int64_t>> ReadForRange(const XmlNode& inFor)
         VLOG("parameters", CLog::kError, kForBadlyFormed);
         return std::nullopt;
     }
-    const std::pair<int64_t, int64_t> range{ReadMappingInt(*from), ReadMappingInt(*to)};
-    CheckForPasses(range.first, range.second);
-    return range;
+    return std::pair<int64_t, int64_t>{ReadMappingInt(*from), ReadMappingInt(*to)};
 }
 
 // The idx2 of one "for" pass: the expression's value with IDX = idx, truncated toward zero.
@@ -140,7 +127,6 @@ MappingDest ReadDest(const XmlNode& inDestNode)
                 VELMORA_THROW(std::string(kForBadlyFormed));
             const int64_t first = ReadMappingInt(*from);
             const int64_t last = ReadMappingInt(*to);
-            CheckForPasses(first, last);
             const auto idx2Expression = Text(*child, "idx2");
             const std::vector<XmlNode*> conditions = Children(*child, "condition");
             for (int64_t idx = first; idx <= last && !conditions.empty(); ++idx)

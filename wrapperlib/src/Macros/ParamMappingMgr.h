@@ -90,10 +90,8 @@ public:
     // Reads "mapping.pref.xml" from the resources folder (and the instruments' own for a
     // multi-part instrument); false, logged, when a file fails.
     bool LoadConfig();
-    // Appends the mapped parameters of the node's children; false when one failed. Blocks and
-    // parameters together are at most kMaxMappedEntries (CException beyond, before they are built).
+    // Appends the mapped parameters of the node's children; false when one failed.
     bool LoadMappedParams(const XmlNode& inNode, const std::string& inPrefix, int32_t inBlockIndex);
-    static constexpr size_t kMaxMappedEntries = 65536;
     // Clears every slot, stops listening, forgets the preset manager.
     void Terminate();
 
@@ -337,9 +335,6 @@ public:
     bool AreBothPartButtonsHeld() const noexcept { return mBothPartButtonsHeld; }
 
 private:
-    // The walk of LoadMappedParams, counting the blocks and parameters made so far in ioEntries.
-    bool LoadMappedParams(const XmlNode& inNode, const std::string& inPrefix, int32_t inBlockIndex, size_t& ioEntries);
-
     // The reserved parameters the manager follows, by family and number.
     enum class Reserved
     {

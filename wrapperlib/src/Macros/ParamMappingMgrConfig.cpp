@@ -60,15 +60,6 @@ uint32_t ReadSlotId(const XmlNode& inNode)
     return id;
 }
 
-// Counts one more block instance or parameter, or more, against the file's budget.
-void CountMappedEntries(size_t& ioEntries, size_t inMore)
-{
-    if (inMore > ParamMappingMgr::kMaxMappedEntries - ioEntries)
-        VELMORA_THROW("[XML] Mapping : more than " + std::to_string(ParamMappingMgr::kMaxMappedEntries) +
-                      " mapped parameters and blocks");
-    ioEntries += inMore;
-}
-
 // The document's "rootnode", or the opening error.
 const XmlNode& RootOf(const xml_tools::XmlDocumentHolder* inHolder, const std::string& inPath)
 {
@@ -179,32 +170,22 @@ void ParamMappingMgr::CheckControllerNames() const
 
 bool ParamMappingMgr::LoadMappedParams(const XmlNode& inNode, const std::string& inPrefix, int32_t inBlockIndex)
 {
-    size_t entries = 0;
-    return LoadMappedParams(inNode, inPrefix, inBlockIndex, entries);
-}
-
-bool ParamMappingMgr::LoadMappedParams(const XmlNode& inNode, const std::string& inPrefix, int32_t inBlockIndex,
-                                       size_t& ioEntries)
-{
     for (XmlNode* child : xml_tools::ChildElements(inNode))
     {
         const std::string fullName = FullName(inPrefix, RequiredText(*child, "name"));
         const std::string_view tag = xml_tools::NameOf(*child);
         if (tag == "block")
         {
-            // Blocks multiply what they hold: a file could make the walk spin without end.
             const uint32_t count = ReadUnsigned(*child, "nbblock");
-            CountMappedEntries(ioEntries, count);
             for (uint32_t i = 0; i < count; ++i)
             {
                 const std::string subPrefix = count == 1 ? fullName : fullName + std::to_string(i + 1);
-                if (!LoadMappedParams(*child, subPrefix, static_cast<int32_t>(i), ioEntries))
+                if (!LoadMappedParams(*child, subPrefix, static_cast<int32_t>(i)))
                     return false;
             }
         }
         else if (tag == "param")
         {
-            CountMappedEntries(ioEntries, 1);
             const XmlNode* instrument = xml_tools::ChildElements(*child, "instrument").front();
             const XmlNode* slot = xml_tools::ChildElements(*child, "slot").front();
             const XmlNode* dest = xml_tools::ChildElements(*child, "dest").front();

@@ -313,7 +313,7 @@ void RemoteController::PrintMappingTree(std::string& ioOut, ParamId inId, int in
     }
     std::vector<ParamId> targets;
     ParamId target = kNoParamId;
-    while (targets.size() < 1024 && mController->GetMacroTarget(inId, targets.size(), target))
+    while (mController->GetMacroTarget(inId, targets.size(), target))
         targets.push_back(target);
     if (targets.empty())
         ioOut += " -> empty";

@@ -27,7 +27,6 @@ using namespace Steinberg;
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-constexpr size_t kMaxChunkSize = 64u * 1024u * 1024u;
 
 // Copies the text into a field of the interface's size, cut so that its NUL fits and no UTF-8
 // character is split.
@@ -716,7 +715,8 @@ intptr_t Vst2Wrapper::GetChunk(void** outData)
 
 intptr_t Vst2Wrapper::SetChunk(const void* inData, intptr_t inSize)
 {
-    if (!inData || inSize <= 0 || static_cast<size_t>(inSize) > kMaxChunkSize)
+    // The state stream counts its bytes in 32 bits.
+    if (!inData || inSize <= 0 || inSize > std::numeric_limits<int32>::max())
         return 0;
     IPtr<MemoryStream> stream = owned(new MemoryStream);
     int32 written = 0;

@@ -76,9 +76,8 @@ private:
     size_t mPosition = 0;
 };
 
-// The stream's bytes from its read position to its end: at most kMaxStateSize, and never more
-// than arrive. False when the stream holds more than that.
-bool ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
+// The stream's bytes from its read position to its end, never more than arrive.
+void ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
 {
     int64 start = 0;
     int64 end = 0;
@@ -87,8 +86,6 @@ bool ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
     {
         ioStream.seek(start, IBStream::kIBSeekSet, nullptr);
         expected = std::max<int64>(end - start, 0);
-        if (static_cast<uint64_t>(*expected) > kMaxStateSize)
-            return false;
     }
     // The size announced by seeking is not trusted for the allocation: bytes are taken as they come.
     for (;;)
@@ -97,8 +94,6 @@ bool ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
             expected ? std::min(kReadBlockSize, static_cast<size_t>(*expected) - outBytes.size()) : kReadBlockSize;
         if (want == 0)
             break;
-        if (outBytes.size() + want > kMaxStateSize)
-            return false;
         const size_t before = outBytes.size();
         outBytes.resize(before + want);
         int32 read = 0;
@@ -110,7 +105,6 @@ bool ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
     }
     if (expected && outBytes.size() < static_cast<size_t>(*expected))
         VLOG("preset", CLog::kError, "error while reading in IBstream");
-    return true;
 }
 
 std::string_view AsText(std::span<const uint8_t> inBytes)
@@ -270,8 +264,7 @@ tresult readState(IBStream* inStream, JuceVelmoraLib::PresetData& ioTarget,
     try
     {
         std::vector<uint8_t> bytes;
-        if (!ReadRest(*inStream, bytes))
-            return fail("the state is larger than " + std::to_string(kMaxStateSize) + " bytes");
+        ReadRest(*inStream, bytes);
         if (bytes.empty())
         {
             VLOG("state", CLog::kNotice, SourceFileName(__FILE__), ":", __LINE__, " [readState] Size null");
@@ -361,8 +354,8 @@ void dumpStateStream(IBStream* inStream, const std::string& inFileName)
     {
         inStream->seek(start, IBStream::kIBSeekSet, nullptr);
         std::vector<uint8_t> bytes;
-        if (ReadRest(*inStream, bytes))
-            dumpStateBytes(bytes, inFileName);
+        ReadRest(*inStream, bytes);
+        dumpStateBytes(bytes, inFileName);
     }
     inStream->seek(start, IBStream::kIBSeekSet, nullptr);
 }

@@ -23,12 +23,9 @@ namespace Velmora::WrapperLib {
 // bank chunk of the plug-in's former VST2 form whose opaque chunk holds the archive (alone, or
 // behind the sizes of the two halves the SDK's VST2 wrapper wrote).
 //
-// The stream comes from a project file, so it is untrusted: at most kMaxStateSize bytes are read,
-// only the bytes that arrived are parsed, every size field is checked against the bytes left (a VST2
-// bank whose sizes do not fit is read as any other stream), and the target changes only when a
-// whole record was read.
-
-inline constexpr size_t kMaxStateSize = size_t{64} << 20;
+// The stream comes from a project file, so it is untrusted: only the bytes that arrived are parsed,
+// every size field is checked against the bytes left (a VST2 bank whose sizes do not fit is read as
+// any other stream), and the target changes only when a whole record was read.
 
 // Writes the record's archive to the stream, the rest again after a write that took only part of it.
 // False, with a line in the log, when there is no stream or the stream stops taking bytes or fails.

@@ -50,8 +50,6 @@ public:
         // Canonical paths of the files being read, outermost first: an include that comes back
         // to one of them would never end.
         std::vector<std::string> mIncludeStack;
-        // Items entered into lists during this read (see kMaxItemsPerRead).
-        size_t mItemCount = 0;
         // The engine processor the previous parameter named: most name the same one, and the
         // processor table is looked up under its lock.
         std::string mLastProcessorName;
@@ -130,11 +128,6 @@ public:
         bool mMidiAssignableByDefault;
         const ParamAttributes& mAttributes;
     };
-
-    // Generated and appended items make lists grow from a few characters of XML; past this many
-    // items in one read the file is refused rather than exhausting the host's memory. It is the
-    // largest count whose item indexes a normalised single-precision value still tells apart.
-    static constexpr size_t kMaxItemsPerRead = size_t{1} << 24;
 
     using TestBinaryQuery = std::function<bool()>;
 

@@ -4,6 +4,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/TablePotardMapping.h"
 #include "basictools/stlutils/Numbers.h"
@@ -35,17 +36,13 @@ ParameterDescriptors& DescriptorsOf(const ContentLoader::SPredefinedInfo& inInfo
     return *inInfo.mDescriptors;
 }
 
-// Counts the items a read enters into lists, refusing a file whose lists would exhaust memory.
-[[noreturn]] void ThrowTooManyItems()
+// A list that already holds inHeld items takes inMore: refused beyond what a normalised value tells
+// apart.
+inline void CheckListRoom(size_t inHeld, uint64_t inMore)
 {
-    VELMORA_THROW("Too many items in the item lists: more than " + std::to_string(ContentLoader::kMaxItemsPerRead));
-}
-
-inline void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
-{
-    if (inCount > ContentLoader::kMaxItemsPerRead - ioInfo.mItemCount)
-        ThrowTooManyItems();
-    ioInfo.mItemCount += inCount;
+    if (inMore > InputLimits::kFloatIndexedItems - inHeld)
+        VELMORA_THROW(InputLimits::LimitRefusal("Items of one item list", std::to_string(inHeld + inMore),
+                                                InputLimits::kFloatIndexedItems));
 }
 
 int32_t CheckedProcessorValue(int64_t inValue, std::string_view inOwner)
@@ -63,7 +60,7 @@ int64_t NextProcessorValue(const ItemList& inList)
 
 void AppendList(ItemList& ioList, const ItemList& inOther, ContentLoader::SPredefinedInfo& ioInfo)
 {
-    CountItems(ioInfo, inOther.GetCount());
+    CheckListRoom(ioList.GetCount(), inOther.GetCount());
     ItemList::Append(ioList, inOther);
 }
 
@@ -200,7 +197,7 @@ private:
         const std::string_view text = ContentXml::ValueOf(*textAttribute);
         if (text.size() > kMaxItemTextLength)
             VELMORA_THROW("Item too long " + std::string(text));
-        CountItems(mInfo, 1);
+        CheckListRoom(mList != nullptr ? mList->GetCount() : mMatched, 1);
 
         int32_t value = 0;
         if (processorValue != nullptr)
@@ -431,7 +428,7 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
     int64_t value = ioRunningValue;
     if (const auto* first = FindAttribute(inElement, "first-processor-value"))
         value = xml_tools::AttributeNumber<int32_t>(*first);
-    CountItems(ioInfo, static_cast<size_t>(count));
+    CheckListRoom(list->GetCount(), static_cast<uint64_t>(count));
     if (count > 0)
         CheckedProcessorValue(value + count - 1, owner);
 

@@ -137,7 +137,8 @@ TEST_F(ErrorFragments, EachRefusedFileLogsItsMessageAndFails)
          "L: processor value out of range: 2147483648"},
         {List(R"(<item from="0" nb="2" first-processor-value="ten"/>)"),
          R"(attribute "first-processor-value" of <item>: "ten" is not a whole number)"},
-        {List(R"(<item from="-2000000000" to="2000000000"/>)"), "Too many items in the item lists: more than 16777216"},
+        {List(R"(<item from="-2000000000" to="2000000000"/>)"),
+         "Items of one item list: 4000000001 is beyond the limit of 16777216"},
         {Body(R"(<item_list name="G"><item from="1" to="2" first-processor-value="2147483646"/></item_list>
                  <item_list name="L"><item text="x"/><item_list name="G"/></item_list>)"),
          "Processor value out of range: 2147483648"},
@@ -183,7 +184,7 @@ TEST_F(ErrorFragments, DeeplyNestedOrEndlessFilesFailWithoutTakingTheHostDown)
     EXPECT_EQ(loader.Load(path, "Host"), MultiThreadLoader::kFailed);
     EXPECT_EQ(OnlyParseError(path), "Elements nested deeper than 256 levels in file: " + path);
 
-    // Lists that double at every level stop at the item limit instead of exhausting memory.
+    // Lists that double at every level stop where one list's items could no longer be told apart.
     std::string body = R"(<item_list name="L0"><item from="1" to="1000"/></item_list>)";
     for (int level = 1; level <= 20; ++level)
         body += "<item_list name=\"L" + std::to_string(level) + "\"><item_list name=\"L" + std::to_string(level - 1) +
@@ -191,5 +192,5 @@ TEST_F(ErrorFragments, DeeplyNestedOrEndlessFilesFailWithoutTakingTheHostDown)
     const std::string doubling = Write("doubling.xml", Body(body));
     TestLoader doublingLoader(NewInstrumentKey());
     EXPECT_EQ(doublingLoader.Load(doubling, "Host"), MultiThreadLoader::kFailed);
-    EXPECT_EQ(OnlyParseError(doubling), "Too many items in the item lists: more than 16777216");
+    EXPECT_EQ(OnlyParseError(doubling), "Items of one item list: 32768000 is beyond the limit of 16777216");
 }

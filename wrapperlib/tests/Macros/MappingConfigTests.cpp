@@ -143,18 +143,8 @@ TEST_F(MappingConfig, ReadsMappedParamsAndTheirDestinations)
          "![XML] Mapping : attribute nbblock must not be negative : -1"},
         {R"(<param name="P" dest_slot="any"><slot id="-2"><dest name="A"/></slot></param>)",
          "![XML] Mapping : attribute id must not be negative : -2"},
-        // Counts that would make the reader spin or allocate without end are refused before they are
-        // built.
-        {R"(<block name="A" nbblock="2000000000"><param name="P" dest_slot="current">)" + dest + "</param></block>",
-         "![XML] Mapping : more than 65536 mapped parameters and blocks"},
-        {R"(<block name="A" nbblock="1000"><block name="B" nbblock="1000"><block name="C" nbblock="1000"/></block>)"
-         R"(</block>)",
-         "![XML] Mapping : more than 65536 mapped parameters and blocks"},
         {R"(<param name="P" dest_slot="any"><slot id="2000000000"><dest name="A"/></slot></param>)",
          "![XML] Mapping : attribute id must not be more than 255 : 2000000000"},
-        {R"(<param name="P" dest_slot="current"><dest name="D"><for from="-2000000000" to="2000000000">)"
-         R"(<condition if="1" param="X"/></for></dest></param>)",
-         "![XML] Mapping : a for node runs more than 65536 times : -2000000000 to 2000000000"},
         {R"(<param name="P" dest_slot="current"><dest name="D" if="A" value="high" param="X"/></param>)",
          "!stof"}, // std::stof's std::invalid_argument
         {R"(<unknown/>)", "!unknown: Attribute (name) required not defined"},

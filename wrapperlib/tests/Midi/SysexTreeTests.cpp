@@ -310,15 +310,14 @@ TEST_F(SysexTree, ControllersWithoutADescriptionOrWithUnsafeNamesBuildNothing)
     EXPECT_EQ(manager.GetBrowser(), first);
 }
 
-TEST_F(SysexTree, OversizedDescriptionsAreRefusedUnread)
+TEST_F(SysexTree, ALargeDescriptionIsReadWhole)
 {
     OutputHWManager manager(&mHost);
-    std::string padding(SysexUIBuilder::kMaxDescriptionSize, ' ');
+    const std::string padding(size_t{3} << 20, ' ');
     Describe("Test Keys", R"(<rootnode><syxcomponents><test_browser title="B"/></syxcomponents></rootnode>)" + padding);
-    LogCapture log;
-    EXPECT_FALSE(manager.BuildSysexBrowser("Test Keys", false));
-    EXPECT_TRUE(log.Contains("bytes"));
-    EXPECT_EQ(manager.GetScreenTreeRoot(), nullptr);
+    EXPECT_TRUE(manager.BuildSysexBrowser("Test Keys", false));
+    ASSERT_NE(manager.GetScreenTreeRoot(), nullptr);
+    EXPECT_NE(manager.GetBrowser(), nullptr);
 }
 
 TEST_F(SysexTree, HiddenRootHidesTheWholeTree)

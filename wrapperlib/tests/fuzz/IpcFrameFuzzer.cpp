@@ -77,7 +77,7 @@ Outcome Deliver(std::string_view inStream, uint8_t inSeed)
         1, "fuzz",
         [&outcome](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply)
         {
-            Check(inMessage.size() <= Velmora::IPC::kMaxFrameLength);
+            Check(inMessage.size() <= Velmora::InputLimits::kMaxFrameLength);
             outcome.mCalls.push_back(std::string(inReply ? "R:" : "M:") + inSession->GetSource() + "|" + inMessage);
             if (inReply)
                 Check(inSession->Reply(inMessage));

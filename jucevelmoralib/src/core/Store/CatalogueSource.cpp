@@ -37,7 +37,7 @@ struct Refusal
 class RecordReader
 {
 public:
-    RecordReader(const nlohmann::json& inRecord, const CatalogueLimits& inLimits) : mRecord(inRecord), mLimits(inLimits)
+    explicit RecordReader(const nlohmann::json& inRecord) : mRecord(inRecord)
     {
         if (!mRecord.is_object())
             Refuse("a pack is not an object");
@@ -59,8 +59,6 @@ public:
         if (!inValue.is_string())
             Refuse(std::string("\"") + inKey + "\" is not a text");
         const std::string& text = inValue.get_ref<const std::string&>();
-        if (text.size() > mLimits.mMaxTextBytes)
-            Refuse(std::string("\"") + inKey + "\" is too long");
         if (text.find('\0') != std::string::npos)
             Refuse(std::string("\"") + inKey + "\" holds a NUL character");
         return text;
@@ -106,8 +104,6 @@ public:
             return nullptr;
         if (!found->is_array())
             Refuse(std::string("\"") + inKey + "\" is not a list");
-        if (found->size() > mLimits.mMaxListEntries)
-            Refuse(std::string("\"") + inKey + "\" has too many entries");
         return &*found;
     }
     std::vector<std::string> Names(const char* inKey) const
@@ -120,15 +116,14 @@ public:
     }
 
     const nlohmann::json& mRecord;
-    const CatalogueLimits& mLimits;
 };
 
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& inLimits)
+PresetPackInfo ReadPack(const nlohmann::json& inRecord)
 {
-    const RecordReader reader(inRecord, inLimits);
+    const RecordReader reader(inRecord);
     PresetPackInfo pack;
     const auto id = reader.OptionalInteger("product_id", kInt32Min, kInt32Max);
     if (!id)
@@ -155,7 +150,7 @@ PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& i
     if (const nlohmann::json* parents = reader.List("parents"))
         for (const nlohmann::json& parent : *parents)
         {
-            const RecordReader entry(parent, inLimits);
+            const RecordReader entry(parent);
             const auto parentId = entry.OptionalInteger("id", kInt32Min, kInt32Max);
             if (!parentId)
                 Refuse("a parent has no \"id\"");
@@ -167,13 +162,13 @@ PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& i
         }
     if (const auto genres = inRecord.find("genres"); genres != inRecord.end())
     {
-        if (!genres->is_object() || genres->size() > inLimits.mMaxListEntries)
+        if (!genres->is_object())
             Refuse("\"genres\" is not an object of lists");
         for (const auto& [genre, subgenres] : genres->items())
         {
-            if (genre.size() > inLimits.mMaxTextBytes || genre.find('\0') != std::string::npos)
+            if (genre.find('\0') != std::string::npos)
                 Refuse("a genre name is refused");
-            if (!subgenres.is_array() || subgenres.size() > inLimits.mMaxListEntries)
+            if (!subgenres.is_array())
                 Refuse("the subgenres of a genre are not a list");
             std::set<std::string>& names = pack.genres[genre];
             for (const nlohmann::json& subgenre : subgenres)
@@ -183,7 +178,7 @@ PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& i
     if (const nlohmann::json* songs = reader.List("demo_songs"))
         for (const nlohmann::json& song : *songs)
         {
-            const RecordReader entry(song, inLimits);
+            const RecordReader entry(song);
             pack.demo_songs.push_back(
                 {entry.Text("title"), entry.Text("file"), entry.Text("description"), entry.Text("url", true)});
         }
@@ -228,24 +223,18 @@ private:
     uint64_t mHash = 0xcbf29ce484222325ULL;
 };
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& inPath, size_t inMaxBytes)
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& inPath)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(inPath, error);
     if (error)
         return std::nullopt;
-    if (size > inMaxBytes)
-    {
-        VLOG(kStoreLog, CLog::kError, "Catalogue refused: ", inPath.string(), " is larger than ",
-             std::to_string(inMaxBytes), " bytes");
-        return std::nullopt;
-    }
     std::ifstream stream(inPath, std::ios::binary);
     std::string text;
     text.resize(static_cast<size_t>(size));
     if (!stream.read(text.data(), static_cast<std::streamsize>(text.size())))
         return std::nullopt;
-    // Grown since the size was read: still refused beyond the limit.
+    // Grown since the size was read: a catalogue being written, not the one that was measured.
     if (stream.peek() != std::char_traits<char>::eof())
         return std::nullopt;
     return text;
@@ -295,8 +284,6 @@ std::optional<std::vector<PresetPackInfo>> ParseCatalogue(std::string_view inTex
 {
     try
     {
-        if (inText.size() > inLimits.mMaxBytes)
-            Refuse("it is larger than " + std::to_string(inLimits.mMaxBytes) + " bytes");
         if (!JsonNestingWithin(inText, inLimits.mMaxNesting))
             Refuse("it nests too deeply");
         const nlohmann::json document = nlohmann::json::parse(inText.begin(), inText.end(), nullptr, false);
@@ -305,15 +292,13 @@ std::optional<std::vector<PresetPackInfo>> ParseCatalogue(std::string_view inTex
         const auto packs = document.find("packs");
         if (packs == document.end() || !packs->is_array())
             Refuse("it has no \"packs\" list");
-        if (packs->size() > inLimits.mMaxPacks)
-            Refuse("it has more than " + std::to_string(inLimits.mMaxPacks) + " packs");
         std::vector<PresetPackInfo> result;
         result.reserve(packs->size());
         std::set<int32_t> ids;
         std::set<std::string> names;
         for (const nlohmann::json& record : *packs)
         {
-            PresetPackInfo pack = ReadPack(record, inLimits);
+            PresetPackInfo pack = ReadPack(record);
             if (!ids.insert(pack.product_id).second)
                 Refuse("the product id " + std::to_string(pack.product_id) + " is listed twice");
             if (!names.insert(pack.name).second)
@@ -351,9 +336,7 @@ std::optional<std::filesystem::path> LocalCatalogueSource::UnpackArchive(const s
     do
         fresh = mStoreFolder / ("unpacking-" + GenerateUuid("%%%%%%%%"));
     while (std::filesystem::exists(fresh, error) && !error);
-    ZipTool::ExtractLimits limits = InputLimits::kCatalogueArchive;
-    limits.maxEntries = std::min(limits.maxEntries, mLimits.mMaxListEntries);
-    const ZipTool::ZipResult result = ZipTool::ExtractArchive(inArchive, fresh, limits);
+    const ZipTool::ZipResult result = ZipTool::ExtractArchive(inArchive, fresh, InputLimits::kCatalogueArchive);
     if (!result)
     {
         VLOG(kStoreLog, CLog::kError, "Catalogue archive refused: ", result.error);
@@ -402,7 +385,7 @@ std::optional<std::vector<PresetPackInfo>> LocalCatalogueSource::ReadCatalogue()
             return std::nullopt;
         folder = *unpacked;
     }
-    const std::optional<std::string> text = ReadWholeFile(folder / "catalogue.json", mLimits.mMaxBytes);
+    const std::optional<std::string> text = ReadWholeFile(folder / "catalogue.json");
     if (!text)
         return std::nullopt;
     std::optional<std::vector<PresetPackInfo>> packs = ParseCatalogue(*text, mLimits);

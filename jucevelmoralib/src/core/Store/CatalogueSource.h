@@ -23,13 +23,9 @@ public:
     virtual std::filesystem::path GetIconsRoot() const = 0;
 };
 
-// What a catalogue may hold; anything beyond refuses the whole catalogue.
+// How deeply a catalogue may nest; deeper refuses the whole catalogue.
 struct CatalogueLimits
 {
-    size_t mMaxBytes = size_t{4} << 20;
-    size_t mMaxPacks = 5000;
-    size_t mMaxTextBytes = size_t{64} << 10;
-    size_t mMaxListEntries = 10000;
     size_t mMaxNesting = 16;
 };
 

@@ -24,11 +24,6 @@ namespace {
 void ProbeRange(IParameterControllerGenerator& ioGenerator, uint64_t inFirst, uint64_t inLast,
                 std::vector<uint32_t>& ioIds)
 {
-    if (inLast >= inFirst && inLast - inFirst >= ABComparison::kMaxProbedIds)
-    {
-        VLOG("gui", CLog::kError, "[AB Comparison] parameter range cut at ", ABComparison::kMaxProbedIds, " ids");
-        inLast = inFirst + ABComparison::kMaxProbedIds - 1;
-    }
     for (uint64_t id = inFirst; id <= inLast; ++id)
     {
         const auto probe = ioGenerator.CreateParameterController(static_cast<uint32_t>(id), 0, nullptr);

@@ -29,9 +29,6 @@ class ABComparison : public DeclarativeUI::IViewControlled,
                      public DeclarativeUI::IGuiLoadedListener
 {
 public:
-    // Probes per id range; a range beyond it is cut with a log.
-    static constexpr uint64_t kMaxProbedIds = 0x10000;
-
     static std::unique_ptr<ABComparison> Create(const rapidxml::xml_node<>& inNode, const std::string& inTitle,
                                                 IPresetManager& ioPresetManager, DeclarativeUI::SShared& ioShared);
     ABComparison(const std::string& inTitle, DeclarativeUI::IParameterControllerGenerator* inGenerator,

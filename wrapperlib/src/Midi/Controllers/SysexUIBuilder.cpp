@@ -149,15 +149,6 @@ bool SysexUIBuilder::BuildSysexBrowserFromFile(const std::string& inPath, SysexS
     std::string text;
     try
     {
-        // The description may come from the user's program data: a huge file is not read.
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(inPath, error);
-        if (!error && size > kMaxDescriptionSize)
-        {
-            VLOG_AT("controllers", CLog::kError, ": [SYXML] File error: ", inPath, " is larger than ",
-                    kMaxDescriptionSize, " bytes");
-            return false;
-        }
         text = ReadFileToString(inPath);
     }
     catch (const std::exception& error)

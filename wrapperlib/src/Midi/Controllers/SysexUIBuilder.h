@@ -28,9 +28,6 @@ public:
     using ActionFactory =
         std::function<std::unique_ptr<ISysexAction>(const XmlNode&, const std::string&, SysexShared&)>;
 
-    // Descriptions above this size are refused unread.
-    static constexpr uintmax_t kMaxDescriptionSize = 1u << 20;
-
     // The one tag table: a tag registered again replaces the factory; an empty factory removes it.
     // "syxcomponent" and the "sv3_..." tags are registered from the start.
     static void RegisterComponent(std::string_view inTag, ComponentFactory inFactory);
