@@ -236,8 +236,8 @@ void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const 
     ioColumn.SetBrowser(this, mColumns.size());
     ioColumn.SetItemTemplate(CloneItem(inItem));
     ioColumn.SetSeparatorTemplates(
-        CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
-        CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
+        CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mSeparatorTemplate.get()),
+        CloneSeparator(inCellSeparator));
     mColumns.push_back(&ioColumn);
 }
 
@@ -259,8 +259,7 @@ MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
         auto column = mListTemplate->Clone("List #" + std::to_string(mColumns.size()));
         column->SetBrowser(this, mColumns.size());
         column->SetItemTemplate(CloneItem(*mItemTemplate));
-        column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
-                                      CloneSeparator(mColumnSeparatorTemplate.get()));
+        column->SetSeparatorTemplates(CloneSeparator(mSeparatorTemplate.get()), nullptr);
         mColumns.push_back(AdoptColumn(std::move(column)));
     }
     return mColumns[inDepth];

@@ -71,11 +71,10 @@ public:
 
     // The columns are clones of the list template, each with a clone of the item template.
     void SetTemplates(std::unique_ptr<MCBBrowserListContainer> inList, std::unique_ptr<IMCBBrowserItem> inItem);
-    // The row and cell separators every column is given; either may be null.
-    void SetSeparatorTemplates(std::unique_ptr<MCBSeparator> inRow, std::unique_ptr<MCBSeparator> inColumn)
+    // The row separator every column is given; may be null.
+    void SetSeparatorTemplate(std::unique_ptr<MCBSeparator> inSeparator)
     {
-        mRowSeparatorTemplate = std::move(inRow);
-        mColumnSeparatorTemplate = std::move(inColumn);
+        mSeparatorTemplate = std::move(inSeparator);
     }
     // Installs a tree as a rebuild does (the "dummy-item", the customisation files, the item filter
     // and the subclass's last pass), then shows its first column.
@@ -261,8 +260,7 @@ private:
     MCBTreeNode* mSelectedNode = nullptr;
     std::unique_ptr<MCBBrowserListContainer> mListTemplate;
     std::unique_ptr<IMCBBrowserItem> mItemTemplate;
-    std::unique_ptr<MCBSeparator> mRowSeparatorTemplate;
-    std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
+    std::unique_ptr<MCBSeparator> mSeparatorTemplate;
     // Index = depth; the columns belong to the widget's list container, or to mOwnedColumns.
     std::vector<MCBBrowserListContainer*> mColumns;
     std::vector<std::unique_ptr<MCBBrowserListContainer>> mOwnedColumns;

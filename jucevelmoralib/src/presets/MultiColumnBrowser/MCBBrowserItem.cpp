@@ -282,8 +282,7 @@ void IMCBBrowserItem::mouseDoubleClick(const juce::MouseEvent& inEvent)
         mOwnerList->GetBrowser()->OnItemDoubleClicked();
 }
 
-void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
-                                              const juce::MouseEvent& inEvent)
+void IMCBBrowserItem::OnIconClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     if (inComponent != mDeleteIcon || mDeleteIcon == nullptr || inEvent.mouseWasDraggedSinceMouseDown())
         return;
@@ -291,17 +290,15 @@ void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* inC
         mOwnerList->GetBrowser()->OnItemDeleteClicked(mOwnerList->GetColumnIndex(), mIndex);
 }
 
-void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
+void IMCBBrowserItem::OnIconMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    // Over its delete icon the row still looks hovered.
     if (inComponent != mDeleteIcon)
         return;
     SimulateHover(true);
     repaint();
 }
 
-void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
-                                                const juce::MouseEvent& inEvent)
+void IMCBBrowserItem::OnIconMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     if (inComponent != mDeleteIcon)
         return;

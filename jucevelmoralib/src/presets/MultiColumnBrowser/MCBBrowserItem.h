@@ -63,10 +63,23 @@ public:
     // Confirms the browser's choice.
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
     // A click on the delete icon that did not move asks the browser to delete the row's item.
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
-                                   const juce::MouseEvent& inEvent) override;
+    virtual void OnIconClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    // Over its delete icon the row still looks hovered.
+    virtual void OnIconMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    virtual void OnIconMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnIconClicked(inComponent, inEvent);
+    }
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent,
+                                    const juce::MouseEvent& inEvent) override
+    {
+        OnIconMouseEnter(inComponent, inEvent);
+    }
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnIconMouseExit(inComponent, inEvent);
+    }
 
     const AttributesMap& GetAttributesMap() const override;
 

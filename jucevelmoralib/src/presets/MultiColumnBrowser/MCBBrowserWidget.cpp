@@ -100,7 +100,7 @@ void MCBBrowserWidgetBase::ScrollToLastColumn()
 {
     const auto& columns = mBrowser.GetColumns();
     const size_t used = std::min(mBrowser.GetVisibleColumnCount(), columns.size());
-    DeclarativeUI::SmartComponent* content = mZoomable != nullptr ? mZoomable->GetContent() : nullptr;
+    DeclarativeUI::SmartComponent* content = mZoomableComponent != nullptr ? mZoomableComponent->GetContent() : nullptr;
     if (content == nullptr || used == 0 || columns[used - 1]->getParentComponent() == nullptr)
     {
         stopTimer();
@@ -109,10 +109,10 @@ void MCBBrowserWidgetBase::ScrollToLastColumn()
     }
     const MCBBrowserListContainer& last = *columns[used - 1];
     const auto area = content->getLocalArea(last.getParentComponent(), last.getBounds());
-    const int target = std::max(0, std::min(area.getX(), area.getRight() - mZoomable->getWidth()));
-    if (const auto now = mScroll.MoveTo(target, mZoomable->GetViewport().getViewPositionX(), mClock()))
+    const int target = std::max(0, std::min(area.getX(), area.getRight() - mZoomableComponent->getWidth()));
+    if (const auto now = mScroll.MoveTo(target, mZoomableComponent->GetViewport().getViewPositionX(), mClock()))
     {
-        mZoomable->GetViewport().setViewPosition(*now, 0);
+        mZoomableComponent->GetViewport().setViewPosition(*now, 0);
         mBrowser.RemovePendingColumns();
     }
     else if (!isTimerRunning())
@@ -137,7 +137,7 @@ void MCBBrowserWidgetBase::TakeKeyboardFocus()
         grabKeyboardFocus();
 }
 
-void MCBBrowserWidgetBase::onSmartComponentMouseDown(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+void MCBBrowserWidgetBase::OnComponentMouseDown(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
 {
     TakeKeyboardFocus();
     mBrowser.NotifyRootMouseDown();
@@ -237,13 +237,13 @@ void MCBBrowserWidgetBase::Close(bool inHasListener)
 
 void MCBBrowserWidgetBase::timerCallback()
 {
-    if (mZoomable == nullptr || !mScroll.IsRunning())
+    if (mZoomableComponent == nullptr || !mScroll.IsRunning())
     {
         stopTimer();
         return;
     }
     const MCBScroll::Step step = mScroll.Advance(mClock());
-    mZoomable->GetViewport().setViewPosition(step.mPosition, 0);
+    mZoomableComponent->GetViewport().setViewPosition(step.mPosition, 0);
     if (step.mFinished)
     {
         stopTimer();
@@ -345,7 +345,7 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     mScroll = MCBScroll(mAttributes.mEasing, mAttributes.mAnimationDurationMs);
     if (!mAttributes.mZoomableComponentName.empty())
     {
-        mZoomable = GetRequiredChildAs<ZoomableComponent>(mAttributes.mZoomableComponentName, true);
+        mZoomableComponent = GetRequiredChildAs<ZoomableComponent>(mAttributes.mZoomableComponentName, true);
     }
     if (!mAttributes.mListContainerName.empty())
         mListContainer = GetChild(mAttributes.mListContainerName, true);
@@ -365,7 +365,7 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     auto list = take.template operator()<MCBBrowserListContainer>(mAttributes.mListTemplateName, "list");
     auto separator = take.template operator()<MCBSeparator>(mAttributes.mSeparatorTemplateName, "separator");
     mBrowser.SetTemplates(std::move(list), std::move(item));
-    mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
+    mBrowser.SetSeparatorTemplate(std::move(separator));
     AddDeclaredColumns();
     mBrowser.BuildFirstTree();
 }

@@ -75,12 +75,16 @@ public:
     // One step of the scroll towards the last column in use.
     void timerCallback() override;
     // A press anywhere on the GUI root: the browser takes the keyboard, its dispatcher may make it active.
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
+    virtual void OnComponentMouseDown(DeclarativeUI::SmartComponent* inSource, const juce::MouseEvent& inEvent);
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override
+    {
+        OnComponentMouseDown(inComponent, inEvent);
+    }
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     bool keyPressed(const juce::KeyPress& inKey) override { return mBrowser.OnListKeyPressed(inKey); }
 
     DeclarativeUI::SmartComponent* GetListContainer() const noexcept { return mListContainer; }
-    ZoomableComponent* GetZoomable() const noexcept { return mZoomable; }
+    ZoomableComponent* GetZoomableComponent() const noexcept { return mZoomableComponent; }
     void SetClock(Clock inClock) { mClock = std::move(inClock); }
 
     MCBBrowserAttributes mAttributes;
@@ -118,7 +122,7 @@ private:
     MCBBrowserCore& mBrowser;
     MCBItemSignals mItemSignals;
     DeclarativeUI::SmartComponent* mListContainer = nullptr;
-    ZoomableComponent* mZoomable = nullptr;
+    ZoomableComponent* mZoomableComponent = nullptr;
     IMessagePopup* mMessagePopup = nullptr;
     TextInputPopup* mTextInputPopup = nullptr;
     std::unique_ptr<TextSignal> mSaveFileSignal;

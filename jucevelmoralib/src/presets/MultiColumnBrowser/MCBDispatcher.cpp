@@ -8,6 +8,13 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+const MCBDispatcher::SignalTable::Entries MCBDispatcher::kItemSignals{{
+    {"FirstColumnItemNameChanged", &MCBDispatcher::mFirstColumnItemNameChanged},
+    {"ParentItemNameChanged", &MCBDispatcher::mParentItemNameChanged},
+    {"ItemNameChanged", &MCBDispatcher::mItemNameChanged},
+    {"ItemPathChanged", &MCBDispatcher::mItemPathChanged},
+}};
+
 MCBDispatcher::MCBDispatcher(const std::string& inName, DeclarativeUI::SShared& ioShared,
                              const DeclarativeUI::ParamAttributesWithExpectedNames& inParams)
     : SmartComponent(inName), IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this)
@@ -91,7 +98,7 @@ void MCBDispatcher::OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string
 {
     if (&inBrowser != GetActiveBrowser())
         return;
-    if (!mItemSignals.Emit(inName, inText))
+    if (!SignalTable::Emit(*this, kItemSignals, inName, inText))
         VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
 }
 
@@ -149,7 +156,7 @@ bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
 
 bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 {
-    if (TextSignal* signal = mItemSignals.Obtain(inName))
+    if (TextSignal* signal = SignalTable::Obtain(*this, kItemSignals, inName))
     {
         RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
         return true;

@@ -26,7 +26,8 @@ class MCBDispatcher : public DeclarativeUI::SmartComponent,
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
-    using TextSignal = MCBItemSignals::TextSignal;
+    using SignalTable = MCBItemSignalTable<MCBDispatcher>;
+    using TextSignal = SignalTable::TextSignal;
 
     // The parameter list binds "selected-item" only.
     MCBDispatcher(const std::string& inName, DeclarativeUI::SShared& ioShared,
@@ -64,7 +65,12 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
 
 private:
-    MCBItemSignals mItemSignals;
+    // The active browser's item signals, sent again under the same names.
+    static const SignalTable::Entries kItemSignals;
+    std::unique_ptr<TextSignal> mItemNameChanged;
+    std::unique_ptr<TextSignal> mParentItemNameChanged;
+    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
+    std::unique_ptr<TextSignal> mItemPathChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mActiveBrowserChanged;
     std::vector<MCBBrowserCore*> mBrowsers;
     std::string mDefaultBrowser;

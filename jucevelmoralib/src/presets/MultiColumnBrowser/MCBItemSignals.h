@@ -14,17 +14,55 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-struct MCBItemSignals
+// The four item signals on an object that holds each as a member of its own name: the table gives
+// each signal's name and member.
+template <class Owner> struct MCBItemSignalTable
 {
     using TextSignal = boost::signals2::signal<void(const std::string&)>;
-    using SignalMember = std::unique_ptr<TextSignal> MCBItemSignals::*;
+    using Member = std::unique_ptr<TextSignal> Owner::*;
+    using Entries = std::array<std::pair<std::string_view, Member>, 4>;
+
+    // The signal of that name, made when first asked for: the registry keeps the object it was given,
+    // so a signal asked for again stays the same. Null for any other name.
+    static TextSignal* Obtain(Owner& ioOwner, const Entries& inEntries, const std::string& inName)
+    {
+        for (const auto& [name, member] : inEntries)
+            if (name == inName)
+            {
+                if (ioOwner.*member == nullptr)
+                    ioOwner.*member = std::make_unique<TextSignal>();
+                return (ioOwner.*member).get();
+            }
+        return nullptr;
+    }
+
+    // Emits the signal of that name when it was made; false for a name that is none of the four.
+    static bool Emit(const Owner& inOwner, const Entries& inEntries, const std::string& inName,
+                     const std::string& inText)
+    {
+        for (const auto& [name, member] : inEntries)
+            if (name == inName)
+            {
+                if (inOwner.*member != nullptr)
+                    (*(inOwner.*member))(inText);
+                return true;
+            }
+        return false;
+    }
+};
+
+// A browser's item signals, and the emitters by name through which it sends them.
+struct MCBItemSignals
+{
+    using Table = MCBItemSignalTable<MCBItemSignals>;
+    using TextSignal = Table::TextSignal;
 
     std::unique_ptr<TextSignal> mItemNameChangedSignal;
     std::unique_ptr<TextSignal> mParentItemNameChangedSignal;
     std::unique_ptr<TextSignal> mFirstColumnItemNameChangedSignal;
     std::unique_ptr<TextSignal> mItemPathChangedSignal;
 
-    static constexpr std::array<std::pair<std::string_view, SignalMember>, 4> kSignals{{
+    static constexpr Table::Entries kSignals{{
         {"FirstColumnItemNameChanged", &MCBItemSignals::mFirstColumnItemNameChangedSignal},
         {"ParentItemNameChanged", &MCBItemSignals::mParentItemNameChangedSignal},
         {"ItemNameChanged", &MCBItemSignals::mItemNameChangedSignal},
@@ -45,19 +83,7 @@ struct MCBItemSignals
     MCBItemSignals(const MCBItemSignals&) = delete;
     MCBItemSignals& operator=(const MCBItemSignals&) = delete;
 
-    // The signal of that name, made when first asked for: the registry keeps the object it was given,
-    // so a signal asked for again stays the same. Null for any other name.
-    TextSignal* Obtain(const std::string& inName)
-    {
-        for (const auto& [name, member] : kSignals)
-            if (name == inName)
-            {
-                if (this->*member == nullptr)
-                    this->*member = std::make_unique<TextSignal>();
-                return (this->*member).get();
-            }
-        return nullptr;
-    }
+    TextSignal* Obtain(const std::string& inName) { return Table::Obtain(*this, kSignals, inName); }
 
     // Emits the signal of that name when it was made; false for a name that is none of the four.
     bool Emit(const std::string& inName, const std::string& inText) const

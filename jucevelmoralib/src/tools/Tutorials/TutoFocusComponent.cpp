@@ -652,19 +652,20 @@ void TutoFocusComponent::PaintBackground(juce::Graphics& ioGraphics)
     }
 }
 
-void TutoFocusComponent::onSmartComponentVisibilityChanged(SmartComponent*, bool)
+bool TutoFocusComponent::OnComponentVisibilityChange(SmartComponent*, bool)
+{
+    RescaleZones();
+    MarkDirty();
+    return true;
+}
+
+void TutoFocusComponent::OnComponentMoved(SmartComponent*)
 {
     RescaleZones();
     MarkDirty();
 }
 
-void TutoFocusComponent::onSmartComponentMoved(SmartComponent*)
-{
-    RescaleZones();
-    MarkDirty();
-}
-
-void TutoFocusComponent::onSmartComponentResized(SmartComponent* inComponent)
+void TutoFocusComponent::OnComponentResized(SmartComponent* inComponent)
 {
     if (inComponent == nullptr || inComponent != mSidePanel.getComponent())
         return;
@@ -673,7 +674,7 @@ void TutoFocusComponent::onSmartComponentResized(SmartComponent* inComponent)
     MarkDirty();
 }
 
-void TutoFocusComponent::onSmartComponentDeleted(SmartComponent* inComponent)
+void TutoFocusComponent::OnComponentDeleted(SmartComponent* inComponent)
 {
     mFocusedComponents.erase(inComponent);
     mTopLevelComponents.erase(inComponent);

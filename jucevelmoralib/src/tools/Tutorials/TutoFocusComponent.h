@@ -89,10 +89,27 @@ public:
     void InitAfterBuild() override;
     void RenderOpenGLUnderTexture() override;
 
-    void onSmartComponentVisibilityChanged(DeclarativeUI::SmartComponent* inComponent, bool inShowing) override;
-    void onSmartComponentMoved(DeclarativeUI::SmartComponent* inComponent) override;
-    void onSmartComponentResized(DeclarativeUI::SmartComponent* inComponent) override;
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
+    // What a listened component's changes do to the open areas. The overlay never vetoes a visibility
+    // change; it reacts once the change is made, a parent's hiding included.
+    virtual bool OnComponentVisibilityChange(DeclarativeUI::SmartComponent* inComponent, bool inVisible);
+    virtual void OnComponentMoved(DeclarativeUI::SmartComponent* inComponent);
+    // Only the side panel's size moves the zones.
+    virtual void OnComponentResized(DeclarativeUI::SmartComponent* inComponent);
+    virtual void OnComponentDeleted(DeclarativeUI::SmartComponent* inComponent);
+
+    void onSmartComponentVisibilityChanged(DeclarativeUI::SmartComponent* inComponent, bool inShowing) override
+    {
+        OnComponentVisibilityChange(inComponent, inShowing);
+    }
+    void onSmartComponentMoved(DeclarativeUI::SmartComponent* inComponent) override { OnComponentMoved(inComponent); }
+    void onSmartComponentResized(DeclarativeUI::SmartComponent* inComponent) override
+    {
+        OnComponentResized(inComponent);
+    }
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override
+    {
+        OnComponentDeleted(inComponent);
+    }
 
 private:
     // What the render pass draws: copied out of the recompute, read under the mutex.

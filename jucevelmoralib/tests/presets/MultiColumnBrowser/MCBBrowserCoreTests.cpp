@@ -403,9 +403,8 @@ namespace {
 TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
 {
     RecordingBrowser looks;
-    looks.SetSeparatorTemplates(
-        Make<MCBSeparator>("<MCBItemseparator name=\"Sep\" list-names=\"Column\" bg-color=\"FF808890\"/>", 90, 2),
-        nullptr);
+    looks.SetSeparatorTemplate(
+        Make<MCBSeparator>("<MCBItemseparator name=\"Sep\" list-names=\"Column\" bg-color=\"FF808890\"/>", 90, 2));
     looks.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 90, 100),
                        Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\" "
                                             "text-color=\"FFE0E0E0\" text-color-active=\"FFFFFFFF\" "

@@ -62,7 +62,7 @@ protected:
         browser->RefreshData();
     }
 
-    int ViewX() const { return browser->GetZoomable()->GetViewport().getViewPositionX(); }
+    int ViewX() const { return browser->GetZoomableComponent()->GetViewport().getViewPositionX(); }
     std::vector<MCBBrowserListContainer*> ShownColumns() const
     {
         std::vector<MCBBrowserListContainer*> shown;
