@@ -628,7 +628,7 @@ void ADSREnvelope::EmitLastPointPosition()
     mLastPointPositionSignal(position);
 }
 
-float ADSREnvelope::GetPointQuery() const
+float ADSREnvelope::GetLastPointPosition() const
 {
     const DraggablePoint& last = *mPoints[4];
     const juce::Component* parent = getParentComponent();
@@ -1001,8 +1001,8 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
 
 // ---- Editing ----
 
-void ADSREnvelope::PointMouseDown(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                  const juce::MouseEvent& /*inEvent*/)
+void ADSREnvelope::PointPressed(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                const juce::MouseEvent& /*inEvent*/)
 {
     if (inIndex == 0 && !mHasStartPoint)
         return;
@@ -1191,8 +1191,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         listener->onSmartComponentMouseDrag(this, inEvent);
 }
 
-void ADSREnvelope::PointMouseUp(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                const juce::MouseEvent& inEvent)
+void ADSREnvelope::PointReleased(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                 const juce::MouseEvent& inEvent)
 {
     EndPointGesture();
     mPointDragging = false;
