@@ -897,11 +897,11 @@ void ADSREnvelope::PublishOpenGLSnapshot()
                                    });
     const auto phase =
         mCachedValues[kFeedbackPhase] == kUncomputed ? -1 : static_cast<int>(mCachedValues[kFeedbackPhase]);
-    s.mMarker = {};
+    s.mFeedbackMarker = {};
     if (marker.has_value())
-        s.mMarker = *marker;
+        s.mFeedbackMarker = *marker;
     else if (phase == 0)
-        s.mMarker = CentreOf(0).toFloat();
+        s.mFeedbackMarker = CentreOf(0).toFloat();
     s.mVertexCount = static_cast<int>(s.mVertices.size() / 2);
     s.mVertices.insert(s.mVertices.end(), kVertexPadding, 0.0f);
     if (const juce::Component* parent = getParentComponent(); parent != nullptr)
@@ -991,7 +991,7 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
     look.mColour = s.mCurve;
     look.mCurveFeedback = look.mFillFeedback = true;
     look.mFeedbackWidth = s.mFeedbackWidth;
-    look.mFeedbackX0 = look.mFeedbackX1 = s.mMarker.x;
+    look.mFeedbackX0 = look.mFeedbackX1 = s.mFeedbackMarker.x;
     look.mFeedbackColour = s.mFeedback;
     look.mFeedbackType = s.mFeedbackType == 3 ? 0 : s.mFeedbackType;
     look.mMarginBottom = 1.0f;

@@ -75,7 +75,7 @@ public:
     {
         std::vector<float> mVertices; // x, y pairs (y upwards), then 128 zeros
         int mVertexCount = 0;
-        juce::Point<float> mMarker;
+        juce::Point<float> mFeedbackMarker;
         juce::Rectangle<float> mBoundsInParent;
         juce::Colour mBackground;
         juce::Colour mGrid;
