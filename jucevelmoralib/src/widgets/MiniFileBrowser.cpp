@@ -301,21 +301,32 @@ bool MiniFileBrowser::IsInWritableFolder(const std::string& inPath) const
                        });
 }
 
+void MiniFileBrowser::AddMenuAction(juce::PopupMenu& ioMenu, std::vector<std::function<void()>>& ioActions,
+                                    const std::string& inLabel, std::function<void()> inAction)
+{
+    juce::Component::SafePointer<MiniFileBrowser> self(this);
+    ioActions.push_back(
+        [self, action = std::move(inAction)]
+        {
+            if (self != nullptr)
+                action();
+        });
+    ioMenu.addItem(static_cast<int>(ioActions.size()), ToJuceText(inLabel));
+}
+
+void MiniFileBrowser::CreateSaveAsMenu(juce::PopupMenu& ioMenu, std::vector<std::function<void()>>& ioActions,
+                                       const Entry& inEntry)
+{
+    AddMenuAction(ioMenu, ioActions, inEntry.mText,
+                  [this, extension = inEntry.mExtension] { onSaveAsSelected(extension); });
+}
+
 juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& outActions)
 {
     mKnownFiles.clear();
     juce::PopupMenu menu;
-    juce::Component::SafePointer<MiniFileBrowser> self(this);
     const auto add = [&](const std::string& inLabel, std::function<void()> inAction)
-    {
-        outActions.push_back(
-            [self, action = std::move(inAction)]
-            {
-                if (self != nullptr)
-                    action();
-            });
-        menu.addItem(static_cast<int>(outActions.size()), ToJuceText(inLabel));
-    };
+    { AddMenuAction(menu, outActions, inLabel, std::move(inAction)); };
     for (const Entry& entry : mEntries)
         switch (entry.mKind)
         {
@@ -345,7 +356,7 @@ juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& o
                 add(entry.mText, [this] { onSaveSelected(); });
             break;
         case kSaveAs:
-            add(entry.mText, [this, extension = entry.mExtension] { onSaveAsSelected(extension); });
+            CreateSaveAsMenu(menu, outActions, entry);
             break;
         case kDelete:
             if (IsInWritableFolder(mCurrentFile))

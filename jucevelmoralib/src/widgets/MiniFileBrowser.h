@@ -93,6 +93,11 @@ public:
 protected:
     // Whether the file lies directly in a folder entry without the read-only flag.
     bool IsInWritableFolder(const std::string& inPath) const;
+    // A menu item whose action runs only while the browser still exists; its id is its action's index + 1.
+    void AddMenuAction(juce::PopupMenu& ioMenu, std::vector<std::function<void()>>& ioActions,
+                       const std::string& inLabel, std::function<void()> inAction);
+    // The save-as entry's item: saves under a typed name with the entry's extension.
+    void CreateSaveAsMenu(juce::PopupMenu& ioMenu, std::vector<std::function<void()>>& ioActions, const Entry& inEntry);
     void Emit(std::unique_ptr<boost::signals2::signal<void(const std::string&)>>& ioSignal, const std::string& inText);
 
     std::string mEmptySelectionText;

@@ -252,7 +252,7 @@ TEST_F(FaderFeatures, SlotsChangeTheLookAndSurviveBadInput)
 TEST_F(FaderFeatures, TheTooltipAnchorFollowsTheHandleWhenAsked)
 {
     auto plain = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
-    EXPECT_EQ(As<WithFader>(*plain).GetFeatureTooltipPosition(), SliderFeature::kNoTooltipAnchor);
+    EXPECT_EQ(As<WithFader>(*plain).GetTooltipAnchor(), SliderFeature::kNoTooltipAnchor);
     auto tracking = Build(R"(<slider param="1" type="fader" fader-size="20" fader-padding-width="10"
                                      fader-tooltip-tracking="true"/>)");
     EXPECT_EQ(tracking->GetTooltipPosition(), juce::Point<int>(90, 145));

@@ -103,7 +103,7 @@ public:
         mProbe.mLog->push_back("hit" + std::to_string(N));
         return mProbe.mHit;
     }
-    juce::Point<int> GetFeatureTooltipPosition() const override { return mProbe.mAnchor; }
+    juce::Point<int> GetTooltipAnchor() const override { return mProbe.mAnchor; }
     void Paint(juce::Graphics&) const { mProbe.mLog->push_back("paint" + std::to_string(N)); }
 
     Probe mProbe;

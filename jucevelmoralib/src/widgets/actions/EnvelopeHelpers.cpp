@@ -177,7 +177,7 @@ void MultiEnvAutoZoom::SendLastPointPosition()
     float last = 0.0f;
     for (const auto& [editor, component] : mEditors)
         if (editor != nullptr && dynamic_cast<SmartComponent*>(component.getComponent()) != nullptr)
-            last = std::max(last, editor->GetPointQuery());
+            last = std::max(last, editor->GetLastPointPosition());
     mSendLastPtPosition(static_cast<double>(last));
 }
 

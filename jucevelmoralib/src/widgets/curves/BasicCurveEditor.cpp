@@ -187,7 +187,7 @@ void BasicCurveEditor::PointDragged(DraggablePoint&, int inIndex, juce::Point<in
     OnPointDragged(inIndex, inCentre);
 }
 
-void BasicCurveEditor::PointMouseDown(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
+void BasicCurveEditor::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
     OnPointPressed(inIndex, inEvent);
 }

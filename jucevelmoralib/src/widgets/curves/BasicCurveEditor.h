@@ -49,8 +49,8 @@ public:
 
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
-                        const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
 
     // Keeps x between the neighbours (and the fixed ends), y inside the editor, and places the point.
     virtual void MovePoint(int inIndex, int inX, int inY);

@@ -158,6 +158,30 @@ float BasicMultiPointEnvelopEditor::ValueAt(int inPosition)
     return controller != nullptr ? controller->GetValue() : 0.0f;
 }
 
+uint32_t BasicMultiPointEnvelopEditor::ParamIdAt(int inPosition) const
+{
+    const std::vector<ParamSlot>& slots = GetParamSlots();
+    return inPosition < 0 || static_cast<size_t>(inPosition) >= slots.size()
+               ? kNoParamId
+               : slots[static_cast<size_t>(inPosition)].mParamId;
+}
+
+float BasicMultiPointEnvelopEditor::ValueOf(uint32_t inParamId)
+{
+    const IParameterController* controller = ControllerOf(inParamId);
+    return controller != nullptr ? controller->GetValue() : 0.0f;
+}
+
+float BasicMultiPointEnvelopEditor::ReadTimeParamValue(uint32_t inParamId)
+{
+    return ValueOf(inParamId);
+}
+
+float BasicMultiPointEnvelopEditor::ReadLevelParamValue(uint32_t inParamId)
+{
+    return ValueOf(inParamId);
+}
+
 void BasicMultiPointEnvelopEditor::WriteAt(int inPosition, float inValue)
 {
     if (IParameterController* controller = ControllerAt(inPosition))
@@ -311,7 +335,7 @@ int BasicMultiPointEnvelopEditor::ReadNumPoints()
 float BasicMultiPointEnvelopEditor::ReadPointTime(int inIndex)
 {
     const auto at = static_cast<size_t>(mWithLevel ? 2 * inIndex : inIndex);
-    return at < mPointParamPositions.size() ? ValueAt(mPointParamPositions[at]) : 0.0f;
+    return at < mPointParamPositions.size() ? ReadTimeParamValue(ParamIdAt(mPointParamPositions[at])) : 0.0f;
 }
 
 float BasicMultiPointEnvelopEditor::ReadPointLevel(int inIndex)
@@ -319,7 +343,7 @@ float BasicMultiPointEnvelopEditor::ReadPointLevel(int inIndex)
     if (!mWithLevel)
         return 0.5f;
     const auto at = static_cast<size_t>(2 * inIndex + 1);
-    return at < mPointParamPositions.size() ? ValueAt(mPointParamPositions[at]) : 0.0f;
+    return at < mPointParamPositions.size() ? ReadLevelParamValue(ParamIdAt(mPointParamPositions[at])) : 0.0f;
 }
 
 float BasicMultiPointEnvelopEditor::ReadSegmentCurve(int inIndex)

@@ -53,6 +53,9 @@ public:
 
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     virtual void UpdateFromParam(uint32_t inParamId);
+    // The value of a point's time or level parameter (0 for an unbound one).
+    virtual float ReadTimeParamValue(uint32_t inParamId);
+    virtual float ReadLevelParamValue(uint32_t inParamId);
     virtual void BuildParamPositionLists();
     virtual void SetStatus(int inStatus);
     virtual void EmitLastPointPosition();
@@ -117,6 +120,9 @@ protected:
     DeclarativeUI::IParameterController* ControllerOf(uint32_t inParamId);
     int PositionOf(uint32_t inParamId) const;
     float ValueAt(int inPosition);
+    // The identifier at a list position; none outside the list.
+    uint32_t ParamIdAt(int inPosition) const;
+    float ValueOf(uint32_t inParamId);
     void WriteAt(int inPosition, float inValue);
     void WriteIndexTo(DeclarativeUI::IParameterController* ioController, int inIndex);
     // The name of every listed parameter, in list order.

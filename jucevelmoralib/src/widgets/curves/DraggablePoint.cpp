@@ -120,7 +120,7 @@ void DraggablePoint::mouseEnter(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseEnter(inEvent);
     if (mOwner != nullptr)
-        mOwner->PointMouseEnter(*this, mIndex, inEvent);
+        mOwner->PointEntered(*this, mIndex, inEvent);
     mGrowing = true;
     StartAnimation();
 }
@@ -129,7 +129,7 @@ void DraggablePoint::mouseExit(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseExit(inEvent);
     if (mOwner != nullptr)
-        mOwner->PointMouseExit(*this, mIndex, inEvent);
+        mOwner->PointExited(*this, mIndex, inEvent);
     mShrinking = true;
     StartAnimation();
 }
@@ -139,7 +139,7 @@ void DraggablePoint::mouseDown(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDown(inEvent);
     mDragOrigin = GetCentre();
     if (mOwner != nullptr)
-        mOwner->PointMouseDown(*this, mIndex, Clamped(mDragOrigin), inEvent);
+        mOwner->PointPressed(*this, mIndex, Clamped(mDragOrigin), inEvent);
 }
 
 void DraggablePoint::mouseDrag(const juce::MouseEvent& inEvent)
@@ -157,7 +157,7 @@ void DraggablePoint::mouseUp(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseUp(inEvent);
     if (mOwner != nullptr)
-        mOwner->PointMouseUp(*this, mIndex, Clamped(GetCentre()), inEvent);
+        mOwner->PointReleased(*this, mIndex, Clamped(GetCentre()), inEvent);
 }
 
 void DraggablePoint::mouseDoubleClick(const juce::MouseEvent& inEvent)
@@ -171,7 +171,7 @@ void DraggablePoint::mouseWheelMove(const juce::MouseEvent& inEvent, const juce:
     if (juce::Component* parent = getParentComponent())
         parent->mouseWheelMove(inEvent.getEventRelativeTo(parent), inWheel);
     if (mOwner != nullptr)
-        mOwner->PointMouseWheelMove(*this, mIndex, inEvent, inWheel);
+        mOwner->PointWheelMoved(*this, mIndex, inEvent, inWheel);
 }
 
 bool DraggablePoint::hitTest(int /*inX*/, int /*inY*/)

@@ -61,16 +61,14 @@ public:
 
         virtual void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                                   const juce::MouseEvent& inEvent) = 0;
-        virtual void PointMouseUp(DraggablePoint&, int, juce::Point<int>, const juce::MouseEvent&) {}
-        virtual void PointMouseDown(DraggablePoint&, int, juce::Point<int>, const juce::MouseEvent&) {}
+        virtual void PointReleased(DraggablePoint&, int, juce::Point<int>, const juce::MouseEvent&) {}
+        virtual void PointPressed(DraggablePoint&, int, juce::Point<int>, const juce::MouseEvent&) {}
         virtual void PointDoubleClicked(DraggablePoint&, int, const juce::MouseEvent&) {}
-        virtual void PointMouseEnter(DraggablePoint&, int, const juce::MouseEvent&) {}
-        virtual void PointMouseExit(DraggablePoint&, int, const juce::MouseEvent&) {}
-        virtual void PointMouseWheelMove(DraggablePoint&, int, const juce::MouseEvent&, const juce::MouseWheelDetails&)
-        {
-        }
+        virtual void PointEntered(DraggablePoint&, int, const juce::MouseEvent&) {}
+        virtual void PointExited(DraggablePoint&, int, const juce::MouseEvent&) {}
+        virtual void PointWheelMoved(DraggablePoint&, int, const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
         // An owner may answer its last point's horizontal position as a fraction of its width.
-        virtual float GetPointQuery() const { return 0.0f; }
+        virtual float GetLastPointPosition() const { return 0.0f; }
 
         Style mPointStyle;
     };

@@ -349,7 +349,7 @@ void MultiBandEQ::OnParamValueChanged(int inParamId)
         repaint();
 }
 
-void MultiBandEQ::PointMouseDown(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
+void MultiBandEQ::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
     if (IsPopupMenuClick(inEvent.mods))
         mLastQDragY = static_cast<float>(inEvent.y);
@@ -397,8 +397,8 @@ void MultiBandEQ::PointDoubleClicked(DraggablePoint&, int inIndex, const juce::M
     }
 }
 
-void MultiBandEQ::PointMouseWheelMove(DraggablePoint&, int inIndex, const juce::MouseEvent&,
-                                      const juce::MouseWheelDetails& inWheel)
+void MultiBandEQ::PointWheelMoved(DraggablePoint&, int inIndex, const juce::MouseEvent&,
+                                  const juce::MouseWheelDetails& inWheel)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mBands.size())
         return;

@@ -113,11 +113,11 @@ public:
     virtual void OnParamValueChanged(int inParamId);
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inPosition,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inPosition,
-                        const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inPosition,
+                      const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
-    void PointMouseWheelMove(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent,
-                             const juce::MouseWheelDetails& inWheel) override;
+    void PointWheelMoved(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent,
+                         const juce::MouseWheelDetails& inWheel) override;
     void BandChanged(Band& ioBand, size_t inIndex) override;
 
     void UpdateCurve();

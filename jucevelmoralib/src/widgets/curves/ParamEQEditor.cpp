@@ -121,7 +121,7 @@ void ParamEQ::LayoutChildren()
     UpdateFromParam(-1);
 }
 
-void ParamEQ::PointMouseDown(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
+void ParamEQ::PointPressed(DraggablePoint&, int inBand, juce::Point<int>, const juce::MouseEvent&)
 {
     SelectBand(inBand);
     if (inBand >= 1 && inBand <= 3)

@@ -41,8 +41,8 @@ public:
     virtual void UpdateFromParam(int inParamId);
     void PointDragged(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
-                        const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inBand, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inBand, const juce::MouseEvent& inEvent) override;
     virtual void SelectBand(int inBand);
 

@@ -628,7 +628,7 @@ void ADSREnvelope::EmitLastPointPosition()
     mLastPointPositionSignal(position);
 }
 
-float ADSREnvelope::GetPointQuery() const
+float ADSREnvelope::GetLastPointPosition() const
 {
     const DraggablePoint& last = *mPoints[4];
     const juce::Component* parent = getParentComponent();
@@ -897,11 +897,11 @@ void ADSREnvelope::PublishOpenGLSnapshot()
                                    });
     const auto phase =
         mCachedValues[kFeedbackPhase] == kUncomputed ? -1 : static_cast<int>(mCachedValues[kFeedbackPhase]);
-    s.mMarker = {};
+    s.mFeedbackMarker = {};
     if (marker.has_value())
-        s.mMarker = *marker;
+        s.mFeedbackMarker = *marker;
     else if (phase == 0)
-        s.mMarker = CentreOf(0).toFloat();
+        s.mFeedbackMarker = CentreOf(0).toFloat();
     s.mVertexCount = static_cast<int>(s.mVertices.size() / 2);
     s.mVertices.insert(s.mVertices.end(), kVertexPadding, 0.0f);
     if (const juce::Component* parent = getParentComponent(); parent != nullptr)
@@ -991,7 +991,7 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
     look.mColour = s.mCurve;
     look.mCurveFeedback = look.mFillFeedback = true;
     look.mFeedbackWidth = s.mFeedbackWidth;
-    look.mFeedbackX0 = look.mFeedbackX1 = s.mMarker.x;
+    look.mFeedbackX0 = look.mFeedbackX1 = s.mFeedbackMarker.x;
     look.mFeedbackColour = s.mFeedback;
     look.mFeedbackType = s.mFeedbackType == 3 ? 0 : s.mFeedbackType;
     look.mMarginBottom = 1.0f;
@@ -1001,8 +1001,8 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
 
 // ---- Editing ----
 
-void ADSREnvelope::PointMouseDown(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                  const juce::MouseEvent& /*inEvent*/)
+void ADSREnvelope::PointPressed(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                const juce::MouseEvent& /*inEvent*/)
 {
     if (inIndex == 0 && !mHasStartPoint)
         return;
@@ -1191,8 +1191,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         listener->onSmartComponentMouseDrag(this, inEvent);
 }
 
-void ADSREnvelope::PointMouseUp(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
-                                const juce::MouseEvent& inEvent)
+void ADSREnvelope::PointReleased(DraggablePoint& /*ioPoint*/, int inIndex, juce::Point<int> /*inCentre*/,
+                                 const juce::MouseEvent& inEvent)
 {
     EndPointGesture();
     mPointDragging = false;

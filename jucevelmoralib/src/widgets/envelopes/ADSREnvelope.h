@@ -75,7 +75,7 @@ public:
     {
         std::vector<float> mVertices; // x, y pairs (y upwards), then 128 zeros
         int mVertexCount = 0;
-        juce::Point<float> mMarker;
+        juce::Point<float> mFeedbackMarker;
         juce::Rectangle<float> mBoundsInParent;
         juce::Colour mBackground;
         juce::Colour mGrid;
@@ -120,11 +120,11 @@ public:
     // DraggablePoint::Owner.
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseUp(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+    void PointReleased(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                       const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
-                        const juce::MouseEvent& inEvent) override;
-    float GetPointQuery() const override;
+    float GetLastPointPosition() const override;
 
     // BendableSegment::Owner.
     int GetPointScreenY(int inPointIndex) override;

@@ -831,8 +831,8 @@ void IMultiPointEnvelopeEditor::PlaceFrom(int inIndex)
         PlaceSegmentHandle(j);
 }
 
-void IMultiPointEnvelopeEditor::PointMouseDown(DraggablePoint&, int inIndex, juce::Point<int>,
-                                               const juce::MouseEvent& inEvent)
+void IMultiPointEnvelopeEditor::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>,
+                                             const juce::MouseEvent& inEvent)
 {
     mSavedSelectedIndex = inIndex;
     if (inIndex > 0 && inIndex < mNumPoints && IsPopupMenuClick(inEvent.mods))
@@ -850,8 +850,8 @@ void IMultiPointEnvelopeEditor::PointDragged(DraggablePoint&, int inIndex, juce:
     NotifyListeners(&DeclarativeUI::ISmartComponentListener::onSmartComponentMouseDrag, inEvent);
 }
 
-void IMultiPointEnvelopeEditor::PointMouseUp(DraggablePoint&, int inIndex, juce::Point<int>,
-                                             const juce::MouseEvent& inEvent)
+void IMultiPointEnvelopeEditor::PointReleased(DraggablePoint&, int inIndex, juce::Point<int>,
+                                              const juce::MouseEvent& inEvent)
 {
     if (mSetValueOnMouseUp)
         WritePoint(inIndex);
@@ -863,13 +863,13 @@ void IMultiPointEnvelopeEditor::PointMouseUp(DraggablePoint&, int inIndex, juce:
     NotifyListeners(&DeclarativeUI::ISmartComponentListener::onSmartComponentMouseUp, inEvent);
 }
 
-void IMultiPointEnvelopeEditor::PointMouseEnter(DraggablePoint&, int inIndex, const juce::MouseEvent&)
+void IMultiPointEnvelopeEditor::PointEntered(DraggablePoint&, int inIndex, const juce::MouseEvent&)
 {
     mSavedSelectedIndex = mSelectedPointIndex;
     SelectPoint(inIndex, true);
 }
 
-void IMultiPointEnvelopeEditor::PointMouseExit(DraggablePoint&, int, const juce::MouseEvent&)
+void IMultiPointEnvelopeEditor::PointExited(DraggablePoint&, int, const juce::MouseEvent&)
 {
     SelectPoint(mSavedSelectedIndex, true);
 }

@@ -141,12 +141,12 @@ public:
     // DraggablePoint::Owner.
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
-                        const juce::MouseEvent& inEvent) override;
-    void PointMouseUp(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseEnter(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
-    void PointMouseExit(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
+    void PointReleased(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                       const juce::MouseEvent& inEvent) override;
+    void PointEntered(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
+    void PointExited(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
 
     // BendableSegment::Owner.

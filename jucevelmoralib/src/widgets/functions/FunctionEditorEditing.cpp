@@ -759,8 +759,8 @@ void FunctionEditor::ShowPointMenu(int inIndex)
 
 // ---- Point and segment callbacks ----
 
-void FunctionEditor::PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int>,
-                                    const juce::MouseEvent& inEvent)
+void FunctionEditor::PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int>,
+                                  const juce::MouseEvent& inEvent)
 {
     if (IsPopupMenuClick(inEvent.mods))
     {
@@ -828,7 +828,7 @@ void FunctionEditor::PointDragged(DraggablePoint& ioPoint, int, juce::Point<int>
     PublishSnapshot();
 }
 
-void FunctionEditor::PointMouseUp(DraggablePoint& ioPoint, int, juce::Point<int>, const juce::MouseEvent&)
+void FunctionEditor::PointReleased(DraggablePoint& ioPoint, int, juce::Point<int>, const juce::MouseEvent&)
 {
     for (DraggablePoint* point : mSelectedPoints)
     {
@@ -841,13 +841,13 @@ void FunctionEditor::PointMouseUp(DraggablePoint& ioPoint, int, juce::Point<int>
     mPoints.mSnapActive = snap != nullptr && snap->GetValue() >= 0.5f;
 }
 
-void FunctionEditor::PointMouseEnter(DraggablePoint& ioPoint, int, const juce::MouseEvent&)
+void FunctionEditor::PointEntered(DraggablePoint& ioPoint, int, const juce::MouseEvent&)
 {
     if (mSelectedPointCircleAround)
         ioPoint.SetCircled(true);
 }
 
-void FunctionEditor::PointMouseExit(DraggablePoint& ioPoint, int, const juce::MouseEvent&)
+void FunctionEditor::PointExited(DraggablePoint& ioPoint, int, const juce::MouseEvent&)
 {
     if (!Contains(mSelectedPoints, &ioPoint))
         ioPoint.SetCircled(false);

@@ -256,7 +256,7 @@ void JoystickPath::mouseDown(const juce::MouseEvent& inEvent)
         PadClicked(inEvent.position, popup);
 }
 
-void JoystickPath::PointMouseDown(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
+void JoystickPath::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
     if (IsPopupMenuClick(inEvent.mods))
     {

@@ -59,8 +59,8 @@ public:
 
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
                       const juce::MouseEvent& inEvent) override;
-    void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
-                        const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void LayoutChildren() override;

@@ -168,20 +168,23 @@ void Keyboard::LayoutChildren()
         const int x = key.mKey->getX();
         // A lambda may not name a structured binding for every compiler.
         auto* const button = key.mKey;
-        const auto scaled = [&](std::string_view inImage)
+        const auto scaled = [&](std::string_view inImage, int& outX, int& outWidth, int& outHeight)
         {
+            outX = x;
+            outWidth = 0;
+            outHeight = 0;
             int width = 0;
             int imageHeight = 0;
             if (!button->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
-                return juce::Rectangle<int>(x, 0, 0, 0);
+                return;
             // The scale in float, the products in double: a 100-pixel keyboard over 3-pixel pictures
             // scales by 33.333332 and draws 99-pixel keys.
             const float s = height / static_cast<float>(imageHeight);
-            return juce::Rectangle<int>(x, 0, static_cast<int>(width * static_cast<double>(s)),
-                                        static_cast<int>(imageHeight * static_cast<double>(s)));
+            outWidth = static_cast<int>(width * static_cast<double>(s));
+            outHeight = static_cast<int>(imageHeight * static_cast<double>(s));
         };
-        key.mPressed = scaled("img-on");
-        key.mReleased = scaled("img-off");
+        scaled("img-on", key.mPressedX, key.mPressedWidth, key.mPressedHeight);
+        scaled("img-off", key.mReleasedX, key.mReleasedWidth, key.mReleasedHeight);
         // Every layout shows the released geometry; a key that is down takes its pressed one again
         // at its next toggle.
         SetKeyBounds(note, false);
@@ -204,7 +207,7 @@ void Keyboard::EqualiseWhiteGaps()
         return before == mKeys.end() ? nullptr : &before->second;
     };
     const auto gapBefore = [&](unsigned inNote, const KeyDesc& inPrevious)
-    { return mKeys.at(inNote).mPressed.getX() - inPrevious.mPressed.getRight(); };
+    { return mKeys.at(inNote).mPressedX - (inPrevious.mPressedX + inPrevious.mPressedWidth); };
     int gapMin = 1000;
     for (const auto& [note, key] : mKeys)
         if (const KeyDesc* before = previous(note))
@@ -214,8 +217,8 @@ void Keyboard::EqualiseWhiteGaps()
         if (KeyDesc* before = previous(note))
             if (const int delta = gapBefore(note, *before) - spacing; delta != 0)
             {
-                before->mPressed.setWidth(before->mPressed.getWidth() + delta);
-                before->mReleased.setWidth(before->mReleased.getWidth() + delta);
+                before->mPressedWidth += delta;
+                before->mReleasedWidth += delta;
                 SetKeyBounds(note - static_cast<unsigned>(kStep[note % 12]), false);
             }
 }
@@ -249,7 +252,10 @@ void Keyboard::SetKeyBounds(unsigned inNote, bool inPressed)
     const auto found = mKeys.find(inNote);
     if (found == mKeys.end() || found->second.mKey == nullptr)
         return;
-    const juce::Rectangle<int> bounds = inPressed ? found->second.mPressed : found->second.mReleased;
+    const KeyDesc& key = found->second;
+    const juce::Rectangle<int> bounds =
+        inPressed ? juce::Rectangle<int>(key.mPressedX, 0, key.mPressedWidth, key.mPressedHeight)
+                  : juce::Rectangle<int>(key.mReleasedX, 0, key.mReleasedWidth, key.mReleasedHeight);
     found->second.mKey->setBounds(bounds);
     if (mSplitKeys && found->second.mBottomKey != nullptr)
         found->second.mBottomKey->setBounds(bounds);

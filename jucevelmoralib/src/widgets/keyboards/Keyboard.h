@@ -69,8 +69,13 @@ private:
         KeyPictures mPictures;
         KeyboardKey* mKey = nullptr;
         KeyboardKey* mBottomKey = nullptr;
-        juce::Rectangle<int> mPressed;
-        juce::Rectangle<int> mReleased;
+        // The key's geometry while on and while off; every key stands at the top of the keyboard.
+        int mPressedX = 0;
+        int mPressedWidth = 0;
+        int mPressedHeight = 0;
+        int mReleasedX = 0;
+        int mReleasedWidth = 0;
+        int mReleasedHeight = 0;
     };
     void WriteNote(unsigned inNote, float inValue);
     // Widens or narrows each white key so that every gap between white keys is the same.

@@ -561,17 +561,22 @@ void KeyboardSelector::PaintBlackKey(juce::Graphics& ioGraphics, const SelectorK
     }
     ioGraphics.excludeClipRegion({inKey.mX, -1, inKey.mWidth, inKey.mHeight + 2});
     if (inContourSide != 0 && mBlackActiveContour)
-    {
-        // The frame around the key, less the neighbour on that side, stays clear of the white keys.
-        juce::RectangleList<int> frame(bounds.expanded(1));
-        frame.subtract(bounds);
-        if (const SelectorKey* neighbour = KeyOf(inKey.mNote + inContourSide))
-            frame.subtract(KeyBounds(*neighbour));
-        ioGraphics.setColour(inActive ? mWhiteActive : mWhiteInactive);
-        ioGraphics.fillRectList(frame);
-        for (const auto& part : frame)
-            ioGraphics.excludeClipRegion(part);
-    }
+        PaintKeyContour(ioGraphics, inKey, inActive, inContourSide);
+}
+
+void KeyboardSelector::PaintKeyContour(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive,
+                                       int inContourSide)
+{
+    // The frame around the key, less the neighbour on that side, stays clear of the white keys.
+    const juce::Rectangle<int> bounds = KeyBounds(inKey);
+    juce::RectangleList<int> frame(bounds.expanded(1));
+    frame.subtract(bounds);
+    if (const SelectorKey* neighbour = KeyOf(inKey.mNote + inContourSide))
+        frame.subtract(KeyBounds(*neighbour));
+    ioGraphics.setColour(inActive ? mWhiteActive : mWhiteInactive);
+    ioGraphics.fillRectList(frame);
+    for (const auto& part : frame)
+        ioGraphics.excludeClipRegion(part);
 }
 
 void KeyboardSelector::PaintBlackKeys(juce::Graphics& ioGraphics)

@@ -125,6 +125,8 @@ private:
     static juce::Rectangle<int> KeyBounds(const SelectorKey& inKey) noexcept;
     // inContourSide: -1 a contour on the low side, +1 on the high side, 0 none.
     void PaintBlackKey(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive, int inContourSide);
+    // The 1-pixel frame around a black key, less the key and its neighbour on that side.
+    void PaintKeyContour(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive, int inContourSide);
     void PaintBlackKeys(juce::Graphics& ioGraphics);
     void PaintWhiteKeys(juce::Graphics& ioGraphics, float inAreaHeight);
     void PaintFading(juce::Graphics& ioGraphics);

@@ -29,10 +29,10 @@ public:
 
     virtual ISlider& GetSlider() = 0;
     virtual const ISlider& GetSlider() const = 0;
-    // Where the parameter tooltip is anchored; kNoTooltipAnchor: this feature gives none. Named
-    // apart from the slider's own GetTooltipPosition, which the composition overrides: one name
-    // would make the composition the final overrider of both, and asking a feature would recurse.
-    virtual juce::Point<int> GetFeatureTooltipPosition() const { return kNoTooltipAnchor; }
+    // Where the parameter tooltip is anchored; kNoTooltipAnchor: this feature gives none. Not the
+    // slider's own GetTooltipPosition, which the composition overrides: one name would make the
+    // composition the final overrider of both, and asking a feature would recurse.
+    virtual juce::Point<int> GetTooltipAnchor() const { return kNoTooltipAnchor; }
 
 protected:
     SliderFeature() = default;
@@ -290,8 +290,7 @@ public:
     juce::Point<int> GetTooltipPosition() const override
     {
         auto position = SliderFeature::kNoTooltipAnchor;
-        ((position = SliderHooks::AnchorOr(static_cast<const Features&>(*this).Features::GetFeatureTooltipPosition(),
-                                           position)),
+        ((position = SliderHooks::AnchorOr(static_cast<const Features&>(*this).Features::GetTooltipAnchor(), position)),
          ...);
         return position != SliderFeature::kNoTooltipAnchor ? position : View::GetTooltipPosition();
     }

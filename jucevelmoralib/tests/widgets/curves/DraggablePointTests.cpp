@@ -32,13 +32,13 @@ public:
         centres.push_back(inCentre);
         ioPoint.SetCentrePosition(inCentre);
     }
-    void PointMouseDown(DraggablePoint&, int, juce::Point<int> inCentre, const juce::MouseEvent&) override
+    void PointPressed(DraggablePoint&, int, juce::Point<int> inCentre, const juce::MouseEvent&) override
     {
         calls.emplace_back("press");
         centres.push_back(inCentre);
     }
     void PointDoubleClicked(DraggablePoint&, int, const juce::MouseEvent&) override { calls.emplace_back("double"); }
-    void PointMouseWheelMove(DraggablePoint&, int, const juce::MouseEvent&, const juce::MouseWheelDetails&) override
+    void PointWheelMoved(DraggablePoint&, int, const juce::MouseEvent&, const juce::MouseWheelDetails&) override
     {
         calls.emplace_back("owner wheel");
     }

@@ -671,11 +671,11 @@ TEST_F(ADSR, LastPointPositionIsAskedAndSentInFrontOnly)
     Testing::CallSlot<void()>(*envelope, "LastPtPositionAsked");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_DOUBLE_EQ(sent[0], 160.0 / 400.0);
-    EXPECT_FLOAT_EQ(envelope->GetPointQuery(), 0.4f);
+    EXPECT_FLOAT_EQ(envelope->GetLastPointPosition(), 0.4f);
     envelope->SetStatus(0);
     Testing::CallSlot<void()>(*envelope, "LastPtPositionAsked");
     EXPECT_EQ(sent.size(), 1u) << "a widget behind the others answers nothing";
-    EXPECT_EQ(envelope->GetPointQuery(), 0.0f);
+    EXPECT_EQ(envelope->GetLastPointPosition(), 0.0f);
     envelope->SetStatus(3);
     EXPECT_EQ(sent.size(), 2u) << "coming to the front sends it";
     parent.removeChildComponent(envelope.get());

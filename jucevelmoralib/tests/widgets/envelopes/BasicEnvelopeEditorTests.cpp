@@ -47,6 +47,25 @@ TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
     EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
 }
 
+// A point reads its time from its own parameter, and with levels its level from the one after it;
+// a wrong stride would read a neighbour's time as a level.
+TEST_F(BasicEnvelopeEditor, EachPointReadsItsOwnTimeAndLevel)
+{
+    for (const bool withLevel : {true, false})
+    {
+        SCOPED_TRACE(withLevel ? "with level" : "without level");
+        SpreadPoints(5, 5);
+        SetValue("T2", 0.3f);
+        SetValue("L2", 0.8f);
+        auto editor = Make<BasicMultiPointEnvelopEditor>(
+            EnvelopeXml("multisegment", 5, withLevel ? "" : "without-level=\"true\"", {}, withLevel));
+        EXPECT_FLOAT_EQ(editor->ReadPointTime(2), 0.3f);
+        EXPECT_FLOAT_EQ(editor->ReadPointTime(3), 0.75f);
+        EXPECT_FLOAT_EQ(editor->ReadPointLevel(2), withLevel ? 0.8f : 0.5f);
+        EXPECT_FLOAT_EQ(editor->ReadPointLevel(3), withLevel ? 0.75f : 0.5f);
+    }
+}
+
 // The base reading leaves an attribute that is absent as the editor has it: a second reading
 // without "without-level" keeps the level off.
 TEST_F(BasicEnvelopeEditor, AnAbsentWithoutLevelLeavesTheLevelAsItIs)

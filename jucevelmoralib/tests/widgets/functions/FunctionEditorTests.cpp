@@ -338,7 +338,7 @@ TEST_F(FunctionEditorTest, ClickDragsTheNewPointAndABackgroundClickOnlyClearsThe
 
     // Alt selects; the next background click clears the selection and adds nothing.
     DraggablePoint& point = *editor->GetPoints()[1].mPoint;
-    editor->PointMouseDown(point, 1, point.GetCentre(), At(*editor, 0, 0, juce::ModifierKeys::altModifier));
+    editor->PointPressed(point, 1, point.GetCentre(), At(*editor, 0, 0, juce::ModifierKeys::altModifier));
     EXPECT_EQ(editor->GetSelectedPoints().size(), 1u);
     editor->mouseDown(At(*editor, 250.0f, 60.0f));
     editor->mouseDrag(At(*editor, 260.0f, 50.0f, juce::ModifierKeys::leftButtonModifier, {250.0f, 60.0f}));
@@ -384,7 +384,7 @@ TEST_F(FunctionEditorTest, DeleteAndBackspaceRemoveTheSelectedPoints)
         for (const int index : {1, 3})
         {
             DraggablePoint& point = *editor->GetPoints()[static_cast<size_t>(index)].mPoint;
-            editor->PointMouseDown(point, index, point.GetCentre(), At(*editor, 0, 0, juce::ModifierKeys::altModifier));
+            editor->PointPressed(point, index, point.GetCentre(), At(*editor, 0, 0, juce::ModifierKeys::altModifier));
         }
         EXPECT_FALSE(editor->keyPressed(juce::KeyPress('x')));
         EXPECT_TRUE(editor->keyPressed(juce::KeyPress(key)));
@@ -636,8 +636,8 @@ TEST_F(FunctionEditorTest, MenusOfferWhatTheModeAndEdgesAllow)
     const auto pointMenu = [&](size_t inIndex)
     {
         DraggablePoint& point = *editor->GetPoints()[inIndex].mPoint;
-        editor->PointMouseDown(point, static_cast<int>(inIndex), point.GetCentre(),
-                               At(*editor, 0, 0, juce::ModifierKeys::rightButtonModifier));
+        editor->PointPressed(point, static_cast<int>(inIndex), point.GetCentre(),
+                             At(*editor, 0, 0, juce::ModifierKeys::rightButtonModifier));
         const auto items = menus.back();
         menuDone(0);
         return items;

@@ -36,7 +36,7 @@ public:
         addAndMakeVisible(mPoint);
     }
     DraggablePoint* GetPoint(int inIndex) override { return inIndex == 1 ? &mPoint : nullptr; }
-    float GetPointQuery() const override { return mLast; }
+    float GetLastPointPosition() const override { return mLast; }
     void PointDragged(DraggablePoint& ioPoint, int, juce::Point<int> inCentre, const juce::MouseEvent& inEvent) override
     {
         ioPoint.SetCentrePosition(inCentre);

@@ -551,7 +551,7 @@ float WithFader::AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId,
     return 0.5f / static_cast<float>(slider.getHeight());
 }
 
-juce::Point<int> WithFader::GetFeatureTooltipPosition() const
+juce::Point<int> WithFader::GetTooltipAnchor() const
 {
     if (!mTooltipTracking)
         return kNoTooltipAnchor;

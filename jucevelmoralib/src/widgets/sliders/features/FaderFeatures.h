@@ -35,7 +35,7 @@ public:
     // A vertical drag of a discrete parameter sweeps the range over twice the height; the fine
     // modifiers and every other case leave the slider's own sensitivity.
     float AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inValue) const;
-    juce::Point<int> GetFeatureTooltipPosition() const override;
+    juce::Point<int> GetTooltipAnchor() const override;
 
     // Registers the path as the slider's "fader-image"; throws when it cannot be found.
     void CheckFaderImage(const std::string& inName, const std::string& inPath);
