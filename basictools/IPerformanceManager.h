@@ -54,7 +54,6 @@ public:
     virtual void SetStatisticsEnabled(bool inEnabled) = 0;
     // Whether the audio path should build a record at all. Audio thread.
     virtual bool IsAudioCaptureEnabled() const noexcept = 0;
-    bool IsAudioRecordingEnabled() const noexcept { return IsAudioCaptureEnabled(); }
     // Bounded single-producer ring; false when it is full (the record is lost). An implementation may
     // fold consecutive blocks into one record (times summed, costs per sample averaged over the
     // samples) while its consumer lags. Audio thread.

@@ -266,7 +266,7 @@ void SampleLoader::LoadSample(const std::string& inPath, uint32_t inParamId)
 {
     if (mSamplesManager == nullptr)
         return;
-    const unsigned code = mSamplesManager->SetSample(inPath, static_cast<int>(inParamId), true);
+    const unsigned code = mSamplesManager->SetSamplePath(inPath, inParamId, true);
     // Boost.Filesystem's names: ".wav" has an empty stem, a folder path ending in "/" is named ".".
     mSampleNameLoaded(PathRules::Filename(inPath));
     mSampleNameLoadedNoExt(PathRules::Stem(inPath));
@@ -289,7 +289,7 @@ void SampleLoader::ClearIfMatch(const std::string& inPath, bool inFolder, uint32
 {
     if (mSamplesManager == nullptr)
         return;
-    const std::string text = ManagerText(mSamplesManager->GetSample(static_cast<int>(inParamId)));
+    const std::string text = ManagerText(mSamplesManager->GetAudioSample(inParamId));
     // Nothing loaded matches every deletion: the slot is unloaded again.
     if (text.empty())
     {
@@ -300,7 +300,7 @@ void SampleLoader::ClearIfMatch(const std::string& inPath, bool inFolder, uint32
     // or its folder is deleted the look-up fails, so a relative text stands under each sample folder.
     std::vector<fs::path> candidates;
     std::string resolved;
-    if (mSamplesManager->ResolveSample(mSamplesManager->GetSample(static_cast<int>(inParamId)), resolved) ==
+    if (mSamplesManager->ResolveSamplePath(mSamplesManager->GetAudioSample(inParamId), resolved) ==
             ISamplesManager::kSuccess &&
         !resolved.empty())
         candidates.emplace_back(resolved);
@@ -350,11 +350,11 @@ void SampleLoader::InitAfterBuild()
     if (mSamplesManager == nullptr)
         return;
     Button::InitAfterBuild();
-    const ISamplesManager::AudioSample sample = mSamplesManager->GetSample(static_cast<int>(RoleId(kSampleObject)));
+    const ISamplesManager::AudioSample sample = mSamplesManager->GetAudioSample(RoleId(kSampleObject));
     if (ManagerText(sample).empty())
         return;
     std::string path;
-    SetLoadResult(mSamplesManager->ResolveSample(sample, path), path);
+    SetLoadResult(mSamplesManager->ResolveSamplePath(sample, path), path);
 }
 
 bool SampleLoader::RegisterSignalImpl(const std::string& inName)
@@ -375,8 +375,8 @@ bool SampleLoader::RegisterSlotImpl(const std::string& inName)
     {
         if (mSamplesManager == nullptr)
             return;
-        for (const int id : mSamplesManager->GetSampleParamIds())
-            ClearIfMatch(inPath, inFolder, static_cast<uint32_t>(id));
+        for (const uint32_t id : mSamplesManager->GetSampleParameters())
+            ClearIfMatch(inPath, inFolder, id);
     };
     if (inName == "ClearIfMatchCurrent")
         RegisterSlot(inName, e_void_string,

@@ -38,21 +38,20 @@ class FakeSamplesManager : public ISamplesManager
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    unsigned SetSample(const std::string& inPath, int inId, bool) override
+    LoadStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
     {
-        mRequests.emplace_back(inId, inPath);
-        mTexts[inId] = inPath;
+        mRequests.emplace_back(int(inId), inPath);
+        mTexts[int(inId)] = inPath;
         return inPath.empty() ? kEmptySample : mAnswer;
     }
-    std::vector<int> GetSampleParamIds() const override { return {int(kObject), int(kOther)}; }
+    const std::vector<uint32_t>& GetSampleParameters() const override { return mParams; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }
-    void RecheckAllSlots() override {}
-    AudioSample GetSample(int inId) const override
+    AudioSample GetAudioSample(uint32_t inId) const override
     {
-        const auto found = mTexts.find(inId);
+        const auto found = mTexts.find(int(inId));
         return AudioSample(found == mTexts.end() ? "" : found->second, 0, 0);
     }
-    unsigned ResolveSample(const AudioSample& inSample, std::string& outPath) const override
+    LoadStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const override
     {
         outPath = std::string(inSample.GetText());
         if (!outPath.empty() && outPath.front() != '/')
@@ -62,8 +61,9 @@ public:
 
     std::string mFolder = "/Samples";
     std::vector<std::string> mRoots{"/Samples", "/User"};
-    unsigned mAnswer = kSuccess;
-    unsigned mResolveAnswer = kSuccess;
+    std::vector<uint32_t> mParams{kObject, kOther};
+    LoadStatus mAnswer = kSuccess;
+    LoadStatus mResolveAnswer = kSuccess;
     std::vector<std::pair<int, std::string>> mRequests;
     std::map<int, std::string> mTexts;
 };

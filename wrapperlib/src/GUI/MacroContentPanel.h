@@ -67,8 +67,7 @@ public:
     void Refresh() override;
     void UpdateMacroControlsEnabled() override;
     void QuitAssignMode() override;
-    void RebindAfterSlotCleared(uint32_t inSlot);
-    void OnSlotCleared(uint32_t inSlot) override { RebindAfterSlotCleared(inSlot); }
+    void RebindAfterSlotCleared(uint32_t inSlot) override;
     void RepaintView() override { repaint(); }
     void OpenEditViewPanel(int inSlot) override { mOpenEditViewPanel(inSlot); }
     void OpenMacroPanel() override { mOpenMacroPanel(); }

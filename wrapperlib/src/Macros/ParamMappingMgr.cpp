@@ -206,7 +206,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot, bool inAlsoShared)
         return false;
     }
     if (mMacroPanel != nullptr)
-        mMacroPanel->OnSlotCleared(inSlot);
+        mMacroPanel->RebindAfterSlotCleared(inSlot);
 
     MappingSet& cleared = mMappingSets[inSlot];
     for (const auto& [id, selectors] : cleared.mappedSelectors)

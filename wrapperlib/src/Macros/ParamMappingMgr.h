@@ -42,7 +42,7 @@ class IMacroPanelView
 {
 public:
     virtual ~IMacroPanelView() = default;
-    virtual void OnSlotCleared(uint32_t inSlot) = 0;
+    virtual void RebindAfterSlotCleared(uint32_t inSlot) = 0;
     virtual void Refresh() = 0;
     virtual void RepaintView() = 0;
     // Assign mode found its target: the panel leaves the mode and updates its macro controls.

@@ -100,7 +100,6 @@ public:
     void WriteBrowseDisplay(const JuceVelmoraLib::BrowseDisplay& inDisplay) override;
     // The browser reached the preset list of its menu tree: its highlighted preset is shown.
     void OnFilterBrowsingEnded() override;
-    std::string GetFavoriteMarker() const override { return GetLikedMarker(); }
     void SetPart(int32_t inPart) override;
     void SelectMappingSlot() override;
     // The browser selects a first result, then the manager enters its preset browsing.
@@ -134,7 +133,7 @@ public:
     virtual bool NotifyBrowserPartSelection(int inPart);
     virtual void SetFilterBrowsing(bool inOn);
     // "F ".
-    virtual std::string GetLikedMarker() const { return "F "; }
+    std::string GetLikedMarker() const override { return "F "; }
     virtual void ShowPartTarget(int inIndex);
     virtual void SelectFirstPart();
     void ReturnToPresetBrowsing() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Params/ParamData.h"
+#include "Params/ParamId.h"
 
 #include <set>
 #include <string>
@@ -52,17 +53,16 @@ public:
     virtual std::string GetFactorySamplesFolder() const = 0;
     // The folders sample files may be copied into (the factory and user sample folders).
     virtual std::vector<std::string> GetSampleRoots() const { return {GetFactorySamplesFolder()}; }
-    // Points a slot at a new file; the slot's new load status.
-    virtual unsigned SetSample(const std::string& inNewPath, int inSlotId, bool inNotify) = 0;
-    virtual std::vector<int> GetSampleParamIds() const = 0;
+    // Points a sample parameter at a new file (and its processor path parameter too when asked);
+    // the sample's new load status.
+    virtual LoadStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor) = 0;
+    virtual const std::vector<ParamId>& GetSampleParameters() const = 0;
     // Extensions with their dot (".wav").
     virtual std::vector<std::string> GetSampleExtensions() const = 0;
-    // Reloads every slot and tells each listener each slot's status.
-    virtual void RecheckAllSlots() = 0;
-    // The record a slot stores (the empty record for an id that is not a slot).
-    virtual AudioSample GetSample(int inSlotId) const = 0;
+    // The record a sample parameter stores (the empty record for an id that is not one).
+    virtual AudioSample GetAudioSample(ParamId inSampleParam) const = 0;
     // The file a record names, and the status of that look-up.
-    virtual unsigned ResolveSample(const AudioSample& inSample, std::string& outPath) const = 0;
+    virtual LoadStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const = 0;
 
     void AddListener(IListener* inListener) { mListeners.insert(inListener); }
     void RemoveListener(IListener* inListener) { mListeners.erase(inListener); }

@@ -229,7 +229,7 @@ std::string RemoteController::UsageError(const std::string& inCommand, bool inNe
            GetCommand(inCommand).synopsis;
 }
 
-bool RemoteController::CreateSignalOnDemand(const std::string& inName)
+bool RemoteController::RegisterSignalImpl(const std::string& inName)
 {
     if (inName != std::string(kPreActionSignal) + "void")
         return false;

@@ -109,8 +109,7 @@ public:
     std::string CompleteCommandName(const std::string& inPrefix) const;
 
     // Creates the pre-action signal the signal command uses ("__Internal_PreAction" + "void").
-    virtual bool CreateSignalOnDemand(const std::string& inName);
-    bool RegisterSignalImpl(const std::string& inName) override { return CreateSignalOnDemand(inName); }
+    bool RegisterSignalImpl(const std::string& inName) override;
 
     // The notes the engine reports sounding; the controller keeps them up to date.
     void SetNotePlaying(uint32_t inNote, bool inPlaying) noexcept;

@@ -395,19 +395,6 @@ std::vector<std::string> SamplesManager::GetSampleRoots() const
     return roots;
 }
 
-unsigned SamplesManager::SetSample(const std::string& inNewPath, int inSlotId, bool inNotify)
-{
-    return SetSamplePath(inNewPath, static_cast<ParamId>(inSlotId), inNotify);
-}
-
-std::vector<int> SamplesManager::GetSampleParamIds() const
-{
-    std::vector<int> ids;
-    for (const ParamId id : mSampleParams)
-        ids.push_back(static_cast<int>(id));
-    return ids;
-}
-
 SampleExportHelper SamplesManager::GetSampleExportHelper() const
 {
     SampleExportHelper helper;

@@ -57,14 +57,14 @@ public:
     ~SamplesManager() override;
 
     bool AddSamplesFolder(const std::string& inFolder, int32_t& outIndex);
-    SampleStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const;
+    SampleStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const override;
     bool SetSamplesFolder(int32_t inIndex, const std::string& inFolder);
     SampleStatus ApplyAudioSample(const AudioSample& inSample, ParamId inSampleParam, bool inStoreRecord,
                                   std::string& outPath);
-    SampleStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor);
+    SampleStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor) override;
     SampleStatus SetProcessorPath(const std::string& inPath, ParamId inParam);
-    AudioSample GetAudioSample(ParamId inSampleParam) const;
-    const std::vector<ParamId>& GetSampleParameters() const noexcept { return mSampleParams; }
+    AudioSample GetAudioSample(ParamId inSampleParam) const override;
+    const std::vector<ParamId>& GetSampleParameters() const noexcept override { return mSampleParams; }
     const std::vector<ParamId>& GetProcessorPathParameters() const noexcept { return mProcessorParams; }
     const FilePathIndexer& GetIndexer() const noexcept { return mIndexer; }
     int32_t GetUserFolderIndex() const noexcept { return mUserFolderIndex; }
@@ -80,15 +80,7 @@ public:
     // ISamplesManager
     std::string GetFactorySamplesFolder() const override { return mFactorySamplesFolder; }
     std::vector<std::string> GetSampleRoots() const override;
-    unsigned SetSample(const std::string& inNewPath, int inSlotId, bool inNotify) override;
-    std::vector<int> GetSampleParamIds() const override;
     std::vector<std::string> GetSampleExtensions() const override { return mExtensions; }
-    void RecheckAllSlots() override { CheckAllSamples(); }
-    AudioSample GetSample(int inSlotId) const override { return GetAudioSample(static_cast<ParamId>(inSlotId)); }
-    unsigned ResolveSample(const AudioSample& inSample, std::string& outPath) const override
-    {
-        return ResolveSamplePath(inSample, outPath);
-    }
 
 private:
     SamplesManager(IActionController& ioController, Setup inSetup, SampleExportHelper::NodeOptions inOptions);

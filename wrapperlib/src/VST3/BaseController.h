@@ -870,7 +870,7 @@ public:
     PresetLoadSteps& GetLoadSteps() noexcept { return mLoadSteps; }
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
-    void UpdateFromEngineOutputs();
+    void UpdateFromEngineOutputs() override;
     // Bit 0 of the slot's editor byte, which the editor sets while the slot's view is shown.
     bool IsEditorVisible(uint32_t inSlot) const noexcept { return mEditorVisibility.IsVisible(inSlot); }
     void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept { mEditorVisibility.SetVisible(inSlot, inVisible); }
@@ -932,7 +932,6 @@ public:
     std::optional<float> GetInternalParamValue(ParamId inId) const noexcept override;
     bool IsMidiAssignmentSuspended() const noexcept override { return false; }
     bool IsProcessing() const noexcept override { return mHostBlocks.IsProcessing(); }
-    void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
     // The MIDI assignments answer from the MIDI core's published look-up and the macros from the

@@ -675,7 +675,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
                     0, ProcessDataManager::ParamOutputEntry{mCpuPacket.mParamId, 0, mCpuPacket.mValue});
         }
     }
-    if (mPerformanceManager == nullptr || !mPerformanceManager->IsAudioRecordingEnabled())
+    if (mPerformanceManager == nullptr || !mPerformanceManager->IsAudioCaptureEnabled())
         return;
     AudioStatisticsRecord record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);

@@ -389,7 +389,7 @@ void ProcessDataManager::timerCallback()
         }
     ReportHardwareOutputDrops(false);
     if (IsSetUp() && mController != nullptr)
-        mController->UpdateParamsFromEngineStreams();
+        mController->UpdateFromEngineOutputs();
 }
 
 void ProcessDataManager::DrainSlot(uint32_t inSlot)

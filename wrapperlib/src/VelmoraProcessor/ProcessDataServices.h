@@ -223,8 +223,8 @@ public:
     virtual bool IsProcessing() const noexcept = 0;
     // Sets a parameter's value as coming from inSource (the engine's values: source 3).
     virtual void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) = 0;
-    // After the engine output was drained: applies the engines' output streams bound to parameters.
-    virtual void UpdateParamsFromEngineStreams() = 0;
+    // After the engine output was drained: turns what the engines reported into parameter changes.
+    virtual void UpdateFromEngineOutputs() = 0;
 
     // Audio thread: the transport table and its reset flag.
     virtual std::span<TransportRecord> GetTransportTable() noexcept = 0;

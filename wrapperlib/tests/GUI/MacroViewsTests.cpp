@@ -360,7 +360,7 @@ TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
 {
     struct Panel : IMacroPanelView
     {
-        void OnSlotCleared(uint32_t) override {}
+        void RebindAfterSlotCleared(uint32_t) override {}
         void Refresh() override {}
         void RepaintView() override {}
         void QuitAssignMode() override {}

@@ -715,7 +715,7 @@ TEST_F(MappingLoad, AnAssignmentFromAssignModeEndsThePanelsAssignMode)
 {
     struct Panel : IMacroPanelView
     {
-        void OnSlotCleared(uint32_t) override {}
+        void RebindAfterSlotCleared(uint32_t) override {}
         void Refresh() override { mCalls.push_back("refresh"); }
         void RepaintView() override {}
         void QuitAssignMode() override { mCalls.push_back("quit"); }

@@ -548,7 +548,7 @@ TEST_F(MappingManager, ClearingAndTerminatingStopTheListening)
 {
     struct Panel : IMacroPanelView
     {
-        void OnSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
+        void RebindAfterSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
         void Refresh() override { ++mRefreshes; }
         void RepaintView() override { ++mRepaints; }
         void QuitAssignMode() override {}

@@ -127,13 +127,13 @@ struct RecordingListener : ISamplesManager::IListener
 struct MinimalManager : ISamplesManager
 {
     std::string mFolder;
+    std::vector<ParamId> mParams;
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    unsigned SetSample(const std::string&, int, bool) override { return 0; }
-    std::vector<int> GetSampleParamIds() const override { return {}; }
+    LoadStatus SetSamplePath(const std::string&, ParamId, bool) override { return kSuccess; }
+    const std::vector<ParamId>& GetSampleParameters() const override { return mParams; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
-    void RecheckAllSlots() override {}
-    AudioSample GetSample(int) const override { return EmptyAudioSample(); }
-    unsigned ResolveSample(const AudioSample&, std::string& outPath) const override
+    AudioSample GetAudioSample(ParamId) const override { return EmptyAudioSample(); }
+    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;

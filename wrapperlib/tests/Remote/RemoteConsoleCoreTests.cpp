@@ -197,9 +197,9 @@ TEST(RemoteConsoleCore, PreActionSignalIsMadeOnDemand)
     ConsoleFixture fixture;
     DeclarativeUI::SignalInfo info;
     EXPECT_TRUE(fixture.mConsole.GetSignal("__Internal_PreActionvoid", info));
-    EXPECT_FALSE(fixture.mConsole.CreateSignalOnDemand("Other"));
+    EXPECT_FALSE(fixture.mConsole.RegisterSignalImpl("Other"));
     // Asked again, the registered signal stays the one that is emitted.
-    EXPECT_TRUE(fixture.mConsole.CreateSignalOnDemand("__Internal_PreActionvoid"));
+    EXPECT_TRUE(fixture.mConsole.RegisterSignalImpl("__Internal_PreActionvoid"));
     DeclarativeUI::SignalInfo again;
     ASSERT_TRUE(fixture.mConsole.GetSignal("__Internal_PreActionvoid", again));
     auto* signal = boost::any_cast<boost::signals2::signal<void()>*>(again.value);

@@ -151,7 +151,7 @@ public:
     bool IsMidiAssignmentSuspended() const noexcept override { return mSuspended; }
     bool IsProcessing() const noexcept override { return mProcessing; }
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
-    void UpdateParamsFromEngineStreams() override { ++mStreamUpdates; }
+    void UpdateFromEngineOutputs() override { ++mStreamUpdates; }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
     IMidiAssignments* GetMidiAssignments() noexcept override { return mMidiAssignments; }

@@ -41,7 +41,7 @@ public:
     // The browser reached the preset list of its menu tree.
     virtual void OnFilterBrowsingEnded() {}
     // The marker shown in front of a liked preset.
-    virtual std::string GetFavoriteMarker() const { return {}; }
+    virtual std::string GetLikedMarker() const { return {}; }
     virtual void SetPart(int32_t /*inPart*/) {}
     virtual void SelectMappingSlot() {}
     // Selects a first result when none is current and enters the manager's preset browsing.

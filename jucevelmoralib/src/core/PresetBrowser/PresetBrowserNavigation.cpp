@@ -112,7 +112,7 @@ bool PresetBrowserController::BrowsesFromCategoryList() const
 std::string PresetBrowserController::GetHardwareFavoriteMarker() const
 {
     const IOutputHWManager* hardware = GetHardwareManager();
-    return hardware != nullptr ? hardware->GetFavoriteMarker() : std::string();
+    return hardware != nullptr ? hardware->GetLikedMarker() : std::string();
 }
 
 void PresetBrowserController::OnFilterBrowsingEnded()

@@ -322,7 +322,7 @@ void SampleMissingPopup::ApplyLocatedFile(int inId, const std::string& inPath, c
         if (owner == nullptr)
             continue;
         mStatusReceived = false;
-        const unsigned status = owner->SetSample(newPath, row.mId, true);
+        const unsigned status = owner->SetSamplePath(newPath, static_cast<uint32_t>(row.mId), true);
         if (!mStatusReceived)
             OnSampleStatus(row.mId, status, newPath);
     }
@@ -335,7 +335,9 @@ void SampleMissingPopup::AddSamplesManager(ISamplesManager* inManager)
     if (std::any_of(mManagers.begin(), mManagers.end(),
                     [inManager](const WatchedManager& inWatched) { return inWatched.mManager == inManager; }))
         return;
-    mManagers.push_back({inManager, inManager->GetSampleParamIds()});
+    // Kept as the listener's slot numbers.
+    const std::vector<uint32_t>& ids = inManager->GetSampleParameters();
+    mManagers.push_back({inManager, std::vector<int>(ids.begin(), ids.end())});
     inManager->AddListener(this);
 }
 

@@ -165,7 +165,7 @@ public:
     void ResendCurrentPreset(bool inFlag) override { mCalls.push_back(std::string("resend ") + (inFlag ? "1" : "0")); }
     void WriteBrowseDisplay(const BrowseDisplay& inDisplay) override { mDisplays.push_back(inDisplay); }
     void OnFilterBrowsingEnded() override { mCalls.push_back("filter browsing ended"); }
-    std::string GetFavoriteMarker() const override { return "F "; }
+    std::string GetLikedMarker() const override { return "F "; }
     void SetPart(int32_t inPart) override { mCalls.push_back("part " + std::to_string(inPart)); }
     void SelectMappingSlot() override { mCalls.push_back("mapping slot"); }
     void StartPresetBrowsing() override { mCalls.push_back("preset browsing"); }

@@ -27,23 +27,22 @@ using WrapperLib::ISamplesManager;
 class FakeSamplesManager : public ISamplesManager
 {
 public:
-    explicit FakeSamplesManager(std::vector<int> inIds) : mIds(std::move(inIds)) {}
+    explicit FakeSamplesManager(std::vector<uint32_t> inIds) : mIds(std::move(inIds)) {}
 
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    unsigned SetSample(const std::string& inPath, int inId, bool) override
+    LoadStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
     {
-        mRelocations.emplace_back(inId, inPath);
+        mRelocations.emplace_back(int(inId), inPath);
         if (mReportsDuringRequest)
             for (IListener* listener : std::set(mListeners))
-                listener->SampleChanged(inId, mAnswer, inPath);
+                listener->SampleChanged(int(inId), mAnswer, inPath);
         return mAnswer;
     }
-    std::vector<int> GetSampleParamIds() const override { return mIds; }
+    const std::vector<uint32_t>& GetSampleParameters() const override { return mIds; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav", ".aif"}; }
-    void RecheckAllSlots() override {}
-    AudioSample GetSample(int) const override { return EmptyAudioSample(); }
-    unsigned ResolveSample(const AudioSample&, std::string& outPath) const override
+    AudioSample GetAudioSample(uint32_t) const override { return EmptyAudioSample(); }
+    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;
@@ -57,8 +56,8 @@ public:
 
     std::string mFolder;
     std::vector<std::string> mRoots;
-    std::vector<int> mIds;
-    unsigned mAnswer = kSuccess;
+    std::vector<uint32_t> mIds;
+    LoadStatus mAnswer = kSuccess;
     bool mReportsDuringRequest = false;
     std::vector<std::pair<int, std::string>> mRelocations;
 };

@@ -37,18 +37,18 @@ class RootOnlySamplesManager : public WrapperLib::ISamplesManager
 {
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    unsigned SetSample(const std::string&, int, bool) override { return kSuccess; }
-    std::vector<int> GetSampleParamIds() const override { return {}; }
+    LoadStatus SetSamplePath(const std::string&, uint32_t, bool) override { return kSuccess; }
+    const std::vector<uint32_t>& GetSampleParameters() const override { return mParams; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }
-    void RecheckAllSlots() override {}
-    AudioSample GetSample(int) const override { return EmptyAudioSample(); }
-    unsigned ResolveSample(const AudioSample&, std::string& outPath) const override
+    AudioSample GetAudioSample(uint32_t) const override { return EmptyAudioSample(); }
+    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;
     }
 
     std::string mFolder;
+    std::vector<uint32_t> mParams;
 };
 
 // Data writes tell the view too.
