@@ -661,8 +661,8 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
 
 //--- Drags -----------------------------------------------------------------------------------------
 
-void PresetsResultList::StartRowDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
-                                     juce::Point<int>& ioOffset)
+void PresetsResultList::StartPresetDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
+                                        juce::Point<int>& ioOffset)
 {
     const std::vector<int>& rows = GetDraggedRows();
     if (rows.empty() || GetCellText(rows.front(), 0).empty())

@@ -551,7 +551,7 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
     else if (description == kRowPresetDrag && entry != nullptr)
     {
         const std::string playlist = entry->mPlaylist.name;
-        const std::vector<DraggedPreset> presets = mDragSource->TakePresets();
+        const std::vector<DraggedPreset> presets = mDragSource->TakeDraggedPresets();
         for (const DraggedPreset& preset : presets)
             mPresetManager.RecordUsageEvent("Preset", "DropInPlaylist",
                                             mPresetManager.GetPresetInfoAsJson(preset.data.mId, false), 1);
@@ -704,7 +704,7 @@ void NewPlaylistButton::itemDropped(const SourceDetails& inDetails)
     SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     if (mDropHighlighted)
         if (auto* source = dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get()))
-            CreateNewPlaylist(source->TakePresets());
+            CreateNewPlaylist(source->TakeDraggedPresets());
     ResetHighlight();
 }
 
