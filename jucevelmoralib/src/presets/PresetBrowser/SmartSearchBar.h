@@ -43,8 +43,8 @@ public:
     bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
     void timerCallback(int inTimerId) override;
     // The hooks of the browser's search bar.
-    virtual void OnSearchChanged() {}
-    virtual void OnReturnDelayElapsed() {}
+    virtual void RefreshSearch() {}
+    virtual void ValidateSearch() {}
 
     void ClearSearchBar();
     // Emptied without starting a search; "IsEmpty" still tells of it.

@@ -41,8 +41,8 @@ public:
     // A click outside the field asks for its text at the next loss of focus: the suggestions close first.
     void SetValidateOnFocusLost(bool inValidate) override;
     void UpdateAccessibilityTitle();
-    void OnSearchChanged() override;
-    void OnReturnDelayElapsed() override;
+    void RefreshSearch() override;
+    void ValidateSearch() override;
 
     // A chosen suggestion becomes a filter and the field empties.
     void ApplySuggestion(SearchResultComponent& ioItem);
