@@ -196,7 +196,7 @@ public:
     virtual void OnHardwarePartButton1(bool /*inOn*/) {}
     virtual void OnHardwarePartButton2(bool /*inOn*/) {}
     virtual bool IsEditingRefused() const { return false; }
-    virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
+    virtual void OnPresetPathSelected(const std::string& /*inPath*/) {}
     virtual void OnResultSelectionMoved() {}
     virtual void OnPresetDataLoaded(const PresetData& /*inPreset*/) {}
     // The database records when the request's file was last opened; nothing without a database.

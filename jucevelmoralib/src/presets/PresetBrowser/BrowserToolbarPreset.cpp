@@ -848,7 +848,7 @@ void BrowserToolbarPreset::PreviousNextReloadTimer()
     const PresetBrowserModel* model = controller.GetModel();
     const PresetDataId selected = model != nullptr ? model->mCurrentPreset : PresetDataId();
     mPendingPresetPath = model != nullptr ? model->mCurrentPresetPath : std::string();
-    controller.OnPresetLoadRequested(mPendingPresetPath);
+    controller.OnPresetPathSelected(mPendingPresetPath);
     VLOG(kPresetCategory, CLog::kNotice, "PreviousNextReloadTimer Selected : ", selected.mBank, ",", selected.mName);
     if (mPresetButton != nullptr)
     {
