@@ -67,7 +67,7 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
             return true;
         for (const std::string& key : inSelection.mPresetKeys)
         {
-            PresetDataId id = mBrowser.GetPresetInfoByPath(mBrowser.GetPresetPathByKey(key));
+            PresetDataId id = mBrowser.GetPresetIdFromPath(mBrowser.GetPresetPathByKey(key));
             id.mBank = inEdit.mPackName;
             if (designer)
                 id.mFactory = true;

@@ -786,7 +786,7 @@ public:
     //--- Look-ups and name completion; any thread, each on its own connection.
     virtual PresetDataId GetPresetInfoByKey(int inKey);
     // A path that does not exist matches nothing.
-    PresetDataId GetPresetInfoByPath(const std::string& inPath);
+    PresetDataId GetPresetIdFromPath(const std::string& inPath);
     virtual std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
     virtual bool PresetNameExists(const std::string& inName);

@@ -874,7 +874,7 @@ void BrowserToolbarPreset::timerCallback(int inTimerId)
     if (inTimerId != kLoadTimer)
         return;
     PresetBrowserController& controller = GetController();
-    UpdateBackgroundImage(controller.GetPresetInfoByPath(mPendingPresetPath));
+    UpdateBackgroundImage(controller.GetPresetIdFromPath(mPendingPresetPath));
     stopTimer(kLoadTimer);
     controller.LoadPresetFromPath(true, 0, mPendingPresetPath, 3, 0);
 }
