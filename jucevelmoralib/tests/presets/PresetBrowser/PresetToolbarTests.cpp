@@ -360,7 +360,7 @@ TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
     struct Extras : BrowserContextMenus
     {
         using BrowserContextMenus::BrowserContextMenus;
-        MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
+        MenuEntryNode GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
         {
             mAsked.emplace_back(inRow, inRowNumber);
             MenuEntryNode menu{"Extras", {}, {}};
