@@ -713,15 +713,13 @@ bool BrowserToolbarPreset::IsPopupShown() const
            (mSavePopup.mIsShown && mSavePopup.mIsShown());
 }
 
-void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool /*inFlag*/)
+void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool inFlag)
 {
     if (mBrowserView == nullptr)
         return;
-    PresetBrowserController& controller = GetController();
-    if (controller.mBanksFilter.GetSelection().empty())
+    if (GetController().mBanksFilter.GetSelection().empty())
         return;
-    // The bank selection toggles: a selected bank becomes unselected.
-    controller.mBanksFilter.SelectItem(inBank, false, true, true);
+    mBrowserView->ShowBank(inBank, inFlag);
 }
 
 //--- The preset list.

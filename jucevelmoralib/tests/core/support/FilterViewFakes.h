@@ -123,6 +123,7 @@ public:
     }
     void ScrollResultsToTop() override { mSteps.push_back("top"); }
     void RefreshResultCounts() override { mSteps.push_back("counts"); }
+    void ShowBank(const std::string& inBank, bool) override { mSteps.push_back("bank " + inBank); }
     void FocusResultList() override { mSteps.push_back("focus results"); }
     void OpenLibraryPage() override { mSteps.push_back("library"); }
     bool IsHomePageShown() const override { return mHomePageShown; }
