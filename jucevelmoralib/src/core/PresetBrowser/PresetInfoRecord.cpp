@@ -37,7 +37,7 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
         {6, F::Artist},    {7, F::TypeId},     {8, F::TypeName},    {9, F::PackName},      {10, F::Favorite},
         {11, F::FilePath}, {12, F::SubtypeId}, {13, F::SubtypeName}};
     for (const auto& [column, field] : columns)
-        record.MergeValue(field, text(column));
+        record.MergeField(field, text(column));
     if (text(14) == "1")
         record.mFactory = true;
     return 0;
@@ -92,7 +92,7 @@ std::string& PresetInfoRecord::FieldText(int32_t inField)
     }
 }
 
-void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
+void PresetInfoRecord::MergeField(int32_t inField, const std::string& inText)
 {
     // Fields from 64 up share the last bit; a negative number is not a field.
     if (inField < 0)
@@ -144,7 +144,7 @@ PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
 {
 }
 
-void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
+void PresetInfoSelection::FillInfoFromSelection(const std::vector<int32_t>& inRows)
 {
     if (inRows.empty() || mModel.mResultRows.empty())
         return;
@@ -155,7 +155,7 @@ void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
     mRecord.Load(keys, mModel);
 }
 
-bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
+bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetInfoRecord& inRecord)
 {
     mRecord = inRecord;
     std::string key;
@@ -179,7 +179,7 @@ bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
     return true;
 }
 
-void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int32_t inIndex)
+void PresetInfoSelection::QueryCharacteristicNames(CharacteristicLists& ioByType, int32_t inIndex)
 {
     std::vector<SqlValue> values;
     std::string list = "(";
@@ -216,7 +216,7 @@ void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const C
     transaction.Commit();
 }
 
-bool PresetInfoSelection::ApplyCharacteristics(
+bool PresetInfoSelection::ApplyCharacteristicChanges(
     const CharacteristicLists& inToWrite,
     const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit)
 {
@@ -233,7 +233,7 @@ bool PresetInfoSelection::ApplyCharacteristics(
     for (size_t index = 0; index < presetKeys.size(); ++index)
     {
         CharacteristicLists current;
-        GetCharacteristics(current, static_cast<int32_t>(index));
+        QueryCharacteristicNames(current, static_cast<int32_t>(index));
         CharacteristicLists next;
         for (const auto& [type, names] : current)
         {

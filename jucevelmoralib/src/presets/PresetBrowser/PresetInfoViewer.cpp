@@ -268,7 +268,7 @@ bool PresetInfoViewer::RefreshInfo()
     PresetInfoSelection selection(*mController);
     const std::vector<int32_t> rows = mController->GetSelectedResultRows();
     if (rows.size() >= 2)
-        selection.LoadRows(rows);
+        selection.FillInfoFromSelection(rows);
     else
     {
         const PresetDataId& current = mPresetManager.mCurrentPresetId;
@@ -292,7 +292,7 @@ bool PresetInfoViewer::RefreshInfo()
         record.mFactory = current.mFactory;
         record.mFilePath = model->mCurrentPresetPath;
         record.mCharacteristics = current.mCharacteristics;
-        selection.Assign(record);
+        selection.CompleteInfoForCurrentPreset(record);
         if (mPlaylistTitle != nullptr)
             mPlaylistTitle->SetText(PlaylistTitle(current.mName));
     }
@@ -557,7 +557,7 @@ CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
     {
         PresetInfoSelection selection(*mController);
         selection.SetRecord(mRecord);
-        selection.GetCharacteristics(byCategory, -1);
+        selection.QueryCharacteristicNames(byCategory, -1);
     }
     return byCategory;
 }
@@ -650,12 +650,12 @@ bool PresetInfoViewer::CommitCharacteristics()
         return false;
     PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
-    if (!selection.ApplyCharacteristics(selected, changes))
+    if (!selection.ApplyCharacteristicChanges(selected, changes))
         return false;
     if (mRecord.mPresetKeys.size() < 2)
     {
         mRecord.mCharacteristics.clear();
-        selection.GetCharacteristics(mRecord.mCharacteristics, -1);
+        selection.QueryCharacteristicNames(mRecord.mCharacteristics, -1);
     }
     ReloadKnownCharacteristics();
     const CharacteristicLists shown = DisplayedCharacteristics();
