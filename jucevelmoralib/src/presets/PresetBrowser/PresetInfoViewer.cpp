@@ -236,16 +236,10 @@ bool PresetInfoViewer::IsSelectionEditable() const
     return mRecord.mPresetKeys.size() < 2 || !mRecord.mFactory || mPresetManager.IsSoundDesignMode();
 }
 
-bool PresetInfoViewer::IsCurrentPresetEditable() const
-{
-    const PresetDataId& current = mPresetManager.mCurrentPresetId;
-    return mPresetManager.IsSoundDesignMode() || !current.mFactory || current.GetPlaylistPreset() > 0;
-}
-
 bool PresetInfoViewer::CanEdit() const
 {
-    return IsSelectionEditable() && IsCurrentPresetEditable() && !mPresetManager.mCurrentPresetId.mEditLocked &&
-           !mController->IsEditingRefused();
+    return IsSelectionEditable() && mController->CanOverwriteCurrentPreset() &&
+           !mPresetManager.mCurrentPresetId.mEditLocked && !mController->IsEditingRefused();
 }
 
 void PresetInfoViewer::RecomputeEditState()
@@ -359,7 +353,7 @@ void PresetInfoViewer::EnableEditors(bool inEditable)
 
 void PresetInfoViewer::SetEditMode(int inOn)
 {
-    const bool allowed = IsSelectionEditable() && IsCurrentPresetEditable();
+    const bool allowed = IsSelectionEditable() && mController->CanOverwriteCurrentPreset();
     if (inOn != 0 && allowed)
     {
         if (!mEditMode)
@@ -693,7 +687,7 @@ void PresetInfoViewer::DeletePreset()
     }
     mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
     const size_t count = mRecord.mPresetKeys.size();
-    if (!IsSelectionEditable() || !IsCurrentPresetEditable())
+    if (!IsSelectionEditable() || !mController->CanOverwriteCurrentPreset())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
         mMessagePopup->SetButton(

@@ -87,7 +87,6 @@ private:
 
     // Editing rights of the selection itself, before the preset's own lock.
     bool IsSelectionEditable() const;
-    bool IsCurrentPresetEditable() const;
     void RecomputeEditState();
     // The refresh itself; false when the browser is not there or holds refreshes back.
     bool RefreshInfo();
