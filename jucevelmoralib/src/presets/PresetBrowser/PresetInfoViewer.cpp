@@ -226,6 +226,10 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
             mCharacteristicSets.emplace_back(category, set);
         }
     ReloadKnownCharacteristics();
+}
+
+void PresetInfoViewer::InitAsynchronouslyAtTheEnd()
+{
     // Whether or not the panel could be filled, the current preset's edit rights hold from the start.
     if (!RefreshInfo())
         RecomputeEditState();

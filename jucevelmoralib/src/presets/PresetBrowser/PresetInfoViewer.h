@@ -40,6 +40,9 @@ public:
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     void UpdateAfterChildrenLoading();
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // Once every component has seen the whole GUI: the panel shows the current preset or the
+    // browser's selection.
+    void InitAsynchronouslyAtTheEnd() override;
 
     void RefreshFromCurrentPreset();
     void DisplayInfo(const PresetInfoRecord& inRecord);
