@@ -217,7 +217,7 @@ void Read(PresetBrowserModel& model, uint8_t inPart, const uint8_t* inData, size
         database.execute(search, PresetBrowserModel::ReadResultRow, &model);
         PresetInfoSelection selection(model);
         selection.FillInfoFromSelection({0, 1});
-        PresetInfoRecord record(1, model);
+        PresetEditInfo record(1, model);
         selection.CompleteInfoForCurrentPreset(record);
         if (inPart == 5)
             selection.ApplyCharacteristicChanges({{"Timbre", {"Warm"}}},

@@ -28,10 +28,10 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
 {
     if (ioRecord == nullptr || inColumns < 15)
         return 0;
-    auto& record = *static_cast<PresetInfoRecord*>(ioRecord);
+    auto& record = *static_cast<PresetEditInfo*>(ioRecord);
     auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
     record.mPresetKeys.push_back(text(0));
-    using F = PresetInfoRecord;
+    using F = PresetEditInfo;
     const std::pair<int, int32_t> columns[] = {
         {1, F::Comment},   {2, F::Name},       {3, F::PackId},      {4, F::InstrumentKey}, {5, F::SoundDesigner},
         {6, F::Artist},    {7, F::TypeId},     {8, F::TypeName},    {9, F::PackName},      {10, F::Favorite},
@@ -57,7 +57,7 @@ int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, cha
     return 0;
 }
 
-std::string& PresetInfoRecord::FieldText(int32_t inField)
+std::string& PresetEditInfo::FieldText(int32_t inField)
 {
     switch (inField)
     {
@@ -92,7 +92,7 @@ std::string& PresetInfoRecord::FieldText(int32_t inField)
     }
 }
 
-void PresetInfoRecord::MergeField(int32_t inField, const std::string& inText)
+void PresetEditInfo::MergeField(int32_t inField, const std::string& inText)
 {
     // Fields from 64 up share the last bit; a negative number is not a field.
     if (inField < 0)
@@ -116,16 +116,23 @@ void PresetInfoRecord::MergeField(int32_t inField, const std::string& inText)
     mDifferingFields |= bit;
 }
 
-void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
+PresetEditInfo::PresetEditInfo(int32_t inPresetKey, PresetBrowserModel& ioModel)
 {
-    for (std::string* text : {&mName, &mComment, &mPackName, &mPackKey, &mInstrumentKey, &mSoundDesigner, &mArtist,
-                              &mTypeKey, &mTypeName, &mSubtypeKey, &mSubtypeName, &mFavorite, &mFilePath})
+    QueryPresetInfos(*this, {inPresetKey}, ioModel);
+}
+
+void QueryPresetInfos(PresetEditInfo& ioInfo, const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
+{
+    for (std::string* text :
+         {&ioInfo.mName, &ioInfo.mComment, &ioInfo.mPackName, &ioInfo.mPackKey, &ioInfo.mInstrumentKey,
+          &ioInfo.mSoundDesigner, &ioInfo.mArtist, &ioInfo.mTypeKey, &ioInfo.mTypeName, &ioInfo.mSubtypeKey,
+          &ioInfo.mSubtypeName, &ioInfo.mFavorite, &ioInfo.mFilePath})
         text->clear();
-    mPresetKeys.clear();
-    mCharacteristics.clear();
-    mFactory = false;
-    mHidden = false;
-    mDifferingFields &= ~kRowFieldBits;
+    ioInfo.mPresetKeys.clear();
+    ioInfo.mCharacteristics.clear();
+    ioInfo.mFactory = false;
+    ioInfo.mHidden = false;
+    ioInfo.mDifferingFields &= ~kRowFieldBits;
     if (inPresetKeys.empty())
         return;
     std::string sql(kSelectInfoOfPresetKeys);
@@ -135,8 +142,8 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
         sql += values.empty() ? "?" : ",?";
         values.emplace_back(key);
     }
-    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
-    mFilePath = ioModel.FullPresetPath(mFilePath);
+    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, &ioInfo);
+    ioInfo.mFilePath = ioModel.FullPresetPath(ioInfo.mFilePath);
 }
 
 PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
@@ -152,10 +159,10 @@ void PresetInfoSelection::FillInfoFromSelection(const std::vector<int32_t>& inRo
     for (const int32_t row : inRows)
         if (row >= 0 && static_cast<size_t>(row) < mModel.mResultRows.size())
             keys.push_back(mModel.mResultRows[static_cast<size_t>(row)].mPresetKey);
-    mRecord.Load(keys, mModel);
+    QueryPresetInfos(mRecord, keys, mModel);
 }
 
-bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetInfoRecord& inRecord)
+bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetEditInfo& inRecord)
 {
     mRecord = inRecord;
     std::string key;

@@ -60,19 +60,19 @@ TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
                  {{"x", "", "y"}, "", true}, {{"x", "y", "x"}, "", true}};
     for (const auto& c : cases)
     {
-        PresetInfoRecord one;
+        PresetEditInfo one;
         for (const std::string& text : c.mTexts)
-            one.MergeField(PresetInfoRecord::Comment, text);
+            one.MergeField(PresetEditInfo::Comment, text);
         EXPECT_EQ(one.mComment, c.mShown) << ::testing::PrintToString(c.mTexts);
         EXPECT_EQ(one.mDifferingFields != 0, c.mMixed) << ::testing::PrintToString(c.mTexts);
     }
-    PresetInfoRecord record;
-    record.MergeField(PresetInfoRecord::Comment, "x");
-    record.MergeField(PresetInfoRecord::Comment, "x");
+    PresetEditInfo record;
+    record.MergeField(PresetEditInfo::Comment, "x");
+    record.MergeField(PresetEditInfo::Comment, "x");
     EXPECT_EQ(record.mComment, "x");
     EXPECT_EQ(record.mDifferingFields, 0u);
     for (const char* pack : {"A", "B", "A"})
-        record.MergeField(PresetInfoRecord::PackName, pack);
+        record.MergeField(PresetEditInfo::PackName, pack);
     EXPECT_EQ(record.mPackName, "");
     EXPECT_EQ(record.mDifferingFields, uint64_t{1} << 6);
     record.MergeField(20, "e");
@@ -87,10 +87,10 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     const int32_t a = Add("One", "A", "Ann");
     const int32_t b = Add("Two", "B", "Bob", true);
     const int32_t c = Add("Three", "A", "Ann");
-    PresetInfoRecord record;
+    PresetEditInfo record;
     record.mDifferingFields = uint64_t{1} << 20; // kept by a load
     record.mFurtherText = "kept";
-    record.Load({a, b, c}, mModel);
+    QueryPresetInfos(record, {a, b, c}, mModel);
     EXPECT_EQ(record.mPresetKeys.size(), 3u);
     EXPECT_EQ(record.mTypeName, "Bass");
     EXPECT_FALSE(record.mTypeKey.empty());
@@ -101,7 +101,7 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     EXPECT_TRUE(record.mFactory);
     EXPECT_EQ(record.mFurtherText, "kept");
 
-    PresetInfoRecord one(a, mModel);
+    PresetEditInfo one(a, mModel);
     EXPECT_EQ(one.mName, "One");
     EXPECT_EQ(one.mArtist, "");
     EXPECT_EQ(one.mInstrumentKey, "13");
@@ -120,7 +120,7 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
 TEST_F(PresetInfoRecordTest, AssignFindsThePresetWhateverItsName)
 {
     const int32_t key = Add("O'Brien's \"Lead\" 100%", "Core", "Ann");
-    PresetInfoRecord record(key, mModel);
+    PresetEditInfo record(key, mModel);
     record.mPresetKeys.clear();
     PresetInfoSelection selection(mController);
     EXPECT_TRUE(selection.CompleteInfoForCurrentPreset(record));
@@ -171,10 +171,10 @@ TEST_F(PresetInfoRecordTest, AnEmptyCommentLeavesTheOtherPresetsComment)
     const int32_t later = Add("Later", "A", "Ann");
     for (const std::vector<int32_t>& keys : {std::vector<int32_t>{plain, noted}, std::vector<int32_t>{noted, later}})
     {
-        PresetInfoRecord record;
-        record.Load(keys, mModel);
+        PresetEditInfo record;
+        QueryPresetInfos(record, keys, mModel);
         EXPECT_EQ(record.mComment, "x");
-        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Comment), 0u);
+        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetEditInfo::Comment), 0u);
     }
 }
 
