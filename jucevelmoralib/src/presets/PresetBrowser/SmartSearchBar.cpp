@@ -95,13 +95,13 @@ void SmartSearchBar::timerCallback(int inTimerId)
     stopTimer(inTimerId);
     if (inTimerId == kRefreshTimer)
     {
-        RefreshSearch();
+        OnSearchChanged();
         mSearchChanged();
         mSearchChangedString(GetShownText());
     }
     else if (inTimerId == kReturnTimer)
     {
-        ValidateSearch();
+        OnReturnDelayElapsed();
     }
 }
 

@@ -42,9 +42,9 @@ public:
     using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
     void timerCallback(int inTimerId) override;
-    // The hooks of the browser's search bar.
-    virtual void RefreshSearch() {}
-    virtual void ValidateSearch() {}
+    // What a bar of its own does after the typing pause and after Return; the plain bar only signals.
+    virtual void OnSearchChanged() {}
+    virtual void OnReturnDelayElapsed() {}
 
     void ClearSearchBar();
     // Emptied without starting a search; "IsEmpty" still tells of it.
