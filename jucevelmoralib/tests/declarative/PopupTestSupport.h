@@ -99,7 +99,7 @@ protected:
     }
 };
 
-// Builds components under a root as a GUI file's "components" element, then the whole-GUI step.
+// Builds components under a root as a GUI file's "components" element, then the whole-GUI steps.
 inline void BuildUnder(DeclarativeUI::UIBuilder& ioBuilder, DeclarativeUI::SmartComponent& ioRoot,
                        std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>>& ioDocuments,
                        const std::string& inXml)
@@ -110,6 +110,9 @@ inline void BuildUnder(DeclarativeUI::UIBuilder& ioBuilder, DeclarativeUI::Smart
     for (const auto& entry : ioBuilder.GetShared().GetComponents())
         if (entry.second != nullptr)
             entry.second->InitAfterAllGUILoaded(ioBuilder.GetShared());
+    for (const auto& entry : ioBuilder.GetShared().GetComponents())
+        if (entry.second != nullptr)
+            entry.second->InitAsynchronouslyAtTheEnd();
 }
 
 // One GUI built under its own root over a manager, which a test may destroy as the editor's

@@ -57,9 +57,9 @@ inline void CallVoidSlot(DeclarativeUI::Slots& ioTarget, const std::string& inNa
 class FakePresetSource : public juce::Component, public IPresetDragSource
 {
 public:
-    std::string GetFirstPresetPath() override { return mPresets.empty() ? std::string() : mPresets.front().path; }
-    std::vector<DraggedPreset> GetPresets() override { return mPresets; }
-    int GetNumPresets() override { return static_cast<int>(mPresets.size()); }
+    std::string GetDraggedPresetPath() override { return mPresets.empty() ? std::string() : mPresets.front().path; }
+    std::vector<DraggedPreset> GetDraggedPresets() override { return mPresets; }
+    int GetDraggedPresetCount() override { return static_cast<int>(mPresets.size()); }
     std::vector<DraggedPreset> mPresets;
 };
 

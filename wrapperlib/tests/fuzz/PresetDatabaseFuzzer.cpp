@@ -216,11 +216,12 @@ void Read(PresetBrowserModel& model, uint8_t inPart, const uint8_t* inData, size
         // The rows the information records start from are those of a search.
         database.execute(search, PresetBrowserModel::ReadResultRow, &model);
         PresetInfoSelection selection(model);
-        selection.LoadRows({0, 1});
-        PresetInfoRecord record(1, model);
-        selection.Assign(record);
+        selection.FillInfoFromSelection({0, 1});
+        PresetEditInfo record(1, model);
+        selection.CompleteInfoForCurrentPreset(record);
         if (inPart == 5)
-            selection.ApplyCharacteristics({{"Timbre", {"Warm"}}}, {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
+            selection.ApplyCharacteristicChanges({{"Timbre", {"Warm"}}},
+                                                 {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
         break;
     }
     case 6:

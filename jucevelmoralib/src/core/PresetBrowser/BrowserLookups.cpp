@@ -397,7 +397,7 @@ PresetDataId BrowserLookups::GetPresetInfoByKey(int inKey)
     return GetPresetInfo({"pi.key_id=?", {inKey}});
 }
 
-PresetDataId BrowserLookups::GetPresetInfoByPath(const std::string& inPath)
+PresetDataId BrowserLookups::GetPresetIdFromPath(const std::string& inPath)
 {
     // A path that does not exist matches nothing.
     std::error_code error;

@@ -46,8 +46,7 @@ bool Exists(const fs::path& inPath)
 
 } // namespace
 
-bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
-                               std::string& outError)
+bool BrowserPresetEdits::Check(const PresetEditInfo& inEdit, const PresetEditInfo& inSelection, std::string& outError)
 {
     IPresetManager* const manager = mBrowser.GetPresetManager();
     const bool designer = manager != nullptr && manager->IsSoundDesignMode();
@@ -67,7 +66,7 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
             return true;
         for (const std::string& key : inSelection.mPresetKeys)
         {
-            PresetDataId id = mBrowser.GetPresetInfoByPath(mBrowser.GetPresetPathByKey(key));
+            PresetDataId id = mBrowser.GetPresetIdFromPath(mBrowser.GetPresetPathByKey(key));
             id.mBank = inEdit.mPackName;
             if (designer)
                 id.mFactory = true;
@@ -125,7 +124,7 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
     return true;
 }
 
-bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string& inKey, bool inRefreshCharacteristics)
+bool BrowserPresetEdits::Apply(const PresetEditInfo& inEdit, const std::string& inKey, bool inRefreshCharacteristics)
 {
     IPresetManager* const manager = mBrowser.GetPresetManager();
     // std::stoi, its exception's text in the log.
@@ -158,7 +157,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
     try
     {
         PresetBrowserModel& model = *mBrowser.GetModel();
-        const PresetInfoRecord row(key, model);
+        const PresetEditInfo row(key, model);
         presetName = row.mName;
         fs::path path = GetCanonicalPath(row.mFilePath, true);
         if (row.mFilePath.empty() || !fs::exists(path))

@@ -18,9 +18,9 @@ PresetDataId PresetBrowserController::GetPresetInfoByKey(int inKey)
     return mLookups->GetPresetInfoByKey(inKey);
 }
 
-PresetDataId PresetBrowserController::GetPresetInfoByPath(const std::string& inPath)
+PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& inPath)
 {
-    return mLookups->GetPresetInfoByPath(inPath);
+    return mLookups->GetPresetIdFromPath(inPath);
 }
 
 std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)

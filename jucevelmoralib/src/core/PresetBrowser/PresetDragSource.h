@@ -32,10 +32,10 @@ public:
     virtual ~IPresetDragSource() = default;
 
     // The path of the first dragged preset; empty when there is none.
-    virtual std::string GetFirstPresetPath() = 0;
+    virtual std::string GetDraggedPresetPath() = 0;
     // The selected presets, read from their files.
-    virtual std::vector<DraggedPreset> GetPresets() = 0;
-    virtual int GetNumPresets() = 0;
+    virtual std::vector<DraggedPreset> GetDraggedPresets() = 0;
+    virtual int GetDraggedPresetCount() = 0;
     // The end of a drag: the drag-ended callback is one-shot, so it runs once and is dropped.
     void DragEnded()
     {
@@ -43,20 +43,20 @@ public:
             std::exchange(mDragEnded, {})();
     }
 
-    // The explicit list when it is set (then cleared), else what GetPresets reads.
-    std::vector<DraggedPreset> TakePresets()
+    // The explicit list when it is set (then cleared), else what GetDraggedPresets reads.
+    std::vector<DraggedPreset> TakeDraggedPresets()
     {
         if (mHasExplicitPresets)
         {
             mHasExplicitPresets = false;
             return std::exchange(mExplicitPresets, {});
         }
-        return GetPresets();
+        return GetDraggedPresets();
     }
-    // The number of presets the drag carries: the explicit list's while it is set, else GetNumPresets.
+    // The number of presets the drag carries: the explicit list's while it is set, else GetDraggedPresetCount.
     int CountDraggedPresets()
     {
-        return mHasExplicitPresets ? static_cast<int>(mExplicitPresets.size()) : GetNumPresets();
+        return mHasExplicitPresets ? static_cast<int>(mExplicitPresets.size()) : GetDraggedPresetCount();
     }
     void SetExplicitPresets(std::vector<DraggedPreset> inPresets)
     {

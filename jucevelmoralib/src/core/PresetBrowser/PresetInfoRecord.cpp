@@ -28,16 +28,16 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
 {
     if (ioRecord == nullptr || inColumns < 15)
         return 0;
-    auto& record = *static_cast<PresetInfoRecord*>(ioRecord);
+    auto& record = *static_cast<PresetEditInfo*>(ioRecord);
     auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
     record.mPresetKeys.push_back(text(0));
-    using F = PresetInfoRecord;
+    using F = PresetEditInfo;
     const std::pair<int, int32_t> columns[] = {
         {1, F::Comment},   {2, F::Name},       {3, F::PackId},      {4, F::InstrumentKey}, {5, F::SoundDesigner},
         {6, F::Artist},    {7, F::TypeId},     {8, F::TypeName},    {9, F::PackName},      {10, F::Favorite},
         {11, F::FilePath}, {12, F::SubtypeId}, {13, F::SubtypeName}};
     for (const auto& [column, field] : columns)
-        record.MergeValue(field, text(column));
+        record.MergeField(field, text(column));
     if (text(14) == "1")
         record.mFactory = true;
     return 0;
@@ -57,7 +57,7 @@ int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, cha
     return 0;
 }
 
-std::string& PresetInfoRecord::FieldText(int32_t inField)
+std::string& PresetEditInfo::FieldText(int32_t inField)
 {
     switch (inField)
     {
@@ -92,7 +92,7 @@ std::string& PresetInfoRecord::FieldText(int32_t inField)
     }
 }
 
-void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
+void PresetEditInfo::MergeField(int32_t inField, const std::string& inText)
 {
     // Fields from 64 up share the last bit; a negative number is not a field.
     if (inField < 0)
@@ -116,16 +116,23 @@ void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
     mDifferingFields |= bit;
 }
 
-void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
+PresetEditInfo::PresetEditInfo(int32_t inPresetKey, PresetBrowserModel& ioModel)
 {
-    for (std::string* text : {&mName, &mComment, &mPackName, &mPackKey, &mInstrumentKey, &mSoundDesigner, &mArtist,
-                              &mTypeKey, &mTypeName, &mSubtypeKey, &mSubtypeName, &mFavorite, &mFilePath})
+    QueryPresetInfos(*this, {inPresetKey}, ioModel);
+}
+
+void QueryPresetInfos(PresetEditInfo& ioInfo, const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
+{
+    for (std::string* text :
+         {&ioInfo.mName, &ioInfo.mComment, &ioInfo.mPackName, &ioInfo.mPackKey, &ioInfo.mInstrumentKey,
+          &ioInfo.mSoundDesigner, &ioInfo.mArtist, &ioInfo.mTypeKey, &ioInfo.mTypeName, &ioInfo.mSubtypeKey,
+          &ioInfo.mSubtypeName, &ioInfo.mFavorite, &ioInfo.mFilePath})
         text->clear();
-    mPresetKeys.clear();
-    mCharacteristics.clear();
-    mFactory = false;
-    mHidden = false;
-    mDifferingFields &= ~kRowFieldBits;
+    ioInfo.mPresetKeys.clear();
+    ioInfo.mCharacteristics.clear();
+    ioInfo.mFactory = false;
+    ioInfo.mHidden = false;
+    ioInfo.mDifferingFields &= ~kRowFieldBits;
     if (inPresetKeys.empty())
         return;
     std::string sql(kSelectInfoOfPresetKeys);
@@ -135,8 +142,8 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
         sql += values.empty() ? "?" : ",?";
         values.emplace_back(key);
     }
-    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
-    mFilePath = ioModel.FullPresetPath(mFilePath);
+    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, &ioInfo);
+    ioInfo.mFilePath = ioModel.FullPresetPath(ioInfo.mFilePath);
 }
 
 PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
@@ -144,7 +151,7 @@ PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
 {
 }
 
-void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
+void PresetInfoSelection::FillInfoFromSelection(const std::vector<int32_t>& inRows)
 {
     if (inRows.empty() || mModel.mResultRows.empty())
         return;
@@ -152,10 +159,10 @@ void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
     for (const int32_t row : inRows)
         if (row >= 0 && static_cast<size_t>(row) < mModel.mResultRows.size())
             keys.push_back(mModel.mResultRows[static_cast<size_t>(row)].mPresetKey);
-    mRecord.Load(keys, mModel);
+    QueryPresetInfos(mRecord, keys, mModel);
 }
 
-bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
+bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetEditInfo& inRecord)
 {
     mRecord = inRecord;
     std::string key;
@@ -179,7 +186,7 @@ bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
     return true;
 }
 
-void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int32_t inIndex)
+void PresetInfoSelection::QueryCharacteristicNames(CharacteristicLists& ioByType, int32_t inIndex)
 {
     std::vector<SqlValue> values;
     std::string list = "(";
@@ -216,7 +223,7 @@ void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const C
     transaction.Commit();
 }
 
-bool PresetInfoSelection::ApplyCharacteristics(
+bool PresetInfoSelection::ApplyCharacteristicChanges(
     const CharacteristicLists& inToWrite,
     const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit)
 {
@@ -233,7 +240,7 @@ bool PresetInfoSelection::ApplyCharacteristics(
     for (size_t index = 0; index < presetKeys.size(); ++index)
     {
         CharacteristicLists current;
-        GetCharacteristics(current, static_cast<int32_t>(index));
+        QueryCharacteristicNames(current, static_cast<int32_t>(index));
         CharacteristicLists next;
         for (const auto& [type, names] : current)
         {

@@ -90,6 +90,9 @@ public:
     virtual void ScrollResultsToTop() = 0;
     // The result list's header shows the selected rows' count and the row count again.
     virtual void RefreshResultCounts() = 0;
+    // Selects the bank in the controller's bank filter, as a click on its tile does: a bank that is
+    // already selected becomes unselected.
+    virtual void ShowBank(const std::string& inBank, bool inFlag) = 0;
     // The editor's library and instrument pages ("OpenGuiPageLibrary", "OpenGuiPageInstrument").
     virtual void OpenLibraryPage() = 0;
     // The home panel is on screen with its home-page button on.

@@ -713,15 +713,13 @@ bool BrowserToolbarPreset::IsPopupShown() const
            (mSavePopup.mIsShown && mSavePopup.mIsShown());
 }
 
-void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool /*inFlag*/)
+void BrowserToolbarPreset::ShowBankInBrowser(const std::string& inBank, bool inFlag)
 {
     if (mBrowserView == nullptr)
         return;
-    PresetBrowserController& controller = GetController();
-    if (controller.mBanksFilter.GetSelection().empty())
+    if (GetController().mBanksFilter.GetSelection().empty())
         return;
-    // The bank selection toggles: a selected bank becomes unselected.
-    controller.mBanksFilter.SelectItem(inBank, false, true, true);
+    mBrowserView->ShowBank(inBank, inFlag);
 }
 
 //--- The preset list.
@@ -848,7 +846,7 @@ void BrowserToolbarPreset::PreviousNextReloadTimer()
     const PresetBrowserModel* model = controller.GetModel();
     const PresetDataId selected = model != nullptr ? model->mCurrentPreset : PresetDataId();
     mPendingPresetPath = model != nullptr ? model->mCurrentPresetPath : std::string();
-    controller.OnPresetLoadRequested(mPendingPresetPath);
+    controller.OnPresetPathSelected(mPendingPresetPath);
     VLOG(kPresetCategory, CLog::kNotice, "PreviousNextReloadTimer Selected : ", selected.mBank, ",", selected.mName);
     if (mPresetButton != nullptr)
     {
@@ -874,7 +872,7 @@ void BrowserToolbarPreset::timerCallback(int inTimerId)
     if (inTimerId != kLoadTimer)
         return;
     PresetBrowserController& controller = GetController();
-    UpdateBackgroundImage(controller.GetPresetInfoByPath(mPendingPresetPath));
+    UpdateBackgroundImage(controller.GetPresetIdFromPath(mPendingPresetPath));
     stopTimer(kLoadTimer);
     controller.LoadPresetFromPath(true, 0, mPendingPresetPath, 3, 0);
 }

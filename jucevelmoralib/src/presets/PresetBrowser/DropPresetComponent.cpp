@@ -97,7 +97,7 @@ void DropPresetComponent::itemDropped(const SourceDetails& inDetails)
         return;
     stopTimer();
     SetCurrentColour(mNormalColour);
-    const std::string path = PresetSource(inDetails)->GetFirstPresetPath();
+    const std::string path = PresetSource(inDetails)->GetDraggedPresetPath();
     VLOG("gui", CLog::kNotice, "drop on slot " + std::to_string(mSlot) + " preset " + path);
     if (!path.empty())
         mSlotToLoad(path, mSlot);

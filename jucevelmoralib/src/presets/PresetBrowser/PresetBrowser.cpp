@@ -832,6 +832,11 @@ void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
     }
 }
 
+void PresetBrowser::ShowBank(const std::string& inBank, bool /*inFlag*/)
+{
+    mController->mBanksFilter.SelectItem(inBank, false, true, true);
+}
+
 void PresetBrowser::OnFiltersCleared()
 {
     // Emptied without the bar's own change handling, which would start another search.

@@ -86,6 +86,7 @@ public:
                              bool inLiked) override;
     void ScrollResultsToTop() override { ScrollResultListToTop(); }
     void RefreshResultCounts() override;
+    void ShowBank(const std::string& inBank, bool inFlag) override;
     void OpenLibraryPage() override { Fire("OpenGuiPageLibrary"); }
     void OpenInstrumentPage() override { Fire("OpenGuiPageInstrument"); }
     // The home-page flag is read again; then "OpenGuiPageExplore".

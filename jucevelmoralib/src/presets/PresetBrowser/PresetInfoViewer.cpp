@@ -226,6 +226,10 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
             mCharacteristicSets.emplace_back(category, set);
         }
     ReloadKnownCharacteristics();
+}
+
+void PresetInfoViewer::InitAsynchronouslyAtTheEnd()
+{
     // Whether or not the panel could be filled, the current preset's edit rights hold from the start.
     if (!RefreshInfo())
         RecomputeEditState();
@@ -236,16 +240,10 @@ bool PresetInfoViewer::IsSelectionEditable() const
     return mRecord.mPresetKeys.size() < 2 || !mRecord.mFactory || mPresetManager.IsSoundDesignMode();
 }
 
-bool PresetInfoViewer::IsCurrentPresetEditable() const
-{
-    const PresetDataId& current = mPresetManager.mCurrentPresetId;
-    return mPresetManager.IsSoundDesignMode() || !current.mFactory || current.GetPlaylistPreset() > 0;
-}
-
 bool PresetInfoViewer::CanEdit() const
 {
-    return IsSelectionEditable() && IsCurrentPresetEditable() && !mPresetManager.mCurrentPresetId.mEditLocked &&
-           !mController->IsEditingRefused();
+    return IsSelectionEditable() && mController->CanOverwriteCurrentPreset() &&
+           !mPresetManager.mCurrentPresetId.mEditLocked && !mController->IsEditingRefused();
 }
 
 void PresetInfoViewer::RecomputeEditState()
@@ -268,11 +266,11 @@ bool PresetInfoViewer::RefreshInfo()
     PresetInfoSelection selection(*mController);
     const std::vector<int32_t> rows = mController->GetSelectedResultRows();
     if (rows.size() >= 2)
-        selection.LoadRows(rows);
+        selection.FillInfoFromSelection(rows);
     else
     {
         const PresetDataId& current = mPresetManager.mCurrentPresetId;
-        PresetInfoRecord record;
+        PresetEditInfo record;
         record.mName = current.mName;
         int32_t instrument = current.mInstrumentKey;
         // These instruments file a split preset under its first part.
@@ -292,7 +290,7 @@ bool PresetInfoViewer::RefreshInfo()
         record.mFactory = current.mFactory;
         record.mFilePath = model->mCurrentPresetPath;
         record.mCharacteristics = current.mCharacteristics;
-        selection.Assign(record);
+        selection.CompleteInfoForCurrentPreset(record);
         if (mPlaylistTitle != nullptr)
             mPlaylistTitle->SetText(PlaylistTitle(current.mName));
     }
@@ -303,7 +301,7 @@ bool PresetInfoViewer::RefreshInfo()
     return true;
 }
 
-void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
+void PresetInfoViewer::DisplayInfo(const PresetEditInfo& inRecord)
 {
     const size_t count = inRecord.mPresetKeys.size();
     const std::string several = count >= 2 ? std::string(MultipleSelectionText) : std::string();
@@ -322,14 +320,14 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     if (mArtistEditor != nullptr)
         mArtistEditor->SetTextBoxText(inRecord.mArtist);
     mCommentsEditor->SetTextBoxText(inRecord.mComment);
-    constexpr uint64_t typeBits = (1u << PresetInfoRecord::TypeId) | (1u << PresetInfoRecord::SubtypeId);
+    constexpr uint64_t typeBits = (1u << PresetEditInfo::TypeId) | (1u << PresetEditInfo::SubtypeId);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
     mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                        ? std::string()
                                    : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                                     : inRecord.mTypeName);
-    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::PackId)) != 0;
+    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetEditInfo::PackId)) != 0;
     SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
 }
 
@@ -359,7 +357,7 @@ void PresetInfoViewer::EnableEditors(bool inEditable)
 
 void PresetInfoViewer::SetEditMode(int inOn)
 {
-    const bool allowed = IsSelectionEditable() && IsCurrentPresetEditable();
+    const bool allowed = IsSelectionEditable() && mController->CanOverwriteCurrentPreset();
     if (inOn != 0 && allowed)
     {
         if (!mEditMode)
@@ -437,7 +435,7 @@ bool PresetInfoViewer::CommitEdits()
     mNameEditor->SetTextBoxText(name);
     SetSelectorText(mPackSelector, bank);
 
-    PresetInfoRecord edit = mRecord;
+    PresetEditInfo edit = mRecord;
     edit.mName = name;
     edit.mComment = mCommentsEditor->GetText();
     edit.mPackName = bank;
@@ -472,16 +470,16 @@ bool PresetInfoViewer::CommitEdits()
             if (*edited == *shown)
                 edited->clear();
     // A differing field stays as each preset has it only while the edit leaves it empty.
-    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::Name, &edit.mName},
-                                                             {PresetInfoRecord::TypeId, &edit.mTypeKey},
-                                                             {PresetInfoRecord::TypeName, &edit.mTypeName},
-                                                             {PresetInfoRecord::SubtypeId, &edit.mSubtypeKey},
-                                                             {PresetInfoRecord::SubtypeName, &edit.mSubtypeName},
-                                                             {PresetInfoRecord::PackId, &edit.mPackKey},
-                                                             {PresetInfoRecord::PackName, &edit.mPackName},
-                                                             {PresetInfoRecord::SoundDesigner, &edit.mSoundDesigner},
-                                                             {PresetInfoRecord::Artist, &edit.mArtist},
-                                                             {PresetInfoRecord::Comment, &edit.mComment}};
+    const std::pair<int32_t, const std::string*> edited[] = {{PresetEditInfo::Name, &edit.mName},
+                                                             {PresetEditInfo::TypeId, &edit.mTypeKey},
+                                                             {PresetEditInfo::TypeName, &edit.mTypeName},
+                                                             {PresetEditInfo::SubtypeId, &edit.mSubtypeKey},
+                                                             {PresetEditInfo::SubtypeName, &edit.mSubtypeName},
+                                                             {PresetEditInfo::PackId, &edit.mPackKey},
+                                                             {PresetEditInfo::PackName, &edit.mPackName},
+                                                             {PresetEditInfo::SoundDesigner, &edit.mSoundDesigner},
+                                                             {PresetEditInfo::Artist, &edit.mArtist},
+                                                             {PresetEditInfo::Comment, &edit.mComment}};
     uint64_t mixed = 0;
     for (const auto& [field, text] : edited)
         if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
@@ -503,7 +501,7 @@ bool PresetInfoViewer::CommitEdits()
     mController->PurgeUnusedEntries(false);
     // Presets of differing names stay selected wherever the list moves them: the tiles' refresh does
     // not run the list's query, which reselects the current preset, before the one that keeps them.
-    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Name)) != 0;
+    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetEditInfo::Name)) != 0;
     const bool keepSelection = namesDiffer && mController->GetSelectedResultRows().size() > 1;
     mController->UpdateSmartFilledControllers(!keepSelection);
     if (namesDiffer)
@@ -557,7 +555,7 @@ CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
     {
         PresetInfoSelection selection(*mController);
         selection.SetRecord(mRecord);
-        selection.GetCharacteristics(byCategory, -1);
+        selection.QueryCharacteristicNames(byCategory, -1);
     }
     return byCategory;
 }
@@ -650,12 +648,12 @@ bool PresetInfoViewer::CommitCharacteristics()
         return false;
     PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
-    if (!selection.ApplyCharacteristics(selected, changes))
+    if (!selection.ApplyCharacteristicChanges(selected, changes))
         return false;
     if (mRecord.mPresetKeys.size() < 2)
     {
         mRecord.mCharacteristics.clear();
-        selection.GetCharacteristics(mRecord.mCharacteristics, -1);
+        selection.QueryCharacteristicNames(mRecord.mCharacteristics, -1);
     }
     ReloadKnownCharacteristics();
     const CharacteristicLists shown = DisplayedCharacteristics();
@@ -693,7 +691,7 @@ void PresetInfoViewer::DeletePreset()
     }
     mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
     const size_t count = mRecord.mPresetKeys.size();
-    if (!IsSelectionEditable() || !IsCurrentPresetEditable())
+    if (!IsSelectionEditable() || !mController->CanOverwriteCurrentPreset())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
         mMessagePopup->SetButton(

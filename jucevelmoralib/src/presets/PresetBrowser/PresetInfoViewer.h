@@ -40,9 +40,12 @@ public:
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     void UpdateAfterChildrenLoading();
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // Once every component has seen the whole GUI: the panel shows the current preset or the
+    // browser's selection.
+    void InitAsynchronouslyAtTheEnd() override;
 
     void RefreshFromCurrentPreset();
-    void DisplayInfo(const PresetInfoRecord& inRecord);
+    void DisplayInfo(const PresetEditInfo& inRecord);
     bool CanEdit() const;
     void EnableEditors(bool inEditable);
     void SetEditMode(int inOn);
@@ -69,7 +72,7 @@ public:
     void OnCurrentPresetChanged() override {}
     void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override;
 
-    const PresetInfoRecord& GetRecord() const noexcept { return mRecord; }
+    const PresetEditInfo& GetRecord() const noexcept { return mRecord; }
     bool IsInEditMode() const noexcept { return mEditMode; }
     TextBox* GetNameEditor() const noexcept { return mNameEditor; }
     bool mEditableCharacteristics = true;
@@ -87,7 +90,6 @@ private:
 
     // Editing rights of the selection itself, before the preset's own lock.
     bool IsSelectionEditable() const;
-    bool IsCurrentPresetEditable() const;
     void RecomputeEditState();
     // The refresh itself; false when the browser is not there or holds refreshes back.
     bool RefreshInfo();
@@ -109,7 +111,7 @@ private:
     PresetBrowserController* mController;
     SmartFilledComponent* mCharacteristicsView = nullptr;
     MessagePopup* mMessagePopup = nullptr;
-    PresetInfoRecord mRecord;
+    PresetEditInfo mRecord;
     bool mEditMode = false;
     bool mArtistCleared = false;
     SmartComponent* mPlaylistTitle = nullptr;

@@ -592,7 +592,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     {
         BrowserContextMenus& side = GetContextMenus(*browser);
         MenuEntryNode extra =
-            side.GetResultListSubMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
+            side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
         if (extra.mMenu.containsAnyActiveItems())
             menu.addSubMenu(ToJuceText(extra.mLabel), extra.mMenu);
         MenuEntryNode banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);
@@ -661,8 +661,8 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
 
 //--- Drags -----------------------------------------------------------------------------------------
 
-void PresetsResultList::StartRowDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
-                                     juce::Point<int>& ioOffset)
+void PresetsResultList::StartPresetDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
+                                        juce::Point<int>& ioOffset)
 {
     const std::vector<int>& rows = GetDraggedRows();
     if (rows.empty() || GetCellText(rows.front(), 0).empty())

@@ -108,15 +108,18 @@ public:
     void UpdateAccessibleTitle(const std::string& inPrefix, bool inForce) override;
     int GetColumnTextWidth(int inColumn) const override;
     void StartRowDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
-                      juce::Point<int>& ioOffset) override;
+                      juce::Point<int>& ioOffset) override
+    {
+        StartPresetDrag(ioContainer, inImage, ioOffset);
+    }
 
     //--- Its own operations.
     bool CanSelectRow(int inRow) const;
     virtual void RefreshRows();
     // What a drag of this list carries; the drag-source answers below are these.
     virtual int GetNumDraggedRows() { return static_cast<int>(GetDraggedRows().size()); }
-    virtual std::vector<DraggedPreset> GetDraggedPresets();
-    virtual std::string GetDraggedPresetPath();
+    std::vector<DraggedPreset> GetDraggedPresets() override;
+    std::string GetDraggedPresetPath() override;
     virtual const char* GetDragDescription() const { return kRowPresetDrag.data(); }
     // The current preset's row; -1 here.
     virtual int GetMainSelectedRow() const { return -1; }
@@ -126,9 +129,11 @@ public:
     virtual void SetRowsFavorite(const std::vector<int>& inRows, bool inValue);
 
     //--- IPresetDragSource.
-    std::string GetFirstPresetPath() override { return GetDraggedPresetPath(); }
-    std::vector<DraggedPreset> GetPresets() override { return GetDraggedPresets(); }
-    int GetNumPresets() override { return GetNumDraggedRows(); }
+    int GetDraggedPresetCount() override { return GetNumDraggedRows(); }
+
+    // Starts a drag of the selected rows, unless the first one has no name.
+    void StartPresetDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
+                         juce::Point<int>& ioOffset);
 
     void SetFavoriteByPreset(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inValue);

@@ -42,7 +42,7 @@ public:
     using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
     void timerCallback(int inTimerId) override;
-    // The hooks of the browser's search bar.
+    // What a bar of its own does after the typing pause and after Return; the plain bar only signals.
     virtual void OnSearchChanged() {}
     virtual void OnReturnDelayElapsed() {}
 

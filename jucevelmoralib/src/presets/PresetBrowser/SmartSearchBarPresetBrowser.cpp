@@ -94,7 +94,7 @@ void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
     TextBox::mouseDown(inEvent);
 }
 
-void SmartSearchBarPresetBrowser::OnSearchChanged()
+void SmartSearchBarPresetBrowser::RefreshSearch()
 {
     const std::string text = GetShownText();
     if (text.empty() || mDialog == nullptr || mSuggestionsDismissed)
@@ -129,7 +129,7 @@ void SmartSearchBarPresetBrowser::LoadFirstResult()
         view->FocusFirstResultRow();
 }
 
-void SmartSearchBarPresetBrowser::OnReturnDelayElapsed()
+void SmartSearchBarPresetBrowser::ValidateSearch()
 {
     if (mDialog != nullptr && mDialog->IsShown())
     {
@@ -193,7 +193,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
 {
     if (EditorHasFocus())
-        OnSearchChanged();
+        RefreshSearch();
 }
 
 void SmartSearchBarPresetBrowser::focusOfChildComponentChanged(FocusChangeType inCause)

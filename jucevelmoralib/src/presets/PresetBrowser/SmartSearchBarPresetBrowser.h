@@ -41,8 +41,12 @@ public:
     // A click outside the field asks for its text at the next loss of focus: the suggestions close first.
     void SetValidateOnFocusLost(bool inValidate) override;
     void UpdateAccessibilityTitle();
-    void OnSearchChanged() override;
-    void OnReturnDelayElapsed() override;
+    void OnSearchChanged() override { RefreshSearch(); }
+    void OnReturnDelayElapsed() override { ValidateSearch(); }
+    // The suggestions for the shown text: after the typing pause, and when a click outside asked for them.
+    void RefreshSearch();
+    // The highlighted suggestion or the typed text is taken, after Return.
+    void ValidateSearch();
 
     // A chosen suggestion becomes a filter and the field empties.
     void ApplySuggestion(SearchResultComponent& ioItem);

@@ -835,12 +835,12 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* inComponent, c
                              false, &offset, nullptr);
 }
 
-int PlaylistComponent::GetNumPresets()
+int PlaylistComponent::GetDraggedPresetCount()
 {
     return mSelectionKind == 1 && mController != nullptr ? static_cast<int>(mController->GetClipboardRows().size()) : 0;
 }
 
-std::vector<DraggedPreset> PlaylistComponent::GetPresets()
+std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
 {
     std::vector<DraggedPreset> presets;
     if (mSelectionKind != 1 || mController == nullptr)
@@ -864,7 +864,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetPresets()
     return presets;
 }
 
-std::string PlaylistComponent::GetFirstPresetPath()
+std::string PlaylistComponent::GetDraggedPresetPath()
 {
     if (CountDraggedPresets() == 0 || mSelectedIndices.empty() || mController == nullptr)
         return {};
@@ -985,7 +985,7 @@ void PlaylistComponent::InsertDraggedPresets(const SourceDetails& inDetails, IPr
     const int afterRow = GetDropIndex(inDetails);
     if (afterRow < -1 || mController == nullptr)
         return;
-    const std::vector<DraggedPreset> presets = ioSource.TakePresets();
+    const std::vector<DraggedPreset> presets = ioSource.TakeDraggedPresets();
     const std::string current = mController->GetCurrentPlaylist();
     // Only the entries the append really made are moved: unreadable presets add none.
     const std::vector<std::string> added = mController->AppendPresets(presets, current, -1);

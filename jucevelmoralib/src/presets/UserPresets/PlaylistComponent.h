@@ -68,9 +68,9 @@ public:
     void itemDragMove(const SourceDetails& inDetails) override;
     void itemDragExit(const SourceDetails& inDetails) override;
     void itemDropped(const SourceDetails& inDetails) override;
-    std::string GetFirstPresetPath() override;
-    std::vector<DraggedPreset> GetPresets() override;
-    int GetNumPresets() override;
+    std::string GetDraggedPresetPath() override;
+    std::vector<DraggedPreset> GetDraggedPresets() override;
+    int GetDraggedPresetCount() override;
 
     // IPlaylistController::IView
     void OnPlaylistUpdated() override { RebuildItems(); }

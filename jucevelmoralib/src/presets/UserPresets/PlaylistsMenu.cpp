@@ -145,7 +145,7 @@ void PlaylistsMenu::Refresh(bool inRebuild)
                 entry->SetEllipsized(true);
                 if (mIconAttributes)
                 {
-                    entry->SetIconAttributes(*mIconAttributes);
+                    entry->SetButtonAttributes(*mIconAttributes);
                     // AddItem's after-build step turns the icon's pixel sizes into fractions of the
                     // entry's width: the entry needs the size and font that the layout gives it.
                     const juce::Font font = GetTextPart().GetScaledFont();
@@ -551,7 +551,7 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
     else if (description == kRowPresetDrag && entry != nullptr)
     {
         const std::string playlist = entry->mPlaylist.name;
-        const std::vector<DraggedPreset> presets = mDragSource->TakePresets();
+        const std::vector<DraggedPreset> presets = mDragSource->TakeDraggedPresets();
         for (const DraggedPreset& preset : presets)
             mPresetManager.RecordUsageEvent("Preset", "DropInPlaylist",
                                             mPresetManager.GetPresetInfoAsJson(preset.data.mId, false), 1);
@@ -591,7 +591,7 @@ std::unique_ptr<NewPlaylistButton> NewPlaylistButton::Create(const XmlNode& inNo
     button->mHoverTextColour = toggle.mHoverTextColour;
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     if (reader.Flag("is-icon", false))
-        button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
+        button->SetButtonAttributes(GetIconAttribute(inNode, ioShared));
     return button;
 }
 
@@ -704,7 +704,7 @@ void NewPlaylistButton::itemDropped(const SourceDetails& inDetails)
     SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     if (mDropHighlighted)
         if (auto* source = dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get()))
-            CreateNewPlaylist(source->TakePresets());
+            CreateNewPlaylist(source->TakeDraggedPresets());
     ResetHighlight();
 }
 

@@ -486,7 +486,7 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
         {
             const std::string tag = item->mTag.name;
             std::vector<std::string> paths;
-            for (const DraggedPreset& preset : mDragSource->TakePresets())
+            for (const DraggedPreset& preset : mDragSource->TakeDraggedPresets())
                 paths.push_back(preset.path);
             mController.DropPresetsOnTag(paths, tag);
         }

@@ -123,6 +123,7 @@ public:
     }
     void ScrollResultsToTop() override { mSteps.push_back("top"); }
     void RefreshResultCounts() override { mSteps.push_back("counts"); }
+    void ShowBank(const std::string& inBank, bool) override { mSteps.push_back("bank " + inBank); }
     void FocusResultList() override { mSteps.push_back("focus results"); }
     void OpenLibraryPage() override { mSteps.push_back("library"); }
     bool IsHomePageShown() const override { return mHomePageShown; }
@@ -214,7 +215,7 @@ public:
     void RefreshHardwareBrowsing() override { ++mHardwareRefreshes; }
     void BuildBrowseTree() override { ++mBrowseTrees; }
     void ReloadResultView(bool, bool) override {}
-    void OnPresetLoadRequested(const std::string& inPath) override { mLoadRequests.push_back(inPath); }
+    void OnPresetPathSelected(const std::string& inPath) override { mLoadRequests.push_back(inPath); }
 
     std::vector<std::string> mLoadRequests;
     int mRefreshes = 0;

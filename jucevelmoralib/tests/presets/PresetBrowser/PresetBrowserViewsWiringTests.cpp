@@ -120,7 +120,7 @@ public:
         mQueryWait = {};
         mQueryTickBudget = {};
     }
-    void OnPresetLoadRequested(const std::string& inPath) override { mLoads.push_back(inPath); }
+    void OnPresetPathSelected(const std::string& inPath) override { mLoads.push_back(inPath); }
     std::vector<std::string> mLoads;
 };
 
@@ -580,6 +580,32 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
 
 // A typing pause that ends once the focus has left the field still opens the suggestions; a
 // preset chosen in the list closes them, so that they do not stay over the list.
+// The toolbar shows a bank in the browser only while the browser filters by bank; the bank's tile
+// then toggles as a click on it does, and the rows follow it.
+TEST_F(ViewsWiring, TheToolbarShowsABankInTheBrowserByTogglingItsTile)
+{
+    Store("Alpha", {}, {}, "Left");
+    Store("Bravo", {}, {}, "Right");
+    Store("Charlie", {}, {}, "Right");
+    Build();
+    mController->filterPresetList(true, true);
+    auto& toolbar = As<BrowserToolbarPreset>("Toolbar");
+    auto& banks = mController->mBanksFilter;
+
+    toolbar.ShowBankInBrowser("Right", false);
+    EXPECT_TRUE(banks.GetSelection().empty()) << "no bank filter, nothing to show it in";
+    EXPECT_EQ(List().GetNumRows(), 3);
+
+    banks.SelectItem("Left", false, true, true);
+    ASSERT_EQ(List().GetNumRows(), 1);
+    toolbar.ShowBankInBrowser("Right", false);
+    EXPECT_EQ(banks.GetSelection(), std::set<std::string>{"Right"});
+    EXPECT_EQ(List().GetNumRows(), 2);
+    toolbar.ShowBankInBrowser("Right", false);
+    EXPECT_TRUE(banks.GetSelection().empty()) << "the shown bank's tile toggles off";
+    EXPECT_EQ(List().GetNumRows(), 3);
+}
+
 TEST_F(ViewsWiring, ChoosingAPresetInTheListClosesTheSearchSuggestions)
 {
     for (const char* name : {"Alpha", "Bravo"})

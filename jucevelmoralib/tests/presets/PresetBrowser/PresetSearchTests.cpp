@@ -226,7 +226,7 @@ TEST_F(PresetSearch, ReturnWithoutAHighlightValidatesTheTextAndLoadsTheFirstResu
     Type("pad");
     ASSERT_TRUE(mDialog.IsShown());
     ASSERT_GT(mController.GetResultCount(), 0);
-    mBar.OnReturnDelayElapsed();
+    mBar.ValidateSearch();
     EXPECT_EQ(mEvents, (Names{"FilterValidated 1", "FilterValidated 0", "FilterValidatedVoid"}));
     EXPECT_FALSE(mDialog.IsShown());
     ASSERT_EQ(mController.mLoadRequests.size(), 1u);
@@ -242,7 +242,7 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     Type("pad");
     mDialog.MoveHighlightDown();
     ASSERT_TRUE(mDialog.IsHighlightActive());
-    mBar.OnReturnDelayElapsed();
+    mBar.ValidateSearch();
     EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Pad"}));
     EXPECT_EQ(mBar.GetShownText(), "");
     EXPECT_FALSE(mDialog.IsShown());

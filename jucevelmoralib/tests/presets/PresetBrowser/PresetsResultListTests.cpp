@@ -83,7 +83,7 @@ class ProductMenus : public BrowserContextMenus
 {
 public:
     using BrowserContextMenus::BrowserContextMenus;
-    MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
+    MenuEntryNode GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
     {
         mExtraAsked.emplace_back(inRow, inRowNumber);
         return mExtra;
@@ -542,7 +542,7 @@ TEST_F(DropFixture, TwoDraggedRowsAnnounceOnlyTheListAndReachOnlyDragOnlyTargets
     mList.SetExplicitPresets({DraggedPreset{"/presets/One", {}}});
     EXPECT_EQ(mList.CountDraggedPresets(), 1);
     EXPECT_TRUE(normal->isInterestedInDragSource(Details()));
-    EXPECT_EQ(mList.TakePresets().size(), 1u);
+    EXPECT_EQ(mList.TakeDraggedPresets().size(), 1u);
     EXPECT_EQ(mList.CountDraggedPresets(), 2) << "the dragged rows again";
     EXPECT_FALSE(normal->isInterestedInDragSource(Details()));
 
@@ -608,13 +608,13 @@ TEST_F(DropFixture, DraggedPresetsAreReadFromTheirFilesInDragOrder)
     mModel->mResultRows[3].mId.mBank.clear();
 
     mList.SetDraggedRows({2, 1, 3, 0});
-    const std::vector<DraggedPreset> presets = mList.GetPresets();
+    const std::vector<DraggedPreset> presets = mList.GetDraggedPresets();
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_EQ(presets[0].path, mModel->mResultRows[2].mFilePath);
     EXPECT_EQ(presets[0].data.mId.mComment, "from file 2");
     EXPECT_EQ(presets[1].path, mModel->mResultRows[0].mFilePath);
     EXPECT_EQ(presets[1].data.mId.mComment, "from file 0");
-    EXPECT_EQ(mList.GetFirstPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
+    EXPECT_EQ(mList.GetDraggedPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
 }
 
 TEST_F(DropFixture, DragEndRunsItsCallbackOnceAfterTheReleaseAndNotOnAGoneList)
