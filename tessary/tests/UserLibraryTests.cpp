@@ -452,7 +452,7 @@ TEST_F(UserLibrary, ADamagedDatabaseIsKeptBesideAndTheLibraryRebuiltWithTheUsers
         const fs::path aside = Presets() / ("db.db3.damaged-" + Today());
         ASSERT_TRUE(fs::exists(aside));
         EXPECT_EQ(ReadAll(aside), damaged) << "the old file is kept as it was";
-        EXPECT_TRUE(instance.Browser().GetPresetIdFromPath(fs::canonical(mine).string()).mLiked)
+        EXPECT_TRUE(instance.Browser().GetPresetInfoByPath(fs::canonical(mine).string()).mLiked)
             << "the like lives in the preset's file";
         EXPECT_THAT(instance.Browser().GetModel()->GetTagsOfPreset(fs::canonical(mine).string()),
                     testing::ElementsAre("Blue"))
@@ -546,7 +546,7 @@ TEST_F(UserLibrary, ALikedFactoryPresetKeepsItsHeartWhenTheDatabaseIsRebuilt)
         if (row.mId.mLiked)
             hearts.insert(name);
     EXPECT_EQ(hearts, std::set<std::string>{"Chip Bass"});
-    EXPECT_TRUE(again.Browser().GetPresetIdFromPath(fs::canonical(chip).string()).mLiked);
+    EXPECT_TRUE(again.Browser().GetPresetInfoByPath(fs::canonical(chip).string()).mLiked);
 }
 
 // What is found where a file of the library belongs, and is met at every start unless moved: a

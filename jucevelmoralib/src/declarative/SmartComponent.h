@@ -458,8 +458,8 @@ public:
     virtual juce::Point<int> GetTooltipPosition() const { return mTooltipAnchor; }
     // The toolkit's accessibility title, description and help text; with inNotify, accessibility
     // clients hear of the changed title (a component without a handler tells nobody).
-    virtual void OnAccessibilityInfo(const std::string& inTitle, const std::string& inDescription,
-                                     const std::string& inHelp, bool inNotify);
+    virtual void SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                       const std::string& inHelp, bool inNotify);
     // x when on the left, x, y.
     const std::array<int32_t, 3>& GetTooltipOffsets() const noexcept { return mTooltipOffsets; }
     bool IsTooltipOnLeft() const noexcept { return mTooltipOnLeft; }

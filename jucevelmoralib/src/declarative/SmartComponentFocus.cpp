@@ -83,8 +83,8 @@ void SmartComponent::SmartComponentAH::Press()
         mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
 }
 
-void SmartComponent::OnAccessibilityInfo(const std::string& inTitle, const std::string& inDescription,
-                                         const std::string& inHelp, bool inNotify)
+void SmartComponent::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                           const std::string& inHelp, bool inNotify)
 {
     setTitle(ToJuceText(inTitle));
     setDescription(ToJuceText(inDescription));

@@ -81,7 +81,7 @@ std::unique_ptr<WindowResizerButton> WindowResizerButton::Create(const rapidxml:
     button->SetToggleAttributes(toggle);
     const WidgetAttributeReader reader(inNode, ioShared);
     if (reader.Tag() == "icon-button" || reader.Flag("is-icon", false))
-        button->SetButtonAttributes(GetIconAttribute(inNode, ioShared));
+        button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
     return button;
 }
 

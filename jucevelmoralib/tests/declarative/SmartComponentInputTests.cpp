@@ -187,7 +187,7 @@ TEST(SmartComponentInput, ReturnIsAClickOrATellingAndPressActsAsReturn)
 TEST(SmartComponentInput, AccessibilityTextsReachTheComponentAndItsHandler)
 {
     SmartComponent component("c");
-    component.OnAccessibilityInfo("Filtre \xc3\xa0 peigne", "Opens the filter", "Drag to change", true);
+    component.SetAccessibilityTexts("Filtre \xc3\xa0 peigne", "Opens the filter", "Drag to change", true);
     EXPECT_EQ(component.getTitle(), juce::String::fromUTF8("Filtre \xc3\xa0 peigne"));
     EXPECT_EQ(component.getDescription(), "Opens the filter");
     EXPECT_EQ(component.getHelpText(), "Drag to change");
@@ -198,7 +198,7 @@ TEST(SmartComponentInput, AccessibilityTextsReachTheComponentAndItsHandler)
     EXPECT_EQ(handler->getDescription(), "Opens the filter");
     EXPECT_EQ(handler->getHelp(), "Drag to change");
 
-    component.OnAccessibilityInfo("Cutoff", {}, {}, false);
+    component.SetAccessibilityTexts("Cutoff", {}, {}, false);
     EXPECT_EQ(handler->getTitle(), "Cutoff");
     EXPECT_TRUE(handler->getDescription().isEmpty());
     EXPECT_TRUE(handler->getHelp().isEmpty());

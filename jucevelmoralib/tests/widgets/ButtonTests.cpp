@@ -353,7 +353,7 @@ TEST_F(Buttons, IconButtonsTakeTheirOwnLookUnlessTheXmlGivesOne)
     icon.mFontName = "DejaVu Sans";
     icon.mIconText = "A";
     Button plain("b", true);
-    plain.SetButtonAttributes(icon);
+    plain.SetIconAttributes(icon);
     EXPECT_EQ(plain.GetRoundedCorners(), ADrawable::kAllSides);
     EXPECT_FLOAT_EQ(plain.GetRoundedCornersSize(), 0.0f);
     EXPECT_EQ(plain.GetBackground().GetColour().getARGB(), 0xFF000000u);

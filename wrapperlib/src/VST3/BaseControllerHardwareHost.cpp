@@ -413,7 +413,7 @@ void BaseControllerHardwareHost::ToggleLikedFromHardware(bool inStopTimer)
         model != nullptr && !highlighted.mName.empty() ? browser.FindPresetFilePath(highlighted, true) : std::string();
     if (path.empty())
         return;
-    const bool liked = !browser.GetPresetIdFromPath(path).mLiked;
+    const bool liked = !browser.GetPresetInfoByPath(path).mLiked;
     const bool isCurrent = path == model->mCurrentPresetPath;
     browser.SetFavorite(model->GetPresetKeyFromPath(path), liked, isCurrent, browser.GetPendingRow(), true);
     JuceVelmoraLib::PresetDataId shown = highlighted;

@@ -281,18 +281,18 @@ TEST_F(HardwareBrowser, ALikeFromTheHardwareMarksTheHighlightedPreset)
     Hardware().MoveSelection(1);
     ASSERT_EQ(Hardware().GetSelectedPresetId().mName, "Bravo");
     mController->GetHardwareHost()->ToggleLikedFromHardware(false);
-    EXPECT_TRUE(Browser().GetPresetIdFromPath(mPaths[1]).mLiked);
-    EXPECT_FALSE(Browser().GetPresetIdFromPath(mPaths[0]).mLiked);
+    EXPECT_TRUE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[0]).mLiked);
     JuceVelmoraLib::PresetData stored;
     ASSERT_TRUE(mPresets->ReadPresetFile(mPaths[1], stored, 3));
     EXPECT_TRUE(stored.mId.mLiked) << "the file keeps the mark";
     mController->GetHardwareHost()->ToggleLikedFromHardware(false);
-    EXPECT_FALSE(Browser().GetPresetIdFromPath(mPaths[1]).mLiked);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
 
     // Not while a filter level is browsed.
     Browser().SetCurrentFilterCategory(static_cast<int32_t>(JuceVelmoraLib::BrowseNodeKind::Types), false);
     mController->GetHardwareHost()->ToggleLikedFromHardware(false);
-    EXPECT_FALSE(Browser().GetPresetIdFromPath(mPaths[1]).mLiked);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
 }
 
 // A playlist preset is current, shown by the playlist's editor; another MIDI controller is chosen: the

@@ -158,8 +158,8 @@ void Open(const uint8_t* inData, size_t inSize, bool inKeepLayout)
         Check(database.execute("CREATE TABLE Probe (x)") != 0);
 
     SqlClause search =
-        GetSearchRankColumn(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
-    search.mText += std::string(AllJoins) + "13" + std::string(kJoinAllowedFlag);
+        BuildSearchSelectHead(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
+    search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
     database.execute(search, PresetBrowserModel::ReadResultRow, &model);
     Check(model.GetPresetPaths({0, -1, 1}).size() <= model.mResultRows.size());
     std::string value;
@@ -173,9 +173,9 @@ void Read(PresetBrowserModel& model, uint8_t inPart, const uint8_t* inData, size
     Database& database = model.GetDatabase();
     model.mResultRows.clear();
     model.mListedPresetPaths.clear();
-    SqlClause search = GetSearchRankColumn(
+    SqlClause search = BuildSearchSelectHead(
         inPart < 2 ? std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)) : std::string());
-    search.mText += std::string(AllJoins) + "13" + std::string(kJoinAllowedFlag);
+    search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
     switch (inPart)
     {
     case 0:
@@ -216,12 +216,11 @@ void Read(PresetBrowserModel& model, uint8_t inPart, const uint8_t* inData, size
         // The rows the information records start from are those of a search.
         database.execute(search, PresetBrowserModel::ReadResultRow, &model);
         PresetInfoSelection selection(model);
-        selection.FillInfoFromSelection({0, 1});
-        PresetEditInfo record(1, model);
-        selection.CompleteInfoForCurrentPreset(record);
+        selection.LoadRows({0, 1});
+        PresetInfoRecord record(1, model);
+        selection.Assign(record);
         if (inPart == 5)
-            selection.ApplyCharacteristicChanges({{"Timbre", {"Warm"}}},
-                                                 {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
+            selection.ApplyCharacteristics({{"Timbre", {"Warm"}}}, {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
         break;
     }
     case 6:

@@ -176,7 +176,7 @@ void ActiveFilterList::SyncCategory(const std::vector<ISmartFilledView*>& inView
             indices.push_back(i);
     std::sort(indices.rbegin(), indices.rend());
     for (size_t index : indices)
-        RemoveActiveFilter(index, false);
+        RemoveAt(index, false);
     for (const std::string& label : chosen)
     {
         const bool known = std::any_of(mFilters.begin(), mFilters.end(),
@@ -187,7 +187,7 @@ void ActiveFilterList::SyncCategory(const std::vector<ISmartFilledView*>& inView
     }
 }
 
-void ActiveFilterList::RemoveActiveFilter(size_t inIndex, bool inCallDeselect)
+void ActiveFilterList::RemoveAt(size_t inIndex, bool inCallDeselect)
 {
     if (inIndex >= mFilters.size())
         return;

@@ -56,7 +56,7 @@ public:
     // The rows of one filter that shows a row per group, taken together.
     void SyncCategory(const std::vector<ISmartFilledView*>& inViews, int64_t inCategory);
     // A chip's click calls it with true; nothing for an index outside the list.
-    void RemoveActiveFilter(size_t inIndex, bool inCallDeselect);
+    void RemoveAt(size_t inIndex, bool inCallDeselect);
 
     const std::vector<ActiveFilter>& GetFilters() const noexcept { return mFilters; }
     ISmartFilledView* GetView() const noexcept { return mView; }

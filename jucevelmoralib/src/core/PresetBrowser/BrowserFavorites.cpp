@@ -136,7 +136,7 @@ bool BrowserFavorites::ToggleCurrentPresetLiked()
     model.mPendingRow = -1;
     if (model.mCurrentPresetPath.empty())
         return false;
-    const PresetDataId stored = mBrowser.GetPresetIdFromPath(model.mCurrentPresetPath);
+    const PresetDataId stored = mBrowser.GetPresetInfoByPath(model.mCurrentPresetPath);
     const std::string key = model.GetPresetKeyFromPath(model.mCurrentPresetPath);
     bool isCurrent = false;
     if (IPresetManager* const manager = mBrowser.GetPresetManager(); manager != nullptr)

@@ -262,8 +262,8 @@ std::vector<PresetDataId> BrowserLookups::GetPresets(int inModeSelector, int inI
 
     Conditions where;
     AddPresetListTail(where, inModeSelector, VariationKey(), " (pi.hide_in_browser = 0) ", instrumentCondition);
-    const SqlClause tail{std::string(kInfoFromPresets) + std::string(PresetRecordJoins) +
-                             std::string(kJoinAllowedFlag) + std::string(kPartVariationJoins) + where.mText.str(),
+    const SqlClause tail{std::string(kInfoFromPresets) + std::string(kPresetInfoJoins) + std::string(kJoinAllowedFlag) +
+                             std::string(kPartVariationJoins) + where.mText.str(),
                          std::move(where.mValues)};
     return ReadPresetList(prefix, tail, "[GetPresets] ");
 }
@@ -302,7 +302,7 @@ std::vector<PresetDataId> BrowserLookups::GetPresetsByTypesAndPacks(int inModeSe
 
     // Grouped by preset, not by name: two presets of one name stay two.
     SqlClause tail;
-    tail.mText = std::string(kInfoFromPresets) + std::string(PresetRecordJoins) + std::string(kJoinAllowedFlag) +
+    tail.mText = std::string(kInfoFromPresets) + std::string(kPresetInfoJoins) + std::string(kJoinAllowedFlag) +
                  std::string(kPartVariationJoins);
     if (!inCharacteristics.empty())
         tail.mText = ", COUNT(DISTINCT c.name) AS nbCharacs " + tail.mText + std::string(kJoinCharacteristics);
@@ -397,7 +397,7 @@ PresetDataId BrowserLookups::GetPresetInfoByKey(int inKey)
     return GetPresetInfo({"pi.key_id=?", {inKey}});
 }
 
-PresetDataId BrowserLookups::GetPresetIdFromPath(const std::string& inPath)
+PresetDataId BrowserLookups::GetPresetInfoByPath(const std::string& inPath)
 {
     // A path that does not exist matches nothing.
     std::error_code error;

@@ -57,7 +57,7 @@ public:
     // characteristics and metadata; a blank identity when none matches.
     PresetDataId GetPresetInfo(const SqlClause& inCondition);
     PresetDataId GetPresetInfoByKey(int inKey);
-    PresetDataId GetPresetIdFromPath(const std::string& inPath);
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
     std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     bool PresetExists(const PresetDataId& inId, bool inCompareFactory);

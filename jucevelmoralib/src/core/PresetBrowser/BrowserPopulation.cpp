@@ -560,7 +560,7 @@ void BrowserPopulation::UpdateVariationsAndModes()
     if (Model() == nullptr)
         return;
     Database& database = Model()->GetDatabase();
-    for (const auto& row : InstrumentVariationMap)
+    for (const auto& row : InstrumentVariations)
     {
         std::vector<std::string> paths;
         database.execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = ?",

@@ -46,7 +46,8 @@ bool Exists(const fs::path& inPath)
 
 } // namespace
 
-bool BrowserPresetEdits::Check(const PresetEditInfo& inEdit, const PresetEditInfo& inSelection, std::string& outError)
+bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
+                               std::string& outError)
 {
     IPresetManager* const manager = mBrowser.GetPresetManager();
     const bool designer = manager != nullptr && manager->IsSoundDesignMode();
@@ -66,7 +67,7 @@ bool BrowserPresetEdits::Check(const PresetEditInfo& inEdit, const PresetEditInf
             return true;
         for (const std::string& key : inSelection.mPresetKeys)
         {
-            PresetDataId id = mBrowser.GetPresetIdFromPath(mBrowser.GetPresetPathByKey(key));
+            PresetDataId id = mBrowser.GetPresetInfoByPath(mBrowser.GetPresetPathByKey(key));
             id.mBank = inEdit.mPackName;
             if (designer)
                 id.mFactory = true;
@@ -124,7 +125,7 @@ bool BrowserPresetEdits::Check(const PresetEditInfo& inEdit, const PresetEditInf
     return true;
 }
 
-bool BrowserPresetEdits::Apply(const PresetEditInfo& inEdit, const std::string& inKey, bool inRefreshCharacteristics)
+bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string& inKey, bool inRefreshCharacteristics)
 {
     IPresetManager* const manager = mBrowser.GetPresetManager();
     // std::stoi, its exception's text in the log.
@@ -157,7 +158,7 @@ bool BrowserPresetEdits::Apply(const PresetEditInfo& inEdit, const std::string& 
     try
     {
         PresetBrowserModel& model = *mBrowser.GetModel();
-        const PresetEditInfo row(key, model);
+        const PresetInfoRecord row(key, model);
         presetName = row.mName;
         fs::path path = GetCanonicalPath(row.mFilePath, true);
         if (row.mFilePath.empty() || !fs::exists(path))

@@ -10,7 +10,7 @@
 namespace Velmora::JuceVelmoraLib {
 
 class PresetBrowserController;
-struct PresetEditInfo;
+struct PresetInfoRecord;
 
 class BrowserPresetEdits
 {
@@ -20,8 +20,8 @@ public:
     BrowserPresetEdits& operator=(const BrowserPresetEdits&) = delete;
 
     // See PresetBrowserController::CheckPresetInfoChange and ApplyPresetInfo.
-    bool Check(const PresetEditInfo& inEdit, const PresetEditInfo& inSelection, std::string& outError);
-    bool Apply(const PresetEditInfo& inEdit, const std::string& inKey, bool inRefreshCharacteristics);
+    bool Check(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection, std::string& outError);
+    bool Apply(const PresetInfoRecord& inEdit, const std::string& inKey, bool inRefreshCharacteristics);
 
 private:
     PresetBrowserController& mBrowser;

@@ -322,7 +322,7 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
 
     const SqlClause searchColumn = model->BuildSearchColumn(searchText);
     const std::string joins =
-        std::string(AllJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
+        std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
     // Without the tags' or the characteristics' joins every join finds one row at most, the featured
     // rows of a preset differing in their index: the rows are distinct as they come, and comparing
     // each with the one before took a fifth of the statement at a million presets.
@@ -402,16 +402,17 @@ void BrowserQueries::ForEachItemsQuery(
         const char* mAlias;
         bool mDropStaleSelection;
     };
-    const std::string packs(PacksJoin);
-    const std::string variations(VariationsJoin);
+    const std::string packs(kJoinPacks);
+    const std::string variations(kJoinVariations);
     const Update updates[] = {
-        {&mBrowser.mTypesFilter, std::string(TypesJoin) + packs + variations, &withInstruments, "t", true},
-        {&mBrowser.mSubtypesFilter, std::string(TypesJoin) + std::string(SubtypesJoin) + packs, &baseOnly, "st", true},
+        {&mBrowser.mTypesFilter, std::string(kJoinTypes) + packs + variations, &withInstruments, "t", true},
+        {&mBrowser.mSubtypesFilter, std::string(kJoinTypes) + std::string(kJoinSubtypes) + packs, &baseOnly, "st",
+         true},
         {&mBrowser.mCharacteristicsFilter, packs + variations, &withInstruments, "c", false},
         {&mBrowser.mVariationsFilter, variations + packs, &withInstruments, "v", true},
-        {&mBrowser.mDesignersFilter, std::string(SoundDesignersJoin) + packs + variations, &withInstruments, "sd",
+        {&mBrowser.mDesignersFilter, std::string(kJoinSoundDesigners) + packs + variations, &withInstruments, "sd",
          true},
-        {&mBrowser.mArtistsFilter, std::string(ArtistsJoin) + packs + variations, &withInstruments, "a", true},
+        {&mBrowser.mArtistsFilter, std::string(kJoinArtists) + packs + variations, &withInstruments, "a", true},
         {&mBrowser.mBanksFilter, packs + variations, &withInstruments, "p", false},
         {&mBrowser.mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
     };
@@ -453,7 +454,7 @@ void BrowserQueries::ForEachMatchingNamesQuery(
     // Each statement's names are a set, whatever order the presets come in.
     LetCharacteristicsLead(clauses);
     const std::string joins =
-        std::string(AllJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
+        std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = model->BuildSearchColumn(searchText);
 
     // Without a category's selection most names of a large library lead to presets, and a look-up

@@ -227,7 +227,7 @@ int32_t EntryCount(uint32_t inKey, KeyedTable<uint32_t, InstrumentVariationInfo>
 constinit const std::span<const InstrumentInfo, kInstrumentCount> InstrumentTable{kInstruments};
 constinit const KeyedTable<uint32_t, std::string_view> InstrumentCategoryNames{kCategoryNames};
 constinit const KeyedTable<uint32_t, std::string_view> InstrumentDisplayNames{kDisplayNames};
-constinit const KeyedTable<uint32_t, InstrumentVariationInfo> InstrumentVariationMap{kVariations};
+constinit const KeyedTable<uint32_t, InstrumentVariationInfo> InstrumentVariations{kVariations};
 constinit const KeyedTable<uint32_t, uint32_t> InstrumentSuccessors{kSuccessors};
 constinit const WordMap InstrumentRenames{kRenames};
 
@@ -311,7 +311,7 @@ std::string_view GetInstrumentCategoryName(uint32_t inCategory) noexcept
 
 const InstrumentVariationInfo* FindInstrumentVariations(uint32_t inKey) noexcept
 {
-    return FindInTable(InstrumentVariationMap, inKey);
+    return FindInTable(InstrumentVariations, inKey);
 }
 
 uint32_t GetInstrumentSuccessor(uint32_t inKey) noexcept

@@ -45,7 +45,7 @@ extern const std::span<const InstrumentInfo, kInstrumentCount> InstrumentTable;
 extern const KeyedTable<uint32_t, std::string_view> InstrumentCategoryNames;
 // Short or generic names that the browser shows instead of the base name.
 extern const KeyedTable<uint32_t, std::string_view> InstrumentDisplayNames;
-extern const KeyedTable<uint32_t, InstrumentVariationInfo> InstrumentVariationMap;
+extern const KeyedTable<uint32_t, InstrumentVariationInfo> InstrumentVariations;
 // Older major version -> the key of the version that replaces it.
 extern const KeyedTable<uint32_t, uint32_t> InstrumentSuccessors;
 // Former full name -> current full name.
@@ -83,7 +83,7 @@ std::vector<std::string> GetEffectInstrumentKeys();
 // counted once): each key is one entry, or one per variation name when its variations are separate
 // entries. A text that is not a number throws std::invalid_argument.
 int32_t CountInstrumentEntries(std::span<const std::string> inKeys,
-                               KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariationMap);
+                               KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
 struct InstrumentEntry
 {
     int32_t mPosition = 0;
@@ -92,7 +92,7 @@ struct InstrumentEntry
 // The entry of the key (its variation's when the variations are separate entries and the index names
 // one) in the same counting, keys ascending; position 0 and no name when the key is not listed.
 InstrumentEntry GetInstrumentEntry(std::span<const std::string> inKeys, uint32_t inKey, int32_t inVariation,
-                                   KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariationMap);
+                                   KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
 
 // A slot's internal name (the prefix of its parameters' names) and display name.
 struct SlotNames

@@ -265,7 +265,7 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     if (inSlot == 0 && GetPlaylistController())
         GetPlaylistController()->SelectEntryAt(-1, true);
     // The hook sees the path as the caller named it (a result row's own path).
-    OnPresetPathSelected(inPath);
+    OnPresetLoadRequested(inPath);
     mPresetManager->RequestPresetLoad(request);
     return true;
 }

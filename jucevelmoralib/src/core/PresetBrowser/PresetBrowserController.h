@@ -52,7 +52,7 @@ class IOutputHWManager;
 class IPresetManager;
 class PrefetchedRows;
 class PresetBrowserModel;
-struct PresetEditInfo;
+struct PresetInfoRecord;
 struct ResultRow;
 struct PresetData;
 struct PresetDataId;
@@ -196,7 +196,7 @@ public:
     virtual void OnHardwarePartButton1(bool /*inOn*/) {}
     virtual void OnHardwarePartButton2(bool /*inOn*/) {}
     virtual bool IsEditingRefused() const { return false; }
-    virtual void OnPresetPathSelected(const std::string& /*inPath*/) {}
+    virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
     virtual void OnResultSelectionMoved() {}
     virtual void OnPresetDataLoaded(const PresetData& /*inPreset*/) {}
     // The database records when the request's file was last opened; nothing without a database.
@@ -345,9 +345,11 @@ public:
     // to the edit's bank, rewritten through a temporary), then its row and tag files. False, logged,
     // for a key that is not a number, a name that is not one path component, an unreadable file, a
     // target that is another preset's file, or any error on the way.
-    virtual bool ApplyPresetInfo(const PresetEditInfo& inEdit, const std::string& inKey, bool inRefreshCharacteristics);
+    virtual bool ApplyPresetInfo(const PresetInfoRecord& inEdit, const std::string& inKey,
+                                 bool inRefreshCharacteristics);
     // False with the message to show when the edit of the selection may not be applied.
-    bool CheckPresetInfoChange(const PresetEditInfo& inEdit, const PresetEditInfo& inSelection, std::string& outError);
+    bool CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
+                               std::string& outError);
     // True without a browser view or a result list, and while at most one of its rows is selected.
     bool IsSingleSelection() const;
     void DeleteSelectedPresets();
@@ -784,7 +786,7 @@ public:
     //--- Look-ups and name completion; any thread, each on its own connection.
     virtual PresetDataId GetPresetInfoByKey(int inKey);
     // A path that does not exist matches nothing.
-    PresetDataId GetPresetIdFromPath(const std::string& inPath);
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
     virtual std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
     virtual bool PresetNameExists(const std::string& inName);

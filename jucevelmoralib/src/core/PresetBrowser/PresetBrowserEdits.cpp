@@ -30,13 +30,13 @@ bool PresetBrowserController::IsSingleSelection() const
     return !mViewSide.HasView() || GetSelectedResultRows().size() < 2;
 }
 
-bool PresetBrowserController::CheckPresetInfoChange(const PresetEditInfo& inEdit, const PresetEditInfo& inSelection,
+bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
                                                     std::string& outError)
 {
     return mPresetEdits->Check(inEdit, inSelection, outError);
 }
 
-bool PresetBrowserController::ApplyPresetInfo(const PresetEditInfo& inEdit, const std::string& inKey,
+bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, const std::string& inKey,
                                               bool inRefreshCharacteristics)
 {
     return mPresetEdits->Apply(inEdit, inKey, inRefreshCharacteristics);

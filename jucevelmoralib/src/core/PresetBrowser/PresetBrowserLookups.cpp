@@ -18,9 +18,9 @@ PresetDataId PresetBrowserController::GetPresetInfoByKey(int inKey)
     return mLookups->GetPresetInfoByKey(inKey);
 }
 
-PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& inPath)
+PresetDataId PresetBrowserController::GetPresetInfoByPath(const std::string& inPath)
 {
-    return mLookups->GetPresetIdFromPath(inPath);
+    return mLookups->GetPresetInfoByPath(inPath);
 }
 
 std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)

@@ -490,7 +490,7 @@ void PresetBrowserModel::ReadFeaturedUniqueness()
     mDistinctFeaturedRows.store(unique != 0, std::memory_order_release);
 }
 
-SqlClause GetSearchRankColumn(std::string_view inSearchText)
+SqlClause BuildSearchSelectHead(std::string_view inSearchText)
 {
     SqlClause head = PresetBrowserModel::BuildSearchCondition(inSearchText);
     head.mText = std::string(kSelectDistinctPresetResults) + head.mText + std::string(kFromPresets);

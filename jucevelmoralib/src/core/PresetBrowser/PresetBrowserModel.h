@@ -431,7 +431,7 @@ private:
 std::vector<std::string> GetTypeVocabularyNames();
 
 // The head of the search query: the result columns, the search rank and " FROM Preset_Id pi ".
-SqlClause GetSearchRankColumn(std::string_view inSearchText);
+SqlClause BuildSearchSelectHead(std::string_view inSearchText);
 
 // Writes a condition into a WHERE clause under construction: " WHERE " first, " AND " after (also
 // when the stream already held text or has failed); nothing for an empty condition.

@@ -298,7 +298,7 @@ void PresetBrowserModel::UpsertInstrument(uint32_t inKey)
 int32_t PresetBrowserModel::GetOrUpdateVariation(int32_t inIndex, uint32_t inInstrumentKey, bool inWrite)
 {
     InstrumentRow row = GetInstrumentRow(inInstrumentKey);
-    if (const InstrumentVariationInfo* variations = FindInTable(InstrumentVariationMap, inInstrumentKey))
+    if (const InstrumentVariationInfo* variations = FindInTable(InstrumentVariations, inInstrumentKey))
     {
         if (inIndex < 0 || static_cast<size_t>(inIndex) >= variations->mVariationNames.size())
             return 1;
@@ -351,7 +351,7 @@ void PresetBrowserModel::InsertInstruments(const std::set<uint32_t>& inKeys)
         values, AfterFailedPart::kGoOn);
     for (const uint32_t key : inKeys)
     {
-        const InstrumentVariationInfo* variations = FindInTable(InstrumentVariationMap, key);
+        const InstrumentVariationInfo* variations = FindInTable(InstrumentVariations, key);
         const size_t count = variations != nullptr ? variations->mVariationNames.size() : 1;
         for (size_t index = 0; index < count; ++index)
             GetOrUpdateVariation(static_cast<int32_t>(index), key, true);

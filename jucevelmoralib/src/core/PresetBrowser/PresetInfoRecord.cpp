@@ -28,16 +28,16 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
 {
     if (ioRecord == nullptr || inColumns < 15)
         return 0;
-    auto& record = *static_cast<PresetEditInfo*>(ioRecord);
+    auto& record = *static_cast<PresetInfoRecord*>(ioRecord);
     auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
     record.mPresetKeys.push_back(text(0));
-    using F = PresetEditInfo;
+    using F = PresetInfoRecord;
     const std::pair<int, int32_t> columns[] = {
         {1, F::Comment},   {2, F::Name},       {3, F::PackId},      {4, F::InstrumentKey}, {5, F::SoundDesigner},
         {6, F::Artist},    {7, F::TypeId},     {8, F::TypeName},    {9, F::PackName},      {10, F::Favorite},
         {11, F::FilePath}, {12, F::SubtypeId}, {13, F::SubtypeName}};
     for (const auto& [column, field] : columns)
-        record.MergeField(field, text(column));
+        record.MergeValue(field, text(column));
     if (text(14) == "1")
         record.mFactory = true;
     return 0;
@@ -57,7 +57,7 @@ int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, cha
     return 0;
 }
 
-std::string& PresetEditInfo::FieldText(int32_t inField)
+std::string& PresetInfoRecord::FieldText(int32_t inField)
 {
     switch (inField)
     {
@@ -92,7 +92,7 @@ std::string& PresetEditInfo::FieldText(int32_t inField)
     }
 }
 
-void PresetEditInfo::MergeField(int32_t inField, const std::string& inText)
+void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
 {
     // Fields from 64 up share the last bit; a negative number is not a field.
     if (inField < 0)
@@ -116,23 +116,16 @@ void PresetEditInfo::MergeField(int32_t inField, const std::string& inText)
     mDifferingFields |= bit;
 }
 
-PresetEditInfo::PresetEditInfo(int32_t inPresetKey, PresetBrowserModel& ioModel)
+void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
 {
-    QueryPresetInfos(*this, {inPresetKey}, ioModel);
-}
-
-void QueryPresetInfos(PresetEditInfo& ioInfo, const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel)
-{
-    for (std::string* text :
-         {&ioInfo.mName, &ioInfo.mComment, &ioInfo.mPackName, &ioInfo.mPackKey, &ioInfo.mInstrumentKey,
-          &ioInfo.mSoundDesigner, &ioInfo.mArtist, &ioInfo.mTypeKey, &ioInfo.mTypeName, &ioInfo.mSubtypeKey,
-          &ioInfo.mSubtypeName, &ioInfo.mFavorite, &ioInfo.mFilePath})
+    for (std::string* text : {&mName, &mComment, &mPackName, &mPackKey, &mInstrumentKey, &mSoundDesigner, &mArtist,
+                              &mTypeKey, &mTypeName, &mSubtypeKey, &mSubtypeName, &mFavorite, &mFilePath})
         text->clear();
-    ioInfo.mPresetKeys.clear();
-    ioInfo.mCharacteristics.clear();
-    ioInfo.mFactory = false;
-    ioInfo.mHidden = false;
-    ioInfo.mDifferingFields &= ~kRowFieldBits;
+    mPresetKeys.clear();
+    mCharacteristics.clear();
+    mFactory = false;
+    mHidden = false;
+    mDifferingFields &= ~kRowFieldBits;
     if (inPresetKeys.empty())
         return;
     std::string sql(kSelectInfoOfPresetKeys);
@@ -142,8 +135,8 @@ void QueryPresetInfos(PresetEditInfo& ioInfo, const std::vector<int32_t>& inPres
         sql += values.empty() ? "?" : ",?";
         values.emplace_back(key);
     }
-    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, &ioInfo);
-    ioInfo.mFilePath = ioModel.FullPresetPath(ioInfo.mFilePath);
+    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
+    mFilePath = ioModel.FullPresetPath(mFilePath);
 }
 
 PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
@@ -151,7 +144,7 @@ PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
 {
 }
 
-void PresetInfoSelection::FillInfoFromSelection(const std::vector<int32_t>& inRows)
+void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
 {
     if (inRows.empty() || mModel.mResultRows.empty())
         return;
@@ -159,10 +152,10 @@ void PresetInfoSelection::FillInfoFromSelection(const std::vector<int32_t>& inRo
     for (const int32_t row : inRows)
         if (row >= 0 && static_cast<size_t>(row) < mModel.mResultRows.size())
             keys.push_back(mModel.mResultRows[static_cast<size_t>(row)].mPresetKey);
-    QueryPresetInfos(mRecord, keys, mModel);
+    mRecord.Load(keys, mModel);
 }
 
-bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetEditInfo& inRecord)
+bool PresetInfoSelection::Assign(const PresetInfoRecord& inRecord)
 {
     mRecord = inRecord;
     std::string key;
@@ -186,7 +179,7 @@ bool PresetInfoSelection::CompleteInfoForCurrentPreset(const PresetEditInfo& inR
     return true;
 }
 
-void PresetInfoSelection::QueryCharacteristicNames(CharacteristicLists& ioByType, int32_t inIndex)
+void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int32_t inIndex)
 {
     std::vector<SqlValue> values;
     std::string list = "(";
@@ -223,7 +216,7 @@ void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const C
     transaction.Commit();
 }
 
-bool PresetInfoSelection::ApplyCharacteristicChanges(
+bool PresetInfoSelection::ApplyCharacteristics(
     const CharacteristicLists& inToWrite,
     const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit)
 {
@@ -240,7 +233,7 @@ bool PresetInfoSelection::ApplyCharacteristicChanges(
     for (size_t index = 0; index < presetKeys.size(); ++index)
     {
         CharacteristicLists current;
-        QueryCharacteristicNames(current, static_cast<int32_t>(index));
+        GetCharacteristics(current, static_cast<int32_t>(index));
         CharacteristicLists next;
         for (const auto& [type, names] : current)
         {

@@ -13,9 +13,9 @@ class PresetBrowserController;
 
 // What the information panel shows for one or several presets: each field holds the value the
 // presets share, or is empty with its bit set in the differing-fields mask when they disagree.
-struct PresetEditInfo
+struct PresetInfoRecord
 {
-    // Field numbers of MergeField; each field's bit in the differing-fields mask is its number. The
+    // Field numbers of MergeValue; each field's bit in the differing-fields mask is its number. The
     // numbers from 13 up are the extra text's.
     enum PresetInfoField : int32_t
     {
@@ -34,10 +34,12 @@ struct PresetEditInfo
         Comment = 12,
     };
 
-    PresetEditInfo() = default;
-    PresetEditInfo(int32_t inPresetKey, PresetBrowserModel& ioModel);
+    PresetInfoRecord() = default;
+    PresetInfoRecord(int32_t inPresetKey, PresetBrowserModel& ioModel) { Load({inPresetKey}, ioModel); }
 
-    void MergeField(int32_t inField, const std::string& inText);
+    // Clears what the rows fill and loads the common information of the presets.
+    void Load(const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel);
+    void MergeValue(int32_t inField, const std::string& inText);
 
     std::string mName;
     std::vector<std::string> mPresetKeys;
@@ -67,9 +69,6 @@ private:
     std::string& FieldText(int32_t inField);
 };
 
-// Clears what the rows fill and loads the common information of the presets.
-void QueryPresetInfos(PresetEditInfo& ioInfo, const std::vector<int32_t>& inPresetKeys, PresetBrowserModel& ioModel);
-
 // The information panel's selection: the record of the selected presets and the writes of edited
 // characteristics.
 class PresetInfoSelection
@@ -81,18 +80,18 @@ public:
     explicit PresetInfoSelection(PresetBrowserModel& ioModel) : mModel(ioModel) {}
 
     // Rows of the current result list; indexes outside it are skipped.
-    void FillInfoFromSelection(const std::vector<int32_t>& inRows);
+    void LoadRows(const std::vector<int32_t>& inRows);
     // Copies the record and adds the key of the preset it describes, when found.
-    bool CompleteInfoForCurrentPreset(const PresetEditInfo& inRecord);
+    bool Assign(const PresetInfoRecord& inRecord);
     // Index -1 (or any index outside the keys): all selected presets.
-    void QueryCharacteristicNames(CharacteristicLists& ioByType, int32_t inIndex);
+    void GetCharacteristics(CharacteristicLists& ioByType, int32_t inIndex);
     // For several presets, an edit entry selected adds the name, cleared removes it; names the edit
     // does not mention are kept.
-    bool ApplyCharacteristicChanges(const CharacteristicLists& inToWrite,
-                                    const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit);
+    bool ApplyCharacteristics(const CharacteristicLists& inToWrite,
+                              const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit);
 
-    const PresetEditInfo& GetRecord() const noexcept { return mRecord; }
-    void SetRecord(const PresetEditInfo& inRecord) { mRecord = inRecord; }
+    const PresetInfoRecord& GetRecord() const noexcept { return mRecord; }
+    void SetRecord(const PresetInfoRecord& inRecord) { mRecord = inRecord; }
 
 private:
     void WriteCharacteristics(const std::string& inKey, const CharacteristicLists& inByType,
@@ -100,7 +99,7 @@ private:
 
     PresetBrowserController* mController = nullptr;
     PresetBrowserModel& mModel;
-    PresetEditInfo mRecord;
+    PresetInfoRecord mRecord;
 };
 
 } // namespace Velmora::JuceVelmoraLib

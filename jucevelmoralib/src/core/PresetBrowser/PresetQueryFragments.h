@@ -46,23 +46,24 @@ inline constexpr std::string_view kSelectPresetInstruments =
     "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2";
 inline constexpr std::string_view kFromPresets = " FROM Preset_Id pi ";
 
-inline constexpr std::string_view TypesJoin = "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 ";
-inline constexpr std::string_view SubtypesJoin = "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 ";
-inline constexpr std::string_view InstrumentsJoin = "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
-inline constexpr std::string_view PacksJoin = "INNER JOIN Packs p ON p.key_id = pi.pack ";
-inline constexpr std::string_view VariationsJoin =
+inline constexpr std::string_view kJoinTypes = "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 ";
+inline constexpr std::string_view kJoinSubtypes = "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 ";
+inline constexpr std::string_view kJoinInstruments = "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
+inline constexpr std::string_view kJoinPacks = "INNER JOIN Packs p ON p.key_id = pi.pack ";
+inline constexpr std::string_view kJoinVariations =
     "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
     "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
     "pi.instrument_variation_part2_key_id ";
-inline constexpr std::string_view SoundDesignersJoin =
+inline constexpr std::string_view kJoinSoundDesigners =
     "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
-inline constexpr std::string_view ArtistsJoin = "LEFT JOIN Artists a ON a.key_id = pi.artist ";
+inline constexpr std::string_view kJoinArtists = "LEFT JOIN Artists a ON a.key_id = pi.artist ";
 // Followed by an instrument key in decimal (or a "?" bound to one).
-inline constexpr std::string_view FeaturedJoin =
+inline constexpr std::string_view kJoinFeatured =
     "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
 // Followed by the current instrument key, which completes the Featured join.
-inline constexpr std::string_view AllJoins = JoinedText<TypesJoin, SubtypesJoin, InstrumentsJoin, PacksJoin,
-                                                        VariationsJoin, ArtistsJoin, SoundDesignersJoin, FeaturedJoin>;
+inline constexpr std::string_view kPresetResultJoins =
+    JoinedText<kJoinTypes, kJoinSubtypes, kJoinInstruments, kJoinPacks, kJoinVariations, kJoinArtists,
+               kJoinSoundDesigners, kJoinFeatured>;
 inline constexpr std::string_view kJoinTags =
     " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = pt.tag_key ";
 // Gives every row is_allowed.value = 1, which kPresetResultColumns reads.
@@ -89,14 +90,14 @@ inline constexpr std::string_view kPresetInfoColumns =
     "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, COALESCE(a.name, "
     "'') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
 inline constexpr std::string_view kInfoFromPresets = " FROM Preset_Id pi ";
-inline constexpr std::string_view PresetRecordJoins =
+inline constexpr std::string_view kPresetInfoJoins =
     "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER "
     "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
     "INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
 inline constexpr std::string_view kSelectPresetInfo =
-    JoinedText<kPresetInfoColumns, kInfoFromPresets, PresetRecordJoins>;
+    JoinedText<kPresetInfoColumns, kInfoFromPresets, kPresetInfoJoins>;
 inline constexpr std::string_view kCountPresetResultsHead = "SELECT count(DISTINCT pi.key_id) FROM Preset_Id pi ";
-inline constexpr std::string_view kCountPresetResults = JoinedText<kCountPresetResultsHead, AllJoins>;
+inline constexpr std::string_view kCountPresetResults = JoinedText<kCountPresetResultsHead, kPresetResultJoins>;
 // Hides presets marked hidden.
 inline constexpr std::string_view kVisiblePresetCondition = "(pi.hide_in_browser = 0)";
 

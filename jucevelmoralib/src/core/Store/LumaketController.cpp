@@ -657,10 +657,10 @@ void LumaketController::RefreshPackPresetList()
     std::ostringstream where;
     AppendWhereOrAnd(where, packCondition.mText);
     AppendWhereOrAnd(where, GetVisibilityCondition(false));
-    const SqlClause head = GetSearchRankColumn("");
+    const SqlClause head = BuildSearchSelectHead("");
     const size_t column = static_cast<size_t>(mSortColumn) < kSortColumns.size() ? static_cast<size_t>(mSortColumn) : 0;
-    SqlClause query{head.mText + std::string(AllJoins) + InstrumentText() + joins + where.str() + " ORDER BY " +
-                        kSortColumns[column] + " " + (mSortAscending ? "ASC" : "DESC"),
+    SqlClause query{head.mText + std::string(kPresetResultJoins) + InstrumentText() + joins + where.str() +
+                        " ORDER BY " + kSortColumns[column] + " " + (mSortAscending ? "ASC" : "DESC"),
                     head.mValues};
     std::vector<StoreResultListRow> rows;
     StorePresetRows context{this, &rows};

@@ -78,7 +78,7 @@ void IMCBBrowserItem::ReadXml(const XmlNode* inNode)
                              mPreSelectedBorderColour != NoButtonColour();
 
     if (std::string_view(inNode->name()) == "icon-button" || reader.Flag("is-icon", false))
-        SetButtonAttributes(GetIconAttribute(*inNode, mShared));
+        SetIconAttributes(GetIconAttribute(*inNode, mShared));
     if (reader.Flag("switch", false))
     {
         SwitchAttributes switchLook = GetSwitch();
@@ -148,7 +148,7 @@ void IMCBBrowserItem::CopyFromTemplate(const IMCBBrowserItem& inTemplate)
                                 : 0.0f;
         icon.mFont.setHeight(std::clamp(ratio * static_cast<float>(getHeight()), 0.1f, 10000.0f));
         icon.mBox = inTemplate.GetIconBox();
-        SetButtonAttributes(icon);
+        SetIconAttributes(icon);
     }
     Button::InitAfterBuild();
     ApplyTextColours(IsToggled());

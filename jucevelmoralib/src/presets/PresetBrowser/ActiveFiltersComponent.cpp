@@ -61,7 +61,7 @@ void ActiveFiltersComponent::onSmartComponentClicked(DeclarativeUI::SmartCompone
     for (size_t i = 0; i < mItemCount && i < mItems.size(); ++i)
         if (mItems[i]->GetText() == chip->GetText() && mItems[i]->getPosition() == chip->getPosition())
         {
-            mActiveFilters->RemoveActiveFilter(i, true);
+            mActiveFilters->RemoveAt(i, true);
             return;
         }
 }

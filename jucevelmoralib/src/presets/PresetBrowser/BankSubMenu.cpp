@@ -139,7 +139,7 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
     return menu;
 }
 
-MenuEntryNode BrowserContextMenus::GetExtraContextMenu(std::optional<int> /*inRow*/, int /*inRowNumber*/)
+MenuEntryNode BrowserContextMenus::GetResultListSubMenu(std::optional<int> /*inRow*/, int /*inRowNumber*/)
 {
     return {};
 }

@@ -37,7 +37,7 @@ public:
 
     // Extra entries for the row under the mouse (no row when a kept multiple selection is the
     // target; the number is then 0): none here.
-    virtual MenuEntryNode GetExtraContextMenu(std::optional<int> inRow, int inRowNumber);
+    virtual MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber);
     // The bank sub-menus for these presets: "Copy To Bank" here.
     virtual MenuEntryNode GetBanksSubMenu(const std::vector<std::string>& inPaths, MessagePopup* inMessagePopup,
                                           TextInputPopup* inTextInputPopup);

@@ -846,7 +846,7 @@ void BrowserToolbarPreset::PreviousNextReloadTimer()
     const PresetBrowserModel* model = controller.GetModel();
     const PresetDataId selected = model != nullptr ? model->mCurrentPreset : PresetDataId();
     mPendingPresetPath = model != nullptr ? model->mCurrentPresetPath : std::string();
-    controller.OnPresetPathSelected(mPendingPresetPath);
+    controller.OnPresetLoadRequested(mPendingPresetPath);
     VLOG(kPresetCategory, CLog::kNotice, "PreviousNextReloadTimer Selected : ", selected.mBank, ",", selected.mName);
     if (mPresetButton != nullptr)
     {
@@ -872,7 +872,7 @@ void BrowserToolbarPreset::timerCallback(int inTimerId)
     if (inTimerId != kLoadTimer)
         return;
     PresetBrowserController& controller = GetController();
-    UpdateBackgroundImage(controller.GetPresetIdFromPath(mPendingPresetPath));
+    UpdateBackgroundImage(controller.GetPresetInfoByPath(mPendingPresetPath));
     stopTimer(kLoadTimer);
     controller.LoadPresetFromPath(true, 0, mPendingPresetPath, 3, 0);
 }

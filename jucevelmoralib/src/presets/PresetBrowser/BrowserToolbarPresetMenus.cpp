@@ -179,7 +179,7 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
     BuildSettingsMenuTags(menu, identity);
     BuildSettingsMenuPlaylists(menu, identity);
     // The controller's extra entries: the current preset is no row of the list.
-    MenuEntryNode extra = GetContextMenus(controller).GetExtraContextMenu(std::nullopt, 0);
+    MenuEntryNode extra = GetContextMenus(controller).GetResultListSubMenu(std::nullopt, 0);
     if (HasEnabledItem(extra.mMenu))
     {
         menu.addSeparator();

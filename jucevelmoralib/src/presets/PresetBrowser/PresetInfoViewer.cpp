@@ -266,11 +266,11 @@ bool PresetInfoViewer::RefreshInfo()
     PresetInfoSelection selection(*mController);
     const std::vector<int32_t> rows = mController->GetSelectedResultRows();
     if (rows.size() >= 2)
-        selection.FillInfoFromSelection(rows);
+        selection.LoadRows(rows);
     else
     {
         const PresetDataId& current = mPresetManager.mCurrentPresetId;
-        PresetEditInfo record;
+        PresetInfoRecord record;
         record.mName = current.mName;
         int32_t instrument = current.mInstrumentKey;
         // These instruments file a split preset under its first part.
@@ -290,7 +290,7 @@ bool PresetInfoViewer::RefreshInfo()
         record.mFactory = current.mFactory;
         record.mFilePath = model->mCurrentPresetPath;
         record.mCharacteristics = current.mCharacteristics;
-        selection.CompleteInfoForCurrentPreset(record);
+        selection.Assign(record);
         if (mPlaylistTitle != nullptr)
             mPlaylistTitle->SetText(PlaylistTitle(current.mName));
     }
@@ -301,7 +301,7 @@ bool PresetInfoViewer::RefreshInfo()
     return true;
 }
 
-void PresetInfoViewer::DisplayInfo(const PresetEditInfo& inRecord)
+void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
 {
     const size_t count = inRecord.mPresetKeys.size();
     const std::string several = count >= 2 ? std::string(MultipleSelectionText) : std::string();
@@ -320,14 +320,14 @@ void PresetInfoViewer::DisplayInfo(const PresetEditInfo& inRecord)
     if (mArtistEditor != nullptr)
         mArtistEditor->SetTextBoxText(inRecord.mArtist);
     mCommentsEditor->SetTextBoxText(inRecord.mComment);
-    constexpr uint64_t typeBits = (1u << PresetEditInfo::TypeId) | (1u << PresetEditInfo::SubtypeId);
+    constexpr uint64_t typeBits = (1u << PresetInfoRecord::TypeId) | (1u << PresetInfoRecord::SubtypeId);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
     mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                        ? std::string()
                                    : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                                     : inRecord.mTypeName);
-    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetEditInfo::PackId)) != 0;
+    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::PackId)) != 0;
     SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
 }
 
@@ -435,7 +435,7 @@ bool PresetInfoViewer::CommitEdits()
     mNameEditor->SetTextBoxText(name);
     SetSelectorText(mPackSelector, bank);
 
-    PresetEditInfo edit = mRecord;
+    PresetInfoRecord edit = mRecord;
     edit.mName = name;
     edit.mComment = mCommentsEditor->GetText();
     edit.mPackName = bank;
@@ -470,16 +470,16 @@ bool PresetInfoViewer::CommitEdits()
             if (*edited == *shown)
                 edited->clear();
     // A differing field stays as each preset has it only while the edit leaves it empty.
-    const std::pair<int32_t, const std::string*> edited[] = {{PresetEditInfo::Name, &edit.mName},
-                                                             {PresetEditInfo::TypeId, &edit.mTypeKey},
-                                                             {PresetEditInfo::TypeName, &edit.mTypeName},
-                                                             {PresetEditInfo::SubtypeId, &edit.mSubtypeKey},
-                                                             {PresetEditInfo::SubtypeName, &edit.mSubtypeName},
-                                                             {PresetEditInfo::PackId, &edit.mPackKey},
-                                                             {PresetEditInfo::PackName, &edit.mPackName},
-                                                             {PresetEditInfo::SoundDesigner, &edit.mSoundDesigner},
-                                                             {PresetEditInfo::Artist, &edit.mArtist},
-                                                             {PresetEditInfo::Comment, &edit.mComment}};
+    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::Name, &edit.mName},
+                                                             {PresetInfoRecord::TypeId, &edit.mTypeKey},
+                                                             {PresetInfoRecord::TypeName, &edit.mTypeName},
+                                                             {PresetInfoRecord::SubtypeId, &edit.mSubtypeKey},
+                                                             {PresetInfoRecord::SubtypeName, &edit.mSubtypeName},
+                                                             {PresetInfoRecord::PackId, &edit.mPackKey},
+                                                             {PresetInfoRecord::PackName, &edit.mPackName},
+                                                             {PresetInfoRecord::SoundDesigner, &edit.mSoundDesigner},
+                                                             {PresetInfoRecord::Artist, &edit.mArtist},
+                                                             {PresetInfoRecord::Comment, &edit.mComment}};
     uint64_t mixed = 0;
     for (const auto& [field, text] : edited)
         if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
@@ -501,7 +501,7 @@ bool PresetInfoViewer::CommitEdits()
     mController->PurgeUnusedEntries(false);
     // Presets of differing names stay selected wherever the list moves them: the tiles' refresh does
     // not run the list's query, which reselects the current preset, before the one that keeps them.
-    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetEditInfo::Name)) != 0;
+    const bool namesDiffer = (edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Name)) != 0;
     const bool keepSelection = namesDiffer && mController->GetSelectedResultRows().size() > 1;
     mController->UpdateSmartFilledControllers(!keepSelection);
     if (namesDiffer)
@@ -555,7 +555,7 @@ CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
     {
         PresetInfoSelection selection(*mController);
         selection.SetRecord(mRecord);
-        selection.QueryCharacteristicNames(byCategory, -1);
+        selection.GetCharacteristics(byCategory, -1);
     }
     return byCategory;
 }
@@ -648,12 +648,12 @@ bool PresetInfoViewer::CommitCharacteristics()
         return false;
     PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
-    if (!selection.ApplyCharacteristicChanges(selected, changes))
+    if (!selection.ApplyCharacteristics(selected, changes))
         return false;
     if (mRecord.mPresetKeys.size() < 2)
     {
         mRecord.mCharacteristics.clear();
-        selection.QueryCharacteristicNames(mRecord.mCharacteristics, -1);
+        selection.GetCharacteristics(mRecord.mCharacteristics, -1);
     }
     ReloadKnownCharacteristics();
     const CharacteristicLists shown = DisplayedCharacteristics();

@@ -45,7 +45,7 @@ public:
     void InitAsynchronouslyAtTheEnd() override;
 
     void RefreshFromCurrentPreset();
-    void DisplayInfo(const PresetEditInfo& inRecord);
+    void DisplayInfo(const PresetInfoRecord& inRecord);
     bool CanEdit() const;
     void EnableEditors(bool inEditable);
     void SetEditMode(int inOn);
@@ -72,7 +72,7 @@ public:
     void OnCurrentPresetChanged() override {}
     void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override;
 
-    const PresetEditInfo& GetRecord() const noexcept { return mRecord; }
+    const PresetInfoRecord& GetRecord() const noexcept { return mRecord; }
     bool IsInEditMode() const noexcept { return mEditMode; }
     TextBox* GetNameEditor() const noexcept { return mNameEditor; }
     bool mEditableCharacteristics = true;
@@ -111,7 +111,7 @@ private:
     PresetBrowserController* mController;
     SmartFilledComponent* mCharacteristicsView = nullptr;
     MessagePopup* mMessagePopup = nullptr;
-    PresetEditInfo mRecord;
+    PresetInfoRecord mRecord;
     bool mEditMode = false;
     bool mArtistCleared = false;
     SmartComponent* mPlaylistTitle = nullptr;

@@ -592,7 +592,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     {
         BrowserContextMenus& side = GetContextMenus(*browser);
         MenuEntryNode extra =
-            side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
+            side.GetResultListSubMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
         if (extra.mMenu.containsAnyActiveItems())
             menu.addSubMenu(ToJuceText(extra.mLabel), extra.mMenu);
         MenuEntryNode banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);

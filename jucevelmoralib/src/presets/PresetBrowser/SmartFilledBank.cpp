@@ -251,8 +251,8 @@ void ISmartFilledBank<Base>::RenameBank(const std::string& inOldName, const std:
     if (browser == nullptr || inNewName == inOldName)
         return;
     std::string error;
-    PresetEditInfo edit;
-    PresetEditInfo selection;
+    PresetInfoRecord edit;
+    PresetInfoRecord selection;
     edit.mPackName = inNewName;
     selection.mPackName = inOldName;
     selection.mInstrumentKey = std::to_string(browser->GetCurrentPresetId().mInstrumentKey);

@@ -145,7 +145,7 @@ void PlaylistsMenu::Refresh(bool inRebuild)
                 entry->SetEllipsized(true);
                 if (mIconAttributes)
                 {
-                    entry->SetButtonAttributes(*mIconAttributes);
+                    entry->SetIconAttributes(*mIconAttributes);
                     // AddItem's after-build step turns the icon's pixel sizes into fractions of the
                     // entry's width: the entry needs the size and font that the layout gives it.
                     const juce::Font font = GetTextPart().GetScaledFont();
@@ -591,7 +591,7 @@ std::unique_ptr<NewPlaylistButton> NewPlaylistButton::Create(const XmlNode& inNo
     button->mHoverTextColour = toggle.mHoverTextColour;
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     if (reader.Flag("is-icon", false))
-        button->SetButtonAttributes(GetIconAttribute(inNode, ioShared));
+        button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
     return button;
 }
 

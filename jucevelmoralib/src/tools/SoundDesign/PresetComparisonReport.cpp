@@ -57,9 +57,9 @@ std::string InstrumentName(int32_t inKey)
 
 std::string VariationName(int32_t inKey, int32_t inIndex)
 {
-    const auto found = std::find_if(InstrumentVariationMap.begin(), InstrumentVariationMap.end(),
+    const auto found = std::find_if(InstrumentVariations.begin(), InstrumentVariations.end(),
                                     [&](const auto& inRow) { return static_cast<int64_t>(inRow.mKey) == inKey; });
-    if (found == InstrumentVariationMap.end() || inIndex < 0 ||
+    if (found == InstrumentVariations.end() || inIndex < 0 ||
         static_cast<size_t>(inIndex) >= found->mValue.mVariationNames.size())
         return {};
     return std::string(found->mValue.mVariationNames[static_cast<size_t>(inIndex)]);

@@ -108,7 +108,7 @@ public:
     // Fills a record whose defaults the caller chose.
     static void GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, SwitchAttributes& ioSwitch);
     void SetToggleAttributes(const ToggleAttributes& inAttributes);
-    void SetButtonAttributes(const IconAttributes& inAttributes);
+    void SetIconAttributes(const IconAttributes& inAttributes);
     void SetSwitchAttributes(const SwitchAttributes& inSwitch) { mSwitch = inSwitch; }
     // The icon (always with inIconTag, else when "is-icon" is true) and the switch knob ("switch"),
     // as every button-derived creator applies them.

@@ -79,7 +79,7 @@ void Button::ApplyIconAndSwitchAttributes(const XmlNode& inNode, DeclarativeUI::
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     if (inIconTag || reader.Flag("is-icon", false))
-        SetButtonAttributes(GetIconAttribute(inNode, ioShared));
+        SetIconAttributes(GetIconAttribute(inNode, ioShared));
     if (reader.Flag("switch", false))
     {
         SwitchAttributes knob;
@@ -264,7 +264,7 @@ IconAttributes Button::GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SS
     return record;
 }
 
-void Button::SetButtonAttributes(const IconAttributes& inAttributes)
+void Button::SetIconAttributes(const IconAttributes& inAttributes)
 {
     mHasIcon = inAttributes.mHasIcon;
     mIconText = inAttributes.mIconText;

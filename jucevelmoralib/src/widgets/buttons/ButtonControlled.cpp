@@ -49,7 +49,7 @@ void ButtonControlled::InitFromXML(const XmlNode& inNode, const std::string& inN
     SetToggleAttributes(inToggle);
     const WidgetAttributeReader reader(inNode, ioShared);
     if (reader.Tag() == "icon-buttoncontrolled" || reader.Flag("is-icon", false))
-        SetButtonAttributes(GetIconAttribute(inNode, ioShared));
+        SetIconAttributes(GetIconAttribute(inNode, ioShared));
     if (reader.Flag("switch", false))
     {
         SwitchAttributes knob;

@@ -62,7 +62,7 @@ public:
         mLabels.push_back("indicator " + std::to_string(inIndicator));
     }
     void EmitFlashMidiLed(int32_t inValue) override { mLabels.push_back("flash " + std::to_string(inValue)); }
-    void OnPresetPathSelected(const std::string& inPath) override { mHookedLoads.push_back(inPath); }
+    void OnPresetLoadRequested(const std::string& inPath) override { mHookedLoads.push_back(inPath); }
     std::vector<std::string> mHookedLoads;
     std::vector<int32_t> mSelectedRows;
     std::vector<std::string> mPressed;

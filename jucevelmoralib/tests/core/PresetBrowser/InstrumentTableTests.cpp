@@ -169,9 +169,9 @@ TEST(InstrumentTable, EffectKeysAndTheirVariations)
     }
     EXPECT_EQ(GetInstrumentKeysOfKind9(), effects);
 
-    ASSERT_EQ(InstrumentVariationMap.size(), 24u);
+    ASSERT_EQ(InstrumentVariations.size(), 24u);
     int effectEntries = 0;
-    for (const auto& [key, variations] : InstrumentVariationMap)
+    for (const auto& [key, variations] : InstrumentVariations)
     {
         SCOPED_TRACE(key);
         EXPECT_FALSE(variations.mSeparateEntries);

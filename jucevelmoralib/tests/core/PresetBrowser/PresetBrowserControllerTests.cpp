@@ -45,7 +45,7 @@ TEST(PresetBrowserControllerTest, HooksGiveTheirDefaults)
              controller.OnDatabasePopulated();
              controller.OnHardwarePartButton1(true);
              controller.OnHardwarePartButton2(false);
-             controller.OnPresetPathSelected("/presets/x");
+             controller.OnPresetLoadRequested("/presets/x");
              controller.OnResultSelectionMoved();
              controller.OnPresetDataLoaded(preset);
              controller.NotifyPresetLoaded(0);

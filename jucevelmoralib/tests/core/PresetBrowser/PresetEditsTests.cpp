@@ -128,13 +128,13 @@ protected:
         EXPECT_GT(key, 0);
         return {GetCanonicalPath(path, true), std::to_string(key), preset.mId};
     }
-    PresetEditInfo Selection(const std::vector<std::string>& inKeys)
+    PresetInfoRecord Selection(const std::vector<std::string>& inKeys)
     {
         std::vector<int32_t> keys;
         for (const std::string& key : inKeys)
             keys.push_back(std::stoi(key));
-        PresetEditInfo record;
-        QueryPresetInfos(record, keys, Model());
+        PresetInfoRecord record;
+        record.Load(keys, Model());
         return record;
     }
     std::string Cell(const std::string& inSql) { return Column(Model().GetDatabase(), inSql).at(0); }
@@ -175,7 +175,7 @@ TEST_F(PresetEditsTest, TheCheckRefusesWhatMayNotBeApplied)
     ghost.mId.mInstrumentKey = 13;
     ASSERT_TRUE(WritePresetFile(mController->GetPresetFilePath(ghost.mId), ghost));
     mManager.mCurrentPresetId = pad.mId;
-    const PresetEditInfo selection = Selection({pad.mKey});
+    const PresetInfoRecord selection = Selection({pad.mKey});
     ASSERT_EQ(selection.mPackName, "Mine");
 
     const struct
@@ -197,10 +197,10 @@ TEST_F(PresetEditsTest, TheCheckRefusesWhatMayNotBeApplied)
     };
     for (const auto& test : cases)
     {
-        PresetEditInfo before = selection;
+        PresetInfoRecord before = selection;
         if (test.mSelectionInFactory)
             before.mPackName = "Factory";
-        PresetEditInfo edit = before;
+        PresetInfoRecord edit = before;
         edit.mName = test.mName;
         edit.mPackName = test.mBank;
         std::string error;
@@ -230,7 +230,7 @@ TEST_F(PresetEditsTest, AMultipleSelectionChecksEveryPresetAgainstTheNewBank)
     AttachView();
     mController->mSelected = {0, 1};
     ASSERT_FALSE(mController->IsSingleSelection());
-    const PresetEditInfo selection = Selection({a.mKey, b.mKey});
+    const PresetInfoRecord selection = Selection({a.mKey, b.mKey});
     const struct
     {
         const char* mBank;
@@ -238,14 +238,14 @@ TEST_F(PresetEditsTest, AMultipleSelectionChecksEveryPresetAgainstTheNewBank)
     } cases[] = {{"Multiple Selection", true}, {"Mine", true}, {"Free", true}, {"Taken", false}};
     for (const auto& test : cases)
     {
-        PresetEditInfo edit = selection;
+        PresetInfoRecord edit = selection;
         edit.mPackName = test.mBank;
         std::string error;
         EXPECT_EQ(mController->CheckPresetInfoChange(edit, selection, error), test.mAllowed) << test.mBank;
         EXPECT_EQ(error.empty(), test.mAllowed) << error;
     }
     std::string error;
-    PresetEditInfo edit = selection;
+    PresetInfoRecord edit = selection;
     edit.mPackName = "Taken";
     mController->CheckPresetInfoChange(edit, selection, error);
     EXPECT_EQ(error, "You are trying to move a multiple selection, but one of the preset is already existing.\n"
@@ -259,7 +259,7 @@ TEST_F(PresetEditsTest, RefusedEditsChangeNothing)
     const std::string padText = FileText(pad.mPath);
     const std::string leadText = FileText(lead.mPath);
 
-    PresetEditInfo edit = Selection({pad.mKey});
+    PresetInfoRecord edit = Selection({pad.mKey});
     edit.mPackName = "..";
     EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true));
     EXPECT_FALSE(mController->ApplyPresetInfo(edit, lead.mKey, true));
@@ -298,7 +298,7 @@ TEST_F(PresetEditsTest, ARenameThatCannotBeWrittenIsPutBack)
     // Renamed in place, and renamed into another bank.
     for (const char* bank : {"Mine", "Other"})
     {
-        PresetEditInfo edit = Selection({pad.mKey});
+        PresetInfoRecord edit = Selection({pad.mKey});
         edit.mName = "Pad 2";
         edit.mPackName = bank;
         EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true)) << bank;
@@ -322,7 +322,7 @@ TEST_F(PresetEditsTest, AnEditThatCannotWriteItsFileTellsTheUserAndKeepsThePrese
     // The new bank's folder is taken by a file.
     std::ofstream(UserFolder("Blocked")) << "not a folder";
 
-    PresetEditInfo edit = Selection({pad.mKey});
+    PresetInfoRecord edit = Selection({pad.mKey});
     edit.mName = "Pad Renamed";
     edit.mPackName = "Blocked";
     EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true));
@@ -343,7 +343,7 @@ TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
 
     AttachView();
     mController->mSelected = {0, 1};
-    PresetEditInfo edit = Selection({a.mKey, b.mKey});
+    PresetInfoRecord edit = Selection({a.mKey, b.mKey});
     edit.mComment.clear();
     for (const std::string& key : {a.mKey, b.mKey})
         EXPECT_TRUE(mController->ApplyPresetInfo(edit, key, true));
@@ -377,7 +377,7 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) SELECT " +
                                             pad.mKey + ", key_id, '0' FROM Tags_V2 WHERE name = 'Warm'"),
               0);
-    PresetEditInfo edit = Selection({pad.mKey});
+    PresetInfoRecord edit = Selection({pad.mKey});
     edit.mPackName = "Other";
     edit.mName = "Pad2";
     edit.mComment = "moved";
@@ -435,7 +435,7 @@ TEST_F(PresetEditsTest, TheTagFilesFollowARenameAMoveOrBoth)
         tags.AddPresetsToTag({preset.mPath}, "Red");
         ASSERT_EQ(listed(relative("Mine", test.mName)), 1);
 
-        PresetEditInfo edit = Selection({preset.mKey});
+        PresetInfoRecord edit = Selection({preset.mKey});
         edit.mName = test.mNewName;
         edit.mPackName = test.mNewBank;
         ASSERT_TRUE(mController->ApplyPresetInfo(edit, preset.mKey, true));
@@ -463,7 +463,7 @@ TEST_F(PresetEditsTest, APlaylistPresetChangesItsBankWhereItIs)
     preset.mId.SetPlaylistPreset(1);
     ASSERT_TRUE(WritePresetFile(song.mPath, preset));
 
-    PresetEditInfo edit = Selection({song.mKey});
+    PresetInfoRecord edit = Selection({song.mKey});
     edit.mPackName = "Other";
     ASSERT_TRUE(mController->ApplyPresetInfo(edit, song.mKey, true));
     EXPECT_EQ(ReadId(song.mPath).mBank, "Other");

@@ -627,8 +627,8 @@ TEST_F(PresetFilterQuery, LookUpsFindPresetsByKeyPathNameAndBank)
         << "a NULL value is no row of its name";
     ASSERT_EQ(mModel->GetDatabase().execute("DROP TABLE temp.Preset_Metadata"), 0);
     EXPECT_EQ(mController.GetPresetInfoByKey(999).mName, "");
-    EXPECT_EQ(mController.GetPresetIdFromPath(file.string()).mBank, "Jo's Bank");
-    EXPECT_EQ(mController.GetPresetIdFromPath((mFolder.Path() / "missing").string()).mName, "");
+    EXPECT_EQ(mController.GetPresetInfoByPath(file.string()).mBank, "Jo's Bank");
+    EXPECT_EQ(mController.GetPresetInfoByPath((mFolder.Path() / "missing").string()).mName, "");
 
     PresetDataId id("O'Brien Lead", "Jo's Bank", 0);
     id.mInstrumentKey = 13;

@@ -60,25 +60,25 @@ TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
                  {{"x", "", "y"}, "", true}, {{"x", "y", "x"}, "", true}};
     for (const auto& c : cases)
     {
-        PresetEditInfo one;
+        PresetInfoRecord one;
         for (const std::string& text : c.mTexts)
-            one.MergeField(PresetEditInfo::Comment, text);
+            one.MergeValue(PresetInfoRecord::Comment, text);
         EXPECT_EQ(one.mComment, c.mShown) << ::testing::PrintToString(c.mTexts);
         EXPECT_EQ(one.mDifferingFields != 0, c.mMixed) << ::testing::PrintToString(c.mTexts);
     }
-    PresetEditInfo record;
-    record.MergeField(PresetEditInfo::Comment, "x");
-    record.MergeField(PresetEditInfo::Comment, "x");
+    PresetInfoRecord record;
+    record.MergeValue(PresetInfoRecord::Comment, "x");
+    record.MergeValue(PresetInfoRecord::Comment, "x");
     EXPECT_EQ(record.mComment, "x");
     EXPECT_EQ(record.mDifferingFields, 0u);
     for (const char* pack : {"A", "B", "A"})
-        record.MergeField(PresetEditInfo::PackName, pack);
+        record.MergeValue(PresetInfoRecord::PackName, pack);
     EXPECT_EQ(record.mPackName, "");
     EXPECT_EQ(record.mDifferingFields, uint64_t{1} << 6);
-    record.MergeField(20, "e");
+    record.MergeValue(20, "e");
     EXPECT_EQ(record.mExtraText, "e");
-    record.MergeField(-1, "ignored");
-    record.MergeField(200, "f"); // shares the last bit, never beyond the mask
+    record.MergeValue(-1, "ignored");
+    record.MergeValue(200, "f"); // shares the last bit, never beyond the mask
     EXPECT_EQ(record.mDifferingFields, (uint64_t{1} << 6) | (uint64_t{1} << 63));
 }
 
@@ -87,10 +87,10 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     const int32_t a = Add("One", "A", "Ann");
     const int32_t b = Add("Two", "B", "Bob", true);
     const int32_t c = Add("Three", "A", "Ann");
-    PresetEditInfo record;
+    PresetInfoRecord record;
     record.mDifferingFields = uint64_t{1} << 20; // kept by a load
     record.mFurtherText = "kept";
-    QueryPresetInfos(record, {a, b, c}, mModel);
+    record.Load({a, b, c}, mModel);
     EXPECT_EQ(record.mPresetKeys.size(), 3u);
     EXPECT_EQ(record.mTypeName, "Bass");
     EXPECT_FALSE(record.mTypeKey.empty());
@@ -101,7 +101,7 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     EXPECT_TRUE(record.mFactory);
     EXPECT_EQ(record.mFurtherText, "kept");
 
-    PresetEditInfo one(a, mModel);
+    PresetInfoRecord one(a, mModel);
     EXPECT_EQ(one.mName, "One");
     EXPECT_EQ(one.mArtist, "");
     EXPECT_EQ(one.mInstrumentKey, "13");
@@ -112,7 +112,7 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     mModel.mResultRows.resize(2);
     mModel.mResultRows[0].mPresetKey = b;
     mModel.mResultRows[1].mPresetKey = c;
-    selection.FillInfoFromSelection({-1, 0, 2});
+    selection.LoadRows({-1, 0, 2});
     EXPECT_EQ(selection.GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(b)});
     EXPECT_EQ(selection.GetRecord().mName, "Two");
 }
@@ -120,20 +120,20 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
 TEST_F(PresetInfoRecordTest, AssignFindsThePresetWhateverItsName)
 {
     const int32_t key = Add("O'Brien's \"Lead\" 100%", "Core", "Ann");
-    PresetEditInfo record(key, mModel);
+    PresetInfoRecord record(key, mModel);
     record.mPresetKeys.clear();
     PresetInfoSelection selection(mController);
-    EXPECT_TRUE(selection.CompleteInfoForCurrentPreset(record));
+    EXPECT_TRUE(selection.Assign(record));
     EXPECT_EQ(selection.GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(key)});
 
     record.mFilePath.clear(); // found by pack, instrument and name instead
-    EXPECT_TRUE(selection.CompleteInfoForCurrentPreset(record));
+    EXPECT_TRUE(selection.Assign(record));
     EXPECT_EQ(selection.GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(key)});
 
     CharacteristicLists none;
     mLog.Clear();
     PresetInfoSelection empty(mController);
-    empty.QueryCharacteristicNames(none, -1);
+    empty.GetCharacteristics(none, -1);
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(mLog.Contains("WHERE pc.preset_key IN () ORDER BY c.name ASC"));
 }
@@ -146,20 +146,20 @@ TEST_F(PresetInfoRecordTest, EditedCharacteristicsOnSeveralPresets)
     mModel.mResultRows.resize(2);
     mModel.mResultRows[0].mPresetKey = first;
     mModel.mResultRows[1].mPresetKey = second;
-    selection.FillInfoFromSelection({0, 1});
-    EXPECT_TRUE(selection.ApplyCharacteristicChanges({{"T", {"X"}}}, {{"T", {{"X", true}, {"Y", false}}}}));
+    selection.LoadRows({0, 1});
+    EXPECT_TRUE(selection.ApplyCharacteristics({{"T", {"X"}}}, {{"T", {{"X", true}, {"Y", false}}}}));
 
     CharacteristicLists one, two;
-    selection.QueryCharacteristicNames(one, 0);
-    selection.QueryCharacteristicNames(two, 1);
+    selection.GetCharacteristics(one, 0);
+    selection.GetCharacteristics(two, 1);
     EXPECT_EQ(one, (CharacteristicLists{{"T", {"X"}}}));
     EXPECT_EQ(two, (CharacteristicLists{{"T", {"X", "Z"}}, {"U", {"Q"}}}));
 
     // One preset: the set to write replaces its characteristics.
-    selection.FillInfoFromSelection({0});
-    selection.ApplyCharacteristicChanges({{"V", {"New"}}}, {});
+    selection.LoadRows({0});
+    selection.ApplyCharacteristics({{"V", {"New"}}}, {});
     CharacteristicLists replaced;
-    selection.QueryCharacteristicNames(replaced, -1);
+    selection.GetCharacteristics(replaced, -1);
     EXPECT_EQ(replaced, (CharacteristicLists{{"V", {"New"}}}));
 }
 
@@ -171,10 +171,10 @@ TEST_F(PresetInfoRecordTest, AnEmptyCommentLeavesTheOtherPresetsComment)
     const int32_t later = Add("Later", "A", "Ann");
     for (const std::vector<int32_t>& keys : {std::vector<int32_t>{plain, noted}, std::vector<int32_t>{noted, later}})
     {
-        PresetEditInfo record;
-        QueryPresetInfos(record, keys, mModel);
+        PresetInfoRecord record;
+        record.Load(keys, mModel);
         EXPECT_EQ(record.mComment, "x");
-        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetEditInfo::Comment), 0u);
+        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetInfoRecord::Comment), 0u);
     }
 }
 
@@ -188,9 +188,9 @@ TEST_F(PresetInfoRecordTest, EachPresetsCharacteristicsAreWrittenInATransactionO
     mModel.mResultRows[0].mPresetKey = first;
     mModel.mResultRows[1].mPresetKey = second;
     PresetInfoSelection selection(mController);
-    selection.FillInfoFromSelection({0, 1});
+    selection.LoadRows({0, 1});
     mLog.Clear();
-    EXPECT_TRUE(selection.ApplyCharacteristicChanges({{"T", {"Y"}}}, {{"T", {{"Y", true}}}}));
+    EXPECT_TRUE(selection.ApplyCharacteristics({{"T", {"Y"}}}, {{"T", {{"Y", true}}}}));
     std::vector<std::string> writes;
     for (const std::string& message : mLog.Messages())
         for (const char* statement : {"BEGIN IMMEDIATE", "DELETE FROM Preset_Characteristics",
@@ -204,8 +204,8 @@ TEST_F(PresetInfoRecordTest, EachPresetsCharacteristicsAreWrittenInATransactionO
     EXPECT_EQ(writes, expected);
 
     CharacteristicLists one, two;
-    selection.QueryCharacteristicNames(one, 0);
-    selection.QueryCharacteristicNames(two, 1);
+    selection.GetCharacteristics(one, 0);
+    selection.GetCharacteristics(two, 1);
     EXPECT_EQ(one, (CharacteristicLists{{"T", {"X", "Y"}}}));
     EXPECT_EQ(two, (CharacteristicLists{{"T", {"Y", "Z"}}}));
 }

@@ -43,19 +43,19 @@ TEST(PresetQueryFragments, TextsAreExact)
         {"kSelectPresetInstruments", kSelectPresetInstruments,
          "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2"},
         {"kFromPresets", kFromPresets, " FROM Preset_Id pi "},
-        {"TypesJoin", TypesJoin, "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "},
-        {"SubtypesJoin", SubtypesJoin, "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "},
-        {"InstrumentsJoin", InstrumentsJoin, "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
-        {"PacksJoin", PacksJoin, "INNER JOIN Packs p ON p.key_id = pi.pack "},
-        {"VariationsJoin", VariationsJoin,
+        {"kJoinTypes", kJoinTypes, "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "},
+        {"kJoinSubtypes", kJoinSubtypes, "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "},
+        {"kJoinInstruments", kJoinInstruments, "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
+        {"kJoinPacks", kJoinPacks, "INNER JOIN Packs p ON p.key_id = pi.pack "},
+        {"kJoinVariations", kJoinVariations,
          "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON "
          "v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
          "pi.instrument_variation_part2_key_id "},
-        {"SoundDesignersJoin", SoundDesignersJoin, "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "},
-        {"ArtistsJoin", ArtistsJoin, "LEFT JOIN Artists a ON a.key_id = pi.artist "},
-        {"FeaturedJoin", FeaturedJoin,
+        {"kJoinSoundDesigners", kJoinSoundDesigners, "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "},
+        {"kJoinArtists", kJoinArtists, "LEFT JOIN Artists a ON a.key_id = pi.artist "},
+        {"kJoinFeatured", kJoinFeatured,
          "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = "},
-        {"AllJoins", AllJoins,
+        {"kPresetResultJoins", kPresetResultJoins,
          "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
          "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN "
          "Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
@@ -90,7 +90,7 @@ TEST(PresetQueryFragments, TextsAreExact)
          "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
          "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2"},
         {"kInfoFromPresets", kInfoFromPresets, " FROM Preset_Id pi "},
-        {"PresetRecordJoins", PresetRecordJoins,
+        {"kPresetInfoJoins", kPresetInfoJoins,
          "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
          "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
          "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "},
@@ -168,11 +168,11 @@ TEST(PresetQueryClauses, SearchConditionBindsTheLoweredPattern)
     // Only ASCII letters are lowered; bytes from 0x80 pass unchanged, "%" and "_" stay wildcards.
     EXPECT_EQ(PresetBrowserModel::BuildSearchCondition("\xC3\x84Z_%").mValues.at(0), SqlValue("%\xC3\x84z_%%"));
 
-    const SqlClause head = GetSearchRankColumn("Pad");
+    const SqlClause head = BuildSearchSelectHead("Pad");
     EXPECT_EQ(head.mText, std::string(kSelectDistinctPresetResults) +
                               PresetBrowserModel::BuildSearchCondition("Pad").mText + " FROM Preset_Id pi ");
     EXPECT_EQ(head.mValues.size(), 2u);
-    EXPECT_EQ(GetSearchRankColumn("").mText, std::string(kSelectDistinctPresetResults) + " FROM Preset_Id pi ");
+    EXPECT_EQ(BuildSearchSelectHead("").mText, std::string(kSelectDistinctPresetResults) + " FROM Preset_Id pi ");
 }
 
 TEST(PresetQueryClauses, WhereAndJoin)
@@ -225,8 +225,8 @@ protected:
     // The result query for a search, as the browser builds it: (name, rank) in result order.
     Rows Search(std::string_view inText)
     {
-        SqlClause query = GetSearchRankColumn(inText);
-        query.mText += std::string(AllJoins) + "?" + std::string(kJoinAllowedFlag);
+        SqlClause query = BuildSearchSelectHead(inText);
+        query.mText += std::string(kPresetResultJoins) + "?" + std::string(kJoinAllowedFlag);
         query.mValues.emplace_back(13);
         std::ostringstream where;
         AppendWhereOrAnd(where, kVisiblePresetCondition);
@@ -263,7 +263,7 @@ TEST_F(PresetQueryRunTest, FeaturedJoinTakesOnlyTheGivenInstrument)
 {
     for (const auto& [instrument, expected] : {std::pair{12, "3"}, std::pair{13, "NULL"}})
     {
-        const std::string sql = "SELECT f.featured_idx" + std::string(kFromPresets) + std::string(AllJoins) +
+        const std::string sql = "SELECT f.featured_idx" + std::string(kFromPresets) + std::string(kPresetResultJoins) +
                                 std::to_string(instrument) + " WHERE pi.name = 'axb'";
         EXPECT_TRUE(sql.find("f.instrument_key = " + std::to_string(instrument)) != std::string::npos);
         EXPECT_EQ(Column(mModel.GetDatabase(), sql), (std::vector<std::string>{expected})) << instrument;

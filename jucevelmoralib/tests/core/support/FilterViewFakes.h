@@ -215,7 +215,7 @@ public:
     void RefreshHardwareBrowsing() override { ++mHardwareRefreshes; }
     void BuildBrowseTree() override { ++mBrowseTrees; }
     void ReloadResultView(bool, bool) override {}
-    void OnPresetPathSelected(const std::string& inPath) override { mLoadRequests.push_back(inPath); }
+    void OnPresetLoadRequested(const std::string& inPath) override { mLoadRequests.push_back(inPath); }
 
     std::vector<std::string> mLoadRequests;
     int mRefreshes = 0;

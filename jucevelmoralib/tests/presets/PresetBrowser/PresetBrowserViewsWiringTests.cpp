@@ -120,7 +120,7 @@ public:
         mQueryWait = {};
         mQueryTickBudget = {};
     }
-    void OnPresetPathSelected(const std::string& inPath) override { mLoads.push_back(inPath); }
+    void OnPresetLoadRequested(const std::string& inPath) override { mLoads.push_back(inPath); }
     std::vector<std::string> mLoads;
 };
 

@@ -56,7 +56,7 @@ class HookedController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
-    void OnPresetPathSelected(const std::string& inPath) override { mHookedPaths.push_back(inPath); }
+    void OnPresetLoadRequested(const std::string& inPath) override { mHookedPaths.push_back(inPath); }
     // The bank selection each refresh of the active-filter strip sees.
     void RefreshActiveFilters() override
     {
@@ -360,7 +360,7 @@ TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
     struct Extras : BrowserContextMenus
     {
         using BrowserContextMenus::BrowserContextMenus;
-        MenuEntryNode GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+        MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
         {
             mAsked.emplace_back(inRow, inRowNumber);
             MenuEntryNode menu{"Extras", {}, {}};

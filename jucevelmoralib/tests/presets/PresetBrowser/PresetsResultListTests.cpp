@@ -83,7 +83,7 @@ class ProductMenus : public BrowserContextMenus
 {
 public:
     using BrowserContextMenus::BrowserContextMenus;
-    MenuEntryNode GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+    MenuEntryNode GetResultListSubMenu(std::optional<int> inRow, int inRowNumber) override
     {
         mExtraAsked.emplace_back(inRow, inRowNumber);
         return mExtra;

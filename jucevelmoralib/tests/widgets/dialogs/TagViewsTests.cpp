@@ -276,12 +276,12 @@ TEST_F(ChipsTest, TwoTypesAndABankGiveThreeChipsAndClickingTheSecondLeavesTwo)
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1 Pad", "4 Mine", "1 Bass"}));
     EXPECT_EQ(mChips.mItems, (std::vector<std::string>{"Pad", "Mine", "Bass"}));
 
-    mController.GetActiveFilters().RemoveActiveFilter(1, true);
+    mController.GetActiveFilters().RemoveAt(1, true);
     EXPECT_FALSE(mController.mBanksFilter.GetSelection().contains("Mine")) << "deselected in its filter";
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1 Pad", "1 Bass"}));
     EXPECT_EQ(mChips.mItems, (std::vector<std::string>{"Pad", "Bass"}));
 
-    mController.GetActiveFilters().RemoveActiveFilter(7, true); // no chip there
+    mController.GetActiveFilters().RemoveAt(7, true); // no chip there
     EXPECT_EQ(mController.GetActiveFilters().GetFilters().size(), 2u);
 }
 
@@ -300,7 +300,7 @@ TEST_F(ChipsTest, ARefreshDropsVanishedChipsWithoutDeselectingAndDeselectsDisabl
     EXPECT_FALSE(mController.mTypesFilter.GetSelection().contains("Pad"));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1 Lead"}));
 
-    mController.GetActiveFilters().RemoveActiveFilter(0, true);
+    mController.GetActiveFilters().RemoveAt(0, true);
     EXPECT_TRUE(Labels().empty());
 
     try
