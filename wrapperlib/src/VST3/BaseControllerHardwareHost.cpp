@@ -18,7 +18,7 @@
 namespace Velmora::WrapperLib {
 
 // The preset browser controller, its playlist side and its view as the hardware-controller manager
-// asks for them. This system has no part slots: the part operations keep their fixed answers.
+// asks for them.
 class BaseControllerHardwareHost::Browser final : public IHardwareBrowser
 {
 public:
@@ -114,7 +114,13 @@ public:
         BrowserController().SetBrowsingMode(inOn ? Controller::kBrowseLiked : Controller::kBrowseAll, true);
     }
 
-    //--- The SV3 pages.
+    //--- Parts, hot swap and the SV3 pages.
+    int32_t GetTargetPart() override { return BrowserController().GetTargetPart(); }
+    bool SyncPartSelection(int32_t inPart) override { return BrowserController().SyncPartSelection(inPart); }
+    bool UsesPartSlots() override { return BrowserController().UsesPartSlots(); }
+    int32_t GetHotswappedSlot() override { return BrowserController().GetHotswappedSlot(); }
+    void SetKeyboardSettingsActive(bool inOn) override { BrowserController().SetKeyboardSettingsActive(inOn); }
+    void SetEditPresetActive(bool inOn) override { BrowserController().SetEditPresetActive(inOn); }
     void ClearCurrentPreset() override
     {
         Controller& browser = BrowserController();
@@ -315,6 +321,13 @@ std::string BaseControllerHardwareHost::GetPresetPath(const JuceVelmoraLib::Pres
     if (!HasPresetManager() || !mController.GetPresetManager()->HasPresetBrowserController())
         return {};
     return mController.GetPresetManager()->GetPresetBrowserController()->GetPresetFilePath(inId);
+}
+
+std::string BaseControllerHardwareHost::SaveCurrentPresetBackup()
+{
+    std::string path;
+    JuceVelmoraLib::IPresetManager* manager = mController.GetPresetManager();
+    return manager != nullptr && manager->SaveCurrentStateToTempPreset(path) ? path : std::string();
 }
 
 IHardwareBrowser* BaseControllerHardwareHost::GetBrowser() const

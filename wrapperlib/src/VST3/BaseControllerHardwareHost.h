@@ -44,6 +44,8 @@ public:
     bool AllowsFactoryOverwrite() const override;
     float GetMapControllerTabValue() const override;
     std::string GetPresetPath(const JuceVelmoraLib::PresetDataId& inId) const override;
+    // The current state in a file of the presets' "tmp" folder.
+    std::string SaveCurrentPresetBackup() override;
     IHardwareBrowser* GetBrowser() const override;
 
     std::string GetSelectedControllerName() const override;

@@ -2,6 +2,7 @@
 // the editor view's platform answers, sizes and keys, the slot view's signals and size rules, and the
 // controller's editor notifications.
 
+#include "../Midi/ControllerTestSupport.h"
 #include "../VST3/ControllerTestSupport.h"
 #include "../VST3/InstrumentFixture.h"
 
@@ -1008,7 +1009,7 @@ TEST_F(EditorFixture, TheWrappersBuilderMakesTheMacroContentPanel)
 }
 
 // A hardware host whose controller's port the test opens, and a manager that counts its redraws.
-class PortHost : public IHardwareControllerHost
+class PortHost : public FakeHardwareHost
 {
 public:
     bool HasPortName() const override { return mPortOpen; }

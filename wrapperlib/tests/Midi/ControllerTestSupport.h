@@ -167,6 +167,22 @@ public:
     {
         mCalls.push_back("FilterPresetList " + std::to_string(inRunQuery) + " " + std::to_string(inReselect));
     }
+    // What the fakes of these tests leave alone: nothing recorded, the answers of a browser without
+    // selection, playlist texts, view or part slots.
+    void EnsureSelection() override {}
+    bool HasFilterSelection() override { return false; }
+    std::optional<std::pair<std::string, int32_t>> GetCurrentFilterCategory() override { return std::nullopt; }
+    bool UsesPartSlots() override { return false; }
+    std::string GetPlaylistTitle() override { return {}; }
+    std::pair<std::string, std::string> GetPlaylistCurrentTexts() override { return {}; }
+    std::string GetPlaylistHighlightedEntryText() override { return {}; }
+    std::string GetPlaylistSelectedEntryText() override { return {}; }
+    bool HasBrowserView() override { return false; }
+    bool IsFilterPanelShown() override { return false; }
+    bool IsSecondPanelShown() override { return false; }
+    void OpenFilterPanel() override {}
+    void SetLikedFilter(bool /*inOn*/) override {}
+    std::string GetCanonicalInstrumentName(const std::string& inName) override { return inName; }
     std::vector<std::string> GetFilterItemNames(FilterList inList) override { return mFilterNames[inList]; }
     std::vector<std::string> GetSubtypesOfType(const std::string& inType) override { return mSubtypes[inType]; }
     int32_t GetFilterItemIndex(FilterList inList, const std::string& inName) override
@@ -331,6 +347,17 @@ public:
     void ToggleLikedFromHardware(bool inStop) override { mCalls.push_back("ToggleLiked " + std::to_string(inStop)); }
     void ChangePartRange(int32_t inSteps) override { mCalls.push_back("ChangePartRange " + std::to_string(inSteps)); }
     void ShowHardwareText(const std::string& inText) override { mHardwareTexts.push_back(inText); }
+    // Left alone by these tests: three slots, every parameter shown, no overwrite right, nothing
+    // recorded.
+    uint32_t GetSlotCount() const override { return 3; }
+    bool IsShownOnHardware(ParamId /*inId*/) const override { return true; }
+    bool CanOverwritePreset() const override { return false; }
+    bool AllowsFactoryOverwrite() const override { return false; }
+    bool HasPortName() const override { return mHasPortName; }
+    void ChangePartOctave(int32_t /*inPart*/, int32_t /*inSteps*/, bool /*inFlag*/) override {}
+    void ChangePartMidiChannel(int32_t /*inPart*/, int32_t /*inSteps*/) override {}
+    void AnnounceForAccessibility(const std::string& /*inText*/) override {}
+    void ShowBrowserView() override {}
 
     MidiControllerDesc mDescription;
     JuceVelmoraLib::PresetData mLoaded;
@@ -341,6 +368,7 @@ public:
     bool mCanUndo = false;
     bool mCanRedo = false;
     bool mPortCanSpeak = true;
+    bool mHasPortName = false;
     std::string mHostName = "Some DAW";
     std::map<ParamId, MappedTarget> mMapped;
     std::unique_ptr<FakeHardwareBrowser> mBrowser = std::make_unique<FakeHardwareBrowser>();
@@ -389,12 +417,6 @@ inline std::string Hex(const std::vector<uint8_t>& inBytes)
         text += kDigits[byte & 15];
     }
     return text;
-}
-
-// A display message as text with the field bytes visible: "\x15" "1Name" ... for assertions.
-inline std::vector<uint8_t> Bytes(std::string_view inText)
-{
-    return {inText.begin(), inText.end()};
 }
 
 } // namespace Velmora::WrapperLib::Testing

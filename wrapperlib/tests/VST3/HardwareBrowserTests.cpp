@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -219,6 +221,29 @@ TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
     EXPECT_TRUE(hardware.SyncPartSelection(2));
     EXPECT_FALSE(hardware.UsesPartSlots());
     EXPECT_EQ(hardware.GetHotswappedSlot(), 0);
+}
+
+// The backup the hardware's part page asks for is the current state, in a file of its own below
+// the presets' "tmp" folder, which a load then reads back.
+TEST_F(HardwareBrowser, APresetBackupForTheHardwareIsTheCurrentStateInAFileOfItsOwn)
+{
+    mPresets->SetPresetParamWrapper(std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mPresets, *mController));
+    mPresets->SetPresetsFolder((mFolder / "presets").string());
+    Change("Cutoff", 0.75f);
+    IHardwareControllerHost& host = *mController->GetHardwareHost();
+    const std::string first = host.SaveCurrentPresetBackup();
+    const std::string second = host.SaveCurrentPresetBackup();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::filesystem::path(first).parent_path(), mFolder.Path() / "presets" / "tmp");
+    JuceVelmoraLib::PresetData read;
+    ASSERT_TRUE(mPresets->ReadPresetFile(first, read, 0));
+    EXPECT_EQ(read.mFloatValues.at("Cutoff"), 0.75f);
+
+    // Without a folder to write in, nothing is written and no path is given.
+    mPresets->SetPresetsFolder((mFolder / "blocked" / "presets").string());
+    std::ofstream(mFolder.Path() / "blocked") << "a file where the folder would be";
+    EXPECT_EQ(host.SaveCurrentPresetBackup(), "");
 }
 
 TEST_F(HardwareBrowser, TheBrowsersForwardsReachTheHardwareManagersDisplay)

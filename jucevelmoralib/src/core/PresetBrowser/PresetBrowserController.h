@@ -711,6 +711,16 @@ public:
     void AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName);
     bool IsPlaylistActive() const;
 
+    //--- Parts and the hardware's pages. This system never loads a preset into one part of another,
+    // so there is no target part, no part slot and no hot-swapped part; a part selection is always
+    // in sync, and the hardware's keyboard-settings and preset-edit pages change nothing here.
+    int32_t GetTargetPart() const { return 0; }
+    bool SyncPartSelection(int32_t /*inPart*/) { return true; }
+    bool UsesPartSlots() const { return false; }
+    int32_t GetHotswappedSlot() const { return 0; }
+    void SetKeyboardSettingsActive(bool /*inActive*/) {}
+    void SetEditPresetActive(bool /*inActive*/) {}
+
     // Screen-reader announcements go through this; nothing is spoken without one.
     using Announcer = BrowserAnnouncer::Announcer;
     void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer.SetAnnouncer(std::move(inAnnouncer)); }
