@@ -197,8 +197,17 @@ void CableManager::ReadSubMenus(const JuceVelmoraLib::AttributeReader& inManager
             const std::string text(xml_tools::ValueOf(*order));
             const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
             const char* source = input ? "AddInputSubMenu" : "AddOutputSubMenu";
-            // Empty pieces ("1__2", a trailing "_") are no indexes.
-            const std::vector<std::string> pieces = SplitString(text, "_", SplitMode::AnyCharacter);
+            // Every piece between separators counts, an empty one too ("1__2", a trailing "_"), and
+            // fails as a piece that begins with no number.
+            std::vector<std::string> pieces;
+            for (size_t start = 0;;)
+            {
+                const size_t end = text.find('_', start);
+                pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
             if (static_cast<int>(pieces.size()) > (input ? items : params))
                 throw CException(prefix + " not well formed (idxVstX_idxVstY_...)", source, __LINE__);
             CableSubMenu menu{std::string(xml_tools::ValueOf(*title)), {}, true};
