@@ -40,10 +40,11 @@ int StrictInt(const std::string& inText, std::string_view inSource)
     return *read;
 }
 
-// A single-precision number in the classic notation, whatever the host's locale; any other text fails.
+// As std::stof reads it, whatever the host's locale: the single-precision number the text begins
+// with; one that begins with no number (or one beyond a float) fails.
 float StrictFloat(const std::string& inText, std::string_view inName)
 {
-    if (const auto value = WholeNumber<float>::Value(inText))
+    if (const auto value = CNumber<float>::Strto(inText).Checked())
         return *value;
     throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
 }

@@ -312,10 +312,12 @@ TEST_F(CableManagerTest, EachRopeNumberLandsInItsOwnFieldFromTheElementOnly)
 
 TEST_F(CableManagerTest, RopeNumbersAndSubmenuOrders)
 {
-    // Numbers are read as single-precision values, whatever the host's locale.
+    // Numbers are read as single-precision values, whatever the host's locale: the number the text
+    // begins with.
     auto bay = Create(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0" gravity="250.5" )"
-                      R"(air_damping="0.04" finger_active="false"/>)");
+                      R"(air_damping="0.04" finger_active="false" mass="0.5kg"/>)");
     EXPECT_EQ(bay->mPhysics.mGravity, 250.5);
+    EXPECT_EQ(bay->mPhysics.mMass, 0.5);
     EXPECT_EQ(bay->mPhysics.mAirDamping, static_cast<double>(0.04f));
     EXPECT_FALSE(bay->mPhysics.mFingerActive);
     EXPECT_EQ(bay->mPhysics.mSpringStrength, 15.0) << "an absent attribute keeps its exact default";
