@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/modulation/RealPointer.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
@@ -797,6 +798,19 @@ TEST_F(SoftImageKnobs, TheCentreImageIsPlacedAtTheBuiltHeight)
         knob.setSize(160, 120);
         EXPECT_EQ(knob.CenterImageRect(), (c.mPlaced * 2.0f)) << c.mXml;
     }
+
+    // An image path's text constants are substituted once: a constant's value naming another
+    // constant stays as written.
+    Testing::WriteFile(mTemp / "knob" / "DIR.png", Testing::FlatPng(juce::Colour(0xFFA02040u), 10, 10));
+    XMLUtils::AddStringConstant(shared, "PIC", "knob/DIR.png", false);
+    XMLUtils::AddStringConstant(shared, "DIR", "centre", false);
+    const std::pair<const char*, const char*> substituted[] = {
+        {R"(<softimageknob param="1" center-image="PIC"/>)", "center-image"},
+        {R"(<softimageknob param="1" center-image="knob/centre.png" center-hover-image="PIC"/>)", "center-hover-image"},
+        {R"(<softimageknob param="1" center-image="knob/centre.png" span-hover-image="PIC"/>)", "span-hover-image"},
+    };
+    for (const auto& [xml, image] : substituted)
+        EXPECT_EQ(Build(xml)->GetImage(image).getWidth(), 10) << xml;
 
     // The centre image replaces the disc; the ring stays the knob's.
     generator.mParams[1].mValue = 0.5f;

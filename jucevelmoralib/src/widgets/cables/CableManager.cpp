@@ -40,10 +40,11 @@ int StrictInt(const std::string& inText, std::string_view inSource)
     return *read;
 }
 
-// A single-precision number in the classic notation, whatever the host's locale; any other text fails.
+// As std::stof reads it, whatever the host's locale: the single-precision number the text begins
+// with; one that begins with no number (or one beyond a float) fails.
 float StrictFloat(const std::string& inText, std::string_view inName)
 {
-    if (const auto value = WholeNumber<float>::Value(inText))
+    if (const auto value = CNumber<float>::Strto(inText).Checked())
         return *value;
     throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
 }
@@ -197,8 +198,17 @@ void CableManager::ReadSubMenus(const JuceVelmoraLib::AttributeReader& inManager
             const std::string text(xml_tools::ValueOf(*order));
             const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
             const char* source = input ? "AddInputSubMenu" : "AddOutputSubMenu";
-            // Empty pieces ("1__2", a trailing "_") are no indexes.
-            const std::vector<std::string> pieces = SplitString(text, "_", SplitMode::AnyCharacter);
+            // Every piece between separators counts, an empty one too ("1__2", a trailing "_"), and
+            // fails as a piece that begins with no number.
+            std::vector<std::string> pieces;
+            for (size_t start = 0;;)
+            {
+                const size_t end = text.find('_', start);
+                pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
             if (static_cast<int>(pieces.size()) > (input ? items : params))
                 throw CException(prefix + " not well formed (idxVstX_idxVstY_...)", source, __LINE__);
             CableSubMenu menu{std::string(xml_tools::ValueOf(*title)), {}, true};

@@ -260,6 +260,13 @@ TEST_F(CableManagerTest, WiringFailures)
          "AddInputSubMenu"},
         {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><output-submenu title="A" display-order="0_1"/></cablemanager>)",
          "AddOutputSubMenu"},
+        // An empty piece begins with no number, wherever it stands.
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="0__0"/></cablemanager>)",
+         "AddInputSubMenu"},
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="_0"/></cablemanager>)",
+         "AddInputSubMenu"},
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="0_"/></cablemanager>)",
+         "AddInputSubMenu"},
     };
     for (const auto& [xml, source] : sources)
     {
@@ -305,22 +312,23 @@ TEST_F(CableManagerTest, EachRopeNumberLandsInItsOwnFieldFromTheElementOnly)
 
 TEST_F(CableManagerTest, RopeNumbersAndSubmenuOrders)
 {
-    // Numbers are read as single-precision values, whatever the host's locale.
+    // Numbers are read as single-precision values, whatever the host's locale: the number the text
+    // begins with.
     auto bay = Create(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0" gravity="250.5" )"
-                      R"(air_damping="0.04" finger_active="false"/>)");
+                      R"(air_damping="0.04" finger_active="false" mass="0.5kg"/>)");
     EXPECT_EQ(bay->mPhysics.mGravity, 250.5);
+    EXPECT_EQ(bay->mPhysics.mMass, 0.5);
     EXPECT_EQ(bay->mPhysics.mAirDamping, static_cast<double>(0.04f));
     EXPECT_FALSE(bay->mPhysics.mFingerActive);
     EXPECT_EQ(bay->mPhysics.mSpringStrength, 15.0) << "an absent attribute keeps its exact default";
 
-    // Empty pieces of a display order are no indexes; a submenu's attributes fall back to the
-    // manager's style.
+    // A submenu's attributes fall back to the manager's style.
     auto styles = xml_tools::ParseString(R"(<predefined-style title="S" display-order="0"/>)");
     shared.GetStyles()["S"] = styles.GetFirstElement();
     auto ordered =
         Create(R"(<cablemanager param="90" nb-inputs="2" nb-outputs="3" none-index="0" predefined-style="S">)"
                R"(<multiple_params param="91"/>)"
-               R"(<output-submenu title="Mod" display-order="2__1_"/><output-submenu title="Styled"/>)"
+               R"(<output-submenu title="Mod" display-order="2_1"/><output-submenu title="Styled"/>)"
                R"(</cablemanager>)");
     ASSERT_EQ(ordered->mOutputSubMenus.size(), 2u);
     ASSERT_EQ(ordered->mOutputSubMenus[0].mEntries.size(), 2u);

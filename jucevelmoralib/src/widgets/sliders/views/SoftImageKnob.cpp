@@ -36,8 +36,6 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
     const auto* style = read.GetStyle();
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
-    const auto path = [&](std::string_view inName)
-    { return ioShared.BasicShared::SubstituteConstants(read.Text(inName)); };
     const std::string name = getName().toStdString();
     const auto image = [&](const char* inAttribute, const std::string& inPath)
     {
@@ -46,15 +44,15 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
     };
 
     mBgImageColour = colour("bg-image-color", mBgImageColour);
-    const std::string centre = path("center-image");
+    const std::string centre = read.Text("center-image");
     if (!centre.empty())
         image("center-image", centre);
-    const std::string hover = path("center-hover-image");
+    const std::string hover = read.Text("center-hover-image");
     if (hover.empty() && !centre.empty())
         SetImageAttribute("center-hover-image", centre, false);
     else
         image("center-hover-image", hover);
-    if (const std::string span = path("span-hover-image"); !span.empty())
+    if (const std::string span = read.Text("span-hover-image"); !span.empty())
         image("span-hover-image", span);
 
     const auto number = [&](std::string_view inName, float inDefault) { return read.Number(inName, inDefault); };
