@@ -99,12 +99,11 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
 
     EXPECT_EQ(Image(R"(image=")" + PathOf("knob_128.png") + R"(")")->mImageCount, 128);
     EXPECT_EQ(Image(R"(image=")" + PathOf("knob_12a.png") + R"(" image-nb="12")")->mImageCount, 12);
-    EXPECT_NE(ThrownText([&] { Build(R"(<imageslider param="1" image=")" + PathOf("knob_12a.png") + R"("/>)"); })
-                  .find("image-nb"),
-              std::string::npos);
     const std::pair<std::string, std::string> failures[] = {
         {R"(<imageslider param="1"/>)", "image"},
         // Each named failure at its own line of the slider's source.
+        {R"(<imageslider param="1" image=")" + PathOf("knob_12a.png") + R"("/>)",
+         "s: Attribute (image-nb) required not defined @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:158"},
         {R"(<imageslider param="1" image=")" + PathOf("none_4.png") + R"("/>)",
          "Can't find image strip " + PathOf("none_4.png") +
              " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:164"},
@@ -114,7 +113,8 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
              " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:176"},
         {R"(<imageslider param="1" image=")" + PathOf("knob_64.png") + R"(" marker-image=")" + PathOf("knob_12a.png") +
              R"("/>)",
-         "marker-image-nb"},
+         "s: Attribute (marker-image-nb) required not defined @ "
+         "jucevelmoralib/src/widgets/sliders/views/ImageSlider:197"},
     };
     for (const auto& [xml, message] : failures)
         EXPECT_NE(ThrownTextAt([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
