@@ -324,6 +324,12 @@ TEST_F(ImageTextSliders, CellsOfValues)
     // Any count of cells that can be held; a negative one is refused.
     EXPECT_EQ(Digits(R"(nb-digits="100000")")->CellsForName("12").mFrames.size(), 100000u);
     EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="-1")"); }).find("nb-digits must be 0 or more"), std::string::npos);
+    // The count is an unsigned 64-bit expression: beyond 32 bits it is still read.
+    EXPECT_EQ(Digits(R"(nb-digits="3000000000")")->mDigitCount, 3000000000u);
+    EXPECT_EQ(Digits(R"(nb-digits="2*3")")->mDigitCount, 6u);
+    EXPECT_EQ(ThrownTextAt([&] { Build(R"(<imagetextslider param="1" image=")" + PathOf("none.png") + R"("/>)"); }),
+              "Can't find image strip " + PathOf("none.png") +
+                  " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageTextSlider:183");
 }
 
 // The digits under a host's C locale with a decimal comma: the point is still found.
