@@ -553,6 +553,17 @@ TEST_F(Comboboxes, TheAttributeMapReadsAndWritesTheModel)
     EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("default-text").mGetter(*box)), "Choose");
     // The ratio stays the one of the build.
     EXPECT_FLOAT_EQ(box->GetItemHeightRatio(), 1.5f);
+
+    // "item-height" is an expression cut to an integer, held at the int range's ends.
+    const std::pair<const char*, int32_t> heights[] = {{"2.9*10", 29},
+                                                       {"-7.5", -7},
+                                                       {"1e20", std::numeric_limits<int32_t>::max()},
+                                                       {"-1e20", std::numeric_limits<int32_t>::min()}};
+    for (const auto& [text, height] : heights)
+    {
+        auto sized = MakeBox(std::string(R"(<combobox param="1" item-height=")") + text + R"("/>)");
+        EXPECT_EQ(AttributeCast<int32_t>(map.GetAttribute("item-height").mGetter(*sized)), height) << text;
+    }
 }
 
 TEST_F(Comboboxes, IconEntriesAreOwnedByTheMenuAndMarkTheCurrentOne)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -392,6 +393,19 @@ TEST_F(FaderFeatures, FoldingEasesThePaddingOnTheInjectedClock)
     fold.FoldStep();
     EXPECT_EQ(fold.mPaddingWidth, 8);
     EXPECT_FALSE(fold.IsFoldAnimating());
+
+    // Beyond their types, the padding and the duration are held at the ends: the fold still runs.
+    auto vast = Build(R"(<slider param="1" type="autofold" fader-size="20" fader-padding-fold-width="1e20"
+                                 fader-padding-fold-height="-1e20" fold-animation-duration-ms="1e30"/>)");
+    auto& slow = As<WithAutoFoldFader>(*vast);
+    slow.mNow = [&] { return now; };
+    EXPECT_EQ(slow.mPaddingWidth, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(slow.mPaddingHeight, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(slow.mFoldDurationMs, std::numeric_limits<uint64_t>::max());
+    slow.StartFold(true);
+    now += milliseconds(125);
+    slow.FoldStep();
+    EXPECT_TRUE(slow.IsFoldAnimating());
 }
 
 // The fold animation's helpers: the listener forwards only the gestures given a callback, and the

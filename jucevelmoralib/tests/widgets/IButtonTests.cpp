@@ -305,6 +305,8 @@ TEST_F(IButtons, IncrementBuildErrors)
         {R"(<ibutton type="increment" param="1"/>)", "[WithParamIncrement] b doesn't control a discrete parameter."},
         {R"(<ibutton type="increment" param="5" skip-values="5"/>)",
          "[WithParamIncrement] b: invalid skipped value 5. Parameter only has 5 discrete values."},
+        {R"(<ibutton type="increment" param="5" skip-values="1e30"/>)",
+         "[WithParamIncrement] b: invalid skipped value 4294967295. Parameter only has 5 discrete values."},
         {R"(<ibutton type="increment" param="5" skip-values="0,1,2,3,4"/>)",
          "[WithParamIncrement] b: all its values are skipped, wtf bro ?"},
     };

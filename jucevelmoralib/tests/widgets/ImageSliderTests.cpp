@@ -99,12 +99,11 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
 
     EXPECT_EQ(Image(R"(image=")" + PathOf("knob_128.png") + R"(")")->mImageCount, 128);
     EXPECT_EQ(Image(R"(image=")" + PathOf("knob_12a.png") + R"(" image-nb="12")")->mImageCount, 12);
-    EXPECT_NE(ThrownText([&] { Build(R"(<imageslider param="1" image=")" + PathOf("knob_12a.png") + R"("/>)"); })
-                  .find("image-nb"),
-              std::string::npos);
     const std::pair<std::string, std::string> failures[] = {
         {R"(<imageslider param="1"/>)", "image"},
         // Each named failure at its own line of the slider's source.
+        {R"(<imageslider param="1" image=")" + PathOf("knob_12a.png") + R"("/>)",
+         "s: Attribute (image-nb) required not defined @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:158"},
         {R"(<imageslider param="1" image=")" + PathOf("none_4.png") + R"("/>)",
          "Can't find image strip " + PathOf("none_4.png") +
              " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:164"},
@@ -114,7 +113,8 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
              " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageSlider:176"},
         {R"(<imageslider param="1" image=")" + PathOf("knob_64.png") + R"(" marker-image=")" + PathOf("knob_12a.png") +
              R"("/>)",
-         "marker-image-nb"},
+         "s: Attribute (marker-image-nb) required not defined @ "
+         "jucevelmoralib/src/widgets/sliders/views/ImageSlider:197"},
     };
     for (const auto& [xml, message] : failures)
         EXPECT_NE(ThrownTextAt([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
@@ -324,6 +324,12 @@ TEST_F(ImageTextSliders, CellsOfValues)
     // Any count of cells that can be held; a negative one is refused.
     EXPECT_EQ(Digits(R"(nb-digits="100000")")->CellsForName("12").mFrames.size(), 100000u);
     EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="-1")"); }).find("nb-digits must be 0 or more"), std::string::npos);
+    // The count is an unsigned 64-bit expression: beyond 32 bits it is still read.
+    EXPECT_EQ(Digits(R"(nb-digits="3000000000")")->mDigitCount, 3000000000u);
+    EXPECT_EQ(Digits(R"(nb-digits="2*3")")->mDigitCount, 6u);
+    EXPECT_EQ(ThrownTextAt([&] { Build(R"(<imagetextslider param="1" image=")" + PathOf("none.png") + R"("/>)"); }),
+              "Can't find image strip " + PathOf("none.png") +
+                  " for slider s @ jucevelmoralib/src/widgets/sliders/views/ImageTextSlider:183");
 }
 
 // The digits under a host's C locale with a decimal comma: the point is still found.

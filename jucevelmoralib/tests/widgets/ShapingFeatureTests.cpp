@@ -293,6 +293,9 @@ TEST_F(ShapingFeatures, BuildErrorsNameTheirFeature)
         {R"(<slider param="1" type="mapped_sensitivity" max-sensitivity="0"/>)",
          "widgets/sliders/features/WithMappedSensitivity"},
         {R"(<slider param="1" type="constrained"/>)", "widgets/sliders/features/WithParamConstrainer"},
+        {R"(<slider param="1" type="hiddenandvarying" min-alpha="1.2"/>)", "widgets/sliders/features/WithVaryingColor"},
+        {R"(<slider param="1" type="mouseupnotifier"/>)", "widgets/sliders/features/WithNotifyOnMouseUp"},
+        {R"(<slider param="1" type="mousedownparam"/>)", "widgets/sliders/features/WithMouseDownParam"},
     };
     for (const auto& [xml, place] : cases)
         EXPECT_EQ(Testing::ThrownLocation([&, &xml = xml] { Build(xml); }), place) << xml;

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/expression/ArithmeticExpression.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -188,8 +189,9 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string name = getName().toStdString();
     ComboboxView::SetAttributes(inNode, ioShared);
+    // Cut to an integer; beyond the int range it is held at its end rather than turned into another number.
     if (reader.Has("item-height"))
-        mItemHeight = static_cast<int32_t>(
+        mItemHeight = XMLUtils::TruncateToInt32(
             ArithmeticExpression::Evaluate(reader.Text("item-height"), ioShared.GetDoubleConstants()));
     ComboboxAttributes::Rows().Read(reader, *this);
     if (mUsesIcon)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/buttons/features/WithParamIncrement.cpp"
@@ -38,8 +39,12 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>* inNode, const
     mAllowed.resize(static_cast<size_t>(count), 1);
     for (const std::string& entry : skipped)
     {
-        const double number = XMLUtils::EvaluateExpression(ioShared, entry);
-        const auto index = static_cast<uint64_t>(static_cast<int64_t>(std::trunc(number)));
+        // Through a signed 64-bit integer, so -1 wraps; a number beyond 64 bits names no value either.
+        const double number = std::trunc(XMLUtils::EvaluateExpression(ioShared, entry));
+        constexpr double kTwoPow63 = 9223372036854775808.0;
+        const uint64_t index = number >= -kTwoPow63 && number < kTwoPow63
+                                   ? static_cast<uint64_t>(static_cast<int64_t>(number))
+                                   : std::numeric_limits<uint64_t>::max();
         if (index >= mAllowed.size())
             VELMORA_THROW_FILE(who + ": invalid skipped value " + std::to_string(static_cast<uint32_t>(index)) +
                                ". Parameter only has " + std::to_string(count) + " discrete values.");

@@ -101,8 +101,10 @@ void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const s
                                      const SParameterAttribute&)
 {
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
+    // The refusal names the feature, not this file (which holds its neighbour too).
+    constexpr std::string_view kVaryingColorPlace = "widgets/sliders/features/WithVaryingColor";
     const auto fail = [&](const char* inWhat)
-    { VELMORA_THROW_FILE("(" + inName + ") WithVaryingColor: Invalid " + inWhat); };
+    { throw CException("(" + inName + ") WithVaryingColor: Invalid " + inWhat, kVaryingColorPlace, __LINE__); };
     mMinAlpha = read.Number("min-alpha", mMinAlpha);
     if (!(mMinAlpha >= 0.0f && mMinAlpha <= 1.0f))
         fail("min alpha");

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #undef VELMORA_FILE
@@ -806,9 +807,13 @@ void WithAutoFoldFader::SetAttributes(const rapidxml::xml_node<>* inNode, const 
     mFoldedHeight = read.Number("fader-padding-fold-height", mFoldedHeight);
     mFoldedWidth = read.Number("fader-padding-fold-width", mFoldedWidth);
     const float duration = read.Number("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs));
-    mFoldDurationMs = duration > 0.0f ? static_cast<uint64_t>(duration) : 0u;
-    mPaddingWidth = static_cast<int32_t>(mFoldedWidth);
-    mPaddingHeight = static_cast<int32_t>(mFoldedHeight);
+    // Cut to whole units, held at the ends of their types rather than turned into other numbers.
+    constexpr float kBeyondMilliseconds = 18446744073709551616.0f;
+    mFoldDurationMs = !(duration > 0.0f)                ? 0u
+                      : duration >= kBeyondMilliseconds ? std::numeric_limits<uint64_t>::max()
+                                                        : static_cast<uint64_t>(duration);
+    mPaddingWidth = XMLUtils::TruncateToInt32(mFoldedWidth);
+    mPaddingHeight = XMLUtils::TruncateToInt32(mFoldedHeight);
     mFoldTimer.mCallback = [this] { FoldStep(); };
     mListener.mEnter = [this](const juce::MouseEvent&) { StartFold(true); };
     mListener.mExit = [this](const juce::MouseEvent&) { StartFold(false); };
@@ -833,18 +838,18 @@ void WithAutoFoldFader::FoldStep()
     using namespace std::chrono;
     const auto elapsed = duration_cast<milliseconds>(mNow() - mFoldStart).count();
     // A duration of 0 ends at the first tick: the target, never 0/0.
-    if (mFoldDurationMs == 0 || elapsed > static_cast<int64_t>(mFoldDurationMs))
+    if (mFoldDurationMs == 0 || (elapsed >= 0 && static_cast<uint64_t>(elapsed) > mFoldDurationMs))
     {
-        mPaddingHeight = static_cast<int32_t>(mTargetHeight);
-        mPaddingWidth = static_cast<int32_t>(mTargetWidth);
+        mPaddingHeight = XMLUtils::TruncateToInt32(mTargetHeight);
+        mPaddingWidth = XMLUtils::TruncateToInt32(mTargetWidth);
         mFoldTimer.stopTimer();
     }
     else
     {
         const float t = static_cast<float>(elapsed) / static_cast<float>(mFoldDurationMs);
         const float e = t < 0.5f ? 2.0f * t * t : (4.0f - 2.0f * t) * t - 1.0f;
-        mPaddingHeight = static_cast<int32_t>(mStartHeight + e * (mTargetHeight - mStartHeight));
-        mPaddingWidth = static_cast<int32_t>(mStartWidth + e * (mTargetWidth - mStartWidth));
+        mPaddingHeight = XMLUtils::TruncateToInt32(mStartHeight + e * (mTargetHeight - mStartHeight));
+        mPaddingWidth = XMLUtils::TruncateToInt32(mStartWidth + e * (mTargetWidth - mStartWidth));
     }
     GetSlider().repaint();
 }

@@ -32,13 +32,17 @@ inline int32_t TitledParamIndex(const SParameterAttribute& inParams, std::string
 }
 
 // The index of the first parameter with that title; throws when there is none.
+// The refusal is located at the place given, this file's own unless a feature names its own.
 inline int32_t RequireTitledParam(const SParameterAttribute& inParams, const std::string& inTitle,
-                                  const std::string& inSliderName, std::string_view inFeature)
+                                  const std::string& inSliderName, std::string_view inFeature,
+                                  std::string_view inPlace = SourceLocationWithoutExtension(__FILE__),
+                                  int inLine = __LINE__)
 {
     const int32_t index = TitledParamIndex(inParams, inTitle);
     if (index == -1)
-        VELMORA_THROW("(" + inSliderName + ") " + std::string(inFeature) + " requires a multiple-param with title \"" +
-                      inTitle + "\" ");
+        throw CException("(" + inSliderName + ") " + std::string(inFeature) +
+                             " requires a multiple-param with title \"" + inTitle + "\" ",
+                         inPlace, inLine);
     return index;
 }
 

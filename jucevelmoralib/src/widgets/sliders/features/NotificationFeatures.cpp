@@ -4,10 +4,17 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+// Each feature's refusal names the feature, not this file (which holds both).
+constexpr std::string_view kNotifyOnMouseUpPlace = "widgets/sliders/features/WithNotifyOnMouseUp";
+constexpr std::string_view kMouseDownParamPlace = "widgets/sliders/features/WithMouseDownParam";
+} // namespace
+
 void WithNotifyOnMouseUp::SetAttributes(const rapidxml::xml_node<>*, const std::string& inName, SShared&,
                                         const SParameterAttribute& inParams)
 {
-    mParamIndex = RequireTitledParam(inParams, "secondary", inName, "WithNotifyOnMouseUp");
+    mParamIndex =
+        RequireTitledParam(inParams, "secondary", inName, "WithNotifyOnMouseUp", kNotifyOnMouseUpPlace, __LINE__);
 }
 
 bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t& ioParamId)
@@ -33,7 +40,8 @@ void WithMouseDownParam::SetAttributes(const rapidxml::xml_node<>*, const std::s
                                        const SParameterAttribute& inParams)
 {
     // The mouse-up notifier's wording: the message users already know for a missing title.
-    mParamIndex = RequireTitledParam(inParams, "mouse-down-param", inName, "WithNotifyOnMouseUp");
+    mParamIndex =
+        RequireTitledParam(inParams, "mouse-down-param", inName, "WithNotifyOnMouseUp", kMouseDownParamPlace, __LINE__);
 }
 
 bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t&)

@@ -20,8 +20,10 @@ namespace Velmora::DeclarativeUI {
 namespace {
 
 // The lines its build errors have always been reported at.
+constexpr int kImageCountLine = 158;
 constexpr int kImageStripLine = 164;
 constexpr int kHoverStripLine = 176;
+constexpr int kMarkerCountLine = 197;
 constexpr int kMarkerStripLine = 203;
 constexpr int kTableBoundsLine = 226;
 
@@ -83,19 +85,19 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
 {
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const std::string name = getName().toStdString();
-    const auto count = [&](std::string_view inAttribute, const std::string& inPath)
+    const auto count = [&](std::string_view inAttribute, const std::string& inPath, int inLine)
     {
         if (read.Has(inAttribute))
             return read.Integer(inAttribute, 0);
         const auto derived = FrameCountFromName(inPath);
         if (!derived)
-            xml_tools::CheckRequiredAttribute(nullptr, VELMORA_FILE, __LINE__, inAttribute, name);
+            xml_tools::CheckRequiredAttribute(nullptr, VELMORA_FILE, inLine, inAttribute, name);
         return *derived;
     };
 
     read.Required("image", name, VELMORA_FILE, __LINE__);
     const std::string image = read.Text("image");
-    mImageCount = count("image-nb", image);
+    mImageCount = count("image-nb", image, kImageCountLine);
     if (!SetImageStripAttribute("image", image))
         ThrowImageSliderError("Can't find image strip " + image + " for slider " + name, kImageStripLine);
     SizeToImage("image");
@@ -108,7 +110,7 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
     const std::string marker = read.Text("marker-image");
     if (!marker.empty())
     {
-        mMarkerImageCount = count("marker-image-nb", marker);
+        mMarkerImageCount = count("marker-image-nb", marker, kMarkerCountLine);
         if (!SetImageStripAttribute("marker-image", marker))
             ThrowImageSliderError("Can't find marker image strip " + marker + " for slider " + name, kMarkerStripLine);
         mMarkerX = read.Integer("marker-x", 0);

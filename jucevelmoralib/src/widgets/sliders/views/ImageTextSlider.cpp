@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.cpp"
@@ -21,16 +22,19 @@ void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, 
     const std::string name = getName().toStdString();
     read.Required("image", name, VELMORA_FILE, __LINE__);
     const std::string image = read.Text("image");
+    // Where this error has always been reported.
+    constexpr int kImageStripLine = 183;
     if (!SetImageStripAttribute("image", image))
-        VELMORA_THROW_FILE("Can't find image strip " + image + " for slider " + name);
+        throw CException("Can't find image strip " + image + " for slider " + name, VELMORA_LOCATION, kImageStripLine);
     mHorizontalSpacing = read.Number("image-horizontal-spacing", mHorizontalSpacing);
     if (read.Has("nb-digits"))
     {
-        // A count: a negative one would wrap to one that no paint could hold.
-        const int32_t digits = read.Integer("nb-digits", 0);
-        if (digits < 0)
+        // The reader wraps a negative count past 2^63 (it refuses larger ones), to one that no paint
+        // could hold.
+        const uint64_t digits = read.Unsigned64("nb-digits", 0);
+        if (digits > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             VELMORA_THROW_FILE(name + ": nb-digits must be 0 or more");
-        mDigitCount = static_cast<uint64_t>(digits);
+        mDigitCount = digits;
     }
     mSignedDigits = read.Flag("signed-digits", mSignedDigits);
     mDisplayZeroWithMinusSign = read.Flag("display-zero-with-minus-sign", mDisplayZeroWithMinusSign);
