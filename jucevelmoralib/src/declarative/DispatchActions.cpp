@@ -74,12 +74,9 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const XmlNode& inNode, co
 
     auto dispatcher = std::make_unique<DataDispatcher>(ioShared.GetParameterControllerGenerator(), inName, source,
                                                        blockMode, std::move(blocks), std::move(checks));
-    // Plain decimals as written, as atof reads them.
+    // Plain decimals as written: a text that is no number fails the creation rather than reading 0.
     const auto plain = [&](const char* inName, float inDefault)
-    {
-        const auto* attribute = inNode.first_attribute(inName);
-        return attribute != nullptr ? xml_tools::AttributeAto<float>(*attribute) : inDefault;
-    };
+    { return xml_tools::AttributeNumberOr<float>(inNode.first_attribute(inName), inDefault); };
     dispatcher->SetForwardCondition(plain("if_dest_equals", -1.0f), plain("dest_offset", 0.0f));
     if (const auto* rebuild = inNode.first_attribute("build_data_when_children_changed"))
     {

@@ -122,11 +122,11 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
     entry.mOnlyOneSrc = inOnlyOneSrc;
     if (const auto* group = inNode.first_attribute("group"))
     {
-        const auto pieces = Split(inShared.BasicShared::SubstituteConstants(ValueOf(*group)), ',');
+        // The text as written: atoi of each piece, no constants.
+        const auto pieces = Split(std::string(ValueOf(*group)), ',');
         if (pieces.size() > 3)
             MODULATION_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
         for (size_t i = 0; i < pieces.size(); ++i)
-            // Each piece as atoi reads it.
             entry.mGroups[i] = CNumber<int32_t>::Ato(pieces[i]);
     }
     ioAttributes.mDests.push_back(entry);
@@ -289,15 +289,17 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
         inName, ioShared.GetParameterControllerGenerator(),
         ParamAttributesWithExpectedNames(std::move(params), ExpectedParamNames()), std::move(attributes));
 
+    // As written: only a transfer slot's title takes the text constants, and each group of a list is an
+    // expression of its own.
     const auto text = [&](const XmlNode& inChild, const char* inAttribute)
     {
-        return ioShared.BasicShared::SubstituteConstants(
+        return std::string(
             ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName, VELMORA_LOCATION, __LINE__)));
     };
     for (const XmlNode* child = inNode.first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
     {
         // Every attribute is required before the type is judged.
-        const std::string title = text(*child, "title");
+        const std::string title = ioShared.BasicShared::SubstituteConstants(text(*child, "title"));
         const auto groups = GroupList(text(*child, "transfer-to-group"), ioShared);
         const std::string slot = text(*child, "slot");
         const std::string type = text(*child, "type");

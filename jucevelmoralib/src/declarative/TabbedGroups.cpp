@@ -571,7 +571,7 @@ void SlidingTabbedGroupControlled::LoadAttributes(const XmlNode& inNode, const s
     const float steps = std::trunc(static_cast<float>(mSlideMs) / static_cast<float>(kTickMs));
     mStepCount = steps >= 1.0f ? static_cast<int32_t>(std::min(steps, 1.0e6f)) : 1;
     if (const auto* easing = XMLUtils::GetAttribute("easing", &inNode, style))
-        mEasing = Easing::GetEasingTypeFromString(ioShared.BasicShared::SubstituteConstants(ValueOf(*easing)));
+        mEasing = Easing::GetEasingTypeFromString(ValueOf(*easing));
 }
 
 SmartComponent* SlidingTabbedGroupControlled::FirstPage(int32_t inIndex) const

@@ -176,6 +176,12 @@ TEST_F(DataDispatcherTest, CreationFailures)
          "attribute check_value too big: 256 (max 255)"},
         {R"(<data_dispatcher title="X" param="1" forward_to="2" build_data_when_children_changed=""/>)",
          "Attribute empty for node data_dispatcher"},
+        // Plain decimals: neither a leading number nor an expression nor a constant's name.
+        {R"(<data_dispatcher title="X" param="1" forward_to="2" dest_offset="1px"/>)",
+         "attribute \"dest_offset\" of <data_dispatcher>: \"1px\" is not a number"},
+        {R"(<data_dispatcher title="X" param="1" forward_to="2" if_dest_equals="1+1"/>)",
+         "attribute \"if_dest_equals\" of <data_dispatcher>: \"1+1\" is not a number"},
+        {R"(<data_dispatcher title="X" param="1" forward_to="2" dest_offset="PW"/>)", "\"PW\" is not a number"},
     };
     for (const auto& [xml, expected] : cases)
     {

@@ -196,6 +196,20 @@ TEST_F(Modulation, AssignabilityFollowsGroupsLocksAndExistingModulation)
     EXPECT_EQ(dests[0]->assigning.size(), calls);
 }
 
+TEST_F(Modulation, DestinationGroupsAreReadAsAtoiReadsThem)
+{
+    // "2px" is group 2; a constant's reference is no number, so group 0.
+    builder.GetShared().GetStringConstants()["TWO"] = "2";
+    Build(R"(<modulationmanager title="MM"><multiple_params param="100" title="first-amount"/>
+               <multiple_params param="1" title="current-mod-src"/>
+               <src title="S0" only-assign-to-groups="2"/><src title="S1"/><src title="S2"/>
+               <dest title="D0" group="2px"/><dest title="D1" group="${TWO}"/></modulationmanager>)");
+    auto& manager = *Find<ModulationManager>("MM");
+    manager.UpdateAmountComponents(0, -1);
+    EXPECT_TRUE(dests[0]->assigning.back());
+    EXPECT_FALSE(dests[1]->assigning.back());
+}
+
 TEST_F(Modulation, HoverBurstsMakeOneUpdate)
 {
     auto& manager = Make(R"(hover-on-src="true")");
@@ -317,6 +331,9 @@ TEST_F(Modulation, GroupsReceiveTransferredSlotsAndCombineSignals)
 TEST_F(Modulation, DeclarationFailures)
 {
     builder.generator.mParams[3] = Testing::FakeParameter("ThreeSources", {"none", "a", "b"});
+    // The kinds of a transfer child are taken as written: a text constant is no kind.
+    builder.GetShared().GetStringConstants()["INT"] = "int";
+    builder.GetShared().GetStringConstants()["OR"] = "Or";
     const std::string params = R"(<multiple_params param="100" title="first-amount"/>)";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<modulationmanager title="MM">)" + params + "</modulationmanager>",
@@ -336,6 +353,10 @@ TEST_F(Modulation, DeclarationFailures)
         {Xml({}, R"(<signal title="x" from-group="1" signal="Changed" type="string" combine="Or"/>)"),
          "MM: signal \"type\" only supports \"int\"."},
         {Xml({}, R"(<signal title="x" from-group="1" signal="Changed" type="int" combine="Xor"/>)"),
+         "MM: signal \"combine\" method must be \"Or\" or \"And\"."},
+        {Xml({}, R"(<slot title="x" transfer-to-group="1" slot="I" type="${INT}"/>)"),
+         "MM: slot \"type\" must be \"string\", \"int\" or \"void\"."},
+        {Xml({}, R"(<signal title="x" from-group="1" signal="Changed" type="int" combine="${OR}"/>)"),
          "MM: signal \"combine\" method must be \"Or\" or \"And\"."},
         // A stray separator leaves an empty name, which no component has.
         {Xml({}, R"(<src title="S0,"/>)"), "[MM] Mandatory component  not found."},

@@ -573,6 +573,18 @@ TEST_F(SlidingTabGroups, ShortSlidesTakeOneStepAndLostPagesStopTheTimer)
     EXPECT_FALSE(group.isTimerRunning());
 }
 
+TEST_F(SlidingTabGroups, TheEasingNameIsTakenAsWritten)
+{
+    // Under the older syntax a text constant whose name occurs in it would turn InQuad into InCubic
+    // (which gives 99 here).
+    builder.GetShared().SetSyntaxVersion(1);
+    builder.GetShared().GetStringConstants()["Quad"] = "Cubic";
+    auto& group = BuildSliding(3, R"( time-ms="300" horizontal-sliding="1" easing="InQuad")");
+    MoveTo(group, 2, 3);
+    group.timerCallback();
+    EXPECT_EQ(Positions(0, 2), "-3,0 97,0");
+}
+
 TEST_F(SlidingTabGroups, PagesThatBlurAreBlurredWhileSliding)
 {
     SetParameter(2, 0.0f);

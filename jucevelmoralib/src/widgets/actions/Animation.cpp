@@ -94,7 +94,9 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     std::string imgExt = ".png";
     if (!imgPath.empty())
     {
-        imgExt = reader.Text("img-ext", ".png");
+        // The extension and the easing are taken as written: the text constants serve the path and the type.
+        if (reader.Has("img-ext"))
+            imgExt = reader.Raw("img-ext");
         if (imgExt.empty() || imgExt.front() != '.')
             imgExt = "." + imgExt;
     }
@@ -106,7 +108,7 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     const bool shows = type == "show";
     const float alphaBegin = reader.Number("alpha-begin", fading ? (shows ? 0.0f : 1.0f) : -1.0f);
     const float alphaEnd = reader.Number("alpha-end", fading ? (shows ? 1.0f : 0.0f) : -1.0f);
-    const Easing::EasingType easing = Easing::GetEasingTypeFromString(reader.Text("easing", "Linear"));
+    const Easing::EasingType easing = Easing::GetEasingTypeFromString(reader.Raw("easing"));
     if ((type == "on" || type == "off") && dynamic_cast<ButtonBase*>(inComponent) == nullptr)
         throw CException(inName + " should be a button to have access to type on or off", "Create", __LINE__);
     auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,

@@ -227,14 +227,14 @@ std::unique_ptr<CopySelector> CopySelector::Create(const XmlNode& inNode, const 
 {
     auto ids = ActionSupport::ParamIdsOf(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
     const AttributeReader reader(&inNode, ioShared, false);
-    // A plain decimal integer, as atoi reads it.
+    // Plain decimal integers, as atoi reads them ("show-on-copy" is on for 1).
     const int64_t count = reader.AtoNumber<int64_t>("nb-components", 6);
     if (count < 0 || static_cast<uint64_t>(ids.size()) < 1 + 2 * static_cast<uint64_t>(count))
         VELMORA_THROW_FILE("[Copy Selector] " + inTitle + " needs 1 + 2 x nb-components parameters, got " +
                            std::to_string(ids.size()) + ".");
     auto selector = std::make_unique<CopySelector>(inTitle, ioShared.GetParameterControllerGenerator(), std::move(ids),
                                                    static_cast<uint64_t>(count),
-                                                   ActionSupport::PlainFlag(reader, "show-on-copy"), &ioPresetManager);
+                                                   reader.AtoNumber<int64_t>("show-on-copy", 0) == 1, &ioPresetManager);
     if (reader.Has("transaction_name"))
         selector->mTransactionName = reader.Raw("transaction_name");
     if (reader.Has("copy-text") && reader.Has("copied-text") && reader.Has("paste-text"))

@@ -217,7 +217,8 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
     for (const auto& variable : expression->mBound)
         expression->mVariables.SetNumber(variable.mName, 0.0);
     expression->CreateSignalConnection(false);
-    expression->mEvaluateOnChange = AttributeReader(&inNode, ioShared, false).Flag("evaluate-on-change", true);
+    // Exactly "0", "1", "true" or "false": no constant stands for it.
+    expression->mEvaluateOnChange = AttributeReader(&inNode, ioShared, false).StrictFlag("evaluate-on-change", true);
     std::string slot;
     std::string destination;
     if (DeclarativeUI::Slots* slots = XMLUtils::GetConnectorDestination(ioShared, &inNode, slot, destination))

@@ -528,7 +528,8 @@ bool LocalPresetManager::IsPresetValid(const XmlNode& inRoot)
     int64_t params = 0;
     for (const auto* param = inRoot.first_node("param"); param != nullptr; param = param->next_sibling("param"))
         ++params;
-    if (params != PresetValueText::ParseInteger(xml_tools::ValueOf(*count)).value_or(0))
+    // The count as atoi reads it: the number the text starts with, 0 for one that is no number.
+    if (params != xml_tools::AttributeAto<int32_t>(*count))
         return fail(" Invalid preset : inconsistent nb of param between size node and param nodes.");
     return true;
 }

@@ -30,13 +30,6 @@ using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
-// The attribute's decimal integer, as written; 0 when absent or not a number.
-int32_t PlainInteger(const JuceVelmoraLib::AttributeReader& inReader, const char* inName)
-{
-    const auto* attribute = inReader.Find(inName);
-    return attribute != nullptr ? WholeNumber<int32_t>::Value(ValueOf(*attribute)).value_or(0) : 0;
-}
-
 } // namespace
 
 // ---- Linked parameters ----
@@ -56,9 +49,10 @@ std::unique_ptr<LinkedComponentParamDispatcher> LinkedComponentParamDispatcher::
     const std::string prefix = required("param_prefix");
     const std::string suffix = reader.Raw("param_suffix");
     required("params_count");
-    const int32_t count = PlainInteger(reader, "params_count");
-    const bool absolute = PlainInteger(reader, "absolute_link") == 1;
-    const bool keep = PlainInteger(reader, "keep_diff") == 1;
+    // Decimal integers as written, as atoi reads them ("3 params" is 3, "true" is 0); 0 when absent.
+    const int32_t count = reader.AtoNumber<int32_t>("params_count", 0);
+    const bool absolute = reader.AtoNumber<int32_t>("absolute_link", 0) == 1;
+    const bool keep = reader.AtoNumber<int32_t>("keep_diff", 0) == 1;
     std::vector<uint32_t> ids;
     for (int32_t i = 1; i <= count; ++i)
     {

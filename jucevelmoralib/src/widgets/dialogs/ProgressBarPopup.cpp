@@ -23,8 +23,10 @@ void ProgressBarPopup::UpdateAfterChildrenLoading()
 {
     ATopLevelMessagePopup::UpdateAfterChildrenLoading();
     mProgressBar = dynamic_cast<IStatusBar*>(GetChild(getName().toStdString() + " ProgressBar"));
+    // The line this build error has always been reported at.
+    constexpr int kProgressBarLine = 37;
     if (mProgressBar == nullptr)
-        VELMORA_THROW_FILE("Missing mandatory ProgressBar in ProgressBarPopup");
+        throw CException("Missing mandatory ProgressBar in ProgressBarPopup", VELMORA_LOCATION, kProgressBarLine);
     // The action hides the popup itself: the button must not close it a second time.
     SetButton(
         0, "Cancel", [this] { return Cancel(); }, true, false);

@@ -115,6 +115,26 @@ TEST_F(Animations, AShowFadesInOverItsFramesAndEndsOnePeriodAfterTheLast)
     EXPECT_TRUE(component->isVisible());
 }
 
+TEST_F(Animations, TheExtensionAndTheEasingAreTakenAsWritten)
+{
+    // Under the older syntax text constants whose names occur in them would rewrite them ("astr" to
+    // "bstr", InQuad to InCubic).
+    builder.GetShared().SetSyntaxVersion(1);
+    builder.GetShared().GetStringConstants()["a"] = "b";
+    builder.GetShared().GetStringConstants()["Quad"] = "Cubic";
+    auto& animation = Build(
+        R"(time-ms="400" nb-step="5" type="show" alpha-fading="1" easing="InQuad" img-path="strip" img-ext="astr")",
+        "c", "x");
+    component->setVisible(true);
+    component->setVisible(false);
+    component->setVisible(true);
+    for (float alpha : {0.0625f, 0.25f, 0.5625f, 1.0f})
+    {
+        Tick(animation, 100ms);
+        EXPECT_NEAR(component->getAlpha(), alpha, 0.005f);
+    }
+}
+
 TEST_F(Animations, AReversedStripStartsAtItsLastFrameAndOneFrameShowsAtOnce)
 {
     component->setVisible(true);

@@ -216,6 +216,10 @@ TEST_F(Expressions, CreationErrors)
               "Argument v is already defined. Remove it from the standard value attributes");
     EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="int" evaluate="x" x="1" x="2"/>)x"); }),
               "attribute x is defined several times");
+    builder.GetShared().GetDoubleConstants()["ON"] = 1.0;
+    const std::string flag =
+        ThrownText([&] { Make(R"x(<expression title="E" type="int" evaluate="1" evaluate-on-change="${ON}"/>)x"); });
+    EXPECT_NE(flag.find("Invalid argument for attribute evaluate-on-change"), std::string::npos) << flag;
 }
 
 namespace {

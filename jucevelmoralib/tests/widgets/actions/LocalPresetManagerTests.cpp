@@ -209,6 +209,15 @@ TEST_F(LocalPresetTest, FewerElementsResetTheRestAndBadEntriesAreSkipped)
     EXPECT_EQ(std::string(Params().mParams[20].mData.data(), 5), "Short");
 }
 
+TEST_F(LocalPresetTest, TheCountIsTheNumberItsTextStartsWith)
+{
+    WriteFile(Factory() / "Two.lp",
+              R"(<rootnode><size nb-params="2 params"/><param value="0.3"/><param value="0.6"/></rootnode>)");
+    auto& manager = Build();
+    ASSERT_TRUE(manager.LoadPreset(0, 0));
+    EXPECT_FLOAT_EQ(Params().mParams[10].mValue, 0.3f);
+}
+
 TEST_F(LocalPresetTest, NestedLoadIsRefusedAndLeavesTheRunningOneAlone)
 {
     WriteFile(Factory() / "A.lp", Preset(1, R"(<param value="0.2"/>)"));

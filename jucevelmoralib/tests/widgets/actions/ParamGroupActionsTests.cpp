@@ -66,6 +66,9 @@ TEST_F(LinkedParams, FamilyNamesBindInOrder)
         EXPECT_EQ(linked.GetParamIdFromIdx(i), 11u + static_cast<uint32_t>(i));
     Build(R"(<linkedcompparamdispatcher title="E" param_prefix="Lvl" params_count="0"/>)");
     EXPECT_TRUE(Find<LinkedComponentParamDispatcher>("E")->GetParamSlots().empty());
+    // The count is atoi's: the number the text starts with.
+    Build(R"(<linkedcompparamdispatcher title="T" param_prefix="Lvl" params_count="2 params"/>)");
+    EXPECT_EQ(Find<LinkedComponentParamDispatcher>("T")->GetParamSlots().size(), 2u);
 }
 
 TEST_F(LinkedParams, RelativeFollowersMoveByTheLeadersStepAndStopAtTheEnd)

@@ -196,6 +196,16 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
     EXPECT_EQ(icons[1]->GetCopyMode(), 0);
 }
 
+TEST_F(CopySelectorTest, ShowOnCopyIsTheIntegerOneAsAtoiReadsIt)
+{
+    auto& selector = Build(R"(show-on-copy="1.0")");
+    for (auto& icon : icons)
+        icon->setVisible(false);
+    selector.Click(*icons[2]);
+    for (const auto& icon : icons)
+        EXPECT_TRUE(icon->isVisible()) << icon->getName();
+}
+
 TEST_F(CopySelectorTest, FlashEndsAfterThreeCyclesAndIconsMustExist)
 {
     icons[0]->StartFlash();

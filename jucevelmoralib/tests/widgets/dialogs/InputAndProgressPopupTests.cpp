@@ -193,9 +193,9 @@ TEST_F(ProgressPopups, CancelSetsTheFlagCallsBackOnceAndHidesOnce)
 
 TEST_F(ProgressPopups, TheBarMustBeAStatusBar)
 {
-    EXPECT_EQ(BuildError(PopupXml("progressbar-popup", "Save ProgressBarPopup",
-                                  R"(<label title="Save ProgressBarPopup ProgressBar" x="0" y="18" w="50" h="8"/>)")),
-              "Missing mandatory ProgressBar in ProgressBarPopup");
+    EXPECT_EQ(BuildErrorAt(PopupXml("progressbar-popup", "Save ProgressBarPopup",
+                                    R"(<label title="Save ProgressBarPopup ProgressBar" x="0" y="18" w="50" h="8"/>)")),
+              "Missing mandatory ProgressBar in ProgressBarPopup @ jucevelmoralib/src/dialogs/ProgressBarPopup:37");
 }
 
 // ---- Status bars ----
