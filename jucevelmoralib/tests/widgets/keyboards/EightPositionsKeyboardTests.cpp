@@ -166,6 +166,35 @@ TEST_F(EightPositionKeyboards, EmptyNumbersAreConverted)
             << attribute;
 }
 
+// The numbers are converted as written: a text constant's name is no number, though the folder
+// takes the constants.
+TEST_F(EightPositionKeyboards, NumbersTakeNoConstants)
+{
+    shared.GetStringConstants()["SIXTY"] = "60";
+    shared.GetStringConstants()["THIRTY"] = "30";
+    const auto error = [&](const std::string& inMidiFirst, const std::string& inAttributes)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<eight-positions-keyboard param=\"100\" img-path=\"" + folder.Path().string() +
+                                   "\" midi-first=\"" + inMidiFirst + "\" nb-keys=\"3\" " + inAttributes + "/>")));
+        return Testing::ThrownText(
+            [&] { EightPositionsKeyboard::Create(*documents.back()->GetFirstElement(), "E", shared); });
+    };
+    const struct
+    {
+        const char* mMidiFirst;
+        const char* mAttributes;
+        const char* mNamed;
+    } rows[] = {
+        {"SIXTY", "", "midi-first"},
+        {"60", "black-key-height=\"THIRTY\"", "black-key-height"},
+        {"60", "scale-keys-pos-x=\"THIRTY\"", "scale-keys-pos-x"},
+        {"60", "transparency=\"THIRTY\"", "transparency"},
+    };
+    for (const auto& row : rows)
+        EXPECT_NE(error(row.mMidiFirst, row.mAttributes).find(row.mNamed), std::string::npos) << row.mNamed;
+}
+
 TEST_F(EightPositionKeyboards, AGivenBlackKeyHeightIsAPartOfTheWidgetsHeight)
 {
     auto keyboard = Make(3, "black-key-height=\"30\"");
