@@ -60,8 +60,7 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
     settings.mMinimalSpacing = own.Integer("minimal-spacing", 0);
     const std::string path = ioShared.BasicShared::SubstituteConstants(own.Raw("img-path"));
     if (read.Has("drag-margin"))
-        settings.mDragMargin =
-            XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, read.Text("drag-margin", "10")));
+        settings.mDragMargin = XMLUtils::TruncateToInt32(read.Double("drag-margin", 10.0));
     const bool only200p = read.Flag("only-200p-images", true);
     settings.mMidiFirst = xml_tools::AttributeNumber<int>(*own.Find("midi-first"));
     const int nbKeys = xml_tools::AttributeNumber<int>(*own.Find("nb-keys"));

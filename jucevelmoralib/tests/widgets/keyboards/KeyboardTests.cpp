@@ -133,6 +133,9 @@ TEST_F(ImageKeyboards, SpacingAndDragMarginAreExpressionsOverTheConstants)
     EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 16);
     EXPECT_EQ(keyboard->GetSettings().mDragMargin, 5) << "truncated toward zero";
     EXPECT_EQ(Make()->GetSettings().mDragMargin, 10);
+    // The numeric constants only: a text constant's name is no term of the expression.
+    shared.GetStringConstants()["MARGIN"] = "4";
+    EXPECT_NE(Testing::ThrownText([&] { Make("drag-margin=\"MARGIN\""); }).find("MARGIN"), std::string::npos);
 }
 
 TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
