@@ -10,6 +10,7 @@
 #include "Params/Undo/IUndoSystem.h"
 
 #include "basictools/CException.h"
+#include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::str
     {
         // Truncated toward zero; a negative, huge or non-numeric value reads as 0 rather than through a
         // conversion the language leaves undefined.
-        const double value = std::trunc(
-            XMLUtils::EvaluateExpression(ioShared, ioShared.BasicShared::SubstituteConstants(reader.Raw("index"))));
+        const double value =
+            std::trunc(ArithmeticExpression::Evaluate(reader.Raw("index"), ioShared.GetDoubleConstants()));
         index = value >= 0.0 && value < 9.2e18 ? static_cast<uint64_t>(value) : 0;
     }
     auto icon = std::make_unique<CopyIcon>(inName, index, exactlyOne("hover"), exactlyOne("show-on-copy"));
