@@ -17,7 +17,7 @@
 #include <cstring>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRoll.cpp"
+#define VELMORA_FILE "PianoRoll"
 
 namespace Velmora::DeclarativeUI {
 

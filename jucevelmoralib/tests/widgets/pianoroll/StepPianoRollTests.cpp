@@ -81,6 +81,8 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
     EXPECT_EQ(ThrownText([&] { Make("", kHead); }),
               "Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
               "PositionPointerInStep, SequencerState");
+    EXPECT_NE(Testing::ThrownTextAt([&] { Make("", kHead); }).find(" @ PianoRoll:"), std::string::npos)
+        << "the creation errors' source";
     EXPECT_EQ(ThrownText([&] { Make(R"(free-draw="true")"); }), "roll : can't be both polyphonic and free-draw mode");
     EXPECT_NO_THROW(Make(R"(free-draw="true" max-steps-per-column="1")"));
     EXPECT_EQ(ThrownText([&] { Make(R"(free-draw="true" multi-select="true" max-steps-per-column="1")"); }),
