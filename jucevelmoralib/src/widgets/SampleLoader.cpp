@@ -172,10 +172,11 @@ void ISampleLoader::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     if (!mShowMessagePopup)
         return;
-    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", getName().toStdString(), {});
+    const std::string name = getName().toStdString();
+    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", name, {});
     mMessagePopup = dynamic_cast<MessagePopup*>(&component);
     if (mMessagePopup == nullptr)
-        VELMORA_THROW_FILE("[SAMPLE LOADER] MessagePopup is not a message popup");
+        VELMORA_THROW_FILE("[" + name + "] Mandatory component MessagePopup has wrong type.");
 }
 
 bool ISampleLoader::RegisterSignalImpl(const std::string& inName)

@@ -11,6 +11,7 @@
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,20 @@ TEST_F(SampleLoaderTest, CreationNeedsAManagerAndTheSampleParameter)
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString("<sampleloader param=\"7\" show-message-popup=\"maybe\"/>")));
     EXPECT_THROW(SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared), CException);
+}
+
+// The popup is found as a required component of its class once the whole GUI is built.
+TEST_F(SampleLoaderTest, ThePopupIsARequiredComponentOfItsClass)
+{
+    const auto loader = Make();
+    const auto error = [&] { return Velmora::Testing::ThrownText([&] { loader->InitAfterAllGUILoaded(shared); }); };
+    EXPECT_EQ(error(), "[loader] Mandatory component MessagePopup not found.");
+    DeclarativeUI::SmartComponent notAPopup("MessagePopup");
+    shared.GetComponents()["MessagePopup"] = &notAPopup;
+    EXPECT_EQ(error(), "[loader] Mandatory component MessagePopup has wrong type.");
+    shared.GetComponents().erase("MessagePopup");
+    const auto quiet = Make(R"(show-message-popup="0")");
+    EXPECT_NO_THROW(quiet->InitAfterAllGUILoaded(shared)) << "no popup asked, none looked for";
 }
 
 TEST_F(SampleLoaderTest, TheButtonLookOfTheNodeApplies)

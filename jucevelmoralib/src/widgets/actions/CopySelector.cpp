@@ -10,6 +10,7 @@
 #include "Params/Undo/IUndoSystem.h"
 
 #include "basictools/CException.h"
+#include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -28,17 +29,18 @@ using XmlNode = rapidxml::xml_node<>;
 std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const auto exactlyOne = [&](std::string_view inAttribute) { return reader.Raw(inAttribute) == "1"; };
+    // On when the text reads, as atoi reads it, as 1; any other text is simply off.
+    const auto isOne = [&](std::string_view inAttribute) { return reader.AtoNumber<int32_t>(inAttribute, 0) == 1; };
     uint64_t index = 1;
     if (reader.Has("index"))
     {
         // Truncated toward zero; a negative, huge or non-numeric value reads as 0 rather than through a
         // conversion the language leaves undefined.
-        const double value = std::trunc(
-            XMLUtils::EvaluateExpression(ioShared, ioShared.BasicShared::SubstituteConstants(reader.Raw("index"))));
+        const double value =
+            std::trunc(ArithmeticExpression::Evaluate(reader.Raw("index"), ioShared.GetDoubleConstants()));
         index = value >= 0.0 && value < 9.2e18 ? static_cast<uint64_t>(value) : 0;
     }
-    auto icon = std::make_unique<CopyIcon>(inName, index, exactlyOne("hover"), exactlyOne("show-on-copy"));
+    auto icon = std::make_unique<CopyIcon>(inName, index, isOne("hover"), isOne("show-on-copy"));
     const auto colour = [&](std::string_view inAttribute)
     { return reader.Colour(inAttribute).value_or(juce::Colour()); };
     const juce::Colour activeCircle = DarkerCircle(colour("active-circle-color"));

@@ -20,7 +20,7 @@ std::unique_ptr<ParamEQ> ParamEQ::CreateParamEQ(const XmlNode& inNode, const std
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     Attributes attributes;
     ReadParamEQAttributes(read, "ParamEQ", inName, 938, attributes);
-    attributes.mInvertedQ = ParamEQIntAttribute(read, "inverted-q", 0) == 1;
+    attributes.mInvertedQ = read.AtoNumber<int>("inverted-q", 0) == 1;
     if (attributes.mNumGridLines < 1)
         throw std::runtime_error("mNumGridLines must be greater than 0. ParamEQEditor.cpp");
     return std::make_unique<ParamEQ>(inName, ioShared.GetParameterControllerGenerator(), ids, attributes);

@@ -52,21 +52,15 @@ template <size_t N> float Interpolate(const std::array<float, N>& inSteps, float
 
 } // namespace
 
-int ParamEQIntAttribute(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inName, int inDefault)
-{
-    const auto* attribute = XMLUtils::GetAttribute(inName, &inRead.GetNode(), inRead.GetStyle());
-    return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<int>(*attribute, inRead.Text(inName));
-}
-
 void ReadParamEQAttributes(const JuceVelmoraLib::AttributeReader& inRead, std::string_view /*inWidget*/,
                            const std::string& /*inName*/, int inPinImageLine, ParamEQAttributes& ioAttributes)
 {
     ioAttributes.mColour = inRead.Colour("color", ioAttributes.mColour);
-    ioAttributes.mPointSize = ParamEQIntAttribute(inRead, "point-size", ioAttributes.mPointSize);
-    ioAttributes.mNumDbLines = ParamEQIntAttribute(inRead, "dB-lines", ioAttributes.mNumDbLines);
-    ioAttributes.mNumGridLines = ParamEQIntAttribute(inRead, "freq-lines", ioAttributes.mNumGridLines);
-    ioAttributes.mDrawGrid = ParamEQIntAttribute(inRead, "draw-grid", ioAttributes.mDrawGrid ? 1 : 0) == 1;
-    ioAttributes.mDrawGlow = ParamEQIntAttribute(inRead, "draw-glow", ioAttributes.mDrawGlow ? 1 : 0) == 1;
+    ioAttributes.mPointSize = inRead.AtoNumber<int>("point-size", ioAttributes.mPointSize);
+    ioAttributes.mNumDbLines = inRead.AtoNumber<int>("dB-lines", ioAttributes.mNumDbLines);
+    ioAttributes.mNumGridLines = inRead.AtoNumber<int>("freq-lines", ioAttributes.mNumGridLines);
+    ioAttributes.mDrawGrid = inRead.AtoNumber<int>("draw-grid", ioAttributes.mDrawGrid ? 1 : 0) == 1;
+    ioAttributes.mDrawGlow = inRead.AtoNumber<int>("draw-glow", ioAttributes.mDrawGlow ? 1 : 0) == 1;
     ioAttributes.mPinImage = inRead.Text("pin-image");
     if (!ioAttributes.mPinImage.empty())
     {

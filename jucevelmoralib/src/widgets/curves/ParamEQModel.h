@@ -39,11 +39,9 @@ struct ParamEQAttributes
     std::string mPinImage;
 };
 
-// A whole-number attribute; text that is not one throws, naming the attribute.
-int ParamEQIntAttribute(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inName, int inDefault);
-
-// The attributes both editors read, over the defaults in ioAttributes. A "pin-image" that cannot be
-// found throws with inPinImageLine; "dB-lines" below 1 draws no dB line.
+// The attributes both editors read, over the defaults in ioAttributes: whole numbers as atoi reads
+// the text, a flag on when that number is 1. A "pin-image" that cannot be found throws with
+// inPinImageLine; "dB-lines" below 1 draws no dB line.
 void ReadParamEQAttributes(const JuceVelmoraLib::AttributeReader& inRead, std::string_view inWidget,
                            const std::string& inName, int inPinImageLine, ParamEQAttributes& ioAttributes);
 

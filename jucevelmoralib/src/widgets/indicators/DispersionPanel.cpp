@@ -53,7 +53,9 @@ std::unique_ptr<DispersionPanel> DispersionPanel::Create(const rapidxml::xml_nod
                                                          DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const int voices = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("nb-voices", &inNode, nullptr));
+    const int voices = XMLUtils::GetRequiredAttribute<int32_t>(
+        "nb-voices", &inNode, WidgetAttributeReader(inNode, ioShared).GetStyle(), ioShared.GetDoubleConstants(),
+        XMLUtils::kNoIntMaximum, {}, XMLUtils::ContextPrefix::kWhenNotEmpty);
     return std::make_unique<DispersionPanel>(inName, voices, params, ioShared.GetParameterControllerGenerator());
 }
 

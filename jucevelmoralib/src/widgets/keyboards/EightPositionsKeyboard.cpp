@@ -100,13 +100,14 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
         own.Required(required, {}, kEightPositionsWidgetSource, __LINE__);
-    // In the order the keyboard's description gives; a present attribute is converted whatever its
-    // text, an empty one included, and only an absent one keeps the default.
-    const float scale = own.ResolvedPlainNumber<float>("scale-keys-pos-x", 1.0f);
-    const bool transparency = own.ResolvedPlainNumber<int>("transparency", 0) > 0;
+    // In the order the keyboard's description gives. Only the folder takes the constants: the numbers
+    // are the element's text as atoi and atof read it (an empty or other text gives 0), and only an
+    // absent attribute keeps the default.
+    const float scale = own.AtoNumber<float>("scale-keys-pos-x", 1.0f);
+    const bool transparency = own.AtoNumber<int>("transparency", 0) > 0;
     const std::string path = own.Text("img-path");
-    const int midiFirst = own.ResolvedPlainNumber<int>("midi-first", 0);
-    const int nbKeys = own.ResolvedPlainNumber<int>("nb-keys", 0);
+    const int midiFirst = own.AtoNumber<int>("midi-first", 0);
+    const int nbKeys = own.AtoNumber<int>("nb-keys", 0);
     const std::string resolved = ReplaceSize(path, Images().GetSizeName());
     std::string found;
     if (!Resources::GetInstance().FindFile(resolved + "/info.txt", found, true))
@@ -121,7 +122,7 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
                     for (size_t at = path.find(size); at != std::string::npos; at = path.find(size, at + 8))
                         path.replace(at, size.size(), "__SIZE__");
     // Without "black-key-height" the black-key zone is measured from the first black picture pressed.
-    const int blackKeyHeight = own.ResolvedPlainNumber<int>("black-key-height", -1);
+    const int blackKeyHeight = own.AtoNumber<int>("black-key-height", -1);
     return std::make_unique<EightPositionsKeyboard>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId,
                                                     scale, transparency, blackKeyHeight, std::move(keys));
 }

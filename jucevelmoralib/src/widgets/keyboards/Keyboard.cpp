@@ -47,24 +47,18 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
     Settings settings;
     settings.mFirstParamId =
         params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);
-    // A present attribute is converted whatever its text, an empty one included; only an absent one
-    // keeps the default.
-    const auto number = [&]<class T>(const char* inName, T inDefault) -> T
-    {
-        const auto* attribute = own.Find(inName);
-        return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<T>(*attribute);
-    };
-    settings.mScaleKeysPosX = number("scale-keys-pos-x", settings.mScaleKeysPosX);
-    settings.mTransparency = number("transparency", 0) > 0;
-    settings.mAdjustSpacing = number("adjust-spacing", 0) > 0;
+    // The numbers as atoi and atof read the element's text: an empty or other text gives 0; only an
+    // absent attribute keeps the default.
+    settings.mScaleKeysPosX = own.AtoNumber<float>("scale-keys-pos-x", settings.mScaleKeysPosX);
+    settings.mTransparency = own.AtoNumber<int>("transparency", 0) > 0;
+    settings.mAdjustSpacing = own.AtoNumber<int>("adjust-spacing", 0) > 0;
     settings.mMinimalSpacing = own.Integer("minimal-spacing", 0);
     const std::string path = ioShared.BasicShared::SubstituteConstants(own.Raw("img-path"));
     if (read.Has("drag-margin"))
-        settings.mDragMargin =
-            XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, read.Text("drag-margin", "10")));
+        settings.mDragMargin = XMLUtils::TruncateToInt32(read.Double("drag-margin", 10.0));
     const bool only200p = read.Flag("only-200p-images", true);
-    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*own.Find("midi-first"));
-    const int nbKeys = xml_tools::AttributeNumber<int>(*own.Find("nb-keys"));
+    settings.mMidiFirst = own.AtoNumber<int>("midi-first", 0);
+    const int nbKeys = own.AtoNumber<int>("nb-keys", 0);
 
     const std::string resolved = ReplaceSize(path, CSingleton<VelmoraImageManager>::GetInstance().GetSizeName());
     std::string found;

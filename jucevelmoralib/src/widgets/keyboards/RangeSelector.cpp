@@ -38,7 +38,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const auto text = [&](const char* inAttribute) -> std::optional<std::string>
     { return own.Has(inAttribute) ? std::optional<std::string>(own.Text(inAttribute)) : std::nullopt; };
-    bool internal = own.ResolvedPlainNumber<int>("internal", 0) > 0;
+    bool internal = own.Integer("internal", 0) > 0;
     const auto resolve = [&](const std::string& inParam)
     {
         bool flag = internal;

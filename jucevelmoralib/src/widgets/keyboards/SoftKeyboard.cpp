@@ -223,11 +223,16 @@ void SoftKeyboardWithImages::SetWidgetAttributes(const XmlNode* inNode, const Xm
                                                  DeclarativeUI::SShared& ioShared)
 {
     SoftKeyboard::SetWidgetAttributes(inNode, inStyle, ioShared);
+    // Like the keyboard's other attributes, the pictures may come from the style.
+    const JuceVelmoraLib::AttributeReader read(*inNode, inStyle, ioShared);
     for (const auto& [attribute, key] :
          {std::pair{"white-pressed", "WhitePressed"}, std::pair{"white-released", "WhiteReleased"},
           std::pair{"black-pressed", "BlackPressed"}, std::pair{"black-released", "BlackReleased"}})
-        SetImageAttribute(key, XMLUtils::GetRequiredStringAttribute(ioShared, attribute, *inNode), false);
-    mWhiteMargin = JuceVelmoraLib::AttributeReader(*inNode, inStyle, ioShared).Integer("white-margin", mWhiteMargin);
+    {
+        read.Required(attribute);
+        SetImageAttribute(key, read.Text(attribute), false);
+    }
+    mWhiteMargin = read.Integer("white-margin", mWhiteMargin);
 }
 
 void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std::string_view inReleased,

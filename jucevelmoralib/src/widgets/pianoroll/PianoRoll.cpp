@@ -3,7 +3,6 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRoll.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -18,7 +17,7 @@
 #include <cstring>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRoll.cpp"
+#define VELMORA_FILE "PianoRoll"
 
 namespace Velmora::DeclarativeUI {
 
@@ -58,13 +57,13 @@ std::unique_ptr<PianoRoll> PianoRoll::CreatePianoRoll(const rapidxml::xml_node<>
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (reader.Text("param-type", "data") == "float")
         return PianoRollWithFloatParams::Create(inNode, style, inName, ioShared, std::move(params));
-    // The grid's size is the element's own (a style does not give it), read without constants.
-    const int32_t rows = XMLUtils::GetIntAttribute("rows-count", &inNode, 4, XMLUtils::kNoIntMaximum);
-    const int32_t steps = XMLUtils::GetIntAttribute("steps-count", &inNode, 32, XMLUtils::kNoIntMaximum);
+    // The grid's size as atoi reads its decimal text (no constants, no expression).
+    const int32_t rows = reader.AtoNumber<int32_t>("rows-count", 4);
+    const int32_t steps = reader.AtoNumber<int32_t>("steps-count", 32);
     if (rows < 0 || steps < 0)
         VELMORA_THROW_FILE("Piano Roll : rows-count and steps-count must not be negative");
     SOptions options;
-    options.mEdit = reader.Flag("edit", false);
+    options.mEdit = reader.StrictFlag("edit", false);
     auto roll = std::make_unique<PianoRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                             ParamAttributesWithExpectedNames(std::move(params), ExpectedNames()),
                                             static_cast<uint32_t>(rows), static_cast<uint32_t>(steps), options);

@@ -35,8 +35,8 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::CreateDeprecatedParamEQ(co
         throw CException("One of the attributes (freq-min or freq-max) is not defined", VELMORA_LOCATION, 1095);
     if (hasMin)
     {
-        settings.mMinFreq = ParamEQIntAttribute(read, "min-freq", settings.mMinFreq);
-        settings.mMaxFreq = ParamEQIntAttribute(read, "max-freq", settings.mMaxFreq);
+        settings.mMinFreq = read.AtoNumber<int>("min-freq", settings.mMinFreq);
+        settings.mMaxFreq = read.AtoNumber<int>("max-freq", settings.mMaxFreq);
         // The axis divides by the minimum and by the logarithm of the whole-number ratio.
         if (settings.mMinFreq < 1 || settings.mMaxFreq / settings.mMinFreq < 2)
             VELMORA_THROW_FILE("[" + std::string(kWidget) + "] " + inName +
@@ -52,8 +52,8 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::CreateDeprecatedParamEQ(co
     for (size_t band = 0; band < kBands; ++band)
     {
         const std::string number = std::to_string(band + 1);
-        settings.mBandMin[band] = ParamEQIntAttribute(read, "min" + number, -1);
-        settings.mBandMax[band] = ParamEQIntAttribute(read, "max" + number, -1);
+        settings.mBandMin[band] = read.AtoNumber<int>("min" + number, -1);
+        settings.mBandMax[band] = read.AtoNumber<int>("max" + number, -1);
     }
     auto eq = std::make_unique<DeprecatedParamEQ>(inName, ioShared.GetParameterControllerGenerator(), ids, settings);
     DeclarativeUI::RegisterParamTooltip(eq.get(), eq.get(), ioShared.mParamTooltipListener, params);

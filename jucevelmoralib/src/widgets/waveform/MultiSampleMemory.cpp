@@ -15,13 +15,14 @@
 #include <exception>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/widgets/MultiSampleMemory.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
 constexpr uint64_t kMinimumDurationMs = 1;
 constexpr std::string_view kSamplePathPrefix = "sample-path-";
+constexpr std::string_view kSwappableSource = "jucevelmoralib/src/widgets/SwappableSampleMemory";
 } // namespace
 
 MultiSampleMemory::Listener::Listener(MultiSampleMemory* inMemory, int64_t inSlot)
@@ -87,29 +88,33 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
                                                              DeclarativeUI::SShared& ioShared)
 {
     const bool swappable = xml_tools::NameOf(inNode) == "swappable_sample_memory";
+    // The building errors of each kind of memory are located at its own source.
+    const std::string_view source = swappable ? kSwappableSource : VELMORA_LOCATION;
     Settings settings;
     settings.mName = ioShared.BasicShared::SubstituteConstants(
-        xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr, {}, source, __LINE__)));
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, settings.mName, ioShared, "param");
+    XMLUtils::RequireAttribute("memory-index", &inNode, nullptr, {}, source, __LINE__);
     settings.mMemoryIndex =
-        XMLUtils::GetRequiredAttribute<int32_t>("memory-index", &inNode, nullptr, ioShared.GetDoubleConstants(),
-                                                2147483647, {}, XMLUtils::ContextPrefix::kWhenNotEmpty);
+        XMLUtils::GetAttribute<int32_t>("memory-index", &inNode, nullptr, ioShared.GetDoubleConstants(), 0, 2147483647);
     settings.mMaxDurationMs = AttributeReader(&inNode, ioShared, false).Unsigned("max-duration", 60000u);
     settings.mSamplePathIds = SamplePathIds(params.mParamIds, params.mParamNames);
     if (settings.mSamplePathIds.empty())
-        VELMORA_THROW_FILE(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"
-                                                 : "MultiSampleMemory : multi_sample_memory") +
-                           " must declare at least one sample with a multiple_params titled " + "sample-path-" + "N.");
+        throw CException(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"
+                                               : "MultiSampleMemory : multi_sample_memory") +
+                             " must declare at least one sample with a multiple_params titled " + "sample-path-" + "N.",
+                         source, __LINE__);
     if (swappable)
     {
         const auto found = std::find(params.mParamNames.begin(), params.mParamNames.end(), "selected-slot");
         const auto index = static_cast<size_t>(found - params.mParamNames.begin());
         if (found == params.mParamNames.end() || index >= params.mParamIds.size())
-            VELMORA_THROW_FILE(
+            throw CException(
                 std::string(
                     "SwappableSampleMemory : swappable_sample_memory must declare one selected slot param titled ") +
-                "selected-slot" + ".");
+                    "selected-slot" + ".",
+                source, __LINE__);
         settings.mSelectedSlotId = params.mParamIds[index];
     }
     settings.mAllParamIds = params.mParamIds;

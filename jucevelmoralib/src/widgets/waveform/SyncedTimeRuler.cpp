@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/SyncedTimeRuler.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/widgets/SyncedTimeRuler.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 

@@ -14,7 +14,7 @@
 #include <regex>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/TimeRuler.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/widgets/TimeRuler.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 

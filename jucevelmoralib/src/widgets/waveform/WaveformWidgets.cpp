@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/waveform/WaveformDisplay.h"
 #include "jucevelmoralib/src/widgets/waveform/ZoomRuler.h"
 
+#include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/xml_tools.h"
 
 namespace Velmora::DeclarativeUI {
@@ -44,11 +45,12 @@ std::unique_ptr<SmartComponent> CreateWaveformWidget(const rapidxml::xml_node<>&
         auto* memory =
             inBuilder != nullptr ? dynamic_cast<MultiSampleMemory*>(inBuilder->GetSampleMemory(inNode)) : nullptr;
         const JuceVelmoraLib::WidgetAttributeReader reader(inNode, ioShared);
-        const std::string slot =
-            std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle())));
-        const int64_t listened = slot == "all" ? -1
-                                               : static_cast<int64_t>(XMLUtils::EvaluateExpression(
-                                                     ioShared, ioShared.BasicShared::SubstituteConstants(slot)));
+        // The text with its constants: "all" listens to every slot, any other text is an expression.
+        XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle());
+        const std::string slot = reader.Text("listen-slot");
+        const int64_t listened =
+            slot == "all" ? -1
+                          : static_cast<int64_t>(ArithmeticExpression::Evaluate(slot, ioShared.GetDoubleConstants()));
         if (inTag == "sampleviewer")
             return std::make_unique<SampleViewer>(inName, memory, listened);
         return std::make_unique<DiscreteSampleViewer>(inName, memory, listened);

@@ -50,7 +50,7 @@ protected:
         for (uint32_t id = 5; id <= 9; ++id)
             Params().mParams[id] = {"Led" + std::to_string(id), {}, 0.0f};
     }
-    std::string Xml(const std::string& inName, int inCount)
+    std::string Xml(const std::string& inName, int inCount, const std::string& inVoices = R"(nb-voices="4")")
     {
         std::string params;
         for (int id = 1; id <= inCount; ++id)
@@ -58,7 +58,7 @@ protected:
             const std::string name = Params().mParams[static_cast<uint32_t>(id)].mName;
             params += "<multiple_params param=\"" + name + "\" title=\"" + name + "\"/>";
         }
-        return "<dispersion_panel title=\"" + inName + R"(" x="0" y="0" w="700" h="200" nb-voices="4">)" + params +
+        return "<dispersion_panel title=\"" + inName + R"(" x="0" y="0" w="700" h="200" )" + inVoices + ">" + params +
                "</dispersion_panel>";
     }
     DispersionPanel& Make(int inCount = 4)
@@ -94,6 +94,17 @@ TEST_F(Dispersion, ConstructionCounts)
             BuildError(unnamed),
             "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
         EXPECT_TRUE(log.Contains("Cannot find index -1 on the parameter controller list (size:2)"));
+    }
+    // The voice count is a number like the others: an expression over the constants, from the
+    // element or its style.
+    builder.GetShared().GetDoubleConstants()["VOICES"] = 2.0;
+    const auto style = xml_tools::ParseString(R"(<s nb-voices="4"/>)");
+    builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
+    for (const auto& [voices, name] :
+         {std::pair{R"(nb-voices="VOICES*2")", "expression"}, std::pair{R"(predefined-style="S")", "styled"}})
+    {
+        Build(Xml(name, 8, voices));
+        EXPECT_EQ(Get<DispersionPanel>(name).GetLeds().size(), 4u) << voices;
     }
     Params().mParams[1].mItems.clear();
     EXPECT_EQ(

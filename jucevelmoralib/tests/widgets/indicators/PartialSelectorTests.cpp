@@ -209,8 +209,8 @@ TEST_F(CopyIcons, StatusColoursAndTheDarkenedActiveCircle)
     EXPECT_EQ(icon.GetStatus(), 3);
     EXPECT_EQ(icon.GetCircleColour(), juce::Colour(196, 196, 196));
     EXPECT_EQ(icon.GetGlyphColour(), juce::Colour(0xFF00FF00u));
-    for (const auto& [text, hover] :
-         std::vector<std::pair<std::string, bool>>{{"true", false}, {"1", true}, {"2", false}})
+    for (const auto& [text, hover] : std::vector<std::pair<std::string, bool>>{
+             {"true", false}, {"1", true}, {"2", false}, {"01", true}, {"1.5", true}, {"x1", false}})
     {
         auto& other = Icon("hover=\"" + text + R"(" default-circle-color="FF0000FF")");
         other.GetHoverDrawable().SetBackgroundColour(juce::Colour(0xFFFF0000u));

@@ -316,6 +316,18 @@ TEST_F(SmallIndicators, CopyIconIndexIsAnyTruncatedExpression)
         big.UpdateStatus(item, 3);
     EXPECT_FALSE(big.isVisible()) << "an index no item reaches";
     EXPECT_NO_THROW(Get<CopyIcon>("c0"));
+
+    // Over the numeric constants; a text constant's name is no term of the expression.
+    builder.GetShared().GetDoubleConstants()["TWO"] = 2.0;
+    builder.GetShared().GetStringConstants()["TEXT_TWO"] = "2";
+    Build(R"(<copyicon title="cconst" x="0" y="0" w="20" h="20" index="TWO+0.5" show-on-copy="1"/>)");
+    auto& constant = Get<CopyIcon>("cconst");
+    constant.setVisible(false);
+    constant.UpdateStatus(1, 3);
+    EXPECT_TRUE(constant.isVisible());
+    EXPECT_EQ(BuildError(R"(<copyicon title="ctext" x="0" y="0" w="20" h="20" index="TEXT_TWO"/>)")
+                  .rfind("Unknown constant: TEXT_TWO", 0),
+              0u);
 }
 
 TEST_F(SmallIndicators, IndicatorsPicture)

@@ -157,13 +157,30 @@ TEST_F(EightPositionKeyboards, KeyCountsAndParametersAreChecked)
     }
 }
 
-// An empty text is converted like any other; only an absent attribute keeps the default.
-TEST_F(EightPositionKeyboards, EmptyNumbersAreConverted)
+// The numbers are the element's text as atoi and atof read it, without the constants that the
+// folder takes: the number the text starts with, 0 for an empty or other text (an empty text is no
+// absent attribute).
+TEST_F(EightPositionKeyboards, NumbersAsAtoiReadsThemWithoutConstants)
 {
-    for (const char* attribute : {"scale-keys-pos-x", "transparency", "black-key-height"})
-        EXPECT_NE(Testing::ThrownText([&] { Make(3, std::string(attribute) + "=\"\""); }).find(attribute),
-                  std::string::npos)
-            << attribute;
+    shared.GetStringConstants()["SIXTY"] = "60";
+    shared.GetStringConstants()["THIRTY"] = "30";
+    const auto error = [&](const std::string& inNumbers)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<eight-positions-keyboard param=\"100\" img-path=\"" + folder.Path().string() +
+                                   "\" " + inNumbers + "/>")));
+        return Testing::ThrownText(
+            [&] { EightPositionsKeyboard::Create(*documents.back()->GetFirstElement(), "E", shared); });
+    };
+    const std::pair<const char*, const char*> counts[] = {
+        {R"(midi-first="SIXTY" nb-keys="3")", "Nb keys in xml (3) is different of nb resources files (0)"},
+        {R"(midi-first="60th" nb-keys="4 keys")", "Nb keys in xml (4) is different of nb resources files (3)"},
+    };
+    for (const auto& [numbers, text] : counts)
+        EXPECT_EQ(error(numbers), text) << numbers;
+    const std::pair<const char*, float> zones[] = {{"30px", 0.3f}, {"THIRTY", 0.0f}, {"", 0.0f}};
+    for (const auto& [height, zone] : zones)
+        EXPECT_FLOAT_EQ(Make(3, "black-key-height=\"" + std::string(height) + "\"")->GetBlackKeyZone(), zone) << height;
 }
 
 TEST_F(EightPositionKeyboards, AGivenBlackKeyHeightIsAPartOfTheWidgetsHeight)

@@ -133,6 +133,9 @@ TEST_F(ImageKeyboards, SpacingAndDragMarginAreExpressionsOverTheConstants)
     EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 16);
     EXPECT_EQ(keyboard->GetSettings().mDragMargin, 5) << "truncated toward zero";
     EXPECT_EQ(Make()->GetSettings().mDragMargin, 10);
+    // The numeric constants only: a text constant's name is no term of the expression.
+    shared.GetStringConstants()["MARGIN"] = "4";
+    EXPECT_NE(Testing::ThrownText([&] { Make("drag-margin=\"MARGIN\""); }).find("MARGIN"), std::string::npos);
 }
 
 TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
@@ -243,10 +246,10 @@ TEST_F(ImageKeyboards, ALayoutShowsTheReleasedGeometry)
     EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 12) << "pressed: 24 x 0.5";
 }
 
-// The attributes are read in the keyboard's order (its own numbers before "midi-first" and
-// "nb-keys" are converted), an empty text is converted like any other, and "img-path" is a folder
-// with its constants substituted, never a parameter's item list.
-TEST_F(ImageKeyboards, AttributesInTheirOrderEmptyTextsConvertedAndNoItemList)
+// The element's numbers are its text as atoi and atof read it: the number it starts with, 0 for an
+// empty or other text (an empty text is no absent attribute); and "img-path" is a folder with its
+// constants substituted, never a parameter's item list.
+TEST_F(ImageKeyboards, NumbersAsAtoiReadsThemAndNoItemList)
 {
     const auto error = [&](const std::string& inAttributes)
     {
@@ -255,14 +258,33 @@ TEST_F(ImageKeyboards, AttributesInTheirOrderEmptyTextsConvertedAndNoItemList)
         return Testing::ThrownText([&] { Keyboard::Create(*documents.back()->GetFirstElement(), "K", shared); });
     };
     const std::string folderPath = folder.Path().string();
-    EXPECT_NE(error("img-path=\"" + folderPath + "\" midi-first=\"x\" nb-keys=\"3\" scale-keys-pos-x=\"y\"")
-                  .find("scale-keys-pos-x"),
-              std::string::npos);
-    for (const char* attribute : {"scale-keys-pos-x", "transparency", "adjust-spacing"})
-        EXPECT_NE(error("img-path=\"" + folderPath + "\" midi-first=\"60\" nb-keys=\"3\" " + attribute + "=\"\"")
-                      .find(attribute),
-                  std::string::npos)
-            << attribute << ": an empty text is no absent attribute";
+    const std::pair<const char*, const char*> counts[] = {
+        {R"(midi-first="60th" nb-keys="4 keys")", "Nb keys in xml (4) is different of nb resources files (3)"},
+        {R"(midi-first="x" nb-keys="3")", "Nb keys in xml (3) is different of nb resources files (0)"},
+        {R"(midi-first="59.9" nb-keys="3")", "Nb keys in xml (3) is different of nb resources files (2)"},
+    };
+    for (const auto& [attributes, text] : counts)
+        EXPECT_EQ(error("img-path=\"" + folderPath + "\" " + attributes), text) << attributes;
+
+    const struct
+    {
+        const char* mAttributes;
+        float mScale;
+        bool mTransparency;
+        bool mAdjustSpacing;
+    } rows[] = {
+        {R"(scale-keys-pos-x="0.5px")", 0.5f, false, false},
+        {R"(scale-keys-pos-x="")", 0.0f, false, false},
+        {R"(transparency="2*0" adjust-spacing="1 gap")", 1.0f, true, true},
+        {R"(transparency="" adjust-spacing="yes")", 1.0f, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        const Keyboard::Settings settings = Make(row.mAttributes)->GetSettings();
+        EXPECT_FLOAT_EQ(settings.mScaleKeysPosX, row.mScale) << row.mAttributes;
+        EXPECT_EQ(settings.mTransparency, row.mTransparency) << row.mAttributes;
+        EXPECT_EQ(settings.mAdjustSpacing, row.mAdjustSpacing) << row.mAttributes;
+    }
 
     generator.mParams[7] = Testing::FakeParameter("mode", {"a", "b"});
     shared.SetParamResolver([](std::string_view, std::string_view inName, bool&)

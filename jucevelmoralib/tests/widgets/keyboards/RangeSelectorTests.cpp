@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using JuceVelmoraLib::RangeSelector;
@@ -87,6 +88,37 @@ TEST_F(RangeSelectors, RangesAreCheckedAtCreation)
               "Param Value should be normalized -0.500000");
     generator.mParams[0].mValue = 0.1f;
     EXPECT_EQ(CreateError("<rangeselector param-id-start=\"0\" param-id-stop=\"1\"/>"), "");
+}
+
+// "internal" is a number like the others: an expression over the numeric constants, above 0 naming
+// internal parameters; a text constant's name is no term of it.
+TEST_F(RangeSelectors, InternalIsAnExpressionOverTheNumericConstants)
+{
+    std::vector<bool> flags;
+    shared.SetParamResolver(
+        [&](std::string_view, std::string_view inName, bool& ioInternal)
+        {
+            flags.push_back(ioInternal);
+            return inName == "0" ? 0u : 1u;
+        });
+    shared.GetDoubleConstants()["ON"] = 1.0;
+    shared.GetStringConstants()["YES"] = "1";
+    const struct
+    {
+        const char* mInternal;
+        bool mExpected;
+    } rows[] = {{"ON*2-1", true}, {"ON-1", false}, {"0.5", false}, {"2", true}};
+    for (const auto& row : rows)
+    {
+        flags.clear();
+        EXPECT_EQ(CreateError(std::string("<rangeselector internal=\"") + row.mInternal +
+                              "\" param-id-start=\"0\" param-id-stop=\"1\"/>"),
+                  "");
+        EXPECT_EQ(flags, std::vector<bool>(2, row.mExpected)) << row.mInternal;
+    }
+    EXPECT_EQ(CreateError("<rangeselector internal=\"YES\" param-id-start=\"0\" param-id-stop=\"1\"/>")
+                  .rfind("Unknown constant: YES", 0),
+              0u);
 }
 
 TEST_F(RangeSelectors, MarkersAreGrabbedWithinReachAndDraggedWithoutCrossing)

@@ -198,6 +198,20 @@ TEST_F(SoftKeyboards, TheImageFormBuildsItsTemplatesFromThePictures)
     EXPECT_EQ(keyboard->GetKey(2)->getWidth(), 14);
     EXPECT_EQ(keyboard->GetKey(2)->getHeight(), 30);
     EXPECT_EQ(keyboard->GetKey(2)->GetImageAttribute("bg-image"), keyboard->GetImageAttribute("BlackReleased"));
+
+    // The element's own "white-pressed" chooses the form; its other pictures may come from its style.
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString("<s white-released=\"" + whiteUp + "\" black-pressed=\"" + blackDown +
+                               "\" black-released=\"" + blackUp + "\"/>")));
+    const auto* style = documents.back()->GetFirstElement();
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        "<soft-keyboard param=\"10\" nb-keys=\"4\" first-midi-note=\"64\" white-pressed=\"" + whiteDown + "\"/>")));
+    const auto& styled = *documents.back()->GetFirstElement();
+    auto styledWidget = DeclarativeUI::CreateKeyboardWidget(styled, "soft-keyboard", "T", shared);
+    ASSERT_NE(dynamic_cast<JuceVelmoraLib::SoftKeyboardWithImages*>(styledWidget.get()), nullptr);
+    auto* styledKeyboard = static_cast<SoftKeyboard*>(styledWidget.get());
+    ASSERT_NO_THROW(styledKeyboard->SetWidgetAttributes(&styled, style, shared));
+    EXPECT_EQ(styledKeyboard->GetImageAttribute("BlackReleased"), keyboard->GetImageAttribute("BlackReleased"));
 }
 
 TEST_F(SoftKeyboards, PictureWithAKeyDown)

@@ -81,6 +81,8 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
     EXPECT_EQ(ThrownText([&] { Make("", kHead); }),
               "Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
               "PositionPointerInStep, SequencerState");
+    EXPECT_NE(Testing::ThrownTextAt([&] { Make("", kHead); }).find(" @ PianoRoll:"), std::string::npos)
+        << "the creation errors' source";
     EXPECT_EQ(ThrownText([&] { Make(R"(free-draw="true")"); }), "roll : can't be both polyphonic and free-draw mode");
     EXPECT_NO_THROW(Make(R"(free-draw="true" max-steps-per-column="1")"));
     EXPECT_EQ(ThrownText([&] { Make(R"(free-draw="true" multi-select="true" max-steps-per-column="1")"); }),
@@ -102,6 +104,43 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
     EXPECT_NO_THROW(Make(R"(rows-count="1" free-draw="true")"));
     EXPECT_EQ(ThrownText([&] { Make(R"(rows-count="1" free-draw="true" max-steps-per-column="2")"); }),
               "roll : can't be both polyphonic and free-draw mode");
+}
+
+// The grid's size is its decimal text as atoi reads it, from the element or its style: no
+// expression and no constants; "edit" is one of the four boolean words. A grid parameter of 512
+// bytes fits 4 rows of 32 steps; another size names the one the text gave.
+TEST_F(StepRollFixture, TheGridSizeIsItsDecimalText)
+{
+    shared.GetDoubleConstants()["ROWS"] = 4.0;
+    const auto style = xml_tools::ParseString(R"(<s rows-count="2"/>)");
+    shared.GetStyles()["S"] = style.GetFirstElement();
+    const std::string kExpected256 = "Piano Roll : Parameter SequencerState expected size is 256";
+    const struct
+    {
+        const char* mAttributes;
+        std::string mError;
+    } rows[] = {
+        {R"(rows-count="4px")", ""},
+        {R"(rows-count="2*2")", kExpected256},
+        {R"(steps-count="16+16")", kExpected256},
+        {R"(predefined-style="S")", kExpected256},
+        {R"(rows-count="ROWS")", "Piano Roll : Parameter SequencerState expected size is 0"},
+    };
+    for (const auto& row : rows)
+    {
+        std::string error;
+        try
+        {
+            Make(row.mAttributes);
+        }
+        catch (const CException& inError)
+        {
+            error = inError.GetText();
+        }
+        EXPECT_EQ(error, row.mError) << row.mAttributes;
+    }
+    EXPECT_NE(ThrownText([&] { Make(R"(edit="ROWS")"); }).find("edit"), std::string::npos)
+        << "a constant's name is no boolean word";
 }
 
 TEST_F(StepRollFixture, APlayPositionValueSetsEveryRowAndTheSignal)

@@ -341,10 +341,16 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
     SmartComponent plainRoot{"plain"};
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
     plain.generator.mParams[21] = {"path", {}, 0.0f, 0.0f, 256};
+    // "listen-slot" takes its text constants before "all" is recognised; its expression takes the
+    // numeric ones.
+    plain.GetShared().GetStringConstants()["EVERY_SLOT"] = "all";
+    plain.GetShared().GetDoubleConstants()["ONE"] = 1.0;
     ASSERT_TRUE(Build(
         R"(<multi_sample_memory title="M" memory-index="4"><multiple_params param="21" title="sample-path-1"/></multi_sample_memory><dialog_midi_assign/>)",
         R"(<sampleviewer title="Outline" x="0" y="0" w="100" h="40" memory-index="4" listen-slot="0"/>
-                         <discretesampleviewer title="Bars" x="0" y="40" w="100" h="40" memory-index="5" listen-slot="all"/>)",
+                         <discretesampleviewer title="Bars" x="0" y="40" w="100" h="40" memory-index="5" listen-slot="all"/>
+                         <sampleviewer title="Every" x="0" y="80" w="100" h="40" memory-index="4" listen-slot="${EVERY_SLOT}"/>
+                         <sampleviewer title="Second" x="0" y="120" w="100" h="40" memory-index="4" listen-slot="ONE*2-1"/>)",
         &plain))
         << plain.GetLastError();
     ASSERT_EQ(plain.GetShared().mSampleMemories.size(), 1u);
@@ -360,6 +366,12 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
     EXPECT_EQ(outline->GetListenedSlot(), 0);
     EXPECT_EQ(bars->GetMemory(), nullptr);
     EXPECT_EQ(bars->GetListenedSlot(), -1);
+    for (const auto& [name, slot] : {std::pair{"Every", -1}, std::pair{"Second", 1}})
+    {
+        auto* viewer = dynamic_cast<JuceVelmoraLib::SampleViewer*>(plain.GetComponent(name));
+        ASSERT_NE(viewer, nullptr) << name;
+        EXPECT_EQ(viewer->GetListenedSlot(), slot) << name;
+    }
 }
 
 TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)

@@ -273,6 +273,8 @@ TEST_F(LegacyParamEQs, TheElementIsChecked)
         std::string mError;
     };
     const std::string halfRange = "One of the attributes (freq-min or freq-max) is not defined";
+    // Whole numbers as atoi reads the text: the number it starts with, a text constant's name none.
+    shared.GetStringConstants()["LOW"] = "20";
     for (const Case& c : {
              Case{Xml(13), "[DeprecatedParamEQ] E: 14 parameters are needed, 13 given"},
              Case{Xml(14, R"(min-freq="20")"), halfRange},
@@ -285,6 +287,12 @@ TEST_F(LegacyParamEQs, TheElementIsChecked)
              Case{Xml(14, R"(freq-lines="0")"), "[DeprecatedParamEQ] E: freq-lines must not be 0"},
              Case{Xml(14, R"(pin-image="nowhere.png")"), "Can't find image nowhere.png for param-eq "},
              Case{Xml(14, R"(freq-lines="-1" dB-lines="-1")"), ""},
+             Case{Xml(14, R"(dB-lines="0px")"), "[DeprecatedParamEQ] E: dB-lines must not be 0"},
+             Case{Xml(14, R"(min-freq="1000Hz" max-freq="1500Hz")"),
+                  "[DeprecatedParamEQ] E: min-freq must be at least 1 and max-freq at least twice min-freq"},
+             Case{Xml(14, R"(min-freq="LOW" max-freq="20000")"),
+                  "[DeprecatedParamEQ] E: min-freq must be at least 1 and max-freq at least twice min-freq"},
+             Case{Xml(14, R"(min-freq="20 Hz" max-freq="20000.5")"), ""},
          })
         EXPECT_EQ(CreateError<DeprecatedParamEQ>(c.mXml), c.mError) << c.mXml;
 }

@@ -14,6 +14,7 @@
 
 #include "basictools/InputLimits.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,19 @@ TEST_F(Memories, BuildingFromTheDescription)
             R"(<multi_sample_memory title="M"><multiple_params param="11" title="sample-path-1"/></multi_sample_memory>)")
             .find("memory-index"),
         std::string::npos);
+    // Each kind's building errors are located at its own source.
+    const std::pair<const char*, const char*> located[] = {
+        {R"(<multi_sample_memory title="M" memory-index="3"><multiple_params param="11" title="x"/></multi_sample_memory>)",
+         " @ jucevelmoralib/src/widgets/MultiSampleMemory:"},
+        {R"(<multi_sample_memory title="M"><multiple_params param="11" title="sample-path-1"/></multi_sample_memory>)",
+         " @ jucevelmoralib/src/widgets/MultiSampleMemory:"},
+        {R"(<swappable_sample_memory title="M" memory-index="3"><multiple_params param="11" title="sample-path-1"/></swappable_sample_memory>)",
+         " @ jucevelmoralib/src/widgets/SwappableSampleMemory:"},
+        {R"(<swappable_sample_memory memory-index="3"/>)", " @ jucevelmoralib/src/widgets/SwappableSampleMemory:"},
+    };
+    for (const auto& row : located)
+        EXPECT_NE(Velmora::Testing::ThrownTextAt([&] { Create(row.first); }).find(row.second), std::string::npos)
+            << row.first;
 }
 
 TEST_F(Memories, DurationLimitsAndFailures)

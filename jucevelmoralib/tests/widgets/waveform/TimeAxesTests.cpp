@@ -10,6 +10,8 @@
 
 #include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
+#include "basictools/testing/ThrownText.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velmora;
@@ -147,6 +149,27 @@ TEST_F(Axes, TheMaximumTimeLimitsTheZoomThroughTheMinimumInterval)
     EXPECT_NE(BuildError(R"(<timeruler ruler_height="2"/>)").find("Time Ruler - undefined max time value"),
               std::string::npos);
     EXPECT_EQ(Ruler("max-zoom-factor=\"0.5\"")->GetMaxZoom(), 1) << "a maximum below 1 is raised to 1";
+}
+
+// The rulers' creation errors are located at each ruler's own source.
+TEST_F(Axes, CreationErrorsNameTheRulersSource)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {R"(<timeruler ruler_height="2"/>)", " @ jucevelmoralib/src/widgets/TimeRuler:"},
+        {R"(<timeruler max_time="1"/>)", " @ jucevelmoralib/src/widgets/TimeRuler:"},
+        {R"(<syncedtimeruler ruler_height="10" resolution="16"/>)", " @ jucevelmoralib/src/widgets/SyncedTimeRuler:"},
+        {R"(<syncedtimeruler ruler_height="10" length="64"/>)", " @ jucevelmoralib/src/widgets/SyncedTimeRuler:"},
+    };
+    for (const auto& [xml, location] : rows)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+        const auto& node = *documents.back()->GetFirstElement();
+        EXPECT_NE(Testing::ThrownTextAt(
+                      [&] { DeclarativeUI::CreateWaveformWidget(node, xml_tools::NameOf(node), "W", shared, nullptr); })
+                      .find(location),
+                  std::string::npos)
+            << xml;
+    }
 }
 
 TEST_F(Axes, SpecificZoomLevels)
