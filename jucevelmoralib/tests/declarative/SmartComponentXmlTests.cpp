@@ -159,8 +159,6 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
          "Excluded region must explicit x, y, w & h coordinates for component n"},
         {"<c name='n' x='0' y='0' w='1' h='1' fit-width-to-text='1' fit-height-to-text='1'/>",
          "n: fit-height-to-text and fit-width-to-text are incompatible"},
-        {"<c name='n' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='half'/>",
-         "n: alpha-hit-test-threshold 'half' is not a number"},
         {"<c name='n' x='0' y='0' w='1' h='1' bg-image-corners='maybe'/>",
          "Invalid argument for attribute bg-image-corners in node n: required one of 0, false, 1, true instead of : "
          "maybe"},
@@ -214,7 +212,41 @@ TEST_F(SmartComponentXmlTest, TheRowsTheBuildReadsAreTheMapsOwn)
     const auto& threshold = map.GetAttribute("alpha-hit-test-threshold");
     EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(threshold.mGetter(built)), 0.25f);
     EXPECT_EQ(threshold.mParser("0.25", "m").Describe(), threshold.mGetter(built).Describe());
-    EXPECT_EQ(Testing::ThrownText([&] { threshold.mParser("half", "m"); }),
-              "m: alpha-hit-test-threshold 'half' is not a number");
+    EXPECT_EQ(threshold.mParser("0.75 of it", "m").Describe(), JuceVelmoraLib::AttributeValue(0.75f).Describe());
     EXPECT_EQ(JuceVelmoraLib::AttributeCast<int32_t>(map.GetAttribute("align-self").mParser("stretch", "m")), 4);
+}
+
+TEST_F(SmartComponentXmlTest, TheHitThresholdIsTheDecimalTheTextStartsWith)
+{
+    // As the C conversion reads it: leading blanks skipped, the rest after the number ignored; no
+    // expression, no constants, and 0 for a text without a number.
+    mShared.GetDoubleConstants()["HALF"] = 0.5;
+    const std::pair<const char*, float> cases[] = {{"0.5", 0.5f}, {" 0.75", 0.75f}, {"0.3 or so", 0.3f},
+                                                   {"1/2", 1.0f}, {"HALF", 0.0f},   {"half", 0.0f}};
+    int index = 0;
+    for (const auto& [text, expected] : cases)
+    {
+        const std::string xml = "<c name='t" + std::to_string(index++) +
+                                "' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='" + text + "'/>";
+        const SmartComponent& built = Build(xml);
+        EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(
+                            built.GetAttributesMap().GetAttribute("alpha-hit-test-threshold").mGetter(built)),
+                        expected)
+            << text;
+    }
+}
+
+TEST_F(SmartComponentXmlTest, DisableMayNameATextConstant)
+{
+    mShared.GetStringConstants()["LOCKED"] = "true";
+    mShared.GetDoubleConstants()["OFF"] = 0.0;
+    const std::pair<const char*, bool> cases[] = {{"1", false}, {"false", true}, {"LOCKED", false}, {"OFF", true}};
+    int index = 0;
+    for (const auto& [text, enabled] : cases)
+        EXPECT_EQ(Build("<c name='d" + std::to_string(index++) + "' x='0' y='0' w='1' h='1' disable='" + text + "'/>")
+                      .isEnabled(),
+                  enabled)
+            << text;
+    EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1' disable='maybe'/>"),
+              "Invalid argument for attribute disable in node c: required one of 0, false, 1, true instead of : maybe");
 }
