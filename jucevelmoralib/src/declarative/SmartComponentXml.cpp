@@ -24,7 +24,8 @@
 #include <limits>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/SmartComponentXml.cpp"
+// Its errors are located at the component's own unit, which this reading belongs to.
+#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/SmartComponent.cpp"
 
 namespace Velmora::DeclarativeUI {
 

@@ -76,6 +76,19 @@ protected:
         return "no exception";
     }
 
+    std::string Location(std::string inXml)
+    {
+        try
+        {
+            Build(std::move(inXml));
+        }
+        catch (const CException& inError)
+        {
+            return inError.GetLocation();
+        }
+        return "no exception";
+    }
+
     Testing::TempFolder mTemp;
     SmartComponent mParent{"parent"};
     SShared mShared{&mParent, 0};
@@ -167,6 +180,19 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
         EXPECT_EQ(Error(xml), expected) << xml;
     EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1' align-self='middle'/>", &flex),
               "n: align-self 'middle' doesn't exist.");
+
+    // Where each error says it comes from.
+    const std::pair<const char*, const char*> located[] = {
+        {"<c name='n' x='0' y='0' w='0' h='1'/>", "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' y='0' w='1' h='1'/>", "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' x='0' y='0' w='1' h='1'><graphics><drawable/></graphics></c>",
+         "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' x='0' y='0' w='1' h='1'><graphics><circle title='dot'/></graphics></c>",
+         "GetSmartComponentAttribute"},
+        {"<c name='n' x='0' y='0' w='1' h='1' bg-noise='1'/>", "jucevelmoralib/src/Utils/XMLUtils"},
+    };
+    for (const auto& [xml, location] : located)
+        EXPECT_EQ(Location(xml), location) << xml;
 
     mParent.GetChildEntries().back().mName = "renamed";
     EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1'/>"), "Error when getting previous component of component n");
