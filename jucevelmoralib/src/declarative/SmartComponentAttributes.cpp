@@ -2,8 +2,6 @@
 
 #include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
 
-#include "basictools/stlutils/Numbers.h"
-
 namespace Velmora::DeclarativeUI {
 
 using JuceVelmoraLib::AttributeDef;
@@ -50,20 +48,9 @@ const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
 const SmartComponentAttributes::Table& SmartComponentAttributes::LooksTable()
 {
     using Self = SmartComponent;
-    // The threshold as written, its leading number taken as it always was.
-    const JuceVelmoraLib::AttributeTextParser<float> threshold{
-        [](const std::string& inText, const std::string& inLabel, std::string_view inName)
-        {
-            size_t length = 0;
-            const NumberText<float> read = WholeNumber<float>::Leading(inText, length);
-            if (!read)
-                VELMORA_THROW(inLabel + ": " + std::string(inName) + " '" + inText + "' is not a number");
-            return read.mValue;
-        },
-        true};
     constexpr Rows kKeep = Rows::KeepWhenAbsent;
     static const Table table{
-        {"alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, threshold, 64.0f / 255.0f, kKeep},
+        {"alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, AttributeParse::AtoNumber, 64.0f / 255.0f, kKeep},
         {"bg-image-corners", &Self::mBgImageCorners, AttributeParse::Flag, false},
         {"opengl-overlay-color", &Self::mOpenGLOverlayColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu),
          kKeep | Rows::XmlOnly},

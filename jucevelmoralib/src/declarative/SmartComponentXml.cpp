@@ -24,7 +24,8 @@
 #include <limits>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/SmartComponentXml.cpp"
+// Its errors are located at the component's own unit, which this reading belongs to.
+#define VELMORA_FILE "jucevelmoralib/src/DeclarativeUI/SmartComponent.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -382,9 +383,10 @@ void SmartComponentXml::ReadLooksAndFlags()
         c.mDisableDrawable.SetTextColour(*value);
     if (auto value = colour("disable-color"))
         c.SetDisableColour(*value);
-    if (Has("disable"))
-        // Named by its tag, as this flag's message always did.
-        c.setEnabled(!JuceVelmoraLib::AttributeReader(*mNode, mStyle, mShared).Flag("disable", false));
+    if (const XmlAttribute* disable = Attribute("disable"))
+        c.setEnabled(!xml_tools::ConstantAttributeToBool(disable, xml_tools::NameOf(*mNode),
+                                                         mShared.GetDoubleConstants(), mShared.GetStringConstants(),
+                                                         mShared.UsesDollarBraceSyntax()));
     if (const XmlAttribute* url = Attribute("url"))
         c.SetUrl(Resolved(url));
     c.SetRotation(Float("rotate", 0.0f));

@@ -32,18 +32,17 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 using XmlNode = rapidxml::xml_node<>;
 
-// "90%" gives 90: the text without its last character as a whole number, else a CException naming
-// the resolution.
+// "90%" gives 90: the text without its last character read as std::stoi reads it (the number it
+// starts with, "90 wide%" is 90), with its std::invalid_argument when it starts with none.
 int Percentage(const std::string& inText)
 {
-    return WholeNumber<int>::Parse(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1),
-                                   "resolution \"" + inText + "\"");
+    return CNumber<int>::Sto(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1));
 }
 
 // The same reading, without a number when the text has none.
 std::optional<int> ReadPercentage(const std::string& inText)
 {
-    return WholeNumber<int>::Value(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1));
+    return CNumber<int>::Strto(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1)).Checked();
 }
 
 // The position of the named resolution, or the list's length.

@@ -128,6 +128,22 @@ TEST_F(Sizes, SelectingAResolutionScalesTheRoot)
     EXPECT_EQ(listener.count, 2);
 }
 
+TEST_F(Sizes, APercentageIsTheNumberTheNameStartsWith)
+{
+    // Whatever follows the number before the last character is not read, as std::stoi reads it.
+    Resolutions(R"(<resolutions><r name="50 wide%" path=" 100 px%" w="500" h="300"/>)"
+                R"(<r name="100%" path="200%" w="1000" h="600"/></resolutions>)");
+    builder.display = UIBuilder::DisplayArea{1600, 1200, 2.0f};
+    builder.SetResolution("50 wide%");
+    EXPECT_FLOAT_EQ(builder.GetShared().mScaleRatio, 0.5f);
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 500, 300));
+    EXPECT_EQ(builder.imageSets, (std::vector<std::string>{" 100 px%"}));
+
+    // A last entry without a number fails as the standard conversion does.
+    Resolutions(R"(<resolutions><r name="50%" w="500" h="300"/><r name="Full" w="1000" h="600"/></resolutions>)");
+    EXPECT_THROW(builder.SetResolution("50%"), std::invalid_argument);
+}
+
 TEST_F(Sizes, AResolutionNamedWithoutAPercentageIsLoggedAndLeavesTheViewAlone)
 {
     Resolutions(

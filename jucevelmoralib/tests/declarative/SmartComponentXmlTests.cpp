@@ -76,6 +76,19 @@ protected:
         return "no exception";
     }
 
+    std::string Location(std::string inXml)
+    {
+        try
+        {
+            Build(std::move(inXml));
+        }
+        catch (const CException& inError)
+        {
+            return inError.GetLocation();
+        }
+        return "no exception";
+    }
+
     Testing::TempFolder mTemp;
     SmartComponent mParent{"parent"};
     SShared mShared{&mParent, 0};
@@ -159,8 +172,6 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
          "Excluded region must explicit x, y, w & h coordinates for component n"},
         {"<c name='n' x='0' y='0' w='1' h='1' fit-width-to-text='1' fit-height-to-text='1'/>",
          "n: fit-height-to-text and fit-width-to-text are incompatible"},
-        {"<c name='n' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='half'/>",
-         "n: alpha-hit-test-threshold 'half' is not a number"},
         {"<c name='n' x='0' y='0' w='1' h='1' bg-image-corners='maybe'/>",
          "Invalid argument for attribute bg-image-corners in node n: required one of 0, false, 1, true instead of : "
          "maybe"},
@@ -169,6 +180,19 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
         EXPECT_EQ(Error(xml), expected) << xml;
     EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1' align-self='middle'/>", &flex),
               "n: align-self 'middle' doesn't exist.");
+
+    // Where each error says it comes from.
+    const std::pair<const char*, const char*> located[] = {
+        {"<c name='n' x='0' y='0' w='0' h='1'/>", "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' y='0' w='1' h='1'/>", "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' x='0' y='0' w='1' h='1'><graphics><drawable/></graphics></c>",
+         "jucevelmoralib/src/DeclarativeUI/SmartComponent"},
+        {"<c name='n' x='0' y='0' w='1' h='1'><graphics><circle title='dot'/></graphics></c>",
+         "GetSmartComponentAttribute"},
+        {"<c name='n' x='0' y='0' w='1' h='1' bg-noise='1'/>", "jucevelmoralib/src/Utils/XMLUtils"},
+    };
+    for (const auto& [xml, location] : located)
+        EXPECT_EQ(Location(xml), location) << xml;
 
     mParent.GetChildEntries().back().mName = "renamed";
     EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1'/>"), "Error when getting previous component of component n");
@@ -214,7 +238,41 @@ TEST_F(SmartComponentXmlTest, TheRowsTheBuildReadsAreTheMapsOwn)
     const auto& threshold = map.GetAttribute("alpha-hit-test-threshold");
     EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(threshold.mGetter(built)), 0.25f);
     EXPECT_EQ(threshold.mParser("0.25", "m").Describe(), threshold.mGetter(built).Describe());
-    EXPECT_EQ(Testing::ThrownText([&] { threshold.mParser("half", "m"); }),
-              "m: alpha-hit-test-threshold 'half' is not a number");
+    EXPECT_EQ(threshold.mParser("0.75 of it", "m").Describe(), JuceVelmoraLib::AttributeValue(0.75f).Describe());
     EXPECT_EQ(JuceVelmoraLib::AttributeCast<int32_t>(map.GetAttribute("align-self").mParser("stretch", "m")), 4);
+}
+
+TEST_F(SmartComponentXmlTest, TheHitThresholdIsTheDecimalTheTextStartsWith)
+{
+    // As the C conversion reads it: leading blanks skipped, the rest after the number ignored; no
+    // expression, no constants, and 0 for a text without a number.
+    mShared.GetDoubleConstants()["HALF"] = 0.5;
+    const std::pair<const char*, float> cases[] = {{"0.5", 0.5f}, {" 0.75", 0.75f}, {"0.3 or so", 0.3f},
+                                                   {"1/2", 1.0f}, {"HALF", 0.0f},   {"half", 0.0f}};
+    int index = 0;
+    for (const auto& [text, expected] : cases)
+    {
+        const std::string xml = "<c name='t" + std::to_string(index++) +
+                                "' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='" + text + "'/>";
+        const SmartComponent& built = Build(xml);
+        EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(
+                            built.GetAttributesMap().GetAttribute("alpha-hit-test-threshold").mGetter(built)),
+                        expected)
+            << text;
+    }
+}
+
+TEST_F(SmartComponentXmlTest, DisableMayNameATextConstant)
+{
+    mShared.GetStringConstants()["LOCKED"] = "true";
+    mShared.GetDoubleConstants()["OFF"] = 0.0;
+    const std::pair<const char*, bool> cases[] = {{"1", false}, {"false", true}, {"LOCKED", false}, {"OFF", true}};
+    int index = 0;
+    for (const auto& [text, enabled] : cases)
+        EXPECT_EQ(Build("<c name='d" + std::to_string(index++) + "' x='0' y='0' w='1' h='1' disable='" + text + "'/>")
+                      .isEnabled(),
+                  enabled)
+            << text;
+    EXPECT_EQ(Error("<c name='n' x='0' y='0' w='1' h='1' disable='maybe'/>"),
+              "Invalid argument for attribute disable in node c: required one of 0, false, 1, true instead of : maybe");
 }

@@ -52,6 +52,14 @@ std::optional<double> NumberOf(std::string_view inText)
     return WholeNumber<double>::Value(inText);
 }
 
+// std::stod of the whole text: leading blanks skipped, every other character part of the number,
+// nothing for a text that does not convert or a value beyond a double.
+std::optional<double> StandardNumberOf(std::string_view inText)
+{
+    const CReading<double> read = CNumber<double>::Strto(inText);
+    return read.mLength == inText.size() ? read.Checked() : std::nullopt;
+}
+
 bool IsAsciiLetter(char inCharacter)
 {
     return (inCharacter >= 'a' && inCharacter <= 'z') || (inCharacter >= 'A' && inCharacter <= 'Z');
@@ -399,7 +407,7 @@ void ForEachNodeWithAliases(const rapidxml::xml_node<>& inNode, DeclarativeUI::B
         OverrideStringConstants(ioShared, duplicate.aliases);
         if (inSetNumeric)
             for (const auto& [name, value] : duplicate.aliases)
-                if (const auto number = NumberOf(value))
+                if (const auto number = StandardNumberOf(value))
                     ioShared.GetDoubleConstants()[name] = *number;
         for (const auto* child = duplicate.node->first_node(); child != nullptr; child = child->next_sibling())
         {

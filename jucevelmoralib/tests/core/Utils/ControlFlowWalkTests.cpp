@@ -340,13 +340,16 @@ TEST_F(ControlFlowWalk, ArrayAliasesThatAreNumbersSetNumericConstants)
 {
     shared.GetStringConstants()["A"] = "";
     std::vector<double> numbers;
+    // As std::stod reads the whole text: a leading blank is skipped, anything after the number
+    // (a unit, a trailing blank) leaves the constant as it was.
     document = xml_tools::ParseString(
-        R"(<r><array><replace><item src="A" dest="12"/><item src="A" dest="12px"/><item src="A" dest="abc"/></replace><a/></array></r>)");
+        R"(<r><array><replace><item src="A" dest="12"/><item src="A" dest="12px"/><item src="A" dest=" 7"/>)"
+        R"(<item src="A" dest="8 "/><item src="A" dest="-2.5e1"/><item src="A" dest="abc"/></replace><a/></array></r>)");
     UIBuilderUtils::ForEachNode(
         *document.GetFirstElement(), shared, {},
         [&](const rapidxml::xml_node<>&) { numbers.push_back(shared.GetDoubleConstants().at("A")); },
         UIBuilderUtils::SetNumericConstants);
-    EXPECT_EQ(numbers, (std::vector<double>{12, 12, 12}));
+    EXPECT_EQ(numbers, (std::vector<double>{12, 12, 7, 7, -25, -25}));
     // Aliases keep the last duplicate's value.
     EXPECT_EQ(shared.GetStringConstants().at("A"), "abc");
 }
