@@ -61,7 +61,8 @@ std::unique_ptr<DraggableSlot> DraggableSlot::Create(const rapidxml::xml_node<>&
     const double index = XMLUtils::GetAttribute<double>("slot-index", &inNode, nullptr, constants, 0.0,
                                                         std::numeric_limits<double>::max());
     const std::string handles = XMLUtils::GetStringAttribute(ioShared, "drag-handles", &inNode, style, "");
-    return std::make_unique<DraggableSlot>(inName, static_cast<uint8_t>(static_cast<int64_t>(index)),
+    // Truncated, held within an int (a NaN or a huge value converts to no integer), then one byte.
+    return std::make_unique<DraggableSlot>(inName, static_cast<uint8_t>(XMLUtils::TruncateToInt32(index)),
                                            SplitAtCommas(handles), ioShared);
 }
 

@@ -48,9 +48,11 @@ std::unique_ptr<SmartComponent> CreateWaveformWidget(const rapidxml::xml_node<>&
         // The text with its constants: "all" listens to every slot, any other text is an expression.
         XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle());
         const std::string slot = reader.Text("listen-slot");
+        // Truncated, and held within an int: a NaN or a huge value names no slot.
         const int64_t listened =
-            slot == "all" ? -1
-                          : static_cast<int64_t>(ArithmeticExpression::Evaluate(slot, ioShared.GetDoubleConstants()));
+            slot == "all"
+                ? -1
+                : XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(slot, ioShared.GetDoubleConstants()));
         if (inTag == "sampleviewer")
             return std::make_unique<SampleViewer>(inName, memory, listened);
         return std::make_unique<DiscreteSampleViewer>(inName, memory, listened);

@@ -276,6 +276,19 @@ TEST_F(Slots, AnOrderParameterAloneWritesNoPositions)
     EXPECT_EQ(builder.generator.mWrites, (std::vector<std::string>{"data 10 01020300"}));
 }
 
+// A slot's index is its expression truncated and kept in one byte; a value beyond an int is held at
+// its end first, so no conversion is left undefined.
+TEST_F(Slots, ASlotIndexIsTruncatedIntoOneByte)
+{
+    Build(R"(<draggable_slot title="a" x="0" y="0" w="10" h="10" slot-index="2.9"/>
+             <draggable_slot title="b" x="0" y="0" w="10" h="10" slot-index="258"/>
+             <draggable_slot title="c" x="0" y="0" w="10" h="10" slot-index="1e300"/>)");
+    FinishBuild();
+    EXPECT_EQ(Get<DraggableSlot>("a").GetSlotIndex(), 2);
+    EXPECT_EQ(Get<DraggableSlot>("b").GetSlotIndex(), 2);
+    EXPECT_EQ(Get<DraggableSlot>("c").GetSlotIndex(), 255);
+}
+
 TEST_F(Slots, ConstructionChecksTheParameters)
 {
     const struct

@@ -350,7 +350,8 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
         R"(<sampleviewer title="Outline" x="0" y="0" w="100" h="40" memory-index="4" listen-slot="0"/>
                          <discretesampleviewer title="Bars" x="0" y="40" w="100" h="40" memory-index="5" listen-slot="all"/>
                          <sampleviewer title="Every" x="0" y="80" w="100" h="40" memory-index="4" listen-slot="${EVERY_SLOT}"/>
-                         <sampleviewer title="Second" x="0" y="120" w="100" h="40" memory-index="4" listen-slot="ONE*2-1"/>)",
+                         <sampleviewer title="Second" x="0" y="120" w="100" h="40" memory-index="4" listen-slot="ONE*2-1"/>
+                         <sampleviewer title="Far" x="0" y="160" w="100" h="40" memory-index="4" listen-slot="1e300"/>)",
         &plain))
         << plain.GetLastError();
     ASSERT_EQ(plain.GetShared().mSampleMemories.size(), 1u);
@@ -366,7 +367,9 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
     EXPECT_EQ(outline->GetListenedSlot(), 0);
     EXPECT_EQ(bars->GetMemory(), nullptr);
     EXPECT_EQ(bars->GetListenedSlot(), -1);
-    for (const auto& [name, slot] : {std::pair{"Every", -1}, std::pair{"Second", 1}})
+    // A slot beyond an int is held at its end: it names no slot.
+    for (const auto& [name, slot] :
+         {std::pair{"Every", int64_t{-1}}, std::pair{"Second", int64_t{1}}, std::pair{"Far", int64_t{2147483647}}})
     {
         auto* viewer = dynamic_cast<JuceVelmoraLib::SampleViewer*>(plain.GetComponent(name));
         ASSERT_NE(viewer, nullptr) << name;
