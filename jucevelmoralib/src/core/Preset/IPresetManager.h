@@ -35,8 +35,8 @@ class PresetReportStore;
 // The preset manager's face: the current preset and its modified mark, the listeners that follow
 // them, the parameter wrapper and the browser controller it owns, and the services other subsystems
 // ask of it. Every virtual operation has a body that answers what a manager without an edit
-// controller answers (false, zero, none, nothing, with the few exceptions noted); PresetManager gives
-// the plug-in's answers.
+// controller answers (false, zero, none, nothing, with the few exceptions noted): the stand-alone
+// BasicPresetManager answers with them. PresetManager gives the plug-in's answers.
 //
 // Threads: the listener set, the current preset, the arguments of event 0 and the wrapper belong to the
 // message thread (and to the preset loader's step while a load holds the load state). NotifyListeners and

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -241,6 +244,52 @@ TEST_F(BasicModel, ThePresetManagerLoadsSynchronouslyWithoutABrowser)
     info.mPresetPath = "/nowhere/Pad";
     info.mAsync = false;
     EXPECT_NO_THROW(manager.GetPresetLoader()->ApplyPresetToLoad(info, preset));
+}
+
+// The widget editor runs on these answers: a user preset allowed, macros and mappings taken as done,
+// a state preset with the blank identity, names passed through unchanged; no undo history, no
+// hardware, no preferences.
+TEST_F(BasicModel, ThePresetManagerAnswersAsAManagerWithoutAController)
+{
+    BasicPresetManager manager;
+    const PresetDataId user;
+    std::string text = "untouched";
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+    DeclarativeUI::SmartComponent root("root");
+    const PresetData blank;
+    const std::vector<std::pair<const char*, std::function<bool()>>> cases = {
+        {"IsUserPresetAllowed", [&] { return manager.IsUserPresetAllowed(user); }},
+        {"GenerateMacrosForPart", [&] { return manager.GenerateMacrosForPart(1, 0, true); }},
+        {"LoadCurrentMappingSlot", [&] { return manager.LoadCurrentMappingSlot(); }},
+        {"ApplyPresetData", [&] { return manager.ApplyPresetData(blank); }},
+        {"ApplyPresetAsState", [&] { return !manager.ApplyPresetAsState(blank); }},
+        {"GetStatePresetData",
+         [&]
+         {
+             const PresetData state = manager.GetStatePresetData();
+             return state == blank && state.mId.mLegacyType == "Unknown" && state.mId.mLegacySubtype == "Custom";
+         }},
+        {"GetParamNameFromDisplayName", [&] { return manager.GetParamNameFromDisplayName("Cutoff") == "Cutoff"; }},
+        {"SetCurrentPart",
+         [&]
+         {
+             manager.SetCurrentPart(2);
+             return manager.GetCurrentPart() == 2 && !manager.IsPresetModified();
+         }},
+        {"GetUndoSystem",
+         [&] { return manager.GetUndoSystem() == nullptr && manager.GetUndoSystemGetter() == nullptr; }},
+        {"GetHardwareManager", [&] { return manager.GetHardwareManager() == nullptr; }},
+        {"GetSlotStringPreference",
+         [&] { return !manager.GetSlotStringPreference("__SKIN__", text, 0) && text == "untouched"; }},
+        {"CreateUIBuilder",
+         [&]
+         {
+             manager.CreateUIBuilder(0, root, builder);
+             return builder == nullptr && manager.GetCurrentUIBuilder() == nullptr;
+         }},
+    };
+    for (const auto& [name, check] : cases)
+        EXPECT_TRUE(check()) << name;
 }
 
 TEST_F(BasicModel, NothingIsEverMidiAssigned)
