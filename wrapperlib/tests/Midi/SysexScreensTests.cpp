@@ -296,14 +296,16 @@ TEST_F(SysexScreens, TabGroupDescriptionErrors)
         std::string mActions;
         std::string mLogged;
     };
+    // Each error names the place authors of screen descriptions know it by.
+    const std::string kTabGroupSource = "wrapperlib/src/Midi/Controllers/SysexTabGroup";
     const std::vector<Case> cases = {
         {"unknown control", R"(<tab_group title="T"><controller control="Nobody"/></tab_group>)",
-         "[SYXML] Cannot find reference to component named Nobody in XML"},
+         "[SYXML] Cannot find reference to component named Nobody in XML(" + kTabGroupSource + ":195)"},
         {"not a button", R"(<tab_group title="T"><controller control="Label"/></tab_group>)",
-         "[SYXML] Cannot point non-button component 'Label' to tab group 'T'"},
+         "[SYXML] Cannot point non-button component 'Label' to tab group 'T'(" + kTabGroupSource + ":217)"},
         {"unknown component",
          R"(<tab_group title="T"><controller control="A"><component name="Ghost"/></controller></tab_group>)",
-         "[SYXML] Cannot find component named Ghost in tab_group T"},
+         "[SYXML] Cannot find component named Ghost in tab_group T(" + kTabGroupSource + ":228)"},
     };
     for (const Case& entry : cases)
     {
