@@ -5,6 +5,7 @@
 
 #include "Midi/Controllers/Sorvik3/SV3Browser.h"
 #include "Midi/Controllers/Sorvik3/SV3SysexButton.h"
+#include "Midi/Controllers/Sorvik3/Screens/SV3Screen2L.h"
 #include "Midi/Controllers/SysexButton.h"
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/Controllers/SysexTabGroup.h"
@@ -14,6 +15,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +321,13 @@ TEST_F(SysexScreens, TabGroupDescriptionErrors)
     EXPECT_TRUE(Build(R"(<sv3_button title="A" index="0"/>)", R"(<tab_group title="T"><tab/></tab_group>)"));
     EXPECT_TRUE(log.Contains(": Unknown tag tab in tab_group T"));
     EXPECT_TRUE(log.Contains("T - Trying to set a state that doesn't exists : 0"));
+}
+
+TEST_F(SysexScreens, AScreenWithoutItsBrowserIsRefusedWhereItHasAlwaysBeenReported)
+{
+    ASSERT_EQ(mManager.GetBrowser(), nullptr);
+    EXPECT_EQ(Velmora::Testing::ThrownTextAt([this] { SV3Screen2L("Page", mManager); }),
+              "[SYXML] Controller browser not initialized  @ SysexScreen:10");
 }
 
 TEST_F(SysexScreens, AMalformedActiveColourFromAConnectionStopsAtTheEntryPoint)
