@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -60,10 +61,23 @@ bool BoolOr(const Node& inNode, const char* inName, bool inDefault)
     return attribute != nullptr ? xml_tools::AttributeToBool(attribute, inNode.name()) : inDefault;
 }
 
-// Decimal, "0x" hexadecimal or leading-"0" octal; otherwise a CException naming the attribute.
+// std::stoi with the base taken from the text (decimal, "0x" hexadecimal or leading-"0" octal): the
+// number the text starts with; its std::invalid_argument or std::out_of_range leave as they are.
 int32_t IntegerOf(const Attribute& inAttribute)
 {
-    return xml_tools::AttributeNumber<int32_t>(inAttribute, 0);
+    return CNumber<int32_t>::Sto(xml_tools::ValueOf(inAttribute), nullptr, 0);
+}
+
+// An index byte: std::stoul's reading, as IntegerOf's errors; a number beyond a byte is refused
+// naming the attribute rather than wrapped onto another index.
+uint8_t IndexByteOf(const Attribute& inAttribute)
+{
+    const std::string_view text = xml_tools::ValueOf(inAttribute);
+    const unsigned long value = CNumber<unsigned long>::Sto(text);
+    if (value > std::numeric_limits<uint8_t>::max())
+        VELMORA_THROW(WholeNumber<uint8_t>::Describe(text, xml_tools::DescribeAttribute(inAttribute),
+                                                     NumberTextError::kOutOfRange));
+    return static_cast<uint8_t>(value);
 }
 
 // An unsigned decimal number, or none.
@@ -199,7 +213,7 @@ private:
         const Declared declared = ReadDeclaration(inNode);
         uint8_t index = 255;
         if (const Attribute* attribute = inNode.first_attribute("index"))
-            index = xml_tools::AttributeNumber<uint8_t>(*attribute);
+            index = IndexByteOf(*attribute);
         if (inNode.first_attribute("init") != nullptr || inNode.first_attribute("on_close") != nullptr ||
             inNode.first_attribute("param") != nullptr)
             VELMORA_THROW("  " + mDesc.mName +
@@ -340,7 +354,7 @@ private:
         {
             if (type != HWActionType::SetProperty)
                 Fail(": action " + typeText + " does not support 'index' attribute");
-            ioAction.mIndex = xml_tools::AttributeNumber<uint8_t>(*index);
+            ioAction.mIndex = IndexByteOf(*index);
         }
         ReadValues(inNode, ioAction, typeText);
     }

@@ -426,8 +426,9 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
         ioInfo.mItemLists.emplace(key, list);
     }
     int64_t value = ioRunningValue;
+    // An integer read as decimal: the number the text starts with, 0 when there is none.
     if (const auto* first = FindAttribute(inElement, "first-processor-value"))
-        value = xml_tools::AttributeNumber<int32_t>(*first);
+        value = CNumber<int32_t>::Ato(ContentXml::ValueOf(*first));
     CheckListRoom(list->GetCount(), static_cast<uint64_t>(count));
     if (count > 0)
         CheckedProcessorValue(value + count - 1, owner);

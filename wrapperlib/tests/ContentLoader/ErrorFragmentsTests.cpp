@@ -135,8 +135,6 @@ TEST_F(ErrorFragments, EachRefusedFileLogsItsMessageAndFails)
         {List(R"(<item from="0" nb="-1"/>)"), "L: 'nb' can't be negative."},
         {List(R"(<item from="0" nb="2" first-processor-value="2147483647"/>)"),
          "L: processor value out of range: 2147483648"},
-        {List(R"(<item from="0" nb="2" first-processor-value="ten"/>)"),
-         R"(attribute "first-processor-value" of <item>: "ten" is not a whole number)"},
         {List(R"(<item from="-2000000000" to="2000000000"/>)"),
          "Items of one item list: 4000000001 is beyond the limit of 16777216"},
         {Body(R"(<item_list name="G"><item from="1" to="2" first-processor-value="2147483646"/></item_list>

@@ -238,6 +238,31 @@ TEST_F(ItemLists, ARunInsideAListContinuesItsValues)
     EXPECT_FALSE(loader.mItemLists.contains("__From1_To2_r")) << "a run generated into a list has no key of its own";
 }
 
+TEST_F(ItemLists, ARunsFirstProcessorValueIsTheIntegerItsTextStartsWith)
+{
+    struct Case
+    {
+        const char* mValue;
+        int32_t mFirst;
+    };
+    // Neither an expression nor a constant: "2*3" is 2 and FIRST is no number at all.
+    const Case cases[] = {
+        {"40", 40}, {" 40 steps", 40}, {"-3", -3}, {"7.9", 7}, {"1e2", 1}, {"2*3", 2}, {"FIRST", 0}, {"ten", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mValue);
+        TestLoader loader(NewInstrumentKey());
+        ASSERT_EQ(Load(std::string(R"(<constants><double name="FIRST" value="9"/></constants>
+                   <item_list name="L"><item from="1" nb="2" first-processor-value=")") +
+                           c.mValue + R"("/></item_list>)",
+                       loader),
+                  MultiThreadLoader::kSucceeded)
+            << OnlyParseError(mPath);
+        EXPECT_THAT(loader.List("L").mProcessorValues, ElementsAre(c.mFirst, c.mFirst + 1));
+    }
+}
+
 TEST_F(ItemLists, MappingTables)
 {
     TestLoader loader(NewInstrumentKey());

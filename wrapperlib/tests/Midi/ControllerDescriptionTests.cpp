@@ -209,11 +209,47 @@ TEST_F(Descriptions, ControllerAndStandaloneDeclarationsThatFail)
 TEST_F(Descriptions, BadNumbersFailAsParseErrors)
 {
     LogCapture log;
-    const std::string error = ErrorOf(R"(<controller name="K" midiname="M" patchid_global="zz"/>)");
-    EXPECT_EQ(error, R"(attribute "patchid_global" of <controller>: "zz" is not a whole number)");
-    EXPECT_TRUE(log.Contains("Error when parsing xml file: "));
+    // The standard conversion's own error, named by the file.
+    EXPECT_EQ(ControllerErrorOf(R"(<controller name="K" midiname="M" patchid_global="zz"/>)"), "stoi");
+    EXPECT_TRUE(log.Contains("Error when parsing xml file: stoi"));
     EXPECT_TRUE(mManager->GetControllers().empty());
     EXPECT_NE(ActionErrorOf(R"(<action type="rpn" param="Cutoff" subcommandid="x1" itemid="1"/>)"), "");
+    EXPECT_EQ(ActionErrorOf(R"(<actions type="set_value" version="1" index="256"><init itemid="1"/></actions>)"),
+              R"(attribute "index" of <actions>: "256" is out of range (0 to 255))")
+        << "an index beyond a byte is refused, not wrapped onto index 0";
+}
+
+TEST_F(Descriptions, NumbersAreTheStandardConversionsOfTheirTexts)
+{
+    // The number a text starts with, the base taken from it where the attribute says so.
+    const struct
+    {
+        const char* mPatch;
+        const char* mSubCommand;
+        const char* mOnValue;
+        const char* mIndex;
+        int32_t mPatchValue;
+        int32_t mSubCommandValue;
+        int32_t mOnValueValue;
+        uint8_t mIndexValue;
+    } cases[] = {
+        {"0x10", "010", "0x7F", "7", 16, 8, 127, 7},
+        {" 12 bank", "3rd", "64 half", "7th", 12, 3, 64, 7},
+        {"-2", "-1", "1.9", " 255", -2, -1, 1, 255},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPatch);
+        Load(std::string(R"(<controller name="K" midiname="Dev" patchid_global=")") + c.mPatch + "\">" +
+             R"(<actions type="set_value" version="1" subcommandid=")" + c.mSubCommand + R"(" index=")" + c.mIndex +
+             R"("><param param="Cutoff" itemid="1" onvalue=")" + c.mOnValue + R"("/></actions></controller>)");
+        const MidiControllerDesc& k = mManager->FindController("K");
+        EXPECT_EQ(k.mPatchIdGlobal, c.mPatchValue);
+        const HWAction& cutoff = k.mParamActions.at(10);
+        EXPECT_EQ(cutoff.mSubCommandId, c.mSubCommandValue);
+        EXPECT_EQ(cutoff.mOnValue, c.mOnValueValue);
+        EXPECT_EQ(cutoff.mIndex, c.mIndexValue);
+    }
 }
 
 TEST_F(Descriptions, ActionsArePlacedAndFilled)

@@ -14,6 +14,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TestData.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,12 @@ TEST_F(SV3Tree, AParameterStateButtonWritesOnceWhenTheHardwareTogglesIt)
     EXPECT_FALSE(arp.IsToggled());
     EXPECT_EQ(mHost.Writes("Arp On"), (std::vector<float>{1.0f, 0.0f}));
     EXPECT_EQ(arp.GetLineText(0), "");
+}
+
+TEST_F(SV3Tree, AControlledButtonWithoutItsParameterIsRefusedWhereItHasAlwaysBeenReported)
+{
+    EXPECT_EQ(Velmora::Testing::ThrownTextAt([this] { SV3SysexButtonControlled("Ghost", kNoParamId, mHost); }),
+              "SV3SysexButtonControlled - Unknown parameter for comp Ghost @ SV3SysexButtonControlled:136");
 }
 
 TEST_F(SV3Tree, AValueButtonFollowsItsParameterAndTakesTheEncoderWhileOn)

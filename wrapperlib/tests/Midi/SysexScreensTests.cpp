@@ -5,6 +5,7 @@
 
 #include "Midi/Controllers/Sorvik3/SV3Browser.h"
 #include "Midi/Controllers/Sorvik3/SV3SysexButton.h"
+#include "Midi/Controllers/Sorvik3/Screens/SV3Screen2L.h"
 #include "Midi/Controllers/SysexButton.h"
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/Controllers/SysexTabGroup.h"
@@ -14,6 +15,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -296,14 +298,16 @@ TEST_F(SysexScreens, TabGroupDescriptionErrors)
         std::string mActions;
         std::string mLogged;
     };
+    // Each error names the place authors of screen descriptions know it by.
+    const std::string kTabGroupSource = "wrapperlib/src/Midi/Controllers/SysexTabGroup";
     const std::vector<Case> cases = {
         {"unknown control", R"(<tab_group title="T"><controller control="Nobody"/></tab_group>)",
-         "[SYXML] Cannot find reference to component named Nobody in XML"},
+         "[SYXML] Cannot find reference to component named Nobody in XML(" + kTabGroupSource + ":195)"},
         {"not a button", R"(<tab_group title="T"><controller control="Label"/></tab_group>)",
-         "[SYXML] Cannot point non-button component 'Label' to tab group 'T'"},
+         "[SYXML] Cannot point non-button component 'Label' to tab group 'T'(" + kTabGroupSource + ":217)"},
         {"unknown component",
          R"(<tab_group title="T"><controller control="A"><component name="Ghost"/></controller></tab_group>)",
-         "[SYXML] Cannot find component named Ghost in tab_group T"},
+         "[SYXML] Cannot find component named Ghost in tab_group T(" + kTabGroupSource + ":228)"},
     };
     for (const Case& entry : cases)
     {
@@ -317,6 +321,13 @@ TEST_F(SysexScreens, TabGroupDescriptionErrors)
     EXPECT_TRUE(Build(R"(<sv3_button title="A" index="0"/>)", R"(<tab_group title="T"><tab/></tab_group>)"));
     EXPECT_TRUE(log.Contains(": Unknown tag tab in tab_group T"));
     EXPECT_TRUE(log.Contains("T - Trying to set a state that doesn't exists : 0"));
+}
+
+TEST_F(SysexScreens, AScreenWithoutItsBrowserIsRefusedWhereItHasAlwaysBeenReported)
+{
+    ASSERT_EQ(mManager.GetBrowser(), nullptr);
+    EXPECT_EQ(Velmora::Testing::ThrownTextAt([this] { SV3Screen2L("Page", mManager); }),
+              "[SYXML] Controller browser not initialized  @ SysexScreen:10");
 }
 
 TEST_F(SysexScreens, AMalformedActiveColourFromAConnectionStopsAtTheEntryPoint)

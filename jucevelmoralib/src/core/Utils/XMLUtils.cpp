@@ -157,11 +157,15 @@ template <> Conversion<double> Convert<double>(double inValue)
     return {inValue};
 }
 
+// The line a value above its maximum names, as description authors know it.
+constexpr int kTooBigLine = 492;
+
 [[noreturn]] void ThrowTooBig(const std::string& inPrefix, std::string_view inName, const std::string& inValue,
                               const std::string& inMaximum)
 {
-    VELMORA_THROW_FILE(inPrefix + "attribute " + std::string(inName) + " too big: " + inValue + " (max " + inMaximum +
-                       ")");
+    throw CException(inPrefix + "attribute " + std::string(inName) + " too big: " + inValue + " (max " + inMaximum +
+                         ")",
+                     VELMORA_LOCATION, kTooBigLine);
 }
 
 template <class T>

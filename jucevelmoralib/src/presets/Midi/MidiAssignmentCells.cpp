@@ -6,9 +6,9 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
@@ -118,15 +118,8 @@ void MidiAssignementCC::CommitCC()
     // The box's own Return handling first, also when the focus went: it ends the editing.
     TextBox::textEditorReturnKeyPressed(GetEditor());
     mLastText = GetEditor().getText().toStdString();
-    // A leading decimal number; anything else reads as 0.
-    int64_t value = 0;
-    for (const char c : mLastText)
-    {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            break;
-        value = std::min<int64_t>(value * 10 + (c - '0'), 1000);
-    }
-    const auto cc = static_cast<int32_t>(std::clamp<int64_t>(value, 0, 127));
+    // atoi's reading: the decimal number the text starts with, 0 when there is none.
+    const int32_t cc = std::clamp(CNumber<int32_t>::Ato(mLastText), 0, 127);
     if (cc == mCC || mManager == nullptr)
         return;
     MoveAssignment(cc, mChannel, Lookup(cc, mChannel), true);

@@ -192,6 +192,9 @@ TEST(XMLUtils, ErrorsAreLocatedWhereTheyAreDescribed)
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(Testing::ThrownLocation(cases[i].first), cases[i].second) << i;
+    // A value above its maximum names the line skin and description authors look up.
+    EXPECT_EQ(Testing::ThrownTextAt([&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); }),
+              "attribute n too big: 11 (max 10) @ " + utilities + ":492");
 }
 
 TEST(XMLUtils, IntReaderWithoutConstants)

@@ -187,6 +187,22 @@ TEST_F(MidiAssignmentViews, TheCCCellCommitsAClampedNumberAndEscapeRestoresIt)
     EXPECT_EQ(cell.GetEditor().getText(), "200") << "the last committed text";
 }
 
+TEST_F(MidiAssignmentViews, TheCCCellTakesTheDecimalNumberItsTextStartsWith)
+{
+    const std::pair<const char*, int32_t> typed[] = {
+        {" 12", 12}, {"+64 cc", 64}, {"3.9", 3}, {"0x20", 0}, {"-5", 0}, {"abc", 0}, {"99999999999", 127},
+    };
+    for (const auto& [text, cc] : typed)
+    {
+        SCOPED_TRACE(text);
+        mManager.UseAssignments({{7, 0, 100}});
+        MidiAssignementCC cell("CC", {}, &mManager, 7, 0, false);
+        cell.GetEditor().setText(text);
+        cell.textEditorReturnKeyPressed(cell.GetEditor());
+        EXPECT_EQ(cell.GetCC(), cc);
+    }
+}
+
 // Clicking away from a cell ends its editing like Return, also when the number did not change.
 TEST_F(MidiAssignmentViews, TheCCCellLeavesEditingWhenItLosesTheFocus)
 {

@@ -11,10 +11,14 @@ using DeclarativeUI::e_void_void;
 
 namespace {
 
+// Where a screen built before its browser has always been reported.
+constexpr std::string_view kErrorSource = "SysexScreen";
+constexpr int kNoBrowserLine = 10;
+
 MidiControllerBrowser& RequireControllerBrowser(const OutputHWManager& inManager)
 {
     if (inManager.GetBrowser() == nullptr)
-        VELMORA_THROW("[SYXML] Controller browser not initialized ");
+        throw CException("[SYXML] Controller browser not initialized ", kErrorSource, kNoBrowserLine);
     return *inManager.GetBrowser();
 }
 

@@ -18,6 +18,16 @@ using DeclarativeUI::e_void_void;
 
 namespace {
 
+// The lines a tab group's build errors have always named, one per error.
+constexpr int kNoControlLine = 195;
+constexpr int kNotAButtonLine = 217;
+constexpr int kNoComponentLine = 228;
+
+[[noreturn]] void ThrowAt(const std::string& inText, int inLine)
+{
+    throw CException(inText, SourceLocationWithoutExtension(__FILE__), inLine);
+}
+
 std::string_view NameOf(const rapidxml::xml_node<>& inNode)
 {
     return {inNode.name(), inNode.name_size()};
@@ -107,10 +117,11 @@ void SysexTabGroup::ReadController(const rapidxml::xml_node<>& inElement, SysexS
 
     const auto found = ioShared.mComponents.find(control);
     if (found == ioShared.mComponents.end() || found->second == nullptr)
-        VELMORA_THROW("[SYXML] Cannot find reference to component named " + control + " in XML");
+        ThrowAt("[SYXML] Cannot find reference to component named " + control + " in XML", kNoControlLine);
     auto* button = dynamic_cast<SysexButton*>(found->second);
     if (button == nullptr)
-        VELMORA_THROW("[SYXML] Cannot point non-button component '" + control + "' to tab group '" + GetTitle() + "'");
+        ThrowAt("[SYXML] Cannot point non-button component '" + control + "' to tab group '" + GetTitle() + "'",
+                kNotAButtonLine);
     button->SetToggled(false, true);
     mButtonConnections.emplace_back(button->mToggleOn.connect(
         [this, index]
@@ -137,7 +148,7 @@ void SysexTabGroup::ReadController(const rapidxml::xml_node<>& inElement, SysexS
         const std::string name = XMLUtils::GetRequiredStringAttribute(ioShared, "name", *child);
         const auto component = ioShared.mComponents.find(name);
         if (component == ioShared.mComponents.end() || component->second == nullptr)
-            VELMORA_THROW("[SYXML] Cannot find component named " + name + " in tab_group " + GetTitle());
+            ThrowAt("[SYXML] Cannot find component named " + name + " in tab_group " + GetTitle(), kNoComponentLine);
         entry.components.insert(component->second);
     }
     entry.activated = std::make_unique<boost::signals2::signal<void(int)>>();

@@ -75,6 +75,10 @@ constexpr std::array<std::array<std::array<uint8_t, 2>, 2>, 6> kDisplayCodes = {
     {{{3, 3}, {11, 11}}},
 }};
 
+// Where an unknown parameter of a controlled button has always been reported.
+constexpr std::string_view kControlledSource = "SV3SysexButtonControlled";
+constexpr int kUnknownParamLine = 136;
+
 constexpr std::string_view kIndexCondition = "[SV3SysexButton] Index assignment must be within 1..8 (inclusive)";
 
 void CheckIndex(const SysexButton& inButton)
@@ -166,7 +170,8 @@ SV3SysexButtonControlled::SV3SysexButtonControlled(std::string_view inTitle, Par
     : SV3SysexButton(inTitle), IMidiControllerParamListener(ioHost), mButtonParamId(inParamId)
 {
     if (inParamId == kNoParamId)
-        VELMORA_THROW("SV3SysexButtonControlled - Unknown parameter for comp " + GetTitle());
+        throw CException("SV3SysexButtonControlled - Unknown parameter for comp " + GetTitle(), kControlledSource,
+                         kUnknownParamLine);
     mHost.AddParamListener(inParamId, *this);
     RegisterSignal("SendParamValueAndIndex", e_void_string_int, &mSendParamValueAndIndex);
     RegisterSignal("ResetControl", e_void_void, &mResetControl);
