@@ -25,6 +25,10 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// Where a tile without "item-h" reports it.
+constexpr std::string_view kItemHeightSource = "PresetBrowser/SmartFilledComponent";
+constexpr int kItemHeightLine = 1438;
+
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_string_int;
@@ -100,8 +104,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
     colour("item-bg-disable-color", data.mItemBgDisableColour);
     colour("item-border-disable-color", data.mItemBorderDisableColour);
     data.mDefaultSelected = reader.Text("default-selected");
-    data.mItemHeight = XMLUtils::GetRequiredAttribute<int32_t>(
-        "item-h", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum, reader.Tag());
+    reader.Required("item-h", {}, kItemHeightSource, kItemHeightLine);
+    data.mItemHeight = reader.Integer("item-h", 0);
     colour("item-bg-color", data.mItemBgColour);
     colour("title-text-color", data.mTitleTextColour);
     colour("title-text-selected-color", data.mTitleTextSelectedColour);

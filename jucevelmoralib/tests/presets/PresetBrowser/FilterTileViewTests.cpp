@@ -229,7 +229,9 @@ TEST_F(FilterViewFixture, OnlyTheItemHeightGivesTheDefaultsAndItsAbsenceIsAnErro
     }
     catch (const CException& inError)
     {
-        EXPECT_NE(inError.GetText().find("item-h"), std::string::npos) << inError.GetText();
+        EXPECT_EQ(inError.GetText(), "Attribute (item-h) required not defined");
+        EXPECT_EQ(inError.GetLocation(), "PresetBrowser/SmartFilledComponent");
+        EXPECT_EQ(inError.GetLine(), 1438);
     }
 }
 
