@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "basictools/CSingleton.h"
+#include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
@@ -86,8 +87,13 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
         if (const auto read = reader.Colour(inName))
             ioColour = *read;
     };
+    // An expression read after the text constants; a flag when above 0.
     const auto positive = [&](std::string_view inName, bool inDefault)
-    { return reader.Has(inName) ? reader.Number(inName, 0.0f) > 0.0f : inDefault; };
+    {
+        return reader.Has(inName)
+                   ? ArithmeticExpression::Evaluate(reader.Text(inName), ioShared.GetDoubleConstants()) > 0.0
+                   : inDefault;
+    };
 
     data.mElementsByRow = reader.Integer("elem-by-row", data.mElementsByRow);
     data.mMaxRows = reader.Integer("max-rows", data.mMaxRows);
