@@ -172,7 +172,7 @@ void LocalPresetComboboxBrowser::ReadAttributes(const XmlNode& inNode, Declarati
     mNoneText = reader.Text("none-text", "None");
     mShowPresetName = reader.Flag("show-preset-name", false);
     mShowSave = reader.Flag("show-save", false);
-    mCustomItem = reader.Text("custom-item");
+    mCustomItem = reader.Raw("custom-item");
     mTargetId = static_cast<size_t>(std::max(reader.Integer("target-id", 0), 0));
     mUseGlobal = reader.Flag("use-global", false);
 }

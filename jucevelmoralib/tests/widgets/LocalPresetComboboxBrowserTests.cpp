@@ -187,7 +187,10 @@ TEST_P(LocalPresetComboSeparators, OnlyFollowEntries)
         WriteFile(Factory() / (name + ".lp"), Preset());
     for (const std::string& name : c.mUser)
         WriteFile(User() / (name + ".lp"), Preset());
-    LocalPresetComboboxBrowser& combo = Build(true, R"(browser-header="Panel" )" + c.mAttributes);
+    // The header takes the text constants; the custom item is as written.
+    builder.GetShared().GetStringConstants()["PANEL_HEADER"] = "Panel";
+    builder.GetShared().GetStringConstants()["MORE_TEXT"] = "Other";
+    LocalPresetComboboxBrowser& combo = Build(true, R"(browser-header="${PANEL_HEADER}" )" + c.mAttributes);
     Press(combo);
     EXPECT_EQ(JuceVelmoraLib::Testing::Describe(mShown), c.mMenu) << c.mCase;
     mPick(0);
@@ -200,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"both lists", {"Default"}, {"Mine"}, "", "0:Panel 1:Default - 2:Mine"},
                       SeparatorCase{"save under nothing", {}, {}, R"(show-save="1")", "0:Panel 1:Save 2:Save As"},
                       SeparatorCase{"custom under nothing", {}, {}, R"(custom-item="More")", "0:Panel 1:More"},
+                      SeparatorCase{
+                          "custom item as written", {}, {}, R"(custom-item="${MORE_TEXT}")", "0:Panel 1:${MORE_TEXT}"},
                       SeparatorCase{"save and custom after a preset",
                                     {},
                                     {"Mine"},

@@ -41,26 +41,26 @@ MCBBrowserAttributes MCBBrowserAttributes::Read(const rapidxml::xml_node<>& inNo
     names.mListTemplateName = reader.Text("list-template");
     names.mItemTemplateName = reader.Text("item-template");
     names.mSeparatorTemplateName = reader.Text("separator-template");
-    names.mDefaultItem = reader.Text("default-item");
+    names.mDefaultItem = reader.Raw("default-item");
     names.mZoomableComponentName = reader.Text("zoomable-component");
     names.mListContainerName = reader.Text("list-container");
-    ioBrowser.mRandomRestrictionFile = reader.Text("random-restriction-file");
+    ioBrowser.mRandomRestrictionFile = reader.Raw("random-restriction-file");
     names.mAnimationDurationMs = static_cast<uint64_t>(std::max(reader.Integer("animation-duration-ms", 250), 0));
     names.mEasing = Easing::GetEasingTypeFromString(reader.Text("easing", "InQuad"));
     ioBrowser.mCloseOnDoubleClick = reader.Flag("close-on-double-click", true);
     names.mUsesFactoryUserPath = reader.Flag("uses-factory-user-path", true);
     names.mDefaultIsFactory = reader.Flag("default-is-factory", true);
-    ioBrowser.mDummyItem = reader.Text("dummy-item");
+    ioBrowser.mDummyItem = reader.Raw("dummy-item");
 
     MCBFiles::Customisation& files = ioBrowser.mCustomisation;
-    files.mMergeSimilarNodeDelimiter = reader.Text("merge-similar-node-delimiter");
+    files.mMergeSimilarNodeDelimiter = reader.Raw("merge-similar-node-delimiter");
     files.mReorderFile = reader.Text("reorder-file");
-    files.mRegroupAndRenameFile = reader.Text("regroup-and-rename-file");
-    files.mReorderUnlistedContent = reader.Text("reorder-unlisted-content");
+    files.mRegroupAndRenameFile = reader.Raw("regroup-and-rename-file");
+    files.mReorderUnlistedContent = reader.Raw("reorder-unlisted-content");
     if (!files.mReorderUnlistedContent.empty())
     {
         XMLUtils::RequireAttribute("unlisted-content-category", &inNode, reader.GetStyle(), ioBrowser.GetName());
-        files.mUnlistedContentCategory = reader.Text("unlisted-content-category");
+        files.mUnlistedContentCategory = reader.Raw("unlisted-content-category");
     }
     if (!files.mReorderFile.empty() || !files.mRegroupAndRenameFile.empty() || !files.mReorderUnlistedContent.empty() ||
         !ioBrowser.mRandomRestrictionFile.empty())
@@ -471,8 +471,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
              " folder, so its folders are not shown and nothing is saved");
     else if (base.back() != '/')
         base += '/';
-    const std::string root(
-        xml_tools::ValueOf(XMLUtils::RequireAttribute("root-folder", &inNode, reader.GetStyle(), inName)));
+    XMLUtils::RequireAttribute("root-folder", &inNode, reader.GetStyle(), inName);
+    const std::string root = reader.Text("root-folder");
     const auto optional = [&reader](std::string_view inAttribute) -> std::optional<std::string>
     {
         if (!reader.Has(inAttribute))
@@ -516,7 +516,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWid
     auto browser = std::make_unique<MCBToolbarBrowserWidget>(
         inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared), ioPresetManager);
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
-    browser->SetShowSubtypesForTypes(WidgetAttributeReader(inNode, ioShared).Text("show-subtypes-for-types"));
+    browser->SetShowSubtypesForTypes(WidgetAttributeReader(inNode, ioShared).Raw("show-subtypes-for-types"));
     return browser;
 }
 

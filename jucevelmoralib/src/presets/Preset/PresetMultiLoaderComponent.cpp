@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -165,12 +166,13 @@ std::unique_ptr<PresetMultiLoaderComponent> PresetMultiLoaderComponent::Create(c
                                                                                DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    if (!reader.Has("nb-child"))
-        throw CException("Attribute (nb-child) required not defined", "PresetMultiLoaderComponent", __LINE__);
     PresetMultiLoaderAttributes attributes;
-    attributes.mNbChild = reader.Integer("nb-child", 0);
-    attributes.mSingleType = reader.Text("single-type", "single");
-    attributes.mResetPresetName = reader.Text("reset-preset-name");
+    attributes.mNbChild =
+        XMLUtils::GetRequiredAttribute<int32_t>("nb-child", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
+                                                XMLUtils::kNoIntMaximum, {}, XMLUtils::ContextPrefix::kWhenNotEmpty);
+    if (reader.Has("single-type"))
+        attributes.mSingleType = reader.Raw("single-type");
+    attributes.mResetPresetName = reader.Raw("reset-preset-name");
     return std::make_unique<PresetMultiLoaderComponent>(inName, ioManager, attributes,
                                                         static_cast<unsigned>(std::max(ioShared.GetSlotIndex(), 0)));
 }

@@ -103,7 +103,7 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     const WidgetAttributeReader reader(inNode, ioShared);
     Settings settings;
     settings.mExtension = reader.Text("extension");
-    settings.mBackupExtension = reader.Text("backup-extension");
+    settings.mBackupExtension = reader.Raw("backup-extension");
     if (!ioShared.mHosted)
     {
         PresetBrowserController* controller = ioManager.GetPresetBrowserController();
@@ -118,8 +118,8 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     settings.mUpdateFiltersAfterImport = reader.Flag("update-filters-after-import", true);
     settings.mPopupShowSubtype = reader.Flag("popup-show-subtype", false);
     settings.mPopupPreserveTypeOrder = reader.Flag("popup-preserve-type-order", true);
-    settings.mPopupShownCharacs = reader.Text("popup-shown-characs");
-    std::stringstream types(reader.Text("popup-show-subtype-for-types"));
+    settings.mPopupShownCharacs = reader.Raw("popup-shown-characs");
+    std::stringstream types(reader.Raw("popup-show-subtype-for-types"));
     for (std::string type; std::getline(types, type, ',');)
         if (!type.empty())
             settings.mPopupShowSubtypeForTypes.push_back(type);

@@ -30,6 +30,10 @@ namespace {
 
 using DeclarativeUI::SmartComponent;
 
+// Where a popup without one of its mandatory children reports it.
+constexpr std::string_view kMissingChildrenSource = "PresetBrowser/PresetSavePopup";
+constexpr int kMissingChildrenLine = 73;
+
 const std::string kFileNameCharacters(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters);
 const std::string kFreeTextCharacters = kFileNameCharacters + "+,;:!?=<>#/\\\"";
 
@@ -117,7 +121,7 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     const bool complete = std::all_of(std::begin(found), std::end(found), [](bool inFound) { return inFound; });
     mTitle = GetChild(name + " Toolbar_Save Title");
     if (!complete || mTitle == nullptr)
-        VELMORA_THROW_FILE(kMissingChildren);
+        throw CException(kMissingChildren, kMissingChildrenSource, kMissingChildrenLine);
     child(" Save Artist Name Editor", mArtistEditor);
 
     mCharacteristicsViewers.clear();

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "basictools/CSingleton.h"
+#include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
+
+// Where a tile without "item-h" reports it.
+constexpr std::string_view kItemHeightSource = "PresetBrowser/SmartFilledComponent";
+constexpr int kItemHeightLine = 1438;
 
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
@@ -82,8 +87,13 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
         if (const auto read = reader.Colour(inName))
             ioColour = *read;
     };
+    // An expression read after the text constants; a flag when above 0.
     const auto positive = [&](std::string_view inName, bool inDefault)
-    { return reader.Has(inName) ? reader.Number(inName, 0.0f) > 0.0f : inDefault; };
+    {
+        return reader.Has(inName)
+                   ? ArithmeticExpression::Evaluate(reader.Text(inName), ioShared.GetDoubleConstants()) > 0.0
+                   : inDefault;
+    };
 
     data.mElementsByRow = reader.Integer("elem-by-row", data.mElementsByRow);
     data.mMaxRows = reader.Integer("max-rows", data.mMaxRows);
@@ -100,8 +110,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
     colour("item-bg-disable-color", data.mItemBgDisableColour);
     colour("item-border-disable-color", data.mItemBorderDisableColour);
     data.mDefaultSelected = reader.Text("default-selected");
-    data.mItemHeight = XMLUtils::GetRequiredAttribute<int32_t>(
-        "item-h", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum, reader.Tag());
+    reader.Required("item-h", {}, kItemHeightSource, kItemHeightLine);
+    data.mItemHeight = reader.Integer("item-h", 0);
     colour("item-bg-color", data.mItemBgColour);
     colour("title-text-color", data.mTitleTextColour);
     colour("title-text-selected-color", data.mTitleTextSelectedColour);

@@ -157,8 +157,9 @@ void UserPresetsViewBase::InitFromXML(const XmlNode& inNode, DeclarativeUI::SSha
     colour("text-color-active", mTextColourActive);
     colour("text-color-grey", mTextColourGrey);
     colour("separator-color", mSeparatorColour);
-    mItemHeight = static_cast<int>(
-        XMLUtils::GetFloatAttribute("item-h", &inNode, style, 85.0f, constants, std::numeric_limits<float>::max()));
+    // An expression cut to an integer; beyond the int range it is held at its end.
+    mItemHeight = XMLUtils::TruncateToInt32(
+        XMLUtils::GetAttribute<double>("item-h", &inNode, style, constants, 85.0, std::numeric_limits<double>::max()));
     if (const auto* attribute = XMLUtils::GetAttribute("dragging-line-color", &inNode, style))
     {
         const juce::Colour line = AColour::GetColourFromAttribute(attribute, ioShared);

@@ -10,7 +10,7 @@
 #include "basictools/Resources.h"
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/Debug/WidgetEditor.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/debug/WidgetEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib::Debug {
 
@@ -55,11 +55,13 @@ WidgetEditor::~WidgetEditor()
 
 void WidgetEditor::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
+    // Where the editor's own missing components are reported.
+    constexpr int kMissingComponentLine = 18;
     const auto find = [&](const char* inName)
     {
         const auto found = ioShared.GetComponents().find(inName);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            VELMORA_THROW_FILE(WidgetEditorPanel::NotFoundText(inName));
+            throw CException(WidgetEditorPanel::NotFoundText(inName), VELMORA_LOCATION, kMissingComponentLine);
         return found->second;
     };
     SmartComponent* templates = find("open-templates-panel-button");

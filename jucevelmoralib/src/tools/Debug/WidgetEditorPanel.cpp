@@ -19,13 +19,17 @@
 #include <filesystem>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/Debug/WidgetEditorPanel.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/debug/WidgetEditorPanel.cpp"
 
 namespace Velmora::JuceVelmoraLib::Debug {
 
 using DeclarativeUI::SmartComponent;
 
 namespace {
+
+// Where a panel's missing component is reported: by name, and when the caller's look-up gave nothing.
+constexpr int kFindComponentLine = 27;
+constexpr int kRequireComponentLine = 34;
 
 constexpr std::string_view kHead = R"(<components title="GUI" x="0" y="0" w="PW" h="PH">)";
 constexpr std::string_view kTail =
@@ -237,14 +241,14 @@ SmartComponent* WidgetEditorPanel::FindComponent(std::string_view inName) const
     const auto& components = mShared.GetComponents();
     const auto found = components.find(std::string(inName));
     if (found == components.end() || found->second == nullptr)
-        VELMORA_THROW_FILE(NotFoundText(inName));
+        throw CException(NotFoundText(inName), VELMORA_LOCATION, kFindComponentLine);
     return found->second;
 }
 
 void WidgetEditorPanel::RequireComponent(const void* inComponent, std::string_view inName)
 {
     if (inComponent == nullptr)
-        VELMORA_THROW_FILE(NotFoundText(inName));
+        throw CException(NotFoundText(inName), VELMORA_LOCATION, kRequireComponentLine);
 }
 
 void WidgetEditorPanel::Init()

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #undef VELMORA_FILE
@@ -72,12 +73,14 @@ int32_t IntExpression(const DeclarativeUI::SShared& inShared, const XmlNode& inN
                                      std::numeric_limits<int32_t>::max());
 }
 
+// The number the text starts with, as a base-10 integer conversion reads it ("12px" is 12); a text
+// that does not begin with one, or a number beyond an int, drops the file.
 int32_t StrictDecimal(std::string_view inName, std::string_view inText)
 {
-    const NumberText<int32_t> read = WholeNumber<int32_t>::Read(inText);
+    const std::optional<int32_t> read = CNumber<int32_t>::Strto(inText).Checked();
     if (!read)
         VELMORA_THROW_FILE("attribute " + std::string(inName) + " is not a number: " + std::string(inText));
-    return read.mValue;
+    return *read;
 }
 
 bool IsDigit(char inCharacter)

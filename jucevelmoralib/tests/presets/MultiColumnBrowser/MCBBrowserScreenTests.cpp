@@ -2,6 +2,7 @@
 // the last column on a clock the test drives, the attributes that shape its tree, its popups, and
 // its picture.
 
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserWidget.h"
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBDispatcher.h"
 
@@ -303,6 +304,28 @@ TEST_F(MCBBrowserOnScreen, TheLegacyParameterRebuildsTheTreeWithItsFlag)
     EXPECT_FALSE(browser->mCustomisation.mIsLegacyActivated);
 }
 
+// The browser's texts take the text constants only where they are read expanded (the template and
+// component names); the others, as the dummy item's path and the types split into subtypes, are
+// read as written.
+TEST_F(MCBBrowserOnScreen, OnlyTheExpandedTextsTakeTheConstants)
+{
+    const auto keys = GetSubtypesOfType(105, "Keys");
+    ASSERT_FALSE(keys.empty());
+    source.mRows = {Testing::Row("Bass 1", "Bass"), Testing::Row("EP", "Keys", std::string(keys[0]))};
+    builder.GetShared().GetStringConstants()["PLACE"] = "Keys/Elsewhere";
+    builder.GetShared().GetStringConstants()["SCROLLER"] = "Scroller";
+    builder.GetShared().GetStringConstants()["SPLIT"] = "Keys;";
+    Make(R"(zoomable-component="SCROLLER" animation-duration-ms="0" dummy-item="PLACE" )"
+         R"(show-subtypes-for-types="SPLIT")");
+    ASSERT_NE(browser->GetZoomableComponent(), nullptr) << "named through its constant";
+    EXPECT_EQ(browser->GetZoomableComponent()->getName(), "Scroller");
+    const MCBTreeNode* placeholder = browser->GetTree()->FindByPath("PLACE");
+    ASSERT_NE(placeholder, nullptr) << "the path as written";
+    EXPECT_TRUE(placeholder->mIsDummy);
+    EXPECT_EQ(browser->GetTree()->FindByPath("Keys/Elsewhere"), nullptr);
+    EXPECT_NE(browser->GetTree()->FindByPath("Keys/EP"), nullptr) << "no type is named SPLIT: Keys stays one group";
+}
+
 // The file browser's own tag, its folders below a temporary resources folder, with the shared
 // message popup.
 class MCBFileBrowserOnScreen : public Velmora::Testing::TipsFixture
@@ -370,7 +393,9 @@ TEST_F(MCBFileBrowserOnScreen, ATextInputPopupOfAnotherKindIsRefused)
 
 TEST_F(MCBFileBrowserOnScreen, TheTagReadsItsFoldersAndFilters)
 {
-    Build(Popups() + FileBrowserXml(R"(extensions=".wav")"));
+    // The root folder may name a text constant, as every attribute of this tag.
+    builder.GetShared().GetStringConstants()["LOOPS_ROOT"] = "Loops";
+    Build(Popups() + FileBrowserXml(R"(root-folder="LOOPS_ROOT" extensions=".wav")"));
     Files().RefreshData();
     ASSERT_NE(Files().GetTree(), nullptr);
     EXPECT_EQ(TreeSupport::Describe(*Files().GetTree()), "Bass{Sub.wav},Drums{Kick.wav,Snare.wav}");

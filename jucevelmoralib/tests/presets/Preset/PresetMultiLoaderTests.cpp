@@ -249,6 +249,16 @@ TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
               "Attribute (nb-child) required not defined");
 }
 
+// The singles' word and the reset preset's name are read as written: a text constant's name stays.
+TEST_F(PresetMultiLoaderTest, ItsTextsAreReadAsWritten)
+{
+    builder.GetShared().GetStringConstants()["VOICE"] = "voice";
+    builder.GetShared().GetStringConstants()["INIT"] = "Init";
+    const PresetMultiLoaderComponent& multi = Build(0, 4, R"(single-type="VOICE" reset-preset-name="INIT")");
+    EXPECT_EQ(multi.mSingleType, "VOICE");
+    EXPECT_EQ(multi.mResetPresetName, "INIT");
+}
+
 TEST_F(PresetMultiLoaderTest, MovesToNewGroupsKeepOnlyTheLastSuffix)
 {
     SetParts(std::vector<std::string>(12, "A"));

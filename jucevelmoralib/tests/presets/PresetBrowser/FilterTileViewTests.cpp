@@ -229,12 +229,15 @@ TEST_F(FilterViewFixture, OnlyTheItemHeightGivesTheDefaultsAndItsAbsenceIsAnErro
     }
     catch (const CException& inError)
     {
-        EXPECT_NE(inError.GetText().find("item-h"), std::string::npos) << inError.GetText();
+        EXPECT_EQ(inError.GetText(), "Attribute (item-h) required not defined");
+        EXPECT_EQ(inError.GetLocation(), "PresetBrowser/SmartFilledComponent");
+        EXPECT_EQ(inError.GetLine(), 1438);
     }
 }
 
 TEST_F(FilterViewFixture, AttributesReadTheirOwnRules)
 {
+    shared.GetStringConstants()["ON"] = "1";
     const struct
     {
         std::string mAttributes;
@@ -255,6 +258,8 @@ TEST_F(FilterViewFixture, AttributesReadTheirOwnRules)
         {R"(nb-char-before-ellipsize="12")", [](const auto& d) { return d.mCharsBeforeEllipsize == 12; }, "12"},
         {R"(separator="2-1" cross="0")", [](const auto& d) { return d.mSeparator && !d.mCross; },
          "numbers above 0 are true"},
+        {R"(separator="ON" last-element="ON-1")", [](const auto& d) { return d.mSeparator && !d.mLastElement; },
+         "numbers after the text constants"},
         {R"(padding="2*3")", [](const auto& d) { return d.mPadding == 6; }, "integer expressions"},
         {R"(text-color-active="FF00FF00")",
          [](const auto& d) { return d.mTextColourActive == juce::Colour(0xFF00FF00u); }, "colours"},

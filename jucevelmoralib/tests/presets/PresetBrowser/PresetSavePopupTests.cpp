@@ -19,6 +19,7 @@
 #include "jucevelmoralib/tests/widgets/SavePopupTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +127,9 @@ TEST_F(SavePopupBuilderFixture, EveryMandatoryChildMustBeThere)
         SmartComponent parent{"parent"};
         parent.setSize(200, 150);
         Velmora::Testing::PopupBuilder fresh{manager, midi, &parent, 0};
-        EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+        EXPECT_EQ(Velmora::Testing::ThrownTextAt(
                       [&] { Velmora::Testing::BuildUnder(fresh, parent, documents, SavePopupXml(suffix)); }),
-                  PresetSavePopup::kMissingChildren)
+                  std::string(PresetSavePopup::kMissingChildren) + " @ PresetBrowser/PresetSavePopup:73")
             << suffix;
     }
 }

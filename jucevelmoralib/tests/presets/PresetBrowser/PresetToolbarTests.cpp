@@ -415,6 +415,23 @@ TEST_F(PresetToolbarXml, BuildersReadTheAttributesAndStoreTheExtensions)
     EXPECT_EQ(full.mPopupShowSubtypeForTypes, (std::vector<std::string>{"Bass", "Keys"}));
 }
 
+// Only the extension and the images' path take the text constants; the other texts are as written.
+TEST_F(PresetToolbarXml, OnlyTheExtensionAndTheImagesPathTakeTheTextConstants)
+{
+    const std::pair<const char*, const char*> constants[] = {
+        {"EXT", "tpx"}, {"BACKUP", "tpy"}, {"CHARACS", "Warm"}, {"TYPES", "Pad"}, {"IMAGES", "pictures/"}};
+    for (const auto& [name, value] : constants)
+        builder.GetShared().GetStringConstants()[name] = value;
+    Build(Toolbar("browser_toolbar_preset", "Named",
+                  R"(extension="EXT" backup-extension="BACKUP" instruments-img-path="IMAGES"
+                     popup-shown-characs="CHARACS" popup-show-subtype-for-types="TYPES")"));
+    const auto& named = Get<BrowserToolbarPreset>("Named").GetSettings();
+    EXPECT_EQ(presets.mController->mImportFilePattern, "*.tpx;*.BACKUP");
+    EXPECT_EQ(named.mInstrumentsImagePath, "pictures/");
+    EXPECT_EQ(named.mPopupShownCharacs, "CHARACS");
+    EXPECT_EQ(named.mPopupShowSubtypeForTypes, (std::vector<std::string>{"TYPES"}));
+}
+
 TEST_F(PresetToolbarXml, TheSimpleToolbarReadsTheSameAttributes)
 {
     Build(Toolbar("simple_browser_toolbar_preset", "Simple", R"(extension="tpr" preset-load-delay="-5")"));

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
@@ -316,6 +317,22 @@ TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
             list.Refresh(false);
         }
     }
+}
+
+// The entries' height is an expression cut toward zero, exact beyond a float's precision and held
+// at the int range's ends.
+TEST_F(PlaylistViewsTest, TheEntryHeightIsAnExpressionCutToAnInteger)
+{
+    const std::pair<const char*, int> heights[] = {
+        {"2*10.9", 21}, {"16777217", 16777217}, {"3e9", std::numeric_limits<int>::max()}};
+    std::string xml;
+    for (size_t i = 0; i < std::size(heights); ++i)
+        xml += "<playlistsmenu title=\"Menu" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"200\" h=\"10\" item-h=\"" +
+               heights[i].first + "\"/>";
+    Build(xml);
+    for (size_t i = 0; i < std::size(heights); ++i)
+        EXPECT_EQ(Get<PlaylistsMenu>("Menu" + std::to_string(i)).GetItemHeight(), heights[i].second)
+            << heights[i].first;
 }
 
 // The items of every list have no fill until they are selected: a press anywhere in one must still

@@ -224,17 +224,29 @@ TEST_F(WidgetEditorTest, AMissingPanelFailsTheBuildAndTheControllerTriesAgainLat
 {
     const fs::path gui = mFolder / "gui_xml" / WidgetEditorWindow::kGuiFileName;
     const std::string whole = Read(gui);
-    std::string broken = whole;
-    ReplaceAll(broken, R"(title="catalog-panel")", R"(title="catalog-panel-renamed")");
-    Write(std::string("gui_xml/") + WidgetEditorWindow::kGuiFileName, broken);
-
-    LogCapture log;
     DebugController controller(nullptr, false);
     controller.SetWidgetEditorHost(mHost);
-    controller.OpenWidgetEditor();
-    EXPECT_EQ(controller.GetWidgetEditorWindow(), nullptr);
-    EXPECT_TRUE(log.Contains(R"(Component "catalog-panel" not found.)"));
-    EXPECT_TRUE(log.Contains("Build ui failed for file " + gui.string()));
+    // The editor's own look-up and a panel's, each at its place.
+    const struct
+    {
+        const char* mName;
+        const char* mError;
+    } missing[] = {
+        {"catalog-panel", R"(Component "catalog-panel" not found.(jucevelmoralib/src/debug/WidgetEditor:18))"},
+        {"widget-previewer",
+         R"(Component "widget-previewer" not found.(jucevelmoralib/src/debug/WidgetEditorPanel:27))"},
+    };
+    for (const auto& c : missing)
+    {
+        std::string broken = whole;
+        ReplaceAll(broken, std::string("title=\"") + c.mName + "\"", std::string("title=\"") + c.mName + "-renamed\"");
+        Write(std::string("gui_xml/") + WidgetEditorWindow::kGuiFileName, broken);
+        LogCapture log;
+        controller.OpenWidgetEditor();
+        EXPECT_EQ(controller.GetWidgetEditorWindow(), nullptr) << c.mName;
+        EXPECT_TRUE(log.Contains(c.mError)) << c.mName;
+        EXPECT_TRUE(log.Contains("Build ui failed for file " + gui.string())) << c.mName;
+    }
 
     // Mended, the next click opens it; a second click keeps the one window.
     Write(std::string("gui_xml/") + WidgetEditorWindow::kGuiFileName, whole);

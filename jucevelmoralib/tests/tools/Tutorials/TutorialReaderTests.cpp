@@ -216,6 +216,8 @@ TEST_F(TutorialReader, FaultsDropTheTutorialWithTheirMessage)
          "Tutorials - This tooltip already has empty coords 01_T 01_T"},
         {R"(<screen cond="next"><zone x="1" y="2" w="3" h="4" parent="Main Viewport" offset-y="abc"/></screen>)",
          "Tutorials - Error parsing the XML document 01_T\n"},
+        {R"(<screen cond="next"><zone x="1" y="2" w="3" h="4" parent="P" offset-y="99999999999"/></screen>)",
+         "Tutorials - Error parsing the XML document 01_T\n"},
         {R"(<screen cond="next" is-news-tuto="maybe"/>)", "Tutorials - Error parsing the XML document 01_T\n"},
         {R"(<set><multiple_params param="unknown" title="SetTo:1"/></set><screen cond="next"/>)",
          "Tutorials - Error parsing the XML document 01_T\n"},
@@ -262,6 +264,7 @@ TEST_F(TutorialReader, ZonesAndTooltips)
         <zone x="1" y="1" w="1" h="1" hide="-1"/>
         <zone x="5" y="6" w="7" h="8" offset-y="9"/>
         <zone x="5" y="6" w="7" h="8" parent="Main Viewport" offset-y="-12"/>
+        <zone x="5" y="6" w="7" h="8" parent="Main Viewport" offset-y=" 4px"/>
         <tooltip id="1" text="one\ntwo"/>
         <tooltip id="1" text="placed" x="3" y="4" w="50"/>
         <tooltip id="2" text="half" x="3" y="4"/>
@@ -270,12 +273,13 @@ TEST_F(TutorialReader, ZonesAndTooltips)
     ASSERT_EQ(mTutorials.size(), 1u);
     const auto& screen = mTutorials[0].mActions[0].mScreen;
     EXPECT_EQ(screen.mComponents, "a;b");
-    ASSERT_EQ(screen.mZones.size(), 3u);
+    ASSERT_EQ(screen.mZones.size(), 4u);
     EXPECT_EQ(screen.mZones[0].mId, "1");
     EXPECT_EQ(screen.mZones[0].mRect, juce::Rectangle<int>(10, 20, 30, 40));
     EXPECT_EQ(screen.mZones[1].mOffsetY, 0);
     EXPECT_EQ(screen.mZones[2].mParent, "Main Viewport");
     EXPECT_EQ(screen.mZones[2].mOffsetY, -12);
+    EXPECT_EQ(screen.mZones[3].mOffsetY, 4) << "the number the text starts with";
     const auto& first = screen.mTooltips.at("1");
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0].mText, "one\ntwo");
