@@ -851,6 +851,13 @@ public:
     bool LoadCurrentMappingSlot() override;
     // After the database changed, an unscoped browse recomputes its filters and their results.
     void NotifyPresetDatabaseChanged() override;
+    // This product has no recommendation service, shows the characteristic sets, reads no System
+    // Exclusive dump, keeps no product information record and has no player for a pack's demo song.
+    bool AreRecommendationsAvailable() const override { return false; }
+    bool HidesCharacteristicSets() const override { return false; }
+    std::unique_ptr<JuceVelmoraLib::ISysexConverter> CreateSysexConverter() const override { return nullptr; }
+    bool GetProductInformation(nlohmann::json& /*outInfo*/, int32_t /*inRecord*/) const override { return false; }
+    void SetDemoSongUrl(std::string_view /*inUrl*/) override {}
 
     //--- Engines: the engine host, the process-data bridge and the slot mixer (message thread).
     // Declares the buses, builds the engine host, the bridge and the mixer (each replacing the

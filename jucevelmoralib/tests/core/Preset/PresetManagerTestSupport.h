@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -229,6 +231,62 @@ public:
     {
         return inSlot == 0 ? "Tessary 2" : std::string();
     }
+
+    // The rest answers as a controller with nothing to give: no engines, no instrument description,
+    // no macros, no editor and no product hooks.
+    IUndoSystem* FindUndoSystem() override { return nullptr; }
+    IUndoSystemGetter* FindUndoSystemGetter() override { return nullptr; }
+    void PrepareEnginesForLoad(uint32_t /*inSlot*/) override {}
+    void SetSlotInstrument(uint32_t /*inSlot*/, uint32_t /*inInstrumentKey*/) override {}
+    uint32_t WaitEndOfEngineSwap(const std::array<uint32_t, 3>& /*inInstruments*/, int32_t /*inTableSet*/) override
+    {
+        return 0;
+    }
+    uint32_t WaitEndOfSlotEngineSwap(uint32_t /*inSlot*/, uint32_t /*inInstrumentId*/, int32_t /*inTableSet*/) override
+    {
+        return 0;
+    }
+    void ReleaseSpareEngines() override {}
+    void SwapLoadedSlotTables(uint32_t /*inSlot*/) override {}
+    void SetSlotProcessingLock(bool /*inLock*/, uint32_t /*inSlot*/) override {}
+    bool ApplyPresetToEngines(uint32_t /*inSlot*/) override { return true; }
+    void CheckAllSamples(uint32_t /*inSlot*/) override {}
+    void ReloadSlotMidiSettings(uint32_t /*inSlot*/) override {}
+    void RequestSlotRefresh(uint32_t /*inSlot*/, int32_t /*inSource*/) override {}
+    bool LoadInstrumentParameterFile(int32_t /*inInstrumentKey*/) override { return false; }
+    std::string GetParameterDisplayName(int32_t /*inInstrumentKey*/, std::string_view inName) const override
+    {
+        return std::string(inName);
+    }
+    bool DescribeSampleValue(std::string_view /*inBytes*/, std::string& /*outText*/, int32_t& /*outFirst*/,
+                             int32_t& /*outSecond*/) const override
+    {
+        return false;
+    }
+    std::optional<std::pair<std::string, std::string>> GetParameterDisplayNameAndValue(
+        int32_t /*inInstrumentKey*/, std::string_view /*inName*/, float /*inValue*/,
+        std::string_view /*inVersion*/) const override
+    {
+        return std::nullopt;
+    }
+    std::string GetParamNameFromDisplayName(std::string_view /*inDisplayName*/) const override { return {}; }
+    bool ApplyPresetAsState(const PresetData& /*inPreset*/) override { return false; }
+    void BeginBrowserLoad(int32_t /*inValue*/) override {}
+    bool RepairMacroValues(int32_t /*inInstrumentKey*/) override { return false; }
+    bool GenerateMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) override { return false; }
+    bool ReloadMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) override { return false; }
+    bool LoadCurrentMappingSlot() override { return false; }
+    IControllerView* GetControllerView() const override { return nullptr; }
+    void SelectMidiControllerByName(std::string_view /*inName*/) override {}
+    bool HidesCharacteristicSets() const override { return false; }
+    bool AreRecommendationsAvailable() const override { return false; }
+    std::unique_ptr<ISysexConverter> CreateSysexConverter() const override { return nullptr; }
+    void DumpNks2Description() override {}
+    void ShowNKS2Viewer() override {}
+    void ShowHardwareText(std::string_view /*inText*/) override {}
+    void SetDemoSongUrl(std::string_view /*inUrl*/) override {}
+    void UpdatePurchasablePacks() override {}
+    void NotifyPresetDatabaseChanged() override {}
 
     std::map<uint32_t, Param> mParams;
     std::map<uint32_t, std::vector<uint32_t>> mSlotIds;

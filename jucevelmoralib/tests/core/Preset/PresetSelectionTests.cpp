@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/core/support/HardwareManagerFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ public:
 };
 
 // The hardware-controller manager as the browser reaches it.
-class FakeHardware : public IOutputHWManager
+class FakeHardware : public NeutralHardwareManager
 {
 public:
     void ShowPreset(const PresetData& inPreset) override { mCalls.push_back("show " + inPreset.mId.mName); }

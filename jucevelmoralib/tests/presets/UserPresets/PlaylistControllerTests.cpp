@@ -10,6 +10,7 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/core/LegacyProjectSupport.h"
 #include "jucevelmoralib/tests/core/LibraryFixture.h"
+#include "jucevelmoralib/tests/core/support/HardwareManagerFakes.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -59,7 +60,7 @@ public:
     std::vector<std::string> mCalls;
 };
 
-class FakeHardware : public IOutputHWManager
+class FakeHardware : public NeutralHardwareManager
 {
 public:
     bool ShowsPlaylistPosition() const override { return true; }
