@@ -75,15 +75,6 @@ public:
     {
         return xml_tools::AttributeNumberOr<T>(Find(inName), inDefault, 10, inFile, inLine);
     }
-    // The same after the text constants are substituted.
-    template <class T>
-    T ResolvedPlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
-                          int inLine = __builtin_LINE()) const
-    {
-        const XmlAttribute* attribute = Find(inName);
-        return attribute == nullptr ? inDefault
-                                    : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
-    }
 
     // The text as written read as atoi (integers) or atof (reals) read it: the number it starts
     // with ("8px" is 8), 0 when there is none; the default when absent.
