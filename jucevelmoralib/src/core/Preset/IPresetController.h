@@ -203,7 +203,6 @@ public:
     virtual void SetDemoSongUrl(std::string_view inUrl) = 0;
     virtual void UpdatePurchasablePacks() = 0;
     virtual void NotifyPresetDatabaseChanged() = 0;
-    virtual int32_t OnBrowserSelection(int32_t /*inValue*/) { return 0; }
 };
 
 } // namespace Velmora::JuceVelmoraLib

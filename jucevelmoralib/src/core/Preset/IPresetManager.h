@@ -410,7 +410,6 @@ public:
     virtual void SetDemoSongUrl(std::string_view /*inUrl*/) {}
     virtual void UpdatePurchasablePacks() {}
     virtual void NotifyPresetDatabaseChanged() {}
-    virtual int32_t OnBrowserSelection(int32_t /*inValue*/) { return 0; }
 
     // Look-ups.
     virtual bool LoadInstrumentParameterFile(int32_t /*inInstrumentKey*/) { return false; }

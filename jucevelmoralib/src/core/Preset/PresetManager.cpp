@@ -644,11 +644,6 @@ void PresetManager::NotifyPresetDatabaseChanged()
         mController->NotifyPresetDatabaseChanged();
 }
 
-int32_t PresetManager::OnBrowserSelection(int32_t inValue)
-{
-    return mController != nullptr ? mController->OnBrowserSelection(inValue) : 0;
-}
-
 //--- Look-ups.
 
 bool PresetManager::LoadInstrumentParameterFile(int32_t inInstrumentKey)

@@ -130,7 +130,6 @@ public:
     void SetDemoSongUrl(std::string_view inUrl) override;
     void UpdatePurchasablePacks() override;
     void NotifyPresetDatabaseChanged() override;
-    int32_t OnBrowserSelection(int32_t inValue) override;
 
     //--- Look-ups.
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;

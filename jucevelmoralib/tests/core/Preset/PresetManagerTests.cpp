@@ -442,7 +442,6 @@ TEST_F(PresetManagerTest, EveryForwardWithoutAControllerGivesItsDefault)
         {"HidesCharacteristicSets", [&] { return !m.HidesCharacteristicSets(); }},
         {"AreRecommendationsAvailable", [&] { return !m.AreRecommendationsAvailable(); }},
         {"CanConvertSysex", [&] { return !m.CanConvertSysex(); }},
-        {"OnBrowserSelection", [&] { return m.OnBrowserSelection(5) == 0; }},
         {"LoadInstrumentParameterFile", [&] { return !m.LoadInstrumentParameterFile(13); }},
         {"GetParameterDisplayName", [&] { return m.GetParameterDisplayName(13, "Cutoff").empty(); }},
         {"GetParameterDisplayNameFromId", [&] { return m.GetParameterDisplayNameFromId(1).empty(); }},
