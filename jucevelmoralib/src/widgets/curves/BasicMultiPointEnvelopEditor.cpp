@@ -263,7 +263,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     DiscoverRoles(ParameterNames(inParams));
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (read.Has("index"))
-        mEditorIndex = static_cast<int>(read.Number("index", 1.0f));
+        mEditorIndex = read.Integer("index", 1);
     mSustainPointImage = read.Text("sustain-point-img");
     mHasCurves = StrictBool(read, inNode, "has-tension", true);
     mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));

@@ -168,6 +168,17 @@ TEST_F(BasicEnvelopeEditor, StatusDecidesLookAndEditing)
     // Another editor's index leaves this one alone.
     CallSlot<void(int, int)>(*editor, "Status", 1, 1);
     EXPECT_EQ(editor->GetStatus(), 3);
+
+    // "index" is an expression truncated to a whole number, every digit of it kept.
+    for (const auto& [text, index] : std::vector<std::pair<std::string, int>>{{"2.9", 2}, {"16777217", 16777217}})
+    {
+        auto numbered =
+            Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 4, "index=\"" + text + "\"", {}));
+        CallSlot<void(int, int)>(*numbered, "Status", index - 2, 1);
+        EXPECT_NE(numbered->GetStatus(), 1) << text;
+        CallSlot<void(int, int)>(*numbered, "Status", index - 1, 1);
+        EXPECT_EQ(numbered->GetStatus(), 1) << text;
+    }
 }
 
 TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
@@ -269,6 +280,7 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
          "stoi"}, // std::stoi's std::invalid_argument
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2" index="1e10"/>)", "attribute index too big"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(BuildError(c.mXml), HasSubstr(c.mText)) << c.mXml;
