@@ -269,6 +269,7 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
     };
     Declare("Snap To Grid");
     Declare("RandX");
+    shared.GetStringConstants()["ON"] = "1";
     const std::vector<Case> cases = {
         {R"(<multisegment max-points="4"/>)", "Attribute (segment-color) required not defined"},
         {R"(<multisegment segment-color="FFFFFFFF"/>)", "Attribute (max-points) required not defined"},
@@ -280,6 +281,9 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
          "stoi"}, // std::stoi's std::invalid_argument
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
+        // The strict flags are read as written: a text constant's name is not one of the four words.
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2" zero-first-last="ON"/>)",
+         "required one of 0, false, 1, true instead of : ON"},
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" index="1e10"/>)", "attribute index too big"},
     };
     for (const Case& c : cases)
