@@ -37,7 +37,9 @@ std::unique_ptr<CustomShapedComponent> CustomShapedComponent::Create(const rapid
                                         return XMLUtils::GetRequiredFloatAttribute(inAxis, &inPoint, nullptr, constants,
                                                                                    XMLUtils::kNoFloatMaximum, "");
                                     };
-                                    points.emplace_back(coordinate("x"), coordinate("y"));
+                                    // x first: a call's arguments come in no fixed order.
+                                    const float x = coordinate("x");
+                                    points.emplace_back(x, coordinate("y"));
                                 });
     if (points.size() < 2 || (closed && points.size() < 3))
         VELMORA_THROW_FILE("CustomShapedComponent " + inName +

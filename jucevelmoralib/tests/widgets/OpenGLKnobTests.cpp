@@ -86,6 +86,8 @@ TEST_F(OpenGLKnob, AttributesAndTheShownValue)
 
     auto zero = Make<OpenGLSlider>(R"(<opengl_knob param="1" bipolar="0"/>)");
     EXPECT_FALSE(zero->IsBipolar());
+    // Any value but 0 of the expression, even one too small for a float.
+    EXPECT_TRUE(Make<OpenGLSlider>(R"(<opengl_knob param="1" bipolar="1e-60"/>)")->IsBipolar());
 
     // A parameter of five items shows the index of its value over the steps.
     generator.mParams[2].mValue = 0.65f;

@@ -10,7 +10,6 @@
 #include "basictools/CException.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/stlutils/Rounding.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +23,6 @@ namespace Velmora::JuceVelmoraLib {
 using DeclarativeUI::IParameterController;
 
 namespace {
-
-// "0", "1", "true" or "false"; anything else throws the reader's error.
-bool StrictBool(const JuceVelmoraLib::AttributeReader& inRead, const rapidxml::xml_node<>& inNode,
-                std::string_view inName, bool inDefault)
-{
-    if (!inRead.Has(inName))
-        return inDefault;
-    return xml_tools::AttributeValueToBool(inRead.Text(inName), xml_tools::NameOf(inNode), inName);
-}
 
 // A normalised point index: index / (count - 1), 0 for a single value.
 float IndexValue(int inIndex, int inCount)
@@ -263,24 +253,24 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     DiscoverRoles(ParameterNames(inParams));
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (read.Has("index"))
-        mEditorIndex = static_cast<int>(read.Number("index", 1.0f));
+        mEditorIndex = read.Integer("index", 1);
     mSustainPointImage = read.Text("sustain-point-img");
-    mHasCurves = StrictBool(read, inNode, "has-tension", true);
+    mHasCurves = read.StrictFlag("has-tension", true);
     mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));
     mHighlightColour = read.Colour("hl-color", juce::Colour(0x00000000u));
     mActiveSegmentColour = mSegmentColour;
-    mLinkFirstLast = StrictBool(read, inNode, "link-first-last", false);
-    mZeroFirstLast = StrictBool(read, inNode, "zero-first-last", false);
-    mZeroLastLevel = StrictBool(read, inNode, "zero-last-y", false);
-    mShowRandomness = StrictBool(read, inNode, "show-random", false);
-    mDisplayGrid = StrictBool(read, inNode, "display-grid", true);
+    mLinkFirstLast = read.StrictFlag("link-first-last", false);
+    mZeroFirstLast = read.StrictFlag("zero-first-last", false);
+    mZeroLastLevel = read.StrictFlag("zero-last-y", false);
+    mShowRandomness = read.StrictFlag("show-random", false);
+    mDisplayGrid = read.StrictFlag("display-grid", true);
     if (read.Has("magnetism"))
     {
         const float magnetism = read.Number("magnetism", 0.2f);
         if (magnetism >= 0.0f && magnetism <= 0.5f)
             mMagnetism = magnetism;
     }
-    mDisplayFeedbackLine = StrictBool(read, inNode, "display-feedback-line", false);
+    mDisplayFeedbackLine = read.StrictFlag("display-feedback-line", false);
     if (mSnapToGridParamPos >= 0)
     {
         if (!read.Has("grid-size"))

@@ -68,10 +68,10 @@ void IVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioSh
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     mVertical = !read.Flag("horizontal", !mVertical);
     // Times in milliseconds, counted in timer ticks.
-    mReleaseTicks = TicksOf(read.Number("release-time", 400.0f));
-    mPeakReleaseTicks = TicksOf(read.Number("peak-release-time", static_cast<float>(mReleaseTicks * 40.0)));
-    mPeakHoldTicks = TicksOf(read.Number("peak-hold-time", 400.0f));
-    mPeakCursorSize = XMLUtils::TruncateToInt32(read.Number("peak-cursor-size", static_cast<float>(mPeakCursorSize)));
+    mReleaseTicks = TicksOf(read.Double("release-time", 400.0));
+    mPeakReleaseTicks = TicksOf(read.Double("peak-release-time", mReleaseTicks * 40.0));
+    mPeakHoldTicks = TicksOf(read.Double("peak-hold-time", 400.0));
+    mPeakCursorSize = XMLUtils::TruncateToInt32(read.Double("peak-cursor-size", mPeakCursorSize));
     mInfinitePeak = read.Flag("infinite-peak", mInfinitePeak);
     mPeakColour = read.Has("peak-color") ? std::optional<juce::Colour>(read.Colour("peak-color", {})) : std::nullopt;
     mShowPeak = mPeakHoldTicks > 0 && mPeakCursorSize > 0;

@@ -214,18 +214,18 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
 void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
-    mBipolar = read.Has("bipolar") && read.Number("bipolar", 0.0f) != 0.0f;
-    const float padding = read.Number("y-relative-padding", 0.05f);
-    if (!(padding >= 0.0f && padding < 0.5f))
+    mBipolar = read.Has("bipolar") && read.Double("bipolar", 0.0) != 0.0;
+    const double padding = read.Double("y-relative-padding", 0.05);
+    if (!(padding >= 0.0 && padding < 0.5))
     {
         char text[64];
-        std::snprintf(text, sizeof(text), "%f", static_cast<double>(padding));
+        std::snprintf(text, sizeof(text), "%f", padding);
         throw CException(std::string("StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, "
                                      "but is ") +
                              text,
                          kSource, 594);
     }
-    mYRelativePadding = padding;
+    mYRelativePadding = static_cast<float>(padding);
     for (size_t i = 0; i < mNbAudioStreams; ++i)
     {
         const std::string prefix = "AudioStream" + std::to_string(i);

@@ -45,7 +45,7 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
     clip->mResetModeParamId = titled("Reset Mode");
     clip->mPeakParamId = titled("Peak");
     clip->SetToggleAttributes(look);
-    const int resetTime = XMLUtils::TruncateToInt32(read.Number("reset-time", 0.0f));
+    const int resetTime = XMLUtils::TruncateToInt32(read.Double("reset-time", 0.0));
     if (resetTime > 0)
     {
         clip->mAutoReset = true;

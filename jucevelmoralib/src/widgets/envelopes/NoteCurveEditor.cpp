@@ -101,7 +101,7 @@ void NoteCurveEditor::InitFromXML(const DeclarativeUI::SParameterAttribute& inPa
     IMultiPointEnvelopeEditor::InitFromXML(inParams, inNode, ioShared);
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     if (read.Has("send-to-processor"))
-        mSendToProcessor = static_cast<int>(read.Number("send-to-processor", 1.0f)) > 0;
+        mSendToProcessor = std::trunc(read.Double("send-to-processor", 1.0)) > 0.0;
     const size_t needed = mSendToProcessor ? kTablePosition + 1 : kShapePosition + 1;
     if (GetParamSlots().size() < needed)
         throw CException("Note curve editor - Wrong number of parameters", kNoteCurveSource, __LINE__);

@@ -44,7 +44,7 @@ std::unique_ptr<OpenGLSlider> OpenGLSlider::Create(const XmlNode& inNode, const 
         std::make_unique<OpenGLSlider>(inName, record, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     knob->mDiscColour = read.Colour("disc_color", juce::Colour(0x00000000u));
-    knob->mBipolar = read.Has("bipolar") && read.Number("bipolar", 0.0f) != 0.0f;
+    knob->mBipolar = read.Has("bipolar") && read.Double("bipolar", 0.0) != 0.0;
     SliderCreation::BindParameters(*knob, inNode, inName, inMidiManager, ioShared, params);
     return knob;
 }

@@ -117,6 +117,34 @@ TEST_F(ParamEQs, TheGridLabelsAreCutToOneDecimal)
         << "steps of 30 div 4 = 7 dB";
 }
 
+// The whole numbers are read as written, as atoi reads them: the number the text starts with, no
+// constant and no expression, and 0 for a text that starts with none.
+TEST_F(ParamEQs, WholeNumbersAreReadAsAtoiReadsThem)
+{
+    shared.GetStringConstants()["LINES"] = "10";
+    const struct
+    {
+        const char* attributes;
+        size_t freqLines;
+        size_t dbLines;
+        int pointSide;
+    } cases[] = {
+        {R"(freq-lines="10 lines" dB-lines="4dB" point-size="12px")", 11, 7, 12},
+        {R"(freq-lines="2*5" dB-lines=" 4" point-size="+8")", 3, 7, 8},
+        {R"(dB-lines="DB" point-size="0x20")", 2, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        auto eq = Eq(18, c.attributes);
+        EXPECT_EQ(eq->GridLineXs().size(), c.freqLines);
+        EXPECT_EQ(eq->DbLineYs().size(), c.dbLines);
+        EXPECT_EQ(eq->GetPoint(0).getWidth(), c.pointSide);
+    }
+    EXPECT_EQ(BuildError(Xml(18, R"(freq-lines="LINES")")), "mNumGridLines must be greater than 0. ParamEQEditor.cpp")
+        << "a constant's name starts with no number";
+}
+
 TEST_F(ParamEQs, TheElementIsChecked)
 {
     EXPECT_NE(BuildError(Xml(17)).find("18 parameters are needed, 17 given"), std::string::npos);

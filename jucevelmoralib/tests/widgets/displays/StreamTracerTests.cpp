@@ -143,6 +143,8 @@ TEST_F(Tracers, GridLinesStartAtTheirColumnAndRow)
         {R"(y-relative-padding="0.1" x-grid-lines=",1,1.5" y-grid-lines=",0.5")", {100, 150}, {50}},
         // Bipolar: 0 on the middle row; values beyond 1 leave the component.
         {R"(bipolar="1" y-relative-padding="0.1" y-grid-lines="0.5,0,1.5")", {}, {30, 50}},
+        // Any value of the expression but 0 is bipolar, even one too small for a float.
+        {R"(bipolar="1e-60" y-relative-padding="0.1" y-grid-lines="0.5,0,1.5")", {}, {30, 50}},
     };
     for (const auto& c : cases)
     {
@@ -243,6 +245,11 @@ TEST_F(Tracers, CreationRefusesBadElements)
     generator.mParams[12] = {"Plain"};
     for (const auto& c : cases)
         EXPECT_EQ(BuildError(c.xml).substr(0, std::string(c.error).size()), c.error) << c.xml;
+    // The padding is a double: just below 0.5 is taken, although a float would round it up to 0.5.
+    EXPECT_EQ(
+        BuildError(
+            R"(<streamfeedbacktracer nb-val-streams="1" y-relative-padding="0.49999999999"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)"),
+        "");
 }
 
 TEST_F(Tracers, SlotsCheckTheStreamIndex)

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -70,6 +73,11 @@ TEST_F(Meters, ReleaseTimesAndTheMappingComeFromTheXml)
     EXPECT_EQ(meter->GetPeakHoldTicks(), 10);
     EXPECT_TRUE(meter->ShowsPeak());
     EXPECT_NEAR(meter->ThresholdToPosition(-6.0f), 0.85f, 1e-5f);
+    // The times are read as doubles (expressions over the constants): just below 40 ms is no tick.
+    for (const auto& [time, ticks] : std::vector<std::pair<std::string, int>>{{"39.999999999", 0}, {"1e3/25", 1}})
+        EXPECT_EQ(Make<SoftVuMeter>(R"(<softvumeter param="1" release-time=")" + time + R"("/>)")->GetReleaseTicks(),
+                  ticks)
+            << time;
 
     const std::string error = BuildError(R"(<softvumeter param="1" vu-mapping="PPM"/>)");
     EXPECT_NE(error.find("argument for component M"), std::string::npos) << error;
@@ -423,6 +431,15 @@ TEST_F(Meters, ClipLightsAtFullScaleAndResets)
     clip->OnParamChanged(2);
     EXPECT_FALSE(clip->IsAutoReset());
     EXPECT_EQ(clip->GetResetTimeMs(), 0);
+
+    // "reset-time" is an expression read as a double and cut to whole milliseconds.
+    for (const auto& [text, ms] :
+         std::vector<std::pair<std::string, int>>{{"0.9999999999", 0}, {"1000/3", 333}, {"1500.9", 1500}})
+    {
+        auto timed = Make<VuMeterClip>(R"(<vumeterclip param="1" reset-time=")" + text + R"("/>)");
+        EXPECT_EQ(timed->GetResetTimeMs(), ms) << text;
+        EXPECT_EQ(timed->IsAutoReset(), ms > 0) << text;
+    }
 }
 
 TEST_F(Meters, ReadoutTexts)

@@ -168,6 +168,17 @@ TEST_F(BasicEnvelopeEditor, StatusDecidesLookAndEditing)
     // Another editor's index leaves this one alone.
     CallSlot<void(int, int)>(*editor, "Status", 1, 1);
     EXPECT_EQ(editor->GetStatus(), 3);
+
+    // "index" is an expression truncated to a whole number, every digit of it kept.
+    for (const auto& [text, index] : std::vector<std::pair<std::string, int>>{{"2.9", 2}, {"16777217", 16777217}})
+    {
+        auto numbered =
+            Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 4, "index=\"" + text + "\"", {}));
+        CallSlot<void(int, int)>(*numbered, "Status", index - 2, 1);
+        EXPECT_NE(numbered->GetStatus(), 1) << text;
+        CallSlot<void(int, int)>(*numbered, "Status", index - 1, 1);
+        EXPECT_EQ(numbered->GetStatus(), 1) << text;
+    }
 }
 
 TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
@@ -258,6 +269,7 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
     };
     Declare("Snap To Grid");
     Declare("RandX");
+    shared.GetStringConstants()["ON"] = "1";
     const std::vector<Case> cases = {
         {R"(<multisegment max-points="4"/>)", "Attribute (segment-color) required not defined"},
         {R"(<multisegment segment-color="FFFFFFFF"/>)", "Attribute (max-points) required not defined"},
@@ -269,6 +281,10 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
          "stoi"}, // std::stoi's std::invalid_argument
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
+        // The strict flags are read as written: a text constant's name is not one of the four words.
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2" zero-first-last="ON"/>)",
+         "required one of 0, false, 1, true instead of : ON"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2" index="1e10"/>)", "attribute index too big"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(BuildError(c.mXml), HasSubstr(c.mText)) << c.mXml;

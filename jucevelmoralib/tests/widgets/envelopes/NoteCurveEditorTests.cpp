@@ -98,9 +98,13 @@ TEST_F(NoteCurve, ParameterCountFollowsSendToProcessor)
         bool mWithTable;
         std::string mError;
     };
-    for (const Case& c : {Case{"", false, "Note curve editor - Wrong number of parameters"},
-                          Case{"send-to-processor=\"0\"", false, ""}, Case{"send-to-processor=\"1\"", true, ""},
-                          Case{"send-to-processor=\"1\"", false, "Note curve editor - Wrong number of parameters"}})
+    for (const Case& c :
+         {Case{"", false, "Note curve editor - Wrong number of parameters"}, Case{"send-to-processor=\"0\"", false, ""},
+          Case{"send-to-processor=\"1\"", true, ""},
+          Case{"send-to-processor=\"1\"", false, "Note curve editor - Wrong number of parameters"},
+          // The expression's value is truncated as a double: just below 1 is 0, and a value
+          // beyond every integer still counts as above 0.
+          Case{"send-to-processor=\"0.99999999\"", false, ""}, Case{"send-to-processor=\"1e30\"", true, ""}})
     {
         SCOPED_TRACE(c.mAttributes);
         EXPECT_EQ(BuildError(Xml(c.mAttributes, c.mWithTable)), c.mError);

@@ -459,6 +459,14 @@ TEST_F(Shapes, BuildErrorsNameTheComponent)
                                    <point x="0" y="0"/><point x="5"/><point x="9" y="0"/></custom-shaped-component>)");
                   }),
               "Attribute (y) required not defined");
+    // x is read before y, whatever order the compiler gives a call's arguments.
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<custom-shaped-component title="w" x="0" y="0" w="10" h="10">
+                                   <point x="0" y="0"/><point/><point x="9" y="0"/></custom-shaped-component>)");
+                  }),
+              "Attribute (x) required not defined");
     Build(R"(<custom-shaped-component title="u" x="0" y="0" w="10" h="10" end-cap-style="round">
                  <point x="0" y="0"/><point x="5" y="5"/><point x="9" y="0"/></custom-shaped-component>)");
     EXPECT_TRUE(Get<CustomShapedComponent>("u").IsClosed());
