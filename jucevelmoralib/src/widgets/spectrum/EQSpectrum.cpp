@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/spectrum/EQSpectrum.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -305,8 +306,9 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
         read.Colour("filter-control-selected-point-border-color", juce::Colour(0xFF555555u)).getARGB();
 
     const float fadeMs = read.Number("fill-between-filters-fadein", 0.0f);
+    // At least one frame, truncated, and held within an int (the only bound a fade length has).
     const float frames = std::max(fadeMs / static_cast<float>(std::max(mPullPeriodMs, 1)), 1.0f);
-    const auto length = static_cast<int32_t>(std::min(frames, 1.0e6f));
+    const int32_t length = XMLUtils::TruncateToInt32(frames);
     const auto easing = static_cast<int32_t>(Easing::EasingType::InQuad);
     mFillFade = {mFillFade.target, mFillFade.target, mFillFade.target, length, -1, easing};
     for (ColourFade& fade : mFilterFades)

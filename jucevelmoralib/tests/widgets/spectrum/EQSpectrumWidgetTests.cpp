@@ -312,6 +312,13 @@ TEST_F(EQSpectrumWidget, AttributesAndTheirDefaults)
     // Two filters give two placeholder pairs before the node's own.
     EXPECT_EQ(two->GetFillPairs(), (std::vector<std::pair<size_t, size_t>>{{0, 0}, {0, 0}, {0, 1}}));
     EXPECT_EQ(two->GetFillFade().frames, 4) << "45 ms over 10 ms ticks";
+    // A fade of hours is as long as it says; one beyond an int frames is held at the int's end.
+    for (const auto& [fade, frames] : {std::pair{"2e7", 2000000}, std::pair{"1e30", 2147483647}})
+        EXPECT_EQ(Feedback(std::string(R"(fill-between-filters="1,2" fill-between-filters-fadein=")") + fade + "\"")
+                      ->GetFillFade()
+                      .frames,
+                  frames)
+            << fade;
     EXPECT_TRUE(two->UsesSimpleCirclePoints());
     EXPECT_FALSE(two->ResetsFrequency());
     EXPECT_EQ(two->GetFilterMinDb(), -60.0f);
