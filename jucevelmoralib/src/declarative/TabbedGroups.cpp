@@ -763,7 +763,7 @@ void ResizableTabbedGroupBase::ReadResizeAttributes(const XmlNode& inNode, SShar
     if (const auto* name = inNode.first_attribute("base-component"))
     {
         const auto& components = ioShared.GetComponents();
-        const auto found = components.find(ioShared.BasicShared::SubstituteConstants(ValueOf(*name)));
+        const auto found = components.find(std::string(ValueOf(*name)));
         if (found != components.end() && found->second != nullptr)
         {
             mBase = found->second;

@@ -666,11 +666,17 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
     self.SetActive(1, false);
     EXPECT_EQ(pages[2]->getWidth(), 40);
 
-    // An unknown base is no error; the group then resizes nothing.
-    auto& none = Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="n" base-component="Nope">)" + tabs +
-                                             "</resizable_tabbed_group>");
-    EXPECT_EQ(none.GetBaseComponent(), nullptr);
-    none.SetActive(1, false);
+    // An unknown base is no error; the group then resizes nothing. The name is taken as written.
+    builder.GetShared().GetStringConstants()["BASE"] = "Base";
+    int n = 0;
+    for (const char* name : {"Nope", "${BASE}"})
+    {
+        auto& none =
+            Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="n)" + std::to_string(n++) +
+                                        R"(" base-component=")" + name + R"(">)" + tabs + "</resizable_tabbed_group>");
+        EXPECT_EQ(none.GetBaseComponent(), nullptr) << name;
+        none.SetActive(1, false);
+    }
 }
 
 // A default named by its component selects through the group's own selection: a resizable group

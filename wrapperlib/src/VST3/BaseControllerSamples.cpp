@@ -76,10 +76,12 @@ bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey
         return false;
     try
     {
+        // An empty file or one without "rootnode" describes nothing; only a malformed one is logged.
         const auto document = LoadXmlDocument(path);
         const rapidxml::xml_node<>* root =
-            xml_tools::CheckRequiredNode(document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr,
-                                         SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
+            document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
+        if (root == nullptr)
+            return false;
         DeclarativeUI::BasicShared shared;
         std::optional<SampleExportHelper> helper =
             SampleExportHelper::GetSampleExportHelperFromXML(path, *root, shared, inInstrumentKey);

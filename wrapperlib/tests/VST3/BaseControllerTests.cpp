@@ -585,20 +585,29 @@ TEST_F(BaseControllerLoadResources, AMissingFileLaterKeepsTheDescriptionsFoundBe
     EXPECT_EQ(controller->GetParamXML(), paramXML);
 }
 
-// Another instrument's sample-export description comes from its actions file, which must have its
-// "rootnode": without one the required-node error is logged and there is no description.
-TEST_F(BaseControllerLoadResources, AnActionsFileWithoutItsRootNodeIsLoggedAndDescribesNoExport)
+// Another instrument's sample-export description comes from its actions file: one that is empty or
+// has no "rootnode" describes nothing and says nothing; a malformed one is logged.
+TEST_F(BaseControllerLoadResources, AnActionsFileWithoutItsRootNodeDescribesNoExport)
 {
-    {
-        std::ofstream(mFolder / "Instrument 08 V_actions.xml") << "<actions/>";
-    }
+    const std::string name = "Instrument 08 V_actions.xml";
+    const std::pair<const char*, std::string> cases[] = {
+        {"", ""},
+        {"<actions/>", ""},
+        {"<rootnode><samplesmanager>", "[XML] Error on parse file " + PathOf(name) + " : Failed to parse file: "},
+    };
     auto controller = MakeController();
-    LogCapture log;
-    SampleExportHelper helper;
-    EXPECT_FALSE(controller->GetSampleExportHelperForInstrument(8, helper));
-    EXPECT_TRUE(log.Contains("[XML] Error on parse file " + PathOf("Instrument 08 V_actions.xml") +
-                             " : Node (rootnode) required not defined"))
-        << (log.Lines().empty() ? std::string() : log.Lines().back());
+    for (const auto& [text, logged] : cases)
+    {
+        SCOPED_TRACE(text);
+        std::ofstream(mFolder / name, std::ios::trunc) << text;
+        LogCapture log;
+        SampleExportHelper helper;
+        EXPECT_FALSE(controller->GetSampleExportHelperForInstrument(8, helper));
+        if (logged.empty())
+            EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+        else
+            EXPECT_TRUE(log.Contains(logged)) << (log.Lines().empty() ? std::string() : log.Lines().back());
+    }
 }
 
 TEST(BaseControllerResources, TheAccessibilityStateLivesInTheUserFolder)

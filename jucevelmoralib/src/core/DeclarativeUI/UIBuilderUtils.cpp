@@ -70,18 +70,10 @@ void LogMessage(const rapidxml::xml_node<>& inNode, const DeclarativeUI::BasicSh
                                         : ResolveConstant(ValueOf(*textAttribute), inShared.GetStringConstants()));
     std::string line =
         "[XML][DEBUG] Message node " + std::string(title == nullptr ? "" : ValueOf(*title)) + ": " + text;
+    // A bad expression leaves the walk like any other error of the description.
     if (Find(inNode, "eval") != nullptr)
-    {
-        try
-        {
-            line += ". Evaluated to: " +
-                    std::to_string(TruncateToInt(ArithmeticExpression::Evaluate(text, inShared.GetDoubleConstants())));
-        }
-        catch (const CException& error)
-        {
-            line += ". Evaluation failed: " + error.GetText();
-        }
-    }
+        line += ". Evaluated to: " +
+                std::to_string(TruncateToInt(ArithmeticExpression::Evaluate(text, inShared.GetDoubleConstants())));
     log.LogConcat("gui", CLog::kNotice, line);
 }
 

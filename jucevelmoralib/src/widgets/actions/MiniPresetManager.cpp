@@ -103,12 +103,14 @@ struct Reader
 
     void ReadParam(const XmlNode& inNode)
     {
-        const std::string key = std::string(
-            xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__)));
+        const AttributeReader reader(&inNode, mShared, false);
+        XMLUtils::RequireAttribute("key", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
+        // Substituted, so a loop can declare one key per value.
+        const std::string key = reader.Text("key");
         if (std::any_of(mParams.begin(), mParams.end(), [&](const auto& inParam) { return inParam.key == key; }))
             VELMORA_THROW_FILE("[MiniPresetManager] Key: " + key + " already found. [" + mTitle + "]");
         XMLUtils::RequireAttribute("name", &inNode, nullptr, {}, VELMORA_LOCATION, __LINE__);
-        const std::string name = AttributeReader(&inNode, mShared, false).Text("name");
+        const std::string name = reader.Text("name");
         bool internal = false;
         mParams.push_back({key, DeclarativeUI::ResolveParamId(mTitle, mShared, name, internal), mConditions});
     }

@@ -153,8 +153,7 @@ std::unique_ptr<ExclusiveComboboxValue> ExclusiveComboboxValue::Create(const Xml
             continue;
         if (tag != "combobox")
             EXCLUSIVE_THROW("[ExclusiveComboboxValue] Unknown node " + std::string(tag));
-        const std::string title =
-            ioShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("title", child, nullptr)));
+        const std::string title(ValueOf(XMLUtils::RequireAttribute("title", child, nullptr)));
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
             EXCLUSIVE_THROW("The ExclusiveComboboxValue target component " + title + " has not been found.");

@@ -90,7 +90,7 @@ void MessageManager::ReadAttributes(const rapidxml::xml_node<>& inNode, Declarat
     // These three are the node's own; the colours and the root may come from its style.
     AttributeReader own(&inNode, ioShared, false);
     own.WithLabel(getName().toStdString());
-    mDescriptionMode = own.PlainNumber<int>("show-description", mDescriptionMode);
+    mDescriptionMode = own.Integer("show-description", mDescriptionMode);
     // Booleans as everywhere in a description, named constants included; a bad value is an error.
     mPopupActive = own.Flag("popup-active", mPopupActive);
     mTextPopupActive = own.Flag("text-popup-active", mTextPopupActive);

@@ -159,18 +159,20 @@ TEST_F(ControlFlowWalk, MessagesAreConsumedAndLoggedOnlyWhenEnabled)
 {
     Testing::LogCapture log;
     shared.GetStringConstants()["T"] = "2*3";
-    const std::string xml =
-        R"(<r><message title="m" text="${T}" eval="1"/><message title="bad" text="x+" eval="1"/><a id="1"/></r>)";
+    const std::string xml = R"(<r><message title="m" text="${T}" eval="1"/><a id="1"/></r>)";
+    const std::string bad = R"(<r><message title="bad" text="x+" eval="1"/><a id="1"/></r>)";
     CLog::GetInstance().SetCategoryLevel("gui", CLog::kError);
     EXPECT_EQ(Walk(xml), (Seen{"a:1"}));
+    EXPECT_EQ(Walk(bad), (Seen{"a:1"}));
     EXPECT_TRUE(log.Lines().empty());
 
     CLog::GetInstance().SetCategoryLevel("gui", CLog::kNotice);
     EXPECT_EQ(Walk(xml), (Seen{"a:1"}));
-    const auto messages = log.Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "[XML][DEBUG] Message node m: 2*3. Evaluated to: 6");
-    EXPECT_EQ(messages[1].rfind("[XML][DEBUG] Message node bad: x+. Evaluation failed: ", 0), 0u) << messages[1];
+    EXPECT_EQ(log.Messages(), (Seen{"[XML][DEBUG] Message node m: 2*3. Evaluated to: 6"}));
+    // An expression that does not evaluate is the description's error, not a line of the log.
+    const std::string failure = Failure(bad);
+    EXPECT_NE(failure.find(" in expression:\nx+\n"), std::string::npos) << failure;
+    EXPECT_EQ(log.Messages().size(), 1u);
 }
 
 TEST_F(ControlFlowWalk, ForLoopsVisitTheirValues)

@@ -196,6 +196,10 @@ TEST_F(MiniPresetTest, DeclarationErrors)
     const std::pair<std::string, std::string> cases[] = {
         {R"(<mini_preset_manager title="M"><param key="a" name="31"/><param key="a" name="32"/></mini_preset_manager>)",
          "[MiniPresetManager] Key: a already found. [M]"},
+        // Keys are compared once their constants are substituted.
+        {R"(<mini_preset_manager title="M"><for src="K" in="a,b"><param key="${K}" name="31"/></for>)"
+         R"(<param key="b" name="32"/></mini_preset_manager>)",
+         "[MiniPresetManager] Key: b already found. [M]"},
         {R"(<mini_preset_manager title="M"><condition param="31" value="x"/></mini_preset_manager>)",
          "[MiniPresetManager] Condition parameter must be discrete: Cut [M]"},
         {R"(<mini_preset_manager title="M"><condition param="30" value="C"/></mini_preset_manager>)",

@@ -244,11 +244,15 @@ TEST_F(ExclusiveComboboxes, NonExclusiveListsAreReadAsTheCLibraryReadsIntegers)
 
 TEST_F(ExclusiveComboboxes, BuildFailures)
 {
+    builder.GetShared().GetStringConstants()["CB"] = "cb1";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<exclusive_combobox title="X" multi-param="${PARAM_IDX}" param-idx-min="3" param-idx-max="4"/>)",
          "[ExclusiveComboboxValue] Not all the parameters have the same number of items"},
         {R"(<exclusive_combobox title="X" param="1"><combobox title="ghost"/></exclusive_combobox>)",
          "The ExclusiveComboboxValue target component ghost has not been found."},
+        // The title is the component's name as written.
+        {R"(<exclusive_combobox title="X" param="1"><combobox title="${CB}"/></exclusive_combobox>)",
+         "The ExclusiveComboboxValue target component ${CB} has not been found."},
         {R"(<exclusive_combobox title="X" param="1"><other/></exclusive_combobox>)",
          "[ExclusiveComboboxValue] Unknown node other"},
         {R"(<exclusive_combobox title="X" param="1"><combobox/></exclusive_combobox>)",

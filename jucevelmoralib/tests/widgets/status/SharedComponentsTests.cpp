@@ -382,8 +382,9 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)
     SmartComponent plainRoot{"plain"};
     plainRoot.setSize(400, 300);
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
-    ASSERT_TRUE(
-        Build(R"(<messagemanager x="0" y="280" w="400" h="20" show-description="2" popup-active="0"/>)", {}, &plain))
+    // The description mode is an int as the builder reads one: an expression.
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="280" w="400" h="20" show-description="1 + 1" popup-active="0"/>)", {},
+                      &plain))
         << plain.GetLastError();
     auto* manager = dynamic_cast<JuceVelmoraLib::MessageManager*>(plain.GetMessageManager());
     ASSERT_NE(manager, nullptr);
