@@ -311,6 +311,9 @@ TEST_F(Bands, CountsTitlesAngleAndEnergy)
     EXPECT_EQ(BuildError(Xml(3, "3")), "M: You must have at least 4 bands");
     EXPECT_EQ(BuildError("<circular-bands-view/>"), "M: You must have at least 4 bands");
     EXPECT_EQ(BuildError(Xml(3, "4")), "M: no parameter titled Band3");
+    // Counts no names could be made for, and one beyond a size_t: refused at the first unbound band.
+    EXPECT_EQ(BuildError(Xml(4, "1e9")), "M: no parameter titled Band4");
+    EXPECT_EQ(BuildError(Xml(4, "1e30")), "M: no parameter titled Band4");
     auto viewer = Make<CircularBandsViewer>(Xml(4, "4.9"), 100, 100);
     ASSERT_EQ(viewer->GetBandAngles().size(), 4u);
     EXPECT_NEAR(viewer->GetBandAngles()[0], M_PI / 4.0, 1e-6);
