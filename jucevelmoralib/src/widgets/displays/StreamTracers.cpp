@@ -198,8 +198,8 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float seconds = read.Number("nb-seconds-shown", 3.0f);
-    const size_t audio = read.Unsigned("nb-audio-streams", 0);
-    const size_t values = read.Unsigned("nb-val-streams", 0);
+    const size_t audio = read.Unsigned64("nb-audio-streams", 0);
+    const size_t values = read.Unsigned64("nb-val-streams", 0);
     if (audio == 0 && values == 0)
         throw CException(inName + ": You must specify at least one stream", kSource, 715);
     if (!(seconds > 0.0f))

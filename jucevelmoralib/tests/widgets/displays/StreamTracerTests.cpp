@@ -233,6 +233,9 @@ TEST_F(Tracers, CreationRefusesBadElements)
         // naming them all.
         {R"(<streamfeedbacktracer nb-audio-streams="4294967295"><multiple_params param="11" title="AudioStream0"/></streamfeedbacktracer>)",
          "M: no parameter titled AudioStream1"},
+        // 2^32 streams are not cut to 32 bits, which would leave none.
+        {R"(<streamfeedbacktracer nb-val-streams="4294967296"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
+         "M: no parameter titled ValStream1"},
         {R"(<streamfeedbacktracer nb-val-streams="1" y-relative-padding="0.5"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
          "StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is 0.500000"},
         {R"(<streamfeedbacktracer nb-val-streams="1" ValStream0-value-computing-type="avg"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
