@@ -155,12 +155,13 @@ private:
 // and detail only when given).
 SmartComponent& GetRequiredComponent(const SShared& inShared, std::string_view inName, std::string_view inContext,
                                      std::string_view inDetail);
-// The same, of the wanted class: "Mandatory component <name> has wrong type." otherwise.
+// The same, of the wanted class: "[caller] Mandatory component <name> has wrong type. <extra>"
+// otherwise; a missing one is framed by the same caller and extra texts.
 template <class T>
 T& GetRequiredComponentAs(const SShared& inShared, std::string_view inName, std::string_view inCaller = {},
                           std::string_view inExtra = {})
 {
-    auto* typed = dynamic_cast<T*>(&GetRequiredComponent(inShared, inName, {}, {}));
+    auto* typed = dynamic_cast<T*>(&GetRequiredComponent(inShared, inName, inCaller, inExtra));
     if (typed == nullptr)
     {
         std::string text = inCaller.empty() ? std::string() : "[" + std::string(inCaller) + "] ";

@@ -146,7 +146,7 @@ void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* 
     mFlexBox.flexDirection = inHorizontal ? (reverse ? Direction::rowReverse : Direction::row)
                                           : (reverse ? Direction::columnReverse : Direction::column);
     if (reader.Has("adapt-to-children-length"))
-        mAdaptToChildrenLength = XMLUtils::EvaluateExpression(ioShared, text("adapt-to-children-length", "0")) != 0.0;
+        mAdaptToChildrenLength = XMLUtils::EvaluateExpression(ioShared, reader.Raw("adapt-to-children-length")) != 0.0;
     // Without the attribute the XML build animates faster than a component made in code.
     mAnimationDuration = reader.Integer("animation-duration", 200);
     mEasing = Easing::GetEasingTypeFromString(text("easing-type", "OutCubic"));

@@ -108,6 +108,8 @@ TEST(SShared, MandatoryComponents)
               "Mandatory component View Component has wrong type. @GetRequiredComponentAs");
     EXPECT_EQ(ErrorText([&] { GetRequiredComponentAs<Other>(shared, "View Component", "panel", "Must be Other."); }),
               "[panel] Mandatory component View Component has wrong type. Must be Other. @GetRequiredComponentAs");
+    EXPECT_EQ(ErrorText([&] { GetRequiredComponentAs<Other>(shared, "x", "panel", "Must be Other."); }),
+              "[panel] Mandatory component x not found. Must be Other. @GetRequiredComponent");
 }
 
 TEST(SShared, ItemListsOfParameters)

@@ -55,6 +55,19 @@ TEST_F(Containers, AFlexRowPlacesItsChildrenAndAdaptsItsLength)
     EXPECT_EQ(flex.getWidth(), 1) << "no visible child";
 }
 
+TEST_F(Containers, AFlexSubstitutesItsAdaptingExpressionOnce)
+{
+    // A text constant whose value names another stays as written, then reads as the numeric one.
+    builder.GetShared().GetStringConstants()["ADAPT"] = "SIDE";
+    builder.GetShared().GetStringConstants()["SIDE"] = "0";
+    builder.GetShared().GetDoubleConstants()["SIDE"] = 1.0;
+    Build(R"(<flex-horizontal title="f" x="0" y="0" w="300" h="20" adapt-to-children-length="ADAPT">
+            <smartcomponent title="a" x="0" y="0" w="10" h="20"/>
+        </flex-horizontal>)");
+    FinishBuild();
+    EXPECT_EQ(Get<Flex>("f").getWidth(), 11);
+}
+
 TEST_F(Containers, ANegativeFlexMarginPullsTheChildAndTheAdaptedLength)
 {
     Build(R"(<flex-horizontal title="f" x="0" y="0" w="300" h="20" adapt-to-children-length="1" wrap="wrap">

@@ -416,7 +416,14 @@ T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* in
     const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
     if (attribute == nullptr)
         return inDefault;
-    return ReadNumber(inName, *attribute, inConstants, inMaximum, std::string());
+    return ReadAttributeNumber(inName, *attribute, inConstants, inMaximum);
+}
+
+template <class T>
+T ReadAttributeNumber(std::string_view inName, const XmlAttribute& inAttribute, const DoubleConstantTable& inConstants,
+                      T inMaximum)
+{
+    return ReadNumber(inName, inAttribute, inConstants, inMaximum, std::string());
 }
 
 template <class T>
@@ -438,6 +445,8 @@ template float GetAttribute<float>(std::string_view, const XmlNode*, const XmlNo
                                    float);
 template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
                                      double, double);
+template int32_t ReadAttributeNumber<int32_t>(std::string_view, const XmlAttribute&, const DoubleConstantTable&,
+                                              int32_t);
 template int32_t GetRequiredAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
                                                const DoubleConstantTable&, int32_t, std::string_view, ContextPrefix);
 template uint32_t GetRequiredAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,

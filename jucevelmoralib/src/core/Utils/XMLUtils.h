@@ -145,6 +145,12 @@ T GetRequiredAttribute(std::string_view inName, const XmlNode* inNode, const Xml
                        const DoubleConstantTable& inConstants, T inMaximum, std::string_view inContext,
                        ContextPrefix inPrefix = ContextPrefix::kAlways);
 
+// An attribute already found (by a reader that locates its own required-attribute error) read as
+// GetAttribute reads its value.
+template <class T>
+T ReadAttributeNumber(std::string_view inName, const XmlAttribute& inAttribute, const DoubleConstantTable& inConstants,
+                      T inMaximum);
+
 extern template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
                                               const DoubleConstantTable&, int32_t, int32_t);
 extern template uint32_t GetAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,
@@ -155,6 +161,8 @@ extern template float GetAttribute<float>(std::string_view, const XmlNode*, cons
                                           float, float);
 extern template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
                                             const DoubleConstantTable&, double, double);
+extern template int32_t ReadAttributeNumber<int32_t>(std::string_view, const XmlAttribute&, const DoubleConstantTable&,
+                                                     int32_t);
 extern template int32_t GetRequiredAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
                                                       const DoubleConstantTable&, int32_t, std::string_view,
                                                       ContextPrefix);

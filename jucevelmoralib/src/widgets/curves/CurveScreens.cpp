@@ -208,16 +208,18 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
             if (auto controller = generator->CreateParameterController(id, 0, nullptr))
                 mMapping = controller->GetPotardMapping();
     }
+    // Read in this order before the check, so that a faulty one is reported first, in this order.
     const bool hasType = read.Has("mapping-type");
+    const std::string type = hasType ? read.Text("mapping-type") : "linear";
     const bool hasMin = read.Has("mapping-min");
+    const float min = read.Number("mapping-min", 0.0f);
     const bool hasMax = read.Has("mapping-max");
+    const float max = read.Number("mapping-max", 1.0f);
     if (hasParam && (hasType || hasMin || hasMax))
         VELMORA_THROW_FILE("Graduation component " + name +
                            ": can't define mapping-type, mapping-min or mapping-max if param is defined.");
     if (hasType || hasMin || hasMax)
-        mMapping = MappingTools::CreatePotardMappingFromTag(hasType ? read.Text("mapping-type") : "linear", -1,
-                                                            read.Number("mapping-min", 0.0f),
-                                                            read.Number("mapping-max", 1.0f));
+        mMapping = MappingTools::CreatePotardMappingFromTag(type, -1, min, max);
     if (read.Has("mapping-precision"))
     {
         const int precision = read.Integer("mapping-precision", -1);

@@ -35,9 +35,12 @@ std::unique_ptr<ModulationCurve> ModulationCurve::Create(const rapidxml::xml_nod
     DirectEditing::RequireParamCount(params, 4, "ModulationCurve", inName);
     const WidgetAttributeReader read(inNode, ioShared);
     const juce::Colour none(0x00000000u);
-    auto curve = std::make_unique<ModulationCurve>(
-        inName, ioShared.GetParameterControllerGenerator(), params.mParamIds, read.Colour("line-color").value_or(none),
-        read.Colour("background-color").value_or(none), read.Colour("arrow-color").value_or(none));
+    // One by one, so that the first faulty colour in this order is the one reported.
+    const juce::Colour line = read.Colour("line-color").value_or(none);
+    const juce::Colour background = read.Colour("background-color").value_or(none);
+    const juce::Colour arrow = read.Colour("arrow-color").value_or(none);
+    auto curve = std::make_unique<ModulationCurve>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
+                                                   line, background, arrow);
     DeclarativeUI::RegisterParamTooltip(curve.get(), curve.get(), ioShared.mParamTooltipListener, params);
     return curve;
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -197,8 +198,8 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float seconds = read.Number("nb-seconds-shown", 3.0f);
-    const size_t audio = read.Unsigned("nb-audio-streams", 0);
-    const size_t values = read.Unsigned("nb-val-streams", 0);
+    const size_t audio = read.Unsigned64("nb-audio-streams", 0);
+    const size_t values = read.Unsigned64("nb-val-streams", 0);
     if (audio == 0 && values == 0)
         throw CException(inName + ": You must specify at least one stream", kSource, 715);
     if (!(seconds > 0.0f))
@@ -813,12 +814,29 @@ std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& 
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const JuceVelmoraLib::AttributeReader read(&inNode, ioShared);
     const float bands = read.Number("nb-bands", 0.0f);
-    const auto count = bands > 0.0f ? static_cast<size_t>(std::min(bands, 1.0e6f)) : size_t{0};
+    // Truncated as a size_t holds it: a float beyond its end has no such conversion.
+    size_t count = 0;
+    if (bands >= 0x1p64f)
+        count = std::numeric_limits<size_t>::max();
+    else if (bands > 0.0f)
+        count = static_cast<size_t>(bands);
     if (count < 4)
         throw CException(inName + ": You must have at least 4 bands", "jucevelmoralib/src/widgets/CircularBandsViewer",
                          130);
     const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const juce::Colour colour = own.Colour("curve-color", juce::Colour(0xFFFF0000u));
+    const auto unbound = [&](const std::string& inBand)
+    {
+        return CException(inName + ": no parameter titled " + inBand, "jucevelmoralib/src/widgets/CircularBandsViewer",
+                          __LINE__);
+    };
+    // More bands than titled parameters cannot all be bound: name the first unbound one before
+    // making a name per band, which a count such as 1e9 could not hold.
+    if (count > params.mParamNames.size())
+        for (size_t i = 0;; ++i)
+            if (std::find(params.mParamNames.begin(), params.mParamNames.end(), "Band" + std::to_string(i)) ==
+                params.mParamNames.end())
+                throw unbound("Band" + std::to_string(i));
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i)
         names.push_back("Band" + std::to_string(i));
@@ -828,8 +846,7 @@ std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& 
     // A band without its parameter would read another band's controller.
     for (size_t i = 0; i < count; ++i)
         if (viewer->GetParamIdList()[i] == kNoParamId)
-            throw CException(inName + ": no parameter titled " + names[i],
-                             "jucevelmoralib/src/widgets/CircularBandsViewer", __LINE__);
+            throw unbound(names[i]);
     return viewer;
 }
 

@@ -141,8 +141,8 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     // The raw text as strtof reads it (no constants, no expressions).
     if (read.Has("widgets-scale"))
         e.mWidgetsScale = CNumber<float>::Ato(read.Raw("widgets-scale"));
-    const uint32_t columns = read.Unsigned("horizontal-grid", 1);
-    const uint32_t rows = read.Unsigned("vertical-grid", 1);
+    const uint64_t columns = read.Unsigned64("horizontal-grid", 1);
+    const uint64_t rows = read.Unsigned64("vertical-grid", 1);
     e.mHorizontalGrid = columns == 0 ? 1 : columns;
     e.mVerticalGrid = rows == 0 ? 1 : rows;
     e.mFeedbackPointSize = read.Number("feedback-point-size", e.mWidgetsScale * 25.6f);

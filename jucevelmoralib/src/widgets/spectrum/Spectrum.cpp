@@ -119,7 +119,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     mAmplitudeLabelsColour = read.Colour("amplitude-labels-color", mGridHighlightColour);
 
     SpectrumSettings settings;
-    settings.mWindowSizeSamples = read.Unsigned("window-size-samples", 16384);
+    settings.mWindowSizeSamples = read.Unsigned64("window-size-samples", 16384);
     check(settings);
     mDbAutoScale = read.Flag("db-auto-scale", false);
     if (mDbAutoScale)

@@ -93,13 +93,17 @@ void SpectrumAnalysis::SetUpAnalysis(float inRate)
     if (mSettings.mWindowSizeFollowsSampleRate)
     {
         const double factor = std::max(1.0, std::exp2(std::round(std::log2(double(inRate) / 44100.0))));
-        n = static_cast<size_t>(double(n) * factor);
+        const double scaled = double(n) * factor;
+        // No transform is made for a size beyond a size_t: 0 leaves the analysis idle.
+        n = scaled < 0x1p64 ? static_cast<size_t>(scaled) : 0;
     }
     if (n != mFftSize || mFft == nullptr)
     {
         mFft = RealFft::Create(n);
-        mFftInput.assign(n, 0.0f);
-        mFftOutput.assign(n + 2, 0.0f);
+        // Buffers only for a size a transform is made for: the description may ask for any power of two.
+        const size_t made = mFft != nullptr ? n : 0;
+        mFftInput.assign(made, 0.0f);
+        mFftOutput.assign(made + 2, 0.0f);
     }
     mFftSize = mFft != nullptr ? n : 0;
     n = mFftSize;

@@ -95,9 +95,10 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
         xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr, {}, source, __LINE__)));
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, settings.mName, ioShared, "param");
-    XMLUtils::RequireAttribute("memory-index", &inNode, nullptr, {}, source, __LINE__);
+    const XMLUtils::XmlAttribute& index =
+        XMLUtils::RequireAttribute("memory-index", &inNode, nullptr, {}, source, __LINE__);
     settings.mMemoryIndex =
-        XMLUtils::GetAttribute<int32_t>("memory-index", &inNode, nullptr, ioShared.GetDoubleConstants(), 0, 2147483647);
+        XMLUtils::ReadAttributeNumber<int32_t>("memory-index", index, ioShared.GetDoubleConstants(), 2147483647);
     settings.mMaxDurationMs = AttributeReader(&inNode, ioShared, false).Unsigned("max-duration", 60000u);
     settings.mSamplePathIds = SamplePathIds(params.mParamIds, params.mParamNames);
     if (settings.mSamplePathIds.empty())

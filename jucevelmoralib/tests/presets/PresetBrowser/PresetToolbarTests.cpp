@@ -332,7 +332,7 @@ TEST_F(PresetToolbarTest, TheFirstSlotsToolbarRequiresTheSavePopup)
         DeclarativeUI::SmartComponent* mComponent;
         const char* mError;
     } cases[] = {
-        {nullptr, "Mandatory component PresetSavePopup not found."},
+        {nullptr, "[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup not found."},
         {&impostor, "[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup has wrong type."},
     };
     for (const auto& c : cases)

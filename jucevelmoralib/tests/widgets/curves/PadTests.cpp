@@ -317,6 +317,20 @@ TEST_F(Pads, TheModulationCurveWindowPlacesItsHandlesOnTheirRoundedPixels)
     EXPECT_EQ(curve->ToPixels({0.0f, 0.5f}).x, 6);
 }
 
+TEST_F(Pads, TheModulationCurveReportsTheFirstFaultyColourInItsOrder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(line-color="nosuch1" background-color="nosuch2" arrow-color="nosuch3")", "nosuch1"},
+        {R"(background-color="nosuch2" arrow-color="nosuch3")", "nosuch2"},
+    };
+    for (const auto& [attributes, named] : cases)
+    {
+        const std::string error =
+            BuildError(std::string("<modulation-curve ") + attributes + ">" + ParamList(1, 4) + "</modulation-curve>");
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
+}
+
 TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsDrags)
 {
     for (uint32_t i = 1; i <= 4; ++i)

@@ -100,6 +100,16 @@ TEST_F(Screens, GraduationAttributesThatCannotMakeARulerAreRefused)
     };
     EXPECT_EQ(error(R"(<graduation title="G" param="1" mapping-max="5"/>)"),
               "Graduation component G: can't define mapping-type, mapping-min or mapping-max if param is defined.");
+    // The mapping's attributes are read, in their order, before they are refused beside "param".
+    const std::pair<const char*, const char*> faults[] = {
+        {R"x(param="1" mapping-min="(" mapping-max=")")x", "expression:\n("},
+        {R"x(param="1" mapping-max=")")x", "expression:\n)"},
+    };
+    for (const auto& [attributes, named] : faults)
+    {
+        const std::string faulty = error(std::string("<graduation title=\"G\" ") + attributes + "/>");
+        EXPECT_NE(faulty.find(named), std::string::npos) << faulty;
+    }
     EXPECT_EQ(error(R"(<graduation title="G" style="sideways"/>)"),
               "Graduation component G: unknown style 'sideways'.");
     EXPECT_NE(error(R"(<graduation title="G" graduation-step="0"/>)"), "");

@@ -233,6 +233,9 @@ TEST_F(Tracers, CreationRefusesBadElements)
         // naming them all.
         {R"(<streamfeedbacktracer nb-audio-streams="4294967295"><multiple_params param="11" title="AudioStream0"/></streamfeedbacktracer>)",
          "M: no parameter titled AudioStream1"},
+        // 2^32 streams are not cut to 32 bits, which would leave none.
+        {R"(<streamfeedbacktracer nb-val-streams="4294967296"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
+         "M: no parameter titled ValStream1"},
         {R"(<streamfeedbacktracer nb-val-streams="1" y-relative-padding="0.5"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
          "StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is 0.500000"},
         {R"(<streamfeedbacktracer nb-val-streams="1" ValStream0-value-computing-type="avg"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
@@ -311,6 +314,9 @@ TEST_F(Bands, CountsTitlesAngleAndEnergy)
     EXPECT_EQ(BuildError(Xml(3, "3")), "M: You must have at least 4 bands");
     EXPECT_EQ(BuildError("<circular-bands-view/>"), "M: You must have at least 4 bands");
     EXPECT_EQ(BuildError(Xml(3, "4")), "M: no parameter titled Band3");
+    // Counts no names could be made for, and one beyond a size_t: refused at the first unbound band.
+    EXPECT_EQ(BuildError(Xml(4, "1e9")), "M: no parameter titled Band4");
+    EXPECT_EQ(BuildError(Xml(4, "1e30")), "M: no parameter titled Band4");
     auto viewer = Make<CircularBandsViewer>(Xml(4, "4.9"), 100, 100);
     ASSERT_EQ(viewer->GetBandAngles().size(), 4u);
     EXPECT_NEAR(viewer->GetBandAngles()[0], M_PI / 4.0, 1e-6);

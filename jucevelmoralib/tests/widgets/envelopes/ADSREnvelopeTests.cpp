@@ -688,6 +688,9 @@ TEST_F(ADSR, CreationAttributes)
     EXPECT_EQ(envelope->GetFeedbackType(), 2);
     EXPECT_EQ(envelope->GetHorizontalGrid(), 1u) << "0 keeps 1";
     EXPECT_EQ(envelope->GetVerticalGrid(), 3u);
+    auto beyondInt = Build(kRequired, "horizontal-grid=\"5000000000\" vertical-grid=\"5e18\"");
+    EXPECT_EQ(beyondInt->GetHorizontalGrid(), 5'000'000'000u);
+    EXPECT_EQ(beyondInt->GetVerticalGrid(), 5'000'000'000'000'000'000u);
     // The line style's plateau defaults to one stage: 300 x 1 / 3.
     EXPECT_FLOAT_EQ(envelope->GetSustainWidth(), 100.0f);
     EXPECT_FLOAT_EQ(envelope->GetFeedbackWidthPixels(2.0f), 75.0f) << "a quarter of the width when negative";

@@ -73,12 +73,18 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
     overlap1.mOverlapFactor = 1.0f;
     SpectrumSettings follows;
     follows.mWindowSizeFollowsSampleRate = true;
+    // Windows no transform is made for, one of them beyond a size_t once doubled: nothing analysed.
+    SpectrumSettings huge;
+    huge.mWindowSizeSamples = size_t{1} << 40;
+    SpectrumSettings hugeFollows = follows;
+    hugeFollows.mWindowSizeSamples = size_t{1} << 63;
     struct Case
     {
         SpectrumSettings settings;
         float rate;
         size_t fftSize;
         size_t hop;
+        bool setUp = true;
     };
     const Case cases[] = {
         {SpectrumSettings{}, 48000.0f, 16384, 8192},
@@ -91,6 +97,8 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
         {follows, 192000.0f, 65536, 32768},
         // A factor of 1: windows follow one another without overlap.
         {overlap1, 48000.0f, 16384, 16384},
+        {huge, 48000.0f, 0, 0, false},
+        {hugeFollows, 96000.0f, 0, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -98,7 +106,7 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
         analysis.SetNumPoints(100);
         EXPECT_FALSE(analysis.IsSetUp());
         analysis.SetSampleRate(c.rate);
-        EXPECT_TRUE(analysis.IsSetUp());
+        EXPECT_EQ(analysis.IsSetUp(), c.setUp) << c.rate;
         EXPECT_EQ(analysis.GetFftSize(), c.fftSize) << c.rate;
         EXPECT_EQ(analysis.GetHopSize(), c.hop) << c.rate;
     }

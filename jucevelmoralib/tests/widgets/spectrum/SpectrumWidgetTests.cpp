@@ -95,6 +95,8 @@ TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
          "M: hop-size and overlap-factor are exclusive."},
         {R"(<spectrum param="10" window-size-samples="4096" display-mode="plain-curve-outlined"/>)", ""},
         {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="0"/>)", ""},
+        // A window no transform is made for leaves the display idle.
+        {R"(<spectrum param="10" window-size-samples="1099511627776"/>)", ""},
     };
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
