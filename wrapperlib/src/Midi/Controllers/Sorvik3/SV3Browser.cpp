@@ -17,9 +17,16 @@ using namespace SV3;
 namespace {
 
 // The located debug lines keep their historical source and lines, whatever the layout of this file.
-constexpr std::string_view kBrowserLogSource = "SV3Browser";
+constexpr std::string_view kBrowserLogSource = "SV3Browser.cpp";
 constexpr int kBrowserStateLine = 93;
 constexpr int kGlobalColourLine = 265;
+
+// Every switch of state writes the line of SetState, whichever operation asked for it.
+void LogSetState(int64_t inState)
+{
+    CLog::GetInstance().LogWithLocation("controllers", CLog::kDebug, kBrowserLogSource, kBrowserStateLine, "SetState",
+                                        "Set state ", inState);
+}
 
 } // namespace
 
@@ -102,7 +109,7 @@ int SV3Browser::HotswappedSlot() const
 
 void SV3Browser::SwitchTo(int inState)
 {
-    VLOG_AT("controllers", CLog::kDebug, "Set state ", inState);
+    LogSetState(inState);
     if (mState == inState)
         return;
     const int old = mState;
@@ -118,8 +125,7 @@ void SV3Browser::SetState(int64_t inState, bool inFromUndo)
         VLOG("controllers", CLog::kError, "[SV3Browser] Trying to set a state that does not exists. ", state);
         return;
     }
-    CLog::GetInstance().LogWithLocation("controllers", CLog::kDebug, kBrowserLogSource, kBrowserStateLine, "SetState",
-                                        "Set state ", state);
+    LogSetState(inState);
     if (static_cast<int>(state) == mState)
         return;
     const int old = mState;
