@@ -27,6 +27,20 @@ constexpr std::string_view kCategory = "gui";
 constexpr std::string_view kFontCategory = "description";
 constexpr std::string_view kSourceLocation = VELMORA_LOCATION;
 
+// The lines the skins' authors know the set-up's errors by, whatever the layout of this file.
+constexpr int kFileNameLine = 144;
+constexpr int kRootNodeLine = 152;
+constexpr int kColourNameLine = 178;
+constexpr int kColourValueLine = 179;
+constexpr int kConstantNameLine = 184;
+constexpr int kConstantValueLine = 185;
+constexpr int kUnknownConstantLine = 188;
+constexpr int kStringNameLine = 192;
+constexpr int kStringValueLine = 193;
+constexpr int kUnknownStringLine = 195;
+constexpr int kInvalidNodeLine = 199;
+constexpr int kToolkitColourLine = 212;
+
 // The colours a copy takes over from the look-and-feel it is made from.
 constexpr std::array<int, 28> kInheritedColourIds = {
     juce::PopupMenu::backgroundColourId,
@@ -236,9 +250,10 @@ bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Ba
                        {
                            const ColourTableEntry* entry = FindColourTableEntry(inName);
                            if (entry == nullptr)
-                               VELMORA_THROW_FILE(
-                                   "Colour " + inName +
-                                   " is not a part of the colors available for look'n'feel customization.");
+                               throw CException("Colour " + inName +
+                                                    " is not a part of the colors available for look'n'feel "
+                                                    "customization.",
+                                                "operator()", kToolkitColourLine);
                            for (const int colourId : entry->mColourIds)
                                setColour(colourId, inColour);
                        });
@@ -254,27 +269,29 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         mUseJuceToggleButton = false;
     else if (name == "colour")
     {
-        const std::string colourName = ValueOf(*Required(inChild, "name", __LINE__));
-        const auto* value = Required(inChild, "value", __LINE__);
+        const std::string colourName = ValueOf(*Required(inChild, "name", kColourNameLine));
+        const auto* value = Required(inChild, "value", kColourValueLine);
         inSetColour(colourName, AColour::GetColourFromAttribute(value, inShared));
     }
     else if (name == "constants")
     {
-        const std::string key = ValueOf(*Required(inChild, "name", __LINE__));
-        const std::string value = ValueOf(*Required(inChild, "value", __LINE__));
+        const std::string key = ValueOf(*Required(inChild, "name", kConstantNameLine));
+        const std::string value = ValueOf(*Required(inChild, "value", kConstantValueLine));
         const auto found = mConstants.find(key);
         if (found == mConstants.end())
-            VELMORA_THROW_FILE("Attribute " + key + " not initialized on lookandfeel CTOR");
+            throw CException("Attribute " + key + " not initialized on lookandfeel CTOR", "InitFromXML",
+                             kUnknownConstantLine);
         // atof: "8px" is 8, "px" is 0, "0x10" is 16, "1e999" an infinity.
         found->second = NarrowToFloat(CNumber<double>::Ato(value));
     }
     else if (name == "string")
     {
-        const std::string key = ValueOf(*Required(inChild, "name", __LINE__));
-        const std::string value = ValueOf(*Required(inChild, "value", __LINE__));
+        const std::string key = ValueOf(*Required(inChild, "name", kStringNameLine));
+        const std::string value = ValueOf(*Required(inChild, "value", kStringValueLine));
         const auto found = mStrings.find(key);
         if (found == mStrings.end())
-            VELMORA_THROW_FILE("Attribute " + key + " not initialized on lookandfeel <string>");
+            throw CException("Attribute " + key + " not initialized on lookandfeel <string>", "InitFromXML",
+                             kUnknownStringLine);
         // The text comes from a skin and is drawn as glyphs: the toolkit's copy of broken UTF-8 can
         // read past it.
         if (!IsValidUtf8(value))
@@ -282,14 +299,14 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         found->second = value;
     }
     else
-        VELMORA_THROW_FILE("[XML] Invalid Node in LookAndFeel: " + std::string(name));
+        throw CException("[XML] Invalid Node in LookAndFeel: " + std::string(name), kSourceLocation, kInvalidNodeLine);
 }
 
 void BaseLookAndFeel::ApplyIncludedFile(const XmlNode& inChild, const DeclarativeUI::BasicShared& inShared,
                                         const ColourSetter& inSetColour)
 {
     const std::string fileName =
-        inShared.BasicShared::SubstituteConstants(ValueOf(*Required(inChild, "filename", __LINE__)));
+        inShared.BasicShared::SubstituteConstants(ValueOf(*Required(inChild, "filename", kFileNameLine)));
     std::string path;
     const bool found = Resources::GetInstance().FindFile(fileName, path);
     VLOG(kCategory, CLog::kInfo, "Read xmlfilecomponent ", path);
@@ -301,7 +318,7 @@ void BaseLookAndFeel::ApplyIncludedFile(const XmlNode& inChild, const Declarativ
 
     const auto document = xml_tools::ReadParsedXml(path);
     const XmlNode* root = document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
-    xml_tools::CheckRequiredNode(root, kSourceLocation, __LINE__, "rootnode", "rootnode in file " + path);
+    xml_tools::CheckRequiredNode(root, kSourceLocation, kRootNodeLine, "rootnode", "rootnode in file " + path);
     const XmlNode* lookAndFeel = root->first_node("lookandfeel");
     if (lookAndFeel == nullptr)
         return;

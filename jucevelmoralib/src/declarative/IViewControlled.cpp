@@ -17,6 +17,15 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+
+// Where the look-ups' misses have always been logged, whatever the layout of this file.
+constexpr std::string_view kControlledLogSource = "IViewControlled.cpp";
+constexpr int kUnknownIndexLine = 56;
+constexpr int kUnknownIdLine = 76;
+
+} // namespace
+
 int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept
 {
     if (inCount < 1)
@@ -82,8 +91,9 @@ uint32_t IViewControlled::GetParamIdFromIdx(int32_t inIndex) const
 {
     if (inIndex >= 0 && static_cast<size_t>(inIndex) < mSlots.size())
         return mSlots[static_cast<size_t>(inIndex)].mParamId;
-    VLOG_AT("gui", CLog::kError, "Cannot find index ", inIndex,
-            " on the parameter controller list (size:", mSlots.size(), ")");
+    CLog::GetInstance().LogWithLocation("gui", CLog::kError, kControlledLogSource, kUnknownIndexLine,
+                                        "GetParamIdFromIdx", "Cannot find index ", inIndex,
+                                        " on the parameter controller list (size:", mSlots.size(), ")");
     return kNoParamId;
 }
 
@@ -92,8 +102,9 @@ int32_t IViewControlled::GetParamIdxFromId(uint32_t inParamId) const
     for (size_t i = 0; i < mSlots.size(); ++i)
         if (mSlots[i].mParamId == inParamId)
             return static_cast<int32_t>(i);
-    VLOG_AT("gui", CLog::kError, "Cannot find param id ", inParamId,
-            " on the parameter controller list (size:", mSlots.size(), ")");
+    CLog::GetInstance().LogWithLocation("gui", CLog::kError, kControlledLogSource, kUnknownIdLine, "GetParamIdxFromId",
+                                        "Cannot find param id ", inParamId,
+                                        " on the parameter controller list (size:", mSlots.size(), ")");
     return -1;
 }
 

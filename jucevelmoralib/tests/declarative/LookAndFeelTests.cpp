@@ -27,8 +27,11 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
+using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Testing::ThrownText;
+using Testing::ThrownTextAt;
 
 namespace fs = std::filesystem;
 
@@ -91,7 +94,9 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
         std::string mChildren;
         std::string mError; // empty: none
         std::function<void(BaseLookAndFeel&)> mCheck;
+        std::string mWhere = {}; // where the error is located: "<location>:<line>", empty: not checked
     };
+    const std::string source = "jucevelmoralib/src/ALookAndFeel:";
     const Case cases[] = {
         {"shared colour reaches AColour and the toolkit", true, R"(<colour name="popupmenu-bg" value="FFFF0000"/>)", "",
          [](BaseLookAndFeel& inLnf)
@@ -115,11 +120,18 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
         {"shared takes any AColour name", true, R"(<colour name="flint-blue" value="FF00FF00"/>)", "",
          [](BaseLookAndFeel&) { EXPECT_EQ(Named("flint-blue"), kGreen); }},
         {"local refuses names outside the table", false, R"(<colour name="flint-blue" value="FF00FF00"/>)",
-         "Colour flint-blue is not a part of the colors available for look'n'feel customization.", nullptr},
+         "Colour flint-blue is not a part of the colors available for look'n'feel customization.", nullptr,
+         "operator():212"},
         {"shared refuses names AColour lacks", true, R"(<colour name="no-such" value="FF00FF00"/>)",
-         "Colour no-such not defined.", nullptr},
+         "Colour no-such not defined.", nullptr, "SetColour:54"},
         {"colour without a name", false, R"(<colour value="FF00FF00"/>)", "Attribute (name) required not defined",
-         nullptr},
+         nullptr, source + "178"},
+        {"colour without a value", false, R"(<colour name="popupmenu-bg"/>)", "Attribute (value) required not defined",
+         nullptr, source + "179"},
+        {"constant without a name", false, R"(<constants value="1"/>)", "Attribute (name) required not defined",
+         nullptr, source + "184"},
+        {"constant without a value", false, R"(<constants name="x"/>)", "Attribute (value) required not defined",
+         nullptr, source + "185"},
         {"constant", false, R"(<constants name="combo-roundedcorner" value="8"/>)", "",
          [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetConstant("combo-roundedcorner"), 8.0f); }},
         {"constant with a unit", false, R"(<constants name="combo-roundedcorner" value="8px"/>)", "",
@@ -138,16 +150,20 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
         {"not-a-number constant", false, R"(<constants name="combo-roundedcorner" value=" nan"/>)", "",
          [](BaseLookAndFeel& inLnf) { EXPECT_TRUE(std::isnan(inLnf.GetConstant("combo-roundedcorner"))); }},
         {"unknown constant", false, R"(<constants name="x" value="1"/>)",
-         "Attribute x not initialized on lookandfeel CTOR", nullptr},
+         "Attribute x not initialized on lookandfeel CTOR", nullptr, "InitFromXML:188"},
+        {"string without a name", false, R"(<string value="1"/>)", "Attribute (name) required not defined", nullptr,
+         source + "192"},
+        {"string without a value", false, R"(<string name="y"/>)", "Attribute (value) required not defined", nullptr,
+         source + "193"},
         {"string kept as written", false, R"(<string name="popupmenu-tick-icon" value=" a ${B} "/>)", "",
          [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetString("popupmenu-tick-icon"), " a ${B} "); }},
         {"string of invalid UTF-8", false, "<string name=\"popupmenu-tick-icon\" value=\"\xE2\x9C\"/>",
          "Attribute popupmenu-tick-icon of lookandfeel <string> is not valid UTF-8",
          [](BaseLookAndFeel& inLnf) { EXPECT_EQ(inLnf.GetString("popupmenu-tick-icon"), ""); }},
         {"unknown string", false, R"(<string name="y" value="1"/>)",
-         "Attribute y not initialized on lookandfeel <string>", nullptr},
+         "Attribute y not initialized on lookandfeel <string>", nullptr, "InitFromXML:195"},
         {"capitalised element", false, R"(<Colour name="popupmenu-bg" value="FFFF0000"/>)",
-         "[XML] Invalid Node in LookAndFeel: Colour", nullptr},
+         "[XML] Invalid Node in LookAndFeel: Colour", nullptr, source + "199"},
         {"own toggle look", false, R"(<constants name="combo-two-triangles" value="1"/><user_togglebutton a="0"/>)", "",
          [](BaseLookAndFeel& inLnf) { EXPECT_FALSE(inLnf.UsesJuceToggleButton()); }},
         {"a failing child keeps the ones before it", false,
@@ -166,8 +182,10 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
         BaseLookAndFeel& lookAndFeel = c.mShared ? CSingleton<ALookAndFeel>::GetInstance() : local;
         if (c.mError.empty())
             EXPECT_NO_THROW(Apply(lookAndFeel, c.mChildren));
-        else
+        else if (c.mWhere.empty())
             EXPECT_EQ(ThrownText([&] { Apply(lookAndFeel, c.mChildren); }), c.mError);
+        else
+            EXPECT_EQ(ThrownTextAt([&] { Apply(lookAndFeel, c.mChildren); }), c.mError + " @ " + c.mWhere);
         if (c.mCheck)
             c.mCheck(lookAndFeel);
     }
@@ -189,9 +207,11 @@ TEST_F(LookAndFeelTest, IncludedFileAppliesItsFirstLookAndFeelOnly)
     EXPECT_EQ(lookAndFeel.GetConstant("combo-roundedcorner"), 7.0f);
     EXPECT_TRUE(mLog.Contains("Read xmlfilecomponent " + (mTemp / "gui_xml" / "two_lnf.xml").string()));
 
-    EXPECT_THAT(ThrownText([&] { Apply(lookAndFeel, R"(<xmlfile filename="gui_xml/no_root.xml"/>)"); }),
-                HasSubstr("Node (rootnode) required not defined"));
-    EXPECT_EQ(ThrownText([&] { Apply(lookAndFeel, "<xmlfile/>"); }), "Attribute (filename) required not defined");
+    EXPECT_THAT(
+        ThrownTextAt([&] { Apply(lookAndFeel, R"(<xmlfile filename="gui_xml/no_root.xml"/>)"); }),
+        AllOf(HasSubstr("Node (rootnode) required not defined"), EndsWith(" @ jucevelmoralib/src/ALookAndFeel:152")));
+    EXPECT_EQ(ThrownTextAt([&] { Apply(lookAndFeel, "<xmlfile/>"); }),
+              "Attribute (filename) required not defined @ jucevelmoralib/src/ALookAndFeel:144");
     // A file that includes itself is refused instead of recursing without end; the object stays usable.
     EXPECT_THAT(ThrownText([&] { Apply(lookAndFeel, R"(<xmlfile filename="gui_xml/self_lnf.xml"/>)"); }),
                 HasSubstr("includes itself"));

@@ -113,7 +113,8 @@ TEST_F(ParameterViews, MainIndexBeyondTheSlotsNotifiesNone)
     for (const auto& slot : view.GetParamSlots())
         EXPECT_FALSE(slot.mActive);
     EXPECT_EQ(view.mChanged, (std::vector<uint32_t>{kNone}));
-    EXPECT_TRUE(log.Contains("[GetParamIdFromIdx] Cannot find index 3 on the parameter controller list (size:3)"));
+    EXPECT_TRUE(log.Contains(
+        "IViewControlled.cpp:56 [GetParamIdFromIdx] Cannot find index 3 on the parameter controller list (size:3)"));
     // Reads fall back to the first slot.
     EXPECT_EQ(view.GetParamName(), "Four");
 }
@@ -230,7 +231,8 @@ TEST_F(ParameterViews, InitFromXmlRebuildsTheSlotsAndReadsTheTooltip)
     Testing::LogCapture log;
     view.mChanged.clear();
     view.IViewControlled::InitFromXML(*document.GetFirstElement(), "view", shared, attributes, true);
-    EXPECT_TRUE(log.Contains("[GetParamIdxFromId] Cannot find param id 4 on the parameter controller list (size:2)"));
+    EXPECT_TRUE(log.Contains(
+        "IViewControlled.cpp:76 [GetParamIdxFromId] Cannot find param id 4 on the parameter controller list (size:2)"));
     EXPECT_EQ(view.GetMainParamIndex(), 0);
     EXPECT_EQ(view.GetParamName(), "Six");
     EXPECT_EQ(view.mChanged, (std::vector<uint32_t>{6}));

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -511,9 +512,14 @@ TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
 TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
 {
     SetItems(1, {"Sine"});
-    EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" responsive-drop-down="1"
-        dropdown-icon-offset-x="2" drop-down-font="DejaVu Sans"/>)"),
-              "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component c");
+    EXPECT_EQ(Testing::ThrownTextAt(
+                  [&]
+                  {
+                      MakeBox(R"(<combobox param="1" display-drop-down="1" responsive-drop-down="1"
+        dropdown-icon-offset-x="2" drop-down-font="DejaVu Sans"/>)");
+                  }),
+              "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component c"
+              " @ SetUpDropDown:93");
     // Without "display-drop-down" the glyph's attributes are not read.
     auto plain = MakeBox(R"(<combobox param="1" drop-down-color="ffff0000"/>)");
     EXPECT_FALSE(plain->IsDropDownDisplayed());

@@ -51,7 +51,11 @@ TEST_F(FaderFeatures, TheReaderRejectsHandlesItCannotDraw)
         {R"(<slider param="1" type="fader" fader-image="none.png"/>)", "Fader image none.png doesn't exist."},
     };
     for (const auto& [xml, message] : cases)
+    {
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
+        EXPECT_EQ(Testing::ThrownLocation([&, &xml = xml] { Build(xml); }), "widgets/sliders/features/WithFader")
+            << xml;
+    }
 }
 
 TEST_F(FaderFeatures, TheReaderTakesGlowPaddingAndTheReleasePosition)

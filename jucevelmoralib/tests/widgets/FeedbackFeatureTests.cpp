@@ -163,14 +163,22 @@ protected:
 TEST_F(Feedbacks, BuildErrorsNameTheSlider)
 {
     const std::string feedback = R"(<multiple_params param="2" title="feedback"/>)";
-    const std::pair<std::string, std::string> cases[] = {
+    struct Case
+    {
+        std::string mXml;
+        std::string mMessage;
+        const char* mWhere = nullptr; // the feature's unit the error names; null: not checked
+    };
+    const Case cases[] = {
         {R"(<slider param="1" type="feedback" feedback-data-size="6">)" + feedback + "</slider>",
-         "s: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes."},
+         "s: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes.",
+         "widgets/sliders/features/WithFeedback"},
         {R"(<slider param="1" type="feedback" feedback-data-type="int">)" + feedback + "</slider>",
          "s: feedback-data-type unknown: int"},
         {R"(<slider param="1" type="feedback" feedback-data-offset="12" feedback-data-size="8">)" + feedback +
              "</slider>",
-         "s: bad data size. Param has size 16, feedback-data-offset is 12, feedback-data-size is 8(total: 20)."},
+         "s: bad data size. Param has size 16, feedback-data-offset is 12, feedback-data-size is 8(total: 20).",
+         "widgets/sliders/features/WithFeedback"},
         // Offsets and sizes are 64-bit: nothing wraps to a small number that would fit.
         {R"(<slider param="1" type="feedback" feedback-data-offset="4294967296">)" + feedback + "</slider>",
          "s: bad data size. Param has size 16, feedback-data-offset is 4294967296, feedback-data-size is 0(total: "
@@ -180,12 +188,17 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
          "s: bad data size. Param has size 16, feedback-data-offset is 18446744073709551615, feedback-data-size is "
          "4(total: 18446744073709551619)."},
         {R"(<slider param="1" type="modulation"/>)",
-         "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+         "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
+         "widgets/sliders/features/WithModulationDisplay"},
         {R"(<slider param="1" type="modulation" mod-amount-click="shift++cmd">)" + std::string(kAmount) + "</slider>",
          "unknown mouse modifier ''"},
     };
-    for (const auto& [xml, message] : cases)
-        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ThrownText([&] { Build(c.mXml); }), c.mMessage) << c.mXml;
+        if (c.mWhere != nullptr)
+            EXPECT_EQ(Testing::ThrownLocation([&] { Build(c.mXml); }), c.mWhere) << c.mXml;
+    }
 }
 
 TEST_F(Feedbacks, TheAttributeMapParsesModifiersAndDataTypes)

@@ -175,7 +175,11 @@ TEST_F(Switches, TooltipsAndBadConfigurations)
          "Can't find switch parameter for component s"},
     };
     for (const auto& [xml, message] : errors)
+    {
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
+        EXPECT_EQ(Testing::ThrownLocation([&, &xml = xml] { Build(xml); }), "widgets/sliders/features/WithSwitch")
+            << xml;
+    }
 }
 
 std::vector<char> RegionBytes(float inLow, float inHigh)
@@ -340,6 +344,8 @@ TEST_F(Highlights, TheSignalReportsEditableRegionsAndBadParametersFail)
               "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max value)s");
     EXPECT_EQ(ThrownText([&] { Build(R"(<slider param="1" type="highlight"/>)"); }),
               "WithHighlightedRegion: Can't find highlighted-region parameter for component s");
+    EXPECT_EQ(Testing::ThrownLocation([&] { Build(R"(<slider param="1" type="highlight"/>)"); }),
+              "widgets/sliders/features/WithHighlightedRegion");
 }
 
 struct PictureTag

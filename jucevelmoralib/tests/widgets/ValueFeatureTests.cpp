@@ -90,6 +90,8 @@ TEST_F(ValueFeatures, TheTooltipListsTheSecondaryParameterUnlessHidden)
     EXPECT_EQ(infos.size(), 1u);
     EXPECT_EQ(ThrownText([&] { Build(R"(<slider param="1" type="double"/>)"); }),
               "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" ");
+    EXPECT_EQ(Testing::ThrownLocation([&] { Build(R"(<slider param="1" type="double"/>)"); }),
+              "widgets/sliders/features/WithSecondaryParam");
 }
 
 // A view that records what the features ask it to paint.
@@ -220,7 +222,11 @@ TEST_F(ParameterSums, BusyControllersAndBadConfigurations)
          "(s) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\""},
     };
     for (const auto& [xml, message] : errors)
+    {
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
+        EXPECT_EQ(Testing::ThrownLocation([&, &xml = xml] { Build(xml); }), "widgets/sliders/features/WithParamSum")
+            << xml;
+    }
 
     // The result defaults to the first parameter.
     auto slider = Build(R"(<slider param="1" type="parametersum"><multiple_params param="2" title="sum-base"/>

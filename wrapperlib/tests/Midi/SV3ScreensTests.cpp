@@ -247,9 +247,14 @@ TEST_F(SV3Tree, TheBackButtonIsOnWhileHeld)
 
 TEST_F(SV3Tree, StateChangesEndingOnOneColourSendOneGlobalColour)
 {
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kDebug);
     Browser().EnterEditingPreset();
     Browser().EnterKeyboardSettings();
     EXPECT_EQ(GlobalColourCount(), 1u);
+    // A switch of state writes SetState's own line.
+    EXPECT_TRUE(log.Contains("SV3Browser.cpp:93 [SetState] Set state 5"));
+    EXPECT_TRUE(log.Contains("SV3Browser.cpp:265 [UpdateGlobalColor] Set global color: "));
     EXPECT_EQ(Hex(Displays().front()), Hex(GlobalColourMsg(Part1Colour)));
     EXPECT_EQ(mHost.mBrowser->mCalls,
               (std::vector<std::string>{"EditPresetActive 1", "EditPresetActive 0", "KeyboardSettingsActive 1"}));
@@ -257,6 +262,7 @@ TEST_F(SV3Tree, StateChangesEndingOnOneColourSendOneGlobalColour)
     std::vector<int> states;
     Browser().mStateChanged.connect([&states](int inState) { states.push_back(inState); });
     Browser().SetState(SV3Browser::KeyboardSettings, false);
+    EXPECT_TRUE(log.Contains("SV3Browser.cpp:93 [SetState] Set state 4"));
     Browser().SetState(9, false);
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(Browser().GetState(), SV3Browser::KeyboardSettings);

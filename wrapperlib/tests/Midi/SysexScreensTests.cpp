@@ -175,7 +175,8 @@ TEST_F(SysexScreens, AnIndexBeyondTheEightButtonsFailsTheBuild)
     LogCapture log;
     EXPECT_FALSE(Build(R"(<sv3_button title="Eleventh" index="11"/>)"));
     EXPECT_TRUE(log.Contains("Condition failed  => [SV3SysexButton] Index assignment must be within 1..8 (inclusive)"));
-    EXPECT_TRUE(log.Contains("(title=Eleventh)"));
+    EXPECT_TRUE(
+        log.Contains("\nin file : wrapperlib/src/Midi/Controllers/Sorvik3/SV3SysexButton:36\n(title=Eleventh)"));
     EXPECT_EQ(mManager.GetBrowser(), nullptr);
     EXPECT_TRUE(mHost.Displays().empty());
 }
@@ -225,7 +226,7 @@ TEST_F(SysexScreens, TabGroupSwitchesByTheSetDifferences)
         .connect([&](int inOn) { activated.push_back("1:" + std::to_string(inOn)); });
 
     LogCapture log;
-    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kNotice);
+    CLog::GetInstance().SetCategoryLevel("controllers", CLog::kDebug);
     Press(1, true);
     Press(1, false);
     EXPECT_EQ(group.GetCurrentState(), 1u);
@@ -243,9 +244,11 @@ TEST_F(SysexScreens, TabGroupSwitchesByTheSetDifferences)
         return n;
     };
     EXPECT_EQ(count("Deactivating "), 1u);
-    EXPECT_EQ(count("Deactivating X"), 1u);
+    EXPECT_EQ(count("SysexTabGroup:87 [SetState] : Deactivating X"), 1u);
     EXPECT_EQ(count("Activating "), 1u);
-    EXPECT_EQ(count("Activating Z"), 1u);
+    EXPECT_EQ(count("SysexTabGroup:98 [SetState] : Activating Z"), 1u);
+    EXPECT_EQ(count("SysexTabGroup:202 [operator()] : controller button pressed => index=1"), 1u);
+    EXPECT_EQ(count("SysexTabGroup:52 [SetState] : Set state [0 => 1]"), 1u);
 
     // The active button pressed again comes back on, silently, without a state change.
     std::vector<std::string> heard;
@@ -319,7 +322,7 @@ TEST_F(SysexScreens, TabGroupDescriptionErrors)
     // Unknown children are logged and skipped; without states the default only logs.
     LogCapture log;
     EXPECT_TRUE(Build(R"(<sv3_button title="A" index="0"/>)", R"(<tab_group title="T"><tab/></tab_group>)"));
-    EXPECT_TRUE(log.Contains(": Unknown tag tab in tab_group T"));
+    EXPECT_TRUE(log.Contains("SysexTabGroup:162 [SetAttributes] : Unknown tag tab in tab_group T"));
     EXPECT_TRUE(log.Contains("T - Trying to set a state that doesn't exists : 0"));
 }
 

@@ -27,7 +27,7 @@
 #include <system_error>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.cpp"
+#define VELMORA_FILE "jucevelmoralib/src/UserPresets/PlaylistLegacyImporter.cpp"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +36,13 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 namespace names = LegacyPlaylistConstants;
+
+// The importer's located lines name its unit, as its readers know it, not this file.
+template <class... Pieces>
+void LogAt(int inLine, std::string_view inFunction, std::string_view inCategory, int inLevel, const Pieces&... inPieces)
+{
+    CLog::GetInstance().LogWithLocation(inCategory, inLevel, VELMORA_FILE, inLine, inFunction, inPieces...);
+}
 
 constexpr std::string_view kUuidTemplate = "%%%%-%%%%-%%%%-%%%%";
 constexpr std::string_view kDemoPlaylist = "Demo Playlist";
@@ -112,8 +119,8 @@ std::optional<std::set<std::string>> ReadRecord(const fs::path& inFile)
     }
     catch (const std::exception& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
-                "[ImportLegacyKesh] Unreadable record of converted projects ", inFile.string(), " : ", error.what());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kWarning,
+              "[ImportLegacyKesh] Unreadable record of converted projects ", inFile.string(), " : ", error.what());
         recorded.clear();
     }
     return recorded;
@@ -138,8 +145,8 @@ public:
         std::error_code error;
         fs::remove_all(mFolder, error);
         if (error)
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ",
-                    mFolder.string(), " : ", error.message());
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+                  "[ImportLegacyKesh] Couldn't remove ", mFolder.string(), " : ", error.message());
     }
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
@@ -217,8 +224,8 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     // next population from converting them again.
     if (inPlaces.userData.empty() || inPlaces.presets.empty())
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh] No folder to record the converted projects in: nothing is converted");
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh] No folder to record the converted projects in: nothing is converted");
         return false;
     }
     const fs::path recordFile = inPlaces.userData / kRecordFile;
@@ -226,8 +233,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     if (!read)
     {
         // Converting again would make a second playlist of every project: the next population tries.
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Could not read the record of ",
-                "the converted projects ", recordFile.string(), ": nothing is converted");
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh] Could not read the record of ", "the converted projects ", recordFile.string(),
+              ": nothing is converted");
         return false;
     }
     std::set<std::string> recorded = std::move(*read);
@@ -296,8 +304,8 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     recorded.insert(listed.begin(), listed.end());
     if (!WriteRecord(recordFile, recorded))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh] Couldn't record the converted projects in ", recordFile.string());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh] Couldn't record the converted projects in ", recordFile.string());
         for (const ImportLegacyKesh& conversion : conversions)
             conversion.RemoveCopies();
         return false;
@@ -311,9 +319,9 @@ std::vector<std::string> ImportLegacyKesh::GetAvailableProjectsKesh(const fs::pa
     std::vector<std::string> projects;
     if (!ExistsQuietly(inProjectsFolder))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                " [ImportLegacyKesh::GetAvailableProjectsKesh] Project folder does not exist.",
-                inProjectsFolder.string());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              " [ImportLegacyKesh::GetAvailableProjectsKesh] Project folder does not exist.",
+              inProjectsFolder.string());
         return projects;
     }
     const std::string extension(names::kPlaylistExtension);
@@ -326,8 +334,8 @@ std::vector<std::string> ImportLegacyKesh::GetAvailableProjectsKesh(const fs::pa
             projects.push_back(name.substr(0, name.size() - extension.size()));
     }
     if (error)
-        VLOG_AT(
-            ImportLegacyKesh::kLogCategory, CLog::kError,
+        LogAt(
+            __LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
             " [ImportLegacyKesh::GetAvailableProjectsKesh] Failed to find/create project directory: ", error.message());
     return projects;
 }
@@ -339,9 +347,9 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
     const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, inExtraction, InputLimits::kPlaylistArchive);
     if (!unpacked)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                " [ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip ", inArchive.string(),
-                " ERROR CODE : ", unpacked.error);
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              " [ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip ", inArchive.string(),
+              " ERROR CODE : ", unpacked.error);
         return false;
     }
     std::vector<fs::path> bundles;
@@ -356,15 +364,15 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
     {
         if (bundle == target)
             continue;
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice, " [ImportLegacyKesh::UnzipAndRenameProject] Renaming ",
-                bundle.string(), " To ", Quoted(target.string()));
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kNotice,
+              " [ImportLegacyKesh::UnzipAndRenameProject] Renaming ", bundle.string(), " To ", Quoted(target.string()));
         std::error_code error;
         fs::rename(bundle, target, error);
         if (error)
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice,
-                    " [ImportLegacyKesh::UnzipAndRenameProject] Cannot rename imported project folder from ",
-                    bundle.string(), " to ", target.string(), error.message());
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kNotice,
+                  " [ImportLegacyKesh::UnzipAndRenameProject] Cannot rename imported project folder from ",
+                  bundle.string(), " to ", target.string(), error.message());
             return false;
         }
     }
@@ -374,14 +382,14 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
 bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<LegacyPlaylistInfo>& outInfo)
 {
     outInfo.clear();
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo,
-            " [ImportLegacyKesh::ParseFromFile] Opening playlist XML file : ", inXmlPath);
+    LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kInfo,
+          " [ImportLegacyKesh::ParseFromFile] Opening playlist XML file : ", inXmlPath);
     try
     {
         if (!ExistsOrThrow(inXmlPath))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo,
-                    " [ImportLegacyKesh::ParseFromFile] File not found : ", inXmlPath);
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kInfo,
+                  " [ImportLegacyKesh::ParseFromFile] File not found : ", inXmlPath);
             return false;
         }
         rapidxml::xml_document<> document;
@@ -391,8 +399,8 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
             root = document.first_node(kRootNode.data(), kRootNode.size());
         if (root == nullptr)
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                    " [ImportLegacyKesh::ParseFromFile] Error on opening playlist XML file : ", inXmlPath);
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+                  " [ImportLegacyKesh::ParseFromFile] Error on opening playlist XML file : ", inXmlPath);
             return false;
         }
         const auto attribute = [](rapidxml::xml_node<>& inNode, std::string_view inName)
@@ -425,9 +433,9 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
                 // The name becomes the copy's file name.
                 if (!IsSafePathElement(preset.name))
                 {
-                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
-                            "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", preset.path,
-                            " could not be read: ", Quoted(preset.name), " is no file name");
+                    LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                          "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", preset.path,
+                          " could not be read: ", Quoted(preset.name), " is no file name");
                     continue;
                 }
                 playlist.presets.push_back(std::move(preset));
@@ -435,8 +443,9 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
             // The name becomes the song's folder.
             if (!IsSafePathElement(playlist.name))
             {
-                VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning, "[ImportLegacyKesh::ParseFromFile] Playlist ",
-                        Quoted(playlist.name), " skipped: it is no folder name");
+                LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                      "[ImportLegacyKesh::ParseFromFile] Playlist ", Quoted(playlist.name),
+                      " skipped: it is no folder name");
                 continue;
             }
             outInfo.push_back(std::move(playlist));
@@ -445,13 +454,13 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
     }
     catch (const std::exception& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath, " : ", error.what());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath, " : ", error.what());
     }
     catch (...)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath);
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath);
     }
     outInfo.clear();
     return false;
@@ -485,8 +494,8 @@ bool ImportLegacyKesh::UpdatePathPresetToMove(std::vector<LegacyPlaylistInfo>& i
                 }
                 if (!readable)
                 {
-                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
-                            "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", source, " could not be read");
+                    LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                          "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", source, " could not be read");
                     continue;
                 }
                 plan.push_back({source, folder, destination});
@@ -494,8 +503,8 @@ bool ImportLegacyKesh::UpdatePathPresetToMove(std::vector<LegacyPlaylistInfo>& i
             }
     if (plan.empty())
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
-                "[ImportLegacyKesh::UpdatePathPresetToMove] No preset to move from playlists ");
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kWarning,
+              "[ImportLegacyKesh::UpdatePathPresetToMove] No preset to move from playlists ");
         return false;
     }
     mPresetsToMove = std::move(plan);
@@ -514,26 +523,26 @@ bool ImportLegacyKesh::CopyPlaylists()
             fs::create_directories(move.destinationFolder, error);
             if (error)
             {
-                VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                        "[ImportLegacyKesh::CopyPlaylists] Couldn't create directory : ", move.destinationFolder, " ",
-                        ErrorCodeText(error));
+                LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+                      "[ImportLegacyKesh::CopyPlaylists] Couldn't create directory : ", move.destinationFolder, " ",
+                      ErrorCodeText(error));
                 return false;
             }
         }
         fs::copy_file(move.source, move.destination, fs::copy_options::overwrite_existing, error);
         if (error)
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                    "[ImportLegacyKesh::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
-                    move.destination, " ", ErrorCodeText(error));
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+                  "[ImportLegacyKesh::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n", move.destination,
+                  " ", ErrorCodeText(error));
             return false;
         }
     }
     for (const PresetToMove& move : mPresetsToMove)
         if (!ExistsQuietly(move.destination))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                    "[ImportLegacyKesh::CopyPlaylists] File doesn't exist : \n", move.destination);
+            LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+                  "[ImportLegacyKesh::CopyPlaylists] File doesn't exist : \n", move.destination);
             return false;
         }
     return true;
@@ -546,8 +555,8 @@ void ImportLegacyKesh::RemoveCopies() const
     std::error_code error;
     fs::remove_all(GetProjectFolder(), error);
     if (error)
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ",
-                GetProjectFolder().string(), " : ", error.message());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ",
+              GetProjectFolder().string(), " : ", error.message());
 }
 
 bool ImportLegacyKesh::BackupFolder(const fs::path& inFolder, const fs::path& inArchive, const std::string& inTopName)
@@ -555,8 +564,9 @@ bool ImportLegacyKesh::BackupFolder(const fs::path& inFolder, const fs::path& in
     const ZipTool::ZipResult written = ZipTool::WriteFolderToArchive(inFolder, inArchive, inTopName);
     if (written && ExistsQuietly(inArchive))
         return true;
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::BackupFolder] Couldn't archive : \n",
-            inArchive.string(), written ? std::string() : " : " + written.error);
+    LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+          "[ImportLegacyKesh::BackupFolder] Couldn't archive : \n", inArchive.string(),
+          written ? std::string() : " : " + written.error);
     return false;
 }
 
@@ -569,15 +579,15 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
 {
     if (!ExistsOrThrow(inPath))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice,
-                "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ", Quoted(inPath.string()));
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kNotice,
+              "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ", Quoted(inPath.string()));
         return true;
     }
     if (!IsInside(inPath, inPresetsFolder))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(),
-                ": not inside the presets folder");
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(),
+              ": not inside the presets folder");
         return false;
     }
     try
@@ -586,22 +596,22 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
     }
     catch (const fs::filesystem_error& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(), ": ",
-                error.what());
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(), ": ",
+              error.what());
         return false;
     }
     catch (...)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory (Unknown Error) : ",
-                Quoted(inPath.string()));
+        LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+              "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory (Unknown Error) : ",
+              Quoted(inPath.string()));
         return false;
     }
     if (!ExistsOrThrow(inPath))
         return true;
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-            "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", Quoted(inPath.string()));
+    LogAt(__LINE__, __func__, ImportLegacyKesh::kLogCategory, CLog::kError,
+          "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", Quoted(inPath.string()));
     return false;
 }
 

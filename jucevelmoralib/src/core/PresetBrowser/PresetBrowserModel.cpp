@@ -16,7 +16,7 @@
 #include <system_error>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.cpp"
+#define VELMORA_FILE "PresetBrowser/PresetBrowserModel.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 

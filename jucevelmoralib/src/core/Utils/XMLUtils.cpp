@@ -13,6 +13,7 @@
 #include <fstream>
 #include <istream>
 #include <limits>
+#include <type_traits>
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Utils/XMLUtils.cpp"
@@ -157,20 +158,25 @@ template <> Conversion<double> Convert<double>(double inValue)
     return {inValue};
 }
 
-// The line a value above its maximum names, as description authors know it.
+// The lines description authors know these readers' errors by: a value above its maximum, read
+// by the optional reader (its 64-bit unsigned form has its own line) or by the required one, and
+// the required reader's missing attribute.
 constexpr int kTooBigLine = 492;
+constexpr int kUnsigned64TooBigLine = 473;
+constexpr int kRequiredLine = 420;
+constexpr int kRequiredTooBigLine = 425;
 
 [[noreturn]] void ThrowTooBig(const std::string& inPrefix, std::string_view inName, const std::string& inValue,
-                              const std::string& inMaximum)
+                              const std::string& inMaximum, int inLine)
 {
     throw CException(inPrefix + "attribute " + std::string(inName) + " too big: " + inValue + " (max " + inMaximum +
                          ")",
-                     VELMORA_LOCATION, kTooBigLine);
+                     VELMORA_LOCATION, inLine);
 }
 
 template <class T>
 T ReadNumber(std::string_view inName, const XmlAttribute& inAttribute, const DoubleConstantTable& inConstants,
-             T inMaximum, const std::string& inPrefix)
+             T inMaximum, const std::string& inPrefix, int inTooBigLine)
 {
     const double evaluated = ArithmeticExpression::Evaluate(ValueOf(inAttribute), inConstants);
     const Conversion<T> converted = Convert<T>(evaluated);
@@ -179,7 +185,7 @@ T ReadNumber(std::string_view inName, const XmlAttribute& inAttribute, const Dou
     case Range::kNotANumber:
         VELMORA_THROW_FILE(inPrefix + "attribute " + std::string(inName) + " is not a number");
     case Range::kAbove:
-        ThrowTooBig(inPrefix, inName, FormatFixed(std::trunc(evaluated), 0), FormatNumber(inMaximum));
+        ThrowTooBig(inPrefix, inName, FormatFixed(std::trunc(evaluated), 0), FormatNumber(inMaximum), inTooBigLine);
     case Range::kBelow:
         VELMORA_THROW_FILE(inPrefix + "attribute " + std::string(inName) + " too small: " +
                            FormatFixed(std::trunc(evaluated), 0) + " (min " + std::string(LowestText<T>()) + ")");
@@ -187,7 +193,7 @@ T ReadNumber(std::string_view inName, const XmlAttribute& inAttribute, const Dou
         break;
     }
     if (converted.mValue > inMaximum)
-        ThrowTooBig(inPrefix, inName, FormatNumber(converted.mValue), FormatNumber(inMaximum));
+        ThrowTooBig(inPrefix, inName, FormatNumber(converted.mValue), FormatNumber(inMaximum), inTooBigLine);
     return converted.mValue;
 }
 
@@ -423,7 +429,8 @@ template <class T>
 T ReadAttributeNumber(std::string_view inName, const XmlAttribute& inAttribute, const DoubleConstantTable& inConstants,
                       T inMaximum)
 {
-    return ReadNumber(inName, inAttribute, inConstants, inMaximum, std::string());
+    return ReadNumber(inName, inAttribute, inConstants, inMaximum, std::string(),
+                      std::is_same_v<T, uint64_t> ? kUnsigned64TooBigLine : kTooBigLine);
 }
 
 template <class T>
@@ -431,8 +438,10 @@ T GetRequiredAttribute(std::string_view inName, const XmlNode* inNode, const Xml
                        const DoubleConstantTable& inConstants, T inMaximum, std::string_view inContext,
                        ContextPrefix inPrefix)
 {
-    const XmlAttribute& attribute = RequireUtilitiesAttribute(inName, inNode, inStyle, inContext);
-    return ReadNumber(inName, attribute, inConstants, inMaximum, MessagePrefix(inContext, inPrefix));
+    const XmlAttribute& attribute =
+        RequireAttribute(inName, inNode, inStyle, inContext, VELMORA_LOCATION, kRequiredLine);
+    return ReadNumber(inName, attribute, inConstants, inMaximum, MessagePrefix(inContext, inPrefix),
+                      kRequiredTooBigLine);
 }
 
 template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
@@ -483,7 +492,7 @@ std::optional<float> GetPrefixedOptionalFloat(std::string_view inName, std::stri
     const XmlAttribute* attribute = GetPrefixedAttribute(inName, inPrefix, inNode, inStyle);
     if (attribute == nullptr)
         return std::nullopt;
-    return ReadNumber(inName, *attribute, inConstants, kNoFloatMaximum, std::string());
+    return ReadNumber(inName, *attribute, inConstants, kNoFloatMaximum, std::string(), kTooBigLine);
 }
 
 namespace {

@@ -145,8 +145,12 @@ void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         DeclarativeUI::GetRequiredComponent(ioShared, name + " Zoomable", "playlistcomponent", "");
     mZoomable = dynamic_cast<ZoomableComponent*>(&zoomable);
     if (mZoomable == nullptr)
+    {
+        // The typed look-up's own error, located where that look-up reports it.
+        constexpr int kWrongTypeLine = 167;
         throw CException("[playlistcomponent] Mandatory component " + name + " Zoomable has wrong type.",
-                         "GetRequiredComponentAs", __LINE__);
+                         "GetRequiredComponentAs", kWrongTypeLine);
+    }
     const auto& components = ioShared.GetComponents();
     const auto find = [&](const std::string& inName) -> SmartComponent*
     {

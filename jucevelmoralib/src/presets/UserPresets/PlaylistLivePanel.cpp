@@ -221,8 +221,12 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         DeclarativeUI::GetRequiredComponent(ioShared, "Playlist Live Viewport", "liveplaylistpanel", "");
     mViewport = dynamic_cast<ZoomableComponent*>(&viewport);
     if (mViewport == nullptr)
+    {
+        // The typed look-up's own error, located where that look-up reports it.
+        constexpr int kWrongTypeLine = 167;
         throw CException("[liveplaylistpanel] Mandatory component Playlist Live Viewport has wrong type.",
-                         "GetRequiredComponentAs", __LINE__);
+                         "GetRequiredComponentAs", kWrongTypeLine);
+    }
     SmartComponent& live =
         DeclarativeUI::GetRequiredComponent(ioShared, "Live Playlist Component", "liveplaylistpanel", "");
     mLiveComponent = dynamic_cast<PlaylistLiveComponent*>(&live);

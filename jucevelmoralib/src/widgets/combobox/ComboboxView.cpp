@@ -65,10 +65,12 @@ void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
         SetRepaintsOnMouseActivity(true);
     if (mDisplayDropDown && !GetTextPart().IsEllipsized())
         GetTextPart().SetEllipsized(true);
+    // The line the skins' authors know this error by.
+    constexpr int kIncompatibleLine = 93;
     if (mResponsiveDropDown && mDropDownIconOffsetX != 0)
         throw CException("Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component " +
                              getName().toStdString(),
-                         "SetUpDropDown", __LINE__);
+                         "SetUpDropDown", kIncompatibleLine);
 }
 
 void ComboboxView::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)

@@ -417,7 +417,9 @@ std::unique_ptr<OkCancelDialog> OkCancelDialog::Create(const XmlNode& inNode, co
 {
     // The node's own texts, as written.
     const AttributeReader own(&inNode, ioShared, false);
-    const std::string title = own.RequiredRaw("window-title", inName, VELMORA_FILE, __LINE__);
+    // Its required attribute is reported at its own unit, not at the dialog base it shares a file with.
+    const std::string title =
+        own.RequiredRaw("window-title", inName, "jucevelmoralib/src/dialogs/OkCancelDialog", __LINE__);
     const juce::String description = own.Has("label") ? ToJuceText(own.Raw("label")) : juce::String();
     const auto accept = [](VelmoraDialog*) { return true; };
     auto dialog = std::make_unique<OkCancelDialog>(inName, description, accept, "", "", false, accept, "");

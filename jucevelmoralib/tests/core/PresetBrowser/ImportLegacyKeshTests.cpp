@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +81,9 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
         if (c.mLine != nullptr)
         {
             EXPECT_TRUE(log.Contains(c.mLine));
+            // Located at the importer's unit, under the operation's name.
+            EXPECT_TRUE(log.Contains("PlaylistLegacyImporter.cpp:"));
+            EXPECT_TRUE(log.Contains(" [ClearPath] [ImportLegacyKesh::ClearPath] "));
         }
         EXPECT_TRUE(c.mStillThere(presets, outside));
     }
@@ -368,7 +372,15 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceAndTheResourcesAreNeverCha
     EXPECT_TRUE(fs::exists(Playlists() / "Gig (1)" / "Chorus" / playlists[1].presets[0].uuid / "Bass"));
     EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh::UnzipAndRenameProject] Renaming "));
     EXPECT_TRUE(mLog.Contains("Old.qbconcert To \""));
-    EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip "));
+    // Located at the importer's unit, under the step's name.
+    const auto messages = mLog.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& inMessage)
+                            {
+                                return inMessage.starts_with("PlaylistLegacyImporter.cpp:") &&
+                                       inMessage.find(" [UnzipAndRenameProject]  [ImportLegacyKesh::"
+                                                      "UnzipAndRenameProject] Failed to unzip ") != std::string::npos;
+                            }));
     EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh] [ImportLegacyKesh] Can't find plugin.concert.xml For project: "));
     EXPECT_TRUE(mLog.Contains("Failed to parse playlist file, outInfo is empty"));
     EXPECT_FALSE(mLog.Contains("Demo Playlist"));

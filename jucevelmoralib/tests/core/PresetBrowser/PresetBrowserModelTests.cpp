@@ -193,6 +193,7 @@ TEST_F(PresetBrowserModelTest, InstrumentWithoutMajorVersionStopsConstruction)
     catch (const Velmora::CException& error)
     {
         EXPECT_NE(std::string(error.what()).find("ERROR: Instrument major version will never be 0"), std::string::npos);
+        EXPECT_EQ(error.GetLocation(), "PresetBrowser/PresetBrowserModel");
     }
     Database database(DatabasePath(), 1000);
     EXPECT_EQ(Column(database, "SELECT key_id FROM Instruments"), (std::vector<std::string>{"13"}));

@@ -192,9 +192,19 @@ TEST(XMLUtils, ErrorsAreLocatedWhereTheyAreDescribed)
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(Testing::ThrownLocation(cases[i].first), cases[i].second) << i;
-    // A value above its maximum names the line skin and description authors look up.
-    EXPECT_EQ(Testing::ThrownTextAt([&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); }),
-              "attribute n too big: 11 (max 10) @ " + utilities + ":492");
+    // Each reader's errors name the line skin and description authors look up.
+    const std::vector<std::pair<std::function<void()>, std::string>> lines = {
+        {[&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); },
+         "attribute n too big: 11 (max 10) @ " + utilities + ":492"},
+        {[&] { XMLUtils::GetAttribute<uint64_t>("n", node, nullptr, constants, uint64_t{0}, uint64_t{10}); },
+         "attribute n too big: 11 (max 10) @ " + utilities + ":473"},
+        {[&] { XMLUtils::GetRequiredUnsignedAttribute("index", node, nullptr, constants, 10u, "button"); },
+         "button: Attribute (index) required not defined @ " + utilities + ":420"},
+        {[&] { XMLUtils::GetRequiredUnsignedAttribute("n", node, nullptr, constants, 10u, "button"); },
+         "button: attribute n too big: 11 (max 10) @ " + utilities + ":425"},
+    };
+    for (const auto& [call, expected] : lines)
+        EXPECT_EQ(Testing::ThrownTextAt(call), expected);
 }
 
 TEST(XMLUtils, IntReaderWithoutConstants)

@@ -13,6 +13,8 @@
 #include "jucevelmoralib/tests/widgets/UserPresetsViewSupport.h"
 #include "ziptool/src/ZipTool.h"
 
+#include "basictools/testing/ThrownText.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -539,6 +541,38 @@ TEST_F(LivePanelTest, NextPresetSkipsSongRowsAndTheSignalsNameSongAndPreset)
     EXPECT_EQ(Panel().GetSelectedSong(), 1);
     EXPECT_EQ(Playlists().GetCurrentRow(), 4);
     EXPECT_EQ(mTexts.back(), "Outro : Bass");
+}
+
+// A scrolling container of another kind is refused by the view that needs it, located at the typed look-up.
+TEST_F(PlaylistViewsTest, AContainerOfAnotherKindStopsTheBuildAtTheTypedLookUp)
+{
+    struct Row
+    {
+        const char* mView;
+        const char* mXml;
+        const char* mError;
+    };
+    const Row rows[] = {
+        {"PL",
+         R"(<label title="PL Zoomable" x="0" y="0" w="300" h="200"/>
+            <playlistcomponent title="PL" x="0" y="0" w="300" h="10" item-h="20"/>)",
+         "[playlistcomponent] Mandatory component PL Zoomable has wrong type. @ GetRequiredComponentAs:167"},
+        {"Live",
+         R"(<label title="Playlist Live Viewport" x="0" y="0" w="200" h="300"/>
+            <liveplaylistpanel title="Live" x="0" y="0" w="200" h="10" item-height="30"/>)",
+         "[liveplaylistpanel] Mandatory component Playlist Live Viewport has wrong type. @ GetRequiredComponentAs:167"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mView);
+        documents.push_back(std::make_unique<Velmora::xml_tools::XmlDocumentHolder>(
+            Velmora::xml_tools::ParseString(std::string("<components>") + row.mXml + "</components>")));
+        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
+        DeclarativeUI::SmartComponent* view = builder.GetComponent(row.mView);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Velmora::Testing::ThrownTextAt([&] { view->InitAfterAllGUILoaded(builder.GetShared()); }),
+                  row.mError);
+    }
 }
 
 //--- The new-playlist button, and the factory without a browser controller

@@ -287,12 +287,14 @@ TEST(DialogBuilds, TheTitleIsRequired)
         }
         catch (const CException& inError)
         {
-            return inError.GetText();
+            return inError.GetText() + " @ " + inError.GetLocation();
         }
         return std::string("no exception");
     };
-    EXPECT_EQ(missing("dialog"), "d: Attribute (window-title) required not defined");
-    EXPECT_EQ(missing("okcanceldialog"), "d: Attribute (window-title) required not defined");
+    EXPECT_EQ(missing("dialog"),
+              "d: Attribute (window-title) required not defined @ jucevelmoralib/src/dialogs/VelmoraDialog");
+    EXPECT_EQ(missing("okcanceldialog"),
+              "d: Attribute (window-title) required not defined @ jucevelmoralib/src/dialogs/OkCancelDialog");
 }
 
 TEST(DialogBuilds, PlainAttributesAreTheElementsOwnAndNameTheDialogWhenBad)

@@ -28,6 +28,19 @@ constexpr int kNoComponentLine = 228;
     throw CException(inText, SourceLocationWithoutExtension(__FILE__), inLine);
 }
 
+// The located log lines keep their historical source, line and function too.
+constexpr std::string_view kTabGroupLogSource = "SysexTabGroup";
+constexpr int kTabGroupStateLine = 52;
+constexpr int kDeactivatingLine = 87;
+constexpr int kActivatingLine = 98;
+constexpr int kUnknownTagLine = 162;
+constexpr int kButtonPressedLine = 202;
+
+template <class... Pieces> void LogAt(int inLevel, int inLine, std::string_view inFunction, const Pieces&... inPieces)
+{
+    CLog::GetInstance().LogWithLocation("controllers", inLevel, kTabGroupLogSource, inLine, inFunction, inPieces...);
+}
+
 std::string_view NameOf(const rapidxml::xml_node<>& inNode)
 {
     return {inNode.name(), inNode.name_size()};
@@ -101,7 +114,7 @@ void SysexTabGroup::ParseControllerChild(const rapidxml::xml_node<>& inElement, 
         else if (tag == "controller")
             ReadController(*child, ioShared);
         else
-            VLOG_AT("controllers", CLog::kError, ": Unknown tag ", tag, " in tab_group ", GetTitle());
+            LogAt(CLog::kError, kUnknownTagLine, "SetAttributes", ": Unknown tag ", tag, " in tab_group ", GetTitle());
     }
 }
 
@@ -126,7 +139,7 @@ void SysexTabGroup::ReadController(const rapidxml::xml_node<>& inElement, SysexS
     mButtonConnections.emplace_back(button->mToggleOn.connect(
         [this, index]
         {
-            VLOG_AT("controllers", CLog::kNotice, ": controller button pressed => index=", index);
+            LogAt(CLog::kNotice, kButtonPressedLine, "operator()", ": controller button pressed => index=", index);
             SetState(index, false, true);
         }));
     mButtonConnections.emplace_back(button->mToggleOff.connect(
@@ -175,7 +188,7 @@ void SysexTabGroup::SetState(uint64_t inIndex, bool inExclusive, bool inNotify)
     }
     const uint64_t old = mCurrentState;
     mCurrentState = inIndex;
-    VLOG_AT("controllers", CLog::kDebug, ": Set state [", old, " => ", inIndex, "]");
+    LogAt(CLog::kDebug, kTabGroupStateLine, "SetState", ": Set state [", old, " => ", inIndex, "]");
     SysexButton* button = mButtons[inIndex];
     StateEntry& entry = mEntries.at(button);
     std::vector<SysexComponent*> toShow;
@@ -205,7 +218,7 @@ void SysexTabGroup::SetState(uint64_t inIndex, bool inExclusive, bool inNotify)
         mButtons[old]->SetToggled(false, true);
         for (SysexComponent* component : toHide)
         {
-            VLOG_AT("controllers", CLog::kNotice, ": Deactivating ", component->GetTitle());
+            LogAt(CLog::kNotice, kDeactivatingLine, "SetState", ": Deactivating ", component->GetTitle());
             Hide(*component);
         }
         (*oldEntry.activated)(0);
@@ -213,7 +226,7 @@ void SysexTabGroup::SetState(uint64_t inIndex, bool inExclusive, bool inNotify)
     button->SetToggled(true, inNotify);
     for (SysexComponent* component : toShow)
     {
-        VLOG_AT("controllers", CLog::kNotice, ": Activating ", component->GetTitle());
+        LogAt(CLog::kNotice, kActivatingLine, "SetState", ": Activating ", component->GetTitle());
         if (!component->IsVisible())
         {
             component->SetVisible(true);

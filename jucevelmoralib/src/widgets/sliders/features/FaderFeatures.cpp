@@ -24,6 +24,9 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
+// A feature's errors name its own unit.
+constexpr std::string_view kFaderPlace = "widgets/sliders/features/WithFader";
+
 using DragReleasePos = ISliderAttribute::DragReleasePos;
 
 // strtoul in base 16: no digits give 0, the low 32 bits are the colour.
@@ -74,7 +77,7 @@ WithFader::SShape WithFader::ParseShape(const std::string& inValue, const std::s
         return SShape::kCircle;
     if (inValue == "moustache-box")
         return SShape::kMoustacheBox;
-    VELMORA_THROW_FILE(inName + ": Fader shape " + inValue + " doesn't exist.");
+    throw CException(inName + ": Fader shape " + inValue + " doesn't exist.", kFaderPlace, __LINE__);
 }
 
 void WithFader::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
@@ -132,7 +135,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
         int width = 0;
         int height = 0;
         if (!slider.GetImageSize("fader-image", width, height))
-            VELMORA_THROW_FILE("Can't get size of image: " + imagePath);
+            throw CException("Can't get size of image: " + imagePath, kFaderPlace, __LINE__);
         CheckImageSize(hoverPath, "fader-image-hover", width, height);
         CheckImageSize(disabledPath, "fader-image-disabled", width, height);
         mSize = static_cast<float>(slider.IsHorizontal() ? width : height);
@@ -157,7 +160,8 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     mWithText = read.Flag("fader-with-text", mWithText);
     mWithStaticText = read.Flag("fader-with-static-text", mWithStaticText);
     if (mWithText && mWithStaticText)
-        VELMORA_THROW_FILE(inName + ": cannot have both fader-display-text and fader-display-static-text.");
+        throw CException(inName + ": cannot have both fader-display-text and fader-display-static-text.", kFaderPlace,
+                         __LINE__);
     mHitTest = read.Flag("enable-hit-test", mHitTest);
     mHitBoxExpand = read.Number("fader-hit-box-expand", mHitBoxExpand);
     mBorderThickness = read.Number("fader-border-thickness", mBorderThickness);
@@ -229,11 +233,11 @@ void WithFader::CheckFaderImage(const std::string& inName, const std::string& in
     if (inPath.empty())
     {
         if (mSize == 0.0f)
-            VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image or a fader-size");
+            throw CException("Fader " + inName + " needs a fader-image or a fader-size", kFaderPlace, __LINE__);
         return;
     }
     if (!GetSlider().SetImageAttribute("fader-image", inPath, true))
-        VELMORA_THROW_FILE("Fader image " + inPath + " doesn't exist.");
+        throw CException("Fader image " + inPath + " doesn't exist.", kFaderPlace, __LINE__);
 }
 
 void WithFader::CheckSecondaryImage(const std::string& inName, const std::string& inPath, std::string_view inAttribute,
@@ -242,12 +246,13 @@ void WithFader::CheckSecondaryImage(const std::string& inName, const std::string
     if (inPath.empty())
         return;
     if (inMainPath.empty())
-        VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute));
+        throw CException("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute), kFaderPlace,
+                         __LINE__);
     if (!GetSlider().SetImageAttribute(inAttribute, inPath, true))
     {
         if (inAttribute == "fader-image-hover")
-            VELMORA_THROW_FILE("Fader hover image " + inPath + " doesn't exists.");
-        VELMORA_THROW_FILE("Fader disabled image " + inPath + " doesn't exist.");
+            throw CException("Fader hover image " + inPath + " doesn't exists.", kFaderPlace, __LINE__);
+        throw CException("Fader disabled image " + inPath + " doesn't exist.", kFaderPlace, __LINE__);
     }
 }
 
@@ -258,9 +263,10 @@ void WithFader::CheckImageSize(const std::string& inPath, std::string_view inAtt
     int width = 0;
     int height = 0;
     if (!Slider().GetImageSize(inAttribute, width, height))
-        VELMORA_THROW_FILE("Can't get size of image: " + inPath);
+        throw CException("Can't get size of image: " + inPath, kFaderPlace, __LINE__);
     if (width != inWidth || height != inHeight)
-        VELMORA_THROW_FILE("The sizes of images fader-image and " + std::string(inAttribute) + " do not match");
+        throw CException("The sizes of images fader-image and " + std::string(inAttribute) + " do not match",
+                         kFaderPlace, __LINE__);
 }
 
 float WithFader::PaintedValue() const

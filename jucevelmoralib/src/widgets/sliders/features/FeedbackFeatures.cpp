@@ -14,6 +14,10 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
+// Each feature's errors name its own unit.
+constexpr std::string_view kFeedbackPlace = "widgets/sliders/features/WithFeedback";
+constexpr std::string_view kModulationDisplayPlace = "widgets/sliders/features/WithModulationDisplay";
+
 constexpr float kNoValue = -1.0f;
 
 bool SameRange(const FeedbackRange& inA, const FeedbackRange& inB)
@@ -102,8 +106,9 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
     mDataOffset = mConfiguredDataOffset;
     if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
-        VELMORA_THROW_FILE(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
-                           std::to_string(mDataSize) + " bytes.");
+        throw CException(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                             std::to_string(mDataSize) + " bytes.",
+                         kFeedbackPlace, __LINE__);
     mHistorySize = read.Unsigned("feedback-history-size", 0);
     if (mFeedbackParamIdx != -1)
     {
@@ -113,10 +118,11 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
             const uint64_t size = controller.GetDataValue().mSize;
             // Compared without a sum: both may be near the 64-bit limit ("-1" reads as the largest).
             if (mDataOffset > size || mDataSize > size - mDataOffset)
-                VELMORA_THROW_FILE(inName + ": bad data size. Param has size " + std::to_string(size) +
-                                   ", feedback-data-offset is " + std::to_string(mDataOffset) +
-                                   ", feedback-data-size is " + std::to_string(mDataSize) +
-                                   "(total: " + SumText(mDataOffset, mDataSize) + ").");
+                throw CException(inName + ": bad data size. Param has size " + std::to_string(size) +
+                                     ", feedback-data-offset is " + std::to_string(mDataOffset) +
+                                     ", feedback-data-size is " + std::to_string(mDataSize) +
+                                     "(total: " + SumText(mDataOffset, mDataSize) + ").",
+                                 kFeedbackPlace, __LINE__);
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
             if (mDataSize == 0)
@@ -429,7 +435,8 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
         mAmountClick = ISlider::ParseMouseModifiers(clicks);
     if (const std::string clicks = read.Text("mod-base-click"); !clicks.empty())
         mBaseClick = ISlider::ParseMouseModifiers(clicks);
-    mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay");
+    mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay",
+                                         kModulationDisplayPlace, __LINE__);
     mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
     if (mHideSliderIfNotAssigned)
         mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);

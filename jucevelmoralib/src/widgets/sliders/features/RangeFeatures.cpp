@@ -11,6 +11,10 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
+// Each feature's errors name its own unit.
+constexpr std::string_view kSwitchPlace = "widgets/sliders/features/WithSwitch";
+constexpr std::string_view kHighlightedRegionPlace = "widgets/sliders/features/WithHighlightedRegion";
+
 constexpr int kOtherEndModifiers =
     juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
@@ -45,12 +49,13 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     {
         const std::string path = read.Text("switch-img");
         if (!slider.SetImageAttribute("switch-img", path, true))
-            VELMORA_THROW_FILE("Can't find switch image " + path + " for component " + inName);
+            throw CException("Can't find switch image " + path + " for component " + inName, kSwitchPlace, __LINE__);
     }
     const bool onMin = read.Has("switch-on-min");
     const bool onMax = read.Has("switch-on-max");
     if (onMin && onMax)
-        VELMORA_THROW_FILE("Can't have both switch-on-min & switch-on-max in Switch Slider " + inName);
+        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + inName, kSwitchPlace,
+                         __LINE__);
     if (onMin)
         mSwitchOnMin = read.Flag("switch-on-min", mSwitchOnMin);
     if (onMax)
@@ -60,7 +65,7 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     mSwitchSensitivity = read.Number("switch-sensitivity", 0.15f);
     mSwitchParamIdx = TitledParamIndex(inParams, "Switch");
     if (mSwitchParamIdx == -1)
-        VELMORA_THROW_FILE("Can't find switch parameter for component " + inName);
+        throw CException("Can't find switch parameter for component " + inName, kSwitchPlace, __LINE__);
     mTooltipOn = read.Text("tooltip-on", mTooltipOn);
     mTooltipOff = read.Text("tooltip-off", mTooltipOff);
 }
@@ -242,13 +247,15 @@ void WithHighlightedRegion::SetAttributes(const rapidxml::xml_node<>* inNode, co
     mDisplayExtremities = read.Flag("highlight-display-extremities", true);
     mRegionParamIdx = TitledParamIndex(inParams, "highlighted-region");
     if (mRegionParamIdx == -1)
-        VELMORA_THROW_FILE("WithHighlightedRegion: Can't find highlighted-region parameter for component " + inName);
+        throw CException("WithHighlightedRegion: Can't find highlighted-region parameter for component " + inName,
+                         kHighlightedRegionPlace, __LINE__);
     const auto& controller = slider.GetParamController(GetHighlightParamId());
     if (!controller.IsDataParam() || controller.GetDataSize() != sizeof(float) * 2)
-        VELMORA_THROW_FILE(
+        throw CException(
             "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
             "value)" +
-            inName);
+                inName,
+            kHighlightedRegionPlace, __LINE__);
     mOnParamIdx = TitledParamIndex(inParams, "highlight-on");
     mEditParamIdx = TitledParamIndex(inParams, "highlight-edit");
     mHoverParamIdx = TitledParamIndex(inParams, "highlight-hover");

@@ -10,9 +10,14 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+
+// Each feature's errors name its own unit.
+constexpr std::string_view kSecondaryParamPlace = "widgets/sliders/features/WithSecondaryParam";
+constexpr std::string_view kParamSumPlace = "widgets/sliders/features/WithParamSum";
+
 constexpr int kSecondaryModifiers =
     juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
-}
+} // namespace
 
 // ---- WithSecondaryParam ----
 
@@ -27,7 +32,8 @@ void WithSecondaryParam::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap
 void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                                        const SParameterAttribute& inParams)
 {
-    mSecondaryIndex = RequireTitledParam(inParams, "secondary", inName, "WithSecondaryParam");
+    mSecondaryIndex =
+        RequireTitledParam(inParams, "secondary", inName, "WithSecondaryParam", kSecondaryParamPlace, __LINE__);
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mHideSecondaryTooltip = read.Flag("hide-secondary-tooltip", mHideSecondaryTooltip);
     mShowBoth = read.Flag("show-both-params", mShowBoth);
@@ -145,8 +151,9 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mOffsetIndex = TitledParamIndex(inParams, "sum-offset");
     mResultIndex = std::max(TitledParamIndex(inParams, "sum-result"), 0);
     if (mBaseIndex == -1 || mOffsetIndex == -1)
-        VELMORA_THROW_FILE("(" + inName +
-                           ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
+        throw CException("(" + inName +
+                             ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"",
+                         kParamSumPlace, __LINE__);
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     mSumMappedValues = read.Flag("sum-mapped-values", mSumMappedValues);
     const std::string type = read.Text("sum-offset-type");
@@ -157,7 +164,7 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     else if (type == "bipolar")
         mOffsetType = OffsetType::kBipolar;
     else if (!type.empty())
-        VELMORA_THROW_FILE("(" + inName + ") WithParamSum invalid offset type " + type);
+        throw CException("(" + inName + ") WithParamSum invalid offset type " + type, kParamSumPlace, __LINE__);
 }
 
 int32_t WithParamSum::IndexOf(Role inRole) const

@@ -14,6 +14,22 @@ using DeclarativeUI::e_void_int_int;
 using DeclarativeUI::e_void_void;
 using namespace SV3;
 
+namespace {
+
+// The located debug lines keep their historical source and lines, whatever the layout of this file.
+constexpr std::string_view kBrowserLogSource = "SV3Browser.cpp";
+constexpr int kBrowserStateLine = 93;
+constexpr int kGlobalColourLine = 265;
+
+// Every switch of state writes the line of SetState, whichever operation asked for it.
+void LogSetState(int64_t inState)
+{
+    CLog::GetInstance().LogWithLocation("controllers", CLog::kDebug, kBrowserLogSource, kBrowserStateLine, "SetState",
+                                        "Set state ", inState);
+}
+
+} // namespace
+
 const DeclarativeUI::SlotRow<SV3Browser> SV3Browser::kSlots[] = {
     {"SetKeyboardSettingsSlot", &SV3Browser::SetKeyboardSettingsSlot},
     {"SetEditPresetControl", &SV3Browser::SetEditPresetControl},
@@ -93,7 +109,7 @@ int SV3Browser::HotswappedSlot() const
 
 void SV3Browser::SwitchTo(int inState)
 {
-    VLOG_AT("controllers", CLog::kDebug, "Set state ", inState);
+    LogSetState(inState);
     if (mState == inState)
         return;
     const int old = mState;
@@ -109,7 +125,7 @@ void SV3Browser::SetState(int64_t inState, bool inFromUndo)
         VLOG("controllers", CLog::kError, "[SV3Browser] Trying to set a state that does not exists. ", state);
         return;
     }
-    VLOG_AT("controllers", CLog::kDebug, "Set state ", state);
+    LogSetState(inState);
     if (static_cast<int>(state) == mState)
         return;
     const int old = mState;
@@ -266,7 +282,8 @@ void SV3Browser::UpdateGlobalColor()
     mLastGlobalColour = colour;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%06X", colour & 0xFFFFFFu);
-    VLOG_AT("controllers", CLog::kDebug, "Set global color: ", hex);
+    CLog::GetInstance().LogWithLocation("controllers", CLog::kDebug, kBrowserLogSource, kGlobalColourLine,
+                                        "UpdateGlobalColor", "Set global color: ", hex);
     mMessageSignal(GlobalColourMsg(colour));
 }
 

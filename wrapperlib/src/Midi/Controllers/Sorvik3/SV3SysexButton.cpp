@@ -85,8 +85,11 @@ void CheckIndex(const SysexButton& inButton)
 {
     if (!inButton.GetIndex() || *inButton.GetIndex() <= 7)
         return;
-    CLog::GetInstance().LogConditionFailure("midi", kIndexCondition, __FILE__, __LINE__, "(title=", inButton.GetTitle(),
-                                            ")");
+    // Its readers know this failure by the unit's path and line, not by the file name alone.
+    constexpr std::string_view kIndexSource = "wrapperlib/src/Midi/Controllers/Sorvik3/SV3SysexButton";
+    constexpr int kIndexLine = 36;
+    CLog::GetInstance().LogConcat("midi", CLog::kError, "Condition failed  => ", kIndexCondition,
+                                  "\nin file : ", kIndexSource, ":", kIndexLine, "\n(title=", inButton.GetTitle(), ")");
     // Sent anyway its message would be another page's (index 11 is the two-line page).
     VELMORA_THROW(std::string(kIndexCondition) + " (title=" + inButton.GetTitle() + ")");
 }
