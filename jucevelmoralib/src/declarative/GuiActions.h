@@ -36,9 +36,6 @@ public:
     virtual bool IsToggled() const = 0;
     virtual void SetToggled(bool inOn) = 0;
 
-    // The same pair under the names the slider framework uses.
-    bool GetState() const { return IsToggled(); }
-    void SetState(bool inOn) { SetToggled(inOn); }
     bool GetToggleState() const final { return IsToggled(); }
 };
 

@@ -192,7 +192,7 @@ void Scales::UpdateFromParam(uint32_t inParamId)
     const auto setButton = [&](size_t inIndex, bool inOn)
     {
         if (ButtonBase* button = mNoteButtons[inIndex].getComponent())
-            button->SetState(inOn);
+            button->SetToggled(inOn);
     };
     const auto& slots = GetParamSlots();
     const uint32_t dataId = slots.size() > kScaleData ? slots[kScaleData].mParamId : kNoParamId;
@@ -266,7 +266,7 @@ void Scales::onSmartComponentClicked(SmartComponent* inComponent, const juce::Mo
     IParameterController* preset = RoleController(kScalePreset);
     if (note >= 0 && preset == nullptr)
     {
-        mNoteEnabled[static_cast<size_t>(note)] = mNoteButtons[static_cast<size_t>(note)]->GetState();
+        mNoteEnabled[static_cast<size_t>(note)] = mNoteButtons[static_cast<size_t>(note)]->IsToggled();
         WriteMask();
         return;
     }
@@ -275,7 +275,7 @@ void Scales::onSmartComponentClicked(SmartComponent* inComponent, const juce::Mo
     preset->SetValue(false, mCustomPresetValue);
     for (size_t i = 0; i < kNotes; ++i)
         if (ButtonBase* button = mNoteButtons[i].getComponent())
-            mNoteEnabled[i] = button->GetState();
+            mNoteEnabled[i] = button->IsToggled();
     for (size_t i = 0; i < mWeightSliders.size() && i < kNotes; ++i)
         if (SoftBar* bar = mWeightSliders[i].getComponent())
             mNoteWeights[i] = static_cast<uint8_t>(ReadWeight(*bar));
@@ -298,8 +298,8 @@ void Scales::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::
     const int target = NoteIndexOf(dynamic_cast<SmartComponent*>(getComponentAt(at)));
     if (target < 0 || target == source)
         return;
-    const bool state = mNoteButtons[static_cast<size_t>(source)]->GetState();
-    if (state == mNoteButtons[static_cast<size_t>(target)]->GetState())
+    const bool state = mNoteButtons[static_cast<size_t>(source)]->IsToggled();
+    if (state == mNoteButtons[static_cast<size_t>(target)]->IsToggled())
         return;
     mNoteEnabled[static_cast<size_t>(target)] = state;
     WriteMask();

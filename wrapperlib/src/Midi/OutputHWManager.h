@@ -227,6 +227,12 @@ public:
     IHardwareControllerHost* GetHost() const noexcept { return mHost; }
     ControllerTimers& GetTimers() noexcept { return *mTimers; }
     SVN3Browser& GetSVN3Browser() noexcept { return mSVN3Browser; }
+    // The number of the compact controller's current browsing state; -1 before it has one.
+    int GetRowKind() const
+    {
+        const SVN3Browser::State* state = mSVN3Browser.GetCurrentState();
+        return state != nullptr ? state->GetId() : -1;
+    }
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
     IHardwareBrowser& RequireBrowser() const;
     const std::vector<uint8_t>& GetLastDisplayText() const noexcept { return mLastDisplayText; }

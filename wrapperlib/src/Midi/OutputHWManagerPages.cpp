@@ -146,7 +146,7 @@ void OutputHWManager::UpdateCompactBrowsing(const PresetData& inRecord, bool inR
     const int target = browser.GetTargetPart();
     std::vector<uint8_t> title = target != 0 ? TitleMessage(42, mPartTargetText) : TitleMessage(0, std::string());
     Fields fields{{1, GetBrowsingPresetName(inRecord)}};
-    if (target == 0 && mSVN3Browser.GetCurrentStateId() == SVN3Browser::kControllingPart)
+    if (target == 0 && GetRowKind() == SVN3Browser::kControllingPart)
     {
         fields.emplace_back(2, "Controlling Part " + std::to_string(mPartLEDState - 1));
         fields.emplace_back(3, Byte(9));
@@ -277,8 +277,7 @@ void OutputHWManager::ReturnToPresetBrowsing()
     }
     if (IsCompactWithoutTree())
     {
-        const bool toPart =
-            mSVN3Browser.GetCurrentStateId() == SVN3Browser::kBrowsingFilters && browser.GetTargetPart() != 0;
+        const bool toPart = GetRowKind() == SVN3Browser::kBrowsingFilters && browser.GetTargetPart() != 0;
         mSVN3Browser.GoTo(toPart ? SVN3Browser::kAddingOrReplacingPart : SVN3Browser::kBrowsingPresets);
     }
 }
@@ -292,7 +291,7 @@ void OutputHWManager::ShowFilterInfo(const BrowseDisplay& inInfo)
     }
     if (IsSorVikNanoMk3())
     {
-        if (mSVN3Browser.GetCurrentStateId() != SVN3Browser::kBrowsingFilters)
+        if (GetRowKind() != SVN3Browser::kBrowsingFilters)
             return;
         if (inInfo.mItem.empty() && inInfo.mTitle.empty())
             return;
@@ -382,7 +381,7 @@ void OutputHWManager::SetFilterBrowsing(bool inOn)
 bool OutputHWManager::ValidateFilterSelection()
 {
     const bool compact = IsSorVikNanoMk3();
-    if (!(compact && mSVN3Browser.GetCurrentStateId() == SVN3Browser::kBrowsingFilters) && !IsSorVikMk3())
+    if (!(compact && GetRowKind() == SVN3Browser::kBrowsingFilters) && !IsSorVikMk3())
         return false;
     IHardwareBrowser& browser = RequireBrowser();
     const auto category = browser.GetCurrentFilterCategory();

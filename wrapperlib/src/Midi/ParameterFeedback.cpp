@@ -312,7 +312,7 @@ void OutputMidiManager::BindControlActionsToMidiConfig(JuceVelmoraLib::MidiConfi
         if (assignment != nullptr && assignment->mParamId != JuceVelmoraLib::kNoMidiParamId)
         {
             action.mParamId = assignment->mParamId;
-            ioConfigs.SetHardwareCCState(4, number);
+            ioConfigs.SetTakeoverModeOnAllChannels(4, number);
             if (mListenedParamIds.insert(action.mParamId).second && mHooks.mListen)
                 mHooks.mListen(action.mParamId);
         }
@@ -320,7 +320,7 @@ void OutputMidiManager::BindControlActionsToMidiConfig(JuceVelmoraLib::MidiConfi
         {
             action.mParamId = HWAction::kNone;
             if (cc < 130)
-                ioConfigs.SetHardwareCCState(0, number);
+                ioConfigs.SetTakeoverModeOnAllChannels(0, number);
         }
     }
 }

@@ -218,8 +218,7 @@ void HardwareBrowsingServices::CycleControlledPart()
         next = (current + 1) % 3;
         // The compact controller follows the part, unless it is choosing where a preset goes.
         if (mController.GetOutputHWManager() && mController.GetOutputHWManager()->IsSorVikNanoMk3() &&
-            mController.GetOutputHWManager()->GetSVN3Browser().GetCurrentStateId() !=
-                SVN3Browser::kAddingOrReplacingPart)
+            mController.GetOutputHWManager()->GetRowKind() != SVN3Browser::kAddingOrReplacingPart)
             mController.GetOutputHWManager()->GetSVN3Browser().GoTo(next != 0 ? SVN3Browser::kControllingPart
                                                                               : SVN3Browser::kBrowsingPresets);
     }

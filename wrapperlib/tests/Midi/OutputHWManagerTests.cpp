@@ -296,7 +296,7 @@ TEST_F(HardwareManager, KeyRangePageTitlesTheSplitPoint)
         auto manager = Make(kCompact);
         mHost.mWrites.clear();
         manager->ShowPartsEditing();
-        EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kEditingParts);
+        EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kEditingParts);
         // Title: type 1, field 1 the icon byte, field 2 the text.
         std::string title;
         for (const auto& display : mHost.Displays())
@@ -465,7 +465,7 @@ TEST_F(HardwareManager, FirstStateFillsButtonsWithoutLEDs)
 {
     auto manager = Make(kCompact);
     EXPECT_TRUE(mHost.mWrites.empty());
-    EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+    EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kBrowsingPresets);
     EXPECT_EQ(manager->GetSVN3Browser().GetButtons()[0].label, "Types");
     EXPECT_EQ(manager->GetSVN3Browser().GetButtons()[1].icon, 29);
     EXPECT_EQ(manager->GetSVN3Browser().GetButtons()[2].icon, 58);
@@ -481,13 +481,13 @@ TEST_F(HardwareManager, Button0TwiceEntersTheFiltersOnceThenValidates)
         BrowserCalls().clear();
         manager->OnDisplayButton(0, true);
         manager->OnDisplayButton(0, false);
-        EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingFilters);
+        EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kBrowsingFilters);
         manager->OnDisplayButton(0, true);
         // A browser outside filter mode applies the entry; one in it goes back to browsing.
         const bool applied =
             std::find(BrowserCalls().begin(), BrowserCalls().end(), "ApplyFilterEntry") != BrowserCalls().end();
         EXPECT_EQ(applied, !filterBrowsing);
-        EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(),
+        EXPECT_EQ(manager->GetRowKind(),
                   filterBrowsing ? SVN3Browser::kBrowsingPresets : SVN3Browser::kBrowsingFilters);
     }
 }
@@ -502,7 +502,7 @@ TEST_F(HardwareManager, LeavingTheFiltersValidatesUnlessThroughTheValidateButton
         manager->OnDisplayButton(0, true);
         mHost.mCalls.clear();
         manager->OnDisplayButton(button, true);
-        EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+        EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kBrowsingPresets);
         const bool validated =
             std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "ValidateFilter 0") != mHost.mCalls.end();
         EXPECT_EQ(validated, button == 1);
@@ -527,7 +527,7 @@ TEST_F(HardwareManager, PartPageHighlightsTheModeButton)
     manager->ShowPartsEditing();
     manager->OnDisplayButton(2, true);
     SVN3Browser& browser = manager->GetSVN3Browser();
-    ASSERT_EQ(browser.GetCurrentStateId(), SVN3Browser::kEditingPart2);
+    ASSERT_EQ(manager->GetRowKind(), SVN3Browser::kEditingPart2);
     EXPECT_EQ(browser.GetButtons()[2].highlight, 2);
     manager->OnDisplayButton(3, true);
     EXPECT_EQ(browser.GetButtons()[2].highlight, 1);
@@ -545,13 +545,13 @@ TEST_F(HardwareManager, RemovePromptKeepsTheEncoderFromBrowsing)
     auto manager = Make(kCompact);
     manager->ShowPartsEditing();
     manager->OnDisplayButton(3, true);
-    ASSERT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kRemovePart2);
+    ASSERT_EQ(manager->GetRowKind(), SVN3Browser::kRemovePart2);
     manager->OnBrowseEncoderTurn(1, 0.0f);
     manager->OnBrowseEncoderPress(true);
     EXPECT_TRUE(mHost.mCalls.empty());
     manager->OnDisplayButton(1, true);
     EXPECT_EQ(BrowserCalls().front(), "LoadPresetFromPath 0 2 '' 3");
-    EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+    EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kBrowsingPresets);
 }
 
 TEST_F(HardwareManager, PressedLitButtonShowsBrightThenItsLitState)
@@ -574,7 +574,7 @@ TEST_F(HardwareManager, ChoosingThePartKeepsTheSlotOnlyForTheFilters)
         mHost.mBrowser->mTargetPart = 1;
         auto manager = Make(kCompact);
         manager->ShowPartTarget(1);
-        ASSERT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
+        ASSERT_EQ(manager->GetRowKind(), SVN3Browser::kAddingOrReplacingPart);
         EXPECT_EQ(manager->mPartTargetText, "Adding Part 1");
         mHost.mCalls.clear();
         manager->OnDisplayButton(button, true);
@@ -593,7 +593,7 @@ TEST_F(HardwareManager, ControllingThePartOfATwoPartPreset)
     mHost.mMapControllerTab = 0.7f;
     auto manager = Make(kCompact);
     manager->OnCurrentPartChanged();
-    EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kControllingPart);
+    EXPECT_EQ(manager->GetRowKind(), SVN3Browser::kControllingPart);
     EXPECT_EQ(manager->mPartLEDState, 3);
     EXPECT_EQ(mHost.Writes("HardwarePartLEDControl").front(), 3 * 0.14285715f);
     const auto fields = FieldsOf(mHost.Displays().back(), true);

@@ -135,17 +135,17 @@ TEST_F(HardwareBrowsing, TheCompactControllerFollowsThePartButtonUnlessItIsChoos
     SVN3Browser& states = mController->GetOutputHWManager()->GetSVN3Browser();
     mController->GetHardwareBrowsing().CycleControlledPart();
     EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 1);
-    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kControllingPart);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetRowKind(), SVN3Browser::kControllingPart);
     mController->GetHardwareBrowsing().CycleControlledPart();
     mController->GetHardwareBrowsing().CycleControlledPart();
     EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 0);
-    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetRowKind(), SVN3Browser::kBrowsingPresets);
 
     // While it chooses the part a preset goes into, the part still cycles but the screen stays.
     states.GoTo(SVN3Browser::kAddingOrReplacingPart);
     mController->GetHardwareBrowsing().CycleControlledPart();
     EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 1);
-    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetRowKind(), SVN3Browser::kAddingOrReplacingPart);
 }
 
 TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain)

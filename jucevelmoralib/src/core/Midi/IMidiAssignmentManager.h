@@ -123,8 +123,6 @@ public:
     void SetControllerName(std::string_view inName);
     const std::string& GetControllerName() const noexcept { return mControllerName; }
     void SetTakeoverModeOnAllChannels(int inMode, int inCC);
-    // The MIDI output's name for it: the state of a hardware control bound (4) or not (0) to a parameter.
-    void SetHardwareCCState(int inState, int inCC) { SetTakeoverModeOnAllChannels(inState, inCC); }
 
     // The position of the name in the controller table; 0 (logged when not empty) for other names.
     static int GetMidiControllerIndex(std::string_view inName);
@@ -249,12 +247,6 @@ public:
     virtual uint32_t GetMidiAssignParamId() const = 0;
     virtual uint32_t GetParamIdMidiAssignmentChangedParamId() const = 0;
     virtual std::string GetParamName(uint32_t inParamId) const = 0;
-    // The same two as the edit controller's MIDI assignment operations name them.
-    void SetSelectedParamForMidiCCAssignment(uint32_t inParamId, bool inFlag)
-    {
-        SetParamIdSelectedForMidiCCAssignment(inParamId, inFlag);
-    }
-    std::string GetParamNameById(uint32_t inParamId) const { return GetParamName(inParamId); }
 
 protected:
     // Files and state texts may only assign parameters that exist.

@@ -93,7 +93,6 @@ public:
     ~LocalPresetManager() override;
 
     void OnParamChanged(uint32_t inParamId) override;
-    void UpdateViewFromModel(uint32_t inParamId) { OnParamChanged(inParamId); }
 
     bool LoadPreset(int32_t inPresetIdx, size_t inBlock);
     bool SavePreset(const std::string& inName, size_t inBlock, bool inRefuseExisting);

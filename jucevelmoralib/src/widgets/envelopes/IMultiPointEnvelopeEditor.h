@@ -106,7 +106,6 @@ public:
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     // Every point but the first (the scrolling action never drags point 0).
     DraggablePoint* GetPoint(int inIndex) override;
-    juce::Component* GetPointComponent(int inIndex) { return GetPoint(inIndex); }
 
     // The model.
     virtual int InsertPoint(int inX, int inY, float inCurveBefore, float inCurveAfter, bool inCommit);

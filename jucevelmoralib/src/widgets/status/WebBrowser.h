@@ -23,7 +23,6 @@ public:
 
     // The headers are accepted and not used.
     void GoToURL(const std::string& inUrl, const std::vector<std::string>& inExtraHeaders);
-    void SetURL(const std::string& inUrl) { SetUrl(inUrl); }
     // Any other scheme is refused (logged) and leaves the view without a link.
     void SetUrl(const std::string& inUrl) override;
     static bool IsWebAddress(const std::string& inUrl);

@@ -301,8 +301,8 @@ TEST_F(BasicEnvelopeEditor, WidgetsScaleIsAPlainDecimalAsWritten)
         SpreadPoints(3, 3);
         auto editor =
             Counted<BasicMultiPointEnvelopEditor>("multisegment", 3, 3, std::string("widgets-scale=\"") + text + "\"");
-        ASSERT_NE(editor->GetPointComponent(1), nullptr) << text;
-        EXPECT_EQ(editor->GetPointComponent(1)->getWidth(), side) << text;
+        ASSERT_NE(editor->GetPoint(1), nullptr) << text;
+        EXPECT_EQ(editor->GetPoint(1)->getWidth(), side) << text;
     }
 }
 

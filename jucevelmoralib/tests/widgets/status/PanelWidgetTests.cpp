@@ -401,7 +401,7 @@ TEST_F(PanelWidgets, WebViewKeepsWebAddressesOnly)
     Testing::LogCapture log;
     for (const char* refused : {"file:///etc/passwd", "mailto:a@b.c", "javascript:x", "; rm -rf /"})
     {
-        web->SetURL(refused);
+        web->SetUrl(refused);
         EXPECT_TRUE(web->GetUrl().empty()) << refused;
     }
     EXPECT_TRUE(log.Contains("Web view address refused"));
@@ -412,7 +412,7 @@ TEST_F(PanelWidgets, WebViewKeepsWebAddressesOnly)
             opened.push_back(inUrl);
             return true;
         });
-    web->SetURL("http://example.org/b");
+    web->SetUrl("http://example.org/b");
     web->mouseDown(Testing::MakeMouseEvent(*web, {5.0f, 5.0f}));
     SmartComponent::SetLinkOpener({});
     EXPECT_EQ(opened, (std::vector<std::string>{"http://example.org/b"}));

@@ -78,8 +78,6 @@ public:
     std::unique_ptr<State> MakeState(int inStateId);
 
     State* GetCurrentState() const noexcept { return mCurrentState.get(); }
-    // -1 without a state.
-    int GetCurrentStateId() const noexcept { return mCurrentState ? mCurrentState->GetId() : -1; }
     bool IsStarted() const noexcept { return mStarted; }
     bool IsPartSelection() const noexcept { return mCurrentState && mCurrentState->IsPartSelection(); }
 
