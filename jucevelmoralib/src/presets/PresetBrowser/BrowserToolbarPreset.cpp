@@ -123,8 +123,8 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     for (std::string type; std::getline(types, type, ',');)
         if (!type.empty())
             settings.mPopupShowSubtypeForTypes.push_back(type);
-    // A negative delay would make every step load at once; the largest int is the ceiling.
-    settings.mPresetLoadDelay = std::max(0, reader.Integer("preset-load-delay", 10));
+    // The timer runs a delay below 1 ms as 1 ms.
+    settings.mPresetLoadDelay = reader.Integer("preset-load-delay", 10);
     return settings;
 }
 
