@@ -397,7 +397,8 @@ TEST_F(PresetLoadStepsTest, ThreadTheUndoRecordSeesTheModifiedMarkFromBeforeTheL
 }
 
 // What the toolbar's "*" shows after a load, and what an undo of the load gives back: a part load
-// ends modified; the load's undo record still sees the clean preset of before.
+// or a load asked "as modified" (the store's copy of unsaved edits) ends modified; the load's undo
+// record still sees the clean preset of before.
 TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
 {
     struct Row
@@ -411,6 +412,8 @@ TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
     };
     const Row rows[] = {
         {"whole", 0, true, true, false, false},
+        {"whole as modified", 0, true, true, true, true},
+        {"whole as modified, synchronous", 0, true, false, true, true},
         {"part", 1, true, true, false, true},
         {"part, synchronous", 1, true, false, false, true},
         {"part without a file", 1, false, true, false, true},
