@@ -173,7 +173,8 @@ void LocalPresetComboboxBrowser::ReadAttributes(const XmlNode& inNode, Declarati
     mShowPresetName = reader.Flag("show-preset-name", false);
     mShowSave = reader.Flag("show-save", false);
     mCustomItem = reader.Raw("custom-item");
-    mTargetId = static_cast<size_t>(std::max(reader.Integer("target-id", 0), 0));
+    // A negative index wraps to a target no manager has: its loads fail and it shows no name.
+    mTargetId = static_cast<size_t>(reader.Integer("target-id", 0));
     mUseGlobal = reader.Flag("use-global", false);
 }
 

@@ -293,6 +293,17 @@ TEST_F(LocalPresetCombo, AFailedLoadShowsTheErrorAndEndsThePressThere)
     EXPECT_EQ(combo.GetCurrentName(), "Lead");
 }
 
+// A negative target is no target of the manager's: a load into it fails and says so.
+TEST_F(LocalPresetCombo, ANegativeTargetIsNoneOfTheManagers)
+{
+    WriteFile(User() / "Lead.lp", Preset());
+    LocalPresetComboboxBrowser& combo = Build(true, R"(target-id="-1")");
+    Press(combo);
+    mPick(IdOf("Lead"));
+    EXPECT_TRUE(Message().isVisible());
+    EXPECT_EQ(combo.GetCurrentName(), "");
+}
+
 TEST_F(LocalPresetCombo, SaveRewritesTheCurrentPresetAndSaveAsRefusesAnExistingName)
 {
     WriteFile(User() / "Lead.lp", Preset());

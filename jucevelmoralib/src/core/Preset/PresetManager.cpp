@@ -292,11 +292,12 @@ void PresetManager::LoadStep2(PendingStep2& ioStep)
 void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
 {
     const uint32_t slot = ioStep.mInfo.mSlot;
-    // The preset loaded into slot 0 is unmodified from here on. Not in the first step: the undo
-    // record that the load's start posted here reads the mark the preset had before, and the first
-    // step, on the loader's thread, may well end before that record is made.
+    // The preset loaded into slot 0 is unmodified from here on, unless the request loads it as
+    // modified (the store's copy of unsaved edits). Not in the first step: the undo record that the
+    // load's start posted here reads the mark the preset had before, and the first step, on the
+    // loader's thread, may well end before that record is made.
     if (slot == 0)
-        SetPresetModified(false);
+        SetPresetModified(ioStep.mInfo.mLoadAsModified);
 
     if (mController != nullptr)
     {
@@ -350,6 +351,12 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
             GetPresetBrowserController()->OnPresetLoaded(slot != 0);
     }
     NotifyCurrentPresetChanged();
+    // The loader marks a synchronous load and tells the listeners itself; an asynchronous one ends here.
+    if (ioStep.mInfo.mAsync && ioStep.mInfo.mLoadAsModified)
+    {
+        SetPresetModified(true);
+        NotifyPresetModifiedChanged();
+    }
 }
 
 void PresetManager::SetSlotInstruments(const PresetData& inPreset, uint32_t inSlot)

@@ -134,7 +134,6 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
             ioPreset.mId.mName = "Tmp";
         ioPreset.mId.mMode = 1;
         mPresetManager.RemoveSlot(ioPreset, static_cast<int>(inInfo.mSlot));
-        mPresetManager.MarkCurrentPresetModified(static_cast<int>(inInfo.mSlot));
         return kReady;
     }
     if (!exists)
@@ -218,7 +217,6 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
     if (inInfo.mSlot != 0)
     {
         mPresetManager.ConvertPresetToQuillBaySlot(ioPreset, static_cast<int>(inInfo.mSlot), true);
-        mPresetManager.MarkCurrentPresetModified(static_cast<int>(inInfo.mSlot));
         return kReady;
     }
 
@@ -262,6 +260,12 @@ bool PresetLoader::ApplyPresetToLoad(const PresetToLoadInfo& inInfo, const Prese
 
     const bool loaded = mPresetManager.Load(inPreset, inInfo);
     SetLoading(false);
+    // A part loaded leaves the whole preset modified. Marked after the load began its undo record on
+    // the message thread, and in that thread's order: marked while the part was prepared, the record
+    // would keep "modified" for a preset that was not, and an undo would leave the mark on.
+    if (loaded && inInfo.mSlot != 0)
+        mPresetManager.RunOnMessageThread([&manager = mPresetManager, slot = static_cast<int>(inInfo.mSlot)]
+                                          { manager.MarkCurrentPresetModified(slot); });
     if (inInfo.mAsync)
         return loaded;
 

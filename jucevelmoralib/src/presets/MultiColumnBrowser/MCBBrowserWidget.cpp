@@ -45,7 +45,9 @@ MCBBrowserAttributes MCBBrowserAttributes::Read(const rapidxml::xml_node<>& inNo
     names.mZoomableComponentName = reader.Text("zoomable-component");
     names.mListContainerName = reader.Text("list-container");
     ioBrowser.mRandomRestrictionFile = reader.Raw("random-restriction-file");
-    names.mAnimationDurationMs = static_cast<uint64_t>(std::max(reader.Integer("animation-duration-ms", 250), 0));
+    // Taken as unsigned: a negative length wraps, and its end time (signed nanoseconds) lies before
+    // the start, so the first tick lands on the target.
+    names.mAnimationDurationMs = static_cast<uint64_t>(reader.Integer("animation-duration-ms", 250));
     names.mEasing = Easing::GetEasingTypeFromString(reader.Text("easing", "InQuad"));
     ioBrowser.mCloseOnDoubleClick = reader.Flag("close-on-double-click", true);
     names.mUsesFactoryUserPath = reader.Flag("uses-factory-user-path", true);

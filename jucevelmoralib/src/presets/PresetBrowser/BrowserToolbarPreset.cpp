@@ -22,12 +22,12 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -119,12 +119,10 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     settings.mPopupShowSubtype = reader.Flag("popup-show-subtype", false);
     settings.mPopupPreserveTypeOrder = reader.Flag("popup-preserve-type-order", true);
     settings.mPopupShownCharacs = reader.Raw("popup-shown-characs");
-    std::stringstream types(reader.Raw("popup-show-subtype-for-types"));
-    for (std::string type; std::getline(types, type, ',');)
-        if (!type.empty())
-            settings.mPopupShowSubtypeForTypes.push_back(type);
-    // A negative delay would make every step load at once; the largest int is the ceiling.
-    settings.mPresetLoadDelay = std::max(0, reader.Integer("preset-load-delay", 10));
+    settings.mPopupShowSubtypeForTypes =
+        SplitString(reader.Raw("popup-show-subtype-for-types"), ",", SplitMode::AnyCharacter);
+    // The timer runs a delay below 1 ms as 1 ms.
+    settings.mPresetLoadDelay = reader.Integer("preset-load-delay", 10);
     return settings;
 }
 

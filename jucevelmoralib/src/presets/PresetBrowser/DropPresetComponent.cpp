@@ -30,7 +30,9 @@ std::unique_ptr<DropPresetComponent> DropPresetComponent::Create(const rapidxml:
                                                                  DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const int slot = std::max(0, reader.Integer("slot", 0));
+    // A negative slot goes through the unsigned argument and comes back as itself: whatever the
+    // connected load makes of it decides.
+    const int slot = reader.Integer("slot", 0);
     auto target = std::make_unique<DropPresetComponent>(inName, static_cast<unsigned>(slot), reader.Has("drag_only"));
     if (const auto colour = reader.Colour("fg_drag_color"))
         target->mDragColour = *colour;

@@ -273,7 +273,7 @@ void SoundDesignerModeController::ImportCommentsIntoPresets()
         CommentLine record;
         if (!SplitCommentLine(line, record))
         {
-            SetStatus("Bad formatted: " + line.substr(0, 200), kStatusError);
+            SetStatus("Bad formatted: " + line, kStatusError);
             return;
         }
         // The path comes from outside: it must name a file inside the presets folder.

@@ -107,7 +107,8 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
             continue;
         TutoZone read;
-        // std::stoi of each: no digits or a value beyond an int throws, which fails the screen.
+        // std::stoi of each, "offset-y" too ("12px" is 12): no digits or a value beyond an int throws,
+        // which fails the screen.
         const auto integer = [](const rapidxml::xml_attribute<>& inAttribute)
         { return CNumber<int>::Sto(xml_tools::ValueOf(inAttribute)); };
         read.mRect = {integer(*x), integer(*y), integer(*w), integer(*h)};
@@ -116,7 +117,7 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         {
             read.mParent = Value(parent);
             if (const auto* offset = Attribute(*zone, "offset-y"))
-                read.mOffsetY = xml_tools::AttributeNumber<int>(*offset);
+                read.mOffsetY = integer(*offset);
         }
         mZones.push_back(std::move(read));
     }

@@ -396,6 +396,63 @@ TEST_F(PresetLoadStepsTest, ThreadTheUndoRecordSeesTheModifiedMarkFromBeforeTheL
     EXPECT_FALSE(mManager->IsPresetModified()) << "the loaded preset is unmodified";
 }
 
+// What the toolbar's "*" shows after a load, and what an undo of the load gives back: a part load
+// or a load asked "as modified" (the store's copy of unsaved edits) ends modified; the load's undo
+// record still sees the clean preset of before.
+TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
+{
+    struct Row
+    {
+        const char* mWhat;
+        uint32_t mSlot;
+        bool mFile;
+        bool mAsync;
+        bool mAsModified;
+        bool mModifiedAfter;
+    };
+    const Row rows[] = {
+        {"whole", 0, true, true, false, false},
+        {"whole as modified", 0, true, true, true, true},
+        {"whole as modified, synchronous", 0, true, false, true, true},
+        {"part", 1, true, true, false, true},
+        {"part, synchronous", 1, true, false, false, true},
+        {"part without a file", 1, false, true, false, true},
+    };
+    struct ModifiedListener : IPresetManager::IListener
+    {
+        void OnPresetManagerChanged() override {}
+        void OnCurrentPresetChanged() override {}
+        void OnPresetModifiedChanged() override { ++mTold; }
+        int mTold = 0;
+    } listener;
+    mManager->AddListener(&listener);
+    // A part without a file leaves the current preset without it: there must be one.
+    mManager->RequestPresetLoad(Request(WritePreset("Current", 0.1f), true));
+    ASSERT_TRUE(PumpUntilIdle(1));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mWhat);
+        mLog.Clear();
+        mManager->SetPresetModified(false);
+        mController.mModifiedAtBegin.reset();
+        listener.mTold = 0;
+        auto request = Request(row.mFile ? WritePreset(std::string("Lead ") + row.mWhat, 0.6f)
+                                         : (mFolder / "gone.preset").string(),
+                               row.mAsync, row.mSlot);
+        request.mLoadAsModified = row.mAsModified;
+        if (row.mAsync)
+            mManager->RequestPresetLoad(request);
+        else
+            mManager->GetPresetLoader()->RequestLoad(request);
+        ASSERT_TRUE(PumpUntilIdle(row.mAsync ? 1 : 0));
+        ASSERT_TRUE(mController.mModifiedAtBegin.has_value());
+        EXPECT_FALSE(*mController.mModifiedAtBegin) << "the undo record's mark from before the load";
+        EXPECT_EQ(mManager->IsPresetModified(), row.mModifiedAfter);
+        EXPECT_EQ(listener.mTold > 0, row.mAsModified);
+    }
+    mManager->RemoveListener(&listener);
+}
+
 TEST_F(PresetLoadStepsTest, ThreadLoadStatusReachesTheToolbarOnTheMessageThread)
 {
     const std::string garbage = (mFolder / "garbage.preset").string();

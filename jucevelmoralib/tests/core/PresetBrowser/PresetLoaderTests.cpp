@@ -306,6 +306,8 @@ TEST_F(PresetLoaderTest, APartWithoutAFileIsRemovedFromTheCurrentPreset)
     EXPECT_EQ(data.mChildren[1], PresetDataId());
     EXPECT_TRUE(data.mChildLists[1].empty());
     EXPECT_EQ(data.mFloatValues, (std::map<std::string, float>{{"_Slot1_Cutoff", 0.1f}, {"Volume", 1.0f}}));
+    EXPECT_FALSE(mManager.IsPresetModified()) << "not before the load's undo record began";
+    EXPECT_TRUE(mLoader.ApplyPresetToLoad(Request((mFolder / "none.preset").string(), 2), data));
     EXPECT_TRUE(mManager.IsPresetModified());
     for (const std::string& line : log.Lines())
         EXPECT_EQ(line.find("Error"), std::string::npos) << line;
@@ -341,9 +343,16 @@ TEST_F(PresetLoaderTest, MultiPartConversionsOfPartAndWholeLoads)
     const std::string path = WritePreset(Preset("Single", 13, "2.0"));
     PresetData data;
 
-    // A part load takes the part's form and marks the current preset modified.
+    // A part load takes the part's form; once handed over, it marks the current preset modified, a
+    // refused one not.
     EXPECT_EQ(mLoader.InitPresetToLoad(Request(path, 1), data, false), 0);
     EXPECT_TRUE(Has(mManager.mCalls, "to part 1 part load"));
+    EXPECT_FALSE(mManager.IsPresetModified());
+    mManager.mLoadAnswer = false;
+    EXPECT_FALSE(mLoader.ApplyPresetToLoad(Request(path, 1), data));
+    EXPECT_FALSE(mManager.IsPresetModified());
+    mManager.mLoadAnswer = true;
+    EXPECT_TRUE(mLoader.ApplyPresetToLoad(Request(path, 1), data));
     EXPECT_TRUE(mManager.IsPresetModified());
 
     // A single preset opened whole in a multi-part product becomes its part 1.

@@ -137,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Easings, MCBBrowserScroll,
                          ::testing::Values(ScrollCase{R"(easing="Linear" animation-duration-ms="100")", 50 * kMs, 15,
                                                       101 * kMs},
                                            ScrollCase{"", 125 * kMs, 7, 251 * kMs},
-                                           ScrollCase{R"(easing="Nonsense")", 125 * kMs, 15, 251 * kMs}));
+                                           ScrollCase{R"(easing="Nonsense")", 125 * kMs, 15, 251 * kMs},
+                                           // Taken as unsigned: the move ends at its first tick.
+                                           ScrollCase{R"(animation-duration-ms="-1")", 1, 30, 2}));
 
 TEST_F(MCBBrowserOnScreen, ADoubleClickOnARowConfirmsItAndClosesTheBrowser)
 {

@@ -590,6 +590,26 @@ TEST_F(DropFixture, OneRowDroppedOnASlotAsksForThatSlotsLoad)
     EXPECT_TRUE(loads.empty()) << "no dragged row: not interested";
 }
 
+// The slot a drop asks for is the one written, a negative one included: the load it is connected to
+// judges it.
+TEST_F(DropFixture, TheSlotAskedForIsTheOneWritten)
+{
+    FillRows(4);
+    const std::pair<const char*, int> rows[] = {{"", 0}, {"slot=\"3\"", 3}, {"slot=\"-1\"", -1}};
+    for (const auto& [attributes, slot] : rows)
+    {
+        auto target = MakeTarget(attributes);
+        std::vector<int> loads;
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(target->GetSignal("SlotToLoad", info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(info.value)
+            ->connect([&](const std::string&, int inSlot) { loads.push_back(inSlot); });
+        mList.SetDraggedRows({1});
+        target->itemDropped(Details());
+        EXPECT_EQ(loads, std::vector<int>{slot}) << attributes;
+    }
+}
+
 TEST_F(DropFixture, DraggedPresetsAreReadFromTheirFilesInDragOrder)
 {
     FillRows(4);

@@ -126,7 +126,7 @@ TEST_F(SoundDesignTextFiles, CommentsGoOutAndComeBackIntoThePresetFiles)
     EXPECT_EQ(read.mId.mComment, "Plain");
 }
 
-TEST_F(SoundDesignTextFiles, CommentsImportRefusesPathsOutsideThePresetsAndMissingFiles)
+TEST_F(SoundDesignTextFiles, CommentsImportRefusesBadLinesPathsOutsideThePresetsAndMissingFiles)
 {
     // A preset file outside the presets folder that a "../" path would reach.
     PresetData outside = Clean("Outside");
@@ -135,12 +135,17 @@ TEST_F(SoundDesignTextFiles, CommentsImportRefusesPathsOutsideThePresetsAndMissi
     const fs::path file = mFolder / "comments.csv";
     SoundDesignerModeController& controller = Controller();
     controller.mImportFilePath = file.string();
-    const std::string lines[] = {"../outside-" + mPack + ";Changed", "Nowhere/Factory/x/y;Changed"};
-    for (const std::string& line : lines)
+    const std::string unsplit(300, 'x');
+    const std::pair<std::string, std::string> lines[] = {
+        {"../outside-" + mPack + ";Changed", "Cannot load preset "},
+        {"Nowhere/Factory/x/y;Changed", "Cannot load preset "},
+        {unsplit, "Bad formatted: "},
+    };
+    for (const auto& [line, error] : lines)
     {
         std::ofstream(file, std::ios::trunc) << line << "\n";
         controller.ImportCommentsIntoPresets();
-        EXPECT_EQ(controller.GetStatus(), (Status{"Cannot load preset " + line, 0}));
+        EXPECT_EQ(controller.GetStatus(), (Status{error + line, 0})) << "the whole line";
     }
     PresetData read;
     ASSERT_TRUE(ReadPresetFile(target.string(), read, kReadPresetUpgrade));

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 
 using namespace Velmora;
 using namespace Velmora::Tutorials;
@@ -108,6 +110,38 @@ TEST_F(TutoEditorTest, NewStepsAreNumberedPastTheLargest)
     EXPECT_STREQ(added->first_attribute("cond")->value(), "next");
     EXPECT_EQ(added->parent(), controller.GetRootNode());
     EXPECT_EQ(controller.GetRootNode()->last_node(), added);
+}
+
+// A file the tutorial plays opens here too: "offset-y" reads as the coordinates do.
+TEST_F(TutoEditorTest, ZoneOffsetsReadAsIntegers)
+{
+    struct Row
+    {
+        const char* zone;
+        std::optional<int> offset; // none: the screen fails and has no step
+    };
+    const Row rows[] = {
+        {R"(parent="P" offset-y="12px")", 12},
+        {R"(parent="P" offset-y=" -3")", -3},
+        {R"(offset-y="7")", 0},
+        {R"(parent="P")", 0},
+        {R"(parent="P" offset-y="abc")", std::nullopt},
+        {R"(parent="P" offset-y="99999999999")", std::nullopt},
+    };
+    std::string text = "<rootnode>";
+    for (const Row& row : rows)
+        text += std::string(R"(<screen cond="next"><zone x="1" y="2" w="3" h="4" )") + row.zone + "/></screen>";
+    const auto path = Write(text + "</rootnode>");
+    controller.LoadTutoFromPath(path);
+    std::map<size_t, int> loaded;
+    for (const auto& step : controller.GetSteps())
+        loaded[step.mIndex] = step.mZones.at(0).mOffsetY;
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        const auto found = loaded.find(i);
+        EXPECT_EQ(found != loaded.end() ? std::optional<int>(found->second) : std::nullopt, rows[i].offset)
+            << rows[i].zone;
+    }
 }
 
 TEST_F(TutoEditorTest, MissingFileChangesNothing)
