@@ -171,7 +171,11 @@ TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
          "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
         {R"(<icon-button icon-margin="3" icon-margin-before="1"/>)",
          "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
-        {R"(<button is-icon="1" switch="1" switch-position="tlr"/>)", R"(Bad corner flag for drawable button: "tlr".)"},
+        {R"(<button is-icon="1" icon-font="DejaVu Sans" switch="1" switch-position="tlr"/>)",
+         R"(Bad corner flag for drawable button: "tlr".)"},
+        // A font that can be neither found nor loaded stops the build.
+        {R"(<icon-button icon-font="no-such-font.ttf" icon-text="A"/>)",
+         "Font no-such-font.ttf not existing on folder fonts/"},
     };
     for (const auto& [xml, text] : errors)
         EXPECT_EQ(BuildError(xml), text) << xml;

@@ -6,7 +6,6 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
-#include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/MappingDisplay.h"
@@ -133,16 +132,8 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
             SetRepaintsOnMouseActivity(true);
         mArrowIcon = read.Text("arrow-icon", kDefaultArrowIcon);
         mArrowsSize = read.Number("arrows-size", -1.0f);
-        const std::string fontName = read.Text("arrows-font", kDefaultArrowsFont);
-        try
-        {
-            mArrowsFont = CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(fontName);
-        }
-        catch (const CException& inError)
-        {
-            // A missing glyph font leaves the arrows in the default font rather than failing the build.
-            VLOG("gui", CLog::kError, inError.what());
-        }
+        mArrowsFont =
+            CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(read.Text("arrows-font", kDefaultArrowsFont));
         NarrowTextForArrows();
     }
     mTextPrefix = read.Text("text-prefix", mTextPrefix);
