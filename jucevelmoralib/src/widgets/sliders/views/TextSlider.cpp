@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -402,7 +403,7 @@ void TextSlider::Paint(juce::Graphics& ioGraphics)
             const float s = ArrowPixelSize();
             const juce::Font font = mArrowsFont.withHeight(std::clamp(s, 0.1f, 10000.0f));
             const juce::String icon = ToJuceText(mArrowIcon);
-            const int m = static_cast<int>(std::max(font.getStringWidthFloat(icon), s));
+            const int m = XMLUtils::TruncateToInt32(std::max(font.getStringWidthFloat(icon), s));
             ioGraphics.setColour(colour);
             ioGraphics.setFont(font);
             ioGraphics.drawText(icon, getWidth() - m, 0, m, getHeight(), juce::Justification::left, false);
