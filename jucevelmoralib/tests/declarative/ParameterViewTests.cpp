@@ -102,6 +102,10 @@ TEST_F(ParameterViews, OnlyTheFirstValidIdIsActiveAndOnlyValidIdsHaveControllers
 
     EXPECT_EQ(ThrownText([&] { TestView none(nullptr, {7}); }),
               "Init failed, ParameterController Generator is null for component view");
+    // This text runs straight into the name, without a blank.
+    TestView unbound(&generator, {});
+    EXPECT_EQ(ThrownText([&] { unbound.InitParamControllers({}); }),
+              "Init failed, no param id defined for componentview");
 }
 
 TEST_F(ParameterViews, MainIndexBeyondTheSlotsNotifiesNone)

@@ -171,7 +171,11 @@ TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
          "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
         {R"(<icon-button icon-margin="3" icon-margin-before="1"/>)",
          "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
-        {R"(<button is-icon="1" switch="1" switch-position="tlr"/>)", R"(Bad corner flag for drawable button: "tlr".)"},
+        {R"(<button is-icon="1" icon-font="DejaVu Sans" switch="1" switch-position="tlr"/>)",
+         R"(Bad corner flag for drawable button: "tlr".)"},
+        // A font that can be neither found nor loaded stops the build.
+        {R"(<icon-button icon-font="no-such-font.ttf" icon-text="A"/>)",
+         "Font no-such-font.ttf not existing on folder fonts/"},
     };
     for (const auto& [xml, text] : errors)
         EXPECT_EQ(BuildError(xml), text) << xml;
@@ -439,6 +443,20 @@ TEST_F(Buttons, SwitchShadowOffsetRoundsDown)
     EXPECT_TRUE(same(render("-0.5", "0"), render("-1", "0")));
     EXPECT_TRUE(same(render("0", "-0.25"), render("0", "-1")));
     EXPECT_TRUE(same(render("1.75", "0"), render("1", "0")));
+    // Beyond the int range the offset is held at its ends: the shadow leaves the picture, as one a
+    // hundred pixels away does. The rounded knob takes the shadow of its outline.
+    const auto rounded = [&](const char* inX, const char* inY)
+    {
+        auto button = MakeButton(
+            std::string(R"(<button switch="1" switch-w="14" switch-h="10" switch-color="FFFFFFFF")") +
+                R"( rounded-corners-size="3" switch-shadow-radius="8" switch-shadow-color="FF0000FF" switch-shadow-x=")" +
+                inX + R"(" switch-shadow-y=")" + inY + R"("/>)",
+            40, 20);
+        return Testing::RenderComponent(*button);
+    };
+    ASSERT_FALSE(same(rounded("1", "1"), rounded("100", "0"))) << "the shadow must show in the picture";
+    EXPECT_TRUE(same(rounded("1e20", "-1e20"), rounded("100", "0")));
+    EXPECT_TRUE(same(rounded("-1e20", "1e20"), rounded("0", "100")));
 }
 
 TEST_F(Buttons, HitTestsFollowTheBackgroundWithoutImages)

@@ -520,6 +520,8 @@ TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
                   }),
               "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component c"
               " @ SetUpDropDown:93");
+    EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" drop-down-font="no-such-font.ttf"/>)"),
+              "Font no-such-font.ttf not existing on folder fonts/");
     // Without "display-drop-down" the glyph's attributes are not read.
     auto plain = MakeBox(R"(<combobox param="1" drop-down-color="ffff0000"/>)");
     EXPECT_FALSE(plain->IsDropDownDisplayed());

@@ -153,6 +153,25 @@ TEST_F(FaderImages, LearningTintsTheHandle)
     }
 }
 
+// A shadow beyond the int range is held at its ends: it lands off the picture, which shows the handle
+// as it is without one.
+TEST_F(FaderFeatures, AShadowBeyondTheIntRangeLeavesTheHandleAsDrawn)
+{
+    const std::string handle = R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000" )";
+    const auto render = [&](const std::string& inShadow)
+    {
+        auto slider = Build(handle + inShadow + "/>", 40, 100);
+        slider->InitAfterBuild();
+        return Testing::RenderComponent(*slider);
+    };
+    const juce::Image plain = render("");
+    ASSERT_EQ(plain.getPixelAt(20, 72), juce::Colour(0xFFFF0000u));
+    for (const char* shadow : {R"(fader-shadow-size="1e20" fader-shadow-x="1e20" fader-shadow-y="-1e20")",
+                               R"(fader-shadow-size="3" fader-shadow-x="-1e20" fader-shadow-y="1e20")"})
+        EXPECT_TRUE(Testing::SamePicture(render(std::string(shadow) + R"( fader-shadow-color="FF000000")"), plain))
+            << shadow;
+}
+
 TEST_F(FaderFeatures, AGlowingHandleHalosBeyondItsBand)
 {
     // Value 0.25 on a vertical slider 100 high: the handle covers y 67.5 to 77.5.

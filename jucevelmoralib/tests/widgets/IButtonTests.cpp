@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -139,8 +140,17 @@ TEST_F(IButtons, StateValuesAndWhatTheParameterReads)
         middle->OnParamChanged(5);
         EXPECT_EQ(middle->IsToggled(), on) << value;
     }
-    // Indices beyond the parameter's values are held to its range.
-    EXPECT_FLOAT_EQ(Build(R"(<ibutton param="5" active-discrete-value="9"/>)")->GetActiveValue(), 1.0f);
+    // Indices outside the parameter's values are taken as they are, so they map outside 0..1.
+    for (const auto& [xml, active, inactive] :
+         {std::tuple{R"(<ibutton param="5" active-discrete-value="9"/>)", 2.25f, 0.0f},
+          std::tuple{R"(<ibutton param="5" active-discrete-value="-1"/>)", -0.25f, 0.0f},
+          std::tuple{R"(<ibutton param="5" inactive-discrete-value="-2"/>)", 1.0f, -0.5f},
+          std::tuple{R"(<ibutton param="5" inactive-discrete-value="6"/>)", 1.0f, 1.5f}})
+    {
+        auto outside = Build(xml);
+        EXPECT_FLOAT_EQ(outside->GetActiveValue(), active) << xml;
+        EXPECT_FLOAT_EQ(outside->GetInactiveValue(), inactive) << xml;
+    }
 
     // 5 × (1/6) is not 5/6 in single precision: the index is compared.
     auto seven = Build(R"(<ibutton param="7" active-discrete-value="5"/>)");

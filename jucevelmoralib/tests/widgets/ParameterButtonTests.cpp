@@ -87,6 +87,10 @@ TEST_F(ParameterButtons, DiscreteValuesWriteTheirIndexInOneGesture)
         R"(<buttoncontrolled param="3" state-on-discrete-value="0" state-off-discrete-value="0"/>)");
     EXPECT_FLOAT_EQ(single->mOnValue, 0.0f);
     EXPECT_TRUE(single->IsToggled());
+
+    // Only indices past the last are refused: a negative one maps below 0.
+    EXPECT_FLOAT_EQ(Make<ButtonControlled>(R"(<buttoncontrolled param="2" state-off-discrete-value="-3"/>)")->mOffValue,
+                    -1.0f);
 }
 
 TEST_F(ParameterButtons, BuildErrorsNameTheButtonAndTheLine)

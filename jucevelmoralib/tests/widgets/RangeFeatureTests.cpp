@@ -173,7 +173,11 @@ TEST_F(Switches, TooltipsAndBadConfigurations)
          "Can't have both switch-on-min & switch-on-max in Switch Slider s"},
         {R"(<slider param="1" type="switch"><multiple_params param="2" title="switch"/></slider>)",
          "Can't find switch parameter for component s"},
+        // The image is named as written, not as its constant expands.
+        {R"(<slider param="1" type="switch" switch-img="SWITCH_PICTURE"><multiple_params param="2" title="Switch"/></slider>)",
+         "Can't find switch image SWITCH_PICTURE for component s"},
     };
+    shared.GetStringConstants()["SWITCH_PICTURE"] = "no-such-switch.png";
     for (const auto& [xml, message] : errors)
     {
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;

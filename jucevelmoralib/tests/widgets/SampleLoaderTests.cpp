@@ -223,7 +223,7 @@ TEST_F(SampleLoaderTest, ThePopupIsARequiredComponentOfItsClass)
 TEST_F(SampleLoaderTest, TheButtonLookOfTheNodeApplies)
 {
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-        R"(<sampleloader param="7" is-icon="true" icon-text="L" switch="1" switch-w="10" switch-h="4"/>)")));
+        R"(<sampleloader param="7" is-icon="true" icon-font="DejaVu Sans" icon-text="L" switch="1" switch-w="10" switch-h="4"/>)")));
     const auto loader = SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared);
     EXPECT_TRUE(loader->HasIcon());
     EXPECT_EQ(loader->GetIconText(), "L");

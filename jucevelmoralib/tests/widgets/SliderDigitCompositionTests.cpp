@@ -173,6 +173,20 @@ TEST_F(DigitCompositions, DeletingThroughTheParameterOrSignalBaseReleasesFeature
     }
 }
 
+// A spacing beyond the int range puts every digit off the slider: only the handle shows, as over a
+// strip of clear cells.
+TEST_F(DigitCompositions, ASpacingBeyondTheIntRangeDrawsNoDigit)
+{
+    generator.mParams[1].mValue = 0.5f;
+    const std::string handle = R"(fader-size="3" fader-color="FF3080F0" )";
+    const juce::Image clear = Testing::RenderComponent(*Built(Digits("fader", handle, "clear.png"), 60, 30));
+    for (const char* spacing : {"1e20", "-1e20"})
+    {
+        auto slider = Built(Digits("fader", handle + "image-horizontal-spacing=\"" + spacing + "\""), 60, 30);
+        EXPECT_TRUE(Testing::SamePicture(Testing::RenderComponent(*slider), clear)) << spacing;
+    }
+}
+
 TEST_F(DigitCompositions, DigitFaderPicture)
 {
     generator.mParams[1].mValue = 0.5f;

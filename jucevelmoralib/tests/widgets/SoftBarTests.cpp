@@ -163,6 +163,25 @@ TEST_F(SoftBars, ThePointerStateFollowsTheInnerRectangle)
     EXPECT_EQ(bar->mPointerState, SoftBar::BarPointerState::Away);
 }
 
+// A shadow radius beyond the int range is held at its end and paints as the largest blur does.
+TEST_F(SoftBars, AShadowRadiusBeyondTheIntRangePaintsAsTheLargest)
+{
+    const auto render = [&](const char* inRadius)
+    {
+        auto bar =
+            Bar(std::string(R"(<softbar param="1" horizontal="true" margin-height="4" bar-drop-shadow="1")") +
+                    R"( bar-drop-shadow-color="FF000000" bar-drop-shadow-offset="2,2" bar-drop-shadow-radius=")" +
+                    inRadius + R"("/>)",
+                100, 20);
+        bar->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xFF303030u));
+        bar->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xFFFF0000u));
+        return Testing::RenderComponent(*bar);
+    };
+    const juce::Image largest = render("254");
+    ASSERT_FALSE(Testing::SamePicture(largest, render("0"))) << "the shadow must show in the picture";
+    EXPECT_TRUE(Testing::SamePicture(render("1e20"), largest));
+}
+
 TEST_F(SoftBars, HoverBackgroundAndLearnOverlayFillTheBar)
 {
     auto bar = Bar(R"(<softbar param="1" horizontal="true" margin-height="4"/>)", 100, 20);

@@ -308,6 +308,23 @@ TEST_F(SoftKnobs, ADiscreteRingLightsTheDotsUpToTheValue)
     EXPECT_EQ(PixelAt(Render(*none), *none, 0.0f, 48.0f), 0u);
 }
 
+// Offsets and sizes beyond the int range are held at its ends: the centre's shadow lands off the
+// picture, which shows the knob as it is without one.
+TEST_F(SoftKnobs, ACentreShadowBeyondTheIntRangeLeavesTheKnobAsDrawn)
+{
+    const std::string centre = R"(<softknob param="1" center-color="FF102030" shadow-color="FF000000" )";
+    auto plainKnob = Knob(centre + "/>");
+    const juce::Image plain = Render(*plainKnob);
+    ASSERT_EQ(plain.getPixelAt(50, 50), juce::Colour(0xFF102030u));
+    for (const char* shadow :
+         {R"(shadow-offset-x-factor="1e20" shadow-offset-y-factor="1e20")",
+          R"(center-shadow-size="1e20" shadow-offset-x-factor="-1e20" shadow-offset-y-factor="1e20")"})
+    {
+        auto knob = Knob(centre + R"(center-shadow="true" )" + shadow + "/>");
+        EXPECT_TRUE(Testing::SamePicture(Render(*knob), plain)) << shadow;
+    }
+}
+
 TEST_F(SoftKnobs, OutlineGradientsDeriveTheirEndsFromTheBase)
 {
     SoftKnob::Outline outline;

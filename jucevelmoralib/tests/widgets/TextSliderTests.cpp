@@ -237,6 +237,8 @@ TEST_F(TextSliders, MalformedAttributesStopTheBuild)
         {R"(<textslider param="1" text-for-value=""/>)",
          "text-for-value attribute malformed in s. Should be 'value_in_float;text'."},
         {R"(<textslider param="1" display-arrows="1"/>)", "arrows-color"},
+        {R"(<textslider param="1" display-arrows="1" arrows-color="FFFFFFFF" arrows-font="no-such-font.ttf"/>)",
+         "Font no-such-font.ttf not existing on folder fonts/"},
         {R"(<textslider param="1" display-mapping="yes"/>)", "display-mapping"},
     };
     for (const auto& [xml, message] : cases)
@@ -491,13 +493,27 @@ TEST_F(TextSliders, PaintLayers)
 
 TEST_F(TextSliders, ArrowsNarrowTheTextAndTheMarkerHalvesIt)
 {
-    auto arrows =
-        Text(R"(<textslider param="1" display-arrows="1" arrows-color="FFFFFFFF" arrows-size="10"/>)", 100, 20);
+    auto arrows = Text(
+        R"(<textslider param="1" display-arrows="1" arrows-color="FFFFFFFF" arrows-size="10" arrows-font="DejaVu Sans"/>)",
+        100, 20);
     EXPECT_FLOAT_EQ(arrows->GetNormalDrawable().GetTextWidth(), 95.0f);
-    auto tall = Text(R"(<textslider param="1" display-arrows="1" arrows-color="00000000"/>)", 100, 20);
+    auto tall = Text(R"(<textslider param="1" display-arrows="1" arrows-color="00000000" arrows-font="DejaVu Sans"/>)",
+                     100, 20);
     EXPECT_FLOAT_EQ(tall->GetNormalDrawable().GetTextWidth(), 90.0f) << "no size: the height, even when invisible";
     auto marker = Text(R"(<textslider param="1" value-marker="1"/>)", 100, 21);
     EXPECT_FLOAT_EQ(marker->GetNormalDrawable().GetTextHeight(), 11.0f);
+
+    // An arrow size beyond the int range gives a box held at the int's end: the glyph lands off the
+    // slider, which shows as it does with the arrows invisible.
+    const auto render = [&](const char* inColour)
+    {
+        auto vast = Text(std::string(R"(<textslider param="1" display-arrows="1" arrows-font="DejaVu Sans")") +
+                             R"( arrows-size="1e20" arrows-color=")" + inColour + R"("/>)",
+                         100, 20);
+        vast->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xFF202830u));
+        return Testing::RenderComponent(*vast);
+    };
+    EXPECT_TRUE(Testing::SamePicture(render("FFFFFFFF"), render("00000000")));
 }
 
 TEST_F(TextSliders, TextSliderPicture)

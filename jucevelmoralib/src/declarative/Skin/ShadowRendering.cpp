@@ -140,6 +140,25 @@ juce::Rectangle<float> GrownBy(const juce::Rectangle<float>& inArea, float inRad
             std::max(0.0f, inArea.getHeight() + 3.0f * inRadius)};
 }
 
+// The path's box moved by the offset and grown, within the clip. A skin's numbers may put the box or
+// the offset beyond the int range, so it is worked out in doubles and held to the clip first.
+juce::Rectangle<int> MovedBoxWithin(const juce::Rectangle<float>& inBounds, juce::Point<int> inOffset, int inGrow,
+                                    const juce::Rectangle<int>& inClip)
+{
+    const double left = std::max(std::floor(static_cast<double>(inBounds.getX())) + inOffset.x - inGrow,
+                                 static_cast<double>(inClip.getX()));
+    const double top = std::max(std::floor(static_cast<double>(inBounds.getY())) + inOffset.y - inGrow,
+                                static_cast<double>(inClip.getY()));
+    const double right = std::min(std::ceil(static_cast<double>(inBounds.getRight())) + inOffset.x + inGrow,
+                                  static_cast<double>(inClip.getRight()));
+    const double bottom = std::min(std::ceil(static_cast<double>(inBounds.getBottom())) + inOffset.y + inGrow,
+                                   static_cast<double>(inClip.getBottom()));
+    if (!(right > left && bottom > top))
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom(static_cast<int>(left), static_cast<int>(top),
+                                                    static_cast<int>(right), static_cast<int>(bottom));
+}
+
 } // namespace
 
 uint32_t StackBlurMultiplier(uint32_t inRadius) noexcept
@@ -171,15 +190,13 @@ void RenderShadowForPath(const juce::DropShadow& inShadow, juce::Graphics& ioGra
                          bool inInner)
 {
     const juce::Rectangle<float> bounds = inPath.getBounds();
-    const auto box = juce::Rectangle<int>::leftTopRightBottom(
-        static_cast<int>(std::floor(bounds.getX())), static_cast<int>(std::floor(bounds.getY())),
-        static_cast<int>(std::ceil(bounds.getRight())), static_cast<int>(std::ceil(bounds.getBottom())));
     // The blur spreads the shape by its largest radius at most: a larger one (from a file, in the
     // millions) would only add empty rows and columns to the mask, by the million.
     const int grow = std::min(inShadow.radius, static_cast<int>(kMaximumRadius)) + 1;
-    juce::Rectangle<int> area = box.translated(inShadow.offset.x, inShadow.offset.y)
-                                    .expanded(grow)
-                                    .getIntersection(ioGraphics.getClipBounds().expanded(grow));
+    // Nothing beyond the clip grown by the blur reaches a painted pixel.
+    const juce::Rectangle<int> reach = ioGraphics.getClipBounds().expanded(grow);
+    const juce::Rectangle<int> box = MovedBoxWithin(bounds, {}, 0, reach);
+    juce::Rectangle<int> area = MovedBoxWithin(bounds, inShadow.offset, grow, reach);
     if (inInner && box.getWidth() > 0 && box.getHeight() > 0)
         area = area.isEmpty() ? box : area.getUnion(box);
     if (area.getWidth() < 3 || area.getHeight() < 3)
@@ -189,8 +206,9 @@ void RenderShadowForPath(const juce::DropShadow& inShadow, juce::Graphics& ioGra
     {
         juce::Graphics maskGraphics(mask);
         maskGraphics.setColour(juce::Colours::white);
-        const auto toMask = juce::AffineTransform::translation(static_cast<float>(inShadow.offset.x - area.getX()),
-                                                               static_cast<float>(inShadow.offset.y - area.getY()));
+        const auto toMask = juce::AffineTransform::translation(
+            static_cast<float>(static_cast<double>(inShadow.offset.x) - area.getX()),
+            static_cast<float>(static_cast<double>(inShadow.offset.y) - area.getY()));
         if (!inInner)
             maskGraphics.fillPath(inPath, toMask);
         else

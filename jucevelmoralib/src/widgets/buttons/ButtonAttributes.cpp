@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CException.h"
-#include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 
 #include <algorithm>
@@ -292,17 +291,7 @@ void Button::SetIconFont(const std::string& inName)
 {
     mIconFontName = inName;
     if (!inName.empty())
-    {
-        try
-        {
-            mIconFont = CSingleton<AFont>::GetInstance().GetFont(inName);
-        }
-        catch (const CException& inError)
-        {
-            // A missing icon font leaves the glyph in the default font rather than failing the build.
-            VLOG("gui", CLog::kError, inError.what());
-        }
-    }
+        mIconFont = CSingleton<AFont>::GetInstance().GetFont(inName);
     const float height = mIconFontRatio > 0.0f ? mIconFontRatio : GetTextPart().GetScaledFont().getHeight();
     mIconFont.setHeight(ClampedFontHeight(height));
     UpdateIconLayout();

@@ -82,7 +82,7 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
         if (ioShared.mRecordUsedTags)
             ioShared.mUsedTags.insert(reader.Tag() + "_automatic-reset-ms");
     }
-    // A discrete index as a normalised value; a negative index is held at the first value.
+    // A discrete index as a normalised value; only indices past the last are refused.
     const auto discrete = [&](const char* inAttribute, int inContinuousLine, int inRangeLine)
     {
         DeclarativeUI::IParameterController& controller = GetParamController();
@@ -95,7 +95,7 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
             fail(who + "using " + inAttribute + "=\"" + std::to_string(index) + "\" but param has " +
                      std::to_string(count) + " discrete values.",
                  inRangeLine);
-        return count > 1 ? static_cast<float>(std::max(index, 0)) / static_cast<float>(count - 1) : 0.0f;
+        return count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
     };
     const auto value = [&](const char* inPlain, const char* inDiscrete, float& ioValue, int inBothLine,
                            int inContinuousLine, int inRangeLine)

@@ -1,6 +1,7 @@
 // The button's painting (state image, hover tint, disabled look, SVG images, icon glyph, switch
 // knob) and the automatic layout of its icon and text.
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/graphics/TintedDrawable.h"
@@ -156,10 +157,11 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     }
     ioGraphics.setColour(colour);
     ioGraphics.setFont(mIconFont);
-    ioGraphics.drawText(ToJuceText(mIconText),
-                        juce::Rectangle<int>(static_cast<int>(box.getX()), static_cast<int>(box.getY()),
-                                             static_cast<int>(box.getWidth()), static_cast<int>(box.getHeight())),
-                        justification, false);
+    ioGraphics.drawText(
+        ToJuceText(mIconText),
+        juce::Rectangle<int>(XMLUtils::TruncateToInt32(box.getX()), XMLUtils::TruncateToInt32(box.getY()),
+                             XMLUtils::TruncateToInt32(box.getWidth()), XMLUtils::TruncateToInt32(box.getHeight())),
+        justification, false);
 }
 
 juce::Point<float> KnobCorner(ADrawable::Sides inSide, float inWidth, float inHeight, float inKnobWidth,
@@ -197,9 +199,10 @@ void Button::PaintSwitch(juce::Graphics& ioGraphics)
     const juce::Rectangle<float> knob = GetSwitchKnobBounds(mToggled);
     std::optional<juce::DropShadow> shadow;
     if (mSwitch.mShadowRadius > 0.0f)
-        shadow = juce::DropShadow(mSwitch.mShadowColour, std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
-                                  {static_cast<int>(std::floor(mSwitch.mShadowX * scale)),
-                                   static_cast<int>(std::floor(mSwitch.mShadowY * scale))});
+        shadow = juce::DropShadow(mSwitch.mShadowColour,
+                                  std::max(1, XMLUtils::TruncateToInt32(mSwitch.mShadowRadius * scale)),
+                                  {XMLUtils::TruncateToInt32(std::floor(mSwitch.mShadowX * scale)),
+                                   XMLUtils::TruncateToInt32(std::floor(mSwitch.mShadowY * scale))});
     const juce::Colour colour = mSwitch.mHasInactiveColour && !mToggled ? mSwitch.mInactiveColour : mSwitch.mColour;
     const ADrawable::Sides corners = GetRoundedCorners();
     const float cornerSize = GetRoundedCornersSize();

@@ -6,7 +6,6 @@
 
 #include "basictools/CException.h"
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -98,9 +97,8 @@ void IButton::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle,
             }
             else
             {
-                // Indices beyond the parameter's values would write values outside 0..1.
-                mActiveIndex = std::clamp(reader.Integer("active-discrete-value", last), 0, last);
-                mInactiveIndex = std::clamp(reader.Integer("inactive-discrete-value", 0), 0, last);
+                mActiveIndex = reader.Integer("active-discrete-value", last);
+                mInactiveIndex = reader.Integer("inactive-discrete-value", 0);
                 const float step = 1.0f / static_cast<float>(last);
                 mActiveValue = static_cast<float>(mActiveIndex) * step;
                 mInactiveValue = static_cast<float>(mInactiveIndex) * step;

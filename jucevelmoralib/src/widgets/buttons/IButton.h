@@ -88,7 +88,7 @@ private:
     float mActiveValue = 1.0f;
     float mInactiveValue = 0.0f;
     bool mInvert = false;
-    // The indices of the two values on a discrete parameter (-1: not discrete).
+    // The indices of the two values on a discrete parameter (negative: the value itself is compared).
     int32_t mActiveIndex = -1;
     int32_t mInactiveIndex = -1;
     ADrawable mActive;

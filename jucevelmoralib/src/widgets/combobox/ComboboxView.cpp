@@ -7,7 +7,6 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
-#include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 
 #include <algorithm>
@@ -50,17 +49,7 @@ void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
         {"display-drop-down", &V::mDisplayDropDown, AttributeParse::Flag, false},
     };
     table.Read(inReader, *this);
-    const std::string fontName = inReader.Text("drop-down-font", "Velmora.ttf");
-    try
-    {
-        mDropDownFont = CSingleton<AFont>::GetInstance().GetFont(fontName);
-    }
-    catch (const std::exception& inError)
-    {
-        // The face still shows its text; the glyph keeps the default font.
-        VLOG("gui", CLog::kError, "Combobox ", getName().toStdString(), ": drop-down font ", fontName, ": ",
-             inError.what());
-    }
+    mDropDownFont = CSingleton<AFont>::GetInstance().GetFont(inReader.Text("drop-down-font", "Velmora.ttf"));
     if (IsSet(mDropDownHoverColour))
         SetRepaintsOnMouseActivity(true);
     if (mDisplayDropDown && !GetTextPart().IsEllipsized())

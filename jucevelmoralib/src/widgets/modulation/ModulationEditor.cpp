@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/InputLimits.h"
 
+#include <limits>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
@@ -19,21 +20,14 @@ ModulationEditorAttributes::ModulationEditorAttributes(const rapidxml::xml_node<
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
-    // A source index is one byte: at most 256 sources, and as many slots for one owner.
-    const auto refuseAboveByte = [](std::string_view inName, uint64_t inValue)
-    {
-        if (inValue > InputLimits::kByteIndexed)
-            throw CException(
-                InputLimits::LimitRefusal("attribute " + std::string(inName), inValue, InputLimits::kByteIndexed),
-                "ModulationEditorAttributes", __LINE__);
-    };
     mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
-    refuseAboveByte("nb-src", CountOf(mNbSrc));
     // Absent, it is the number of sources (itself possibly absent).
     const uint32_t limit = reader.Unsigned("src-limit", static_cast<uint32_t>(mNbSrc));
-    // All ones stands for an absent count.
-    if (limit != XMLUtils::kNoUnsignedMaximum)
-        refuseAboveByte("src-limit", limit);
+    // All ones stands for an absent count; any other must fit the signed count it is kept in.
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    if (limit != XMLUtils::kNoUnsignedMaximum && limit > static_cast<uint32_t>(kLargest))
+        throw CException(InputLimits::LimitRefusal("attribute src-limit", limit, kLargest),
+                         "ModulationEditorAttributes", __LINE__);
     mSrcLimit = limit == XMLUtils::kNoUnsignedMaximum ? -1 : static_cast<int32_t>(limit);
     mNbDest = XMLUtils::GetIntAttribute("nb-dest", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
 }

@@ -295,8 +295,8 @@ TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
 {
     MakePlaylist("Alpha", {{"One", {mPad}}});
     MakePlaylist("Beta", {{"One", {mLead}}});
-    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"
-        text-fontsize="13"/><playlistsmenu title="Sized" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"
+    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-font="DejaVu Sans" icon-text="+"
+        text-fontsize="13"/><playlistsmenu title="Sized" x="0" y="0" w="200" h="10" item-h="20" icon-font="DejaVu Sans" icon-text="+"
         icon-fontsize="11"/>)");
     // 0: as high as the entry's text.
     for (const auto& [menu, size] : {std::pair{"Iconed", 0.0f}, std::pair{"Sized", 11.0f}})

@@ -62,21 +62,17 @@ TEST_F(EditorBase, AbsentCountsAreMinusOneAndTheLimitFollowsTheSources)
     EXPECT_EQ(Make(R"(nb-src="8" src-limit="3")").mSrcLimit, 3);
 }
 
-// A source index is one byte, so sources and the slots of one owner stop at 256; destinations have no
-// such index and take any count.
-TEST_F(EditorBase, SourceCountsStopAtTheByteIndex)
+// The counts are 32-bit: a source editor may show more sources and slots than a drag source can name;
+// only a slot count beyond the signed count it is kept in is refused.
+TEST_F(EditorBase, CountsTakeAnyThirtyTwoBitValue)
 {
-    auto& most = Make(R"(nb-src="256" src-limit="256" nb-dest="100000")");
-    EXPECT_EQ(most.mNbSrc, 256);
-    EXPECT_EQ(most.mSrcLimit, 256);
+    auto& most = Make(R"(nb-src="300" src-limit="2147483647" nb-dest="100000")");
+    EXPECT_EQ(most.mNbSrc, 300);
+    EXPECT_EQ(most.mSrcLimit, 2147483647);
     EXPECT_EQ(most.mNbDest, 100000);
-    const std::pair<const char*, const char*> refused[] = {
-        {R"(nb-src="257")", "attribute nb-src: 257 is beyond the limit of 256"},
-        {R"(src-limit="300")", "attribute src-limit: 300 is beyond the limit of 256"},
-        {R"(nb-src="2" src-limit="257")", "attribute src-limit: 257 is beyond the limit of 256"},
-    };
-    for (const auto& [attributes, text] : refused)
-        EXPECT_EQ(Testing::ThrownText([&, attributes = attributes] { Make(attributes); }), text) << attributes;
+    EXPECT_EQ(Make(R"(nb-src="257")").mSrcLimit, 257);
+    EXPECT_EQ(Testing::ThrownText([&] { Make(R"(src-limit="2147483648")"); }),
+              "attribute src-limit: 2147483648 is beyond the limit of 2147483647");
 }
 
 TEST_F(EditorBase, LeavingBackOntoTheOwnerKeepsTheEditorOpen)

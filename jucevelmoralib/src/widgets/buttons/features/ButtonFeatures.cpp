@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/buttons/features/ButtonFeatures.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -111,15 +112,16 @@ void WithToggleSwitch::Paint(juce::Graphics& ioGraphics)
 {
     ADrawable& knob = GetCurrentKnob();
     const float scale = GetButton().GetScale();
-    const int radius = static_cast<int>(mShadow.mRadius * scale);
+    const int radius = XMLUtils::TruncateToInt32(mShadow.mRadius * scale);
     if (mShadow.mEnabled && mShadow.mColour.getAlpha() != 0 && radius > 0)
     {
         const juce::Path outline = knob.GetShape().ToPath();
         if (!outline.isEmpty())
-            RenderShadowForPath(juce::DropShadow(mShadow.mColour, radius,
-                                                 {static_cast<int>(static_cast<float>(mShadow.mOffset.x) * scale),
-                                                  static_cast<int>(static_cast<float>(mShadow.mOffset.y) * scale)}),
-                                ioGraphics, outline, false);
+            RenderShadowForPath(
+                juce::DropShadow(mShadow.mColour, radius,
+                                 {XMLUtils::TruncateToInt32(static_cast<float>(mShadow.mOffset.x) * scale),
+                                  XMLUtils::TruncateToInt32(static_cast<float>(mShadow.mOffset.y) * scale)}),
+                ioGraphics, outline, false);
     }
     knob.Paint(ioGraphics);
 }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
@@ -11,7 +12,6 @@
 #include "basictools/stlutils/Numbers.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -42,12 +42,10 @@ bool IsSet(juce::Colour inColour)
 
 juce::Rectangle<int> Enclosing(const juce::Rectangle<float>& inBand)
 {
-    const auto limit = [](double inValue)
-    { return static_cast<int>(std::clamp(inValue, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX))); };
-    const int left = limit(std::floor(inBand.getX()));
-    const int top = limit(std::floor(inBand.getY()));
-    const int right = limit(std::ceil(inBand.getRight()));
-    const int bottom = limit(std::ceil(inBand.getBottom()));
+    const int left = XMLUtils::TruncateToInt32(std::floor(inBand.getX()));
+    const int top = XMLUtils::TruncateToInt32(std::floor(inBand.getY()));
+    const int right = XMLUtils::TruncateToInt32(std::ceil(inBand.getRight()));
+    const int bottom = XMLUtils::TruncateToInt32(std::ceil(inBand.getBottom()));
     return {left, top, right - left, bottom - top};
 }
 
@@ -397,8 +395,8 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
 
     if (mShadowSize > 0.0f && mShadowColour.getAlpha() != 0)
         JuceVelmoraLib::RenderShadowForPath(
-            juce::DropShadow(mShadowColour, std::max(1, static_cast<int>(mShadowSize * s)),
-                             {static_cast<int>(mShadowX * s), static_cast<int>(mShadowY * s)}),
+            juce::DropShadow(mShadowColour, std::max(1, XMLUtils::TruncateToInt32(mShadowSize * s)),
+                             {XMLUtils::TruncateToInt32(mShadowX * s), XMLUtils::TruncateToInt32(mShadowY * s)}),
             ioGraphics, path, false);
     // The editor's look-and-feel draws every glow, whatever look the component itself has.
     if (mGlow)

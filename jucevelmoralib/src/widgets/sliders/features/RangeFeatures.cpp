@@ -47,9 +47,10 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     if (read.Has("switch-img"))
     {
-        const std::string path = read.Text("switch-img");
-        if (!slider.SetImageAttribute("switch-img", path, true))
-            throw CException("Can't find switch image " + path + " for component " + inName, kSwitchPlace, __LINE__);
+        // The message quotes the text as written, so the author finds it in the file.
+        if (!slider.SetImageAttribute("switch-img", read.Text("switch-img"), true))
+            throw CException("Can't find switch image " + read.Raw("switch-img") + " for component " + inName,
+                             kSwitchPlace, __LINE__);
     }
     const bool onMin = read.Has("switch-on-min");
     const bool onMax = read.Has("switch-on-max");

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -177,8 +178,10 @@ void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
         return;
     const int w = getWidth();
     const int h = getHeight();
-    const int left = static_cast<int>(static_cast<float>(w) * 0.5f * (1.0f - mHorizontalSpacing));
-    const int row = static_cast<int>(mHorizontalSpacing * static_cast<float>(w));
+    // The spacing is the skin's number: positions are worked out in 64 bits, and a picture that falls
+    // wholly outside the component is not drawn, so every drawn one lies within the int.
+    const int64_t left = XMLUtils::TruncateToInt32(static_cast<float>(w) * 0.5f * (1.0f - mHorizontalSpacing));
+    const int64_t row = XMLUtils::TruncateToInt32(mHorizontalSpacing * static_cast<float>(w));
     const int dh = static_cast<int>(mDigitScale * static_cast<float>(h));
     const int y = (h - dh) / 2;
     const auto widthFor = [&](const juce::Image& inImage)
@@ -187,6 +190,12 @@ void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
                    ? static_cast<int>(static_cast<int64_t>(dh) * inImage.getWidth() / inImage.getHeight())
                    : 0;
     };
+    const auto draw = [&](const juce::Image& inImage, int64_t inX, int inWidth)
+    {
+        if (inX < w && inX + inWidth > 0)
+            ioGraphics.drawImage(inImage, static_cast<int>(inX), y, inWidth, dh, 0, 0, inImage.getWidth(),
+                                 inImage.getHeight());
+    };
     ioGraphics.setOpacity(1.0f);
     for (int64_t i = 0; i < n; ++i)
     {
@@ -194,8 +203,7 @@ void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
         if (!image.isValid())
             continue;
         const int dw = widthFor(image);
-        const int x = n == 1 ? left : left + static_cast<int>(i * (row - dw) / (n - 1));
-        ioGraphics.drawImage(image, x, y, dw, dh, 0, 0, image.getWidth(), image.getHeight());
+        draw(image, n == 1 ? left : left + i * (row - dw) / (n - 1), dw);
     }
     if (cells.mPointCell >= 0 && cells.mPointCell < n)
     {
@@ -203,8 +211,7 @@ void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
         if (!point.isValid())
             return;
         const int pw = widthFor(point);
-        const int x = left + static_cast<int>(row * cells.mPointCell / n) - pw / 2;
-        ioGraphics.drawImage(point, x, y, pw, dh, 0, 0, point.getWidth(), point.getHeight());
+        draw(point, left + row * cells.mPointCell / n - pw / 2, pw);
     }
 }
 

@@ -315,15 +315,15 @@ void SoftBar::FillBarRect(juce::Graphics& ioGraphics, bool inForeground, juce::R
     {
         const ShadowPosition position = record == &mInnerShadow ? mInnerShadowPosition : mDropShadowPosition;
         const bool allowed = ShadowGoesWith(position, inForeground);
-        const int radius = static_cast<int>(record->mRadius * scale);
+        const int radius = XMLUtils::TruncateToInt32(record->mRadius * scale);
         if (!record->mEnabled || !allowed || record->mColour.getAlpha() == 0 || radius <= 0)
             continue;
         juce::Path path;
         path.addRoundedRectangle(inArea, inCorner);
         if (path.isEmpty())
             continue;
-        const juce::Point<int> offset(static_cast<int>(static_cast<float>(record->mOffset.x) * scale),
-                                      static_cast<int>(static_cast<float>(record->mOffset.y) * scale));
+        const juce::Point<int> offset(XMLUtils::TruncateToInt32(static_cast<float>(record->mOffset.x) * scale),
+                                      XMLUtils::TruncateToInt32(static_cast<float>(record->mOffset.y) * scale));
         JuceVelmoraLib::RenderShadowForPath(juce::DropShadow(record->mColour, radius, offset), ioGraphics, path,
                                             record->mInner);
     }

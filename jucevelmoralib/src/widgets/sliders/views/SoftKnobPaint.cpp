@@ -1,6 +1,7 @@
 // The knob's painting: the arc primitive, the track, the span and the centre layers.
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
@@ -60,9 +61,9 @@ void SoftKnob::PaintRingShadow(juce::Graphics& ioGraphics, const JuceVelmoraLib:
                          inRoundCaps ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt)
         .createStrokedPath(outline, inPath);
     const float scale = GetScale();
-    const int radius = static_cast<int>(inShadow.mRadius * scale);
-    const juce::Point<int> offset(static_cast<int>(static_cast<float>(inShadow.mOffset.x) * scale),
-                                  static_cast<int>(static_cast<float>(inShadow.mOffset.y) * scale));
+    const int radius = XMLUtils::TruncateToInt32(inShadow.mRadius * scale);
+    const juce::Point<int> offset(XMLUtils::TruncateToInt32(static_cast<float>(inShadow.mOffset.x) * scale),
+                                  XMLUtils::TruncateToInt32(static_cast<float>(inShadow.mOffset.y) * scale));
     if (radius > 0 && !outline.isEmpty())
         JuceVelmoraLib::RenderShadowForPath(juce::DropShadow(inShadow.mColour, radius, offset), ioGraphics, outline,
                                             inShadow.mInner);
@@ -421,9 +422,10 @@ void SoftKnob::PaintCenterShadow(juce::Graphics& ioGraphics, bool inHovered)
     if (!mCenterShadow && !(inHovered && mCenterHoverShadow))
         return;
     const float scale = GetScale();
-    const int ox = static_cast<int>(std::round(mShadowOffsetXFactor * scale));
-    const int oy = static_cast<int>(std::round(mShadowOffsetYFactor * scale));
-    int radius = mCenterShadowSize > 0.0f ? static_cast<int>(mCenterShadowSize * scale) : (ox + oy) / 2;
+    const int ox = XMLUtils::TruncateToInt32(std::round(mShadowOffsetXFactor * scale));
+    const int oy = XMLUtils::TruncateToInt32(std::round(mShadowOffsetYFactor * scale));
+    int radius = mCenterShadowSize > 0.0f ? XMLUtils::TruncateToInt32(mCenterShadowSize * scale)
+                                          : static_cast<int>((int64_t{ox} + oy) / 2);
     if (mCenterShadowSize <= 0.0f && radius < 2)
         radius = 1;
     JuceVelmoraLib::RenderShadowForPath(

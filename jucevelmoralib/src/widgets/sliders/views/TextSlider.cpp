@@ -1,12 +1,12 @@
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
-#include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/MappingDisplay.h"
@@ -133,16 +133,8 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
             SetRepaintsOnMouseActivity(true);
         mArrowIcon = read.Text("arrow-icon", kDefaultArrowIcon);
         mArrowsSize = read.Number("arrows-size", -1.0f);
-        const std::string fontName = read.Text("arrows-font", kDefaultArrowsFont);
-        try
-        {
-            mArrowsFont = CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(fontName);
-        }
-        catch (const CException& inError)
-        {
-            // A missing glyph font leaves the arrows in the default font rather than failing the build.
-            VLOG("gui", CLog::kError, inError.what());
-        }
+        mArrowsFont =
+            CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(read.Text("arrows-font", kDefaultArrowsFont));
         NarrowTextForArrows();
     }
     mTextPrefix = read.Text("text-prefix", mTextPrefix);
@@ -411,7 +403,7 @@ void TextSlider::Paint(juce::Graphics& ioGraphics)
             const float s = ArrowPixelSize();
             const juce::Font font = mArrowsFont.withHeight(std::clamp(s, 0.1f, 10000.0f));
             const juce::String icon = ToJuceText(mArrowIcon);
-            const int m = static_cast<int>(std::max(font.getStringWidthFloat(icon), s));
+            const int m = XMLUtils::TruncateToInt32(std::max(font.getStringWidthFloat(icon), s));
             ioGraphics.setColour(colour);
             ioGraphics.setFont(font);
             ioGraphics.drawText(icon, getWidth() - m, 0, m, getHeight(), juce::Justification::left, false);
