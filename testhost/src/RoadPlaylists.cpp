@@ -123,7 +123,9 @@ void PlaylistsRoad(Road& ioRoad)
             return;
         const std::vector<Row> rows = {
             {"the library opens",
-             {Click(kBrowsePageX, kBarY), At(EditorStep::kHover, kRestX, kRestY), LibraryListed(ioRoad)}},
+             {Click(kBrowsePageX, kBarY), At(EditorStep::kHover, kRestX, kRestY), LibraryListed(ioRoad)},
+             false,
+             {}},
             {"Add To Playlist",
              {At(EditorStep::kWheel, kArpRowX, kArpRowY, 0, -30), At(EditorStep::kRightClick, kArpRowX, kArpRowY),
               At(EditorStep::kHover, kAddToPlaylistX, kAddToPlaylistY), Click(kAddToLiveSetX, kAddToPlaylistY),
@@ -198,7 +200,9 @@ void PlaylistsRoad(Road& ioRoad)
         return;
     const std::vector<Row> rows = {
         {"the library opens again",
-         {Click(kBrowsePageX, kBarY), At(EditorStep::kHover, kRestX, kRestY), LibraryListed(ioRoad)}},
+         {Click(kBrowsePageX, kBarY), At(EditorStep::kHover, kRestX, kRestY), LibraryListed(ioRoad)},
+         false,
+         {}},
         {"the playlist opens again",
          {Click(kPlaylistsTabX, kPlaylistsTabY), Click(kLiveSetX, kLiveSetY)},
          false,

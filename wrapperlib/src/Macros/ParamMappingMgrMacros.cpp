@@ -50,12 +50,6 @@ bool IsSet(float inTest)
     return inTest != kUnsetTest;
 }
 
-// Reads a whole decimal number; none for anything else.
-std::optional<float> ParseDecimal(std::string_view inText)
-{
-    return WholeNumber<float>::Exact(inText);
-}
-
 } // namespace
 
 //--- Envelope texts and configured destinations.
@@ -66,7 +60,7 @@ float ParamMappingMgr::EvaluateFormula(std::string_view inText, const DoubleCons
         return inDefault;
     std::optional<float> value;
     if (inVariables.empty())
-        value = ParseDecimal(inText);
+        value = CNumber<float>::Strto(inText).Checked(); // std::stof: the leading number, or its failure
     else
     {
         try

@@ -80,10 +80,21 @@ uint8_t IndexByteOf(const Attribute& inAttribute)
     return static_cast<uint8_t>(value);
 }
 
-// An unsigned decimal number, or none.
-std::optional<uint64_t> UnsignedOf(const std::string& inText)
+// An unsigned decimal number as std::stoul reads it: the number the text starts with, "-3" wrapped
+// into unsigned long as C does; nothing converted or beyond unsigned long gives no value.
+CReading<unsigned long> UnsignedOf(const std::string& inText)
 {
-    return WholeNumber<uint64_t>::Exact(inText);
+    return CNumber<unsigned long>::Strto(inText);
+}
+
+// A hardware item number: mItemId and mItemIds hold signed 32-bit values, so a larger one (a
+// wrapped "-3" among them) is refused rather than turned into another item.
+std::optional<int32_t> ItemIdOf(const std::string& inText)
+{
+    const std::optional<unsigned long> value = UnsignedOf(inText).Checked();
+    if (!value || *value > static_cast<unsigned long>(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(*value);
 }
 
 // "0x" then pairs of hexadecimal digits become those bytes (an odd count gives nothing); other
@@ -142,16 +153,16 @@ private:
     uint64_t ParseActionVersion(const Node& inNode, HWActionType inType) const
     {
         const std::string text = ValueOf(Required(inNode, "version", mDesc.mName));
-        const std::optional<uint64_t> version = UnsignedOf(text);
+        const CReading<unsigned long> version = UnsignedOf(text);
         if (!version)
             Fail(": Bad version for action node: '" + text + "'");
-        if (*version < 1 || *version > kMaxHWProtocolVersion)
+        if (version.mOutOfRange || version.mValue < 1 || version.mValue > kMaxHWProtocolVersion)
             Fail(": Bad version for action node: '" + text + "'. Max version is " +
                  std::to_string(kMaxHWProtocolVersion));
-        if (FindItemEncoder(static_cast<uint64_t>(inType), *version) == nullptr)
+        if (FindItemEncoder(static_cast<uint64_t>(inType), version.mValue) == nullptr)
             Fail(": Action '" + AttributeText(inNode, "type") + "' not supported by protocol version " +
-                 std::to_string(*version));
-        return *version;
+                 std::to_string(version.mValue));
+        return version.mValue;
     }
 
     // Type, sub-command and version; the types without a version are read as version 1.
@@ -387,10 +398,10 @@ private:
         if (itemId != nullptr)
         {
             const std::string text = ValueOf(*itemId);
-            const std::optional<uint64_t> value = UnsignedOf(text);
-            if (!value || *value > 0x7FFFFFFF)
+            const std::optional<int32_t> value = ItemIdOf(text);
+            if (!value)
                 Fail(": Bad itemid: " + text);
-            ioAction.mItemId = static_cast<int32_t>(*value);
+            ioAction.mItemId = *value;
         }
         else if (item != nullptr)
         {
@@ -425,12 +436,12 @@ private:
             return;
         }
         const std::string text = ValueOf(*itemId);
-        const std::optional<uint64_t> value = UnsignedOf(text);
-        if (!value || *value > 0x7FFFFFFF)
+        const std::optional<int32_t> value = ItemIdOf(text);
+        if (!value)
             Fail(": Bad itemid: " + text);
         if (*value == 0)
             Fail(": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
-        ioAction.mItemIds.push_back(static_cast<int32_t>(*value));
+        ioAction.mItemIds.push_back(*value);
     }
 
     void ReadValues(const Node& inNode, HWAction& ioAction, const std::string& inType) const

@@ -58,7 +58,7 @@ int64_t NextProcessorValue(const ItemList& inList)
     return inList.mProcessorValues.empty() ? 0 : int64_t{inList.mProcessorValues.back()} + 1;
 }
 
-void AppendList(ItemList& ioList, const ItemList& inOther, ContentLoader::SPredefinedInfo& ioInfo)
+void AppendList(ItemList& ioList, const ItemList& inOther)
 {
     CheckListRoom(ioList.GetCount(), inOther.GetCount());
     ItemList::Append(ioList, inOther);
@@ -265,7 +265,7 @@ private:
         if (FindAttribute(inNested, "version") != nullptr)
             VELMORA_THROW(std::string(mName) + ": can't have versionned item_list inside another item_list.");
         ItemList& list = Built();
-        AppendList(list, FindNamedList(inNested, mInfo), mInfo);
+        AppendList(list, FindNamedList(inNested, mInfo));
         mPosition = NextProcessorValue(list);
     }
 
@@ -412,7 +412,7 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
         ItemList* result = found->second;
         if (ioTarget != nullptr)
         {
-            AppendList(*ioTarget, *found->second, ioInfo);
+            AppendList(*ioTarget, *found->second);
             result = ioTarget;
         }
         ioRunningValue = NextProcessorValue(*result);

@@ -228,27 +228,34 @@ TEST_F(Descriptions, NumbersAreTheStandardConversionsOfTheirTexts)
         const char* mSubCommand;
         const char* mOnValue;
         const char* mIndex;
+        const char* mVersion;
+        const char* mItemId;
         int32_t mPatchValue;
         int32_t mSubCommandValue;
         int32_t mOnValueValue;
         uint8_t mIndexValue;
+        uint64_t mVersionValue;
+        int32_t mItemIdValue;
     } cases[] = {
-        {"0x10", "010", "0x7F", "7", 16, 8, 127, 7},
-        {" 12 bank", "3rd", "64 half", "7th", 12, 3, 64, 7},
-        {"-2", "-1", "1.9", " 255", -2, -1, 1, 255},
+        {"0x10", "010", "0x7F", "7", "1", "010", 16, 8, 127, 7, 1, 10},
+        {" 12 bank", "3rd", "64 half", "7th", "2nd", "5 knobs", 12, 3, 64, 7, 2, 5},
+        {"-2", "-1", "1.9", " 255", " +2", "0x1F", -2, -1, 1, 255, 2, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mPatch);
         Load(std::string(R"(<controller name="K" midiname="Dev" patchid_global=")") + c.mPatch + "\">" +
-             R"(<actions type="set_value" version="1" subcommandid=")" + c.mSubCommand + R"(" index=")" + c.mIndex +
-             R"("><param param="Cutoff" itemid="1" onvalue=")" + c.mOnValue + R"("/></actions></controller>)");
+             R"(<actions type="set_value" version=")" + c.mVersion + R"(" subcommandid=")" + c.mSubCommand +
+             R"(" index=")" + c.mIndex + R"("><param param="Cutoff" itemid=")" + c.mItemId + R"(" onvalue=")" +
+             c.mOnValue + R"("/></actions></controller>)");
         const MidiControllerDesc& k = mManager->FindController("K");
         EXPECT_EQ(k.mPatchIdGlobal, c.mPatchValue);
         const HWAction& cutoff = k.mParamActions.at(10);
         EXPECT_EQ(cutoff.mSubCommandId, c.mSubCommandValue);
         EXPECT_EQ(cutoff.mOnValue, c.mOnValueValue);
         EXPECT_EQ(cutoff.mIndex, c.mIndexValue);
+        EXPECT_EQ(cutoff.mVersion, c.mVersionValue);
+        EXPECT_EQ(cutoff.mItemId, c.mItemIdValue);
     }
 }
 
@@ -315,6 +322,10 @@ TEST_F(Descriptions, ActionDeclarationsThatFail)
         {R"(<action type="set_value" version="one" param="Cutoff"/>)", "K: Bad version for action node: 'one'"},
         {R"(<action type="set_value" version="4" param="Cutoff"/>)",
          "K: Bad version for action node: '4'. Max version is 3"},
+        {R"(<action type="set_value" version="-3" param="Cutoff"/>)",
+         "K: Bad version for action node: '-3'. Max version is 3"},
+        {R"(<action type="set_value" version="99999999999999999999" param="Cutoff"/>)",
+         "K: Bad version for action node: '99999999999999999999'. Max version is 3"},
         {R"(<action type="connect" version="2" init="1"/>)", "K: Action 'connect' not supported by protocol version 2"},
         {R"(<action type="set_value" version="1" itemid="1"/>)",
          twoSpaces + ": single action node requires \"init\" \"on_close\" or \"param\" attribute.\n  Did you mean "
@@ -361,6 +372,7 @@ TEST_F(Descriptions, ActionDeclarationsThatFail)
         {R"(<actions type="set_value" version="1"><param param="Cutoff"/></actions>)",
          "K: action on param Cutoff: must have either an itemid attribute or a list of items'"},
         {R"(<action type="set_value" version="1" param="Cutoff" itemid="x"/>)", "K: Bad itemid: x"},
+        {R"(<action type="set_value" version="1" param="Cutoff" itemid="-3"/>)", "K: Bad itemid: -3"},
         {R"(<action type="set_value" version="1" param="Mode"><item itemid="1"/></action>)",
          "K: nb items (1) MUST BE EQUAL to param nb items (3)"},
         {R"(<action type="set_value" version="1" param="Cutoff" itemid="1" index="2"/>)",

@@ -40,7 +40,6 @@ ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParame
     mCloseButton = dynamic_cast<ButtonBase*>(mPanel->GetChild(mPanel->getName().toStdString() + "_Close", true));
     if (mCloseButton != nullptr)
         mCloseButton->AddListener(this);
-    using Void = std::function<void()>;
     DeclarativeUI::RegisterSlots(*this, kSlots);
 }
 

@@ -293,10 +293,13 @@ TEST_F(FactoryContentInstall, BeforeTheInstallAReaderFindsTheBundlesFiles)
 {
     Write(Installed("Synth V2/User/Mine/My Lead"), "mine");
     for (const auto& [relative, contents] : Tree(mFactory))
-        if (contents != "/")
-            EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative),
-                      (mFactory / relative).string())
-                << relative;
+    {
+        if (contents == "/")
+            continue;
+        EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative),
+                  (mFactory / relative).string())
+            << relative;
+    }
     for (const char* relative : {"Synth V2/User/Mine/My Lead", "Synth V2/Factory/Basses/Gone"})
         EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative),
                   Installed(relative).string());
