@@ -568,8 +568,8 @@ void SlidingTabbedGroupControlled::LoadAttributes(const XmlNode& inNode, const s
     mHorizontal = number("horizontal-sliding", 0.0) != 0.0;
     mSlideMs = XMLUtils::TruncateToInt32(number("time-ms", 0.0));
     // A slide shorter than one tick still takes one step, so that its end runs.
-    const float steps = std::trunc(static_cast<float>(mSlideMs) / static_cast<float>(kTickMs));
-    mStepCount = steps >= 1.0f ? static_cast<int32_t>(std::min(steps, 1.0e6f)) : 1;
+    const int32_t steps = mSlideMs / kTickMs;
+    mStepCount = steps >= 1 ? steps : 1;
     if (const auto* easing = XMLUtils::GetAttribute("easing", &inNode, style))
         mEasing = Easing::GetEasingTypeFromString(ValueOf(*easing));
 }

@@ -554,6 +554,23 @@ TEST_F(SlidingTabGroups, DirectionAndRetargeting)
     group.stopTimer();
 }
 
+TEST_F(SlidingTabGroups, ALongSlideTakesAStepForEachTickItsTimeHolds)
+{
+    const struct
+    {
+        const char* time;
+        int32_t steps;
+    } cases[] = {{"100000049", 2000000}, {"2147483647", 42949672}, {"1e30", 42949672}, {"-300", 1}};
+    for (const auto& c : cases)
+    {
+        pages.clear();
+        builder.GetShared().GetComponents().clear();
+        builder.GetShared().GetActions().clear();
+        auto& group = BuildSliding(2, std::string(R"( time-ms=")") + c.time + "\"");
+        EXPECT_EQ(group.GetStepCount(), c.steps) << c.time;
+    }
+}
+
 TEST_F(SlidingTabGroups, ShortSlidesTakeOneStepAndLostPagesStopTheTimer)
 {
     auto& group = BuildSliding(2, R"( time-ms="20")");

@@ -292,7 +292,9 @@ void SoftConnect(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamV
                  const ItemMessageContext& inContext)
 {
     const float v = inValue.GetFloat();
-    const int64_t whole = std::isfinite(v) ? static_cast<int64_t>(std::trunc(std::clamp(v, -1e9f, 1e9f))) : 0;
+    // Held within the int64 first: a float beyond it has no defined conversion.
+    constexpr float kInt64End = 9.2e18f;
+    const int64_t whole = std::isfinite(v) ? static_cast<int64_t>(std::trunc(std::clamp(v, -kInt64End, kInt64End))) : 0;
     SendSysex(ioPort, {0x7F, 0x42, 0x00, Low(inContext.mPatchIdGlobal), Low(inAction.mSubCommandId), Low(whole)});
 }
 

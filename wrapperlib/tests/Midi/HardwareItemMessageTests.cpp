@@ -143,6 +143,8 @@ TEST(HardwareItemMessages, SingleItemsByTypeAndVersion)
         {"connect", connect, 0.3f, {0x7F, 0x42, 0x00, 0x21, 0x01, 0x08}},
         {"soft_connect at 1", soft, 1.0f, {0x7F, 0x42, 0x00, 0x21, 0x05, 0x01}},
         {"soft_connect below 1", soft, 0.99f, {0x7F, 0x42, 0x00, 0x21, 0x05, 0x00}},
+        {"soft_connect beyond a billion", soft, 1000000064.0f, {0x7F, 0x42, 0x00, 0x21, 0x05, 0x40}},
+        {"soft_connect below minus a billion", soft, -1000000064.0f, {0x7F, 0x42, 0x00, 0x21, 0x05, 0xC0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Encode(c.mAction, c.mValue, Patches()).mMessages, std::vector<Bytes>{Frame(c.mBody)}) << c.mName;

@@ -37,7 +37,8 @@ std::string JoinReportCells(const ReportRow& inRow);
 // Quotes a field only when it holds the separator, a quote or a line break, so plain lines stay plain.
 std::string QuoteCsvFieldIfNeeded(std::string_view inField, char inSeparator = ',');
 
-// "\n" title "\n", then one line per row: the key quoted, ",", the joined cells.
+// "\n" title "\n", then one line per row: the key as it is (quoted only when it holds a separator, a
+// quote or a line break), ",", the joined cells.
 void WriteReportSection(std::ostream& ioStream, const ReportTable& inTable, const char* inTitle, size_t inLength);
 void WriteReportSection(std::ostream& ioStream, const PairKeyedReportTable& inTable, const char* inTitle,
                         size_t inLength);
