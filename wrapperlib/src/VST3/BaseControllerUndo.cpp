@@ -187,7 +187,8 @@ void BaseController::EndPresetChangeRecord()
         return;
     // Asked first, as at the beginning: without the browser the record is left as it is.
     const JuceVelmoraLib::PresetDataId current = mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord();
-    mUndo.ClosePresetChange(*mPresetManager, mPresetManager->GetCurrentPresetData(), current.mName, this);
+    mUndo.ClosePresetChange(*mPresetManager, mPresetManager->GetCurrentPresetData(), mPresetManager->IsPresetModified(),
+                            current.mName, this);
 }
 
 void BaseController::BeginBrowserLoad(int32_t /*inValue*/)

@@ -17,13 +17,14 @@ constexpr size_t kPartSlots = 2;
 
 PresetUndoableChange::PresetUndoableChange(JuceVelmoraLib::IPresetManager& ioManager, bool inWasModified,
                                            JuceVelmoraLib::PresetData inBefore, JuceVelmoraLib::PresetData inAfter,
-                                           int32_t inKind, std::string inNameBefore, std::string inNameAfter,
-                                           JuceVelmoraLib::IPresetController* ioController)
+                                           bool inModifiedAfter, int32_t inKind, std::string inNameBefore,
+                                           std::string inNameAfter, JuceVelmoraLib::IPresetController* ioController)
     : mManager(ioManager),
       mController(ioController),
       mWasModified(inWasModified),
       mBefore(std::move(inBefore)),
       mAfter(std::move(inAfter)),
+      mModifiedAfter(inModifiedAfter),
       mKind(inKind),
       mNameBefore(std::move(inNameBefore)),
       mNameAfter(std::move(inNameAfter))
@@ -75,8 +76,8 @@ bool PresetUndoableChange::Undo()
 
 bool PresetUndoableChange::Redo()
 {
-    // A preset just applied is unmodified.
-    return Apply(mAfter, false);
+    // The mark the change ended with: a part's load or a load "as modified" leaves it on.
+    return Apply(mAfter, mModifiedAfter);
 }
 
 std::string PresetUndoableChange::GetDescription() const

@@ -16,14 +16,14 @@ namespace Velmora::WrapperLib {
 
 // A whole preset change (a load, say) as one undo step: undo applies the preset before as the
 // current one, redo the preset after, each as the end of a load gives it to the engine, the host and
-// the widgets; both restore the preset's identity and its modified mark.
+// the widgets; both restore the preset's identity and the modified mark it had on that side.
 // The controller's recording is off meanwhile (the history is busy), so nothing is recorded twice.
 class PresetUndoableChange final : public JuceVelmoraLib::UndoableChange
 {
 public:
     PresetUndoableChange(JuceVelmoraLib::IPresetManager& ioManager, bool inWasModified,
-                         JuceVelmoraLib::PresetData inBefore, JuceVelmoraLib::PresetData inAfter, int32_t inKind,
-                         std::string inNameBefore, std::string inNameAfter,
+                         JuceVelmoraLib::PresetData inBefore, JuceVelmoraLib::PresetData inAfter, bool inModifiedAfter,
+                         int32_t inKind, std::string inNameBefore, std::string inNameAfter,
                          JuceVelmoraLib::IPresetController* ioController = nullptr);
 
     bool Undo() override;
@@ -41,6 +41,7 @@ private:
     bool mWasModified;
     JuceVelmoraLib::PresetData mBefore;
     JuceVelmoraLib::PresetData mAfter;
+    bool mModifiedAfter;
     int32_t mKind;
     std::string mNameBefore;
     std::string mNameAfter;

@@ -144,14 +144,15 @@ void UndoRecorder::OpenPresetChange(int32_t inKind, JuceVelmoraLib::PresetData i
 }
 
 void UndoRecorder::ClosePresetChange(JuceVelmoraLib::IPresetManager& ioManager, JuceVelmoraLib::PresetData inAfter,
-                                     const std::string& inNameAfter, JuceVelmoraLib::IPresetController* ioController)
+                                     bool inModifiedAfter, const std::string& inNameAfter,
+                                     JuceVelmoraLib::IPresetController* ioController)
 {
     mPresetAfter = std::move(inAfter);
     mHistory.SetRecording(mSavedRecording);
     // A load opened while initialised and not restoring: the user's (or the host's program) choice.
     mHistory.AddUserChange(std::make_unique<PresetUndoableChange>(ioManager, mPresetWasModified, mPresetBefore,
-                                                                  mPresetAfter, mPresetChangeKind, mPresetNameBefore,
-                                                                  inNameAfter, ioController));
+                                                                  mPresetAfter, inModifiedAfter, mPresetChangeKind,
+                                                                  mPresetNameBefore, inNameAfter, ioController));
     mPresetChangeKind = 0;
     mPresetChangeOpen = false;
 }

@@ -62,9 +62,11 @@ public:
     bool IsPresetChangeOpen() const noexcept { return mPresetChangeOpen; }
     void OpenPresetChange(int32_t inKind, JuceVelmoraLib::PresetData inBefore, bool inWasModified,
                           std::string inNameBefore);
-    // Adds the open change as one step, from the preset before to inAfter, and records again.
+    // Adds the open change as one step, from the preset before to inAfter with its modified mark,
+    // and records again.
     void ClosePresetChange(JuceVelmoraLib::IPresetManager& ioManager, JuceVelmoraLib::PresetData inAfter,
-                           const std::string& inNameAfter, JuceVelmoraLib::IPresetController* ioController);
+                           bool inModifiedAfter, const std::string& inNameAfter,
+                           JuceVelmoraLib::IPresetController* ioController);
     // A state replaces everything: no step leads back. The open change closes too, so the history
     // records again afterwards.
     void DropPresetChange();

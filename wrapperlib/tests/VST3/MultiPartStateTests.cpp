@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -73,8 +74,10 @@ protected:
         return preset;
     }
 
-    // Writes the preset to a file and loads it as the browser does; whether the load ended.
-    bool LoadFromFile(const JuceVelmoraLib::PresetData& inPreset)
+    // Writes the preset to a file and loads it into the slot, as the browser does or synchronously;
+    // whether the load ended.
+    bool LoadFromFile(const JuceVelmoraLib::PresetData& inPreset, uint32_t inSlot = 0, bool inAsync = true,
+                      bool inAsModified = false)
     {
         const std::string path = (mFolder / (inPreset.mId.mName + ".preset")).string();
         if (!JuceVelmoraLib::WritePresetFile(path, inPreset))
@@ -83,10 +86,21 @@ protected:
         request.mPresetPath = path;
         request.mInstrumentKey = 13;
         request.mReadOptions = 0;
-        mPresets->RequestPresetLoad(request);
+        request.mSlot = inSlot;
+        request.mLoadAsModified = inAsModified;
+        if (inAsync)
+            mPresets->RequestPresetLoad(request);
+        else
+            mPresets->GetPresetLoader()->RequestLoad(request);
         return PumpMessagesUntil(
-            [&] {
-                return mPresets->mCurrentPresetId.mName == inPreset.mId.mName && !mController->IsPresetLoadingFlagSet();
+            [&]
+            {
+                // A part's load leaves the whole preset current and names the part.
+                const std::vector<JuceVelmoraLib::PresetDataId>& parts = mPresets->mCurrentParts;
+                const bool shown = inSlot == 0
+                                       ? mPresets->mCurrentPresetId.mName == inPreset.mId.mName
+                                       : parts.size() >= inSlot && parts[inSlot - 1].mName == inPreset.mId.mName;
+                return shown && !mController->IsPresetLoadingFlagSet();
             });
     }
 
@@ -229,6 +243,60 @@ TEST_F(MultiPartState, UndoingALoadGivesThePartsBackTheirValues)
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200));
     history.Redo();
     EXPECT_FLOAT_EQ(PartVolume(*this, 2), 1.0f);
+}
+
+// The toolbar's "*" after a load, after its undo and after its redo: the undo gives back the clean
+// preset of before, the redo what the load left (a part load or a load "as modified" leaves the
+// whole preset modified).
+TEST_F(MultiPartState, UndoAndRedoOfALoadGiveBackTheModifiedMarkOfEachSide)
+{
+    struct Row
+    {
+        const char* mWhat;
+        uint32_t mSlot;
+        bool mAsync;
+        bool mAsModified;
+        bool mModifiedAfter;
+    };
+    const Row rows[] = {
+        {"whole", 0, true, false, false},     {"whole, synchronous", 0, false, false, false},
+        {"part", 1, true, false, true},       {"part, synchronous", 1, false, false, true},
+        {"as modified", 0, true, true, true}, {"as modified, synchronous", 0, false, true, true},
+    };
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    // Past the window in which the history joins changes into one step, and past what a load posts.
+    const auto settle = [] { PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(200)); };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mWhat);
+        JuceVelmoraLib::PresetData layers = TwoParts();
+        layers.mId.mName = std::string("Layers ") + row.mWhat;
+        ASSERT_TRUE(LoadFromFile(layers));
+        settle();
+        mPresets->SetPresetModified(false);
+
+        JuceVelmoraLib::PresetData loaded = TwoParts();
+        if (row.mSlot != 0)
+        {
+            // A single preset dropped on the part.
+            loaded = JuceVelmoraLib::PresetData();
+            loaded.mId = JuceVelmoraLib::PresetDataId("", "Bank", 0);
+            loaded.mId.mInstrumentKey = static_cast<int32_t>(kSecondPartKey);
+            loaded.mFloatValues = {{"Volume", 0.375f}};
+        }
+        loaded.mId.mName = std::string("Loaded ") + row.mWhat;
+        ASSERT_TRUE(LoadFromFile(loaded, row.mSlot, row.mAsync, row.mAsModified));
+        settle();
+        EXPECT_EQ(mPresets->IsPresetModified(), row.mModifiedAfter) << "after the load";
+
+        history.Undo();
+        settle();
+        EXPECT_EQ(mPresets->mCurrentPresetId.mName, layers.mId.mName);
+        EXPECT_FALSE(mPresets->IsPresetModified()) << "after its undo";
+        history.Redo();
+        settle();
+        EXPECT_EQ(mPresets->IsPresetModified(), row.mModifiedAfter) << "after its redo";
+    }
 }
 
 // Undoing back to a preset whose second part's instrument is missing here: the part is empty again,

@@ -217,7 +217,7 @@ TEST_F(UndoRecorderTest, APresetChangeIsOneStepAndRecordingComesBackAsItWas)
 
         PresetData after;
         after.mFloatValues["Cutoff"] = 0.9f;
-        recorder.ClosePresetChange(presets, after, "After", nullptr);
+        recorder.ClosePresetChange(presets, after, false, "After", nullptr);
         EXPECT_FALSE(recorder.IsPresetChangeOpen());
         EXPECT_EQ(recorder.History().IsRecording(), recording);
         // A history that was not recording takes no step for the change either.

@@ -293,11 +293,12 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
 {
     const uint32_t slot = ioStep.mInfo.mSlot;
     // The preset loaded into slot 0 is unmodified from here on, unless the request loads it as
-    // modified (the store's copy of unsaved edits). Not in the first step: the undo record that the
-    // load's start posted here reads the mark the preset had before, and the first step, on the
-    // loader's thread, may well end before that record is made.
-    if (slot == 0)
-        SetPresetModified(ioStep.mInfo.mLoadAsModified);
+    // modified (the store's copy of unsaved edits); a part loaded leaves the whole preset modified
+    // (the loader tells the listeners). Not in the first step: the undo record that the load's start
+    // posted here reads the mark the preset had before, and the first step, on the loader's thread,
+    // may well end before that record is made. Before the refresh, which ends the record with the
+    // mark its redo gives back.
+    SetPresetModified(slot != 0 || ioStep.mInfo.mLoadAsModified);
 
     if (mController != nullptr)
     {

@@ -91,7 +91,12 @@ public:
         if (mManager != nullptr)
             mModifiedAtBegin = mManager->IsPresetModified();
     }
-    void EndPresetChangeRecord() override { mLog.Add("end"); }
+    void EndPresetChangeRecord() override
+    {
+        mLog.Add("end");
+        if (mManager != nullptr)
+            mModifiedAtEnd = mManager->IsPresetModified();
+    }
 
     void PrepareEnginesForLoad(uint32_t inSlot) override { mLog.Add("prepare " + std::to_string(inSlot)); }
     void SetSlotInstrument(uint32_t inSlot, uint32_t inKey) override
@@ -139,9 +144,10 @@ public:
     }
 
     const PresetLoadState* mLoadState = nullptr;
-    // The preset's modified mark when the load's undo record began.
+    // The preset's modified mark when the load's undo record began and when it ended.
     const IPresetManager* mManager = nullptr;
     std::optional<bool> mModifiedAtBegin;
+    std::optional<bool> mModifiedAtEnd;
 
 private:
     StepLog& mLog;
@@ -396,9 +402,9 @@ TEST_F(PresetLoadStepsTest, ThreadTheUndoRecordSeesTheModifiedMarkFromBeforeTheL
     EXPECT_FALSE(mManager->IsPresetModified()) << "the loaded preset is unmodified";
 }
 
-// What the toolbar's "*" shows after a load, and what an undo of the load gives back: a part load
-// or a load asked "as modified" (the store's copy of unsaved edits) ends modified; the load's undo
-// record still sees the clean preset of before.
+// What the toolbar's "*" shows after a load, and what an undo and a redo of the load give back: a
+// part load or a load asked "as modified" (the store's copy of unsaved edits) ends modified; the
+// load's undo record still sees the clean preset of before, and its end the mark the load left.
 TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
 {
     struct Row
@@ -435,6 +441,7 @@ TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
         mLog.Clear();
         mManager->SetPresetModified(false);
         mController.mModifiedAtBegin.reset();
+        mController.mModifiedAtEnd.reset();
         listener.mTold = 0;
         auto request = Request(row.mFile ? WritePreset(std::string("Lead ") + row.mWhat, 0.6f)
                                          : (mFolder / "gone.preset").string(),
@@ -447,6 +454,8 @@ TEST_F(PresetLoadStepsTest, ThreadTheModifiedMarkAfterALoadAndInItsUndoRecord)
         ASSERT_TRUE(PumpUntilIdle(row.mAsync ? 1 : 0));
         ASSERT_TRUE(mController.mModifiedAtBegin.has_value());
         EXPECT_FALSE(*mController.mModifiedAtBegin) << "the undo record's mark from before the load";
+        EXPECT_EQ(mController.mModifiedAtEnd, std::optional<bool>(row.mModifiedAfter))
+            << "the undo record's mark once the load is complete";
         EXPECT_EQ(mManager->IsPresetModified(), row.mModifiedAfter);
         EXPECT_EQ(listener.mTold > 0, row.mAsModified);
     }
