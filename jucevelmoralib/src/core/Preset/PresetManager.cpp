@@ -352,12 +352,10 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
             GetPresetBrowserController()->OnPresetLoaded(slot != 0);
     }
     NotifyCurrentPresetChanged();
-    // The loader marks a synchronous load and tells the listeners itself; an asynchronous one ends here.
+    // The mark is set above; the listeners of an asynchronous load learn it here (a synchronous load's
+    // loader tells them itself).
     if (ioStep.mInfo.mAsync && ioStep.mInfo.mLoadAsModified)
-    {
-        SetPresetModified(true);
         NotifyPresetModifiedChanged();
-    }
 }
 
 void PresetManager::SetSlotInstruments(const PresetData& inPreset, uint32_t inSlot)
