@@ -511,7 +511,7 @@ bool PresetInfoViewer::CommitEdits()
         mPresetManager.mRefreshAfterEdit = true;
         mController->RefreshResults();
         mPresetManager.mRefreshAfterEdit = false;
-        mPresetManager.NotifyListeners(IPresetManager::kEventPresetManagerChanged);
+        mPresetManager.NotifyCurrentPresetChanged();
     }
     if (playlistPreset)
     {

@@ -74,7 +74,7 @@ public:
 struct ManagerEvents : IPresetManager::IListener
 {
     void OnPresetManagerChanged() override { mSeen.push_back("changed"); }
-    void OnCurrentPresetChanged() override {}
+    void OnCurrentPresetChanged() override { mSeen.push_back("current"); }
     void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
     {
         mSeen.push_back("part " + inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
@@ -672,7 +672,7 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
     {
         int mPlaylistNumber;
         std::vector<std::string> mSeen;
-    } cases[] = {{0, {"changed"}}, {3, {"changed", "part A 0 -1"}}};
+    } cases[] = {{0, {"current"}}, {3, {"current", "part A 0 -1"}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mPlaylistNumber);
