@@ -676,8 +676,9 @@ void PresetInfoViewer::SavePreset(int inValue)
 void PresetInfoViewer::LoadNextResult()
 {
     mController->ForgetBrowsePosition();
-    if (const int32_t row = mController->SelectNextPreset(false); row >= 0)
-        mController->LoadResult(row);
+    // A step of the browsing selection, so the last result is followed by the first.
+    mController->MoveSelection(1);
+    mController->LoadSelectedResult();
 }
 
 void PresetInfoViewer::DeletePreset()

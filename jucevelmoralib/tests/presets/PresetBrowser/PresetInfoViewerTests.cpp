@@ -452,7 +452,8 @@ TEST_F(InfoViewerFixture, SoundDesignKeysStepAndSwitchEditMode)
     Model().SetCurrentPreset(first.mId, first.mPath, 0);
     mController->mLoadedRows.clear();
     EXPECT_TRUE(press('d'));
-    EXPECT_EQ(mController->mLoadedRows, std::vector<int32_t>{1}) << "the next result is loaded";
+    EXPECT_TRUE(press('d'));
+    EXPECT_EQ(mController->mLoadedRows, (std::vector<int32_t>{1, 0})) << "the next result, the first after the last";
 }
 
 TEST_F(InfoViewerFixture, TheViewAndTheSetsShowTheCurrentPresetsCharacteristics)
