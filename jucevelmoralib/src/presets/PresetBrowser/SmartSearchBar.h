@@ -37,8 +37,6 @@ public:
     void textEditorTextChanged(juce::TextEditor& inEditor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
     void SetTextBoxText(const std::string& inText) override;
-    // The bar's delayed signals stand in for the per-change listener notification.
-    void EncodeText() override {}
     using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
     void timerCallback(int inTimerId) override;

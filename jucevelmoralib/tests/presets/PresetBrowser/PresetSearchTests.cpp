@@ -361,22 +361,27 @@ TEST_F(PresetSearch, TheFocusLeavingTheFieldForAnotherControlClosesTheSuggestion
     mRoot.removeFromDesktop();
 }
 
-// The bar's delayed search signals replace the text box's per-change listener notification; the
-// start of an editing session is still told.
-TEST_F(PresetSearch, ListenersHearTheSessionStartButNoPerChangeNotification)
+// To its listeners the bar is a text box: they hear the editing session start and each change of
+// its value, the search signals coming on top; the same value again tells nothing.
+TEST_F(PresetSearch, ListenersHearTheSessionStartAndEachChangeOfTheValue)
 {
     struct Log : DeclarativeUI::ISmartComponentListener
     {
         Log() : ISmartComponentListener("log") {}
         void OnEditingStarted(DeclarativeUI::SmartComponent*) override { mSeen.push_back("started"); }
-        void OnTextValueChanged(DeclarativeUI::SmartComponent*) override { mSeen.push_back("changed"); }
+        void OnTextValueChanged(DeclarativeUI::SmartComponent* inBox) override
+        {
+            mSeen.push_back("changed " + inBox->GetNormalDrawable().GetText());
+        }
         std::vector<std::string> mSeen;
     } log;
     mBar.AddListener(&log);
     mBar.StartEditing();
     Type("pad");
     mBar.SetTextBoxText("lead");
-    EXPECT_EQ(log.mSeen, std::vector<std::string>{"started"});
+    mBar.SetTextBoxText("lead");
+    mBar.ClearSearchBar();
+    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"started", "changed pad", "changed lead", "changed "}));
     mBar.RemoveListener(&log);
 }
 
