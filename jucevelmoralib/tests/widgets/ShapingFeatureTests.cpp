@@ -45,6 +45,7 @@ TEST(SliderModifierWords, WordsJoinAndUnknownOnesFail)
     const std::pair<const char*, const char*> refused[] = {
         {"shift++cmd", "unknown mouse modifier ''"},
         {"shift+", "unknown mouse modifier ''"},
+        {"+shift", "unknown mouse modifier ''"},
         {"Shift", "unknown mouse modifier 'Shift'"},
         {"shift + cmd", "unknown mouse modifier 'shift '"},
     };

@@ -1009,6 +1009,9 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
     int flags = 0;
     if (inText.empty())
         return flags;
+    // The splitter drops the empty word before a leading "+"; it is a word all the same.
+    if (inText.front() == '+')
+        VELMORA_THROW_FILE("unknown mouse modifier ''");
     for (const std::string_view word : SplitStringView(inText, "+", SplitMode::WholeSeparator))
     {
         if (word == "any")
