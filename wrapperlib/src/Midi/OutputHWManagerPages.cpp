@@ -215,7 +215,10 @@ void OutputHWManager::UpdateLegacyBrowsing(const PresetData& inRecord)
 
 void OutputHWManager::RefreshBrowsingDisplay(bool inResetState)
 {
-    UpdateBrowsingDisplay(LoadedPreset(), inResetState, true);
+    // No preset manager, no loaded preset: an empty record would put "Browse to load" on the screen.
+    if (mHost == nullptr || !mHost->HasPresetManager())
+        return;
+    UpdateBrowsingDisplay(mHost->GetLoadedPreset(), inResetState, true);
 }
 
 void OutputHWManager::ShowSelectedPreset()

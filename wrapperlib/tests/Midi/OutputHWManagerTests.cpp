@@ -397,6 +397,28 @@ TEST_F(HardwareManager, PartTargetZeroRefreshesTheBrowsingPageOnly)
     EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], "*Loaded");
 }
 
+// The browser's resend of the current preset: the loaded preset, and nothing at all while the edit
+// controller has no preset manager.
+TEST_F(HardwareManager, ResendShowsTheLoadedPresetOnlyWithAPresetManager)
+{
+    struct Case
+    {
+        bool mHasPresetManager;
+        std::vector<std::string> mLine1s;
+    };
+    for (const Case& c : {Case{true, {"*Loaded"}}, Case{false, {}}})
+    {
+        mHost.mHasPresetManager = c.mHasPresetManager;
+        auto manager = Make(kOlder);
+        mHost.mWrites.clear();
+        manager->ResendCurrentPreset(false);
+        std::vector<std::string> line1s;
+        for (const auto& display : mHost.Displays())
+            line1s.push_back(FieldsOf(display, false)[1]);
+        EXPECT_EQ(line1s, c.mLine1s) << "preset manager " << c.mHasPresetManager;
+    }
+}
+
 TEST_F(HardwareManager, ScreenTriplesWithin33MsAreSentOnceTheTimerExpires)
 {
     auto manager = Make(kCompact);

@@ -214,27 +214,30 @@ std::optional<juce::Point<float>> JoystickPath::FeedbackDot() const
     return CentreOf(k) * p + CentreOf(k - 1) * (1.0f - p);
 }
 
+bool JoystickPath::RemovesLastPoint(const juce::ModifierKeys& inMods) const
+{
+    return IsPopupMenuClick(inMods) && IsBound(kLastActive) && mLastActive > mMinPoints - 1;
+}
+
 void JoystickPath::RemoveLastPoint()
 {
-    if (!IsBound(kLastActive) || mLastActive <= mMinPoints - 1)
-        return;
     --mLastActive;
     WriteIndex(kLastActive, mLastActive);
     if (IsBound(kEditedPoint))
         WriteIndex(kEditedPoint, mLastActive);
 }
 
-void JoystickPath::PadClicked(juce::Point<float> inPosition, bool inPopupMenuClick)
+void JoystickPath::PadClicked(juce::Point<float> inPosition, const juce::ModifierKeys& inMods)
 {
     // Without "Last Active Point Index" the path cannot grow or shrink.
     if (!IsBound(kLastActive))
         return;
-    if (inPopupMenuClick)
+    if (RemovesLastPoint(inMods))
     {
         RemoveLastPoint();
         return;
     }
-    if (mLastActive >= mNbPoints - 1)
+    if (!inMods.isLeftButtonDown() || mLastActive >= mNbPoints - 1)
         return;
     const auto s = static_cast<float>(GetPointSize());
     float x = (inPosition.x - s / 2.0f) / (static_cast<float>(getWidth()) - s);
@@ -251,14 +254,13 @@ void JoystickPath::PadClicked(juce::Point<float> inPosition, bool inPopupMenuCli
 
 void JoystickPath::mouseDown(const juce::MouseEvent& inEvent)
 {
-    const bool popup = IsPopupMenuClick(inEvent.mods);
-    if (popup || inEvent.mods.isLeftButtonDown())
-        PadClicked(inEvent.position, popup);
+    PadClicked(inEvent.position, inEvent.mods);
 }
 
 void JoystickPath::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent& inEvent)
 {
-    if (IsPopupMenuClick(inEvent.mods))
+    // A control-click with no point left to remove is a left press like any other.
+    if (RemovesLastPoint(inEvent.mods))
     {
         RemoveLastPoint();
         return;

@@ -70,7 +70,7 @@ public:
     int GetPointSize() const { return static_cast<int>(80.0f * GetScale()); }
 
     // The pad's own click logic, the pointer in the path's coordinates.
-    void PadClicked(juce::Point<float> inPosition, bool inPopupMenuClick);
+    void PadClicked(juce::Point<float> inPosition, const juce::ModifierKeys& inMods);
     // A point dragged to a centre in the path's coordinates.
     void DragPoint(int inIndex, juce::Point<float> inCentre, bool inShift);
     void ResetPath();
@@ -93,6 +93,8 @@ private:
     int32_t IndexOf(Role inRole);
     void WriteValue(Role inRole, int32_t inPoint, float inValue, bool inNotify);
     void WriteIndex(Role inRole, int32_t inIndex);
+    // A popup-menu click while a point above the minimum is shown.
+    bool RemovesLastPoint(const juce::ModifierKeys& inMods) const;
     void RemoveLastPoint();
     void PlacePoint(int32_t inIndex);
     juce::Point<float> CentreOf(int32_t inIndex) const;

@@ -197,6 +197,10 @@ protected:
         Params().mParams[inId].mValue = static_cast<float>(inIndex) / 3.0f;
         ioPath.OnParamChanged(inId);
     }
+    static inline const juce::ModifierKeys kLeftClick{juce::ModifierKeys::leftButtonModifier};
+    static inline const juce::ModifierKeys kRightClick{juce::ModifierKeys::rightButtonModifier};
+    static inline const juce::ModifierKeys kControlClick{juce::ModifierKeys::leftButtonModifier |
+                                                         juce::ModifierKeys::ctrlModifier};
     int made = 0;
     std::vector<uint32_t> draws{5u, 1u << 30, 1u << 29, 3u << 29};
     size_t next = 0;
@@ -208,18 +212,58 @@ TEST_F(JoystickPaths, PopupClicksRemoveDownToTheMinimumAndLeftClicksAdd)
     SetIndex(path, 200, 1);
     EXPECT_EQ(path.GetLastActive(), 1);
     Params().mWrites.clear();
-    path.PadClicked({100.0f, 100.0f}, true);
+    path.PadClicked({100.0f, 100.0f}, kRightClick);
     EXPECT_TRUE(Params().mWrites.empty()) << "min points 2: point 1 stays";
     SetIndex(path, 200, 3);
     Params().mWrites.clear();
-    path.PadClicked({100.0f, 100.0f}, true);
+    path.PadClicked({100.0f, 100.0f}, kRightClick);
     EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 200 0.666667", "value 203 0.666667"}));
     // A left click at the pad's centre adds point 3 there.
     path.OnParamChanged(200);
     Params().mWrites.clear();
-    path.PadClicked({140.0f, 140.0f}, false);
+    path.PadClicked({140.0f, 140.0f}, kLeftClick);
     EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 203 1.000000", "value 200 1.000000",
                                                           "value 103 0.500000", "value 113 0.500000"}));
+}
+
+// A popup-menu click removes the last point only while one is shown above the minimum; a
+// control-click at the minimum is then a left press: on the pad it adds a point, on a point it
+// makes that point the edited one.
+TEST_F(JoystickPaths, PopupClicksAtTheMinimumAreLeftPresses)
+{
+    struct Case
+    {
+        const char* mWhat;
+        int mLastActive;
+        int mPressedPoint; // -1: the pad at its centre
+        juce::ModifierKeys mMods;
+        std::vector<std::string> mWrites;
+    };
+    const std::vector<Case> cases{
+        {"pad, control-click at the minimum",
+         1,
+         -1,
+         kControlClick,
+         {"value 203 0.666667", "value 200 0.666667", "value 102 0.500000", "value 112 0.500000"}},
+        {"pad, right click at the minimum", 1, -1, kRightClick, {}},
+        {"point, control-click at the minimum", 1, 1, kControlClick, {"value 203 0.333333"}},
+        {"point, right click at the minimum", 1, 1, kRightClick, {}},
+        {"point, control-click above the minimum", 3, 1, kControlClick, {"value 200 0.666667", "value 203 0.666667"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto& path = Make(R"(nb-points="4" min-points="2")");
+        SetIndex(path, 200, c.mLastActive);
+        Params().mWrites.clear();
+        if (c.mPressedPoint < 0)
+            path.mouseDown(EventAt(path, {140.0f, 140.0f}, c.mMods));
+        else
+        {
+            DraggablePoint& point = path.GetPoint(c.mPressedPoint);
+            point.mouseDown(EventAt(point, {2.0f, 2.0f}, c.mMods));
+        }
+        EXPECT_EQ(Params().mWrites, c.mWrites) << c.mWhat;
+    }
 }
 
 TEST_F(JoystickPaths, DragsSnapOntoTheFirstPointUnlessShift)
@@ -327,8 +371,8 @@ TEST_F(JoystickPaths, BuildRefusalsAndUnboundLastActive)
               "JoystickPath mandatory feedback param missing");
     auto& path = Make(R"(nb-points="4" pt-img-index="9")", {100, 110, 201, 202});
     Params().mWrites.clear();
-    path.PadClicked({100.0f, 100.0f}, false);
-    path.PadClicked({100.0f, 100.0f}, true);
+    path.PadClicked({100.0f, 100.0f}, kLeftClick);
+    path.PadClicked({100.0f, 100.0f}, kRightClick);
     path.ResetPath();
     path.GenerateRandomPath();
     EXPECT_TRUE(Params().mWrites.empty()) << "no Last Active Point Index: nothing to add, remove or reset";
