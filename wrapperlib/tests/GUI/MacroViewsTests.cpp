@@ -358,13 +358,8 @@ namespace {
 
 TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
 {
-    struct Panel : IMacroPanelView
+    struct Panel : NeutralMacroPanelView
     {
-        void RebindAfterSlotCleared(uint32_t) override {}
-        void Refresh() override {}
-        void RepaintView() override {}
-        void QuitAssignMode() override {}
-        void UpdateMacroControlsEnabled() override {}
         void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
         void OpenMacroPanel() override { mCalls.push_back("open"); }
         std::vector<std::string> mCalls;
