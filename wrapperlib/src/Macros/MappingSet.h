@@ -121,18 +121,18 @@ public:
     // The slot's mappings are gone: empty text, repainted.
     virtual void ClearMappingText() = 0;
     // The text shown for the mapping, repainted whole; the flag is passed on to the widget.
-    virtual void SetMappingText(const std::string& /*inText*/, bool /*inFlag*/) {}
+    virtual void SetMappingText(const std::string& inText, bool inFlag) = 0;
     // The mapping of its source the selector shows; -1: the source itself.
-    virtual int64_t GetMappingIndex() const { return 0; }
-    virtual bool ShowsPrefix() const { return false; }
+    virtual int64_t GetMappingIndex() const = 0;
+    virtual bool ShowsPrefix() const = 0;
     // Whether the selector now shows a target.
-    virtual void SetMapped(bool /*inMapped*/) {}
-    virtual void SetNbDiscretizationSteps(int32_t /*inSteps*/) {}
-    virtual void SetBipolar(bool /*inBipolar*/) {}
-    virtual bool IsClickable() const { return false; }
-    virtual void EnableClick(bool /*inOn*/) {}
+    virtual void SetMapped(bool inMapped) = 0;
+    virtual void SetNbDiscretizationSteps(int32_t inSteps) = 0;
+    virtual void SetBipolar(bool inBipolar) = 0;
+    virtual bool IsClickable() const = 0;
+    virtual void EnableClick(bool inOn) = 0;
     // The macro part of the selector, for a macro target.
-    virtual void RefreshMacroPart() {}
+    virtual void RefreshMacroPart() = 0;
 
     // Whether the mapping it shows had a target when it was last shown; assign mode marks every
     // selector as mapped and gives each this state back when it ends.

@@ -49,9 +49,9 @@ public:
     virtual void QuitAssignMode() = 0;
     virtual void UpdateMacroControlsEnabled() = 0;
     // The panel's signals, raised for the parameter selector.
-    virtual void OpenEditViewPanel(int /*inSlot*/) {}
-    virtual void OpenMacroPanel() {}
-    virtual void CloseMacroPanel() {}
+    virtual void OpenEditViewPanel(int inSlot) = 0;
+    virtual void OpenMacroPanel() = 0;
+    virtual void CloseMacroPanel() = 0;
 };
 
 // The macro and parameter-mapping manager of one controller. Source parameters (the macros, the

@@ -46,12 +46,15 @@ protected:
 
     void SetUp() override
     {
-        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
-        mKey = ReadInstrument(mFolder, MacroInstrumentContents(2, kMappings));
+        WriteFile(mFolder / "mapping.pref.xml", MappingFile());
+        mKey = ReadInstrument(mFolder, Contents());
         for (uint32_t slot = 0; slot < 3; ++slot)
             mController.AddInstrument(slot, mKey);
         InitializeThreeSlots(mManager, &mPresetManager, mKey);
     }
+
+    virtual std::string Contents() const { return MacroInstrumentContents(2, kMappings); }
+    virtual std::string MappingFile() const { return DefaultMacrosMappingFile(); }
 
     ParamId Id(const std::string& inName, uint32_t inSlot = 0) const { return mController.Id(inName, inSlot); }
 
@@ -164,6 +167,43 @@ TEST_F(MacroViews, ChoosingADestinationPointsTheMappingAndMinusResetsIt)
     selector.setEnabled(false);
     selector.mouseDown(MakeMouseEvent(selector));
     EXPECT_EQ(menus.mShown.size(), 3u);
+}
+
+// The manager's updates reach the widgets the GUI connects to the selector: whether it shows a
+// destination, and whether its macro drives anything at all.
+TEST_F(MacroViews, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
+{
+    const ParamId macro = Id("Macro 2");
+    ParamSelector::SAttributes attributes;
+    attributes.mMappingIndex = 1;
+    ParamSelector selector("sel", mManager, "Macro 2", attributes);
+    const std::vector<IMappedSelector*>& recorded = mManager.GetMappingSet(0).mappedSelectors.at(macro);
+    ASSERT_NE(std::find(recorded.begin(), recorded.end(), &selector), recorded.end());
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(selector, "SetParamDefined");
+    signals.Connect(selector, "SetAssociatedMacroDefined");
+    struct Step
+    {
+        const char* mName;
+        int64_t mIndex;
+        const char* mTarget; // nullptr: none
+        const char* mText;
+        std::vector<std::string> mSeen;
+    };
+    const Step steps[] = {
+        {"its own mapping points", 1, "Resonance", "Resonance", {"SetParamDefined 1"}},
+        {"another mapping of the macro points", 0, "Cutoff", "Resonance", {}},
+        {"its own mapping is cleared", 1, nullptr, "", {"SetParamDefined 0", "SetAssociatedMacroDefined 1"}},
+        {"the macro's last mapping is cleared", 0, nullptr, "", {"SetAssociatedMacroDefined 0"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mName);
+        signals.mSeen.clear();
+        ASSERT_TRUE(mManager.SetMappedParameterModel(macro, step.mTarget ? Id(step.mTarget) : kNoParamId, step.mIndex));
+        EXPECT_EQ(selector.GetText(), step.mText);
+        EXPECT_EQ(signals.mSeen, step.mSeen);
+    }
 }
 
 //--- The macro panel -----------------------------------------------------------------------------------------
@@ -358,13 +398,8 @@ namespace {
 
 TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
 {
-    struct Panel : IMacroPanelView
+    struct Panel : NeutralMacroPanelView
     {
-        void RebindAfterSlotCleared(uint32_t) override {}
-        void Refresh() override {}
-        void RepaintView() override {}
-        void QuitAssignMode() override {}
-        void UpdateMacroControlsEnabled() override {}
         void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
         void OpenMacroPanel() override { mCalls.push_back("open"); }
         std::vector<std::string> mCalls;
@@ -385,6 +420,60 @@ TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
     mapping.mouseDown(MakeMouseEvent(mapping));
     EXPECT_EQ(menus.mShown.size(), 1u) << "a mapping's selector never takes the shortcut";
     mManager.SetMacroPanel(nullptr);
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
+
+namespace Velmora::WrapperLib::Testing {
+namespace {
+
+class MacroViewsAssignMode : public MacroViews
+{
+protected:
+    std::string Contents() const override { return AssignModeInstrumentContents(2); }
+    std::string MappingFile() const override { return AssignModeMappingFile(); }
+};
+
+// A selector's click while assign mode is on ends the mode; the panel is asked to close unless a
+// plain parameter waits as the target, or the click takes the macro shortcut.
+TEST_F(MacroViewsAssignMode, AClickEndsAssignModeAndTellsThePanelWhatToShow)
+{
+    MacroContentPanel panel("panel", mManager);
+    ASSERT_EQ(mManager.GetMacroPanel(), &panel);
+    Velmora::Testing::SignalRecorder signals;
+    for (const char* name : {"OpenEditViewPanel", "OpenMacroPanel", "CloseMacroPanel"})
+        signals.Connect(panel, name);
+    ScriptedMenus menus;
+    struct Case
+    {
+        const char* mName;
+        const char* mParam;
+        const char* mTarget; // nullptr: none
+        std::vector<std::string> mSeen;
+        bool mMenu;
+    };
+    const Case cases[] = {
+        {"no target", "Knob1", nullptr, {"CloseMacroPanel"}, true},
+        {"a macro as the target", "Knob1", "Macro 1", {"CloseMacroPanel"}, true},
+        {"a parameter as the target", "Knob1", "Cutoff", {}, false},
+        {"a macro's own selector", "Macro 2", nullptr, {"OpenEditViewPanel 0", "OpenMacroPanel"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ParamSelector selector("sel", mManager, c.mParam, {});
+        selector.setBounds(0, 0, 100, 20);
+        mManager.SetAssignMode(true);
+        ASSERT_TRUE(mManager.IsAssignMode());
+        mManager.SetAssignTarget(c.mTarget ? Id(c.mTarget) : kNoParamId);
+        signals.mSeen.clear();
+        const size_t shown = menus.mShown.size();
+        selector.mouseDown(MakeMouseEvent(selector));
+        EXPECT_FALSE(mManager.IsAssignMode());
+        EXPECT_EQ(signals.mSeen, c.mSeen);
+        EXPECT_EQ(menus.mShown.size() - shown, c.mMenu ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -388,7 +388,7 @@ TEST_F(MappingLoad, MacrosStoredInACycleLoadAndPropagate)
 }
 
 // A selector as the manager drives it.
-struct RecordingSelector : IMappedSelector
+struct RecordingSelector : NeutralMappedSelector
 {
     explicit RecordingSelector(int64_t inIndex) : mIndex(inIndex) {}
     void ClearMappingText() override { mText.clear(); }
@@ -715,11 +715,9 @@ TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)
 // mode and updates its macro controls; a target the macro already has only refreshes the panel.
 TEST_F(MappingLoad, AnAssignmentFromAssignModeEndsThePanelsAssignMode)
 {
-    struct Panel : IMacroPanelView
+    struct Panel : NeutralMacroPanelView
     {
-        void RebindAfterSlotCleared(uint32_t) override {}
         void Refresh() override { mCalls.push_back("refresh"); }
-        void RepaintView() override {}
         void QuitAssignMode() override { mCalls.push_back("quit"); }
         void UpdateMacroControlsEnabled() override { mCalls.push_back("enabled"); }
         std::vector<std::string> mCalls;

@@ -317,6 +317,36 @@ struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
     Velmora::JuceVelmoraLib::UndoSystem mUndo;
 };
 
+// A selector that shows nothing and takes no click. Fakes derive from it and answer only what
+// their tests look at.
+struct NeutralMappedSelector : IMappedSelector
+{
+    void ClearMappingText() override {}
+    void SetMappingText(const std::string& /*inText*/, bool /*inFlag*/) override {}
+    int64_t GetMappingIndex() const override { return 0; }
+    bool ShowsPrefix() const override { return false; }
+    void SetMapped(bool /*inMapped*/) override {}
+    void SetNbDiscretizationSteps(int32_t /*inSteps*/) override {}
+    void SetBipolar(bool /*inBipolar*/) override {}
+    bool IsClickable() const override { return false; }
+    void EnableClick(bool /*inOn*/) override {}
+    void RefreshMacroPart() override {}
+};
+
+// A macro panel that ignores everything the manager tells it. Fakes derive from it and record only
+// what their tests look at.
+struct NeutralMacroPanelView : IMacroPanelView
+{
+    void RebindAfterSlotCleared(uint32_t /*inSlot*/) override {}
+    void Refresh() override {}
+    void RepaintView() override {}
+    void QuitAssignMode() override {}
+    void UpdateMacroControlsEnabled() override {}
+    void OpenEditViewPanel(int /*inSlot*/) override {}
+    void OpenMacroPanel() override {}
+    void CloseMacroPanel() override {}
+};
+
 using Velmora::Testing::ResourcesFolderScope;
 
 } // namespace Velmora::WrapperLib::Testing

@@ -546,18 +546,16 @@ TEST_F(MappingManager, ClearingASlotResetsTheTargetsInThatSlot)
 
 TEST_F(MappingManager, ClearingAndTerminatingStopTheListening)
 {
-    struct Panel : IMacroPanelView
+    struct Panel : NeutralMacroPanelView
     {
         void RebindAfterSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
         void Refresh() override { ++mRefreshes; }
         void RepaintView() override { ++mRepaints; }
-        void QuitAssignMode() override {}
-        void UpdateMacroControlsEnabled() override {}
         std::vector<uint32_t> mCleared;
         int mRefreshes = 0;
         int mRepaints = 0;
     } panel;
-    struct Selector : IMappedSelector
+    struct Selector : NeutralMappedSelector
     {
         void ClearMappingText() override { ++mCleared; }
         int mCleared = 0;

@@ -22,9 +22,10 @@ public:
     static constexpr int kRetryMs = 50;
 
     ~IWindowResizer() override = default;
-    void timerCallback() override {}
+    // The retry of a pending enlargement.
+    void timerCallback() override = 0;
     // Enlarges the view when the button is on; nothing when it is off.
-    virtual void ApplyIfToggled() {}
+    virtual void ApplyIfToggled() = 0;
 
     int32_t GetExtraWidth() const noexcept { return mWidthResize; }
     bool IsPending() const noexcept { return mPending; }

@@ -22,6 +22,9 @@ public:
     FakeResizer(int inExtra, bool inOn) : ButtonBase("resizer"), mOn(inOn) { mWidthResize = inExtra; }
     bool IsToggled() const override { return mOn; }
     void SetToggled(bool inOn) override { mOn = inOn; }
+    // The corners read only the extra width and the toggle.
+    void timerCallback() override {}
+    void ApplyIfToggled() override {}
     bool mOn;
 };
 
