@@ -396,7 +396,11 @@ bool PresetInfoViewer::CommitEdits()
     for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor, mCommentsEditor,
                          mPackSelector->GetTextBox()})
         if (box != nullptr && (box->IsEditing() || box->hasKeyboardFocus(true)))
+        {
+            // A box that takes its text only when the edit ends still holds what was typed.
+            box->CommitEditorText();
             box->SetEditing(false);
+        }
 
     std::string name = mNameEditor->GetText();
     // The name editor shows a modified preset with a trailing star that is not part of its name.
