@@ -691,7 +691,10 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
     {
         int mPlaylistNumber;
         std::vector<std::string> mSeen;
-    } cases[] = {{0, {"current"}}, {3, {"current", "part A 0 -1"}}};
+    } cases[] = {{0, {"current"}},
+                 {3, {"current", "part A 0 -1"}},
+                 // Any number but 0 read from a file marks the playlist's copy.
+                 {-1, {"current", "part A 0 -1"}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mPlaylistNumber);
@@ -700,16 +703,18 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
         const Stored a = Store("A", "Mine" + std::to_string(c.mPlaylistNumber));
         Build(InfoViewerXml());
         MakeCurrent(a);
-        mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistNumber);
+        mManager.mCurrentPresetId.mMetadata["PlaylistPreset"] = std::to_string(c.mPlaylistNumber);
         Viewer().RefreshFromCurrentPreset();
         EXPECT_EQ(Box("Preset Name Editor").isEnabled(), c.mPlaylistNumber == 0) << "a playlist copy keeps its name";
+        EXPECT_EQ(mGui->mBuilder.GetComponent("Preset Pack Selector")->isEnabled(), c.mPlaylistNumber == 0)
+            << "and its bank";
         ManagerEvents events;
         mManager.AddListener(&events);
         Box("Preset Comments Editor").SetText("edited");
         EXPECT_TRUE(Viewer().CommitEdits());
         mManager.RemoveListener(&events);
         EXPECT_EQ(events.mSeen, c.mSeen);
-        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber > 0);
+        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber != 0);
         EXPECT_FALSE(mManager.mRefreshAfterEdit) << "raised only while the results are refreshed";
     }
 }
