@@ -246,10 +246,16 @@ bool PresetInfoViewer::CanEdit() const
            !mPresetManager.mCurrentPresetId.mEditLocked && !mController->IsEditingRefused();
 }
 
+bool PresetInfoViewer::IsPlaylistPresetCurrent() const
+{
+    // Any number but 0, as a file may carry it, marks the playlist's own copy.
+    return mPresetManager.mCurrentPresetId.GetPlaylistPreset() != 0;
+}
+
 void PresetInfoViewer::RecomputeEditState()
 {
     EnableEditors(CanEdit());
-    if (mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0)
+    if (IsPlaylistPresetCurrent())
         SetEnabledFlag(mPackSelector, false);
 }
 
@@ -333,7 +339,7 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
 
 void PresetInfoViewer::EnableEditors(bool inEditable)
 {
-    const bool playlist = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
+    const bool playlist = IsPlaylistPresetCurrent();
     SetEnabledFlag(mNameEditor, inEditable && mRecord.mPresetKeys.size() == 1 && !playlist);
     SetEnabledFlag(mPackSelector, inEditable && !playlist);
     for (DeclarativeUI::SmartComponent* component : std::initializer_list<DeclarativeUI::SmartComponent*>{
@@ -396,7 +402,11 @@ bool PresetInfoViewer::CommitEdits()
     for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor, mCommentsEditor,
                          mPackSelector->GetTextBox()})
         if (box != nullptr && (box->IsEditing() || box->hasKeyboardFocus(true)))
+        {
+            // A box that takes its text only when the edit ends still holds what was typed.
+            box->CommitEditorText();
             box->SetEditing(false);
+        }
 
     std::string name = mNameEditor->GetText();
     // The name editor shows a modified preset with a trailing star that is not part of its name.
@@ -494,7 +504,7 @@ bool PresetInfoViewer::CommitEdits()
         return false;
     }
     // Asked before the writes, which may give the current preset its identity from the file anew.
-    const bool playlistPreset = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
+    const bool playlistPreset = IsPlaylistPresetCurrent();
     const bool characteristicsWritten = CommitCharacteristics();
     for (const std::string& key : mRecord.mPresetKeys)
         mController->ApplyPresetInfo(edit, key, characteristicsWritten);

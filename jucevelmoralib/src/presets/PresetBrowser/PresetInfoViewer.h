@@ -90,6 +90,7 @@ private:
 
     // Editing rights of the selection itself, before the preset's own lock.
     bool IsSelectionEditable() const;
+    bool IsPlaylistPresetCurrent() const;
     void RecomputeEditState();
     // The refresh itself; false when the browser is not there or holds refreshes back.
     bool RefreshInfo();

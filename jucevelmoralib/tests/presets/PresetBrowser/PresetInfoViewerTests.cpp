@@ -238,16 +238,34 @@ TEST_F(InfoViewerFixture, ANameLosesOneTrailingStarWhenSaved)
     {
         const char* mTyped;
         const char* mSaved;
-    } cases[] = {{"Pad*", "Pad"}, {" Warm Pad ", "Warm Pad"}, {"Lead", "Lead"}};
+        // Still being typed into an editor that takes its text only when the edit ends.
+        bool mInEditor;
+    } cases[] = {
+        {"Pad*", "Pad", false}, {" Warm Pad ", "Warm Pad", false}, {"Lead", "Lead", false}, {" Bass ", "Bass", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mTyped);
         const Stored preset = Store("Old", "Mine");
-        Build(InfoViewerXml());
+        std::string xml = InfoViewerXml();
+        if (c.mInEditor)
+        {
+            const std::string editor = R"(title="Preset Name Editor")";
+            xml.insert(xml.find(editor) + editor.size(), R"( immediate-text-update="0")");
+        }
+        Build(xml);
         MakeCurrent(preset);
         Viewer().RefreshFromCurrentPreset();
         ASSERT_EQ(Viewer().GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(preset.mKey)});
-        Box("Preset Name Editor").SetText(c.mTyped);
+        TextBox& name = Box("Preset Name Editor");
+        if (c.mInEditor)
+        {
+            name.SetEditing(true);
+            name.GetEditor().selectAll();
+            name.GetEditor().insertTextAtCaret(c.mTyped);
+            ASSERT_EQ(name.GetText(), "Old") << "the box has not taken the typed text yet";
+        }
+        else
+            name.SetText(c.mTyped);
         EXPECT_TRUE(Viewer().CommitEdits());
         EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + std::to_string(preset.mKey)), c.mSaved);
         EXPECT_EQ(Box("Preset Name Editor").GetText(), c.mSaved);
@@ -601,11 +619,11 @@ TEST_F(InfoViewerFixture, SavingAddsATypedBankTypeOrSubtype)
         Build(InfoViewerXml());
         MakeCurrent(preset);
         Viewer().RefreshFromCurrentPreset();
-        Box("Preset Pack Selector text").SetText(c.mBank);
+        Box("Preset Pack Selector text").SetTextBoxText(c.mBank);
         auto& types = dynamic_cast<BrowserCombobox&>(*mGui->mBuilder.GetComponent("Preset Type Selector"));
         if (*c.mChosenType != 0)
             types.mType = c.mChosenType;
-        Box("Preset Type Selector text").SetText(c.mTyped);
+        Box("Preset Type Selector text").SetTextBoxText(c.mTyped);
         ASSERT_TRUE(Viewer().CommitEdits());
         EXPECT_EQ(PlaceOf(preset), c.mPlace);
         EXPECT_EQ(Box("Preset Type Selector text").GetText(), *c.mShown != 0 ? c.mShown : c.mPlace[0]);
@@ -629,7 +647,7 @@ TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
     mController->mSelected = {0, 1};
     Viewer().RefreshFromCurrentPreset();
     ASSERT_EQ(Box("Preset Type Selector text").GetText(), "") << "the types differ";
-    Box("Preset Type Selector text").SetText(subtype);
+    Box("Preset Type Selector text").SetTextBoxText(subtype);
     EXPECT_TRUE(Viewer().CommitEdits());
     for (const Stored* preset : {&a, &b})
         EXPECT_EQ(PlaceOf(*preset), (std::vector<std::string>{type, subtype, "Mine"})) << preset->mId.mName;
@@ -673,7 +691,10 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
     {
         int mPlaylistNumber;
         std::vector<std::string> mSeen;
-    } cases[] = {{0, {"current"}}, {3, {"current", "part A 0 -1"}}};
+    } cases[] = {{0, {"current"}},
+                 {3, {"current", "part A 0 -1"}},
+                 // Any number but 0 read from a file marks the playlist's copy.
+                 {-1, {"current", "part A 0 -1"}}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mPlaylistNumber);
@@ -682,16 +703,18 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
         const Stored a = Store("A", "Mine" + std::to_string(c.mPlaylistNumber));
         Build(InfoViewerXml());
         MakeCurrent(a);
-        mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistNumber);
+        mManager.mCurrentPresetId.mMetadata["PlaylistPreset"] = std::to_string(c.mPlaylistNumber);
         Viewer().RefreshFromCurrentPreset();
         EXPECT_EQ(Box("Preset Name Editor").isEnabled(), c.mPlaylistNumber == 0) << "a playlist copy keeps its name";
+        EXPECT_EQ(mGui->mBuilder.GetComponent("Preset Pack Selector")->isEnabled(), c.mPlaylistNumber == 0)
+            << "and its bank";
         ManagerEvents events;
         mManager.AddListener(&events);
         Box("Preset Comments Editor").SetText("edited");
         EXPECT_TRUE(Viewer().CommitEdits());
         mManager.RemoveListener(&events);
         EXPECT_EQ(events.mSeen, c.mSeen);
-        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber > 0);
+        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber != 0);
         EXPECT_FALSE(mManager.mRefreshAfterEdit) << "raised only while the results are refreshed";
     }
 }
