@@ -398,6 +398,12 @@ bool IPresetManager::IsEditedPresetMulti() const
 
 void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inDuplicatePart)
 {
+    // A prepared preset not yet handed over would replace the converted one, or be written under it.
+    if (mPresetLoader && mPresetLoader->IsLoadInProgress())
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot convert to multi during a preset load");
+        return;
+    }
     EditedPreset edited = EditedPresetOf(*this);
     VLOG_AT("preset", CLog::kNotice, "Convert Single To Multi ", PresetDataIdToString(edited.mId));
     if (edited.mId.mMode == 1)
@@ -429,6 +435,11 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool inDuplicat
 
 void IPresetManager::ConvertCurrentEditedPresetFromMultiToSingle()
 {
+    if (mPresetLoader && mPresetLoader->IsLoadInProgress())
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot come back to single during a preset load");
+        return;
+    }
     EditedPreset edited = EditedPresetOf(*this);
     VLOG_AT("preset", CLog::kNotice, "Convert Multi To Single ", PresetDataIdToString(edited.mId));
     edited.mId.mMode = 0;

@@ -753,6 +753,57 @@ TEST(PresetPartConversions, TheSingleMultiSwitchesMakeTheEditedPresetMultiPartAn
     manager.RemoveListener(&events);
 }
 
+// While the loader holds a prepared preset the switches are refused: the load would replace what
+// they made, or be written under it. Once the load is over they run.
+TEST(PresetPartConversions, TheSingleMultiSwitchesAreRefusedWhileAPresetIsPrepared)
+{
+    struct Case
+    {
+        const char* mWhat;
+        int mModeBefore;
+        void (*mSwitch)(IPresetManager&);
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {"to multi", 0, [](IPresetManager& ioManager) { ioManager.ConvertCurrentEditedPresetFromSingleToMulti(false); },
+         "Cannot convert to multi during a preset load"},
+        {"to single", 1, [](IPresetManager& ioManager) { ioManager.ConvertCurrentEditedPresetFromMultiToSingle(); },
+         "Cannot come back to single during a preset load"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        DesignerManager manager;
+        CurrentPresetEvents events;
+        manager.AddListener(&events);
+        manager.mCurrentPresetId = PresetDataId("Glass", "Mine", 0);
+        manager.mCurrentPresetId.mInstrumentKey = 13;
+        manager.mCurrentPresetId.mMode = c.mModeBefore;
+        manager.mSingleMultiState.store(c.mModeBefore);
+        manager.SetPresetLoader(std::make_unique<PresetLoader>(manager));
+        PresetLoader& loader = *manager.GetPresetLoader();
+
+        // A part without a file is prepared at once and waits for its hand-over.
+        PresetLoader::PresetToLoadInfo request;
+        request.mPresetPath = (fs::temp_directory_path() / "no-such-folder" / "part.preset").string();
+        request.mSlot = 1;
+        PresetData prepared;
+        Velmora::Testing::LogCapture log;
+        ASSERT_EQ(loader.InitPresetToLoad(request, prepared, false), PresetLoader::kReady);
+        c.mSwitch(manager);
+        EXPECT_TRUE(log.Contains(c.mLog));
+        EXPECT_EQ(manager.mCurrentPresetId.mMode, c.mModeBefore);
+        EXPECT_EQ(manager.mSingleMultiState.load(), c.mModeBefore);
+        EXPECT_EQ(events.mCount, 0);
+
+        loader.ResetAfterStateRestore();
+        c.mSwitch(manager);
+        EXPECT_EQ(manager.mCurrentPresetId.mMode, 1 - c.mModeBefore);
+        EXPECT_EQ(events.mCount, 1);
+        manager.RemoveListener(&events);
+    }
+}
+
 TEST_F(PresetFileExistsTest, APresetLoadedIntoAVoiceOfAPlayerPartReachesOnlyThatVoice)
 {
     PresetData voice;
