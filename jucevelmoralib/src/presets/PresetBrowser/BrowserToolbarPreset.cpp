@@ -447,7 +447,7 @@ void BrowserToolbarPreset::SetButtonTitle(const std::string& inText, bool inNoti
     mPresetButton->SetText(inText);
     // A disabled button that ignores clicks cannot be reached: the toolbar carries the title then.
     juce::Component* titled = mPresetButton;
-    if (!mPresetButton->isEnabled() && !mPresetButton->getProperties().getWithDefault("clicks-when-disabled", false))
+    if (!mPresetButton->isEnabled() && !mPresetButton->IsReactingToMouseWhenDisabled())
         titled = this;
     titled->setTitle(ToJuceText(inText));
     if (inNotify)

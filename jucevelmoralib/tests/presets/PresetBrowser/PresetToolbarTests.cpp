@@ -463,6 +463,42 @@ TEST_F(PresetToolbarTest, TheNameCarriesTheModifiedMarkAndAPartToolbarShowsItsPa
     EXPECT_EQ(part->GetToolbarIdentity().mName, "Pad");
 }
 
+// A disabled preset button that takes no clicks cannot be reached by a screen reader, so the toolbar
+// carries the name; one that still takes clicks keeps it.
+TEST_F(PresetToolbarTest, TheToolbarCarriesTheNameOnlyForADisabledButtonThatTakesNoClicks)
+{
+    auto toolbar = Make();
+    SetCurrentPreset("Pad", false);
+    DeclarativeUI::SmartComponent& button = *toolbar->GetPresetButton();
+    const struct
+    {
+        bool mToolbarEnabled;
+        bool mButtonEnabled;
+        bool mClicksWhenDisabled;
+        bool mToolbarTitled;
+    } cases[] = {
+        {true, true, false, false},
+        {true, false, false, true},
+        {true, false, true, false},
+        {false, true, false, true},
+        {false, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        toolbar->setTitle({});
+        button.setTitle({});
+        toolbar->setEnabled(c.mToolbarEnabled);
+        button.setEnabled(c.mButtonEnabled);
+        button.SetReactToMouseWhenDisabled(c.mClicksWhenDisabled);
+        toolbar->OnCurrentPresetChanged();
+        const std::string row = std::to_string(c.mToolbarEnabled) + std::to_string(c.mButtonEnabled) +
+                                std::to_string(c.mClicksWhenDisabled);
+        EXPECT_EQ(toolbar->getTitle().toStdString(), c.mToolbarTitled ? "Pad" : "") << row;
+        EXPECT_EQ(button.getTitle().toStdString(), c.mToolbarTitled ? "" : "Pad") << row;
+        EXPECT_EQ(button.GetText(), "Pad") << row;
+    }
+}
+
 TEST_F(PresetToolbarTest, PictureOfTheToolbarWithAModifiedPreset)
 {
     SetCurrentPreset("Pad", false);
