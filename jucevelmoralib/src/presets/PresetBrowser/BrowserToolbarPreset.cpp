@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/declarative/graphics/TextDrawable.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
@@ -21,7 +22,7 @@
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/Resources.h"
+#include "basictools/CSingleton.h"
 #include "basictools/stlutils/utils.h"
 
 #include <chrono>
@@ -312,11 +313,11 @@ PresetBrowserController& BrowserToolbarPreset::GetController() const
     return *mPresetManager.GetPresetBrowserController();
 }
 
-void BrowserToolbarPreset::ScanBackgroundVariants()
+void BrowserToolbarPreset::ScanBackgroundVariants(const std::string& inResolutionFolder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder = fs::path(mImagesFolder) / mResolutionFolder / "preset_bg";
+    const fs::path folder = fs::path(mImagesFolder) / inResolutionFolder / "preset_bg";
     if (!fs::is_directory(folder, error))
         return;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
@@ -333,25 +334,12 @@ void BrowserToolbarPreset::ScanBackgroundVariants()
 
 void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 {
-    std::string shared;
-    try
-    {
-        shared = Resources::GetInstance().GetSharedFolder();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kInfo, "BrowserToolbarPreset: no shared folder: ", inError.what());
-    }
-    mImagesFolder = shared + "/" + "images" + "/" + "kr8_images" + "/" + "bmp" + "/";
+    // The folders the image manager resolves "__SIZE__" in, so that the variants counted are the
+    // pictures it will find.
+    const VelmoraImageManager& images = CSingleton<VelmoraImageManager>::GetInstance();
+    mImagesFolder = images.GetSharedFolder() + "/" + "images" + "/" + "kr8_images" + "/" + "bmp" + "/";
     mBackgroundTemplate = mImagesFolder + "__SIZE__" + "/" + "preset_bg" + "/";
-    if (mUIBuilder != nullptr)
-    {
-        const DeclarativeUI::SShared& context = mUIBuilder->GetShared();
-        for (const DeclarativeUI::ResolutionRecord& resolution : context.mResolutions)
-            if (resolution.mName == context.mCurrentResolution)
-                mResolutionFolder = resolution.mPath.empty() ? resolution.mName : resolution.mPath;
-    }
-    ScanBackgroundVariants();
+    ScanBackgroundVariants(images.GetSizeName());
     if (mSlot != 0)
         return;
 

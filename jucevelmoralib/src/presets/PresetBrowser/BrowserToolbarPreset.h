@@ -301,7 +301,7 @@ protected:
     bool OpenMessage(int inKind, const std::string& inMessage);
     void SetButtonTitle(const std::string& inText, bool inNotify);
     void UpdateBackgroundImage(const PresetDataId& inId);
-    void ScanBackgroundVariants();
+    void ScanBackgroundVariants(const std::string& inResolutionFolder);
     void OpenHelpAddress(const std::string& inKey);
     void ConfirmOpeningPreset();
     juce::Rectangle<int> MenuTargetArea(const juce::Component* inTarget) const;
@@ -332,7 +332,6 @@ protected:
     std::unordered_map<std::string, int> mBackgroundVariants;
     std::string mImagesFolder;
     std::string mBackgroundTemplate;
-    std::string mResolutionFolder;
     DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
     Settings mSettings;
     int32_t mHost = 0;

@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
@@ -25,6 +26,8 @@
 #include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -477,11 +480,8 @@ TEST_F(PresetToolbarTest, TheToolbarCarriesTheNameOnlyForADisabledButtonThatTake
         bool mClicksWhenDisabled;
         bool mToolbarTitled;
     } cases[] = {
-        {true, true, false, false},
-        {true, false, false, true},
-        {true, false, true, false},
-        {false, true, false, true},
-        {false, true, true, false},
+        {true, true, false, false}, {true, false, false, true}, {true, false, true, false},
+        {false, true, false, true}, {false, true, true, false},
     };
     for (const auto& c : cases)
     {
@@ -571,6 +571,60 @@ TEST(PresetToolbarNames, BackgroundVariantsHashTheNameTheSameWayEveryBuild)
     EXPECT_EQ(BrowserToolbarPreset::HashName(""), 2166136261u);
     EXPECT_EQ(BrowserToolbarPreset::HashName("a"), 0xE40C292Cu);
     EXPECT_EQ(BrowserToolbarPreset::HashName("foobar"), 0xBF9CF968u);
+}
+
+// The preset-info pictures of the current size: a type folder with numbered variant folders, or none.
+TEST_F(PresetToolbarTest, BackgroundVariantsAreCountedWhereTheImagesOfTheSizeAreAndPickedByTheName)
+{
+    namespace fs = std::filesystem;
+    auto& images = CSingleton<VelmoraImageManager>::GetInstance();
+    // The image manager and the resources are the process's: each goes back as it was.
+    const struct Restore
+    {
+        VelmoraImageManager& mImages;
+        std::string mResources = Resources::GetInstance().GetResourcesFolder();
+        std::string mSize = mImages.GetSizeName();
+        ~Restore()
+        {
+            Resources::GetInstance().SetResourcesFolder(mResources);
+            mImages.UpdateSharedFolder();
+            mImages.SetSize(mSize);
+        }
+    } restore{images};
+    const fs::path root = mManager.mFolder.Path();
+    const fs::path backgrounds = root / "Shared" / "images" / "kr8_images" / "bmp" / "hd" / "preset_bg";
+    for (const char* variant : {"Pad/1", "Pad/2", "Pad/3", "Keys"})
+        fs::create_directories(backgrounds / variant);
+    std::ofstream(backgrounds / "Pad" / "PRESET-INFO.png") << "x";
+    std::ofstream(backgrounds / "notes.txt") << "x";
+    fs::create_directories(root / "Resources");
+    Resources::GetInstance().SetResourcesFolder((root / "Resources").string());
+    images.UpdateSharedFolder();
+    images.SetSize("hd");
+    auto toolbar = Make();
+
+    EXPECT_EQ(toolbar->GetBackgroundVariants(), (std::unordered_map<std::string, int>{{"Pad", 3}, {"Keys", 0}}));
+    const std::string pictures = (root / "Resources").string() + "/../Shared/images/kr8_images/bmp/__SIZE__/preset_bg/";
+    const struct
+    {
+        const char* mType;
+        const char* mName;
+        const char* mSubPath;
+    } cases[] = {
+        {"Pad", "Warm", nullptr},
+        {"Keys", "Warm", "Default/"},
+        {"Bass", "Warm", "Default/"},
+    };
+    for (const auto& c : cases)
+    {
+        PresetDataId id(c.mName, "Mine", 0);
+        id.mType = c.mType;
+        const std::string subPath =
+            c.mSubPath != nullptr
+                ? c.mSubPath
+                : std::string(c.mType) + "/" + std::to_string(BrowserToolbarPreset::HashName(c.mName) % 3 + 1) + "/";
+        EXPECT_EQ(toolbar->GetBackgroundImagePath(id), pictures + subPath + "PRESET-INFO.png") << c.mType << c.mName;
+    }
 }
 
 // The loader reports to the browser controller, which hands the status to the toolbar it holds.
