@@ -546,24 +546,13 @@ void BrowserToolbarPreset::UpdatePartName(const PresetDataId& inId, int inSlot, 
     EmitCurrentPresetName();
 }
 
-uint32_t BrowserToolbarPreset::HashName(std::string_view inName)
-{
-    uint32_t hash = 2166136261u;
-    for (const char byte : inName)
-    {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 std::string BrowserToolbarPreset::GetBackgroundImagePath(const PresetDataId& inId) const
 {
     std::string subPath = std::string("Default") + "/";
     if (const auto found = mBackgroundVariants.find(inId.mType);
         found != mBackgroundVariants.end() && found->second >= 1)
-        subPath =
-            inId.mType + "/" + std::to_string(HashName(inId.mName) % static_cast<uint32_t>(found->second) + 1) + "/";
+        subPath = inId.mType + "/" +
+                  std::to_string(std::hash<std::string>{}(inId.mName) % static_cast<size_t>(found->second) + 1) + "/";
     return mBackgroundTemplate + subPath + "PRESET-INFO.png";
 }
 

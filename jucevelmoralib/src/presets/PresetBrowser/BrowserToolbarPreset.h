@@ -275,8 +275,6 @@ public:
     std::string GetDisplayedName(const PresetDataId& inId) const;
     // The image path of the preset-info background for the identity.
     std::string GetBackgroundImagePath(const PresetDataId& inId) const;
-    // FNV-1a over the bytes: the same variant in every build.
-    static uint32_t HashName(std::string_view inName);
     // The longest name start, cut at a code-point boundary, whose text with "..." (and the mark)
     // fits the width by the measure; "..." alone (and the mark) when none fits.
     static std::string ShortenName(const std::string& inName, bool inModified, float inWidth,
