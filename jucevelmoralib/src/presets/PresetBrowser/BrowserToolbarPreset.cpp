@@ -123,7 +123,7 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     settings.mPopupShowSubtypeForTypes =
         SplitString(reader.Raw("popup-show-subtype-for-types"), ",", SplitMode::AnyCharacter);
     // The timer runs a delay below 1 ms as 1 ms.
-    settings.mPresetLoadDelay = reader.Integer("preset-load-delay", 10);
+    settings.mPresetLoadDelay = reader.AtoNumber<int32_t>("preset-load-delay", 10);
     return settings;
 }
 

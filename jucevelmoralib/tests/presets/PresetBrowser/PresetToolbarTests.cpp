@@ -418,6 +418,25 @@ TEST_F(PresetToolbarXml, BuildersReadTheAttributesAndStoreTheExtensions)
     EXPECT_EQ(full.mPopupShowSubtypeForTypes, (std::vector<std::string>{"Bass", "Keys"}));
 }
 
+// "preset-load-delay" is an int as atoi reads it: the number the text starts with, up to the type's
+// end; no expression and no constant.
+TEST_F(PresetToolbarXml, TheLoadDelayIsTheIntTheTextStartsWith)
+{
+    builder.GetShared().GetDoubleConstants()["DELAY"] = 40.0;
+    const std::pair<const char*, int> cases[] = {
+        {"25", 25}, {"30ms", 30}, {"2*10", 2}, {"DELAY", 0}, {"99999999999", 2147483647}, {"-5", -5},
+    };
+    for (const auto& [text, delay] : cases)
+    {
+        const auto document =
+            xml_tools::ParseString(std::string("<browser_toolbar_preset preset-load-delay=\"") + text + "\"/>");
+        EXPECT_EQ(BrowserToolbarPreset::ReadSettings(*document.GetFirstElement(), presets, builder.GetShared())
+                      .mPresetLoadDelay,
+                  delay)
+            << text;
+    }
+}
+
 // Only the extension and the images' path take the text constants; the other texts are as written.
 TEST_F(PresetToolbarXml, OnlyTheExtensionAndTheImagesPathTakeTheTextConstants)
 {
