@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/SmartFilledController.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/declarative/graphics/TextDrawable.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
@@ -21,7 +22,7 @@
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/Resources.h"
+#include "basictools/CSingleton.h"
 #include "basictools/stlutils/utils.h"
 
 #include <chrono>
@@ -122,7 +123,7 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
     settings.mPopupShowSubtypeForTypes =
         SplitString(reader.Raw("popup-show-subtype-for-types"), ",", SplitMode::AnyCharacter);
     // The timer runs a delay below 1 ms as 1 ms.
-    settings.mPresetLoadDelay = reader.Integer("preset-load-delay", 10);
+    settings.mPresetLoadDelay = reader.AtoNumber<int32_t>("preset-load-delay", 10);
     return settings;
 }
 
@@ -312,11 +313,11 @@ PresetBrowserController& BrowserToolbarPreset::GetController() const
     return *mPresetManager.GetPresetBrowserController();
 }
 
-void BrowserToolbarPreset::ScanBackgroundVariants()
+void BrowserToolbarPreset::ScanBackgroundVariants(const std::string& inResolutionFolder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path folder = fs::path(mImagesFolder) / mResolutionFolder / "preset_bg";
+    const fs::path folder = fs::path(mImagesFolder) / inResolutionFolder / "preset_bg";
     if (!fs::is_directory(folder, error))
         return;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
@@ -333,25 +334,12 @@ void BrowserToolbarPreset::ScanBackgroundVariants()
 
 void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 {
-    std::string shared;
-    try
-    {
-        shared = Resources::GetInstance().GetSharedFolder();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kInfo, "BrowserToolbarPreset: no shared folder: ", inError.what());
-    }
-    mImagesFolder = shared + "/" + "images" + "/" + "kr8_images" + "/" + "bmp" + "/";
+    // The folders the image manager resolves "__SIZE__" in, so that the variants counted are the
+    // pictures it will find.
+    const VelmoraImageManager& images = CSingleton<VelmoraImageManager>::GetInstance();
+    mImagesFolder = images.GetSharedFolder() + "/" + "images" + "/" + "kr8_images" + "/" + "bmp" + "/";
     mBackgroundTemplate = mImagesFolder + "__SIZE__" + "/" + "preset_bg" + "/";
-    if (mUIBuilder != nullptr)
-    {
-        const DeclarativeUI::SShared& context = mUIBuilder->GetShared();
-        for (const DeclarativeUI::ResolutionRecord& resolution : context.mResolutions)
-            if (resolution.mName == context.mCurrentResolution)
-                mResolutionFolder = resolution.mPath.empty() ? resolution.mName : resolution.mPath;
-    }
-    ScanBackgroundVariants();
+    ScanBackgroundVariants(images.GetSizeName());
     if (mSlot != 0)
         return;
 
@@ -447,7 +435,7 @@ void BrowserToolbarPreset::SetButtonTitle(const std::string& inText, bool inNoti
     mPresetButton->SetText(inText);
     // A disabled button that ignores clicks cannot be reached: the toolbar carries the title then.
     juce::Component* titled = mPresetButton;
-    if (!mPresetButton->isEnabled() && !mPresetButton->getProperties().getWithDefault("clicks-when-disabled", false))
+    if (!mPresetButton->isEnabled() && !mPresetButton->IsReactingToMouseWhenDisabled())
         titled = this;
     titled->setTitle(ToJuceText(inText));
     if (inNotify)
@@ -558,24 +546,13 @@ void BrowserToolbarPreset::UpdatePartName(const PresetDataId& inId, int inSlot, 
     EmitCurrentPresetName();
 }
 
-uint32_t BrowserToolbarPreset::HashName(std::string_view inName)
-{
-    uint32_t hash = 2166136261u;
-    for (const char byte : inName)
-    {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 std::string BrowserToolbarPreset::GetBackgroundImagePath(const PresetDataId& inId) const
 {
     std::string subPath = std::string("Default") + "/";
     if (const auto found = mBackgroundVariants.find(inId.mType);
         found != mBackgroundVariants.end() && found->second >= 1)
-        subPath =
-            inId.mType + "/" + std::to_string(HashName(inId.mName) % static_cast<uint32_t>(found->second) + 1) + "/";
+        subPath = inId.mType + "/" +
+                  std::to_string(std::hash<std::string>{}(inId.mName) % static_cast<size_t>(found->second) + 1) + "/";
     return mBackgroundTemplate + subPath + "PRESET-INFO.png";
 }
 

@@ -275,8 +275,6 @@ public:
     std::string GetDisplayedName(const PresetDataId& inId) const;
     // The image path of the preset-info background for the identity.
     std::string GetBackgroundImagePath(const PresetDataId& inId) const;
-    // FNV-1a over the bytes: the same variant in every build.
-    static uint32_t HashName(std::string_view inName);
     // The longest name start, cut at a code-point boundary, whose text with "..." (and the mark)
     // fits the width by the measure; "..." alone (and the mark) when none fits.
     static std::string ShortenName(const std::string& inName, bool inModified, float inWidth,
@@ -301,7 +299,7 @@ protected:
     bool OpenMessage(int inKind, const std::string& inMessage);
     void SetButtonTitle(const std::string& inText, bool inNotify);
     void UpdateBackgroundImage(const PresetDataId& inId);
-    void ScanBackgroundVariants();
+    void ScanBackgroundVariants(const std::string& inResolutionFolder);
     void OpenHelpAddress(const std::string& inKey);
     void ConfirmOpeningPreset();
     juce::Rectangle<int> MenuTargetArea(const juce::Component* inTarget) const;
@@ -332,7 +330,6 @@ protected:
     std::unordered_map<std::string, int> mBackgroundVariants;
     std::string mImagesFolder;
     std::string mBackgroundTemplate;
-    std::string mResolutionFolder;
     DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
     Settings mSettings;
     int32_t mHost = 0;

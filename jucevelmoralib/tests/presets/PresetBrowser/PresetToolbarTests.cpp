@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
@@ -25,6 +26,8 @@
 #include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -415,6 +418,25 @@ TEST_F(PresetToolbarXml, BuildersReadTheAttributesAndStoreTheExtensions)
     EXPECT_EQ(full.mPopupShowSubtypeForTypes, (std::vector<std::string>{"Bass", "Keys"}));
 }
 
+// "preset-load-delay" is an int as atoi reads it: the number the text starts with, up to the type's
+// end; no expression and no constant.
+TEST_F(PresetToolbarXml, TheLoadDelayIsTheIntTheTextStartsWith)
+{
+    builder.GetShared().GetDoubleConstants()["DELAY"] = 40.0;
+    const std::pair<const char*, int> cases[] = {
+        {"25", 25}, {"30ms", 30}, {"2*10", 2}, {"DELAY", 0}, {"99999999999", 2147483647}, {"-5", -5},
+    };
+    for (const auto& [text, delay] : cases)
+    {
+        const auto document =
+            xml_tools::ParseString(std::string("<browser_toolbar_preset preset-load-delay=\"") + text + "\"/>");
+        EXPECT_EQ(BrowserToolbarPreset::ReadSettings(*document.GetFirstElement(), presets, builder.GetShared())
+                      .mPresetLoadDelay,
+                  delay)
+            << text;
+    }
+}
+
 // Only the extension and the images' path take the text constants; the other texts are as written.
 TEST_F(PresetToolbarXml, OnlyTheExtensionAndTheImagesPathTakeTheTextConstants)
 {
@@ -461,6 +483,39 @@ TEST_F(PresetToolbarTest, TheNameCarriesTheModifiedMarkAndAPartToolbarShowsItsPa
     EXPECT_EQ(part->GetToolbarIdentity().mName, "Bass");
     mManager.mCurrentParts.resize(1);
     EXPECT_EQ(part->GetToolbarIdentity().mName, "Pad");
+}
+
+// A disabled preset button that takes no clicks cannot be reached by a screen reader, so the toolbar
+// carries the name; one that still takes clicks keeps it.
+TEST_F(PresetToolbarTest, TheToolbarCarriesTheNameOnlyForADisabledButtonThatTakesNoClicks)
+{
+    auto toolbar = Make();
+    SetCurrentPreset("Pad", false);
+    DeclarativeUI::SmartComponent& button = *toolbar->GetPresetButton();
+    const struct
+    {
+        bool mToolbarEnabled;
+        bool mButtonEnabled;
+        bool mClicksWhenDisabled;
+        bool mToolbarTitled;
+    } cases[] = {
+        {true, true, false, false}, {true, false, false, true}, {true, false, true, false},
+        {false, true, false, true}, {false, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        toolbar->setTitle({});
+        button.setTitle({});
+        toolbar->setEnabled(c.mToolbarEnabled);
+        button.setEnabled(c.mButtonEnabled);
+        button.SetReactToMouseWhenDisabled(c.mClicksWhenDisabled);
+        toolbar->OnCurrentPresetChanged();
+        const std::string row = std::to_string(c.mToolbarEnabled) + std::to_string(c.mButtonEnabled) +
+                                std::to_string(c.mClicksWhenDisabled);
+        EXPECT_EQ(toolbar->getTitle().toStdString(), c.mToolbarTitled ? "Pad" : "") << row;
+        EXPECT_EQ(button.getTitle().toStdString(), c.mToolbarTitled ? "" : "Pad") << row;
+        EXPECT_EQ(button.GetText(), "Pad") << row;
+    }
 }
 
 TEST_F(PresetToolbarTest, PictureOfTheToolbarWithAModifiedPreset)
@@ -529,12 +584,60 @@ TEST(PresetToolbarNames, ShortenedNamesEndInDotsAndKeepCharactersWhole)
     }
 }
 
-TEST(PresetToolbarNames, BackgroundVariantsHashTheNameTheSameWayEveryBuild)
+// The preset-info pictures of the current size: a type folder with numbered variant folders, or none.
+TEST_F(PresetToolbarTest, BackgroundVariantsAreCountedWhereTheImagesOfTheSizeAreAndPickedByTheName)
 {
-    // FNV-1a's published values.
-    EXPECT_EQ(BrowserToolbarPreset::HashName(""), 2166136261u);
-    EXPECT_EQ(BrowserToolbarPreset::HashName("a"), 0xE40C292Cu);
-    EXPECT_EQ(BrowserToolbarPreset::HashName("foobar"), 0xBF9CF968u);
+    namespace fs = std::filesystem;
+    auto& images = CSingleton<VelmoraImageManager>::GetInstance();
+    // The image manager and the resources are the process's: each goes back as it was.
+    const struct Restore
+    {
+        VelmoraImageManager& mImages;
+        std::string mResources = Resources::GetInstance().GetResourcesFolder();
+        std::string mSize = mImages.GetSizeName();
+        ~Restore()
+        {
+            Resources::GetInstance().SetResourcesFolder(mResources);
+            mImages.UpdateSharedFolder();
+            mImages.SetSize(mSize);
+        }
+    } restore{images};
+    const fs::path root = mManager.mFolder.Path();
+    const fs::path backgrounds = root / "Shared" / "images" / "kr8_images" / "bmp" / "hd" / "preset_bg";
+    for (const char* variant : {"Pad/1", "Pad/2", "Pad/3", "Keys"})
+        fs::create_directories(backgrounds / variant);
+    std::ofstream(backgrounds / "Pad" / "PRESET-INFO.png") << "x";
+    std::ofstream(backgrounds / "notes.txt") << "x";
+    fs::create_directories(root / "Resources");
+    Resources::GetInstance().SetResourcesFolder((root / "Resources").string());
+    images.UpdateSharedFolder();
+    images.SetSize("hd");
+    auto toolbar = Make();
+
+    EXPECT_EQ(toolbar->GetBackgroundVariants(), (std::unordered_map<std::string, int>{{"Pad", 3}, {"Keys", 0}}));
+    const std::string pictures = (root / "Resources").string() + "/../Shared/images/kr8_images/bmp/__SIZE__/preset_bg/";
+    const struct
+    {
+        const char* mType;
+        const char* mName;
+        const char* mSubPath;
+    } cases[] = {
+        {"Pad", "Warm", nullptr},
+        {"Pad", "Glass Choir", nullptr},
+        {"Keys", "Warm", "Default/"},
+        {"Bass", "Warm", "Default/"},
+    };
+    for (const auto& c : cases)
+    {
+        PresetDataId id(c.mName, "Mine", 0);
+        id.mType = c.mType;
+        // The standard string hash of the name picks one of the type's variants, 1 to 3.
+        const std::string subPath =
+            c.mSubPath != nullptr
+                ? c.mSubPath
+                : std::string(c.mType) + "/" + std::to_string(std::hash<std::string>{}(c.mName) % 3 + 1) + "/";
+        EXPECT_EQ(toolbar->GetBackgroundImagePath(id), pictures + subPath + "PRESET-INFO.png") << c.mType << c.mName;
+    }
 }
 
 // The loader reports to the browser controller, which hands the status to the toolbar it holds.
