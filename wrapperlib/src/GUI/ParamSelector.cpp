@@ -129,7 +129,9 @@ void ParamSelector::mouseDown(const juce::MouseEvent& inEvent)
         VLOG("gui", CLog::kNotice, "[param selector] do not show popup");
         return;
     }
-    const juce::PopupMenu menu = BuildMenu(current);
+    juce::PopupMenu menu = BuildMenu(current);
+    // The menu window has no parent to inherit from: it takes the selector's look or JUCE's default.
+    menu.setLookAndFeel(&getLookAndFeel());
     JuceVelmoraLib::PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
                                  [safe = juce::Component::SafePointer<ParamSelector>(this), current](int inResult)
                                  {

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/presets/Midi/ScriptedAssignmentMenus.h"
@@ -167,6 +168,32 @@ TEST_F(MacroViews, ChoosingADestinationPointsTheMappingAndMinusResetsIt)
     selector.setEnabled(false);
     selector.mouseDown(MakeMouseEvent(selector));
     EXPECT_EQ(menus.mShown.size(), 3u);
+}
+
+// The menu's window hangs on the desktop, not under the selector: it must be handed the selector's
+// look, or it shows JUCE's default one.
+TEST_F(MacroViews, TheMenuOpensInTheSelectorsLook)
+{
+    Velmora::Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::LookAndFeel_V4 look;
+    ParamSelector selector("sel", mManager, "Knob1", {});
+    selector.setLookAndFeel(&look);
+    selector.setBounds(0, 0, 100, 20);
+    selector.addToDesktop(0);
+    selector.setVisible(true);
+    selector.mouseDown(MakeMouseEvent(selector));
+    juce::Component* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (juce::Component* shown = juce::Desktop::getInstance().getComponent(i); shown->getName() == "menu")
+            window = shown;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(&window->getLookAndFeel(), &look);
+    juce::PopupMenu::dismissAllActiveMenus();
+    Velmora::Testing::RunPostedMessages();
+    selector.removeFromDesktop();
+    selector.setLookAndFeel(nullptr);
 }
 
 // The manager's updates reach the widgets the GUI connects to the selector: whether it shows a
