@@ -196,9 +196,16 @@ TEST_F(MacroViews, TheMenuOpensInTheSelectorsLook)
     selector.setLookAndFeel(nullptr);
 }
 
+// Macros with more mappings than a preset's usual few.
+class MacroViewsLongMacros : public MacroViews
+{
+protected:
+    std::string Contents() const override { return MacroInstrumentContents(2, 40); }
+};
+
 // The manager's updates reach the widgets the GUI connects to the selector: whether it shows a
 // destination, and whether its macro drives anything at all.
-TEST_F(MacroViews, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
+TEST_F(MacroViewsLongMacros, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
 {
     const ParamId macro = Id("Macro 2");
     ParamSelector::SAttributes attributes;
@@ -222,6 +229,8 @@ TEST_F(MacroViews, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
         {"another mapping of the macro points", 0, "Cutoff", "Resonance", {}},
         {"its own mapping is cleared", 1, nullptr, "", {"SetParamDefined 0", "SetAssociatedMacroDefined 1"}},
         {"the macro's last mapping is cleared", 0, nullptr, "", {"SetAssociatedMacroDefined 0"}},
+        {"a mapping past the thirty-second points", 35, "Cutoff", "", {}},
+        {"then another mapping is cleared", 2, nullptr, "", {"SetAssociatedMacroDefined 1"}},
     };
     for (const Step& step : steps)
     {
