@@ -129,7 +129,9 @@ void ParamSelector::mouseDown(const juce::MouseEvent& inEvent)
         VLOG("gui", CLog::kNotice, "[param selector] do not show popup");
         return;
     }
-    const juce::PopupMenu menu = BuildMenu(current);
+    juce::PopupMenu menu = BuildMenu(current);
+    // The menu window has no parent to inherit from: it takes the selector's look or JUCE's default.
+    menu.setLookAndFeel(&getLookAndFeel());
     JuceVelmoraLib::PickFromMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
                                  [safe = juce::Component::SafePointer<ParamSelector>(this), current](int inResult)
                                  {
@@ -249,15 +251,17 @@ void ParamSelector::EnableClick(bool inOn)
 
 void ParamSelector::RefreshMacroPart()
 {
-    // Whether the macro this selector's parameter drives points anywhere.
+    // Whether any of the mappings the macro declares points anywhere.
     const std::optional<ParamId> id = mManager.FindSlot0Param(mParamName);
+    if (!id)
+        return;
+    const auto& records = mManager.GetMappingSet(0).mappableParams;
+    const auto record = records.find(*id);
+    const int64_t count = record != records.end() ? record->second.mNbMapping : 0;
     bool defined = false;
-    if (id)
-    {
-        ParamId target = kNoParamId;
-        for (int64_t index = 0; index < 32 && !defined; ++index)
-            defined = mManager.GetMappedParamTarget(*id, target, index) && target != kNoParamId;
-    }
+    ParamId target = kNoParamId;
+    for (int64_t index = 0; index < count && !defined; ++index)
+        defined = mManager.GetMappedParamTarget(*id, target, index) && target != kNoParamId;
     mSetAssociatedMacroDefined(defined ? 1 : 0);
 }
 

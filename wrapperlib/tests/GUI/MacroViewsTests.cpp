@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/presets/Midi/ScriptedAssignmentMenus.h"
@@ -169,9 +170,42 @@ TEST_F(MacroViews, ChoosingADestinationPointsTheMappingAndMinusResetsIt)
     EXPECT_EQ(menus.mShown.size(), 3u);
 }
 
+// The menu's window hangs on the desktop, not under the selector: it must be handed the selector's
+// look, or it shows JUCE's default one.
+TEST_F(MacroViews, TheMenuOpensInTheSelectorsLook)
+{
+    Velmora::Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::LookAndFeel_V4 look;
+    ParamSelector selector("sel", mManager, "Knob1", {});
+    selector.setLookAndFeel(&look);
+    selector.setBounds(0, 0, 100, 20);
+    selector.addToDesktop(0);
+    selector.setVisible(true);
+    selector.mouseDown(MakeMouseEvent(selector));
+    juce::Component* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (juce::Component* shown = juce::Desktop::getInstance().getComponent(i); shown->getName() == "menu")
+            window = shown;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(&window->getLookAndFeel(), &look);
+    juce::PopupMenu::dismissAllActiveMenus();
+    Velmora::Testing::RunPostedMessages();
+    selector.removeFromDesktop();
+    selector.setLookAndFeel(nullptr);
+}
+
+// Macros with more mappings than a preset's usual few.
+class MacroViewsLongMacros : public MacroViews
+{
+protected:
+    std::string Contents() const override { return MacroInstrumentContents(2, 40); }
+};
+
 // The manager's updates reach the widgets the GUI connects to the selector: whether it shows a
 // destination, and whether its macro drives anything at all.
-TEST_F(MacroViews, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
+TEST_F(MacroViewsLongMacros, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
 {
     const ParamId macro = Id("Macro 2");
     ParamSelector::SAttributes attributes;
@@ -195,6 +229,8 @@ TEST_F(MacroViews, TheSelectorPassesTheManagersUpdatesToItsConnectedWidgets)
         {"another mapping of the macro points", 0, "Cutoff", "Resonance", {}},
         {"its own mapping is cleared", 1, nullptr, "", {"SetParamDefined 0", "SetAssociatedMacroDefined 1"}},
         {"the macro's last mapping is cleared", 0, nullptr, "", {"SetAssociatedMacroDefined 0"}},
+        {"a mapping past the thirty-second points", 35, "Cutoff", "", {}},
+        {"then another mapping is cleared", 2, nullptr, "", {"SetAssociatedMacroDefined 1"}},
     };
     for (const Step& step : steps)
     {
