@@ -284,9 +284,11 @@ std::vector<int> SmartFilledController::GetActiveIndices()
 
 std::vector<std::string> SmartFilledController::GetActiveItems()
 {
+    // Over the items themselves: a subclass's indices may count another list (the subtypes of one type).
     std::vector<std::string> names;
-    for (int index : GetActiveIndices())
-        names.push_back(mItems[static_cast<size_t>(index)]);
+    for (const std::string& name : mItems)
+        if (IsItemActive(name, mEmptyNameActive))
+            names.push_back(name);
     return names;
 }
 

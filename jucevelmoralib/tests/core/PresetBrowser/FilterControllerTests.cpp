@@ -421,6 +421,8 @@ TEST_F(FilterControllers, TheSubtypeTestLooksAtTheFirstSelectedItemOfItsType)
     // With a selected type the subtypes' keyboard works on that type's group.
     EXPECT_EQ(subtypes.GetItemName(5), "Mellow");
     EXPECT_EQ(subtypes.GetItemName(-1), "All");
+    // The active names stay those of the whole list: the group's indices are not the list's.
+    EXPECT_EQ(subtypes.GetActiveItems(), (Names{"All", "All", "Mellow", "Soft Bass", "Sub Bass"}));
 }
 
 TEST_F(FilterControllers, TheBankRowsShowTheirListAndTheHomeRowHidesALoneFactory)
