@@ -165,7 +165,7 @@ void SmartSearchBarPresetBrowser::ApplySuggestion(SearchResultComponent& ioItem)
     timerCallback(kRefreshTimer);
 }
 
-void SmartSearchBarPresetBrowser::UpdateAccessibilityTitle()
+void SmartSearchBarPresetBrowser::UpdateEditorTitle()
 {
     const std::string text = GetShownText();
     std::string title = "Search editor, " + DescribeFilters();
@@ -185,7 +185,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
     setTitle(title);
     setDescription({});
     setHelpText({});
-    UpdateAccessibilityTitle();
+    UpdateEditorTitle();
     // Gaining the focus does not start editing by itself: Return does.
     SmartComponent::focusGained(inCause);
 }
