@@ -190,8 +190,11 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
     SmartComponent::focusGained(inCause);
 }
 
-void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
+void SmartSearchBarPresetBrowser::focusLost(FocusChangeType inCause)
 {
+    // The listeners are not told, but the field holds the keys no more: kept as their holder, it
+    // would take them back from the next control given them.
+    SettleKeysOnFocusLost(inCause);
     if (EditorHasFocus())
         RefreshSearch();
 }

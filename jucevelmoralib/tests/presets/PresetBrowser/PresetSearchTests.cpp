@@ -368,6 +368,16 @@ TEST_F(PresetSearch, TheFocusLeavingTheFieldForAnotherControlClosesTheSuggestion
     ASSERT_TRUE(list.hasKeyboardFocus(false));
     EXPECT_FALSE(mDialog.IsShown()) << "the focus on the list";
     EXPECT_FALSE(mDialog.isVisible());
+
+    // A field that takes the keys itself (a member of an accessibility layer, reached by Tab or a
+    // click) hands them to its editor on Return; the list then given them keeps them.
+    mBar.setWantsKeyboardFocus(true);
+    mBar.grabKeyboardFocus();
+    ASSERT_TRUE(mBar.hasKeyboardFocus(false));
+    EXPECT_TRUE(Press(juce::KeyPress::returnKey));
+    ASSERT_TRUE(mBar.EditorHasFocus());
+    list.grabKeyboardFocus();
+    EXPECT_TRUE(list.hasKeyboardFocus(false)) << "the field took the keys back";
     mRoot.removeChildComponent(&list);
     mRoot.removeFromDesktop();
 }
