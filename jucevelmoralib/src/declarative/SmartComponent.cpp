@@ -823,22 +823,28 @@ void SmartComponent::focusGained(FocusChangeType inCause)
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusGained(this); });
 }
 
-void SmartComponent::focusLost(FocusChangeType inCause)
+bool SmartComponent::SettleKeysOnFocusLost(FocusChangeType inCause)
 {
     const bool held = sKeysHolder == this;
     if (held)
         sKeysHolder = nullptr;
     if (sReturningKeys)
-        return;
+        return true;
     // The window took the keys itself from the click's component.
     juce::Component* const now = juce::Component::getCurrentlyFocusedComponent();
     if (held && inCause == focusChangedDirectly && now != nullptr && now != this && now == getTopLevelComponent() &&
         TakesKeysBack(*this))
     {
         TakeKeysBack(*this);
-        return;
+        return true;
     }
-    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusLost(this); });
+    return false;
+}
+
+void SmartComponent::focusLost(FocusChangeType inCause)
+{
+    if (!SettleKeysOnFocusLost(inCause))
+        ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusLost(this); });
 }
 
 juce::MouseEvent SmartComponent::MakeSimulatedEvent()

@@ -602,6 +602,10 @@ protected:
     // The painting area moved into the component's own coordinates.
     juce::Rectangle<int> GetLocalPaintBounds();
     void UpdatePaintingUnclipped();
+    // What a loss of the keys does apart from telling the listeners, for a component that tells
+    // them otherwise: true when the loss is no loss to them (the keys are being handed back, or
+    // the component took them back from the window).
+    bool SettleKeysOnFocusLost(FocusChangeType inCause);
 
 private:
     [[noreturn]] static void ThrowChildOfWrongType(std::string_view inName);

@@ -99,13 +99,14 @@ bool BrowserSelection::LoadResult(int32_t inRow)
 
 void BrowserSelection::SelectFirstResultAndLoad()
 {
+    // A search without a result loads nothing, not even the played entry again.
+    if (GetResultCount() == 0)
+        return;
     if (mPlaylist.IsActive())
     {
         mBrowser.LoadSelectedResult();
         return;
     }
-    if (GetResultCount() == 0)
-        return;
     mBrowser.SelectResultRow(0, true);
     mBrowser.LoadResult(0);
 }

@@ -50,7 +50,7 @@ public:
     // Makes the row current and has its file loaded into the main slot; false for a row outside the
     // results or without a file.
     bool LoadResult(int32_t inRow);
-    // The first result row is selected and loaded; while a playlist plays its selected entry instead.
+    // With results, the first row is selected and loaded; while a playlist plays its selected entry instead.
     void SelectFirstResultAndLoad();
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
     // manager's when it is among the results.

@@ -165,7 +165,7 @@ void SmartSearchBarPresetBrowser::ApplySuggestion(SearchResultComponent& ioItem)
     timerCallback(kRefreshTimer);
 }
 
-void SmartSearchBarPresetBrowser::UpdateAccessibilityTitle()
+void SmartSearchBarPresetBrowser::UpdateEditorTitle()
 {
     const std::string text = GetShownText();
     std::string title = "Search editor, " + DescribeFilters();
@@ -185,13 +185,16 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
     setTitle(title);
     setDescription({});
     setHelpText({});
-    UpdateAccessibilityTitle();
+    UpdateEditorTitle();
     // Gaining the focus does not start editing by itself: Return does.
     SmartComponent::focusGained(inCause);
 }
 
-void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
+void SmartSearchBarPresetBrowser::focusLost(FocusChangeType inCause)
 {
+    // The listeners are not told, but the field holds the keys no more: kept as their holder, it
+    // would take them back from the next control given them.
+    SettleKeysOnFocusLost(inCause);
     if (EditorHasFocus())
         RefreshSearch();
 }

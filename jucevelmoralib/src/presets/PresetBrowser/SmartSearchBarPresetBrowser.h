@@ -40,7 +40,8 @@ public:
     void textEditorTextChanged(juce::TextEditor& inEditor) override;
     // A click outside the field asks for its text at the next loss of focus: the suggestions close first.
     void SetValidateOnFocusLost(bool inValidate) override;
-    void UpdateAccessibilityTitle();
+    // The editor's spoken guidance, given whenever editing starts and on focus.
+    void UpdateEditorTitle() override;
     void OnSearchChanged() override { RefreshSearch(); }
     void OnReturnDelayElapsed() override { ValidateSearch(); }
     // The suggestions for the shown text: after the typing pause, and when a click outside asked for them.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,50 @@ TEST_F(SelectionAlone, TheSelectedRowBecomesCurrentOnlyWhenLoaded)
     EXPECT_FALSE(mSelection.LoadResult(3)) << "a row past the results";
     EXPECT_TRUE(mBrowser.mSteps.empty());
     EXPECT_EQ(mSelection.GetCurrentResultRow(), 0);
+}
+
+// What Return on a search loads: the first result, or while a playlist plays its highlighted entry;
+// with no result nothing, a playing playlist included (the sound in use stays as it is).
+TEST_F(SelectionAlone, AConfirmedSearchLoadsItsFirstResultOnlyWhenThereIsOne)
+{
+    class PlayedPlaylist : public BrowserPlaylistSide
+    {
+    public:
+        explicit PlayedPlaylist(Steps& ioSteps) : mSteps(ioSteps) {}
+        bool IsPlaying() const override { return true; }
+        int GetEntryCount() const override { return 2; }
+        int GetCurrentEntryIndex() const override { return 1; }
+        void SelectEntryAt(int inIndex, bool inSelectOnly) override
+        {
+            if (!inSelectOnly)
+                mSteps.push_back("load entry " + std::to_string(inIndex));
+        }
+
+    private:
+        Steps& mSteps;
+    };
+    const struct
+    {
+        const char* mWhat;
+        bool mPlaylist;
+        std::vector<int32_t> mKeys;
+        Steps mTold;
+    } cases[] = {
+        {"the first row", false, {13, 13}, {"select 0", "load 0 /p/P0"}},
+        {"no result", false, {}, {}},
+        {"the played entry", true, {13, 13}, {"load entry 1"}},
+        {"no result while a playlist plays", true, {}, {}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        SetRows(test.mKeys);
+        mBrowser.SetPlaylistController(test.mPlaylist ? std::make_unique<PlayedPlaylist>(mBrowser.mSteps) : nullptr);
+        mBrowser.mSteps.clear();
+        mBrowser.SelectFirstResultAndLoad();
+        EXPECT_EQ(mBrowser.mSteps, test.mTold);
+    }
+    mBrowser.SetPlaylistController(nullptr);
 }
 
 TEST_F(SelectionAlone, TheLoadedPresetComesBackAsCurrentByItsPath)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include <boost/signals2/signal.hpp>
 
@@ -103,6 +104,16 @@ protected:
         SimpleFilledComponent::SFilledComponentData data;
         data.mItemHeight = 20;
         return data;
+    }
+
+    // A built strip of active filters holding those names.
+    static std::unique_ptr<ActiveFiltersComponent> MakeStrip(const Names& inNames)
+    {
+        auto strip = std::make_unique<ActiveFiltersComponent>("Active Filters", TypesData());
+        strip->setBounds(0, 0, 300, 20);
+        strip->SetBuilt(true);
+        strip->SetItems(inNames, false, true);
+        return strip;
     }
 
     static TextBox::STextBoxAttribute Attributes()
@@ -357,6 +368,16 @@ TEST_F(PresetSearch, TheFocusLeavingTheFieldForAnotherControlClosesTheSuggestion
     ASSERT_TRUE(list.hasKeyboardFocus(false));
     EXPECT_FALSE(mDialog.IsShown()) << "the focus on the list";
     EXPECT_FALSE(mDialog.isVisible());
+
+    // A field that takes the keys itself (a member of an accessibility layer, reached by Tab or a
+    // click) hands them to its editor on Return; the list then given them keeps them.
+    mBar.setWantsKeyboardFocus(true);
+    mBar.grabKeyboardFocus();
+    ASSERT_TRUE(mBar.hasKeyboardFocus(false));
+    EXPECT_TRUE(Press(juce::KeyPress::returnKey));
+    ASSERT_TRUE(mBar.EditorHasFocus());
+    list.grabKeyboardFocus();
+    EXPECT_TRUE(list.hasKeyboardFocus(false)) << "the field took the keys back";
     mRoot.removeChildComponent(&list);
     mRoot.removeFromDesktop();
 }
@@ -453,19 +474,48 @@ TEST_F(PresetSearch, TheFieldsKeysOutsideTheEditor)
 
 TEST_F(PresetSearch, LeftAndRightHandOverToTheActiveFilterStrip)
 {
-    SimpleFilledComponent::SFilledComponentData data;
-    data.mItemHeight = 20;
-    ActiveFiltersComponent strip("Active Filters", data);
-    strip.setBounds(0, 0, 300, 20);
-    strip.SetBuilt(true);
-    strip.SetItems({"Bass", "Pad"}, false, true);
-    mBar.Attach(&mDialog, &strip);
+    const auto strip = MakeStrip({"Bass", "Pad"});
+    mBar.Attach(&mDialog, strip.get());
     EXPECT_TRUE(Press(juce::KeyPress::leftKey));
     EXPECT_TRUE(mSpoken.empty()) << "the strip has filters";
-    mBar.UpdateAccessibilityTitle();
+    mBar.UpdateEditorTitle();
     EXPECT_EQ(mBar.GetEditor().getTitle().toStdString(),
               "Search editor, Currently 2 Active filters : Bass, Pad,  Type in to search presets then press Enter to "
               "apply filter, use arrow keys to select filters or tab to exit the editor. ");
+    mBar.Attach(&mDialog, nullptr);
+}
+
+// What a screen reader says of the field: its own title on focus, and the editor's guidance from
+// the moment Return on the field starts editing, following the text and the active filters.
+TEST_F(PresetSearch, TheSpokenTitlesFollowTheTextAndTheActiveFilters)
+{
+    const auto strip = MakeStrip({"Pad", "Bass"});
+    const struct
+    {
+        const char* mText;
+        bool mStrip;
+        const char* mFilters;
+        const char* mEditorGuidance;
+    } cases[] = {
+        {"", false, "Currently no active filters.",
+         " Type in to search presets then press Enter to apply filter, use arrow keys to select filters or tab to "
+         "exit the editor. "},
+        {"pad", true, "Currently 2 Active filters : Bass, Pad, ",
+         " Press Enter to filter by current name : pad, type in to change it, use arrow keys to select filters or "
+         "tab to exit the editor. "},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mText);
+        mBar.Attach(&mDialog, test.mStrip ? strip.get() : nullptr);
+        Type(test.mText);
+        mBar.focusGained(juce::Component::focusChangedDirectly);
+        EXPECT_EQ(mBar.getTitle().toStdString(), std::string("Preset Searchbar : ") + test.mFilters);
+        ASSERT_FALSE(mBar.EditorHasFocus());
+        EXPECT_TRUE(Press(juce::KeyPress::returnKey)) << "Return on the field starts editing";
+        EXPECT_EQ(mBar.GetEditor().getTitle().toStdString(),
+                  std::string("Search editor, ") + test.mFilters + test.mEditorGuidance);
+    }
     mBar.Attach(&mDialog, nullptr);
 }
 
