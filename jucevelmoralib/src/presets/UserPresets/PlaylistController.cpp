@@ -388,8 +388,14 @@ bool IPlaylistController::NotifyPlaylistChanged(const std::string& inPlaylist)
     if (inPlaylist != mCurrentPlaylist || mBusy)
         return false;
     LoadPlaylistRows(mCurrentPlaylist, mSongs, mRows);
+    const int loaded = mCurrentPresetUuid.empty() ? -1 : FindEntryRow(mCurrentPresetUuid);
+    // The loaded entry went with the edit: the row now at its place is another entry's, so no row is
+    // the loaded one, before the views draw it. A row the keys set with no entry loaded has no uuid
+    // and stays.
+    if (!mCurrentPresetUuid.empty() && loaded < 0)
+        SelectRow(-1, true);
     ForEachView([](IView& ioView) { ioView.OnPlaylistUpdated(); });
-    return !mCurrentPresetUuid.empty() && SelectPresetByUuid(mCurrentPresetUuid);
+    return loaded >= 0 && SelectRow(loaded, true);
 }
 
 void IPlaylistController::ReloadCurrentPlaylist()
@@ -902,10 +908,16 @@ void IPlaylistController::CopyRowsToClipboard(const std::set<int>& inRows)
 
 bool IPlaylistController::SelectPresetByUuid(const std::string& inUuid)
 {
+    const int row = FindEntryRow(inUuid);
+    return row >= 0 && SelectRow(row, true);
+}
+
+int IPlaylistController::FindEntryRow(const std::string& inUuid) const
+{
     for (size_t row = 0; row < mRows.size(); ++row)
         if (!mRows[row].isSong && mRows[row].entry.uuid == inUuid)
-            return SelectRow(static_cast<int>(row), true);
-    return false;
+            return static_cast<int>(row);
+    return -1;
 }
 
 int IPlaylistController::FindSongRow(int inSongIdx) const

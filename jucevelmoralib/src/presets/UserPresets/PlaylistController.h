@@ -262,6 +262,8 @@ protected:
     std::string MakeUnique(const std::string& inName, const std::string& inPlaylist) const;
     bool SongExists(const std::string& inPlaylist, const std::string& inSong) const;
     int FindSongRow(int inSongIdx) const;
+    // The preset row of the entry with this uuid; -1 none.
+    int FindEntryRow(const std::string& inUuid) const;
     bool IsPresetRow(int inRow) const;
     // From inFrom in steps of inStep, the first song row of another song than the cursor's; -1 none.
     int FindOtherSongRow(int inFrom, int inStep, bool inWithPresets) const;

@@ -753,6 +753,60 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     mPresetManager.mHardware = nullptr;
 }
 
+// An edit of the current playlist finds the loaded entry again by its uuid. An entry the edit took
+// away leaves no row shown as loaded, whatever row now stands where it stood; a song row the keys
+// left without a loaded entry stays.
+TEST_F(PlaylistControllerTest, AfterAnEditTheLoadedRowIsTheLoadedEntrysOrNone)
+{
+    const struct
+    {
+        const char* what;
+        int mLoaded; // -1: nothing loaded, the keys left the current row on B's song row
+        std::set<int> mRemovedRows;
+        std::string mRemovedSong;
+        int mCurrent;
+        std::string mLoadedText;
+        std::string mCursorText;
+        std::pair<std::string, std::string> mNames;
+    } cases[] = {
+        {"the loaded entry removed: no row shown as loaded", 1, {1}, "", -1, "", "1 Lead", {}},
+        {"the loaded entry's song removed: no row shown as loaded", 1, {}, "A", -1, "", "1 Bass", {}},
+        {"an entry above the loaded one removed: the loaded row follows it",
+         2,
+         {1},
+         "",
+         1,
+         "1 *Lead",
+         "1 *Lead",
+         {"A", "Lead"}},
+        {"nothing loaded, an entry removed: the row the keys set stays", -1, {4}, "", 3, "", "", {"B", "No preset"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mPlaylists->DeletePlaylist("Gig");
+        MakeGig();
+        ASSERT_TRUE(mPlaylists->SelectRow(-1, false));
+        mPlaylists->SetCurrentEntryIndex(-1);
+        if (c.mLoaded >= 0)
+            ASSERT_TRUE(mPlaylists->SelectRow(c.mLoaded, false));
+        else
+            mPlaylists->SetCurrentRowOnly(3);
+        const std::string uuid = mPlaylists->GetCurrentEntryUuid();
+        if (!c.mRemovedSong.empty())
+            mPlaylists->RemoveSongs("Gig", {c.mRemovedSong});
+        else
+            mPlaylists->RemovePresetRows(c.mRemovedRows);
+        mPlaylists->ReloadCurrentPlaylist(); // as the editor does after its deletes
+
+        EXPECT_EQ(mPlaylists->GetCurrentRow(), c.mCurrent);
+        EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), c.mCurrent >= 0 ? uuid : "") << "what a saved state names";
+        EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetLoadedEntryIndex()), c.mLoadedText);
+        EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetCurrentEntryIndex()), c.mCursorText);
+        EXPECT_EQ(mPlaylists->GetCurrentSongAndPresetNames(), c.mNames);
+    }
+}
+
 // The browser says which entries can be played (those it refuses are passed over as missing files
 // are) and, when it loads later, the current row waits for that load.
 TEST_F(PlaylistControllerTest, TheBrowserDecidesWhichEntriesPlayAndWhenTheCurrentRowMoves)

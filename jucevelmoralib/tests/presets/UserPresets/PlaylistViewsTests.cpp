@@ -126,6 +126,26 @@ TEST_F(EditorTest, DeletingThreeSelectedPresetsAsksWithTheirCountThenDeletesThem
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[A]"}));
 }
 
+// The row that takes the place of the deleted loaded preset is not the loaded one: the arrow keys
+// find no loaded row to step from and load nothing.
+TEST_F(EditorTest, DeletingTheLoadedPresetLeavesTheArrowKeysNoRowToStepFrom)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead, mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(1));
+    ASSERT_EQ(Playlists().GetCurrentRow(), 1);
+    const size_t loads = mController.mLoads.size();
+    EXPECT_TRUE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_TRUE(Message().mButtons[0].mCallback);
+    Message().mButtons[0].mCallback();
+    RunPostedMessages();
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Lead", "Bass"}));
+    EXPECT_FALSE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(mController.mLoads.size(), loads);
+    EXPECT_EQ(Playlists().GetCurrentRow(), -1);
+}
+
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
 {
     MakePlaylist("Gig", {{"A", {mPad, mLead}}, {"B", {mBass}}});
@@ -541,6 +561,28 @@ TEST_F(LivePanelTest, NextPresetSkipsSongRowsAndTheSignalsNameSongAndPreset)
     EXPECT_EQ(Panel().GetSelectedSong(), 1);
     EXPECT_EQ(Playlists().GetCurrentRow(), 4);
     EXPECT_EQ(mTexts.back(), "Outro : Bass");
+}
+
+// Once the loaded preset is deleted the stage lights no preset and names none; the previous preset
+// has nothing to step from and the next one is the playlist's first.
+TEST_F(LivePanelTest, DeletingTheLoadedPresetLightsNoneAndNextStartsFromTheTop)
+{
+    Panel().LayoutChildren();
+    ASSERT_TRUE(Playlists().SelectRow(1, false));
+    ASSERT_EQ(mTexts.back(), "Intro : Pad");
+    Playlists().RemovePresetRows({1});
+    Playlists().ReloadCurrentPlaylist();
+    const auto& items = Panel().GetLiveComponent()->GetPresetItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0]->IsToggled()) << "Lead took Pad's place";
+    EXPECT_EQ(mTexts.back(), "Intro : ");
+
+    const size_t loads = mController.mLoads.size();
+    CallVoidSlot(Panel(), "previous-preset");
+    EXPECT_EQ(mController.mLoads.size(), loads);
+    CallVoidSlot(Panel(), "next-preset");
+    EXPECT_EQ(Playlists().GetCurrentRow(), 1);
+    EXPECT_EQ(mTexts.back(), "Intro : Lead");
 }
 
 // A scrolling container of another kind is refused by the view that needs it, located at the typed look-up.
