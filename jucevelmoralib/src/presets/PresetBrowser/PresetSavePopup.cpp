@@ -21,9 +21,6 @@
 #include <algorithm>
 #include <cctype>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/PresetBrowser/PresetSavePopup.cpp"
-
 namespace Velmora::JuceVelmoraLib {
 
 namespace {

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/AppearanceFeatures.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 namespace {

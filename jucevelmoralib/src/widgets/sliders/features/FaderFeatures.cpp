@@ -18,14 +18,12 @@
 #include <sstream>
 
 #undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.cpp"
+// The feature's errors name its own unit.
+#define VELMORA_FILE "widgets/sliders/features/WithFader"
 
 namespace Velmora::DeclarativeUI {
 
 namespace {
-
-// A feature's errors name its own unit.
-constexpr std::string_view kFaderPlace = "widgets/sliders/features/WithFader";
 
 using DragReleasePos = ISliderAttribute::DragReleasePos;
 
@@ -75,7 +73,7 @@ WithFader::SShape WithFader::ParseShape(const std::string& inValue, const std::s
         return SShape::kCircle;
     if (inValue == "moustache-box")
         return SShape::kMoustacheBox;
-    throw CException(inName + ": Fader shape " + inValue + " doesn't exist.", kFaderPlace, __LINE__);
+    VELMORA_THROW_FILE(inName + ": Fader shape " + inValue + " doesn't exist.");
 }
 
 void WithFader::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
@@ -133,7 +131,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
         int width = 0;
         int height = 0;
         if (!slider.GetImageSize("fader-image", width, height))
-            throw CException("Can't get size of image: " + imagePath, kFaderPlace, __LINE__);
+            VELMORA_THROW_FILE("Can't get size of image: " + imagePath);
         CheckImageSize(hoverPath, "fader-image-hover", width, height);
         CheckImageSize(disabledPath, "fader-image-disabled", width, height);
         mSize = static_cast<float>(slider.IsHorizontal() ? width : height);
@@ -158,8 +156,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     mWithText = read.Flag("fader-with-text", mWithText);
     mWithStaticText = read.Flag("fader-with-static-text", mWithStaticText);
     if (mWithText && mWithStaticText)
-        throw CException(inName + ": cannot have both fader-display-text and fader-display-static-text.", kFaderPlace,
-                         __LINE__);
+        VELMORA_THROW_FILE(inName + ": cannot have both fader-display-text and fader-display-static-text.");
     mHitTest = read.Flag("enable-hit-test", mHitTest);
     mHitBoxExpand = read.Number("fader-hit-box-expand", mHitBoxExpand);
     mBorderThickness = read.Number("fader-border-thickness", mBorderThickness);
@@ -231,11 +228,11 @@ void WithFader::CheckFaderImage(const std::string& inName, const std::string& in
     if (inPath.empty())
     {
         if (mSize == 0.0f)
-            throw CException("Fader " + inName + " needs a fader-image or a fader-size", kFaderPlace, __LINE__);
+            VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image or a fader-size");
         return;
     }
     if (!GetSlider().SetImageAttribute("fader-image", inPath, true))
-        throw CException("Fader image " + inPath + " doesn't exist.", kFaderPlace, __LINE__);
+        VELMORA_THROW_FILE("Fader image " + inPath + " doesn't exist.");
 }
 
 void WithFader::CheckSecondaryImage(const std::string& inName, const std::string& inPath, std::string_view inAttribute,
@@ -244,13 +241,12 @@ void WithFader::CheckSecondaryImage(const std::string& inName, const std::string
     if (inPath.empty())
         return;
     if (inMainPath.empty())
-        throw CException("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute), kFaderPlace,
-                         __LINE__);
+        VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute));
     if (!GetSlider().SetImageAttribute(inAttribute, inPath, true))
     {
         if (inAttribute == "fader-image-hover")
-            throw CException("Fader hover image " + inPath + " doesn't exists.", kFaderPlace, __LINE__);
-        throw CException("Fader disabled image " + inPath + " doesn't exist.", kFaderPlace, __LINE__);
+            VELMORA_THROW_FILE("Fader hover image " + inPath + " doesn't exists.");
+        VELMORA_THROW_FILE("Fader disabled image " + inPath + " doesn't exist.");
     }
 }
 
@@ -261,10 +257,9 @@ void WithFader::CheckImageSize(const std::string& inPath, std::string_view inAtt
     int width = 0;
     int height = 0;
     if (!Slider().GetImageSize(inAttribute, width, height))
-        throw CException("Can't get size of image: " + inPath, kFaderPlace, __LINE__);
+        VELMORA_THROW_FILE("Can't get size of image: " + inPath);
     if (width != inWidth || height != inHeight)
-        throw CException("The sizes of images fader-image and " + std::string(inAttribute) + " do not match",
-                         kFaderPlace, __LINE__);
+        VELMORA_THROW_FILE("The sizes of images fader-image and " + std::string(inAttribute) + " do not match");
 }
 
 float WithFader::PaintedValue() const

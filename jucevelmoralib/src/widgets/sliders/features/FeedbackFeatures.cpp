@@ -7,9 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 namespace {

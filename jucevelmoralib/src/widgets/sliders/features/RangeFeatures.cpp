@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/RangeFeatures.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 namespace {

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#undef VELMORA_FILE
-#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.cpp"
-
 namespace Velmora::DeclarativeUI {
 
 namespace {
