@@ -76,6 +76,13 @@ TEST_F(TagsControllerTest, ListsMenuTagsOrEveryTagInEditModeAndNamesTheCurrentOn
     mTags.GetMenuTags();
     EXPECT_EQ(Names().size(), 7u);
     EXPECT_EQ(mTags.GetCurrentTagDisplayName(), "Bass");
+
+    // The switch reads as atoi does: the number its text begins with.
+    Model().GetDatabase().execute("UPDATE Tags_V2 SET show_in_menu = '1 (shown)' WHERE name = 'Gray'");
+    mTags.GetMenuTags();
+    ASSERT_EQ(Names().size(), 7u);
+    EXPECT_TRUE(mTags.GetTags()[6].show_in_menu) << mTags.GetTags()[6].name;
+    EXPECT_FALSE(mTags.GetTags()[5].show_in_menu) << mTags.GetTags()[5].name;
 }
 
 TEST_F(TagsControllerTest, TaggingEditsTheFileAndReloadsOnlyWhenAHiddenTagAppears)
