@@ -220,6 +220,25 @@ TEST_F(TagsControllerTest, TaggingAfterAFailedReadLosesNoTaggedPreset)
     EXPECT_EQ(Select(rowsOfRed), (Rows{{"Lead"}, {"Pad"}}));
 }
 
+// A tag whose rows cannot be rebuilt stays as its file keeps it: a hidden tag that was to get its
+// first preset is not listed once the tags are read again.
+TEST_F(TagsControllerTest, ATagWhoseRowsCannotBeRebuiltIsListedAsItsFileKeepsIt)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    std::vector<PresetBrowserController::Notice> told;
+    mController.SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    Model().GetDatabase().execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Tags_V2 BEGIN SELECT RAISE(ABORT, "
+                                  "'refused'); END");
+    mTags.AddPresetsToTag({pad}, "Purple");
+    EXPECT_EQ(mController.mFavoritesRebuilds, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Tag Not Changed");
+
+    mTags.Reload();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Red", "Orange", "Yellow"}));
+    EXPECT_FALSE(TagFile("Purple", &mController).mData.show_in_menu);
+}
+
 // A tag whose file cannot be written says so, and the library's rows keep to what the file holds:
 // the preset is not listed under the tag only until the next start forgets it.
 TEST_F(TagsControllerTest, ATagWhoseFileCannotBeWrittenTellsTheUserAndItsRowsFollowTheFile)
