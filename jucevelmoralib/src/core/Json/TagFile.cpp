@@ -195,7 +195,14 @@ bool TagFile::UpdateDatabase()
 bool TagFile::Save(bool inUpdateDatabase)
 {
     if (inUpdateDatabase && !UpdateDatabase())
+    {
+        // The rollback kept the preset rows, but the tag's own row may have changed before the
+        // rebuild (a first preset shows a hidden tag): opening the file again puts it back as the
+        // file has it. After a failed read nothing touched it.
+        if (mReadState != JsonReadState::kReadFailed)
+            TagFile(mName, mController);
         return false;
+    }
     if (SerializeJsonFile(mPath, mData))
         return true;
     // The file keeps the tag as it was, and the rows written first follow it back: the next start

@@ -25,7 +25,7 @@ public:
     void RemovePreset(const std::string& inFullPath);
 
     // Writes the file, after the database rows when asked; false when either failed (nothing written
-    // when the rows could not be rebuilt; the rows back as the file holds them when it could not be).
+    // when the rows could not be rebuilt; the rows back as the file holds them either way).
     bool Save(bool inUpdateDatabase) override;
     // Drops the entries whose file is gone, then rebuilds the tag's Preset_Tags_V2 rows in one
     // transaction; false (rolled back) when that failed.

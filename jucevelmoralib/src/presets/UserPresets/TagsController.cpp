@@ -28,7 +28,7 @@ int CollectTag(void* ioTags, int inColumns, char** inTexts, char** /*inNames*/)
     {
         auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
         static_cast<std::vector<TagsController::TagInfo>*>(ioTags)->push_back(
-            {text(0), text(1), text(2), WholeNumber<int>::Value(text(3)).value_or(0) != 0});
+            {text(0), text(1), text(2), CNumber<int32_t>::Ato(text(3)) != 0});
     }
     return 0;
 }

@@ -661,11 +661,23 @@ TEST_F(TagFileTest, AFailedRebuildRollsBackAndWritesNothing)
     const std::string before = ReadText(TagPath("Red"));
     Model().GetDatabase().execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Tags_V2 BEGIN SELECT RAISE(ABORT, "
                                   "'refused'); END");
-    TagFile red("Red", &mController);
-    red.mData.display_name = "Changed";
-    EXPECT_FALSE(red.Save(true));
+    {
+        TagFile red("Red", &mController);
+        red.mData.display_name = "Changed";
+        EXPECT_FALSE(red.Save(true));
+    }
     EXPECT_EQ(ReadText(TagPath("Red")), before);
     EXPECT_EQ(Select("SELECT count(*) FROM Preset_Tags_V2"), (Rows{{"1"}})) << "the deletion was rolled back";
+
+    // A first preset shows a hidden tag at once; the tag the file keeps hidden is hidden again.
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_TRUE(purple.AddPreset(pad));
+        ASSERT_EQ(TagRow("Purple")[0][3], "1");
+        EXPECT_FALSE(purple.Save(true));
+    }
+    EXPECT_FALSE(fs::exists(TagPath("Purple")));
+    EXPECT_EQ(TagRow("Purple"), (Rows{{"Purple", "Purple", "5", "0", "A751FF"}}));
 }
 
 // The rows mirror the file: after a failed read neither is rebuilt from the empty record, and the

@@ -76,6 +76,13 @@ TEST_F(TagsControllerTest, ListsMenuTagsOrEveryTagInEditModeAndNamesTheCurrentOn
     mTags.GetMenuTags();
     EXPECT_EQ(Names().size(), 7u);
     EXPECT_EQ(mTags.GetCurrentTagDisplayName(), "Bass");
+
+    // The switch reads as atoi does: the number its text begins with.
+    Model().GetDatabase().execute("UPDATE Tags_V2 SET show_in_menu = '1 (shown)' WHERE name = 'Gray'");
+    mTags.GetMenuTags();
+    ASSERT_EQ(Names().size(), 7u);
+    EXPECT_TRUE(mTags.GetTags()[6].show_in_menu) << mTags.GetTags()[6].name;
+    EXPECT_FALSE(mTags.GetTags()[5].show_in_menu) << mTags.GetTags()[5].name;
 }
 
 TEST_F(TagsControllerTest, TaggingEditsTheFileAndReloadsOnlyWhenAHiddenTagAppears)
@@ -211,6 +218,25 @@ TEST_F(TagsControllerTest, TaggingAfterAFailedReadLosesNoTaggedPreset)
     mTags.AddPresetsToTag({lead}, "Red");
     EXPECT_EQ(TagFile("Red", &mController).mData.presets.size(), 2u);
     EXPECT_EQ(Select(rowsOfRed), (Rows{{"Lead"}, {"Pad"}}));
+}
+
+// A tag whose rows cannot be rebuilt stays as its file keeps it: a hidden tag that was to get its
+// first preset is not listed once the tags are read again.
+TEST_F(TagsControllerTest, ATagWhoseRowsCannotBeRebuiltIsListedAsItsFileKeepsIt)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    std::vector<PresetBrowserController::Notice> told;
+    mController.SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    Model().GetDatabase().execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Tags_V2 BEGIN SELECT RAISE(ABORT, "
+                                  "'refused'); END");
+    mTags.AddPresetsToTag({pad}, "Purple");
+    EXPECT_EQ(mController.mFavoritesRebuilds, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mTitle, "Tag Not Changed");
+
+    mTags.Reload();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Red", "Orange", "Yellow"}));
+    EXPECT_FALSE(TagFile("Purple", &mController).mData.show_in_menu);
 }
 
 // A tag whose file cannot be written says so, and the library's rows keep to what the file holds:
