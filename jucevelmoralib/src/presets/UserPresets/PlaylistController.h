@@ -227,6 +227,9 @@ protected:
     PlaylistFile OpenPlaylistFile(const std::string& inName, bool inFixedLayout) const;
     PlaylistFile OpenPlaylistFile(const std::string& inName) const { return OpenPlaylistFile(inName, IsFixedLayout()); }
     void ReloadPlaylistNames();
+    // Reads the current playlist's rows again, tells the views, and marks the loaded entry's row
+    // current again, found by its uuid; true then. An entry no row holds any more leaves no row current.
+    bool ReadCurrentRows();
     // Runs later on the message thread with the menu registered then, if this controller still exists.
     void PostToMenu(void (*inStep)(IPlaylistController&, IPlaylistsMenu&));
     template <class Call> void ForEachView(Call&& inCall);
