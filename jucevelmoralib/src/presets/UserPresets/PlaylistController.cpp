@@ -397,7 +397,9 @@ bool IPlaylistController::ReadCurrentRows()
 
 void IPlaylistController::ReloadCurrentPlaylist()
 {
-    if (!mCurrentPlaylist.empty() && PlaylistExists(mCurrentPlaylist))
+    if (!mCurrentPlaylist.empty() &&
+        std::any_of(mPlaylists.begin(), mPlaylists.end(),
+                    [&](const PlaylistInfo& inInfo) { return inInfo.name == mCurrentPlaylist; }))
         NotifyPlaylistChanged(mCurrentPlaylist);
 }
 

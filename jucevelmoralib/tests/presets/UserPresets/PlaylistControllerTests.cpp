@@ -285,6 +285,17 @@ TEST_F(PlaylistControllerTest, DeletingRenamingAndDuplicatingKeepTheCurrentPlayl
     fs::remove_all(Folder("A"));
     mPlaylists->RemovePlaylistsWithoutFile();
     EXPECT_EQ(Select("SELECT name FROM Playlists_V2 ORDER BY name"), (Rows{{"Copy"}, {"Encore"}}));
+
+    // Another instance deletes the open playlist, which this one still lists: read again, its rows
+    // are none, and no row of a deleted copy stays to be clicked.
+    {
+        PlaylistController other(&mPresetManager, &mController, true);
+        ASSERT_TRUE(other.DeletePlaylist("Copy"));
+    }
+    mView.mCalls.clear();
+    mPlaylists->ReloadCurrentPlaylist();
+    EXPECT_TRUE(mPlaylists->GetRows().empty());
+    EXPECT_EQ(mView.mCalls, (std::vector<std::string>{"updated"}));
 }
 
 // A playlist whose file cannot be read for a moment keeps its name, and the user is told: the current
