@@ -128,6 +128,11 @@ public:
     // Writes the playlist's folder into an archive whose entries lie below inRootName.
     virtual bool Export(const std::string& inPlaylist, const std::filesystem::path& inArchive,
                         const std::string& inRootName) = 0;
+    // Lets a product add entries to a playlist's context menu; this system adds none.
+    virtual void AddPlaylistMenuEntries(juce::PopupMenu& /*ioMenu*/, PopupsHelper& /*ioPopups*/,
+                                        const std::string& /*inPlaylist*/)
+    {
+    }
     virtual std::vector<PlaylistPresetEntry> GetSongPresets(const std::string& inPlaylist, int inSongKey);
     // Rows of fourteen columns, in the order of GetSongPresets' query, with the values bound.
     virtual std::vector<PlaylistPresetEntry> QueryPresetEntries(std::string_view inSql,
@@ -205,11 +210,6 @@ public:
     void SetPlaylistOpened(bool inOpened) noexcept { mPlaylistOpened = inOpened; }
     // Calls every registered view, in order; a view may leave during the call.
     void ForEachPlaylistView(const std::function<void(IView&)>& inCall);
-    // Lets a product add entries to a playlist's context menu; this system adds none.
-    virtual void AddPlaylistMenuEntries(juce::PopupMenu& /*ioMenu*/, PopupsHelper& /*ioPopups*/,
-                                        const std::string& /*inPlaylist*/)
-    {
-    }
 
     const std::vector<PlaylistInfo>& GetPlaylists() const noexcept { return mPlaylists; }
     const std::vector<PlaylistSong>& GetSongs() const noexcept { return mSongs; }
