@@ -169,10 +169,7 @@ bool IPlaylistController::RunFileEdit(const char* inOperation, const std::string
                        outError);
         ReloadPlaylists();
         if (!mCurrentPlaylist.empty() && !mBusy)
-        {
-            LoadPlaylistRows(mCurrentPlaylist, mSongs, mRows);
-            ForEachView([](IView& ioView) { ioView.OnPlaylistUpdated(); });
-        }
+            ReadCurrentRows();
         return false;
     }
 }
@@ -350,12 +347,7 @@ void IPlaylistController::SetPlaylist(std::string_view inName)
         mRows.clear();
     }
     if (!mCurrentPlaylist.empty() && !mBusy)
-    {
-        LoadPlaylistRows(mCurrentPlaylist, mSongs, mRows);
-        ForEachView([](IView& ioView) { ioView.OnPlaylistUpdated(); });
-        if (!mCurrentPresetUuid.empty())
-            SelectPresetByUuid(mCurrentPresetUuid);
-    }
+        ReadCurrentRows();
     PostToMenu(
         [](IPlaylistController& ioController, IPlaylistsMenu& ioMenu)
         {
@@ -387,12 +379,17 @@ bool IPlaylistController::NotifyPlaylistChanged(const std::string& inPlaylist)
         mModel->TouchPlaylist(inPlaylist);
     if (inPlaylist != mCurrentPlaylist || mBusy)
         return false;
+    return ReadCurrentRows();
+}
+
+bool IPlaylistController::ReadCurrentRows()
+{
     LoadPlaylistRows(mCurrentPlaylist, mSongs, mRows);
     const int loaded = mCurrentPresetUuid.empty() ? -1 : FindEntryRow(mCurrentPresetUuid);
-    // The loaded entry went with the edit: the row now at its place is another entry's, so no row is
-    // the loaded one, before the views draw it. A row the keys set with no entry loaded has no uuid
-    // and stays.
-    if (!mCurrentPresetUuid.empty() && loaded < 0)
+    // The loaded entry is gone from the rows: the row now at its place is another entry's, so no row
+    // is the loaded one, before the views draw it. A row the keys set with no entry loaded has no uuid
+    // and stays; with no row current, the uuid stays, to be found again in the playlist that holds it.
+    if (!mCurrentPresetUuid.empty() && loaded < 0 && mCurrentRow != -1)
         SelectRow(-1, true);
     ForEachView([](IView& ioView) { ioView.OnPlaylistUpdated(); });
     return loaded >= 0 && SelectRow(loaded, true);
@@ -400,7 +397,9 @@ bool IPlaylistController::NotifyPlaylistChanged(const std::string& inPlaylist)
 
 void IPlaylistController::ReloadCurrentPlaylist()
 {
-    if (!mCurrentPlaylist.empty() && PlaylistExists(mCurrentPlaylist))
+    if (!mCurrentPlaylist.empty() &&
+        std::any_of(mPlaylists.begin(), mPlaylists.end(),
+                    [&](const PlaylistInfo& inInfo) { return inInfo.name == mCurrentPlaylist; }))
         NotifyPlaylistChanged(mCurrentPlaylist);
 }
 

@@ -128,6 +128,11 @@ public:
     // Writes the playlist's folder into an archive whose entries lie below inRootName.
     virtual bool Export(const std::string& inPlaylist, const std::filesystem::path& inArchive,
                         const std::string& inRootName) = 0;
+    // Lets a product add entries to a playlist's context menu; this system adds none.
+    virtual void AddPlaylistMenuEntries(juce::PopupMenu& /*ioMenu*/, PopupsHelper& /*ioPopups*/,
+                                        const std::string& /*inPlaylist*/)
+    {
+    }
     virtual std::vector<PlaylistPresetEntry> GetSongPresets(const std::string& inPlaylist, int inSongKey);
     // Rows of fourteen columns, in the order of GetSongPresets' query, with the values bound.
     virtual std::vector<PlaylistPresetEntry> QueryPresetEntries(std::string_view inSql,
@@ -205,11 +210,6 @@ public:
     void SetPlaylistOpened(bool inOpened) noexcept { mPlaylistOpened = inOpened; }
     // Calls every registered view, in order; a view may leave during the call.
     void ForEachPlaylistView(const std::function<void(IView&)>& inCall);
-    // Lets a product add entries to a playlist's context menu; this system adds none.
-    virtual void AddPlaylistMenuEntries(juce::PopupMenu& /*ioMenu*/, PopupsHelper& /*ioPopups*/,
-                                        const std::string& /*inPlaylist*/)
-    {
-    }
 
     const std::vector<PlaylistInfo>& GetPlaylists() const noexcept { return mPlaylists; }
     const std::vector<PlaylistSong>& GetSongs() const noexcept { return mSongs; }
@@ -227,6 +227,9 @@ protected:
     PlaylistFile OpenPlaylistFile(const std::string& inName, bool inFixedLayout) const;
     PlaylistFile OpenPlaylistFile(const std::string& inName) const { return OpenPlaylistFile(inName, IsFixedLayout()); }
     void ReloadPlaylistNames();
+    // Reads the current playlist's rows again, tells the views, and marks the loaded entry's row
+    // current again, found by its uuid; true then. An entry no row holds any more leaves no row current.
+    bool ReadCurrentRows();
     // Runs later on the message thread with the menu registered then, if this controller still exists.
     void PostToMenu(void (*inStep)(IPlaylistController&, IPlaylistsMenu&));
     template <class Call> void ForEachView(Call&& inCall);

@@ -285,6 +285,17 @@ TEST_F(PlaylistControllerTest, DeletingRenamingAndDuplicatingKeepTheCurrentPlayl
     fs::remove_all(Folder("A"));
     mPlaylists->RemovePlaylistsWithoutFile();
     EXPECT_EQ(Select("SELECT name FROM Playlists_V2 ORDER BY name"), (Rows{{"Copy"}, {"Encore"}}));
+
+    // Another instance deletes the open playlist, which this one still lists: read again, its rows
+    // are none, and no row of a deleted copy stays to be clicked.
+    {
+        PlaylistController other(&mPresetManager, &mController, true);
+        ASSERT_TRUE(other.DeletePlaylist("Copy"));
+    }
+    mView.mCalls.clear();
+    mPlaylists->ReloadCurrentPlaylist();
+    EXPECT_TRUE(mPlaylists->GetRows().empty());
+    EXPECT_EQ(mView.mCalls, (std::vector<std::string>{"updated"}));
 }
 
 // A playlist whose file cannot be read for a moment keeps its name, and the user is told: the current
@@ -753,11 +764,44 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     mPresetManager.mHardware = nullptr;
 }
 
-// An edit of the current playlist finds the loaded entry again by its uuid. An entry the edit took
-// away leaves no row shown as loaded, whatever row now stands where it stood; a song row the keys
-// left without a loaded entry stays.
+// Each reading of the current playlist's rows finds the loaded entry again by its uuid: after the
+// edit, when the same playlist is opened again, and after a later edit that failed. An entry the edit
+// took away leaves no row shown as loaded, whatever row now stands where it stood; a song row the
+// keys left without a loaded entry stays.
 TEST_F(PlaylistControllerTest, AfterAnEditTheLoadedRowIsTheLoadedEntrysOrNone)
 {
+    const auto setWritable = [&](bool inWritable)
+    {
+        for (const auto& item : fs::recursive_directory_iterator(mLibrary))
+            fs::permissions(item.path(), item.is_directory() ? fs::perms(inWritable ? 0755 : 0555)
+                                                             : fs::perms(inWritable ? 0644 : 0444));
+        fs::permissions(mLibrary, fs::perms(inWritable ? 0755 : 0555));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistController&)> read;
+    } readings[] = {
+        {"the editor reads the rows again", [](auto& c) { c.ReloadCurrentPlaylist(); }},
+        {"the playlist is opened again",
+         [](auto& c)
+         {
+             c.ExitPlaylists();
+             c.SetPlaylist("Gig");
+         }},
+        {"a later edit fails",
+         [&](auto& c)
+         {
+             setWritable(false);
+             std::string error;
+             {
+                 Velmora::Testing::ScopedUserFileRights user;
+                 EXPECT_FALSE(c.AddSong("Gig", "C", error, false));
+             }
+             setWritable(true);
+             EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+         }},
+    };
     const struct
     {
         const char* what;
@@ -781,30 +825,50 @@ TEST_F(PlaylistControllerTest, AfterAnEditTheLoadedRowIsTheLoadedEntrysOrNone)
          {"A", "Lead"}},
         {"nothing loaded, an entry removed: the row the keys set stays", -1, {4}, "", 3, "", "", {"B", "No preset"}},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        mPlaylists->DeletePlaylist("Gig");
-        MakeGig();
-        ASSERT_TRUE(mPlaylists->SelectRow(-1, false));
-        mPlaylists->SetCurrentEntryIndex(-1);
-        if (c.mLoaded >= 0)
-            ASSERT_TRUE(mPlaylists->SelectRow(c.mLoaded, false));
-        else
-            mPlaylists->SetCurrentRowOnly(3);
-        const std::string uuid = mPlaylists->GetCurrentEntryUuid();
-        if (!c.mRemovedSong.empty())
-            mPlaylists->RemoveSongs("Gig", {c.mRemovedSong});
-        else
-            mPlaylists->RemovePresetRows(c.mRemovedRows);
-        mPlaylists->ReloadCurrentPlaylist(); // as the editor does after its deletes
+    for (const auto& reading : readings)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(reading.what) + ", " + c.what);
+            mPlaylists->DeletePlaylist("Gig");
+            MakeGig();
+            ASSERT_TRUE(mPlaylists->SelectRow(-1, false));
+            mPlaylists->SetCurrentEntryIndex(-1);
+            if (c.mLoaded >= 0)
+                ASSERT_TRUE(mPlaylists->SelectRow(c.mLoaded, false));
+            else
+                mPlaylists->SetCurrentRowOnly(3);
+            const std::string uuid = mPlaylists->GetCurrentEntryUuid();
+            if (!c.mRemovedSong.empty())
+                mPlaylists->RemoveSongs("Gig", {c.mRemovedSong});
+            else
+                mPlaylists->RemovePresetRows(c.mRemovedRows);
+            reading.read(*mPlaylists);
 
-        EXPECT_EQ(mPlaylists->GetCurrentRow(), c.mCurrent);
-        EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), c.mCurrent >= 0 ? uuid : "") << "what a saved state names";
-        EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetLoadedEntryIndex()), c.mLoadedText);
-        EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetCurrentEntryIndex()), c.mCursorText);
-        EXPECT_EQ(mPlaylists->GetCurrentSongAndPresetNames(), c.mNames);
-    }
+            EXPECT_EQ(mPlaylists->GetCurrentRow(), c.mCurrent);
+            EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), c.mCurrent >= 0 ? uuid : "") << "what a saved state names";
+            EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetLoadedEntryIndex()), c.mLoadedText);
+            EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetCurrentEntryIndex()), c.mCursorText);
+            EXPECT_EQ(mPlaylists->GetCurrentSongAndPresetNames(), c.mNames);
+        }
+}
+
+// The loaded entry stays the loaded one while another playlist is open, edits of that one included,
+// and its row is lit again once its own playlist is opened again.
+TEST_F(PlaylistControllerTest, TheLoadedEntryIsFoundAgainWhenItsPlaylistIsOpenedAgain)
+{
+    MakeGig();
+    ASSERT_TRUE(Create("Other", {mBass}));
+    ASSERT_TRUE(mPlaylists->SelectRow(2, false));
+    const std::string lead = mPlaylists->GetCurrentEntryUuid();
+    mPlaylists->SetPlaylist("Other");
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), -1);
+    std::string error;
+    ASSERT_TRUE(mPlaylists->AddSong("Other", "Encore", error, false)) << error;
+    EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), lead);
+
+    mPlaylists->SetPlaylist("Gig");
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 2);
+    EXPECT_EQ(mPlaylists->GetEntryText(mPlaylists->GetLoadedEntryIndex()), "2 *Lead");
 }
 
 // The browser says which entries can be played (those it refuses are passed over as missing files

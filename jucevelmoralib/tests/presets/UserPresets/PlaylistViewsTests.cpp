@@ -70,12 +70,14 @@ protected:
 class EditorTest : public PlaylistViewsTest
 {
 protected:
-    void BuildEditor()
+    // The editor, with what else the test shows beside it.
+    void BuildEditor(const std::string& inBeside = "")
     {
         Build(R"(<zoomablecomponent title="PL Zoomable" x="0" y="0" w="300" h="200" attached_comp="PL">
                    <playlistcomponent title="PL" x="0" y="0" w="300" h="10" item-h="20"/>
                  </zoomablecomponent>
-                 <label title="PL Current Playlist Name" x="0" y="210" w="100" h="10"/>)");
+                 <label title="PL Current Playlist Name" x="0" y="210" w="100" h="10"/>)" +
+              inBeside);
     }
     PlaylistComponent& Editor() { return Get<PlaylistComponent>("PL"); }
     DeclarativeUI::SmartComponent& Row(size_t inIndex) { return *Editor().GetItems()[inIndex]; }
@@ -144,6 +146,45 @@ TEST_F(EditorTest, DeletingTheLoadedPresetLeavesTheArrowKeysNoRowToStepFrom)
     EXPECT_FALSE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(mController.mLoads.size(), loads);
     EXPECT_EQ(Playlists().GetCurrentRow(), -1);
+}
+
+// The loaded preset stays lit in its own playlist: another playlist opened from the menu, a song of it
+// deleted there, and the loaded one's playlist opened again lights its row as before.
+TEST_F(EditorTest, TheLoadedPresetIsLitAgainWhenItsPlaylistIsOpenedAgain)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}});
+    MakePlaylist("Other", {{"B", {mBass}}, {"C", {mPad}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor(R"(<playlistsmenu title="Playlist Titles" x="0" y="300" w="200" h="10" item-h="20"/>)");
+    auto& menu = Get<PlaylistsMenu>("Playlist Titles");
+    ASSERT_EQ(menu.GetItems().size(), 2u);
+    const auto lit = [&]
+    {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < Editor().GetItems().size(); ++i)
+            if (dynamic_cast<Button&>(Row(i)).IsToggled())
+                rows.push_back(i);
+        return rows;
+    };
+    Click(Row(2));
+    ASSERT_EQ(lit(), (std::vector<size_t>{2}));
+
+    Click(*menu.GetItems()[1]);
+    RunPostedMessages();
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[B]", "Bass", "[C]", "Pad"}));
+    EXPECT_TRUE(lit().empty());
+    Click(Row(0));
+    EXPECT_TRUE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    ASSERT_TRUE(Message().mButtons[0].mCallback);
+    Message().mButtons[0].mCallback();
+    RunPostedMessages();
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[C]", "Pad"}));
+    EXPECT_TRUE(lit().empty());
+
+    Click(*menu.GetItems()[0]);
+    RunPostedMessages();
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead"}));
+    EXPECT_EQ(lit(), (std::vector<size_t>{2}));
 }
 
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
