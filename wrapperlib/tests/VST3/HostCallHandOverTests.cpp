@@ -8,6 +8,7 @@
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
@@ -134,7 +135,7 @@ private:
     std::atomic<bool> mCalling{false};
 };
 
-class SlowPlaylists : public PresetBrowserController::PlaylistController
+class SlowPlaylists : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
 public:
     SlowPlaylists(Journal& ioJournal, std::atomic<bool>& ioStarted, const HostThread& inHost)

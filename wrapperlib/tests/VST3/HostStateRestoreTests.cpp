@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 
 #include <public.sdk/source/common/memorystream.h>
 
@@ -143,7 +144,7 @@ protected:
 
 // One playlist of one song over preset files, known once the opened library's playlists are read;
 // an entry loads its file through the browser, as a playlist's own entries do.
-class SongPlaylist : public JuceVelmoraLib::PresetBrowserController::PlaylistController
+class SongPlaylist : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
 public:
     SongPlaylist(JuceVelmoraLib::PresetBrowserController& ioBrowser, std::vector<std::string> inPaths)

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
 #include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ public:
 };
 
 // A playlist side that knows the playlists it is given and records the selections.
-class FakePlaylists : public JuceVelmoraLib::PresetBrowserController::PlaylistController
+class FakePlaylists : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
 public:
     std::string GetCurrentPlaylistName() const override { return mCurrent; }

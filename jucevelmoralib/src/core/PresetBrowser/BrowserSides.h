@@ -14,28 +14,28 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-// The playlist side of the browser, as the host's state reads and restores it. This form
-// knows no playlist; the playlists' own subsystem gives the real one.
+// The playlist side of the browser, as the host's state reads and restores it; the playlists' own
+// subsystem gives it.
 class BrowserPlaylistSide
 {
 public:
     virtual ~BrowserPlaylistSide() = default;
     // The current playlist's name and the UUID of its current entry ("": no current entry).
-    virtual std::string GetCurrentPlaylistName() const { return {}; }
-    virtual std::string GetCurrentEntryUuid() const { return {}; }
-    virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
-    virtual void OpenPlaylistByName(const std::string& /*inName*/) {}
+    virtual std::string GetCurrentPlaylistName() const = 0;
+    virtual std::string GetCurrentEntryUuid() const = 0;
+    virtual bool HasPlaylist(const std::string& inName) const = 0;
+    virtual void OpenPlaylistByName(const std::string& inName) = 0;
     // True when the current playlist has an entry of that UUID.
-    virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
-    virtual void SelectFirstEntry() {}
+    virtual bool SelectEntry(const std::string& inUuid) = 0;
+    virtual void SelectFirstEntry() = 0;
     //--- The population's steps (population task).
     // One playlist file per converted project, a song per older playlist.
-    virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
+    virtual void WritePlaylists(const LegacyProjects& inProjects) = 0;
     // Brings the playlists' preset rows into the database once their copies are filed.
-    virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
-    virtual void RemovePlaylistsWithoutFile() {}
+    virtual void RegisterPlaylists(const std::vector<std::string>& inNames) = 0;
+    virtual void RemovePlaylistsWithoutFile() = 0;
     // The database opened on the population task: the list of playlists is read again.
-    virtual void ReloadPlaylists() {}
+    virtual void ReloadPlaylists() = 0;
     // The copies a population found in one instrument's playlist folders, by playlist and song:
     // (the copy's folder name, its full path), their rows written already.
     using FoundCopies = std::vector<std::pair<std::string, std::string>>;
@@ -45,46 +45,46 @@ public:
         std::string mName;
         std::vector<std::pair<std::string, FoundCopies>> mSongs;
     };
-    virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
-    //--- Play mode, as the browser steps through the entries (message thread). This form plays
-    // nothing; an entry is a song header or a preset.
-    virtual bool IsPlaying() const { return false; }
-    virtual int GetEntryCount() const { return 0; }
-    virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
+    virtual void AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists) = 0;
+    //--- Play mode, as the browser steps through the entries (message thread); an entry is a song
+    // header or a preset.
+    virtual bool IsPlaying() const = 0;
+    virtual int GetEntryCount() const = 0;
+    virtual bool IsSongHeader(int inIndex) const = 0;
     // Entries passed over when stepping.
-    virtual bool IsSkipped(int /*inIndex*/) const { return false; }
+    virtual bool IsSkipped(int inIndex) const = 0;
     // The highlighted entry; -1 for none.
-    virtual int GetCurrentEntryIndex() const { return -1; }
-    virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
+    virtual int GetCurrentEntryIndex() const = 0;
+    virtual void SetCurrentEntryIndex(int inIndex) = 0;
     // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
-    virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
-    virtual void EnsureCurrentEntry() {}
+    virtual void SelectEntryAt(int inIndex, bool inSelectOnly) = 0;
+    virtual void EnsureCurrentEntry() = 0;
     // The entry's numbered display text; empty for a song header.
-    virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
+    virtual std::string GetEntryText(int inIndex) const = 0;
     // The identity built from the entry.
-    virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
-    virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
+    virtual PresetDataId GetEntryId(int inIndex) const = 0;
+    virtual std::vector<std::string> GetPlaylistNames() const = 0;
     // The entry loaded last; -1 for none.
     virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
     // Moves the loaded entry without loading anything: a song header the stepping passed over.
     virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
     // The playlist's views hear that the current entry changed.
-    virtual void NotifyCurrentEntryChanged() {}
+    virtual void NotifyCurrentEntryChanged() = 0;
     //--- Songs: each song header entry starts one, in order.
     // -1 for none.
-    virtual int GetCurrentSongIndex() const { return -1; }
-    virtual void SetCurrentSongIndex(int /*inIndex*/) {}
-    virtual std::string GetCurrentSongName() const { return {}; }
+    virtual int GetCurrentSongIndex() const = 0;
+    virtual void SetCurrentSongIndex(int inIndex) = 0;
+    virtual std::string GetCurrentSongName() const = 0;
     // The cursor goes to the next or previous song, on its header or its first preset.
-    virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
-    virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
+    virtual void SelectNextSong(bool inToFirstPreset) = 0;
+    virtual void SelectPreviousSong(bool inToFirstPreset) = 0;
     // Loads the first preset of the next or previous song that has presets.
-    virtual void StepSong(bool /*inForward*/) {}
+    virtual void StepSong(bool inForward) = 0;
     // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
     // message thread.
-    virtual void StopPlaying() {}
+    virtual void StopPlaying() = 0;
     // The playlists menu's highlighted row; -1 for none.
-    virtual void HighlightMenuRow(int /*inRow*/) {}
+    virtual void HighlightMenuRow(int inRow) = 0;
 };
 
 // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
@@ -94,12 +94,10 @@ public:
     virtual ~BrowserTagsSide() = default;
     virtual const std::string& GetCurrentTag() const noexcept = 0;
     // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
-    virtual void SetCurrentTag(const std::string& /*inName*/) {}
+    virtual void SetCurrentTag(const std::string& inName) = 0;
     // A moved preset keeps its place in the tag's file.
-    virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
-                                 const std::string& /*inTag*/)
-    {
-    }
+    virtual void MovePresetInTag(const std::string& inOldPath, const std::string& inNewPath,
+                                 const std::string& inTag) = 0;
     // Presets moved together (old path, new path), in one change of the tag's file: a change drops
     // the entries whose files are gone, such as those of presets still to be moved.
     virtual void MovePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves,
@@ -109,9 +107,9 @@ public:
             MovePresetInTag(oldPath, newPath, inTag);
     }
     // The tag of that name is highlighted in the tags menu; "" highlights none.
-    virtual void HighlightTag(const std::string& /*inName*/) {}
+    virtual void HighlightTag(const std::string& inName) = 0;
     // The tag list is read again from the database once the population has finished.
-    virtual void Reload() {}
+    virtual void Reload() = 0;
     // The tag views show the tags' states again.
     virtual void RefreshViews() = 0;
 };

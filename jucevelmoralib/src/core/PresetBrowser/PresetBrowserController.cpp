@@ -511,7 +511,7 @@ CharacteristicLists PresetBrowserController::GetCharacteristicsChoices()
 
 std::unique_ptr<PresetBrowserController::PlaylistController> PresetBrowserController::CreatePlaylistController()
 {
-    return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
+    return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : nullptr;
 }
 
 std::string PresetBrowserController::GetCurrentTagName() const

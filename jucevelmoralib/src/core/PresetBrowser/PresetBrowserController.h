@@ -301,7 +301,8 @@ public:
     bool HasFilterBeyondSingleType() const;
     bool HasFilterBesidesType() const;
     CharacteristicLists GetCharacteristicsChoices();
-    // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
+    // The playlist side Initialize installs: the maker's; without the playlists' own library there is
+    // none, as before Initialize.
     using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
     void SetPlaylistControllerMaker(PlaylistControllerMaker inMaker) { mPlaylistControllerMaker = std::move(inMaker); }
     virtual std::unique_ptr<PlaylistController> CreatePlaylistController();

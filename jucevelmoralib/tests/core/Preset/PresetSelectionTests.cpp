@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/core/support/HardwareManagerFakes.h"
@@ -74,7 +75,7 @@ public:
 };
 
 // Entries named "#Song" are song headers, the others presets; what the browser asks is recorded.
-class SongPlaylist : public PresetBrowserController::PlaylistController
+class SongPlaylist : public NeutralPlaylistSide
 {
 public:
     explicit SongPlaylist(std::vector<std::string> inEntries) : mEntries(std::move(inEntries)) {}
@@ -178,7 +179,7 @@ public:
 };
 
 // The tags side: what hardware browsing highlights.
-class FakeTags : public PresetBrowserController::TagsSide
+class FakeTags : public NeutralTagsSide
 {
 public:
     const std::string& GetCurrentTag() const noexcept override { return mCurrent; }
@@ -190,7 +191,7 @@ public:
 };
 
 // A played playlist of entries; a skip flag per entry.
-class FakePlaylist : public PresetBrowserController::PlaylistController
+class FakePlaylist : public NeutralPlaylistSide
 {
 public:
     bool IsPlaying() const override { return true; }

@@ -3,6 +3,7 @@
 // current on the way, the display, the arrow keys and the MIDI selections.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using namespace Velmora::JuceVelmoraLib;
 namespace {
 
 // "#" starts a song header, "~" a skipped preset entry.
-class ScriptedPlaylist : public BrowserPlaylistSide
+class ScriptedPlaylist : public Testing::NeutralPlaylistSide
 {
 public:
     explicit ScriptedPlaylist(std::vector<std::string> inEntries) : mEntries(std::move(inEntries)) {}

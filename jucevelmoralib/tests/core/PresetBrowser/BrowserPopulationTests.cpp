@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ public:
     std::vector<std::string> mWritten;
 };
 
-struct RecordingPlaylists : BrowserPlaylistSide
+struct RecordingPlaylists : NeutralPlaylistSide
 {
     void RemovePlaylistsWithoutFile() override { ++mCleaned; }
     void AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists) override

@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
@@ -189,7 +190,7 @@ TEST_F(SelectionAlone, TheSelectedRowBecomesCurrentOnlyWhenLoaded)
 // with no result nothing, a playing playlist included (the sound in use stays as it is).
 TEST_F(SelectionAlone, AConfirmedSearchLoadsItsFirstResultOnlyWhenThereIsOne)
 {
-    class PlayedPlaylist : public BrowserPlaylistSide
+    class PlayedPlaylist : public NeutralPlaylistSide
     {
     public:
         explicit PlayedPlaylist(Steps& ioSteps) : mSteps(ioSteps) {}

@@ -2,6 +2,7 @@
 // until the task ends, and the owner's end lets the tags side go before the playlist side.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace Velmora::JuceVelmoraLib;
 namespace {
 
 // Each side writes its name into the shared record as it goes.
-struct RecordedPlaylists : BrowserPlaylistSide
+struct RecordedPlaylists : Testing::NeutralPlaylistSide
 {
     RecordedPlaylists(std::string inName, std::vector<std::string>& ioGone) : mName(std::move(inName)), mGone(ioGone) {}
     ~RecordedPlaylists() override { mGone.push_back(mName); }
@@ -22,13 +23,10 @@ struct RecordedPlaylists : BrowserPlaylistSide
     std::vector<std::string>& mGone;
 };
 
-struct RecordedTags : BrowserTagsSide
+struct RecordedTags : Testing::NeutralTagsSide
 {
     explicit RecordedTags(std::vector<std::string>& ioGone) : mGone(ioGone) {}
     ~RecordedTags() override { mGone.push_back("tags"); }
-    const std::string& GetCurrentTag() const noexcept override { return mTag; }
-    void RefreshViews() override {}
-    std::string mTag;
     std::vector<std::string>& mGone;
 };
 

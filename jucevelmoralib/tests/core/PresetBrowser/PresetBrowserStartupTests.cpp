@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,14 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         SCOPED_TRACE(c.mName);
         SeedStatus("DBUpdate", c.mValue, c.mStamp);
         auto controller = Make();
+        const BrowserPlaylistSide* made = nullptr;
+        controller->SetPlaylistControllerMaker(
+            [&](PresetBrowserController&)
+            {
+                auto side = std::make_unique<NeutralPlaylistSide>();
+                made = side.get();
+                return side;
+            });
         controller->Initialize(true, c.mInBackground, false);
         EXPECT_EQ(controller->HasPopulationTask(), c.mInBackground) << "the file opens on the task";
         controller->WaitForTask();
@@ -228,7 +237,8 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         EXPECT_FALSE(controller->GetModel()->mPopulating.load()) << "the model's writes follow";
         EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
         EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
-        EXPECT_NE(controller->GetPlaylistController(), nullptr);
+        EXPECT_NE(made, nullptr);
+        EXPECT_EQ(controller->GetPlaylistController(), made) << "the maker's side is the browser's";
     }
 }
 
@@ -454,7 +464,7 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
 TEST_F(PresetBrowserStartup, ThreadInitializingAgainWhileThePopulationRunsWaitsForItsEnd)
 {
     // Which side, by the order it was made in, the population asked to drop its orphaned playlists.
-    struct RecordingSide : PresetBrowserController::PlaylistController
+    struct RecordingSide : Testing::NeutralPlaylistSide
     {
         RecordingSide(int inIndex, std::array<std::atomic<int>, 3>& ioCalls) : mIndex(inIndex), mCalls(ioCalls) {}
         void RemovePlaylistsWithoutFile() override { ++mCalls[static_cast<size_t>(mIndex)]; }
@@ -724,7 +734,7 @@ TEST_F(PresetBrowserStartup, ThePurgeTakesEveryRowOfAGonePresetAndNamesOnlyItUse
 TEST_F(PresetBrowserStartup, ThreadMidiSelectionsBeforeTheLibraryOpenedAreAppliedOnceItHas)
 {
     // Knows the playlists only once it has read them from the opened library.
-    struct LibraryPlaylists : PresetBrowserController::PlaylistController
+    struct LibraryPlaylists : Testing::NeutralPlaylistSide
     {
         void ReloadPlaylists() override { mRead = true; }
         std::vector<std::string> GetPlaylistNames() const override
@@ -797,7 +807,7 @@ TEST_F(PresetBrowserStartup, ThreadAPlaylistPositionRestoredBeforeTheLibraryOpen
 {
     using Position = PresetBrowserController::PlaylistPosition;
     // Knows the playlists only once it has read them; records what is asked of it.
-    struct LibraryPlaylists : PresetBrowserController::PlaylistController
+    struct LibraryPlaylists : Testing::NeutralPlaylistSide
     {
         void ReloadPlaylists() override { mRead = true; }
         std::vector<std::string> GetPlaylistNames() const override

@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 
@@ -67,7 +68,7 @@ public:
     std::vector<std::string> mEvents;
 };
 
-class RecordingTags : public PresetBrowserController::TagsSide
+class RecordingTags : public NeutralTagsSide
 {
 public:
     const std::string& GetCurrentTag() const noexcept override { return mCurrent; }

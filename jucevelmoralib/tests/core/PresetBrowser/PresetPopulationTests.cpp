@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -476,7 +477,7 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
         void NotifyPresetDatabaseChanged() override { ++mNotified; }
         int mNotified = 0;
     } reader;
-    class CountingTags : public PresetBrowserController::TagsSide
+    class CountingTags : public NeutralTagsSide
     {
     public:
         explicit CountingTags(int& outReloads) : mReloads(outReloads) {}
@@ -513,7 +514,7 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
 {
     using FoundPlaylist = PresetBrowserController::PlaylistController::FoundPlaylist;
     // Keeps what it is handed, and the number of rows the copies had by then.
-    class RecordingPlaylists : public PresetBrowserController::PlaylistController
+    class RecordingPlaylists : public NeutralPlaylistSide
     {
     public:
         explicit RecordingPlaylists(std::function<std::string()> inCountRows) : mCountRows(std::move(inCountRows)) {}
@@ -593,7 +594,7 @@ TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUnti
         std::atomic<int> mHandOvers{0};
         std::atomic<bool> mDestroyed{false};
     };
-    class RecordingPlaylists : public PresetBrowserController::PlaylistController
+    class RecordingPlaylists : public NeutralPlaylistSide
     {
     public:
         explicit RecordingPlaylists(Record& outRecord) : mRecord(outRecord) {}

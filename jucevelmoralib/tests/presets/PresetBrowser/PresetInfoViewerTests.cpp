@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
@@ -57,7 +58,7 @@ public:
 };
 
 // A playlist whose second entry, after its song's header, is current.
-class OneSongPlaylist : public PresetBrowserController::PlaylistController
+class OneSongPlaylist : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
 public:
     int GetEntryCount() const override { return 2; }

@@ -16,6 +16,7 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
@@ -245,7 +246,7 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
 }
 
 namespace {
-class SteppedPlaylist : public PresetBrowserController::PlaylistController
+class SteppedPlaylist : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
 public:
     bool IsPlaying() const override { return true; }

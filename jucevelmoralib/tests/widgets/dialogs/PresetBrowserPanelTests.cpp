@@ -16,6 +16,7 @@
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/NeutralBrowserSides.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
@@ -431,7 +432,7 @@ TEST_F(PanelFixture, TheSearchBarsTextFiltersAndCountsAsASearchWhenNotEmpty)
 }
 
 namespace {
-class RefreshCountingTags : public PresetBrowserController::TagsSide
+class RefreshCountingTags : public JuceVelmoraLib::Testing::NeutralTagsSide
 {
 public:
     const std::string& GetCurrentTag() const noexcept override { return mTag; }
