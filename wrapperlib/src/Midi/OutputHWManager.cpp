@@ -394,9 +394,7 @@ void OutputHWManager::DisplayParameterChange(ParamId inParamId, int inControlNum
                 }
                 else
                 {
-                    const uint32_t slot = SlotOf(shown);
-                    if (slot >= mHost->GetSlotCount())
-                        VLOG("internal", CLog::kError, "out of range slot id ", slot, " ", mHost->GetSlotCount());
+                    const uint32_t slot = GetSlotIdFromParamId(shown, mHost->GetSlotCount());
                     if (slot == 0 && !mHost->IsShownOnHardware(shown))
                         return;
                     const ParamDescriptor* descriptor = mHost->GetDescriptor(shown);

@@ -229,6 +229,18 @@ TEST_F(HardwareManager, MappingProxiesShowTheParameterAtTheEndOfTheirChain)
     }
 }
 
+// A parameter whose slot the controller does not have is told with the slot and the slot count, as
+// every slot look-up of the parameters tells it, and still shows.
+TEST_F(HardwareManager, APopupOfASlotBeyondTheControllersIsLoggedWithTheSlotAndCount)
+{
+    const ParamId far = mHost.AddParam("Far Away", 0.0f, {"On"}, 5);
+    auto manager = Make(kOlder);
+    LogCapture log;
+    manager->DisplayParameterChange(far, 7, false, true, 0.0f);
+    EXPECT_TRUE(log.Contains("out of range slot id \n[LOG] ## outSlotId = 5\n[LOG] ## mSlotNb = 3"));
+    EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], "Far Away");
+}
+
 TEST_F(HardwareManager, SplitPointPagesAndNoteNames)
 {
     auto manager = Make(kOlder);
