@@ -363,16 +363,19 @@ void OutputHWManager::DisplayParameterChange(ParamId inParamId, int inControlNum
                 mParamStyle = inStyle;
                 mDisplayedParamId = inParamId;
 
-                // Macros and hardware-mapping slots show their target; a chain is followed a few steps only.
+                // Macros and hardware-mapping slots show their target, through as many proxies as
+                // stand in between; proxies that lead back to one already passed have none.
                 ParamId shown = inParamId;
                 std::string mappedName;
                 bool unassigned = false;
-                for (int depth = 0; depth < 8; ++depth)
+                std::vector<ParamId> passed;
+                for (;;)
                 {
                     const std::optional<IHardwareControllerHost::MappedTarget> mapped = mHost->GetMappedTarget(shown);
                     if (!mapped)
                         break;
-                    if (!mapped->mTarget)
+                    passed.push_back(shown);
+                    if (!mapped->mTarget || std::find(passed.begin(), passed.end(), *mapped->mTarget) != passed.end())
                     {
                         unassigned = true;
                         break;
@@ -391,9 +394,7 @@ void OutputHWManager::DisplayParameterChange(ParamId inParamId, int inControlNum
                 }
                 else
                 {
-                    const uint32_t slot = SlotOf(shown);
-                    if (slot >= mHost->GetSlotCount())
-                        VLOG("internal", CLog::kError, "out of range slot id ", slot, " ", mHost->GetSlotCount());
+                    const uint32_t slot = GetSlotIdFromParamId(shown, mHost->GetSlotCount());
                     if (slot == 0 && !mHost->IsShownOnHardware(shown))
                         return;
                     const ParamDescriptor* descriptor = mHost->GetDescriptor(shown);

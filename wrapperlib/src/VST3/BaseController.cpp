@@ -414,7 +414,10 @@ void BaseController::OnPresetManagerChanged() {}
 
 void BaseController::OnCurrentPresetChanged()
 {
+    // The end of a load, from wherever it came: the controller's light and page take the new preset,
+    // whether or not an editor is open to ask for them.
     mHardware.RefreshSaveIndicator();
+    mHardware.ShowLoadedPreset();
 }
 
 void BaseController::OnPresetLoadingDone()

@@ -775,8 +775,8 @@ public:
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
     //--- IPresetManager::IListener: the save light of a hardware controller follows the current preset
-    // and the modified mark (refreshed), and lights up when a part changes (set); the manager's own
-    // event and the end of a load need nothing.
+    // and the modified mark (refreshed), and lights up when a part changes (set); its browsing page
+    // takes each new current preset. The manager's own event and the loading flag's end need nothing.
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingDone() override;

@@ -55,6 +55,13 @@ void HardwareManagerLink::SetSaveIndicator()
     mManager->UpdateHardwarePresetParam(false);
 }
 
+void HardwareManagerLink::ShowLoadedPreset()
+{
+    // The loaded preset itself, not one browsed to: a part's load shows that part's preset.
+    if (mManager)
+        mManager->Guarded("RefreshBrowsingDisplay", [this] { mManager->RefreshBrowsingDisplay(false); });
+}
+
 void HardwareManagerLink::RefreshDisplay()
 {
     if (mManager && mManager->NeedsDisplayRefresh())

@@ -41,6 +41,9 @@ public:
     // (set), then its save light updated; nothing without a manager.
     void RefreshSaveIndicator();
     void SetSaveIndicator();
+    // The browsing page takes the preset manager's current preset (the end of every load); nothing
+    // without a manager.
+    void ShowLoadedPreset();
     // A connected controller shows its current screen again, when it needs it.
     void RefreshDisplay();
     // Kept by the manager and written to "Hardware Display"; nothing without one.

@@ -193,6 +193,54 @@ TEST_F(HardwareManager, PopupValueTextFollowsUnitsTakeOverAndMacros)
     EXPECT_EQ(fields.at(2), "63");
 }
 
+// A control on a macro or a hardware-mapping slot shows the parameter at the end of its proxies,
+// however many stand in between; proxies that lead back to one of them show no target.
+TEST_F(HardwareManager, MappingProxiesShowTheParameterAtTheEndOfTheirChain)
+{
+    struct Case
+    {
+        const char* mCase;
+        size_t mProxies;
+        bool mRing;
+        std::string mName;
+        std::string mValue;
+    };
+    for (const Case& entry :
+         {Case{"one macro", 1, false, "Cutoff", "High"}, Case{"nine proxies deep", 9, false, "Cutoff", "High"},
+          Case{"two proxies in a ring", 2, true, "Unassigned", "95"}})
+    {
+        SCOPED_TRACE(entry.mCase);
+        const ParamId cutoff = mHost.AddParam("Cutoff", 0.0f, {"Low", "High"});
+        std::vector<ParamId> proxies;
+        for (size_t i = 0; i < entry.mProxies; ++i)
+            proxies.push_back(mHost.AddParam("Proxy " + std::to_string(i)));
+        for (size_t i = 0; i < proxies.size(); ++i)
+        {
+            const bool last = i + 1 == proxies.size();
+            const ParamId next = !last ? proxies[i + 1] : entry.mRing ? proxies[0] : cutoff;
+            mHost.mMapped[proxies[i]] = {next, mHost.Descriptor(next).mName};
+        }
+        auto manager = Make(kOlder);
+        mHost.mWrites.clear();
+        manager->DisplayParameterChange(proxies[0], 7, false, true, 0.75f);
+        const auto fields = FieldsOf(mHost.Displays().at(0), false);
+        EXPECT_EQ(fields.at(1), entry.mName);
+        EXPECT_EQ(fields.at(2), entry.mValue);
+    }
+}
+
+// A parameter whose slot the controller does not have is told with the slot and the slot count, as
+// every slot look-up of the parameters tells it, and still shows.
+TEST_F(HardwareManager, APopupOfASlotBeyondTheControllersIsLoggedWithTheSlotAndCount)
+{
+    const ParamId far = mHost.AddParam("Far Away", 0.0f, {"On"}, 5);
+    auto manager = Make(kOlder);
+    LogCapture log;
+    manager->DisplayParameterChange(far, 7, false, true, 0.0f);
+    EXPECT_TRUE(log.Contains("out of range slot id \n[LOG] ## outSlotId = 5\n[LOG] ## mSlotNb = 3"));
+    EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], "Far Away");
+}
+
 TEST_F(HardwareManager, SplitPointPagesAndNoteNames)
 {
     auto manager = Make(kOlder);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -751,17 +752,41 @@ TEST_F(HostState, ARecordsMidiConfigurationComesWithItsLoad)
     EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Kept With The Preset");
 }
 
-// The connected hardware controller's display shows the preset of the state applied.
-TEST_F(HostState, TheHardwareDisplayTakesTheAppliedStatesPreset)
+// The connected hardware controller's display shows each preset the instance takes up, by a state
+// applied or by a preset loaded (from the browser, a playlist, the controller itself), with or
+// without an editor open to ask for it.
+TEST_F(HostState, TheHardwareDisplayTakesEveryAppliedOrLoadedPreset)
 {
-    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
-    JuceVelmoraLib::PresetData record = Record("Dusk");
-    EXPECT_EQ(mController->setStateFromPresetData(record, true), 1);
-    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dusk");
-    JuceVelmoraLib::PresetData second = Record("Dawn");
-    EXPECT_EQ(mController->setStateFromPresetData(second, true), 1);
-    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dawn");
+    struct Road
+    {
+        const char* mName;
+        std::function<void(JuceVelmoraLib::PresetData)> mTake;
+    };
+    const Road roads[] = {
+        {"a state applied", [&](JuceVelmoraLib::PresetData inRecord)
+         { EXPECT_EQ(mController->setStateFromPresetData(inRecord, true), 1); }},
+        {"a preset loaded",
+         [&](JuceVelmoraLib::PresetData inRecord)
+         {
+             ASSERT_TRUE(mPresets->Load(inRecord, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+             mPresets->RunPendingLoadStep2();
+         }},
+    };
+    // As the controller's initialisation does.
+    mPresets->AddListener(mController.get());
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.mName);
+        mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+        for (const char* name : {"Dusk", "Dawn"})
+        {
+            road.mTake(Record(name));
+            EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, name);
+            EXPECT_FALSE(mController->GetOutputHWManager()->mBrowsing) << "the loaded preset, not one browsed to";
+        }
+    }
     mController->SetOutputHWManager(nullptr);
+    mPresets->RemoveListener(mController.get());
 }
 
 } // namespace
