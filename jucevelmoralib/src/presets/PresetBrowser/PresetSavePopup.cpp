@@ -298,8 +298,10 @@ void PresetSavePopup::Save()
 void PresetSavePopup::FocusPresetName()
 {
     stopTimer();
-    // Already typing in it: the text and the caret stay as the user left them.
-    if (mPresetNameEditor == nullptr || mPresetNameEditor->EditorHasFocus())
+    // Already typing in one of the fields, the name's or another's: the focus, the text and the caret
+    // stay as the user left them, so the delayed focus never takes the keys meant for another field.
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (mPresetNameEditor == nullptr || (focused != nullptr && isParentOf(focused)))
         return;
     mPresetNameEditor->SetEditing(true);
     mPresetNameEditor->StartEditing();

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SavePopupTestSupport.h"
@@ -327,6 +328,40 @@ TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
     EXPECT_EQ(opener.mSaved[0].mName, "Soft");
     EXPECT_EQ(opener.mSaved[0].mArtist, "Soft");
     EXPECT_EQ(opener.mSaved[0].mComment, " Soft ");
+}
+
+// The name field takes the keys as the popup opens; a user who names the preset and clicks another
+// field at once keeps typing there when the delayed focus comes, and the name stays as typed.
+TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheFieldTheUserTypesIn)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const auto type = [this](const std::string& inText)
+    {
+        for (const char c : inText)
+            root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    PresetDataId id = Identity("Warm Pad 2", "Mine");
+    id.mSoundDesigner.clear();
+    popup->Open(id, &opener, 0);
+    popup->Show();
+    ASSERT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+    type("Lead");
+    Testing::PopupClicks::Click(*popup->mAuthorEditor);
+    ASSERT_TRUE(popup->mAuthorEditor->EditorHasFocus());
+    type("Ann");
+    // The delayed focus comes.
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return !popup->isTimerRunning(); }, std::chrono::seconds(5)));
+    type("ie");
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Lead");
+    EXPECT_EQ(opener.mSaved[0].mSoundDesigner, "Annie");
+    root.removeFromDesktop();
 }
 
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
