@@ -1,4 +1,5 @@
 #include "basictools/stlutils/Numbers.h"
+#include "basictools/stlutils/Blanks.h"
 
 #include "basictools/CException.h"
 
@@ -17,12 +18,6 @@
 namespace Velmora {
 
 namespace {
-
-// The blanks of C's isspace in the "C" locale.
-constexpr bool IsBlank(char inChar) noexcept
-{
-    return inChar == ' ' || (inChar >= '\t' && inChar <= '\r');
-}
 
 // ---------------------------------------------------------------------------------------------
 // The C conversions of integers, read here over the text's bounds (the C functions need a
@@ -55,7 +50,7 @@ IntegerScan ScanInteger(std::string_view inText, int inBase) noexcept
         return scan;
     const size_t size = inText.size();
     size_t i = 0;
-    while (i < size && IsBlank(inText[i]))
+    while (i < size && IsCBlank(inText[i]))
         ++i;
     if (i < size && (inText[i] == '+' || inText[i] == '-'))
     {
@@ -262,7 +257,7 @@ template <class T> T ConvertReal(const char* inText, char** outEnd) noexcept
 template <class T> CReading<T> ReadRealInC(std::string_view inText) noexcept
 {
     size_t end = 0;
-    while (end < inText.size() && IsBlank(inText[end]))
+    while (end < inText.size() && IsCBlank(inText[end]))
         ++end;
     while (end < inText.size() && MayBeInReal(inText[end]))
         ++end;
@@ -329,9 +324,9 @@ template <> constexpr const char* kStandardName<double> = "stod";
 
 std::string_view Trimmed(std::string_view inText) noexcept
 {
-    while (!inText.empty() && IsBlank(inText.front()))
+    while (!inText.empty() && IsCBlank(inText.front()))
         inText.remove_prefix(1);
-    while (!inText.empty() && IsBlank(inText.back()))
+    while (!inText.empty() && IsCBlank(inText.back()))
         inText.remove_suffix(1);
     return inText;
 }

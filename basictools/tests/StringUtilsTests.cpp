@@ -1,4 +1,5 @@
 #include "basictools/CException.h"
+#include "basictools/stlutils/Blanks.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/testing/LogCapture.h"
 
@@ -268,4 +269,19 @@ TEST(LowerCurrentThreadPriority, TheCallingThreadAloneGoesToTheBackground)
     }
     EXPECT_EQ(getpriority(PRIO_PROCESS, caller), callerBefore);
     std::thread([&] { EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), callerBefore); }).join();
+}
+
+// The blanks are C's in the "C" locale: a UTF-8 no-break space is text, the inner blanks stay.
+TEST(TrimBlanks, OnlyTheCBlanksAtBothEndsGo)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"  Warm Pad \t", "Warm Pad"},
+        {"\v\f\r\nLead\n", "Lead"},
+        {" \t\n ", ""},
+        {"", ""},
+        {"Bass  Line", "Bass  Line"},
+        {"\xC2\xA0Pad\xC2\xA0", "\xC2\xA0Pad\xC2\xA0"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TrimBlanks(text), expected) << '"' << text << '"';
 }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Blanks.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <charconv>
@@ -281,12 +282,11 @@ private:
     // White space before a number, as the classic locale knows it; the number must follow.
     void SkipSpace()
     {
-        while (mPos < mText.size() && IsSpace(mText[mPos]))
+        while (mPos < mText.size() && IsCBlank(mText[mPos]))
             ++mPos;
         if (mPos == mText.size())
             Fail(kInputStreamError);
     }
-    static bool IsSpace(char inChar) noexcept { return inChar == ' ' || (inChar >= '\t' && inChar <= '\r'); }
     static bool IsDigit(char inChar) noexcept { return inChar >= '0' && inChar <= '9'; }
 
     // Decimal digits after an optional sign, none of them required to be the first of anything; a

@@ -6,6 +6,7 @@
 #include "basictools/InputLimits.h"
 #include "basictools/Resources.h"
 #include "basictools/SafeInput.h"
+#include "basictools/stlutils/Blanks.h"
 #include "jucevelmoralib/src/core/Preset/IPresetController.h"
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -46,9 +47,7 @@ std::string SysexPresetName(const std::string& inProgramName, const std::string&
     for (const char c : inProgramName)
         if (std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos)
             name += c;
-    const size_t first = name.find_first_not_of(" \t\r\n");
-    name =
-        first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t\r\n") + 1 - first);
+    name = TrimBlanks(name);
     if (name.empty())
         name = inStem;
     if (inCount <= 1)

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 
 #include "basictools/SharedConstants.h"
+#include "basictools/stlutils/Blanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
@@ -38,14 +39,6 @@ const juce::String& CommentCharacters()
     static const juce::String characters =
         FileNameCharacters() + juce::String(std::string(DeclarativeUI::Vocabulary::kForbiddenNameCharacters));
     return characters;
-}
-
-std::string Trimmed(const std::string& inText)
-{
-    const auto first = inText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return inText.substr(first, inText.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 void SetSelectorText(BrowserCombobox* ioSelector, const std::string& inText)
@@ -412,8 +405,8 @@ bool PresetInfoViewer::CommitEdits()
     // The name editor shows a modified preset with a trailing star that is not part of its name.
     if (!name.empty() && name.back() == '*')
         name.pop_back();
-    name = Trimmed(name);
-    const std::string bank = Trimmed(SelectorText(mPackSelector));
+    name = TrimBlanks(name);
+    const std::string bank = TrimBlanks(SelectorText(mPackSelector));
     PresetBrowserModel& model = *mController->GetModel();
     const bool designer = mPresetManager.IsSoundDesignMode();
     // A bank typed anew exists from here on, so the move below has a row to go to.
@@ -422,7 +415,7 @@ bool PresetInfoViewer::CommitEdits()
 
     // The selector's text is the sub-type of the chosen type; a known sub-type alone names its type.
     std::string type = mTypeSelector->mType;
-    std::string subtype = Trimmed(SelectorText(mTypeSelector));
+    std::string subtype = TrimBlanks(SelectorText(mTypeSelector));
     if (type.empty() && !subtype.empty())
         if (const auto known = GetTypeOfSubtype(kProductInstrumentKey, subtype))
             type = std::string(*known);

@@ -17,6 +17,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/Blanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,18 +34,6 @@ constexpr int kMissingChildrenLine = 73;
 
 const std::string kFileNameCharacters(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters);
 const std::string kFreeTextCharacters = kFileNameCharacters + "+,;:!?=<>#/\\\"";
-
-std::string Trimmed(const std::string& inText)
-{
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    size_t first = 0;
-    size_t last = inText.size();
-    while (first < last && blank(inText[first]))
-        ++first;
-    while (last > first && blank(inText[last - 1]))
-        --last;
-    return inText.substr(first, last - first);
-}
 
 std::string TextOf(TextBox* inBox)
 {
@@ -259,12 +248,12 @@ void PresetSavePopup::Open(const PresetDataId& inId, SavePopupListener* inListen
 PresetDataId PresetSavePopup::GetPresetDataIdFromUI()
 {
     PresetDataId id = PresetSaveAsHelper::BuildPresetDataId();
-    id.mName = Trimmed(TextOf(mPresetNameEditor));
-    id.mSoundDesigner = Trimmed(TextOf(mAuthorEditor));
+    id.mName = TrimBlanks(TextOf(mPresetNameEditor));
+    id.mSoundDesigner = TrimBlanks(TextOf(mAuthorEditor));
     if (mArtistEditor != nullptr)
-        id.mArtist = Trimmed(TextOf(mArtistEditor));
-    id.mBank = Trimmed(TextOf(mBankSelector));
-    id.mSubtype = Trimmed(TextOf(mSubtypeSelector));
+        id.mArtist = TrimBlanks(TextOf(mArtistEditor));
+    id.mBank = TrimBlanks(TextOf(mBankSelector));
+    id.mSubtype = TrimBlanks(TextOf(mSubtypeSelector));
     if (mSubtypeSelector != nullptr && !mSubtypeSelector->mType.empty())
         id.mType = mSubtypeSelector->mType;
     else if (const auto type = GetTypeOfSubtype(static_cast<uint32_t>(std::max(id.mInstrumentKey, 0)), id.mSubtype))
@@ -321,7 +310,7 @@ void PresetSavePopup::OnTextEditEnded(SmartComponent* inSender, bool inCommitted
     if (box == nullptr)
         return;
     const std::string text = CurrentText(*box);
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = TrimBlanks(text);
     if (trimmed != text)
         ShowText(box, trimmed);
 }

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/Blanks.h"
 
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/dialogs/TextInputPopup.cpp"
@@ -12,22 +13,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 // The C "space" class only: a byte of 0x80 or more is part of a character, never trimmed.
-bool IsCSpace(char inCharacter)
-{
-    return inCharacter == ' ' || (inCharacter >= '\t' && inCharacter <= '\r');
-}
-
-std::string TrimCSpaces(const std::string& inText)
-{
-    size_t begin = 0;
-    size_t end = inText.size();
-    while (begin < end && IsCSpace(inText[begin]))
-        ++begin;
-    while (end > begin && IsCSpace(inText[end - 1]))
-        --end;
-    return inText.substr(begin, end - begin);
-}
-
 } // namespace
 
 std::string CurrentText(TextBox& inBox)
@@ -67,7 +52,7 @@ bool TextInputPopup::AcceptTrimmedText()
 {
     if (!mValidateCallback)
         return true;
-    return mValidateCallback(TrimCSpaces(CurrentText(*mTextBox)));
+    return mValidateCallback(TrimBlanks(CurrentText(*mTextBox)));
 }
 
 void TextInputPopup::Setup(const std::function<bool(const std::string&)>& inValidate, const std::string& inDefaultText,

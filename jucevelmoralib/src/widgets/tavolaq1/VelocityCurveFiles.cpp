@@ -5,6 +5,7 @@
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
 #include "basictools/SafeInput.h"
+#include "basictools/stlutils/Blanks.h"
 #include "basictools/stlutils/Numbers.h"
 #include "basictools/xml_tools.h"
 
@@ -30,7 +31,7 @@ std::string FormatValue(float inValue)
 float ParseValue(std::string_view inText)
 {
     size_t start = 0;
-    while (start < inText.size() && (inText[start] == ' ' || (inText[start] >= '\t' && inText[start] <= '\r')))
+    while (start < inText.size() && IsCBlank(inText[start]))
         ++start;
     // The number after the blanks; "nan" and "inf" place no point.
     size_t length = 0;
