@@ -10,7 +10,6 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
-#include "basictools/CException.h"
 #include "basictools/CLog.h"
 
 #include <algorithm>
@@ -141,16 +140,8 @@ void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     UserPresetsViewBase::InitAfterAllGUILoaded(ioShared);
     setVisible(true);
     const std::string name = getName().toStdString();
-    SmartComponent& zoomable =
-        DeclarativeUI::GetRequiredComponent(ioShared, name + " Zoomable", "playlistcomponent", "");
-    mZoomable = dynamic_cast<ZoomableComponent*>(&zoomable);
-    if (mZoomable == nullptr)
-    {
-        // The typed look-up's own error, located where that look-up reports it.
-        constexpr int kWrongTypeLine = 167;
-        throw CException("[playlistcomponent] Mandatory component " + name + " Zoomable has wrong type.",
-                         "GetRequiredComponentAs", kWrongTypeLine);
-    }
+    mZoomable =
+        &DeclarativeUI::GetRequiredComponentAs<ZoomableComponent>(ioShared, name + " Zoomable", "playlistcomponent");
     const auto& components = ioShared.GetComponents();
     const auto find = [&](const std::string& inName) -> SmartComponent*
     {
@@ -305,8 +296,7 @@ void PlaylistComponent::onSmartComponentClicked(SmartComponent* inComponent, con
         mSelectionKind = kind;
         load = true;
     }
-    else if (mSelectedIndices.size() <= 1 && (mSelectedIndices.empty() || *mSelectedIndices.begin() == a) &&
-             mSelectedIndices.contains(a))
+    else if (mSelectedIndices.size() == 1 && mSelectedIndices.contains(a))
     {
         mFocusedIndex = a;
         mSelectionKind = kind;
