@@ -40,6 +40,15 @@ bool IsPopup(const juce::MouseEvent& inEvent)
     return inEvent.mods.isPopupMenu();
 }
 
+// A letter held with Command: its key code, in either case, or its text. Here the text of Ctrl+C is
+// the control character U+0003 and only the key code names the letter.
+bool IsLetterKey(const juce::KeyPress& inKey, juce::juce_wchar inLetter)
+{
+    const auto lower = [](int inCode)
+    { return juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(inCode)); };
+    return lower(inKey.getKeyCode()) == inLetter || lower(static_cast<int>(inKey.getTextCharacter())) == inLetter;
+}
+
 } // namespace
 
 SongDetailComponent::SongDetailComponent(const std::string& inName, PlaylistSong inSong)
@@ -404,13 +413,11 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& inKey)
     }
     if (!mods.isCommandDown())
         return false;
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(
-        inKey.getTextCharacter() != 0 ? inKey.getTextCharacter() : static_cast<juce::juce_wchar>(inKey.getKeyCode()));
-    if (c == 'c')
+    if (IsLetterKey(inKey, 'c'))
         CopyCurrentSelection();
-    else if (c == 'd')
+    else if (IsLetterKey(inKey, 'd'))
         DuplicateCurrentSelection();
-    else if (c == 'v')
+    else if (IsLetterKey(inKey, 'v'))
         PasteItems(*mSelectedIndices.rbegin());
     else
         return false;

@@ -81,6 +81,17 @@ protected:
     }
     PlaylistComponent& Editor() { return Get<PlaylistComponent>("PL"); }
     DeclarativeUI::SmartComponent& Row(size_t inIndex) { return *Editor().GetItems()[inIndex]; }
+    // The editor's rows as they read: songs in brackets.
+    std::vector<std::string> ShownRows()
+    {
+        std::vector<std::string> shown;
+        for (const auto& item : Editor().GetItems())
+            if (const auto* preset = dynamic_cast<const PresetsDetailComponent*>(item.get()))
+                shown.push_back(preset->mEntry.name);
+            else
+                shown.push_back("[" + item->GetText() + "]");
+        return shown;
+    }
 };
 
 } // namespace
@@ -185,6 +196,49 @@ TEST_F(EditorTest, TheLoadedPresetIsLitAgainWhenItsPlaylistIsOpenedAgain)
     RunPostedMessages();
     ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead"}));
     EXPECT_EQ(lit(), (std::vector<size_t>{2}));
+}
+
+// Command with C, D and V as the toolkit hands them over: here the letter is only the key code, the
+// text being the control character; elsewhere the text names it.
+TEST_F(EditorTest, CopyDuplicateAndPasteKeysWorkAsTheToolkitDeliversThem)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
+    struct Case
+    {
+        const char* mWhat;
+        size_t mClicked;
+        juce::KeyPress mKey;
+        bool mUsed;
+        std::vector<std::string> mRows;
+    };
+    const Case cases[] = {
+        {"Ctrl+C copies Pad", 1, juce::KeyPress('c', kCtrl, 0x03), true, {"[A]", "Pad", "Lead"}},
+        {"Ctrl+V pastes it behind Lead", 2, juce::KeyPress('v', kCtrl, 0x16), true, {"[A]", "Pad", "Lead", "Pad"}},
+        {"Ctrl+Shift+D duplicates Lead",
+         2,
+         juce::KeyPress('D', kCtrl | juce::ModifierKeys::shiftModifier, 0x04),
+         true,
+         {"[A]", "Pad", "Lead", "Lead", "Pad"}},
+        {"Command+d as text", 1, juce::KeyPress('D', kCtrl, 'd'), true, {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+        {"Ctrl+X is no command",
+         1,
+         juce::KeyPress('x', kCtrl, 0x18),
+         false,
+         {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+        {"d without Command", 1, juce::KeyPress('d', 0, 'd'), false, {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mWhat);
+        Click(Row(row.mClicked));
+        ASSERT_EQ(Editor().GetSelectedIndices(), (std::set<int>{static_cast<int>(row.mClicked)}));
+        EXPECT_EQ(Editor().keyPressed(row.mKey), row.mUsed);
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRows);
+    }
 }
 
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
