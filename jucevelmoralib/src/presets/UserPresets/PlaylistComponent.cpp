@@ -236,6 +236,11 @@ void PlaylistComponent::RefreshItemStates()
     UserPresetsViewBase::RefreshItemStates();
 }
 
+bool PlaylistComponent::ActsOnSelection() const
+{
+    return mFocusedIndex < 0 || mSelectedIndices.contains(mFocusedIndex);
+}
+
 bool PlaylistComponent::IsPresetRowIndex(int inRow) const
 {
     return inRow >= 0 && static_cast<size_t>(inRow) < mItems.size() &&
@@ -603,7 +608,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
 {
     if (mSelectedIndices.empty() || mMessagePopup == nullptr || mController == nullptr)
         return;
-    const size_t n = mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices.size() : 1;
+    const size_t n = ActsOnSelection() ? mSelectedIndices.size() : 1;
     const std::string word =
         mSelectionKind == 1 ? std::string(n >= 2 ? "Presets" : "Preset") : mController->GetSongLabel(n > 1);
     AskBeforeDeleting(*this, "Are you sure you want to delete " + std::to_string(n) + " " + word + " ?\n",
@@ -618,7 +623,7 @@ bool PlaylistComponent::DeleteItems(size_t inCount)
 {
     if (mController == nullptr)
         return true;
-    const std::set<int> rows = inCount > 1 ? mSelectedIndices : std::set<int>{mFocusedIndex};
+    const std::set<int> rows = inCount > 1 || mFocusedIndex < 0 ? mSelectedIndices : std::set<int>{mFocusedIndex};
     if (mSelectionKind == 1)
         mController->RemovePresetRows(rows);
     else
@@ -655,8 +660,7 @@ void PlaylistComponent::CopyCurrentSelection()
 {
     if (mController == nullptr)
         return;
-    mController->CopyRowsToClipboard(mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices
-                                                                              : std::set<int>{mFocusedIndex});
+    mController->CopyRowsToClipboard(ActsOnSelection() ? mSelectedIndices : std::set<int>{mFocusedIndex});
 }
 
 void PlaylistComponent::PasteItems(int inAfterRow)

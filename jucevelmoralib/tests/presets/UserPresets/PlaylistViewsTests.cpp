@@ -241,6 +241,50 @@ TEST_F(EditorTest, CopyDuplicateAndPasteKeysWorkAsTheToolkitDeliversThem)
     }
 }
 
+// A Command-click that takes the focused row out of the selection leaves no focused row: the
+// prompt, the delete and the copy act on the rows still selected.
+TEST_F(EditorTest, WithoutAFocusedRowTheCommandsActOnTheRowsStillSelected)
+{
+    struct Case
+    {
+        std::vector<size_t> mCommandClicks; // after a plain click on Pad
+        const char* mMessage;
+        std::vector<std::string> mClipboard;
+        std::vector<std::string> mRowsLeft;
+    };
+    const Case cases[] = {
+        {{2, 3, 3}, "Are you sure you want to delete 2 Presets ?\n", {"Pad", "Lead"}, {"[A]", "Bass"}},
+        {{2, 2}, "Are you sure you want to delete 1 Preset ?\n", {"Pad"}, {"[A]", "Lead", "Bass"}},
+    };
+    MakePlaylist("Gig", {{"A", {mPad, mLead, mBass}}});
+    MakePlaylist("Set", {{"A", {mPad, mLead, mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mMessage);
+        Playlists().SetPlaylist(&row == cases ? "Gig" : "Set");
+        ASSERT_EQ(ShownRows(), (std::vector<std::string>{"[A]", "Pad", "Lead", "Bass"}));
+        Click(Row(1));
+        for (const size_t clicked : row.mCommandClicks)
+            Click(Row(clicked), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        ASSERT_FALSE(Editor().GetSelectedIndices().empty());
+
+        EXPECT_TRUE(Editor().keyPressed(juce::KeyPress('C', juce::ModifierKeys::ctrlModifier, 'c')));
+        std::vector<std::string> copied;
+        for (const PlaylistRow& clip : Playlists().GetClipboardRows())
+            copied.push_back(clip.entry.name);
+        EXPECT_EQ(copied, row.mClipboard);
+
+        EXPECT_TRUE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+        EXPECT_EQ(Message().mMessage->GetText(), row.mMessage);
+        ASSERT_TRUE(Message().mButtons[0].mCallback);
+        Message().mButtons[0].mCallback();
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRowsLeft);
+    }
+}
+
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
 {
     MakePlaylist("Gig", {{"A", {mPad, mLead}}, {"B", {mBass}}});
