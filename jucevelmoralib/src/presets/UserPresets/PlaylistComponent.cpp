@@ -653,6 +653,8 @@ void PlaylistComponent::DeleteCurrentPreset()
             mFocusedIndex = static_cast<int>(row);
             break;
         }
+    // The rows show what the prompt, and the keys after a cancel, act on.
+    RefreshItemStates();
     OpenPopupDeleteCurrentSelection();
 }
 

@@ -285,6 +285,28 @@ TEST_F(EditorTest, WithoutAFocusedRowTheCommandsActOnTheRowsStillSelected)
     }
 }
 
+// Deleting the loaded preset from the playlist by its slot shows its row as the only one selected,
+// so that a cancel leaves the highlight on the row the keys then act on.
+TEST_F(EditorTest, TheDeleteLoadedPresetSlotShowsTheRowItAsksAbout)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead, mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(2));
+    Click(Row(3), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ(Editor().GetSelectedIndices(), (std::set<int>{2, 3}));
+    CallVoidSlot(Editor(), "DeleteSelectedPresets");
+    EXPECT_EQ(Message().mMessage->GetText(), "Are you sure you want to delete 1 Preset ?\n");
+    std::vector<bool> lit;
+    for (const auto& item : Editor().GetItems())
+        lit.push_back(dynamic_cast<const Button&>(*item).IsToggled());
+    EXPECT_EQ(lit, (std::vector<bool>{false, false, true, false}));
+    ASSERT_TRUE(Message().mButtons[0].mCallback);
+    Message().mButtons[0].mCallback();
+    RunPostedMessages();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"[A]", "Pad", "Bass"}));
+}
+
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
 {
     MakePlaylist("Gig", {{"A", {mPad, mLead}}, {"B", {mBass}}});
