@@ -307,6 +307,105 @@ TEST_F(EditorTest, TheDeleteLoadedPresetSlotShowsTheRowItAsksAbout)
     EXPECT_EQ(ShownRows(), (std::vector<std::string>{"[A]", "Pad", "Bass"}));
 }
 
+// The name popups as the user opens them (the add button's slot, a double click, the row menu's
+// Rename), typed into and confirmed: the popup's title and starting text, the rows read again from
+// the playlist's file, the signal that names the loaded preset's new name, and a refused name.
+TEST_F(EditorTest, TheNamePopupsAddAndRenameAndTheRowsShowTheNewNames)
+{
+    MakePlaylist("Gig", {{"Song 1", {mPad, mLead}}, {"Song 2", {mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(1));
+    ASSERT_EQ(Playlists().GetCurrentRow(), 1);
+    std::vector<std::string> renamed;
+    Listen<void(const std::string&)>(Editor(), "RenamePresetDone",
+                                     [&](const std::string& inName) { renamed.push_back(inName); });
+    const auto doubleClick = [this](size_t inRow)
+    {
+        const juce::Point<float> at(10.0f, 5.0f);
+        Row(inRow).mouseDoubleClick(
+            Velmora::Testing::MakeMouseEvent(Row(inRow), at, juce::ModifierKeys::leftButtonModifier, at));
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mOpen;
+        const char* mTitle;
+        const char* mDefault;
+        const char* mTyped;
+        std::vector<std::string> mRows;
+        std::vector<std::string> mRenamed;
+    };
+    const Case cases[] = {
+        {"the add button's slot",
+         [&] { CallVoidSlot(Editor(), "CreateNewSong"); },
+         "New Song",
+         "Song 3",
+         "Encore",
+         {"[Song 1]", "Pad", "Lead", "[Song 2]", "Bass", "[Encore]"},
+         {}},
+        {"a double click on a song row",
+         [&] { doubleClick(3); },
+         "Rename Song",
+         "Song 2",
+         "Finale",
+         {"[Song 1]", "Pad", "Lead", "[Finale]", "Bass", "[Encore]"},
+         {}},
+        {"a double click on the loaded preset",
+         [&] { doubleClick(1); },
+         "Rename Preset",
+         "Pad",
+         "Warm Pad",
+         {"[Song 1]", "Warm Pad", "Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+        {"a double click on another preset",
+         [&] { doubleClick(2); },
+         "Rename Preset",
+         "Lead",
+         "Big Lead",
+         {"[Song 1]", "Warm Pad", "Big Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+        {"Rename in a song row's menu",
+         [&]
+         {
+             mMenuAnswer = 2;
+             Click(Row(0), juce::ModifierKeys::rightButtonModifier);
+         },
+         "Rename Song",
+         "Song 1",
+         "Song 1b",
+         {"[Song 1b]", "Warm Pad", "Big Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+    };
+    TextInputPopup& popup = TextInput();
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mWhat);
+        row.mOpen();
+        RunPostedMessages();
+        ASSERT_TRUE(popup.isVisible());
+        EXPECT_EQ(popup.mTitle->GetText(), row.mTitle);
+        EXPECT_EQ(CurrentText(*popup.mTextBox), row.mDefault);
+        popup.mTextBox->SetTextBoxText(row.mTyped);
+        popup.OnReturnKey(popup.mTextBox);
+        EXPECT_FALSE(popup.isVisible());
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRows);
+        EXPECT_EQ(renamed, row.mRenamed);
+    }
+
+    // A name the playlist has already: the popup closes on the controller's error, nothing changes.
+    doubleClick(3);
+    RunPostedMessages();
+    popup.mTextBox->SetTextBoxText("Encore");
+    popup.OnReturnKey(popup.mTextBox);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(Message().isVisible());
+    EXPECT_EQ(Message().mTitle->GetText(), "Error");
+    EXPECT_EQ(Message().mMessage->GetText(), "This song already exists");
+    EXPECT_EQ(ShownRows(), cases[4].mRows);
+}
+
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
 {
     MakePlaylist("Gig", {{"A", {mPad, mLead}}, {"B", {mBass}}});
