@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace VelmoraHost {
 
@@ -114,14 +116,27 @@ bool TypeText(const std::string& inText)
 bool PressKey(const std::string& inName)
 {
     Display* display = InputDisplay();
-    const KeySym symbol = XStringToKeysym(inName.c_str());
-    if (display == nullptr || symbol == NoSymbol)
+    if (display == nullptr)
         return false;
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    if (code == 0)
-        return false;
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    // The held keys first, the pressed one last.
+    std::vector<KeyCode> codes;
+    for (size_t start = 0;;)
+    {
+        const size_t plus = inName.find('+', start);
+        const std::string name = inName.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            return false;
+        codes.push_back(code);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    for (const KeyCode code : codes)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
     XFlush(display);
     return true;
 }
