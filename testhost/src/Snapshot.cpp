@@ -113,32 +113,45 @@ bool TypeText(const std::string& inText)
     return true;
 }
 
-bool PressKey(const std::string& inName)
+namespace {
+
+// The key codes of X key symbol names joined by "+"; empty when one is missing.
+std::vector<KeyCode> KeyCodesOf(Display* inDisplay, const std::string& inNames)
 {
-    Display* display = InputDisplay();
-    if (display == nullptr)
-        return false;
-    // The held keys first, the pressed one last.
     std::vector<KeyCode> codes;
     for (size_t start = 0;;)
     {
-        const size_t plus = inName.find('+', start);
-        const std::string name = inName.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const size_t plus = inNames.find('+', start);
+        const std::string name = inNames.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         const KeySym symbol = XStringToKeysym(name.c_str());
-        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(inDisplay, symbol);
         if (code == 0)
-            return false;
+            return {};
         codes.push_back(code);
         if (plus == std::string::npos)
-            break;
+            return codes;
         start = plus + 1;
     }
-    for (const KeyCode code : codes)
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+}
+
+} // namespace
+
+bool HoldKeys(const std::string& inNames, bool inDown)
+{
+    Display* display = InputDisplay();
+    const std::vector<KeyCode> codes = display != nullptr ? KeyCodesOf(display, inNames) : std::vector<KeyCode>{};
+    if (codes.empty())
+        return false;
+    // Let go in the reverse order.
+    for (size_t i = 0; i < codes.size(); ++i)
+        XTestFakeKeyEvent(display, codes[inDown ? i : codes.size() - 1 - i], inDown ? True : False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+bool PressKey(const std::string& inName)
+{
+    return HoldKeys(inName, true) && HoldKeys(inName, false);
 }
 
 bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,

@@ -35,5 +35,8 @@ bool TypeText(const std::string& inText);
 // keys named before it joined by "+" ("Control_L+d"). False when the display, its test extension or
 // one of the keys is missing.
 bool PressKey(const std::string& inName);
+// Presses (inDown) or lets go of the keys of X key symbol names joined by "+", in reverse order when
+// letting go. False when the display, its test extension or one of the keys is missing.
+bool HoldKeys(const std::string& inNames, bool inDown);
 
 } // namespace VelmoraHost
