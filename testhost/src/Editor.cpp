@@ -396,19 +396,25 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         const size_t resultsBefore = opening.mSteps.size();
         if (step.mKind == EditorStep::kClick)
         {
-            // As a hand would: the pointer comes in over a few pixels, rests, presses and lets go.
+            // As a hand would: the pointer comes in over a few pixels, rests, presses and lets go,
+            // the keys of mText held meanwhile.
             bool sent = true;
             for (int i = 4; sent && i >= 0; --i)
             {
                 sent = MovePointer(kWindowX + step.mX - 3 * i, kWindowY + step.mY);
                 Pump(std::chrono::milliseconds(40));
             }
+            const bool held = !step.mText.empty();
+            sent = sent && (!held || HoldKeys(step.mText, true));
             Pump(std::chrono::milliseconds(100));
             sent = sent && PressLeftButton(true);
             Pump(std::chrono::milliseconds(80));
             sent = sent && PressLeftButton(false);
+            if (held)
+                sent = HoldKeys(step.mText, false) && sent;
             settle();
-            opening.mSteps.emplace_back(sent, sent ? "click at " + at : "no synthetic input on this display");
+            opening.mSteps.emplace_back(sent, sent ? "click at " + at + (held ? " with " + step.mText : "")
+                                                   : "no synthetic input on this display");
         }
         else if (step.mKind == EditorStep::kType || step.mKind == EditorStep::kKey)
         {

@@ -53,6 +53,14 @@ inline EditorStep Click(int inX, int inY)
     return step;
 }
 
+// A click with keys held ("Control_L").
+inline EditorStep ClickWith(int inX, int inY, std::string inHeld)
+{
+    EditorStep step = Click(inX, inY);
+    step.mText = std::move(inHeld);
+    return step;
+}
+
 // A step of kind inKind at a point: the pointer resting there (kHover), the popup click
 // (kRightClick), a drag by (inDx, inDy) (kDrag) or the wheel turned by inDy notches (kWheel).
 inline EditorStep At(EditorStep::Kind inKind, int inX, int inY, int inDx = 0, int inDy = 0)

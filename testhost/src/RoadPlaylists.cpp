@@ -21,6 +21,10 @@ constexpr int kAddToLiveSetX = 433;
 // the factory playlist lists them with "Arp Sequence" added last.
 constexpr int kRowX = 300, kSongRowX = 260;
 constexpr int kCloserY = 246, kAcidLineY = 273, kRiserY = 351;
+// The second song's second preset once the song was dragged to the top ("Pluck Basic"), the row of
+// its copy, and the delete prompt's Ok.
+constexpr int kPluckBasicY = 325, kPluckBasicCopyY = 351;
+constexpr int kDeleteOkX = 623, kDeleteOkY = 358;
 // Dropped at these heights: above "Acid Line", first in its song; above the song "Opener".
 constexpr int kFirstInSongY = 264, kFirstSongY = 110;
 // The bar's play button and the stage's steps.
@@ -102,7 +106,9 @@ std::vector<EditorStep> StepsOf(const Road& inRoad, juce::AudioPluginInstance& i
 // it, a preset and a song dragged to other places, then on stage the next preset, the next song,
 // the previous preset across the song boundary, a pressed preset and the down arrow, each loaded.
 // The host's session restored into a new instance shows the stage as it was left; a new instance
-// on the same folders, after the module went, the playlist.
+// on the same folders, after the module went, the playlist, in which Ctrl+D duplicates a clicked row;
+// the copy Ctrl+clicked into the selection and out again leaves the row selected before, which
+// Delete then takes away (the copy stays: the playlist reads as it was left).
 void PlaylistsRoad(Road& ioRoad)
 {
     // The library as a first start makes it: the factory content and its playlist, nothing else.
@@ -205,6 +211,15 @@ void PlaylistsRoad(Road& ioRoad)
          {}},
         {"the playlist opens again",
          {Click(kPlaylistsTabX, kPlaylistsTabY), Click(kLiveSetX, kLiveSetY)},
+         false,
+         {{kRowsBox, "playlists-new-instance-100.png"}}},
+        {"a preset row duplicated with Ctrl+D",
+         {Click(kRowX, kPluckBasicY), Keys(EditorStep::kKey, "Control_L+d")},
+         false,
+         {{kRowsBox, "playlists-duplicated-100.png"}}},
+        {"the copy Ctrl+clicked in and out again, then Delete and Ok",
+         {ClickWith(kRowX, kPluckBasicCopyY, "Control_L"), ClickWith(kRowX, kPluckBasicCopyY, "Control_L"),
+          Keys(EditorStep::kKey, "Delete"), Click(kDeleteOkX, kDeleteOkY)},
          false,
          {{kRowsBox, "playlists-new-instance-100.png"}}},
     };

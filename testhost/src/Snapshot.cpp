@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace VelmoraHost {
 
@@ -111,19 +113,45 @@ bool TypeText(const std::string& inText)
     return true;
 }
 
-bool PressKey(const std::string& inName)
+namespace {
+
+// The key codes of X key symbol names joined by "+"; empty when one is missing.
+std::vector<KeyCode> KeyCodesOf(Display* inDisplay, const std::string& inNames)
+{
+    std::vector<KeyCode> codes;
+    for (size_t start = 0;;)
+    {
+        const size_t plus = inNames.find('+', start);
+        const std::string name = inNames.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(inDisplay, symbol);
+        if (code == 0)
+            return {};
+        codes.push_back(code);
+        if (plus == std::string::npos)
+            return codes;
+        start = plus + 1;
+    }
+}
+
+} // namespace
+
+bool HoldKeys(const std::string& inNames, bool inDown)
 {
     Display* display = InputDisplay();
-    const KeySym symbol = XStringToKeysym(inName.c_str());
-    if (display == nullptr || symbol == NoSymbol)
+    const std::vector<KeyCode> codes = display != nullptr ? KeyCodesOf(display, inNames) : std::vector<KeyCode>{};
+    if (codes.empty())
         return false;
-    const KeyCode code = XKeysymToKeycode(display, symbol);
-    if (code == 0)
-        return false;
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    // Let go in the reverse order.
+    for (size_t i = 0; i < codes.size(); ++i)
+        XTestFakeKeyEvent(display, codes[inDown ? i : codes.size() - 1 - i], inDown ? True : False, CurrentTime);
     XFlush(display);
     return true;
+}
+
+bool PressKey(const std::string& inName)
+{
+    return HoldKeys(inName, true) && HoldKeys(inName, false);
 }
 
 bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,

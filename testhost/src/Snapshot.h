@@ -31,8 +31,12 @@ bool PressButton(int inButton, bool inDown);
 // Types a text of printable ASCII characters as key presses into the window that has the focus.
 // False when the display, its test extension or a key for one of the characters is missing.
 bool TypeText(const std::string& inText);
-// Presses and releases the key of an X key symbol name ("Return", "Escape", "Down"...). False when
-// the display, its test extension or the key is missing.
+// Presses and releases the key of an X key symbol name ("Return", "Escape", "Down"...), held with the
+// keys named before it joined by "+" ("Control_L+d"). False when the display, its test extension or
+// one of the keys is missing.
 bool PressKey(const std::string& inName);
+// Presses (inDown) or lets go of the keys of X key symbol names joined by "+", in reverse order when
+// letting go. False when the display, its test extension or one of the keys is missing.
+bool HoldKeys(const std::string& inNames, bool inDown);
 
 } // namespace VelmoraHost

@@ -10,7 +10,6 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
-#include "basictools/CException.h"
 #include "basictools/CLog.h"
 
 #include <algorithm>
@@ -39,6 +38,15 @@ bool IsCommand(const juce::MouseEvent& inEvent)
 bool IsPopup(const juce::MouseEvent& inEvent)
 {
     return inEvent.mods.isPopupMenu();
+}
+
+// A letter held with Command: its key code, in either case, or its text. Here the text of Ctrl+C is
+// the control character U+0003 and only the key code names the letter.
+bool IsLetterKey(const juce::KeyPress& inKey, juce::juce_wchar inLetter)
+{
+    const auto lower = [](int inCode)
+    { return juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(inCode)); };
+    return lower(inKey.getKeyCode()) == inLetter || lower(static_cast<int>(inKey.getTextCharacter())) == inLetter;
 }
 
 } // namespace
@@ -141,16 +149,8 @@ void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     UserPresetsViewBase::InitAfterAllGUILoaded(ioShared);
     setVisible(true);
     const std::string name = getName().toStdString();
-    SmartComponent& zoomable =
-        DeclarativeUI::GetRequiredComponent(ioShared, name + " Zoomable", "playlistcomponent", "");
-    mZoomable = dynamic_cast<ZoomableComponent*>(&zoomable);
-    if (mZoomable == nullptr)
-    {
-        // The typed look-up's own error, located where that look-up reports it.
-        constexpr int kWrongTypeLine = 167;
-        throw CException("[playlistcomponent] Mandatory component " + name + " Zoomable has wrong type.",
-                         "GetRequiredComponentAs", kWrongTypeLine);
-    }
+    mZoomable =
+        &DeclarativeUI::GetRequiredComponentAs<ZoomableComponent>(ioShared, name + " Zoomable", "playlistcomponent");
     const auto& components = ioShared.GetComponents();
     const auto find = [&](const std::string& inName) -> SmartComponent*
     {
@@ -236,6 +236,11 @@ void PlaylistComponent::RefreshItemStates()
     UserPresetsViewBase::RefreshItemStates();
 }
 
+bool PlaylistComponent::ActsOnSelection() const
+{
+    return mFocusedIndex < 0 || mSelectedIndices.contains(mFocusedIndex);
+}
+
 bool PlaylistComponent::IsPresetRowIndex(int inRow) const
 {
     return inRow >= 0 && static_cast<size_t>(inRow) < mItems.size() &&
@@ -305,8 +310,7 @@ void PlaylistComponent::onSmartComponentClicked(SmartComponent* inComponent, con
         mSelectionKind = kind;
         load = true;
     }
-    else if (mSelectedIndices.size() <= 1 && (mSelectedIndices.empty() || *mSelectedIndices.begin() == a) &&
-             mSelectedIndices.contains(a))
+    else if (mSelectedIndices.size() == 1 && mSelectedIndices.contains(a))
     {
         mFocusedIndex = a;
         mSelectionKind = kind;
@@ -414,13 +418,11 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& inKey)
     }
     if (!mods.isCommandDown())
         return false;
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(
-        inKey.getTextCharacter() != 0 ? inKey.getTextCharacter() : static_cast<juce::juce_wchar>(inKey.getKeyCode()));
-    if (c == 'c')
+    if (IsLetterKey(inKey, 'c'))
         CopyCurrentSelection();
-    else if (c == 'd')
+    else if (IsLetterKey(inKey, 'd'))
         DuplicateCurrentSelection();
-    else if (c == 'v')
+    else if (IsLetterKey(inKey, 'v'))
         PasteItems(*mSelectedIndices.rbegin());
     else
         return false;
@@ -606,7 +608,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
 {
     if (mSelectedIndices.empty() || mMessagePopup == nullptr || mController == nullptr)
         return;
-    const size_t n = mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices.size() : 1;
+    const size_t n = ActsOnSelection() ? mSelectedIndices.size() : 1;
     const std::string word =
         mSelectionKind == 1 ? std::string(n >= 2 ? "Presets" : "Preset") : mController->GetSongLabel(n > 1);
     AskBeforeDeleting(*this, "Are you sure you want to delete " + std::to_string(n) + " " + word + " ?\n",
@@ -621,7 +623,7 @@ bool PlaylistComponent::DeleteItems(size_t inCount)
 {
     if (mController == nullptr)
         return true;
-    const std::set<int> rows = inCount > 1 ? mSelectedIndices : std::set<int>{mFocusedIndex};
+    const std::set<int> rows = inCount > 1 || mFocusedIndex < 0 ? mSelectedIndices : std::set<int>{mFocusedIndex};
     if (mSelectionKind == 1)
         mController->RemovePresetRows(rows);
     else
@@ -651,6 +653,8 @@ void PlaylistComponent::DeleteCurrentPreset()
             mFocusedIndex = static_cast<int>(row);
             break;
         }
+    // The rows show what the prompt, and the keys after a cancel, act on.
+    RefreshItemStates();
     OpenPopupDeleteCurrentSelection();
 }
 
@@ -658,8 +662,7 @@ void PlaylistComponent::CopyCurrentSelection()
 {
     if (mController == nullptr)
         return;
-    mController->CopyRowsToClipboard(mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices
-                                                                              : std::set<int>{mFocusedIndex});
+    mController->CopyRowsToClipboard(ActsOnSelection() ? mSelectedIndices : std::set<int>{mFocusedIndex});
 }
 
 void PlaylistComponent::PasteItems(int inAfterRow)

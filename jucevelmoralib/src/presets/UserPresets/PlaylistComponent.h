@@ -108,6 +108,9 @@ private:
 
     static const DeclarativeUI::SlotRow<PlaylistComponent> kSlots[];
 
+    // The commands act on the selection when the focused row is one of it or no row is focused (a
+    // Command-click took it out); a right click on a row outside the selection makes them act on it.
+    bool ActsOnSelection() const;
     bool IsPresetRowIndex(int inRow) const;
     bool IsSongRowIndex(int inRow) const;
     // The first song row of the song that row belongs to; -1 when none.

@@ -81,6 +81,17 @@ protected:
     }
     PlaylistComponent& Editor() { return Get<PlaylistComponent>("PL"); }
     DeclarativeUI::SmartComponent& Row(size_t inIndex) { return *Editor().GetItems()[inIndex]; }
+    // The editor's rows as they read: songs in brackets.
+    std::vector<std::string> ShownRows()
+    {
+        std::vector<std::string> shown;
+        for (const auto& item : Editor().GetItems())
+            if (const auto* preset = dynamic_cast<const PresetsDetailComponent*>(item.get()))
+                shown.push_back(preset->mEntry.name);
+            else
+                shown.push_back("[" + item->GetText() + "]");
+        return shown;
+    }
 };
 
 } // namespace
@@ -185,6 +196,214 @@ TEST_F(EditorTest, TheLoadedPresetIsLitAgainWhenItsPlaylistIsOpenedAgain)
     RunPostedMessages();
     ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead"}));
     EXPECT_EQ(lit(), (std::vector<size_t>{2}));
+}
+
+// Command with C, D and V as the toolkit hands them over: here the letter is only the key code, the
+// text being the control character; elsewhere the text names it.
+TEST_F(EditorTest, CopyDuplicateAndPasteKeysWorkAsTheToolkitDeliversThem)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
+    struct Case
+    {
+        const char* mWhat;
+        size_t mClicked;
+        juce::KeyPress mKey;
+        bool mUsed;
+        std::vector<std::string> mRows;
+    };
+    const Case cases[] = {
+        {"Ctrl+C copies Pad", 1, juce::KeyPress('c', kCtrl, 0x03), true, {"[A]", "Pad", "Lead"}},
+        {"Ctrl+V pastes it behind Lead", 2, juce::KeyPress('v', kCtrl, 0x16), true, {"[A]", "Pad", "Lead", "Pad"}},
+        {"Ctrl+Shift+D duplicates Lead",
+         2,
+         juce::KeyPress('D', kCtrl | juce::ModifierKeys::shiftModifier, 0x04),
+         true,
+         {"[A]", "Pad", "Lead", "Lead", "Pad"}},
+        {"Command+d as text", 1, juce::KeyPress('D', kCtrl, 'd'), true, {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+        {"Ctrl+X is no command",
+         1,
+         juce::KeyPress('x', kCtrl, 0x18),
+         false,
+         {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+        {"d without Command", 1, juce::KeyPress('d', 0, 'd'), false, {"[A]", "Pad", "Pad", "Lead", "Lead", "Pad"}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mWhat);
+        Click(Row(row.mClicked));
+        ASSERT_EQ(Editor().GetSelectedIndices(), (std::set<int>{static_cast<int>(row.mClicked)}));
+        EXPECT_EQ(Editor().keyPressed(row.mKey), row.mUsed);
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRows);
+    }
+}
+
+// A Command-click that takes the focused row out of the selection leaves no focused row: the
+// prompt, the delete and the copy act on the rows still selected.
+TEST_F(EditorTest, WithoutAFocusedRowTheCommandsActOnTheRowsStillSelected)
+{
+    struct Case
+    {
+        std::vector<size_t> mCommandClicks; // after a plain click on Pad
+        const char* mMessage;
+        std::vector<std::string> mClipboard;
+        std::vector<std::string> mRowsLeft;
+    };
+    const Case cases[] = {
+        {{2, 3, 3}, "Are you sure you want to delete 2 Presets ?\n", {"Pad", "Lead"}, {"[A]", "Bass"}},
+        {{2, 2}, "Are you sure you want to delete 1 Preset ?\n", {"Pad"}, {"[A]", "Lead", "Bass"}},
+    };
+    MakePlaylist("Gig", {{"A", {mPad, mLead, mBass}}});
+    MakePlaylist("Set", {{"A", {mPad, mLead, mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mMessage);
+        Playlists().SetPlaylist(&row == cases ? "Gig" : "Set");
+        ASSERT_EQ(ShownRows(), (std::vector<std::string>{"[A]", "Pad", "Lead", "Bass"}));
+        Click(Row(1));
+        for (const size_t clicked : row.mCommandClicks)
+            Click(Row(clicked), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        ASSERT_FALSE(Editor().GetSelectedIndices().empty());
+
+        EXPECT_TRUE(Editor().keyPressed(juce::KeyPress('C', juce::ModifierKeys::ctrlModifier, 'c')));
+        std::vector<std::string> copied;
+        for (const PlaylistRow& clip : Playlists().GetClipboardRows())
+            copied.push_back(clip.entry.name);
+        EXPECT_EQ(copied, row.mClipboard);
+
+        EXPECT_TRUE(Editor().keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+        EXPECT_EQ(Message().mMessage->GetText(), row.mMessage);
+        ASSERT_TRUE(Message().mButtons[0].mCallback);
+        Message().mButtons[0].mCallback();
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRowsLeft);
+    }
+}
+
+// Deleting the loaded preset from the playlist by its slot shows its row as the only one selected,
+// so that a cancel leaves the highlight on the row the keys then act on.
+TEST_F(EditorTest, TheDeleteLoadedPresetSlotShowsTheRowItAsksAbout)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead, mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(2));
+    Click(Row(3), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ(Editor().GetSelectedIndices(), (std::set<int>{2, 3}));
+    CallVoidSlot(Editor(), "DeleteSelectedPresets");
+    EXPECT_EQ(Message().mMessage->GetText(), "Are you sure you want to delete 1 Preset ?\n");
+    std::vector<bool> lit;
+    for (const auto& item : Editor().GetItems())
+        lit.push_back(dynamic_cast<const Button&>(*item).IsToggled());
+    EXPECT_EQ(lit, (std::vector<bool>{false, false, true, false}));
+    ASSERT_TRUE(Message().mButtons[0].mCallback);
+    Message().mButtons[0].mCallback();
+    RunPostedMessages();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"[A]", "Pad", "Bass"}));
+}
+
+// The name popups as the user opens them (the add button's slot, a double click, the row menu's
+// Rename), typed into and confirmed: the popup's title and starting text, the rows read again from
+// the playlist's file, the signal that names the loaded preset's new name, and a refused name.
+TEST_F(EditorTest, TheNamePopupsAddAndRenameAndTheRowsShowTheNewNames)
+{
+    MakePlaylist("Gig", {{"Song 1", {mPad, mLead}}, {"Song 2", {mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(1));
+    ASSERT_EQ(Playlists().GetCurrentRow(), 1);
+    std::vector<std::string> renamed;
+    Listen<void(const std::string&)>(Editor(), "RenamePresetDone",
+                                     [&](const std::string& inName) { renamed.push_back(inName); });
+    const auto doubleClick = [this](size_t inRow)
+    {
+        const juce::Point<float> at(10.0f, 5.0f);
+        Row(inRow).mouseDoubleClick(
+            Velmora::Testing::MakeMouseEvent(Row(inRow), at, juce::ModifierKeys::leftButtonModifier, at));
+    };
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mOpen;
+        const char* mTitle;
+        const char* mDefault;
+        const char* mTyped;
+        std::vector<std::string> mRows;
+        std::vector<std::string> mRenamed;
+    };
+    const Case cases[] = {
+        {"the add button's slot",
+         [&] { CallVoidSlot(Editor(), "CreateNewSong"); },
+         "New Song",
+         "Song 3",
+         "Encore",
+         {"[Song 1]", "Pad", "Lead", "[Song 2]", "Bass", "[Encore]"},
+         {}},
+        {"a double click on a song row",
+         [&] { doubleClick(3); },
+         "Rename Song",
+         "Song 2",
+         "Finale",
+         {"[Song 1]", "Pad", "Lead", "[Finale]", "Bass", "[Encore]"},
+         {}},
+        {"a double click on the loaded preset",
+         [&] { doubleClick(1); },
+         "Rename Preset",
+         "Pad",
+         "Warm Pad",
+         {"[Song 1]", "Warm Pad", "Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+        {"a double click on another preset",
+         [&] { doubleClick(2); },
+         "Rename Preset",
+         "Lead",
+         "Big Lead",
+         {"[Song 1]", "Warm Pad", "Big Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+        {"Rename in a song row's menu",
+         [&]
+         {
+             mMenuAnswer = 2;
+             Click(Row(0), juce::ModifierKeys::rightButtonModifier);
+         },
+         "Rename Song",
+         "Song 1",
+         "Song 1b",
+         {"[Song 1b]", "Warm Pad", "Big Lead", "[Finale]", "Bass", "[Encore]"},
+         {"Warm Pad"}},
+    };
+    TextInputPopup& popup = TextInput();
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mWhat);
+        row.mOpen();
+        RunPostedMessages();
+        ASSERT_TRUE(popup.isVisible());
+        EXPECT_EQ(popup.mTitle->GetText(), row.mTitle);
+        EXPECT_EQ(CurrentText(*popup.mTextBox), row.mDefault);
+        popup.mTextBox->SetTextBoxText(row.mTyped);
+        popup.OnReturnKey(popup.mTextBox);
+        EXPECT_FALSE(popup.isVisible());
+        RunPostedMessages();
+        EXPECT_EQ(ShownRows(), row.mRows);
+        EXPECT_EQ(renamed, row.mRenamed);
+    }
+
+    // A name the playlist has already: the popup closes on the controller's error, nothing changes.
+    doubleClick(3);
+    RunPostedMessages();
+    popup.mTextBox->SetTextBoxText("Encore");
+    popup.OnReturnKey(popup.mTextBox);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(Message().isVisible());
+    EXPECT_EQ(Message().mTitle->GetText(), "Error");
+    EXPECT_EQ(Message().mMessage->GetText(), "This song already exists");
+    EXPECT_EQ(ShownRows(), cases[4].mRows);
 }
 
 TEST_F(EditorTest, PresetsDroppedFromAListLandBehindTheDropRowAndUnreadableOnesAreLeftOut)
