@@ -217,22 +217,10 @@ PlaylistLivePanel::~PlaylistLivePanel()
 void PlaylistLivePanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     setVisible(true);
-    SmartComponent& viewport =
-        DeclarativeUI::GetRequiredComponent(ioShared, "Playlist Live Viewport", "liveplaylistpanel", "");
-    mViewport = dynamic_cast<ZoomableComponent*>(&viewport);
-    if (mViewport == nullptr)
-    {
-        // The typed look-up's own error, located where that look-up reports it.
-        constexpr int kWrongTypeLine = 167;
-        throw CException("[liveplaylistpanel] Mandatory component Playlist Live Viewport has wrong type.",
-                         "GetRequiredComponentAs", kWrongTypeLine);
-    }
-    SmartComponent& live =
-        DeclarativeUI::GetRequiredComponent(ioShared, "Live Playlist Component", "liveplaylistpanel", "");
-    mLiveComponent = dynamic_cast<PlaylistLiveComponent*>(&live);
-    if (mLiveComponent == nullptr)
-        throw CException("[liveplaylistpanel] Mandatory component Live Playlist Component has wrong type.",
-                         "InitAfterAllGUILoaded", __LINE__);
+    mViewport = &DeclarativeUI::GetRequiredComponentAs<ZoomableComponent>(ioShared, "Playlist Live Viewport",
+                                                                          "liveplaylistpanel");
+    mLiveComponent = &DeclarativeUI::GetRequiredComponentAs<PlaylistLiveComponent>(ioShared, "Live Playlist Component",
+                                                                                   "liveplaylistpanel");
     mLiveComponent->AddListener(this);
     mChooseButton =
         &DeclarativeUI::GetRequiredComponent(ioShared, "Stage Choose Playlist Menu Button", "liveplaylistpanel", "");

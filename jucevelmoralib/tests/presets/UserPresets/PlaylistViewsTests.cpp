@@ -877,6 +877,24 @@ TEST_F(PlaylistViewsTest, AContainerOfAnotherKindStopsTheBuildAtTheTypedLookUp)
     }
 }
 
+// The live panel's song list of another kind is refused the same way, at the typed look-up.
+TEST_F(PlaylistViewsTest, ALiveSongListOfAnotherKindStopsTheBuildAtTheTypedLookUp)
+{
+    documents.push_back(std::make_unique<Velmora::xml_tools::XmlDocumentHolder>(Velmora::xml_tools::ParseString(
+        R"(<components>
+             <zoomablecomponent title="Playlist Live Viewport" x="0" y="0" w="200" h="300" attached_comp="Live">
+               <liveplaylistpanel title="Live" x="0" y="0" w="200" h="10" item-height="30"/>
+             </zoomablecomponent>
+             <label title="Live Playlist Component" x="200" y="0" w="200" h="300"/>
+           </components>)")));
+    builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
+    DeclarativeUI::SmartComponent* view = builder.GetComponent("Live");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Velmora::Testing::ThrownTextAt([&] { view->InitAfterAllGUILoaded(builder.GetShared()); }),
+              "[liveplaylistpanel] Mandatory component Live Playlist Component has wrong type. @ "
+              "GetRequiredComponentAs:167");
+}
+
 //--- The new-playlist button, and the factory without a browser controller
 
 TEST_F(PlaylistViewsTest, TheNewPlaylistButtonNamesAndMakesPlaylistsWithTheirFirstSong)
