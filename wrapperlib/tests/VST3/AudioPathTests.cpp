@@ -524,6 +524,37 @@ TEST(ControllerAudioPath, BlockSizeAndFadeStepsFollowTheSetUp)
     EXPECT_EQ(controller.setBusArrangements(&stereo, 1, &none, 1), kResultFalse);
 }
 
+// The set-up logs under its own name and place: where it starts, a sample size it refuses, a
+// controller without its mixer (terminated).
+TEST(ControllerAudioPath, TheSetUpLogsWhereItRuns)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("init", CLog::kNotice);
+    const auto located = [&]
+    {
+        std::vector<std::string> lines;
+        for (const std::string& message : log.Messages())
+            if (const size_t at = message.find(" [setupProcessing] "); at != std::string::npos)
+                lines.push_back(message.substr(0, message.find(':')) + message.substr(at));
+        log.Clear();
+        return lines;
+    };
+    const std::string where = "BaseControllerProcessing.cpp [setupProcessing] ";
+
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(located(), std::vector<std::string>{where});
+    Vst::ProcessSetup doubles{Vst::kRealtime, Vst::kSample64, 512, 48000.0};
+    EXPECT_EQ(controller.setupProcessing(doubles), kResultFalse);
+    EXPECT_EQ(located(), (std::vector<std::string>{where, where + "AudioEffect::setupProcessing failed "}));
+    ASSERT_EQ(controller.terminate(), kResultOk);
+    EXPECT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(located(), (std::vector<std::string>{where, where + "No plugin mixer at this stage "}));
+}
+
 // --- The process call ----------------------------------------------------------------------------
 
 TEST(ControllerSafetyClip, PassesTheKneeAndBendsAboveIt)
