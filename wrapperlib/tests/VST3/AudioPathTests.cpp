@@ -1401,6 +1401,8 @@ TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndI
     EXPECT_FALSE(log.Contains("Error in BaseController process")) << "nothing written on the audio thread";
     mHost.Bridge().timerCallback();
     EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed (2 block(s) sent back silent)"));
+    EXPECT_TRUE(log.Contains("assert fail  => false\nat file : BaseControllerProcessing.cpp:"))
+        << "located where process caught it";
     mHost.Bridge().timerCallback();
     size_t lines = 0;
     for (const std::string& line : log.Lines())
