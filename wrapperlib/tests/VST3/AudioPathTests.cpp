@@ -823,6 +823,31 @@ TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
     EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
 }
 
+// A change in a block without samples comes after the automation of the blocks before it: the engine
+// keeps it, whatever the engine block still held of that automation (the engine blocks are 64
+// samples; the host's blocks end inside one, or on its end).
+TEST_F(ControllerProcess, AChangeWithoutSamplesOutlastsTheAutomationBeforeIt)
+{
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    for (const int32_t size : {32, 64, 100, 128, 300})
+    {
+        mHost.Host().Start(size);
+        mHost.Host().Changes().Add(volume, 0, 0.5);
+        mHost.Host().Changes().Add(volume, size - 1, 0.8);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        mHost.Host().Start(0);
+        mHost.Host().Changes().Add(volume, 0, 0.25);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f) << size;
+        for (int block = 0; block < 3; ++block)
+        {
+            mHost.Host().Start(size);
+            ASSERT_EQ(mHost.Process(), kResultOk);
+        }
+        EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f) << size << ": three blocks later";
+    }
+}
+
 // A host rendering in blocks longer than the mixer takes (an offline bounce) hears what it hears in
 // short blocks: the notes where they are, the automation's ramp across the cuts, and the releases.
 TEST(ControllerAudioPath, ABlockOfTenThousandSoundsAsInBlocksOf512)
