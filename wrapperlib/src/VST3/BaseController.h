@@ -922,7 +922,10 @@ public:
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
     // Audio thread: counts a block that threw and keeps the text of the first of its run.
-    void NoteFailedBlock(const char* inWhat) noexcept { mFailedBlocks.Note(inWhat); }
+    void NoteFailedBlock(const char* inWhat, CallSite inWhere = CallSite::Here()) noexcept
+    {
+        mFailedBlocks.Note(inWhat, inWhere);
+    }
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;

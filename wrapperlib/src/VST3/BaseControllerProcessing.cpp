@@ -100,11 +100,11 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
         "setupProcessing", static_cast<tresult>(kResultFalse),
         [&]() -> tresult
         {
-            VLOG("init", CLog::kNotice, "setupProcessing");
+            VLOG_IN("setupProcessing", "init", CLog::kNotice, "");
             tresult result = kResultOk;
             if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
             {
-                VLOG("init", CLog::kError, "AudioEffect::setupProcessing failed ");
+                VLOG_IN("setupProcessing", "init", CLog::kError, "AudioEffect::setupProcessing failed ");
                 result = kResultFalse;
             }
             else
@@ -132,7 +132,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             if (mPlugInsMixer)
                 mPlugInsMixer->SetUpProcessing(std::nullopt, clamped);
             else
-                VLOG("init", CLog::kError, "No plugin mixer at this stage ");
+                VLOG_IN("setupProcessing", "init", CLog::kError, "No plugin mixer at this stage ");
 
             if (mProcessDataManager)
             {

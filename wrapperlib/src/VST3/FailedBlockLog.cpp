@@ -9,7 +9,7 @@
 
 namespace Velmora::WrapperLib {
 
-void FailedBlockLog::Note(const char* inWhat) noexcept
+void FailedBlockLog::Note(const char* inWhat, CallSite inWhere) noexcept
 {
     const uint64_t before = mFailedBlocks.fetch_add(1, std::memory_order_relaxed);
     if (mInRun.load(std::memory_order_relaxed))
@@ -19,6 +19,7 @@ void FailedBlockLog::Note(const char* inWhat) noexcept
     {
         mRunStart.store(before, std::memory_order_relaxed);
         mText.Keep(inWhat);
+        mWhere = inWhere;
         mTextWaits.store(true, std::memory_order_release);
     }
     mRuns.fetch_add(1, std::memory_order_release);
@@ -41,18 +42,31 @@ void FailedBlockLog::Report()
         // A run that began while the last report took the text has none of its own.
         uint64_t start = mReportedFailedBlocks;
         std::string text;
+        bool known = true;
         if (mTextWaits.load(std::memory_order_acquire))
         {
             start = mRunStart.load(std::memory_order_relaxed);
-            text = mText.Get();
+            const char* kept = mText.Get();
+            known = kept != nullptr;
+            text = known ? kept : "";
+            mReportedWhere = mWhere;
             mTextWaits.store(false, std::memory_order_release);
         }
         // Read after the text: the count holds the block that kept it.
         const uint64_t failed = std::max(mFailedBlocks.load(std::memory_order_acquire), start);
         if (ended != mReportedEndedRuns)
             tellTail(start);
-        VLOG("internal", CLog::kError, "Error in BaseController process : ", text, " (", failed - start,
-             " block(s) sent back silent)");
+        // Located where the block was caught; an exception that is no std::exception has no text.
+        const uint64_t blocks = failed - start;
+        const CallSite& where = mReportedWhere;
+        CLog& log = CLog::GetInstance();
+        if (known)
+            log.LogAssertFailure("internal", "false", where.mFile, where.mLine,
+                                 "Error in BaseController process : ", text, " (", blocks,
+                                 " block(s) sent back silent)");
+        else
+            log.LogAssertFailure("internal", "false", where.mFile, where.mLine,
+                                 "Unknown error in BaseController process (", blocks, " block(s) sent back silent)");
         mReportedFailedBlocks = failed;
         mReportedRuns = runs;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VST3/MessageThread.h"
 #include "VelmoraProcessor/FailureText.h"
 
 #include <atomic>
@@ -15,9 +16,9 @@ namespace Velmora::WrapperLib {
 class FailedBlockLog
 {
 public:
-    // Audio thread: a block that threw (inWhat null: an exception that is no std::exception).
-    // Never allocates, locks or writes.
-    void Note(const char* inWhat) noexcept;
+    // Audio thread: a block that threw (inWhat null: an exception that is no std::exception), caught
+    // at inWhere. Never allocates, locks or writes.
+    void Note(const char* inWhat, CallSite inWhere = CallSite::Here()) noexcept;
     // Audio thread: a block that played, which ends a run of failed blocks.
     void NoteGood() noexcept
     {
@@ -36,15 +37,17 @@ private:
     std::atomic<uint64_t> mRuns{0};
     std::atomic<uint64_t> mEndedRuns{0};
     std::atomic<bool> mInRun{false};
-    // The failed blocks before the run whose text waits, and that text; the audio thread writes
-    // them only while no text waits.
+    // The failed blocks before the run whose text waits, that text and where it was caught; the audio
+    // thread writes them only while no text waits.
     std::atomic<uint64_t> mRunStart{0};
     FailureText mText;
+    CallSite mWhere{};
     std::atomic<bool> mTextWaits{false};
     // Report's own.
     uint64_t mReportedFailedBlocks = 0;
     uint64_t mReportedRuns = 0;
     uint64_t mReportedEndedRuns = 0;
+    CallSite mReportedWhere = CallSite::Here();
 };
 
 } // namespace Velmora::WrapperLib

@@ -14,20 +14,20 @@ class FailureText
 public:
     static constexpr size_t kRoom = 256;
 
-    // inWhat null: an exception that is no std::exception.
+    // inWhat null: an exception that is no std::exception, which has no text.
     void Keep(const char* inWhat) noexcept
     {
-        const char* text = inWhat != nullptr ? inWhat : kNoStdException;
-        const size_t length = ::strnlen(text, mText.size() - 1);
-        std::copy_n(text, length, mText.data());
+        mKnown = inWhat != nullptr;
+        const size_t length = mKnown ? ::strnlen(inWhat, mText.size() - 1) : 0;
+        std::copy_n(inWhat, length, mText.data());
         mText[length] = 0;
     }
-    const char* Get() const noexcept { return mText.data(); }
-
-    static constexpr const char* kNoStdException = "an exception that is no std::exception";
+    // Null for an exception that is no std::exception.
+    const char* Get() const noexcept { return mKnown ? mText.data() : nullptr; }
 
 private:
     std::array<char, kRoom> mText{};
+    bool mKnown = true;
 };
 
 } // namespace Velmora::WrapperLib

@@ -211,6 +211,13 @@ public:
 
 protected:
     bool IsTransitionTrigger(uint32_t inId) const { return mTransitionTriggers.contains(inId); }
+    // Audio thread: a value set on the engine outside the host's blocks, for the rebufferizer, whose
+    // gathered block and table would otherwise bring an older one after it.
+    void NoteValueOutsideBlocks(uint32_t inId, float inValue) noexcept
+    {
+        if (mInitialised && mInfo.mVersion >= Processor::kFirstRecordVersion)
+            mRebufferizer.TakeValueOutsideBlocks(inId, inValue);
+    }
 
 private:
     // The rebufferizer's callbacks.

@@ -196,6 +196,7 @@ bool PlugInHandler::SendParameterPacket(const ParameterPacket& inPacket)
     if (!mInitialised || mProcessor == nullptr)
         return false;
     mProcessor->SetParameterValue(inPacket.mParamId, inPacket.mValue);
+    NoteValueOutsideBlocks(inPacket.mParamId, inPacket.mValue);
     return mTransitionTriggers.contains(inPacket.mParamId);
 }
 

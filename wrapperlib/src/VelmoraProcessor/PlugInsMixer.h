@@ -77,6 +77,7 @@ public:
             mFailed = true;
             mText.Keep(inWhat);
         }
+        // Null for an exception that is no std::exception.
         const char* Text() const noexcept { return mText.Get(); }
     };
 

@@ -104,7 +104,10 @@ bool PrePlugInHandler::IsPreProcessorParameter(uint32_t inId) const
 bool PrePlugInHandler::SendParameterPacket(const ParameterPacket& inPacket)
 {
     if (inPacket.mParamId >= mIdOffset)
+    {
         SetEngineValue(inPacket.mParamId, inPacket.mValue);
+        NoteValueOutsideBlocks(inPacket.mParamId, inPacket.mValue);
+    }
     return IsTransitionTrigger(inPacket.mParamId);
 }
 

@@ -1866,6 +1866,25 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk,
         emit(*value);
 }
 
+void Rebufferizer::TakeValueOutsideBlocks(uint32_t inId, float inValue) noexcept
+{
+    // Stamped as a new value; at the position every entry has between calls.
+    if (PendingEntry* entry = FindPending(inId, 0))
+    {
+        entry->mValue = inValue;
+        entry->mSequence = mSequence;
+        return;
+    }
+    // Without an entry only the gathered block can bring an older value.
+    const ParameterPacketList& gathered = mBlockIn.mParamsIn;
+    for (uint32_t i = 0; i < gathered.mCount; ++i)
+        if (gathered.mPackets[i].mParamId == inId)
+        {
+            AddPending(PendingEntry{inId, static_cast<int32_t>(mFill) - 1, inValue, mSequence});
+            return;
+        }
+}
+
 void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept
 {
     ParameterPacketList& list = mBlockIn.mParamsIn;

@@ -66,6 +66,11 @@ public:
     // declaration is processed and ends the declaration (one engine block of lag from then on).
     bool Process(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                  void* inEngineContext, ProcessBlockFunction inProcessBlock);
+    // A value the engine was given outside the host's blocks (a block without samples, a slot that did
+    // not run): it is newer than what the gathered engine block and the table hold for the parameter,
+    // which would otherwise reach the engine after it. The table keeps it as the parameter's latest
+    // value, handed to the engine at the next engine block's start.
+    void TakeValueOutsideBlocks(uint32_t inId, float inValue) noexcept;
 
     const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
     uint32_t GetBlockSize() const noexcept { return mInfo.mBlockSize; }

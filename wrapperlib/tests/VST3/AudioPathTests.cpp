@@ -524,6 +524,37 @@ TEST(ControllerAudioPath, BlockSizeAndFadeStepsFollowTheSetUp)
     EXPECT_EQ(controller.setBusArrangements(&stereo, 1, &none, 1), kResultFalse);
 }
 
+// The set-up logs under its own name and place: where it starts, a sample size it refuses, a
+// controller without its mixer (terminated).
+TEST(ControllerAudioPath, TheSetUpLogsWhereItRuns)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("init", CLog::kNotice);
+    const auto located = [&]
+    {
+        std::vector<std::string> lines;
+        for (const std::string& message : log.Messages())
+            if (const size_t at = message.find(" [setupProcessing] "); at != std::string::npos)
+                lines.push_back(message.substr(0, message.find(':')) + message.substr(at));
+        log.Clear();
+        return lines;
+    };
+    const std::string where = "BaseControllerProcessing.cpp [setupProcessing] ";
+
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(located(), std::vector<std::string>{where});
+    Vst::ProcessSetup doubles{Vst::kRealtime, Vst::kSample64, 512, 48000.0};
+    EXPECT_EQ(controller.setupProcessing(doubles), kResultFalse);
+    EXPECT_EQ(located(), (std::vector<std::string>{where, where + "AudioEffect::setupProcessing failed "}));
+    ASSERT_EQ(controller.terminate(), kResultOk);
+    EXPECT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(located(), (std::vector<std::string>{where, where + "No plugin mixer at this stage "}));
+}
+
 // --- The process call ----------------------------------------------------------------------------
 
 TEST(ControllerSafetyClip, PassesTheKneeAndBendsAboveIt)
@@ -790,6 +821,31 @@ TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
     ASSERT_EQ(mHost.Process(), kResultOk);
     EXPECT_GT(mHost.Hooks().mCalls[static_cast<size_t>(TestEngine::Op::SetParameterValue)].load(), before);
     EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
+}
+
+// A change in a block without samples comes after the automation of the blocks before it: the engine
+// keeps it, whatever the engine block still held of that automation (the engine blocks are 64
+// samples; the host's blocks end inside one, or on its end).
+TEST_F(ControllerProcess, AChangeWithoutSamplesOutlastsTheAutomationBeforeIt)
+{
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    for (const int32_t size : {32, 64, 100, 128, 300})
+    {
+        mHost.Host().Start(size);
+        mHost.Host().Changes().Add(volume, 0, 0.5);
+        mHost.Host().Changes().Add(volume, size - 1, 0.8);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        mHost.Host().Start(0);
+        mHost.Host().Changes().Add(volume, 0, 0.25);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f) << size;
+        for (int block = 0; block < 3; ++block)
+        {
+            mHost.Host().Start(size);
+            ASSERT_EQ(mHost.Process(), kResultOk);
+        }
+        EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f) << size << ": three blocks later";
+    }
 }
 
 // A host rendering in blocks longer than the mixer takes (an offline bounce) hears what it hears in
@@ -1370,6 +1426,8 @@ TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndI
     EXPECT_FALSE(log.Contains("Error in BaseController process")) << "nothing written on the audio thread";
     mHost.Bridge().timerCallback();
     EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed (2 block(s) sent back silent)"));
+    EXPECT_TRUE(log.Contains("assert fail  => false\nat file : BaseControllerProcessing.cpp:"))
+        << "located where process caught it";
     mHost.Bridge().timerCallback();
     size_t lines = 0;
     for (const std::string& line : log.Lines())

@@ -15,7 +15,9 @@ using Velmora::Testing::LogCapture;
 
 namespace {
 
-const std::string kError = "Error in BaseController process : ";
+// Where the tests' blocks were caught, and the line a run's error opens with.
+constexpr CallSite kCaught{"HostBlocks.cpp", 42};
+const std::string kError = "assert fail  => false\nat file : HostBlocks.cpp:42\nError in BaseController process : ";
 
 } // namespace
 
@@ -28,11 +30,11 @@ TEST(FailedBlockLog, TellsARunOnceWithItsFirstText)
     failures.Report();
     EXPECT_TRUE(log.Lines().empty());
 
-    failures.Note("first");
+    failures.Note("first", kCaught);
     failures.Report();
     for (const char* text : {"second", "third", "fourth"})
     {
-        failures.Note(text);
+        failures.Note(text, kCaught);
         failures.Report();
     }
     EXPECT_EQ(log.Messages(), std::vector<std::string>{kError + "first (1 block(s) sent back silent)"});
@@ -51,39 +53,40 @@ TEST(FailedBlockLog, EachRunIsToldWithItsOwnText)
 {
     LogCapture log;
     FailedBlockLog failures;
-    failures.Note("first");
-    failures.Note("second");
+    failures.Note("first", kCaught);
+    failures.Note("second", kCaught);
     failures.NoteGood();
     failures.Report();
     failures.NoteGood();
-    failures.Note(nullptr);
+    failures.Note(nullptr, kCaught);
     failures.Report();
     failures.NoteGood();
     failures.Report();
     EXPECT_EQ(failures.GetCount(), 3u);
     EXPECT_EQ(log.Messages(),
               (std::vector<std::string>{kError + "first (2 block(s) sent back silent)",
-                                        kError + "an exception that is no std::exception (1 block(s) sent back "
-                                                 "silent)"}));
+                                        "assert fail  => false\nat file : HostBlocks.cpp:42\nUnknown error in "
+                                        "BaseController process (1 block(s) sent back silent)"}));
 }
 
 // The tail of a told run and the start of the next, both between two reports: the notice, then
-// the next run's line with its own blocks.
+// the next run's line with its own blocks, located where its first block was caught.
 TEST(FailedBlockLog, ARunEndedAndTheNextBegunBetweenReports)
 {
     LogCapture log;
     FailedBlockLog failures;
-    failures.Note("first");
+    failures.Note("first", kCaught);
     failures.Report();
-    failures.Note("first again");
+    failures.Note("first again", kCaught);
     failures.NoteGood();
-    failures.Note("next");
-    failures.Note("next again");
+    failures.Note("next", CallSite{"Mixer.cpp", 7});
+    failures.Note("next again", kCaught);
     failures.Report();
     EXPECT_EQ(log.Messages(),
               (std::vector<std::string>{kError + "first (1 block(s) sent back silent)",
                                         "BaseController process : 1 more block(s) sent back silent before one played",
-                                        kError + "next (2 block(s) sent back silent)"}));
+                                        "assert fail  => false\nat file : Mixer.cpp:7\nError in BaseController "
+                                        "process : next (2 block(s) sent back silent)"}));
 }
 
 // A text longer than the audio thread's room is cut, never overrun.
@@ -92,7 +95,7 @@ TEST(FailedBlockLog, CutsALongText)
     LogCapture log;
     FailedBlockLog failures;
     const std::string text(400, 'x');
-    failures.Note(text.c_str());
+    failures.Note(text.c_str(), kCaught);
     failures.Report();
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages().front(), kError + std::string(255, 'x') + " (1 block(s) sent back silent)");

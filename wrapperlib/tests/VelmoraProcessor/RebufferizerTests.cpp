@@ -614,6 +614,36 @@ TEST(Rebufferizer, RampsAreResampledWhereEngineBlocksStart)
     EXPECT_EQ(valuesOf(3).front(), (std::pair<int32_t, float>{0, 1.0f}));
 }
 
+// A value the engine took outside the host's blocks, after a ramp whose end the engine has not had
+// yet (the engine block part gathered, or just run): the ramp's older values never come after it,
+// and the engine ends at it, whatever the host's blocks.
+TEST(Rebufferizer, AValueTakenOutsideBlocksOutlastsTheGatheredRamp)
+{
+    for (const uint32_t size : {32u, 64u, 100u, 300u})
+    {
+        Rig rig(64);
+        rig.Start(size);
+        rig.mHost.AddParam(4, 0, 0.5f);
+        rig.mHost.AddParam(4, static_cast<int32_t>(size) - 1, 0.8f);
+        ASSERT_TRUE(rig.Run());
+        const size_t before = rig.mEngine.mBlocks.size();
+        rig.mEngine.mValues[4] = 0.25f; // what the engine was given
+        rig.mRebufferizer.TakeValueOutsideBlocks(4, 0.25f);
+        for (int block = 0; block < 4; ++block)
+            ASSERT_TRUE(rig.Block(size));
+        EXPECT_EQ(rig.mEngine.mValues[4], 0.25f) << size;
+        // The last value each later engine block gives the parameter.
+        std::vector<float> given;
+        for (size_t k = before; k < rig.mEngine.mBlocks.size(); ++k)
+            for (const ParameterPacket& packet : rig.mEngine.mBlocks[k].mParams)
+                if (packet.mParamId == 4)
+                    given.push_back(packet.mValue);
+        ASSERT_FALSE(given.empty()) << size;
+        EXPECT_EQ(given.back(), 0.25f) << size;
+        EXPECT_EQ(rig.mRebufferizer.GetPendingCount(), 0u) << size << ": delivered, the table is empty again";
+    }
+}
+
 // MIDI lands at its sample in the engine blocks; events at or past the host block's end take its
 // last sample.
 TEST(Rebufferizer, MidiEventsLandOnTheirSample)
