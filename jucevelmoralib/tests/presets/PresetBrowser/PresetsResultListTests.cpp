@@ -278,12 +278,81 @@ TEST_F(ResultListFixture, ATagToggleAnnouncesThePresetsAndWhatHappenedToTheTag)
     PresetsResultList::SelectionTagsInfo info;
     info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.v2.tpreset"};
     info.tags = {"Warm"};
-    EXPECT_TRUE(mList.ToggleTag("Warm", info));
-    EXPECT_TRUE(mList.ToggleTag("Cold", info));
+    const PresetBrowserModel::TagInfo warm{"Warm", "Warm", "E41D1D"};
+    EXPECT_TRUE(mList.ToggleTag(warm, info));
+    EXPECT_TRUE(mList.ToggleTag({"Cold", "Cold", "1D1DE4"}, info));
     EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad, Lead.v2 removed from tag Warm",
                                               "Preset Warm Pad, Lead.v2 added to tag Cold"}));
-    EXPECT_FALSE(mList.ToggleTag("Warm", {})) << "nothing selected";
+    EXPECT_FALSE(mList.ToggleTag(warm, {})) << "nothing selected";
     EXPECT_EQ(said.size(), 2u);
+}
+
+namespace {
+// The tag the browser browses, "Liked" on the liked presets' page.
+class BrowsedTag : public JuceVelmoraLib::Testing::NeutralTagsSide
+{
+public:
+    void SetCurrentTag(const std::string& inName) override { mCurrentTag = inName; }
+};
+
+struct DeleteRecorder : public ResultList::IListener
+{
+    void OnDeleteRequested(const std::vector<int>& inRows) override { mRequests.push_back(inRows); }
+    std::vector<std::vector<int>> mRequests;
+};
+} // namespace
+
+// Ctrl (or Cmd) with a digit toggles the tag at that place of the tag list on the selection, Delete
+// the browsed tag. On the liked presets' page, whose "Liked" is no tag, Delete is the list's own key:
+// nothing is tagged, nothing announced.
+TEST_F(ResultListFixture, TagKeysToggleATagOfTheListOnTheSelection)
+{
+    mModel->InsertTag("Blue", "Blue", 1, true, "1D1DE4");
+    mModel->InsertTag("Red", "Red", 0, false, "E41D1D");
+    FillRows(4);
+    auto owned = std::make_unique<BrowsedTag>();
+    BrowsedTag& browsed = *owned;
+    mController.SetTagsSide(std::move(owned));
+    std::vector<std::string> said;
+    mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
+    DeleteRecorder deletes;
+    mList.AddListener(&deletes);
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const juce::KeyPress del(juce::KeyPress::deleteKey);
+    const juce::KeyPress pad2(juce::KeyPress::numberPad2, ctrl, 0);
+    const juce::KeyPress ctrlAlt1('1', ctrl | juce::ModifierKeys::altModifier, 0);
+    const std::string both = "Preset Preset 0, Preset 2 ";
+    const struct
+    {
+        const char* mWhat;
+        std::vector<int> mSelection;
+        std::string mBrowsed;
+        juce::KeyPress mKey;
+        bool mConsumed;
+        std::string mSaid;
+        size_t mDeleteRequests;
+    } cases[] = {
+        {"ctrl 1, first by index", {0, 2}, "", juce::KeyPress('1', ctrl, 0), true, both + "added to tag Red", 0},
+        {"keypad 2", {0, 2}, "", pad2, true, both + "added to tag Blue", 0},
+        {"ctrl 3, past the tags", {0, 2}, "", juce::KeyPress('3', ctrl, 0), true, "", 0},
+        {"ctrl alt 1", {0, 2}, "", ctrlAlt1, false, "", 0},
+        {"ctrl 1, nothing selected", {}, "", juce::KeyPress('1', ctrl, 0), false, "", 0},
+        {"delete on a tag's page", {0, 2}, "Blue", del, true, both + "added to tag Blue", 0},
+        {"delete on the liked page", {0, 2}, "Liked", del, true, "", 1},
+        {"delete, no tag browsed", {1}, "", del, true, "", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        said.clear();
+        deletes.mRequests.clear();
+        mList.SetSelectedRows(c.mSelection, false);
+        browsed.SetCurrentTag(c.mBrowsed);
+        EXPECT_EQ(mList.keyPressed(c.mKey), c.mConsumed);
+        EXPECT_EQ(said, c.mSaid.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.mSaid});
+        EXPECT_EQ(deletes.mRequests.size(), c.mDeleteRequests);
+    }
+    mList.RemoveListener(&deletes);
 }
 
 // A preset's name and type come from its file or the database and may not be whole UTF-8: the
