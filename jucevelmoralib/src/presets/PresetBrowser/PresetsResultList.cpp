@@ -402,20 +402,11 @@ void PresetsResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
 void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool inForce)
 {
-    const auto apply = [this](const std::string& inTitle, const juce::String& inDescription)
-    {
-        setTitle(ToJuceText(inTitle));
-        setDescription(inDescription);
-        setHelpText({});
-        if (hasKeyboardFocus(false))
-            if (auto* handler = getAccessibilityHandler())
-                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
-    };
     if (GetSelection().empty())
     {
         std::string title = inPrefix.empty() ? std::string() : inPrefix + " presets, ";
         title += std::to_string(GetNumRows()) + " presets found";
-        apply(title, getHelpText());
+        SetAccessibilityTexts(title, getHelpText().toStdString(), {}, hasKeyboardFocus(false));
         return;
     }
     const int last = GetSelection().back();
@@ -424,7 +415,7 @@ void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool 
     const SBrowserRow& row = mRows[static_cast<size_t>(last)];
     const std::string title = row.name + (row.isFavorite ? ", liked" : "");
     if (inForce || getTitle() != ToJuceText(title))
-        apply(title, {});
+        SetAccessibilityTexts(title, {}, {}, hasKeyboardFocus(false));
 }
 
 //--- Favourites and tags ---------------------------------------------------------------------------

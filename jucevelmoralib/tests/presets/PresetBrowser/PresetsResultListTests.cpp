@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
@@ -353,6 +354,36 @@ TEST_F(ResultListFixture, TagKeysToggleATagOfTheListOnTheSelection)
         EXPECT_EQ(deletes.mRequests.size(), c.mDeleteRequests);
     }
     mList.RemoveListener(&deletes);
+}
+
+// What a screen reader says of the list: the count, after the browsed tag when the list takes the
+// focus, or the last selected row with its like.
+TEST_F(ResultListFixture, AccessibleTitleNamesTheCountOrTheLastSelectedRow)
+{
+    FillRows(4);
+    mList.GetMutableRows()[1].isFavorite = true;
+    auto owned = std::make_unique<TagsController>(&mController);
+    TagsController& tags = *owned;
+    mController.SetTagsSide(std::move(owned));
+    const struct
+    {
+        std::vector<int> mSelection;
+        const char* mBrowsed;
+        const char* mTitle;
+    } cases[] = {
+        {{}, "", "4 presets found"},
+        {{}, "Liked", "Liked presets, 4 presets found"},
+        {{3, 1}, "", "Preset 1, liked"},
+        {{1, 3}, "Liked", "Preset 3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        mList.SetSelectedRows(c.mSelection, false);
+        tags.SetCurrentTag(c.mBrowsed, false);
+        mList.focusGained(juce::Component::focusChangedDirectly);
+        EXPECT_EQ(mList.getTitle().toStdString(), c.mTitle);
+    }
 }
 
 // A preset's name and type come from its file or the database and may not be whole UTF-8: the
