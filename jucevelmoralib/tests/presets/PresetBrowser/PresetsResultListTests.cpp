@@ -246,6 +246,41 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     EXPECT_EQ(mFavorites.mChanges.size(), 1u) << "nothing selected, nothing liked";
 }
 
+// A like set elsewhere (the top bar's heart) reaches the first row of that name whose type text
+// matches: the type before " >" or, given a subtype, the subtype after "> ".
+TEST_F(ResultListFixture, ALikeFromElsewhereMarksTheFirstRowOfThatPreset)
+{
+    std::vector<SBrowserRow> rows(4);
+    const std::pair<const char*, const char*> shown[] = {
+        {"A", "Pad"}, {"A", "Keys > Warm"}, {"B", "Keys"}, {"B", "Bass > Sub"}};
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::tie(rows[i].name, rows[i].typeText) = shown[i];
+    mList.SetRows(rows);
+    const struct
+    {
+        const char* mName;
+        const char* mType;
+        const char* mSubtype;
+        int mLiked; // -1: none
+    } cases[] = {
+        {"A", "Pad", "", 0},       {"A", "Keys", "", 1},         {"A", "Keys", "Warm", 1},
+        {"A", "Lead", "Warm", 1},  {"B", "Keys", "Keys", 2},     {"B", "Bass", "", 3},
+        {"B", "Bass", "Sub ", -1}, {"A", "Keys > Warm", "", -1}, {"C", "Pad", "", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mName) + " " + c.mType + " " + c.mSubtype);
+        mList.SetRows(rows);
+        mList.SetFavoriteByPreset(c.mName, c.mType, c.mSubtype, true);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(mList.GetRows()[static_cast<size_t>(r)].isFavorite, r == c.mLiked) << "row " << r;
+    }
+    mList.SetFavoriteByPreset("A", "Pad", "", true);
+    mList.SetFavoriteByPreset("A", "Pad", "", false);
+    EXPECT_FALSE(mList.GetRows()[0].isFavorite);
+    EXPECT_TRUE(mFavorites.mChanges.empty()) << "told by the listeners, the list tells them nothing";
+}
+
 namespace {
 class SteppedPlaylist : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
@@ -592,6 +627,50 @@ TEST(PresetsResultListHeaderColumns, ColumnSetsAndTheirMandatoryButtons)
     header.UpdateAfterChildrenLoading();
     EXPECT_NE(header.GetFeaturedButton(), nullptr);
     EXPECT_EQ(header.GetRandomButton(), nullptr) << "the random button is optional";
+}
+
+namespace {
+struct ToggleRecorder : public PresetsResultListHeader::IListener
+{
+    void OnFavoritesToggled(bool inOn, bool inFromUser) override
+    {
+        mSeen.push_back(std::string("favorites ") + (inOn ? "on" : "off") + (inFromUser ? " by the user" : ""));
+    }
+    void OnFeaturedToggled(bool inOn, bool inFromUser) override
+    {
+        mSeen.push_back(std::string("featured ") + (inOn ? "on" : "off") + (inFromUser ? " by the user" : ""));
+    }
+    std::vector<std::string> mSeen;
+};
+} // namespace
+
+// The heart and the star above the list are toggles whose clicks tell the browser their state.
+TEST(PresetsResultListHeaderButtons, TheFilterButtonsTellTheirStateByTheUser)
+{
+    PresetsResultListHeader header("PRL Header", Velmora::Testing::MakeListInfos());
+    header.SetTwoColumns(false);
+    header.setBounds(0, 0, 400, 30);
+    for (const char* name : {"PRL Header Favorites Button", "PRL Header Featured Button"})
+    {
+        auto button = std::make_unique<Button>(name, true);
+        button->setBounds(0, 0, 20, 20);
+        header.AddSmartChild(std::move(button));
+    }
+    header.UpdateAfterChildrenLoading();
+    ToggleRecorder recorder;
+    header.AddListener(&recorder);
+    const auto click = [](Button* ioButton)
+    {
+        ioButton->SimulateHover(true);
+        ioButton->mouseDown(MakeMouseEvent(*ioButton, {5.0f, 5.0f}));
+        ioButton->mouseUp(MakeMouseEvent(*ioButton, {5.0f, 5.0f}));
+    };
+    click(header.GetFavoritesButton());
+    click(header.GetFeaturedButton());
+    click(header.GetFavoritesButton());
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"favorites on by the user", "featured on by the user",
+                                                        "favorites off by the user"}));
+    header.RemoveListener(&recorder);
 }
 
 //--- Drags and drops -------------------------------------------------------------------------------
