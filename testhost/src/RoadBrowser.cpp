@@ -199,6 +199,10 @@ void BrowserRoad(Road& ioRoad)
         {"TAGS › Liked lists the user's liked preset alone",
          {Click(kBrowsePageX, kBarY), Click(kTagsTabX, kSideTabY), Click(kLikedX, kLikedY)},
          {{kList, "liked-kept"}}},
+        // The page's "Liked" is no tag: the key tags nothing (and logs nothing), the preset stays liked.
+        {"Delete on the liked page leaves the picked preset liked and listed",
+         {Click(kRowX, kFirstRowY), Key("Delete")},
+         {{kList, "liked-delete"}}},
         {"the saved preset is listed",
          {Click(kFiltersTabX, kSideTabY), Click(kSearchX, kSearchY), Type("My Pad"), Key("Escape")},
          {{kList, "my-pad"}}},

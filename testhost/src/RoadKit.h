@@ -35,6 +35,7 @@ constexpr int kBarY = 24;
 constexpr int kBrowsePageX = 338;
 constexpr int kSettingsPageX = 414;
 constexpr int kBassTileX = 62, kBassTileY = 130;
+constexpr int kFirstRowY = 186;
 constexpr int kSecondRowX = 287, kSecondRowY = 212;
 // A click on the empty status line takes the pointer off the list.
 constexpr int kRestX = 700, kRestY = 628;

@@ -22,7 +22,6 @@ namespace {
 constexpr int kPreviousX = 486;
 constexpr int kNextX = 512;
 constexpr int kSaveX = 748;
-constexpr int kFirstRowY = 186;
 constexpr int kSearchX = 400, kSearchY = 80;
 constexpr int kClearSearchX = 716;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;

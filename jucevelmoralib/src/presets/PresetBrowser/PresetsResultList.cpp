@@ -359,13 +359,27 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
         return true;
     }
     if (code == juce::KeyPress::deleteKey)
-        if (PresetBrowserController* browser = BrowserController())
-            if (const std::string tag = browser->GetCurrentTagName(); !tag.empty())
-            {
-                ToggleTag(tag, GetSelectionTagsInfo(GetSelection()));
-                return true;
-            }
+        if (const std::optional<PresetBrowserModel::TagInfo> tag = GetCurrentTag())
+        {
+            ToggleTag(*tag, GetSelectionTagsInfo(GetSelection()));
+            return true;
+        }
     return ResultList::keyPressed(inKey);
+}
+
+std::optional<PresetBrowserModel::TagInfo> PresetsResultList::GetCurrentTag() const
+{
+    PresetBrowserController* browser = BrowserController();
+    PresetBrowserModel* model = Model();
+    if (browser == nullptr || model == nullptr)
+        return std::nullopt;
+    const std::string name = browser->GetCurrentTagName();
+    if (name.empty())
+        return std::nullopt;
+    for (PresetBrowserModel::TagInfo& tag : model->GetTagInfos(false))
+        if (tag.mName == name)
+            return std::move(tag);
+    return std::nullopt;
 }
 
 void PresetsResultList::focusGained(FocusChangeType inCause)
@@ -388,20 +402,11 @@ void PresetsResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
 void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool inForce)
 {
-    const auto apply = [this](const std::string& inTitle, const juce::String& inDescription)
-    {
-        setTitle(ToJuceText(inTitle));
-        setDescription(inDescription);
-        setHelpText({});
-        if (hasKeyboardFocus(false))
-            if (auto* handler = getAccessibilityHandler())
-                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
-    };
     if (GetSelection().empty())
     {
         std::string title = inPrefix.empty() ? std::string() : inPrefix + " presets, ";
         title += std::to_string(GetNumRows()) + " presets found";
-        apply(title, getHelpText());
+        SetAccessibilityTexts(title, getHelpText().toStdString(), {}, hasKeyboardFocus(false));
         return;
     }
     const int last = GetSelection().back();
@@ -410,7 +415,7 @@ void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool 
     const SBrowserRow& row = mRows[static_cast<size_t>(last)];
     const std::string title = row.name + (row.isFavorite ? ", liked" : "");
     if (inForce || getTitle() != ToJuceText(title))
-        apply(title, {});
+        SetAccessibilityTexts(title, {}, {}, hasKeyboardFocus(false));
 }
 
 //--- Favourites and tags ---------------------------------------------------------------------------
@@ -477,7 +482,7 @@ PresetsResultList::SelectionTagsInfo PresetsResultList::GetSelectionTagsInfo(con
     return info;
 }
 
-bool PresetsResultList::ToggleTag(const std::string& inTagName, const SelectionTagsInfo& inInfo)
+bool PresetsResultList::ToggleTag(const PresetBrowserModel::TagInfo& inTag, const SelectionTagsInfo& inInfo)
 {
     if (inInfo.paths.empty())
         return false;
@@ -486,15 +491,15 @@ bool PresetsResultList::ToggleTag(const std::string& inTagName, const SelectionT
     std::string text = "Preset ";
     for (size_t i = 0; i < inInfo.paths.size(); ++i)
         text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).stem().string();
-    const bool remove = inInfo.tags.count(inTagName) > 0;
+    const bool remove = inInfo.tags.count(inTag.mName) > 0;
     if (tags != nullptr)
     {
         if (remove)
-            tags->RemovePresetsFromTag(inInfo.paths, inTagName);
+            tags->RemovePresetsFromTag(inInfo.paths, inTag.mName);
         else
-            tags->AddPresetsToTag(inInfo.paths, inTagName);
+            tags->AddPresetsToTag(inInfo.paths, inTag.mName);
     }
-    text += std::string(" ") + (remove ? "removed from" : "added to") + " tag " + inTagName;
+    text += std::string(" ") + (remove ? "removed from" : "added to") + " tag " + inTag.mName;
     if (browser != nullptr)
         browser->Announce(text);
     return true;
@@ -507,7 +512,7 @@ void PresetsResultList::ToggleTagAtIndex(int inIndex, const SelectionTagsInfo& i
         return;
     const std::vector<PresetBrowserModel::TagInfo> tags = model->GetTagInfos(false);
     if (static_cast<size_t>(inIndex) < tags.size())
-        ToggleTag(tags[static_cast<size_t>(inIndex)].mName, inInfo);
+        ToggleTag(tags[static_cast<size_t>(inIndex)], inInfo);
 }
 
 //--- Context menu and deletion ---------------------------------------------------------------------

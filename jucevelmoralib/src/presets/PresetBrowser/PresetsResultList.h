@@ -5,6 +5,7 @@
 // drags. Both are driven by the single browser controller. Message thread only.
 
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDragSource.h"
 #include "jucevelmoralib/src/widgets/ResultList.h"
 #include "jucevelmoralib/src/widgets/dialogs/PopupsHelper.h"
@@ -26,7 +27,6 @@ namespace Velmora::JuceVelmoraLib {
 class Button;
 class IPresetManager;
 class PresetBrowserController;
-class PresetBrowserModel;
 
 // One row of the result list.
 struct SBrowserRow
@@ -137,7 +137,7 @@ public:
 
     void SetFavoriteByPreset(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inValue);
-    bool ToggleTag(const std::string& inTagName, const SelectionTagsInfo& inInfo);
+    bool ToggleTag(const PresetBrowserModel::TagInfo& inTag, const SelectionTagsInfo& inInfo);
     void ToggleTagAtIndex(int inIndex, const SelectionTagsInfo& inInfo);
     void UpdatePresetCount();
     void OpenRecommendation();
@@ -168,6 +168,9 @@ protected:
     PresetBrowserModel* Model() const;
     // The base mouse-up with the keep-selection flag set as given, restored afterwards.
     void BaseMouseUp(const juce::MouseEvent& inEvent, bool inKeepSelection);
+    // The tag the tags side browses, when it is one of the tag list ("Liked", the liked presets'
+    // page, is none).
+    std::optional<PresetBrowserModel::TagInfo> GetCurrentTag() const;
 
     std::unique_ptr<PresetsResultListController> mController;
     ColumnsToDisplay mColumnsToDisplay;

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
@@ -245,6 +246,41 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     EXPECT_EQ(mFavorites.mChanges.size(), 1u) << "nothing selected, nothing liked";
 }
 
+// A like set elsewhere (the top bar's heart) reaches the first row of that name whose type text
+// matches: the type before " >" or, given a subtype, the subtype after "> ".
+TEST_F(ResultListFixture, ALikeFromElsewhereMarksTheFirstRowOfThatPreset)
+{
+    std::vector<SBrowserRow> rows(4);
+    const std::pair<const char*, const char*> shown[] = {
+        {"A", "Pad"}, {"A", "Keys > Warm"}, {"B", "Keys"}, {"B", "Bass > Sub"}};
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::tie(rows[i].name, rows[i].typeText) = shown[i];
+    mList.SetRows(rows);
+    const struct
+    {
+        const char* mName;
+        const char* mType;
+        const char* mSubtype;
+        int mLiked; // -1: none
+    } cases[] = {
+        {"A", "Pad", "", 0},       {"A", "Keys", "", 1},         {"A", "Keys", "Warm", 1},
+        {"A", "Lead", "Warm", 1},  {"B", "Keys", "Keys", 2},     {"B", "Bass", "", 3},
+        {"B", "Bass", "Sub ", -1}, {"A", "Keys > Warm", "", -1}, {"C", "Pad", "", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mName) + " " + c.mType + " " + c.mSubtype);
+        mList.SetRows(rows);
+        mList.SetFavoriteByPreset(c.mName, c.mType, c.mSubtype, true);
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(mList.GetRows()[static_cast<size_t>(r)].isFavorite, r == c.mLiked) << "row " << r;
+    }
+    mList.SetFavoriteByPreset("A", "Pad", "", true);
+    mList.SetFavoriteByPreset("A", "Pad", "", false);
+    EXPECT_FALSE(mList.GetRows()[0].isFavorite);
+    EXPECT_TRUE(mFavorites.mChanges.empty()) << "told by the listeners, the list tells them nothing";
+}
+
 namespace {
 class SteppedPlaylist : public JuceVelmoraLib::Testing::NeutralPlaylistSide
 {
@@ -278,12 +314,111 @@ TEST_F(ResultListFixture, ATagToggleAnnouncesThePresetsAndWhatHappenedToTheTag)
     PresetsResultList::SelectionTagsInfo info;
     info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.v2.tpreset"};
     info.tags = {"Warm"};
-    EXPECT_TRUE(mList.ToggleTag("Warm", info));
-    EXPECT_TRUE(mList.ToggleTag("Cold", info));
+    const PresetBrowserModel::TagInfo warm{"Warm", "Warm", "E41D1D"};
+    EXPECT_TRUE(mList.ToggleTag(warm, info));
+    EXPECT_TRUE(mList.ToggleTag({"Cold", "Cold", "1D1DE4"}, info));
     EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad, Lead.v2 removed from tag Warm",
                                               "Preset Warm Pad, Lead.v2 added to tag Cold"}));
-    EXPECT_FALSE(mList.ToggleTag("Warm", {})) << "nothing selected";
+    EXPECT_FALSE(mList.ToggleTag(warm, {})) << "nothing selected";
     EXPECT_EQ(said.size(), 2u);
+}
+
+namespace {
+// The tag the browser browses, "Liked" on the liked presets' page.
+class BrowsedTag : public JuceVelmoraLib::Testing::NeutralTagsSide
+{
+public:
+    void SetCurrentTag(const std::string& inName) override { mCurrentTag = inName; }
+};
+
+struct DeleteRecorder : public ResultList::IListener
+{
+    void OnDeleteRequested(const std::vector<int>& inRows) override { mRequests.push_back(inRows); }
+    std::vector<std::vector<int>> mRequests;
+};
+} // namespace
+
+// Ctrl (or Cmd) with a digit toggles the tag at that place of the tag list on the selection, Delete
+// the browsed tag. On the liked presets' page, whose "Liked" is no tag, Delete is the list's own key:
+// nothing is tagged, nothing announced.
+TEST_F(ResultListFixture, TagKeysToggleATagOfTheListOnTheSelection)
+{
+    mModel->InsertTag("Blue", "Blue", 1, true, "1D1DE4");
+    mModel->InsertTag("Red", "Red", 0, false, "E41D1D");
+    FillRows(4);
+    auto owned = std::make_unique<BrowsedTag>();
+    BrowsedTag& browsed = *owned;
+    mController.SetTagsSide(std::move(owned));
+    std::vector<std::string> said;
+    mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
+    DeleteRecorder deletes;
+    mList.AddListener(&deletes);
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const juce::KeyPress del(juce::KeyPress::deleteKey);
+    const juce::KeyPress pad2(juce::KeyPress::numberPad2, ctrl, 0);
+    const juce::KeyPress ctrlAlt1('1', ctrl | juce::ModifierKeys::altModifier, 0);
+    const std::string both = "Preset Preset 0, Preset 2 ";
+    const struct
+    {
+        const char* mWhat;
+        std::vector<int> mSelection;
+        std::string mBrowsed;
+        juce::KeyPress mKey;
+        bool mConsumed;
+        std::string mSaid;
+        size_t mDeleteRequests;
+    } cases[] = {
+        {"ctrl 1, first by index", {0, 2}, "", juce::KeyPress('1', ctrl, 0), true, both + "added to tag Red", 0},
+        {"keypad 2", {0, 2}, "", pad2, true, both + "added to tag Blue", 0},
+        {"ctrl 3, past the tags", {0, 2}, "", juce::KeyPress('3', ctrl, 0), true, "", 0},
+        {"ctrl alt 1", {0, 2}, "", ctrlAlt1, false, "", 0},
+        {"ctrl 1, nothing selected", {}, "", juce::KeyPress('1', ctrl, 0), false, "", 0},
+        {"delete on a tag's page", {0, 2}, "Blue", del, true, both + "added to tag Blue", 0},
+        {"delete on the liked page", {0, 2}, "Liked", del, true, "", 1},
+        {"delete, no tag browsed", {1}, "", del, true, "", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        said.clear();
+        deletes.mRequests.clear();
+        mList.SetSelectedRows(c.mSelection, false);
+        browsed.SetCurrentTag(c.mBrowsed);
+        EXPECT_EQ(mList.keyPressed(c.mKey), c.mConsumed);
+        EXPECT_EQ(said, c.mSaid.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.mSaid});
+        EXPECT_EQ(deletes.mRequests.size(), c.mDeleteRequests);
+    }
+    mList.RemoveListener(&deletes);
+}
+
+// What a screen reader says of the list: the count, after the browsed tag when the list takes the
+// focus, or the last selected row with its like.
+TEST_F(ResultListFixture, AccessibleTitleNamesTheCountOrTheLastSelectedRow)
+{
+    FillRows(4);
+    mList.GetMutableRows()[1].isFavorite = true;
+    auto owned = std::make_unique<TagsController>(&mController);
+    TagsController& tags = *owned;
+    mController.SetTagsSide(std::move(owned));
+    const struct
+    {
+        std::vector<int> mSelection;
+        const char* mBrowsed;
+        const char* mTitle;
+    } cases[] = {
+        {{}, "", "4 presets found"},
+        {{}, "Liked", "Liked presets, 4 presets found"},
+        {{3, 1}, "", "Preset 1, liked"},
+        {{1, 3}, "Liked", "Preset 3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        mList.SetSelectedRows(c.mSelection, false);
+        tags.SetCurrentTag(c.mBrowsed, false);
+        mList.focusGained(juce::Component::focusChangedDirectly);
+        EXPECT_EQ(mList.getTitle().toStdString(), c.mTitle);
+    }
 }
 
 // A preset's name and type come from its file or the database and may not be whole UTF-8: the
@@ -492,6 +627,50 @@ TEST(PresetsResultListHeaderColumns, ColumnSetsAndTheirMandatoryButtons)
     header.UpdateAfterChildrenLoading();
     EXPECT_NE(header.GetFeaturedButton(), nullptr);
     EXPECT_EQ(header.GetRandomButton(), nullptr) << "the random button is optional";
+}
+
+namespace {
+struct ToggleRecorder : public PresetsResultListHeader::IListener
+{
+    void OnFavoritesToggled(bool inOn, bool inFromUser) override
+    {
+        mSeen.push_back(std::string("favorites ") + (inOn ? "on" : "off") + (inFromUser ? " by the user" : ""));
+    }
+    void OnFeaturedToggled(bool inOn, bool inFromUser) override
+    {
+        mSeen.push_back(std::string("featured ") + (inOn ? "on" : "off") + (inFromUser ? " by the user" : ""));
+    }
+    std::vector<std::string> mSeen;
+};
+} // namespace
+
+// The heart and the star above the list are toggles whose clicks tell the browser their state.
+TEST(PresetsResultListHeaderButtons, TheFilterButtonsTellTheirStateByTheUser)
+{
+    PresetsResultListHeader header("PRL Header", Velmora::Testing::MakeListInfos());
+    header.SetTwoColumns(false);
+    header.setBounds(0, 0, 400, 30);
+    for (const char* name : {"PRL Header Favorites Button", "PRL Header Featured Button"})
+    {
+        auto button = std::make_unique<Button>(name, true);
+        button->setBounds(0, 0, 20, 20);
+        header.AddSmartChild(std::move(button));
+    }
+    header.UpdateAfterChildrenLoading();
+    ToggleRecorder recorder;
+    header.AddListener(&recorder);
+    const auto click = [](Button* ioButton)
+    {
+        ioButton->SimulateHover(true);
+        ioButton->mouseDown(MakeMouseEvent(*ioButton, {5.0f, 5.0f}));
+        ioButton->mouseUp(MakeMouseEvent(*ioButton, {5.0f, 5.0f}));
+    };
+    click(header.GetFavoritesButton());
+    click(header.GetFeaturedButton());
+    click(header.GetFavoritesButton());
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"favorites on by the user", "featured on by the user",
+                                                        "favorites off by the user"}));
+    header.RemoveListener(&recorder);
 }
 
 //--- Drags and drops -------------------------------------------------------------------------------
