@@ -26,8 +26,10 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -776,6 +778,24 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.ShownTitle(), "Read-only Preset Folder");
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        instance.ClosePopup();
+        // The heart of its row in the editor's list, clicked: the same refusal, and the heart stays out.
+        instance.Browser().SetSearchText("My Lead");
+        ASSERT_TRUE(instance.RefreshResults());
+        auto* list = dynamic_cast<JuceVelmoraLib::PresetsResultList*>(instance.Component("PRL Body"));
+        ASSERT_NE(list, nullptr);
+        const auto& shown = list->GetRows();
+        const auto mine =
+            std::find_if(shown.begin(), shown.end(), [](const auto& inRow) { return inRow.name == "My Lead"; });
+        ASSERT_NE(mine, shown.end());
+        const int row = static_cast<int>(mine - shown.begin());
+        const int height = list->GetRowHeight();
+        const juce::Point<float> heart{static_cast<float>(list->GetHeartCentreX()),
+                                       static_cast<float>(row * height + height / 2)};
+        list->mouseUp(Velmora::Testing::MakeMouseEvent(*list, heart, juce::ModifierKeys::leftButtonModifier, heart));
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        EXPECT_FALSE(list->GetRows()[static_cast<size_t>(row)].isFavorite) << "the heart stays out";
         instance.ClosePopup();
         auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
         ASSERT_NE(tags, nullptr);

@@ -661,8 +661,18 @@ void PresetBrowser::OnFavoritesChanged(const std::unordered_map<int, SBrowserRow
     {
         if (index < 0 || static_cast<size_t>(index) >= model->mResultRows.size())
             continue;
-        const std::string key = std::to_string(model->mResultRows[static_cast<size_t>(index)].mPresetKey);
-        mController->SetFavorite(key, row.isFavorite, index == model->mCurrentRow, index, false);
+        const ResultRow& result = model->mResultRows[static_cast<size_t>(index)];
+        const std::string key = std::to_string(result.mPresetKey);
+        if (!mController->SetFavorite(key, row.isFavorite, index == model->mCurrentRow, index, false))
+        {
+            // The file keeps the like it had: so do the database and the heart the list already set.
+            if (mResultList != nullptr && index < mResultList->GetNumRows())
+            {
+                mResultList->GetMutableRows()[static_cast<size_t>(index)].isFavorite = result.mId.mLiked;
+                mResultList->repaint();
+            }
+            continue;
+        }
         keys.push_back(key);
         value = row.isFavorite;
     }

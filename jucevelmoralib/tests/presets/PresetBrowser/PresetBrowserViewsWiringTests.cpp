@@ -245,12 +245,12 @@ protected:
                                                                   : "row " + std::to_string(row));
         return names;
     }
-    // A release on the row's middle: the list selects on releases.
-    void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    // A release on the row's middle, at 40 pixels from its left unless told: the list selects on releases.
+    void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier, int inX = 40)
     {
         mTime += 1000;
         const int height = List().GetRowHeight();
-        const juce::Point<float> at{40.0f, static_cast<float>(inRow * height + height / 2)};
+        const juce::Point<float> at{static_cast<float>(inX), static_cast<float>(inRow * height + height / 2)};
         List().mouseUp(Velmora::Testing::MakeMouseEvent(List(), at, inMods, at, mTime));
     }
     // Return in the search field, and the delay after it elapsed.
@@ -1054,6 +1054,51 @@ TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
         EXPECT_EQ(Component("MessagePopup Message").GetText(), "") << "no question";
         EXPECT_FALSE(Component("MessagePopup").isVisible());
         EXPECT_TRUE(std::filesystem::exists(kept));
+    }
+}
+
+// A heart clicked on a row whose like cannot be kept in the preset's file (the library cannot be
+// written, the file went since it was listed) stays as it was: in the list, in the result rows and in
+// the database, which would otherwise list the preset as liked until the next population drops it.
+TEST_F(ViewsWiring, AHeartThatCannotBeKeptInTheFileStaysOut)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mReadOnly; // else the file goes once the list shows it
+    };
+    const Case cases[] = {{"a read-only library", true}, {"a file gone since it was listed", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mGui.reset();
+        OpenLibrary();
+        ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id"), 0);
+        const std::string path = Store("Held");
+        if (c.mReadOnly)
+            ReopenLibraryReadOnly();
+        Build();
+        mController->filterPresetList(true, true);
+        ASSERT_EQ(ResultNames(), std::vector<std::string>{"Held"});
+        const std::string key = std::to_string(Model().mResultRows[0].mPresetKey);
+        if (!c.mReadOnly)
+            std::filesystem::remove(path);
+        std::vector<std::string> told;
+        mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                                   { told.push_back(inNotice.mText); });
+        Velmora::Testing::RunPostedMessages();
+        told.clear();
+
+        Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
+        EXPECT_FALSE(List().GetRows()[0].isFavorite) << "the heart shown";
+        EXPECT_FALSE(Model().mResultRows[0].mId.mLiked);
+        EXPECT_EQ(Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
+                  std::vector<std::string>{"0"});
+        if (c.mReadOnly)
+        {
+            EXPECT_EQ(told, std::vector<std::string>{"The preset cannot be liked: the preset folder " +
+                                                     mController->GetLibraryFolder() + " cannot be written."});
+        }
     }
 }
 
