@@ -29,6 +29,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -796,6 +797,22 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
         EXPECT_FALSE(list->GetRows()[static_cast<size_t>(row)].isFavorite) << "the heart stays out";
+        instance.ClosePopup();
+        // The top bar's heart, once the preset is loaded: the same.
+        ASSERT_TRUE(instance.Browser().LoadResult(row));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+        auto* topHeart = dynamic_cast<JuceVelmoraLib::Button*>(instance.Component("Toolbar_Preset_Favorite"));
+        ASSERT_NE(topHeart, nullptr);
+        ASSERT_FALSE(topHeart->IsToggled());
+        const juce::Point<float> middle = topHeart->getLocalBounds().getCentre().toFloat();
+        topHeart->SimulateHover(true);
+        topHeart->mouseDown(
+            Velmora::Testing::MakeMouseEvent(*topHeart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        topHeart->mouseUp(
+            Velmora::Testing::MakeMouseEvent(*topHeart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        EXPECT_FALSE(topHeart->IsToggled()) << "the top bar's heart stays out";
         instance.ClosePopup();
         auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
         ASSERT_NE(tags, nullptr);

@@ -1057,49 +1057,65 @@ TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
     }
 }
 
-// A heart clicked on a row whose like cannot be kept in the preset's file (the library cannot be
-// written, the file went since it was listed) stays as it was: in the list, in the result rows and in
-// the database, which would otherwise list the preset as liked until the next population drops it.
+// A heart clicked where the like cannot be kept in the preset's file (the library cannot be written,
+// the file went since it was listed) stays as it was, on the row and in the top bar; the result rows
+// and the database keep it too, which would otherwise list the preset as liked until the next
+// population reads the file again.
 TEST_F(ViewsWiring, AHeartThatCannotBeKeptInTheFileStaysOut)
 {
-    struct Case
+    struct Library
     {
         const char* mName;
         bool mReadOnly; // else the file goes once the list shows it
     };
-    const Case cases[] = {{"a read-only library", true}, {"a file gone since it was listed", false}};
-    for (const Case& c : cases)
+    struct Heart
     {
-        SCOPED_TRACE(c.mName);
-        mGui.reset();
-        OpenLibrary();
-        ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id"), 0);
-        const std::string path = Store("Held");
-        if (c.mReadOnly)
-            ReopenLibraryReadOnly();
-        Build();
-        mController->filterPresetList(true, true);
-        ASSERT_EQ(ResultNames(), std::vector<std::string>{"Held"});
-        const std::string key = std::to_string(Model().mResultRows[0].mPresetKey);
-        if (!c.mReadOnly)
-            std::filesystem::remove(path);
-        std::vector<std::string> told;
-        mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
-                                   { told.push_back(inNotice.mText); });
-        Velmora::Testing::RunPostedMessages();
-        told.clear();
-
-        Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
-        EXPECT_FALSE(List().GetRows()[0].isFavorite) << "the heart shown";
-        EXPECT_FALSE(Model().mResultRows[0].mId.mLiked);
-        EXPECT_EQ(Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
-                  std::vector<std::string>{"0"});
-        if (c.mReadOnly)
+        const char* mName;
+        std::function<void()> mClick;
+        std::function<bool()> mLit;
+    };
+    const Library libraries[] = {{"a read-only library", true}, {"a file gone since it was listed", false}};
+    const Heart hearts[] = {{"the row's heart",
+                             [&] { Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX()); },
+                             [&] { return List().GetRows()[0].isFavorite; }},
+                            {"the top bar's heart", [&] { Click(Component("Toolbar_Preset_Favorite")); },
+                             [&] { return As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled(); }}};
+    for (const Library& library : libraries)
+        for (const Heart& heart : hearts)
         {
-            EXPECT_EQ(told, std::vector<std::string>{"The preset cannot be liked: the preset folder " +
-                                                     mController->GetLibraryFolder() + " cannot be written."});
+            SCOPED_TRACE(std::string(library.mName) + ", " + heart.mName);
+            mGui.reset();
+            OpenLibrary();
+            ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id"), 0);
+            const std::string path = Store("Held");
+            if (library.mReadOnly)
+                ReopenLibraryReadOnly();
+            Build();
+            mController->filterPresetList(true, true);
+            ASSERT_EQ(ResultNames(), std::vector<std::string>{"Held"});
+            const std::string key = std::to_string(Model().mResultRows[0].mPresetKey);
+            Release(0);
+            mManager.mCurrentPresetId = Model().mCurrentPreset;
+            if (!library.mReadOnly)
+                std::filesystem::remove(path);
+            std::vector<std::string> told;
+            mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                                       { told.push_back(inNotice.mText); });
+            Velmora::Testing::RunPostedMessages();
+            told.clear();
+
+            heart.mClick();
+            EXPECT_FALSE(heart.mLit()) << "the heart shown";
+            EXPECT_FALSE(Model().mResultRows[0].mId.mLiked);
+            EXPECT_FALSE(mManager.mCurrentPresetId.mLiked);
+            EXPECT_EQ(Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
+                      std::vector<std::string>{"0"});
+            if (library.mReadOnly)
+            {
+                EXPECT_EQ(told, std::vector<std::string>{"The preset cannot be liked: the preset folder " +
+                                                         mController->GetLibraryFolder() + " cannot be written."});
+            }
         }
-    }
 }
 
 namespace {
