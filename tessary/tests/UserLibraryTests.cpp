@@ -295,6 +295,53 @@ public:
             popup->Hide();
     }
 
+    // The editor's result list and the row it shows under that name; null, -1 without them.
+    JuceVelmoraLib::PresetsResultList* ResultList()
+    {
+        return dynamic_cast<JuceVelmoraLib::PresetsResultList*>(Component("PRL Body"));
+    }
+    int ShownRow(const std::string& inName)
+    {
+        if (ResultList() == nullptr)
+            return -1;
+        const auto& shown = ResultList()->GetRows();
+        const auto found =
+            std::find_if(shown.begin(), shown.end(), [&](const auto& inRow) { return inRow.name == inName; });
+        return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    }
+    // A click on the heart of the row shown under that name; false without such a row.
+    bool ClickRowHeart(const std::string& inName)
+    {
+        const int row = ShownRow(inName);
+        if (row < 0)
+            return false;
+        JuceVelmoraLib::PresetsResultList& list = *ResultList();
+        const int height = list.GetRowHeight();
+        const juce::Point<float> heart{static_cast<float>(list.GetHeartCentreX()),
+                                       static_cast<float>(row * height + height / 2)};
+        list.mouseUp(Velmora::Testing::MakeMouseEvent(list, heart, juce::ModifierKeys::leftButtonModifier, heart));
+        return true;
+    }
+    bool RowHeartLit(const std::string& inName)
+    {
+        const int row = ShownRow(inName);
+        return row >= 0 && ResultList()->GetRows()[static_cast<size_t>(row)].isFavorite;
+    }
+    // The top bar's heart, and a click on it.
+    JuceVelmoraLib::Button* TopHeart()
+    {
+        return dynamic_cast<JuceVelmoraLib::Button*>(Component("Toolbar_Preset_Favorite"));
+    }
+    void ClickTopHeart()
+    {
+        JuceVelmoraLib::Button& heart = *TopHeart();
+        const juce::Point<float> middle = heart.getLocalBounds().getCentre().toFloat();
+        heart.SimulateHover(true);
+        heart.mouseDown(
+            Velmora::Testing::MakeMouseEvent(heart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        heart.mouseUp(Velmora::Testing::MakeMouseEvent(heart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+    }
+
     std::vector<float> ParameterValues()
     {
         std::vector<float> values;
@@ -552,6 +599,35 @@ TEST_F(UserLibrary, ALikedFactoryPresetKeepsItsHeartWhenTheDatabaseIsRebuilt)
     EXPECT_TRUE(again.Browser().GetPresetInfoByPath(fs::canonical(chip).string()).mLiked);
 }
 
+// A search that leaves the loaded preset out of the list puts another preset on its row: that
+// preset's heart likes that preset alone, and the top bar's heart, the loaded preset's, stays out.
+TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
+{
+    WriteUserPreset("My Lead");
+    const fs::path pad = WriteUserPreset("My Pad");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    instance.Browser().SetSearchText("My ");
+    ASSERT_TRUE(instance.RefreshResults());
+    ASSERT_EQ(instance.ShownRow("My Lead"), 0);
+    ASSERT_TRUE(instance.Browser().LoadResult(0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+    instance.Browser().SetSearchText("My Pad");
+    ASSERT_TRUE(instance.RefreshResults());
+    ASSERT_EQ(instance.ShownRow("My Pad"), 0);
+
+    ASSERT_TRUE(instance.ClickRowHeart("My Pad"));
+    EXPECT_TRUE(instance.RowHeartLit("My Pad"));
+    PresetDataId stored;
+    ASSERT_TRUE(JuceVelmoraLib::ReadPresetId(pad.string(), stored, 0));
+    EXPECT_TRUE(stored.mLiked) << "My Pad is liked";
+    EXPECT_FALSE(instance.Presets().mCurrentPresetId.mLiked) << "My Lead, loaded, is not";
+    ASSERT_NE(instance.TopHeart(), nullptr);
+    EXPECT_FALSE(instance.TopHeart()->IsToggled()) << "the top bar's heart";
+}
+
 // What is found where a file of the library belongs, and is met at every start unless moved: a
 // folder in the place of the database, of its lock, of a factory preset or of the settings file, and
 // a database damaged once more beside older damaged copies. The start moves it aside (the folder's
@@ -783,36 +859,20 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         // The heart of its row in the editor's list, clicked: the same refusal, and the heart stays out.
         instance.Browser().SetSearchText("My Lead");
         ASSERT_TRUE(instance.RefreshResults());
-        auto* list = dynamic_cast<JuceVelmoraLib::PresetsResultList*>(instance.Component("PRL Body"));
-        ASSERT_NE(list, nullptr);
-        const auto& shown = list->GetRows();
-        const auto mine =
-            std::find_if(shown.begin(), shown.end(), [](const auto& inRow) { return inRow.name == "My Lead"; });
-        ASSERT_NE(mine, shown.end());
-        const int row = static_cast<int>(mine - shown.begin());
-        const int height = list->GetRowHeight();
-        const juce::Point<float> heart{static_cast<float>(list->GetHeartCentreX()),
-                                       static_cast<float>(row * height + height / 2)};
-        list->mouseUp(Velmora::Testing::MakeMouseEvent(*list, heart, juce::ModifierKeys::leftButtonModifier, heart));
+        ASSERT_TRUE(instance.ClickRowHeart("My Lead"));
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
-        EXPECT_FALSE(list->GetRows()[static_cast<size_t>(row)].isFavorite) << "the heart stays out";
+        EXPECT_FALSE(instance.RowHeartLit("My Lead")) << "the heart stays out";
         instance.ClosePopup();
         // The top bar's heart, once the preset is loaded: the same.
-        ASSERT_TRUE(instance.Browser().LoadResult(row));
+        ASSERT_TRUE(instance.Browser().LoadResult(instance.RowOf("My Lead")));
         ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
-        auto* topHeart = dynamic_cast<JuceVelmoraLib::Button*>(instance.Component("Toolbar_Preset_Favorite"));
-        ASSERT_NE(topHeart, nullptr);
-        ASSERT_FALSE(topHeart->IsToggled());
-        const juce::Point<float> middle = topHeart->getLocalBounds().getCentre().toFloat();
-        topHeart->SimulateHover(true);
-        topHeart->mouseDown(
-            Velmora::Testing::MakeMouseEvent(*topHeart, middle, juce::ModifierKeys::leftButtonModifier, middle));
-        topHeart->mouseUp(
-            Velmora::Testing::MakeMouseEvent(*topHeart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        ASSERT_NE(instance.TopHeart(), nullptr);
+        ASSERT_FALSE(instance.TopHeart()->IsToggled());
+        instance.ClickTopHeart();
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
-        EXPECT_FALSE(topHeart->IsToggled()) << "the top bar's heart stays out";
+        EXPECT_FALSE(instance.TopHeart()->IsToggled()) << "the top bar's heart stays out";
         instance.ClosePopup();
         auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
         ASSERT_NE(tags, nullptr);

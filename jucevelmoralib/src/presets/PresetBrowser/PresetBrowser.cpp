@@ -663,7 +663,10 @@ void PresetBrowser::OnFavoritesChanged(const std::unordered_map<int, SBrowserRow
             continue;
         const ResultRow& result = model->mResultRows[static_cast<size_t>(index)];
         const std::string key = std::to_string(result.mPresetKey);
-        if (!mController->SetFavorite(key, row.isFavorite, index == model->mCurrentRow, index, false))
+        // The current row keeps its number while a query leaves the current preset out of the list:
+        // the row there is another preset's.
+        const bool isCurrent = index == model->mCurrentRow && result.mFilePath == model->mCurrentPresetPath;
+        if (!mController->SetFavorite(key, row.isFavorite, isCurrent, index, false))
         {
             // The file keeps the like it had: so do the database and the heart the list already set.
             if (mResultList != nullptr && index < mResultList->GetNumRows())

@@ -1118,6 +1118,39 @@ TEST_F(ViewsWiring, AHeartThatCannotBeKeptInTheFileStaysOut)
         }
 }
 
+// The loaded preset's row number stays the current row's while a search leaves it out of the list:
+// liking the preset that now stands there likes that one alone, not the loaded preset in the top bar.
+TEST_F(ViewsWiring, AHeartOnTheRowWhereTheLoadedPresetWasLeavesTheLoadedPresetAlone)
+{
+    Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    Release(0);
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    mController->SetSearchText("Bravo");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Bravo"});
+
+    Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
+    EXPECT_TRUE(List().GetRows()[0].isFavorite);
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(bravo, stored, 0));
+    EXPECT_TRUE(stored.mLiked) << "Bravo is liked";
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Alpha");
+    EXPECT_FALSE(mManager.mCurrentPresetId.mLiked) << "the loaded preset is not";
+    EXPECT_FALSE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled()) << "the top bar's heart";
+
+    // Back in the list, the loaded preset's own heart is the top bar's.
+    mController->SetSearchText("");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
+    EXPECT_TRUE(mManager.mCurrentPresetId.mLiked);
+    EXPECT_TRUE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled());
+}
+
 namespace {
 
 // The library opened as the plug-in opens it: on its task, with the controller's posts and timer on
