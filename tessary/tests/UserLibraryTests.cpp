@@ -168,6 +168,9 @@ private:
 
 [[maybe_unused]] testing::Environment* const kVirtualDisplay = testing::AddGlobalTestEnvironment(new VirtualDisplay);
 
+// The top bar's heart.
+constexpr const char* kTopHeart = "Toolbar_Preset_Favorite";
+
 // One instance of the product as a host makes it, and its editor in a window of the host's.
 class Instance
 {
@@ -327,19 +330,23 @@ public:
         const int row = ShownRow(inName);
         return row >= 0 && ResultList()->GetRows()[static_cast<size_t>(row)].isFavorite;
     }
-    // The top bar's heart, and a click on it.
-    JuceVelmoraLib::Button* TopHeart()
+    // A button of the editor, and a click on it as a hand gives it; false without the button.
+    JuceVelmoraLib::Button* EditorButton(const std::string& inName)
     {
-        return dynamic_cast<JuceVelmoraLib::Button*>(Component("Toolbar_Preset_Favorite"));
+        return dynamic_cast<JuceVelmoraLib::Button*>(Component(inName));
     }
-    void ClickTopHeart()
+    bool ClickButton(const std::string& inName)
     {
-        JuceVelmoraLib::Button& heart = *TopHeart();
-        const juce::Point<float> middle = heart.getLocalBounds().getCentre().toFloat();
-        heart.SimulateHover(true);
-        heart.mouseDown(
-            Velmora::Testing::MakeMouseEvent(heart, middle, juce::ModifierKeys::leftButtonModifier, middle));
-        heart.mouseUp(Velmora::Testing::MakeMouseEvent(heart, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        JuceVelmoraLib::Button* button = EditorButton(inName);
+        if (button == nullptr)
+            return false;
+        const juce::Point<float> middle = button->getLocalBounds().getCentre().toFloat();
+        button->SimulateHover(true);
+        button->mouseDown(
+            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        button->mouseUp(
+            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        return true;
     }
 
     std::vector<float> ParameterValues()
@@ -624,8 +631,28 @@ TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
     ASSERT_TRUE(JuceVelmoraLib::ReadPresetId(pad.string(), stored, 0));
     EXPECT_TRUE(stored.mLiked) << "My Pad is liked";
     EXPECT_FALSE(instance.Presets().mCurrentPresetId.mLiked) << "My Lead, loaded, is not";
-    ASSERT_NE(instance.TopHeart(), nullptr);
-    EXPECT_FALSE(instance.TopHeart()->IsToggled()) << "the top bar's heart";
+    ASSERT_NE(instance.EditorButton(kTopHeart), nullptr);
+    EXPECT_FALSE(instance.EditorButton(kTopHeart)->IsToggled()) << "the top bar's heart";
+}
+
+// The list's heart toggle puts the liked presets first; a column title's order then ends that
+// order, and the toggle goes out with it.
+TEST_F(UserLibrary, AColumnsOrderEndsTheLikedFirstOrderAndPutsItsToggleOut)
+{
+    WriteUserPreset("My Lead");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    const JuceVelmoraLib::BrowsingSettings& browsing = instance.Browser().GetModel()->mBrowsing;
+    ASSERT_TRUE(instance.ClickButton("PRL Header Favorites Button"));
+    ASSERT_TRUE(instance.EditorButton("PRL Header Favorites Button")->IsToggled());
+    ASSERT_TRUE(browsing.mFavoritesFirst);
+
+    ASSERT_TRUE(instance.ClickButton("PRL Header Sort Button 2"));
+    EXPECT_EQ(browsing.mSortKey, JuceVelmoraLib::kSortType);
+    EXPECT_FALSE(browsing.mFavoritesFirst);
+    EXPECT_FALSE(instance.EditorButton("PRL Header Favorites Button")->IsToggled()) << "the toggle shown";
 }
 
 // What is found where a file of the library belongs, and is met at every start unless moved: a
@@ -867,12 +894,12 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         // The top bar's heart, once the preset is loaded: the same.
         ASSERT_TRUE(instance.Browser().LoadResult(instance.RowOf("My Lead")));
         ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
-        ASSERT_NE(instance.TopHeart(), nullptr);
-        ASSERT_FALSE(instance.TopHeart()->IsToggled());
-        instance.ClickTopHeart();
+        ASSERT_NE(instance.EditorButton(kTopHeart), nullptr);
+        ASSERT_FALSE(instance.EditorButton(kTopHeart)->IsToggled());
+        ASSERT_TRUE(instance.ClickButton(kTopHeart));
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
-        EXPECT_FALSE(instance.TopHeart()->IsToggled()) << "the top bar's heart stays out";
+        EXPECT_FALSE(instance.EditorButton(kTopHeart)->IsToggled()) << "the top bar's heart stays out";
         instance.ClosePopup();
         auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
         ASSERT_NE(tags, nullptr);

@@ -568,6 +568,12 @@ void PresetBrowser::OnSortChanged(int inColumn, int inChoice, bool inAscending)
             mHeader->GetFeaturedButton()->SetToggled(false);
             OnFeaturedToggled(false, false);
         }
+        // The liked-first order ends below: its heart toggle, and the stored choice, go out with it.
+        if (browsing.mFavoritesFirst && mHeader->GetFavoritesButton() != nullptr)
+        {
+            mHeader->GetFavoritesButton()->SetToggled(false);
+            OnFavoritesToggled(false, false);
+        }
         if (mController->mShuffleResults)
         {
             if (mHeader->GetRandomButton() != nullptr)
