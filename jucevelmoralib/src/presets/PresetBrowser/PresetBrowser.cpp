@@ -672,12 +672,13 @@ void PresetBrowser::OnFavoritesChanged(const std::unordered_map<int, SBrowserRow
         // The current row keeps its number while a query leaves the current preset out of the list:
         // the row there is another preset's.
         const bool isCurrent = index == model->mCurrentRow && result.mFilePath == model->mCurrentPresetPath;
+        const bool liked = result.mId.mLiked;
         if (!mController->SetFavorite(key, row.isFavorite, isCurrent, index, false))
         {
             // The file keeps the like it had: so do the database and the heart the list already set.
             if (mResultList != nullptr && index < mResultList->GetNumRows())
             {
-                mResultList->GetMutableRows()[static_cast<size_t>(index)].isFavorite = result.mId.mLiked;
+                mResultList->GetMutableRows()[static_cast<size_t>(index)].isFavorite = liked;
                 mResultList->repaint();
             }
             continue;
