@@ -26,8 +26,11 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -165,6 +168,9 @@ private:
 
 [[maybe_unused]] testing::Environment* const kVirtualDisplay = testing::AddGlobalTestEnvironment(new VirtualDisplay);
 
+// The top bar's heart.
+constexpr const char* kTopHeart = "Toolbar_Preset_Favorite";
+
 // One instance of the product as a host makes it, and its editor in a window of the host's.
 class Instance
 {
@@ -290,6 +296,57 @@ public:
     {
         if (DeclarativeUI::SmartComponent* popup = Component("MessagePopup"))
             popup->Hide();
+    }
+
+    // The editor's result list and the row it shows under that name; null, -1 without them.
+    JuceVelmoraLib::PresetsResultList* ResultList()
+    {
+        return dynamic_cast<JuceVelmoraLib::PresetsResultList*>(Component("PRL Body"));
+    }
+    int ShownRow(const std::string& inName)
+    {
+        if (ResultList() == nullptr)
+            return -1;
+        const auto& shown = ResultList()->GetRows();
+        const auto found =
+            std::find_if(shown.begin(), shown.end(), [&](const auto& inRow) { return inRow.name == inName; });
+        return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    }
+    // A click on the heart of the row shown under that name; false without such a row.
+    bool ClickRowHeart(const std::string& inName)
+    {
+        const int row = ShownRow(inName);
+        if (row < 0)
+            return false;
+        JuceVelmoraLib::PresetsResultList& list = *ResultList();
+        const int height = list.GetRowHeight();
+        const juce::Point<float> heart{static_cast<float>(list.GetHeartCentreX()),
+                                       static_cast<float>(row * height + height / 2)};
+        list.mouseUp(Velmora::Testing::MakeMouseEvent(list, heart, juce::ModifierKeys::leftButtonModifier, heart));
+        return true;
+    }
+    bool RowHeartLit(const std::string& inName)
+    {
+        const int row = ShownRow(inName);
+        return row >= 0 && ResultList()->GetRows()[static_cast<size_t>(row)].isFavorite;
+    }
+    // A button of the editor, and a click on it as a hand gives it; false without the button.
+    JuceVelmoraLib::Button* EditorButton(const std::string& inName)
+    {
+        return dynamic_cast<JuceVelmoraLib::Button*>(Component(inName));
+    }
+    bool ClickButton(const std::string& inName)
+    {
+        JuceVelmoraLib::Button* button = EditorButton(inName);
+        if (button == nullptr)
+            return false;
+        const juce::Point<float> middle = button->getLocalBounds().getCentre().toFloat();
+        button->SimulateHover(true);
+        button->mouseDown(
+            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        button->mouseUp(
+            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        return true;
     }
 
     std::vector<float> ParameterValues()
@@ -549,6 +606,55 @@ TEST_F(UserLibrary, ALikedFactoryPresetKeepsItsHeartWhenTheDatabaseIsRebuilt)
     EXPECT_TRUE(again.Browser().GetPresetInfoByPath(fs::canonical(chip).string()).mLiked);
 }
 
+// A search that leaves the loaded preset out of the list puts another preset on its row: that
+// preset's heart likes that preset alone, and the top bar's heart, the loaded preset's, stays out.
+TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
+{
+    WriteUserPreset("My Lead");
+    const fs::path pad = WriteUserPreset("My Pad");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    instance.Browser().SetSearchText("My ");
+    ASSERT_TRUE(instance.RefreshResults());
+    ASSERT_EQ(instance.ShownRow("My Lead"), 0);
+    ASSERT_TRUE(instance.Browser().LoadResult(0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+    instance.Browser().SetSearchText("My Pad");
+    ASSERT_TRUE(instance.RefreshResults());
+    ASSERT_EQ(instance.ShownRow("My Pad"), 0);
+
+    ASSERT_TRUE(instance.ClickRowHeart("My Pad"));
+    EXPECT_TRUE(instance.RowHeartLit("My Pad"));
+    PresetDataId stored;
+    ASSERT_TRUE(JuceVelmoraLib::ReadPresetId(pad.string(), stored, 0));
+    EXPECT_TRUE(stored.mLiked) << "My Pad is liked";
+    EXPECT_FALSE(instance.Presets().mCurrentPresetId.mLiked) << "My Lead, loaded, is not";
+    ASSERT_NE(instance.EditorButton(kTopHeart), nullptr);
+    EXPECT_FALSE(instance.EditorButton(kTopHeart)->IsToggled()) << "the top bar's heart";
+}
+
+// The list's heart toggle puts the liked presets first; a column title's order then ends that
+// order, and the toggle goes out with it.
+TEST_F(UserLibrary, AColumnsOrderEndsTheLikedFirstOrderAndPutsItsToggleOut)
+{
+    WriteUserPreset("My Lead");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    const JuceVelmoraLib::BrowsingSettings& browsing = instance.Browser().GetModel()->mBrowsing;
+    ASSERT_TRUE(instance.ClickButton("PRL Header Favorites Button"));
+    ASSERT_TRUE(instance.EditorButton("PRL Header Favorites Button")->IsToggled());
+    ASSERT_TRUE(browsing.mFavoritesFirst);
+
+    ASSERT_TRUE(instance.ClickButton("PRL Header Sort Button 2"));
+    EXPECT_EQ(browsing.mSortKey, JuceVelmoraLib::kSortType);
+    EXPECT_FALSE(browsing.mFavoritesFirst);
+    EXPECT_FALSE(instance.EditorButton("PRL Header Favorites Button")->IsToggled()) << "the toggle shown";
+}
+
 // What is found where a file of the library belongs, and is met at every start unless moved: a
 // folder in the place of the database, of its lock, of a factory preset or of the settings file, and
 // a database damaged once more beside older damaged copies. The start moves it aside (the folder's
@@ -776,6 +882,24 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.ShownTitle(), "Read-only Preset Folder");
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        instance.ClosePopup();
+        // The heart of its row in the editor's list, clicked: the same refusal, and the heart stays out.
+        instance.Browser().SetSearchText("My Lead");
+        ASSERT_TRUE(instance.RefreshResults());
+        ASSERT_TRUE(instance.ClickRowHeart("My Lead"));
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        EXPECT_FALSE(instance.RowHeartLit("My Lead")) << "the heart stays out";
+        instance.ClosePopup();
+        // The top bar's heart, once the preset is loaded: the same.
+        ASSERT_TRUE(instance.Browser().LoadResult(instance.RowOf("My Lead")));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+        ASSERT_NE(instance.EditorButton(kTopHeart), nullptr);
+        ASSERT_FALSE(instance.EditorButton(kTopHeart)->IsToggled());
+        ASSERT_TRUE(instance.ClickButton(kTopHeart));
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        EXPECT_FALSE(instance.EditorButton(kTopHeart)->IsToggled()) << "the top bar's heart stays out";
         instance.ClosePopup();
         auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
         ASSERT_NE(tags, nullptr);

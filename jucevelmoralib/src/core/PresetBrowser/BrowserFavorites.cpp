@@ -71,11 +71,14 @@ bool BrowserFavorites::SetFavorite(const std::string& inKey, bool inLiked, bool 
             model->SetFavorite({inKey}, inLiked);
 
         auto& rows = model->mResultRows;
-        if (inRow >= 0 && inRow < static_cast<int32_t>(rows.size()))
+        const int32_t key = WholeNumber<int32_t>::Value(inKey).value_or(0);
+        // The current row keeps its number while a query leaves the current preset out of the list:
+        // a row number that holds another preset now is looked past.
+        if (inRow >= 0 && inRow < static_cast<int32_t>(rows.size()) &&
+            rows[static_cast<size_t>(inRow)].mPresetKey == key)
             rows[static_cast<size_t>(inRow)].mId.mLiked = inLiked;
         else
         {
-            const int32_t key = WholeNumber<int32_t>::Value(inKey).value_or(0);
             const auto found = std::find_if(rows.begin(), rows.end(),
                                             [key](const ResultRow& inRowData) { return inRowData.mPresetKey == key; });
             if (found != rows.end())

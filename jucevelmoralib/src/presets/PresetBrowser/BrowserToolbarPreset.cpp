@@ -616,7 +616,11 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
     else if (inComponent == mPresetButton)
         OpenPresetList();
     else if (inComponent == mFavoriteButton && mBrowserView != nullptr)
+    {
         GetController().SetCurrentPresetLiked(IsButtonToggled(mFavoriteButton));
+        // The click toggled the button: a like the preset's file did not take shows as it was.
+        SetButtonToggled(mFavoriteButton, mPresetManager.mCurrentPresetId.mLiked);
+    }
 }
 
 bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& inKey)

@@ -568,6 +568,12 @@ void PresetBrowser::OnSortChanged(int inColumn, int inChoice, bool inAscending)
             mHeader->GetFeaturedButton()->SetToggled(false);
             OnFeaturedToggled(false, false);
         }
+        // The liked-first order ends below: its heart toggle, and the stored choice, go out with it.
+        if (browsing.mFavoritesFirst && mHeader->GetFavoritesButton() != nullptr)
+        {
+            mHeader->GetFavoritesButton()->SetToggled(false);
+            OnFavoritesToggled(false, false);
+        }
         if (mController->mShuffleResults)
         {
             if (mHeader->GetRandomButton() != nullptr)
@@ -661,8 +667,22 @@ void PresetBrowser::OnFavoritesChanged(const std::unordered_map<int, SBrowserRow
     {
         if (index < 0 || static_cast<size_t>(index) >= model->mResultRows.size())
             continue;
-        const std::string key = std::to_string(model->mResultRows[static_cast<size_t>(index)].mPresetKey);
-        mController->SetFavorite(key, row.isFavorite, index == model->mCurrentRow, index, false);
+        const ResultRow& result = model->mResultRows[static_cast<size_t>(index)];
+        const std::string key = std::to_string(result.mPresetKey);
+        // The current row keeps its number while a query leaves the current preset out of the list:
+        // the row there is another preset's.
+        const bool isCurrent = index == model->mCurrentRow && result.mFilePath == model->mCurrentPresetPath;
+        const bool liked = result.mId.mLiked;
+        if (!mController->SetFavorite(key, row.isFavorite, isCurrent, index, false))
+        {
+            // The file keeps the like it had: so do the database and the heart the list already set.
+            if (mResultList != nullptr && index < mResultList->GetNumRows())
+            {
+                mResultList->GetMutableRows()[static_cast<size_t>(index)].isFavorite = liked;
+                mResultList->repaint();
+            }
+            continue;
+        }
         keys.push_back(key);
         value = row.isFavorite;
     }

@@ -660,6 +660,33 @@ TEST_F(PresetSelectionTest, LikingWritesFileRowsAndViewsAndTheDatabaseOnlyWhenAs
     EXPECT_TRUE(Model().mResultRows[0].mId.mLiked) << "a failure changes no row";
 }
 
+// A query that leaves the current preset out of the list keeps its row number, which another preset
+// may hold in the next list: toggling likes the current preset's own row, wherever it is now.
+TEST_F(PresetSelectionTest, TogglingLikesTheCurrentPresetsOwnRowWhereverItIsNow)
+{
+    const auto [alpha, alphaKey] = StorePreset("Alpha", false);
+    const auto [bravo, bravoKey] = StorePreset("Bravo", false);
+    const auto row = [&](const std::string& inName, const std::string& inPath, const std::string& inKey)
+    {
+        ResultRow made;
+        made.mId = mController.GetPresetInfoByPath(inPath);
+        made.mFilePath = inPath;
+        made.mPresetKey = std::stoi(inKey);
+        EXPECT_EQ(made.mId.mName, inName);
+        return made;
+    };
+    Model().mResultRows = {row("Alpha", alpha, alphaKey)};
+    MakeCurrent(0);
+    Model().mResultRows = {row("Bravo", bravo, bravoKey), row("Alpha", alpha, alphaKey)};
+    ASSERT_EQ(Model().mCurrentRow, 0) << "the row number from before";
+
+    EXPECT_TRUE(mController.ToggleCurrentPresetLiked());
+    EXPECT_TRUE(LikedInFile(alpha));
+    EXPECT_FALSE(LikedInFile(bravo));
+    EXPECT_TRUE(Model().mResultRows[1].mId.mLiked) << "Alpha's row";
+    EXPECT_FALSE(Model().mResultRows[0].mId.mLiked) << "Bravo's row";
+}
+
 TEST_F(PresetSelectionTest, TheLoaderThreadStampsTheLastOpeningOnItsOwnConnection)
 {
     const auto [path, key] = StorePreset("Opened", false);

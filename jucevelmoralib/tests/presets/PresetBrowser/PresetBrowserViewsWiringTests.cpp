@@ -245,12 +245,12 @@ protected:
                                                                   : "row " + std::to_string(row));
         return names;
     }
-    // A release on the row's middle: the list selects on releases.
-    void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    // A release on the row's middle, at 40 pixels from its left unless told: the list selects on releases.
+    void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier, int inX = 40)
     {
         mTime += 1000;
         const int height = List().GetRowHeight();
-        const juce::Point<float> at{40.0f, static_cast<float>(inRow * height + height / 2)};
+        const juce::Point<float> at{static_cast<float>(inX), static_cast<float>(inRow * height + height / 2)};
         List().mouseUp(Velmora::Testing::MakeMouseEvent(List(), at, inMods, at, mTime));
     }
     // Return in the search field, and the delay after it elapsed.
@@ -1055,6 +1055,100 @@ TEST_F(ViewsWiring, AReadOnlyLibraryRefusesDeletionsBeforeAnyQuestion)
         EXPECT_FALSE(Component("MessagePopup").isVisible());
         EXPECT_TRUE(std::filesystem::exists(kept));
     }
+}
+
+// A heart clicked where the like cannot be kept in the preset's file (the library cannot be written,
+// the file went since it was listed) stays as it was, on the row and in the top bar; the result rows
+// and the database keep it too, which would otherwise list the preset as liked until the next
+// population reads the file again.
+TEST_F(ViewsWiring, AHeartThatCannotBeKeptInTheFileStaysOut)
+{
+    struct Library
+    {
+        const char* mName;
+        bool mReadOnly; // else the file goes once the list shows it
+    };
+    struct Heart
+    {
+        const char* mName;
+        std::function<void()> mClick;
+        std::function<bool()> mLit;
+    };
+    const Library libraries[] = {{"a read-only library", true}, {"a file gone since it was listed", false}};
+    const Heart hearts[] = {{"the row's heart",
+                             [&] { Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX()); },
+                             [&] { return List().GetRows()[0].isFavorite; }},
+                            {"the top bar's heart", [&] { Click(Component("Toolbar_Preset_Favorite")); },
+                             [&] { return As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled(); }}};
+    for (const Library& library : libraries)
+        for (const Heart& heart : hearts)
+        {
+            SCOPED_TRACE(std::string(library.mName) + ", " + heart.mName);
+            mGui.reset();
+            OpenLibrary();
+            ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id"), 0);
+            const std::string path = Store("Held");
+            if (library.mReadOnly)
+                ReopenLibraryReadOnly();
+            Build();
+            mController->filterPresetList(true, true);
+            ASSERT_EQ(ResultNames(), std::vector<std::string>{"Held"});
+            const std::string key = std::to_string(Model().mResultRows[0].mPresetKey);
+            Release(0);
+            mManager.mCurrentPresetId = Model().mCurrentPreset;
+            if (!library.mReadOnly)
+                std::filesystem::remove(path);
+            std::vector<std::string> told;
+            mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice)
+                                       { told.push_back(inNotice.mText); });
+            Velmora::Testing::RunPostedMessages();
+            told.clear();
+
+            heart.mClick();
+            EXPECT_FALSE(heart.mLit()) << "the heart shown";
+            EXPECT_FALSE(Model().mResultRows[0].mId.mLiked);
+            EXPECT_FALSE(mManager.mCurrentPresetId.mLiked);
+            EXPECT_EQ(Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
+                      std::vector<std::string>{"0"});
+            if (library.mReadOnly)
+            {
+                EXPECT_EQ(told, std::vector<std::string>{"The preset cannot be liked: the preset folder " +
+                                                         mController->GetLibraryFolder() + " cannot be written."});
+            }
+        }
+}
+
+// The loaded preset's row number stays the current row's while a search leaves it out of the list:
+// liking the preset that now stands there likes that one alone, not the loaded preset in the top bar.
+TEST_F(ViewsWiring, AHeartOnTheRowWhereTheLoadedPresetWasLeavesTheLoadedPresetAlone)
+{
+    Store("Alpha");
+    const std::string bravo = Store("Bravo");
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    Release(0);
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    mController->SetSearchText("Bravo");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Bravo"});
+
+    Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
+    EXPECT_TRUE(List().GetRows()[0].isFavorite);
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(bravo, stored, 0));
+    EXPECT_TRUE(stored.mLiked) << "Bravo is liked";
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Alpha");
+    EXPECT_FALSE(mManager.mCurrentPresetId.mLiked) << "the loaded preset is not";
+    EXPECT_FALSE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled()) << "the top bar's heart";
+
+    // Back in the list, the loaded preset's own heart is the top bar's.
+    mController->SetSearchText("");
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    Release(0, juce::ModifierKeys::leftButtonModifier, List().GetHeartCentreX());
+    EXPECT_TRUE(mManager.mCurrentPresetId.mLiked);
+    EXPECT_TRUE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled());
 }
 
 namespace {

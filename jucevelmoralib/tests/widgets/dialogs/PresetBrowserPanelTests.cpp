@@ -363,6 +363,19 @@ TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
     Panel().OnFeaturedToggled(false, true);
     EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 0.0f);
     EXPECT_EQ(browsing.mSortKey, 1) << "switching it off restores nothing";
+
+    // A column's order ends the liked-first order, and the heart toggle that shows it goes out too.
+    Button& liked = *Panel().GetHeader()->GetFavoritesButton();
+    const juce::Point<float> middle{2.0f, 2.0f};
+    liked.SimulateHover(true);
+    liked.mouseDown(Velmora::Testing::MakeMouseEvent(liked, middle, juce::ModifierKeys::leftButtonModifier, middle));
+    liked.mouseUp(Velmora::Testing::MakeMouseEvent(liked, middle, juce::ModifierKeys::leftButtonModifier, middle));
+    ASSERT_TRUE(liked.IsToggled());
+    ASSERT_TRUE(browsing.mFavoritesFirst);
+    Panel().OnSortChanged(1, 0, true);
+    EXPECT_FALSE(browsing.mFavoritesFirst);
+    EXPECT_FALSE(liked.IsToggled());
+    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFavorites)], 0.0f);
 }
 
 TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
