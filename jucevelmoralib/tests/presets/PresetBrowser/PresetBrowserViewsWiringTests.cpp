@@ -516,7 +516,9 @@ TEST_F(ViewsWiring, StreamedRowsKeepTheSelectedPresetsOrSelectTheCurrentOne)
         {
             const int current = rowOf(50);
             if (List().GetNumRows() == static_cast<int>(Model().mResultRows.size()))
+            {
                 EXPECT_EQ(List().GetSelection(), current < 0 ? std::vector<int>{} : std::vector<int>{current});
+            }
         }));
     EXPECT_EQ(List().GetSelection(), std::vector<int>{rowOf(50)});
 }
@@ -1108,7 +1110,8 @@ TEST_F(ViewsWiring, AHeartThatCannotBeKeptInTheFileStaysOut)
             EXPECT_FALSE(heart.mLit()) << "the heart shown";
             EXPECT_FALSE(Model().mResultRows[0].mId.mLiked);
             EXPECT_FALSE(mManager.mCurrentPresetId.mLiked);
-            EXPECT_EQ(Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
+            EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(),
+                                                      "SELECT favorite FROM Preset_Id WHERE key_id = " + key),
                       std::vector<std::string>{"0"});
             if (library.mReadOnly)
             {
