@@ -78,7 +78,7 @@ public:
     {
     public:
         // The rows whose favourite flag was just set, by index, each as it is now.
-        virtual void OnFavoritesChanged(const std::unordered_map<int, SBrowserRow>& /*inRows*/) {}
+        virtual void OnFavoritesChanged(const std::unordered_map<int, SBrowserRow>& inRows) = 0;
     };
 
     struct SelectionTagsInfo
