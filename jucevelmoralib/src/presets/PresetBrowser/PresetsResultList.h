@@ -191,8 +191,8 @@ public:
     class IListener : public ResultListHeader::IListener
     {
     public:
-        virtual void OnFavoritesToggled(bool /*inOn*/, bool /*inFromUser*/) {}
-        virtual void OnFeaturedToggled(bool /*inOn*/, bool /*inFromUser*/) {}
+        virtual void OnFavoritesToggled(bool inOn, bool inFromUser) = 0;
+        virtual void OnFeaturedToggled(bool inOn, bool inFromUser) = 0;
     };
 
     PresetsResultListHeader(const std::string& inName, const SResultListInfos& inInfos);
