@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBFileBrowser.h"
+#include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBNeutralWidget.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -61,7 +62,7 @@ const GeneratedBank& Bank()
     return sBank;
 }
 
-class BenchBrowser : public MCBFileBrowser
+class BenchBrowser : public JuceVelmoraLib::Testing::MCBNeutralWidget<MCBFileBrowser>
 {
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}

@@ -36,18 +36,16 @@ public:
     virtual std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
                                                       uint32_t inSlot) const = 0;
     // Brackets a value the mapping code writes on the user's behalf: the host's and the undo gesture.
-    virtual void BeginEdit(uint32_t /*inSource*/, uint32_t /*inId*/) {}
-    virtual void EndEdit(uint32_t /*inSource*/, uint32_t /*inId*/) {}
+    virtual void BeginEdit(uint32_t inSource, uint32_t inId) = 0;
+    virtual void EndEdit(uint32_t inSource, uint32_t inId) = 0;
     // Whether a widget or an encoder is editing a parameter at the moment.
-    virtual bool IsEditingParam() const { return false; }
+    virtual bool IsEditingParam() const = 0;
     // The title the host shows for a parameter, as its mapping names it.
-    virtual void SetParamTitle(uint32_t /*inId*/, const std::string& /*inTitle*/) {}
+    virtual void SetParamTitle(uint32_t inId, const std::string& inTitle) = 0;
     // Before a preset goes to a hardware instrument: converts it when asked, then appends the sample
     // files it uses (and points its records at where they travel).
-    virtual void PrepareToSendToHardware(JuceVelmoraLib::PresetData& /*ioPreset*/,
-                                         std::vector<FileToExport>& /*ioFiles*/, bool /*inConvert*/)
-    {
-    }
+    virtual void PrepareToSendToHardware(JuceVelmoraLib::PresetData& ioPreset, std::vector<FileToExport>& ioFiles,
+                                         bool inConvert) = 0;
 };
 
 } // namespace Velmora::WrapperLib

@@ -3,7 +3,7 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "FakeActionController.h"
-#include "Macros/IBaseController.h"
+#include "NeutralBaseController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
@@ -51,7 +51,7 @@ inline void WriteFile(const std::filesystem::path& inPath, std::string_view inTe
 // The edit controller as the mapping manager reaches it: declared parameters with a real listener
 // registry, reserved parameters found by their names in slot 0, and MIDI learn switches recorded.
 class FakeMappingController : public FakeActionController,
-                              public IBaseController,
+                              public NeutralBaseController,
                               public JuceVelmoraLib::IMidiAssignmentManager
 {
 public:

@@ -10,6 +10,7 @@
 #include "Params/ParamInterface.h"
 
 #include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "wrapperlib/tests/Macros/NeutralBaseController.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -29,7 +30,9 @@ using namespace Velmora;
 using namespace Velmora::WrapperLib;
 
 // A controller without parameters: the readers ask nothing of it.
-class EmptyController : public IBaseController, public IActionController, public JuceVelmoraLib::IMidiAssignmentManager
+class EmptyController : public WrapperLib::Testing::NeutralBaseController,
+                        public IActionController,
+                        public JuceVelmoraLib::IMidiAssignmentManager
 {
 public:
     void LoadResources(const std::string&) override {}

@@ -67,17 +67,15 @@ public:
     // Whether the command modifier (Ctrl on Linux) is held now.
     virtual bool IsCommandKeyDown() const = 0;
     // The result list: whether the view has one, and making its first row selected and focused.
-    virtual bool HasResultList() const { return false; }
-    virtual void FocusFirstResultRow() {}
+    virtual bool HasResultList() const = 0;
+    virtual void FocusFirstResultRow() = 0;
     // The result list takes the keyboard focus, its selection kept.
     virtual void FocusResultList() = 0;
     // The stored header choices: the third column's choice and the two toggles (the favourites' only
     // when one was stored).
-    virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, std::optional<bool> /*inFavorites*/, bool /*inFeatured*/)
-    {
-    }
+    virtual void ApplyHeaderPreferences(int inThirdColumn, std::optional<bool> inFavorites, bool inFeatured) = 0;
     // Back to the explore page after browsing a category.
-    virtual void ShowExplorePage() {}
+    virtual void ShowExplorePage() = 0;
 
     //--- What the browser controller's steps ask of the panel.
     // Makes that one row the result list's selection (-1: none), scrolling to it when asked.

@@ -57,13 +57,13 @@ public:
     // The pack tile list or filter of that name below the view; null when missing or of another kind.
     virtual ISmartFilledView* FindStoreList(const std::string& inName) = 0;
     // A pack tile list shows no "Free" caption for free packs any more.
-    virtual void HideFreeCaption(ISmartFilledView* /*inList*/) {}
+    virtual void HideFreeCaption(ISmartFilledView* inList) = 0;
     virtual IStorePresetList* GetPresetList() = 0;
     // Empties the store's search bar without notification and raises its "IsEmpty" with 1; false
     // without one.
     virtual bool ClearSearchBar() = 0;
     // The controller is being destroyed: the view calls it no more.
-    virtual void OnStoreControllerDestroyed() {}
+    virtual void OnStoreControllerDestroyed() = 0;
 };
 
 // The preset-pack store's browser controller: the plain browser's duties, the catalogue's pack lists

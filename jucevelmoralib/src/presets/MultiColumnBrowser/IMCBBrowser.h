@@ -26,12 +26,12 @@ public:
     // A position without a node answers a factory, deletable leaf without a name.
     virtual MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const = 0;
     virtual void OnItemClicked(size_t inColumn, size_t inIndex) = 0;
-    virtual void OnItemDoubleClicked() {}
+    virtual void OnItemDoubleClicked() = 0;
     // The row's delete icon was clicked.
-    virtual void OnItemDeleteClicked(size_t /*inColumn*/, size_t /*inIndex*/) {}
-    virtual bool OnListKeyPressed(const juce::KeyPress&) { return false; }
-    virtual void OnListMouseEnter(const juce::MouseEvent&) {}
-    virtual void SetKeyboardNavigation(bool) {}
+    virtual void OnItemDeleteClicked(size_t inColumn, size_t inIndex) = 0;
+    virtual bool OnListKeyPressed(const juce::KeyPress& inKey) = 0;
+    virtual void OnListMouseEnter(const juce::MouseEvent& inEvent) = 0;
+    virtual void SetKeyboardNavigation(bool inOn) = 0;
 
     std::string mLeafIconText;
     std::string mLeafIconTextActive;

@@ -216,17 +216,14 @@ protected:
         mSelectedNode = inSelected;
         mPreSelectedNode = inPreSelected;
     }
-    virtual void CloseBrowser() {}
+    virtual void CloseBrowser() = 0;
     // Removes the item's content; false leaves the tree as it is.
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
-    // Without a popup nothing is asked.
-    virtual void Ask(Question inQuestion) { (void)inQuestion; }
+    // The widget's popup asks.
+    virtual void Ask(Question inQuestion) = 0;
     // Asks for a name; the callback answers whether it was accepted (a refused one keeps the popup).
     virtual void AskForName(const std::string& inTitle, const std::string& inDefault,
-                            std::function<bool(const std::string&)> inOnName)
-    {
-        (void)inTitle, (void)inDefault, (void)inOnName;
-    }
+                            std::function<bool(const std::string&)> inOnName) = 0;
     // A new column: a widget puts it into its component tree; without one the browser keeps it.
     virtual MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn);
     // The count of columns in use changed: a widget scrolls towards the last one.

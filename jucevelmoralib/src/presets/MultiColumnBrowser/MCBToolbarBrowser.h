@@ -20,7 +20,7 @@ public:
     virtual ~IMCBPresetSource() = default;
 
     // False while the preset browser controller does not exist yet.
-    virtual bool HasController() const { return true; }
+    virtual bool HasController() const = 0;
 
     virtual PresetDataId GetCurrentPreset() const = 0;
     // The preset manager's current part, from 1; 0 for none.

@@ -78,7 +78,7 @@ public:
     {
     public:
         // The rows whose favourite flag was just set, by index, each as it is now.
-        virtual void OnFavoritesChanged(const std::unordered_map<int, SBrowserRow>& /*inRows*/) {}
+        virtual void OnFavoritesChanged(const std::unordered_map<int, SBrowserRow>& inRows) = 0;
     };
 
     struct SelectionTagsInfo
@@ -191,8 +191,8 @@ public:
     class IListener : public ResultListHeader::IListener
     {
     public:
-        virtual void OnFavoritesToggled(bool /*inOn*/, bool /*inFromUser*/) {}
-        virtual void OnFeaturedToggled(bool /*inOn*/, bool /*inFromUser*/) {}
+        virtual void OnFavoritesToggled(bool inOn, bool inFromUser) = 0;
+        virtual void OnFeaturedToggled(bool inOn, bool inFromUser) = 0;
     };
 
     PresetsResultListHeader(const std::string& inName, const SResultListInfos& inInfos);

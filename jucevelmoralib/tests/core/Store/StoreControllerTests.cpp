@@ -83,6 +83,7 @@ public:
         mSignals.push_back("ClearSearchBar");
         return true;
     }
+    void OnStoreControllerDestroyed() override {}
 
     RecordingView& Add(const std::string& inName)
     {

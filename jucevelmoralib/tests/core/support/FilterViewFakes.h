@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,12 @@ public:
     }
     bool IsCommandKeyDown() const override { return mCommandDown; }
     bool HasResultList() const override { return mHasResultList; }
+    void FocusFirstResultRow() override {}
+    void ApplyHeaderPreferences(int /*inThirdColumn*/, std::optional<bool> /*inFavorites*/,
+                                bool /*inFeatured*/) override
+    {
+    }
+    void ShowExplorePage() override {}
     // The panel's steps, recorded by name.
     void SelectResultRow(int32_t inRow, bool inScroll) override
     {

@@ -7,6 +7,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/core/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBNeutralWidget.h"
 #include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
@@ -24,7 +25,7 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
-class RecordingBrowser : public MCBBrowserCore
+class RecordingBrowser : public JuceVelmoraLib::Testing::MCBNeutralWidget<MCBBrowserCore>
 {
 public:
     std::vector<std::string> mEvents;

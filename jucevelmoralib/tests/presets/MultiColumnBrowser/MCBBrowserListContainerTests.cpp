@@ -20,6 +20,11 @@ public:
         return {true, inIndex % 2 == 0, true, "Item " + std::to_string(inColumn) + "." + std::to_string(inIndex)};
     }
     void OnItemClicked(size_t inColumn, size_t inIndex) override { mClicks.emplace_back(inColumn, inIndex); }
+    void OnItemDoubleClicked() override {}
+    void OnItemDeleteClicked(size_t /*inColumn*/, size_t /*inIndex*/) override {}
+    bool OnListKeyPressed(const juce::KeyPress& /*inKey*/) override { return false; }
+    void OnListMouseEnter(const juce::MouseEvent& /*inEvent*/) override {}
+    void SetKeyboardNavigation(bool /*inOn*/) override {}
     std::vector<std::pair<size_t, size_t>> mClicks;
 };
 

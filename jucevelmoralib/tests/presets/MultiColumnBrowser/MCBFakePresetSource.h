@@ -23,6 +23,7 @@ inline PresetDataId Row(const std::string& inName, const std::string& inType, co
 class FakeSource : public IMCBPresetSource
 {
 public:
+    bool HasController() const override { return true; }
     PresetDataId GetCurrentPreset() const override { return mCurrent; }
     int32_t GetCurrentPart() const override { return mPart; }
     std::vector<PresetDataId> GetPresets(int32_t inMode, int32_t inInstrumentKey) override

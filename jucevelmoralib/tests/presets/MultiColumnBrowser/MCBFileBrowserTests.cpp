@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBFileBrowser.h"
 
 #include "jucevelmoralib/tests/core/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBNeutralWidget.h"
 #include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileBrowser : public MCBFileBrowser
+class FileBrowser : public JuceVelmoraLib::Testing::MCBNeutralWidget<MCBFileBrowser>
 {
 public:
     std::vector<std::string> mEvents;

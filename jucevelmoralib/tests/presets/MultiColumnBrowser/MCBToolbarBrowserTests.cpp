@@ -6,6 +6,7 @@
 
 #include "jucevelmoralib/tests/core/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBFakePresetSource.h"
+#include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBNeutralWidget.h"
 #include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
@@ -22,7 +23,7 @@ using Velmora::JuceVelmoraLib::Testing::Row;
 
 namespace {
 
-class ToolbarBrowser : public MCBToolbarBrowser
+class ToolbarBrowser : public JuceVelmoraLib::Testing::MCBNeutralWidget<MCBToolbarBrowser>
 {
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}

@@ -12,6 +12,7 @@
 
 #include "jucevelmoralib/tests/core/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/presets/MultiColumnBrowser/MCBNeutralWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using namespace Velmora::JuceVelmoraLib;
 namespace {
 
 // A chooser with plain column and row templates, enough for the columns its choices fill.
-class ToolbarBrowser : public MCBToolbarBrowser
+class ToolbarBrowser : public JuceVelmoraLib::Testing::MCBNeutralWidget<MCBToolbarBrowser>
 {
 public:
     ToolbarBrowser()
