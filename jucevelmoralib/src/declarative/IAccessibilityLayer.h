@@ -26,13 +26,13 @@ public:
     virtual size_t GetMemberCount() const = 0;
     // A member's place in the Tab order (-1: not a member), and inserting one there; false when the
     // index is outside 0..count or the layer takes no members from its widgets.
-    virtual int IndexOfMember(const SmartComponent* /*inMember*/) const { return -1; }
-    virtual bool InsertMember(SmartComponent* /*inMember*/, int /*inIndex*/) { return false; }
+    virtual int IndexOfMember(const SmartComponent* inMember) const = 0;
+    virtual bool InsertMember(SmartComponent* inMember, int inIndex) = 0;
     // The manager's: the component a shortcut text names (null: none), and the first component
     // of the layer tree (null: none). A layer without a manager answers null.
-    virtual SmartComponent* FindShortcut(const std::string& /*inKeyText*/) { return nullptr; }
-    virtual SmartComponent* FindFirstComponent() { return nullptr; }
-    virtual bool HasManager() const { return false; }
+    virtual SmartComponent* FindShortcut(const std::string& inKeyText) = 0;
+    virtual SmartComponent* FindFirstComponent() = 0;
+    virtual bool HasManager() const = 0;
 };
 
 // The shortcut text of a key press: "Ctrl+", "Shift+", "Alt+" as held, then the key's character in

@@ -95,12 +95,12 @@ public:
     // The MIDI-learn record whose marks this controller keeps up to date (null: none). The record
     // must outlive the controller or be detached first; the views' slot records move, so only
     // the owner of a record that stays in place attaches it.
-    virtual void SetMidiAssignable(MidiAssignable* /*inState*/) {}
+    virtual void SetMidiAssignable(MidiAssignable* inState) = 0;
     // Forwards to the edit controller: no parameter selected for MIDI learn; whether the controller
     // is applying a preset or a state; whether its preset manager is loading.
-    virtual void UnselectForMidiLearn() {}
-    virtual bool IsControllerBusy() const { return false; }
-    virtual bool IsPresetManagerBusy() const { return false; }
+    virtual void UnselectForMidiLearn() = 0;
+    virtual bool IsControllerBusy() const = 0;
+    virtual bool IsPresetManagerBusy() const = 0;
 
     // A value other than the current one, given as shown (after the mapping) and written with
     // inPrecision, followed by the unit as this parameter shows it. The edit controller overrides

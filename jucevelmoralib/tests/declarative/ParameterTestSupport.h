@@ -102,6 +102,8 @@ public:
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override { return false; }
+    void SetMidiAssignable(DeclarativeUI::MidiAssignable* /*inState*/) override {}
+    void UnselectForMidiLearn() override {}
     bool IsControllerBusy() const override { return Param().mBusy; }
     bool IsPresetManagerBusy() const override { return Param().mPresetManagerBusy; }
     uint64_t GetBehaviourFlags() const override { return Param().mBehaviourFlags; }

@@ -2,9 +2,9 @@
 // arrows asking every listener, links, the accessibility handler's press, shortcut texts, and Tab
 // through an accessibility layer on the virtual display.
 
-#include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/declarative/AccessibilityTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -250,7 +250,7 @@ TEST(SmartComponentInput, ShortcutTexts)
 }
 
 // An ordered layer that stops at its ends, as the layer action does, or wraps around.
-class Layer : public IAccessibilityLayer
+class Layer : public Testing::NeutralAccessibilityLayer
 {
 public:
     explicit Layer(bool inWraps = false) : mWraps(inWraps) {}

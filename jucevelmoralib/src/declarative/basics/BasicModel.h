@@ -126,6 +126,12 @@ public:
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override { return false; }
+    // Without an edit controller there is no MIDI learn whose marks a record would keep, no preset
+    // or state being applied and no preset manager.
+    void SetMidiAssignable(DeclarativeUI::MidiAssignable* /*inState*/) override {}
+    void UnselectForMidiLearn() override {}
+    bool IsControllerBusy() const override { return false; }
+    bool IsPresetManagerBusy() const override { return false; }
     uint32_t GetParamId() const override { return mId; }
 
 private:

@@ -18,6 +18,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/declarative/AccessibilityTestSupport.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/CSingleton.h"
@@ -649,14 +650,13 @@ TEST_F(FilterViewFixture, WithoutArrowKeysTheItemsJoinTheTilesLayerRightAfterIt)
 TEST_F(FilterViewFixture, EmptyingATileWhoseItemsAreLayerMembersTabsOutOfEachItem)
 {
     // Counts the Tab steps asked of it and finds no further member.
-    struct StepCounter : DeclarativeUI::IAccessibilityLayer
+    struct StepCounter : Velmora::Testing::NeutralAccessibilityLayer
     {
         DeclarativeUI::SmartComponent* StepToNext(bool) override
         {
             ++steps;
             return nullptr;
         }
-        void SetCurrent(DeclarativeUI::SmartComponent*) override {}
         size_t GetMemberCount() const override { return members.size(); }
         int IndexOfMember(const DeclarativeUI::SmartComponent* inMember) const override
         {
