@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/CLog.h"
+#include "basictools/InputLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     const uint32_t index = inData[0] % 8;
     juce::MemoryInputStream strip(inData + 1, inSize - 1, false);
     const juce::Image frame = VelmoraImageManager::ReadStripFrame(strip, "fuzz.astr", index);
-    if (frame.isValid() && int64_t{frame.getWidth()} * frame.getHeight() > Velmora::JuceVelmoraLib::kMaxDecodedPixels)
+    if (frame.isValid() &&
+        uint64_t(frame.getWidth()) * uint64_t(frame.getHeight()) > Velmora::InputLimits::kDecodedPicturePixels)
         std::abort();
 
     juce::MemoryInputStream header(inData + 1, inSize - 1, false);

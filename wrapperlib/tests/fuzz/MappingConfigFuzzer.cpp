@@ -55,6 +55,7 @@ public:
     bool IsApplyingPresetAsState() const override { return false; }
     bool IsBuildingGui(uint32_t) const override { return false; }
     bool IsUndoingOrRedoing() const override { return false; }
+    PresetSamplesSetup GetPresetSamplesSetup() const override { return {}; }
 
     bool IsPitchBendController(int) const override { return false; }
     bool IsAftertouchController(int) const override { return false; }

@@ -41,7 +41,6 @@ void FuzzCurve(const std::string& inText)
     {
         return;
     }
-    Check(inText.size() <= Files::kMaxFileBytes);
     if (read.mStatus != Files::ReadStatus::kRead)
     {
         Check(read.mPoints.empty());

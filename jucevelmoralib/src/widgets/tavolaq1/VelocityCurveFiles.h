@@ -47,7 +47,7 @@ std::string FormatValue(float inValue);
 // and on "nan" or "inf".
 float ParseValue(std::string_view inText);
 
-// Throws on a syntax error, a value that is not a number and a text above kMaxFileBytes.
+// Throws on a syntax error and a value that is not a number; a text of any size is read.
 ReadResult ReadCurveText(std::string_view inText, std::string_view inSourceName);
 ReadResult ReadCurveFile(const std::string& inPath);
 // The document's text, as written to a file.
