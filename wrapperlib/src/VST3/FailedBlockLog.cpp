@@ -57,16 +57,10 @@ void FailedBlockLog::Report()
         if (ended != mReportedEndedRuns)
             tellTail(start);
         // Located where the block was caught; an exception that is no std::exception has no text.
-        const uint64_t blocks = failed - start;
-        const CallSite& where = mReportedWhere;
-        CLog& log = CLog::GetInstance();
-        if (known)
-            log.LogAssertFailure("internal", "false", where.mFile, where.mLine,
-                                 "Error in BaseController process : ", text, " (", blocks,
-                                 " block(s) sent back silent)");
-        else
-            log.LogAssertFailure("internal", "false", where.mFile, where.mLine,
-                                 "Unknown error in BaseController process (", blocks, " block(s) sent back silent)");
+        const std::string what = known ? "Error in BaseController process : " + text
+                                       : std::string("Unknown error in BaseController process");
+        CLog::GetInstance().LogAssertFailure("internal", "false", mReportedWhere.mFile, mReportedWhere.mLine, what,
+                                             " (", failed - start, " block(s) sent back silent)");
         mReportedFailedBlocks = failed;
         mReportedRuns = runs;
     }
