@@ -264,7 +264,7 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
         browser->SetMode(1, false);
         contextRestored = true;
     }
-    if (PresetBrowserController::PlaylistController* playlists = browser->GetPlaylistController())
+    if (browser->GetPlaylistController() != nullptr)
     {
         std::optional<std::string> playlist = take(kStatePlaylistKey);
         std::optional<std::string> entry = take(kStatePlaylistEntryKey);

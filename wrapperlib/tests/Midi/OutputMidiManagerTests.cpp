@@ -264,7 +264,9 @@ TEST(OutputMidiManager, OpensTheSystemSequencerOnlyForAChosenControllerThatAsksF
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), said), 1);
     for (const std::string& line : lines)
         if (said(line))
+        {
             EXPECT_NE(line.find("| notice "), std::string::npos) << line;
+        }
     EXPECT_FALSE(log.Contains(".dll"));
     EXPECT_EQ(told, 1);
 }

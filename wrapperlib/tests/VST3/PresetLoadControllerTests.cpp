@@ -469,7 +469,9 @@ TEST_F(PartInstrumentLoad, ThreadAPartTheLoadedPresetDoesNotHaveKeepsWhatItHolds
     {
         SCOPED_TRACE(entry.mWhat);
         if (entry.mSingle)
+        {
             ASSERT_TRUE(mController->SetParamFloat(kLevel, 0.125f, 2));
+        }
         Load(entry.mPath);
         for (uint32_t slot : {1u, 2u})
         {
