@@ -272,6 +272,7 @@ TEST(MidiConfigFiles, OutsideNumbersAndUnknownParametersAreSkippedAndLogged)
         <assignment rpn="-2" paramid="100" channel="0"/>
         <assignment controller="8" paramid="999" channel="0"/>
         <assignment controller="9" paramid="99999999999" channel="0"/>
+        <assignment controller="15" paramid="4294967295" channel="0"/>
         <assignment controller="10" param="Cutoff" channel="0"/>
         <assignment controller="11" param="Cutoff" paramid="1001" channel="0"/>
         <assignment controller="12" paramid="1001" channel="0" takeover="sometimes"/>
@@ -305,6 +306,8 @@ TEST(MidiConfigFiles, OutsideNumbersAndUnknownParametersAreSkippedAndLogged)
                             " Error : assignment skipped, RPN/NRPN -2 is not one of 0..16383",
                             " Error : assignment skipped, paramid 999 is not a parameter",
                             " Error : assignment skipped, paramid 99999999999 is not a parameter",
+                            // read as atoi reads it, clamped to 2147483647: not the "none" of -1
+                            " Error : assignment skipped, paramid 4294967295 is not a parameter",
                             "Can't use a param name in that context. Please use paramid instead.",
                             " Can't have both 'param' and 'paramid' attributes.", " Unknown takeover mode : sometimes",
                             " Error : We cannot have CC and RPN/NRPN assigned to the same param",

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -62,13 +61,13 @@ const XmlAttribute* Attribute(const XmlNode& inNode, std::string_view inName)
 }
 
 // The C library's decimal integer reading (leading blanks, a sign, the digits; nothing read is 0),
-// saturating where it would overflow: atol.
-int64_t ReadInteger(std::string_view inText)
+// saturating where it would overflow: atoi.
+int32_t ReadInteger(std::string_view inText)
 {
-    return CNumber<long>::Ato(inText);
+    return CNumber<int32_t>::Ato(inText);
 }
 
-int64_t ReadInteger(const XmlAttribute* inAttribute, int64_t inDefault)
+int32_t ReadInteger(const XmlAttribute* inAttribute, int32_t inDefault)
 {
     return inAttribute != nullptr ? ReadInteger(ValueOf(*inAttribute)) : inDefault;
 }
@@ -155,11 +154,11 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
     const XmlAttribute* takeoverAttribute = Attribute(inNode, "takeover");
     const XmlAttribute* onlyIfChangedAttribute = Attribute(inNode, "onlyifchanged");
 
-    const int64_t controller = ReadInteger(Attribute(inNode, "controller"), -1);
+    const int32_t controller = ReadInteger(Attribute(inNode, "controller"), -1);
     const AssignmentKind kind = nrpnAttribute != nullptr ? AssignmentKind::kNrpn : AssignmentKind::kRpn;
-    const int64_t number =
+    const int32_t number =
         nrpnAttribute != nullptr ? ReadInteger(nrpnAttribute, -1) : ReadInteger(Attribute(inNode, "rpn"), -1);
-    const int64_t channel = ReadInteger(Attribute(inNode, "channel"), -1);
+    const int32_t channel = ReadInteger(Attribute(inNode, "channel"), -1);
     const XmlAttribute* minAttribute = Attribute(inNode, "min");
     const XmlAttribute* maxAttribute = Attribute(inNode, "max");
     const double min = std::max(minAttribute != nullptr ? ReadDecimal(ValueOf(*minAttribute)) : 0.0, 0.0);
@@ -175,15 +174,10 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
 
     if (paramIdAttribute != nullptr && paramAttribute != nullptr)
         return LogError(kFunction, __LINE__, " Can't have both 'param' and 'paramid' attributes.");
-    std::optional<uint32_t> paramId = kNoMidiParamId;
+    uint32_t paramId = kNoMidiParamId;
+    // Written as a signed number (-1 for none): every identifier reads back.
     if (paramIdAttribute != nullptr)
-    {
-        // Written as a signed number (-1 for none); any 32-bit pattern reads back.
-        const int64_t value = ReadInteger(ValueOf(*paramIdAttribute));
-        paramId = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max()
-                      ? std::optional(static_cast<uint32_t>(value))
-                      : std::nullopt;
-    }
+        paramId = static_cast<uint32_t>(ReadInteger(ValueOf(*paramIdAttribute)));
     else if (paramAttribute != nullptr)
     {
         if (!inResolver)
@@ -211,10 +205,9 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
                         " is not one of 0..16383");
     if (controller != -1 && (controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel))
         return LogError(kFunction, __LINE__, " Error : assignment skipped, CC ", controller, " is not one of 0..129");
-    if (!paramId || (*paramId != kNoMidiParamId && !inIsKnownParam(*paramId)))
+    if (paramId != kNoMidiParamId && !inIsKnownParam(paramId))
         return LogError(kFunction, __LINE__, " Error : assignment skipped, paramid ",
-                        paramIdAttribute != nullptr ? std::string(ValueOf(*paramIdAttribute))
-                                                    : std::to_string(paramId.value_or(kNoMidiParamId)),
+                        paramIdAttribute != nullptr ? std::string(ValueOf(*paramIdAttribute)) : std::to_string(paramId),
                         " is not a parameter");
 
     const int ch = static_cast<int>(channel);
@@ -223,7 +216,7 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
         constexpr int kSteps = MidiAssignmentConfig::kMaxRpnValue;
         NrpnAssignment values;
         values.mSendRpnByAction = sendRpnByAction;
-        values.mParamId = *paramId;
+        values.mParamId = paramId;
         values.mMin = static_cast<uint16_t>(MidiConfig::QuantizeUnit(min, kSteps, 0));
         values.mMax = static_cast<uint16_t>(MidiConfig::QuantizeUnit(max, kSteps, kSteps));
         values.mEditable = editable;
@@ -238,7 +231,7 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
     else if (cc >= 120)
         LogError(kFunction, __LINE__,
                  " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another CC.");
-    ioConfig.AssignCC(cc, ch, *paramId, ignore, onlyIfChanged);
+    ioConfig.AssignCC(cc, ch, paramId, ignore, onlyIfChanged);
     ioConfig.SetCCRange(cc, ch, min, max);
     CCAssignment& entry = *ioConfig.FindCC(cc, ch);
     entry.mRelative = relative ? 1 : 0;
