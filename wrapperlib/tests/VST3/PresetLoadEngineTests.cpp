@@ -393,9 +393,11 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
     }
-    // The audio thread stopped mid-swap: the wait ends after 500 ms with the time-out line.
+    // The audio thread stopped mid-swap (its swap pass runs with a transition): the wait ends after
+    // 500 ms with the time-out line.
     {
         LogCapture log;
+        mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
         loading.engineChangePending = true;
         const auto start = Clock::now();
         Controller().WaitEndOfEngineSwap({77, 0, 0}, 1);
@@ -406,6 +408,7 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapRequested) << "it stays requested until processing resumes";
         EXPECT_EQ(live.requestedInstrumentId, 77);
         live.swapState = SlotRecord::kSwapIdle;
+        mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kNoTransition, false);
     }
     // A host that renders on the thread that loads sends no block while the load lasts: the engines
     // change places at once, without half a second of waiting for a block that cannot come.
@@ -490,6 +493,61 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine plays";
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.65f) << "with the load's values";
     EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+}
+
+// Without a transition no block swaps engines: a load that brings a new engine while the host plays
+// exchanges it at once, under the slot's guard, instead of waiting half a second for a swap that
+// never comes and leaving the old engine to play the new preset's tables.
+TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_EQ(engines.GetTransitionKind(), EngineTransitionRecord::kNoTransition);
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                mHost.Host().Start(512);
+                mHost.Process();
+                blocks.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
+    {
+        // As a load's first step places it, beside the engine that plays.
+        const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    }
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_NE(incoming, nullptr);
+    ASSERT_NE(engines.GetSlots()[0].mHandler.get(), incoming);
+
+    ASSERT_TRUE(
+        mPresets->Load(PresetWith("Switch", {{"Release", 0.45f}}), JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    Controller().GetSlot(0, 1).engineChangePending = true;
+    LogCapture log;
+    const auto start = Clock::now();
+    mPresets->RunPendingLoadStep2();
+    const auto waited = Clock::now() - start;
+    const int played = blocks.load();
+    EXPECT_TRUE(WaitUntil([&] { return blocks.load() > played + 2; })) << "the host goes on playing";
+    stop = true;
+    audio.join();
+
+    EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+    EXPECT_LT(waited, std::chrono::milliseconds(450)) << "no wait for a swap that no block makes";
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming) << "the new engine plays the slot";
+    EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "and is not held back";
+    EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+    EXPECT_FALSE(engines.GetPendingSlots()[0].HasEngine()) << "the replaced engine was handed back";
+    EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.45f) << "with the preset's values";
+    EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
 }
 
 // With the host not processing, the prepared engine takes the slot at once: the slot is never left
