@@ -55,6 +55,45 @@ EngineControllerOptions WithMultiCore()
     return options;
 }
 
+// An audio thread of the test's: it plays 512-sample blocks of the host, with this pause between
+// them, until it is stopped.
+class PlayingAudioThread
+{
+public:
+    PlayingAudioThread(EngineControllerHost& ioHost, std::chrono::microseconds inPause)
+        : mThread(
+              [this, &ioHost, inPause]
+              {
+                  while (!mStop.load())
+                  {
+                      ioHost.Host().Start(512);
+                      ioHost.Process();
+                      mBlocks.fetch_add(1);
+                      if (inPause.count() > 0)
+                          std::this_thread::sleep_for(inPause);
+                  }
+              })
+    {
+    }
+    PlayingAudioThread(const PlayingAudioThread&) = delete;
+    PlayingAudioThread& operator=(const PlayingAudioThread&) = delete;
+    ~PlayingAudioThread() { Stop(); }
+
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    int Blocks() const { return mBlocks.load(); }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mBlocks{0};
+    // Last: it starts once the flags exist.
+    std::thread mThread;
+};
+
 class PresetLoadEngine : public testing::Test
 {
 public:
@@ -214,29 +253,15 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineWhileAnAudioThreadPlaysAtAny
     for (const int sleepUs : {0, 1000, 10667})
     {
         SCOPED_TRACE(testing::Message() << sleepUs << " us between blocks");
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::thread audio(
-            [&]
-            {
-                while (!stop.load())
-                {
-                    mHost.Host().Start(512);
-                    mHost.Process();
-                    blocks.fetch_add(1);
-                    if (sleepUs > 0)
-                        std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
-                }
-            });
-        ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
+        PlayingAudioThread audio(mHost, std::chrono::microseconds(sleepUs));
+        ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
         for (const float value : {0.25f, 0.625f, 0.375f})
         {
             ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Paced", {{"Release", value}})));
             EXPECT_TRUE(WaitUntil([&] { return std::fabs(engineValue() - value) < 1e-6f; }, std::chrono::seconds(20)))
                 << value;
         }
-        stop = true;
-        audio.join();
+        audio.Stop();
         EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
         EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
     }
@@ -504,20 +529,8 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAt
     PlugInsManager& engines = mHost.Manager();
     ASSERT_EQ(engines.GetTransitionKind(), EngineTransitionRecord::kNoTransition);
     ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            while (!stop.load())
-            {
-                mHost.Host().Start(512);
-                mHost.Process();
-                blocks.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
+    PlayingAudioThread audio(mHost, std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
     {
         // As a load's first step places it, beside the engine that plays.
         const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
@@ -534,10 +547,9 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAt
     const auto start = Clock::now();
     mPresets->RunPendingLoadStep2();
     const auto waited = Clock::now() - start;
-    const int played = blocks.load();
-    EXPECT_TRUE(WaitUntil([&] { return blocks.load() > played + 2; })) << "the host goes on playing";
-    stop = true;
-    audio.join();
+    const int played = audio.Blocks();
+    EXPECT_TRUE(WaitUntil([&] { return audio.Blocks() > played + 2; })) << "the host goes on playing";
+    audio.Stop();
 
     EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
     EXPECT_LT(waited, std::chrono::milliseconds(450)) << "no wait for a swap that no block makes";
