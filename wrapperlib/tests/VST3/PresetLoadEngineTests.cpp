@@ -404,6 +404,48 @@ TEST_F(PresetLoadEngine, AWaitingStepEndsWithADeactivationOrGivesWayToTheNextLoa
     EXPECT_EQ(brackets, 1) << "one step ran, with the second load's values";
 }
 
+// A load that brings a new engine before the audio thread ran the last load's step gives both
+// loads' values at once, under the guards: the fade that the replaced step asked for ends with it,
+// and the slot sounds again instead of staying faded out.
+TEST_F(PresetLoadEngine, ALoadOfANewEngineOverAWaitingStepLetsTheSlotSoundAgain)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    // The test synth mixes its input into its output: the level of the last sample played.
+    const auto play = [&](int inBlocks)
+    {
+        float level = 0.0f;
+        for (int i = 0; i < inBlocks; ++i)
+        {
+            mHost.Host().Start(512);
+            mHost.Host().InputChannel(0, 0).assign(512, 0.5f);
+            mHost.Host().InputChannel(0, 1).assign(512, 0.5f);
+            EXPECT_EQ(mHost.Process(), Steinberg::kResultOk);
+            level = mHost.Host().OutputChannel(0)[511];
+        }
+        return level;
+    };
+    ASSERT_NEAR(play(3), 0.5f, 1e-3f);
+    ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Waiting", {{"Release", 0.45f}})));
+    ASSERT_EQ(Controller().GetHandedOffSlots(), 0b111u);
+
+    PlugInsManager& engines = mHost.Manager();
+    {
+        const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    }
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_TRUE(mPresets->Load(PresetWith("New engine", {{"Release", 0.55f}}),
+                               JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    Controller().GetSlot(0, 1).engineChangePending = true;
+    mPresets->RunPendingLoadStep2();
+    EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
+
+    EXPECT_NEAR(play(6), 0.5f, 1e-3f) << "the slot sounds again";
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.55f);
+    EXPECT_EQ(Controller().GetSlot(0).fadeState.load(), SlotRecord::kFadeIdle);
+}
+
 TEST_F(PresetLoadEngine, SwapWaitsByHostState)
 {
     using Clock = std::chrono::steady_clock;
