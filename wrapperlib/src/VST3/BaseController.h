@@ -798,7 +798,6 @@ public:
 
     //--- IPresetController: what the preset manager asks of the controller, in the caller's table
     // set. The rest of the face keeps its defaults until the controller has what it asks.
-    // The end of a load also drops the fade its first step asked for, when its engine step did not come.
     void SetPresetLoadingFlag(bool inLoading) override;
     bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
     bool IsRestoringState() const override { return mStateRestore; }

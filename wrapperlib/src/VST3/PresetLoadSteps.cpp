@@ -308,8 +308,10 @@ bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
     // values they hold now. A restored state's set wins over the preset's, a load's stopping of
     // the sounds over keeping them.
     uint32_t slots = SlotsOfStep(inSlot);
+    uint32_t revokedSlots = 0;
     if (std::unique_ptr<EngineStepHandOff::Step> pending = mHandOff.Revoke())
     {
+        revokedSlots = pending->mSlots;
         slots |= pending->mSlots;
         presetSet = presetSet && pending->mPresetSet;
         stopSounds = stopSounds || pending->mStopSounds;
@@ -321,7 +323,16 @@ bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
     TakeSlotGuards(slots);
     const bool applied = ApplySlotsToEngines(slots, presetSet, stopSounds);
     ReleaseSlotGuards(slots);
+    // No step ends the fade the revoked one asked for: its slots would stay silent.
+    EndStepFades(revokedSlots);
     return applied;
+}
+
+void PresetLoadSteps::EndStepFades(uint32_t inSlots) noexcept
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if ((inSlots & (1u << slot)) != 0)
+            mTables.Live()[slot].fadeState.store(SlotRecord::kFadeIdle);
 }
 
 std::unique_ptr<EngineStepHandOff::Step> PresetLoadSteps::WriteStep(uint32_t inSlots, bool inPresetSet,
@@ -403,9 +414,7 @@ void PresetLoadSteps::ApplyHandedOffStepNow()
     TakeSlotGuards(pending->mSlots);
     ApplySlotsToEngines(pending->mSlots, pending->mPresetSet, pending->mStopSounds);
     ReleaseSlotGuards(pending->mSlots);
-    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-        if ((pending->mSlots & (1u << slot)) != 0)
-            mController.GetSlot(slot).fadeState.store(SlotRecord::kFadeIdle);
+    EndStepFades(pending->mSlots);
 }
 
 bool PresetLoadSteps::RunStepsAfterLateSwaps()

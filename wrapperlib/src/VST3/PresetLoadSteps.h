@@ -99,6 +99,9 @@ private:
     // release, after which the bridge learns the applied slots.
     void TakeSlotGuards(uint32_t inSlots);
     void ReleaseSlotGuards(uint32_t inSlots);
+    // The slots (bit per slot) whose handed-over step's values went at once sound again: the fade
+    // that step asked for ends.
+    void EndStepFades(uint32_t inSlots) noexcept;
     // Each slot's voice budget follows the instruments the slots play.
     void UpdatePolyLimiters();
 

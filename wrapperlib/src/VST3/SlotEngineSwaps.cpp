@@ -307,10 +307,11 @@ void SlotEngineSwaps::WaitForSwaps(const std::array<bool, 3>& inSlots, const std
 {
     if (!mController.GetPlugInsManager())
         return;
-    // A host that renders on the calling thread sends no block before this call ends: the engines
-    // change places here, as when nothing processes, rather than after half a second of waiting for
-    // a block that cannot come.
-    if (mProcessCalled.load() && !mController.IsOnLastProcessThread())
+    // A host that renders on the calling thread sends no block before this call ends, and without a
+    // transition no block runs the swap pass: the engines change places here, as when nothing
+    // processes, rather than after half a second of waiting for a swap that cannot come.
+    if (mProcessCalled.load() && !mController.IsOnLastProcessThread() &&
+        mController.GetPlugInsManager()->GetTransitionKind() != Record::kNoTransition)
     {
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         {
@@ -339,15 +340,17 @@ void SlotEngineSwaps::WaitForSwaps(const std::array<bool, 3>& inSlots, const std
         return;
     }
 
-    // Nothing runs the audio path: the exchange happens here. The prepared engine takes the slot (it
-    // waits behind the guard's request until the load's step lets it run) and the one it replaces is
-    // handed back at once; the spare record is not touched, so the slot always keeps an engine.
+    // No block swaps the engines: the exchange happens here, under the slot's guards, since the host
+    // may still play the slot's current engine. The prepared engine takes the slot (it waits behind
+    // the guard's request until the load's step lets it run) and the one it replaces is handed back at
+    // once; the spare record is not touched, so the slot always keeps an engine.
     const auto engineSlots = std::min<size_t>(kSlotCount, mController.GetPlugInsManager()->GetSlotCount());
     for (uint32_t slot = 0; slot < engineSlots; ++slot)
     {
         if (!inSlots[slot])
             continue;
         {
+            const OtherThreadSlotLock processLock(mController.GetPlugInsManager()->GetProcessLock(slot));
             const OtherThreadSlotLock swapLock(mController.GetPlugInsManager()->GetSwapLock(slot));
             std::swap(mController.GetPlugInsManager()->GetSlots()[slot],
                       mController.GetPlugInsManager()->GetPendingSlots()[slot]);

@@ -52,8 +52,8 @@ public:
     bool UnloadFinishedSwaps();
     // Requests the swap of the slots of the mask and waits at most 500 ms for the audio thread
     // ("Timeout before end of engine swap"); the engine-unload timer finishes what remains. Without
-    // host blocks, or on the thread that made the host's last process call, the engines are
-    // exchanged here. Nothing without an engine host.
+    // host blocks, on the thread that made the host's last process call, or without a transition
+    // (no swap pass runs), the engines are exchanged here. Nothing without an engine host.
     void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
 
 private:

@@ -23,8 +23,7 @@ public:
     SlotRefreshes(const SlotRefreshes&) = delete;
     SlotRefreshes& operator=(const SlotRefreshes&) = delete;
 
-    // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots; then
-    // the faded applications that the refresh gave the audio thread time for.
+    // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
     void Request(uint32_t inSlot, int32_t inSource);
     // Re-announces the slots whose refresh is pending: slot 0 or kNoParamId means every slot with an
     // instrument in order, any other slot only that one. Source 4 then finishes a preset load, which

@@ -55,6 +55,45 @@ EngineControllerOptions WithMultiCore()
     return options;
 }
 
+// An audio thread of the test's: it plays 512-sample blocks of the host, with this pause between
+// them, until it is stopped.
+class PlayingAudioThread
+{
+public:
+    PlayingAudioThread(EngineControllerHost& ioHost, std::chrono::microseconds inPause)
+        : mThread(
+              [this, &ioHost, inPause]
+              {
+                  while (!mStop.load())
+                  {
+                      ioHost.Host().Start(512);
+                      ioHost.Process();
+                      mBlocks.fetch_add(1);
+                      if (inPause.count() > 0)
+                          std::this_thread::sleep_for(inPause);
+                  }
+              })
+    {
+    }
+    PlayingAudioThread(const PlayingAudioThread&) = delete;
+    PlayingAudioThread& operator=(const PlayingAudioThread&) = delete;
+    ~PlayingAudioThread() { Stop(); }
+
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    int Blocks() const { return mBlocks.load(); }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mBlocks{0};
+    // Last: it starts once the flags exist.
+    std::thread mThread;
+};
+
 class PresetLoadEngine : public testing::Test
 {
 public:
@@ -214,29 +253,15 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineWhileAnAudioThreadPlaysAtAny
     for (const int sleepUs : {0, 1000, 10667})
     {
         SCOPED_TRACE(testing::Message() << sleepUs << " us between blocks");
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::thread audio(
-            [&]
-            {
-                while (!stop.load())
-                {
-                    mHost.Host().Start(512);
-                    mHost.Process();
-                    blocks.fetch_add(1);
-                    if (sleepUs > 0)
-                        std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
-                }
-            });
-        ASSERT_TRUE(WaitUntil([&] { return blocks.load() > 2; }));
+        PlayingAudioThread audio(mHost, std::chrono::microseconds(sleepUs));
+        ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
         for (const float value : {0.25f, 0.625f, 0.375f})
         {
             ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Paced", {{"Release", value}})));
             EXPECT_TRUE(WaitUntil([&] { return std::fabs(engineValue() - value) < 1e-6f; }, std::chrono::seconds(20)))
                 << value;
         }
-        stop = true;
-        audio.join();
+        audio.Stop();
         EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
         EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
     }
@@ -379,6 +404,48 @@ TEST_F(PresetLoadEngine, AWaitingStepEndsWithADeactivationOrGivesWayToTheNextLoa
     EXPECT_EQ(brackets, 1) << "one step ran, with the second load's values";
 }
 
+// A load that brings a new engine before the audio thread ran the last load's step gives both
+// loads' values at once, under the guards: the fade that the replaced step asked for ends with it,
+// and the slot sounds again instead of staying faded out.
+TEST_F(PresetLoadEngine, ALoadOfANewEngineOverAWaitingStepLetsTheSlotSoundAgain)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    // The test synth mixes its input into its output: the level of the last sample played.
+    const auto play = [&](int inBlocks)
+    {
+        float level = 0.0f;
+        for (int i = 0; i < inBlocks; ++i)
+        {
+            mHost.Host().Start(512);
+            mHost.Host().InputChannel(0, 0).assign(512, 0.5f);
+            mHost.Host().InputChannel(0, 1).assign(512, 0.5f);
+            EXPECT_EQ(mHost.Process(), Steinberg::kResultOk);
+            level = mHost.Host().OutputChannel(0)[511];
+        }
+        return level;
+    };
+    ASSERT_NEAR(play(3), 0.5f, 1e-3f);
+    ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Waiting", {{"Release", 0.45f}})));
+    ASSERT_EQ(Controller().GetHandedOffSlots(), 0b111u);
+
+    PlugInsManager& engines = mHost.Manager();
+    {
+        const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    }
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_TRUE(mPresets->Load(PresetWith("New engine", {{"Release", 0.55f}}),
+                               JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    Controller().GetSlot(0, 1).engineChangePending = true;
+    mPresets->RunPendingLoadStep2();
+    EXPECT_EQ(Controller().GetHandedOffSlots(), 0u);
+
+    EXPECT_NEAR(play(6), 0.5f, 1e-3f) << "the slot sounds again";
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.55f);
+    EXPECT_EQ(Controller().GetSlot(0).fadeState.load(), SlotRecord::kFadeIdle);
+}
+
 TEST_F(PresetLoadEngine, SwapWaitsByHostState)
 {
     using Clock = std::chrono::steady_clock;
@@ -393,9 +460,11 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
     }
-    // The audio thread stopped mid-swap: the wait ends after 500 ms with the time-out line.
+    // The audio thread stopped mid-swap (its swap pass runs with a transition): the wait ends after
+    // 500 ms with the time-out line.
     {
         LogCapture log;
+        mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
         loading.engineChangePending = true;
         const auto start = Clock::now();
         Controller().WaitEndOfEngineSwap({77, 0, 0}, 1);
@@ -406,6 +475,7 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapRequested) << "it stays requested until processing resumes";
         EXPECT_EQ(live.requestedInstrumentId, 77);
         live.swapState = SlotRecord::kSwapIdle;
+        mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kNoTransition, false);
     }
     // A host that renders on the thread that loads sends no block while the load lasts: the engines
     // change places at once, without half a second of waiting for a block that cannot come.
@@ -490,6 +560,48 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine plays";
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.65f) << "with the load's values";
     EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+}
+
+// Without a transition no block swaps engines: a load that brings a new engine while the host plays
+// exchanges it at once, under the slot's guard, instead of waiting half a second for a swap that
+// never comes and leaving the old engine to play the new preset's tables.
+TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_EQ(engines.GetTransitionKind(), EngineTransitionRecord::kNoTransition);
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    PlayingAudioThread audio(mHost, std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
+    {
+        // As a load's first step places it, beside the engine that plays.
+        const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
+        ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    }
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_NE(incoming, nullptr);
+    ASSERT_NE(engines.GetSlots()[0].mHandler.get(), incoming);
+
+    ASSERT_TRUE(
+        mPresets->Load(PresetWith("Switch", {{"Release", 0.45f}}), JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    Controller().GetSlot(0, 1).engineChangePending = true;
+    LogCapture log;
+    const auto start = Clock::now();
+    mPresets->RunPendingLoadStep2();
+    const auto waited = Clock::now() - start;
+    const int played = audio.Blocks();
+    EXPECT_TRUE(WaitUntil([&] { return audio.Blocks() > played + 2; })) << "the host goes on playing";
+    audio.Stop();
+
+    EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+    EXPECT_LT(waited, std::chrono::milliseconds(450)) << "no wait for a swap that no block makes";
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming) << "the new engine plays the slot";
+    EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "and is not held back";
+    EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+    EXPECT_FALSE(engines.GetPendingSlots()[0].HasEngine()) << "the replaced engine was handed back";
+    EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.45f) << "with the preset's values";
+    EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
 }
 
 // With the host not processing, the prepared engine takes the slot at once: the slot is never left
