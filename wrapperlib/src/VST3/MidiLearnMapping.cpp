@@ -219,7 +219,7 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
         {
             ParamId target = kNoParamId;
             ParamValue value;
-            if (!HandleRpnNrpn(target, value, *message))
+            if (!mController.HandleRpnNrpn(target, value, *message))
                 return kResultFalse;
             mController.SetParamValue(ChangeSource::kRpnNrpn, target, value);
             return kResultOk;

@@ -790,7 +790,7 @@ TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
 {
     ParamId id = 77;
     ParamValue value(0.3f);
-    EXPECT_FALSE(mController->GetMidiLearn().HandleRpnNrpn(id, value, {7, 8192, false, 0}));
+    EXPECT_FALSE(mController->HandleRpnNrpn(id, value, {7, 8192, false, 0}));
     EXPECT_EQ(id, 77u);
 }
 
