@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kPlainHostFamily = 1;
 constexpr int kProgramChangeChannel = 16;
-constexpr int kProgramChangeController = 130;
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
 // The control is on the hardware controller, which shows the value itself.
@@ -151,7 +150,7 @@ void MidiLearnMapping::ResetMidiHelpersOf(ParamId inId)
 
 bool MidiLearnMapping::IsProgramChangeController(int inChannel, int inCC) noexcept
 {
-    return inChannel == kProgramChangeChannel && inCC == kProgramChangeController;
+    return inChannel == kProgramChangeChannel && inCC == Vst::kCtrlProgramChange;
 }
 
 bool MidiLearnMapping::TellsHostOfMidiAssignments() const
