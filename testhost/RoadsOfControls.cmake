@@ -33,6 +33,18 @@ velmora_host_editor_test(road.midilearn
   --look 10,290,980,60,${pictures}/editor-midilearn-list-unlearned-100.png
   --restored-cc "1,21,127,Cutoff=34 Hz")
 
+# Learning a controller that another knob holds: in learn mode CC 21 goes to the cutoff knob, then,
+# with the resonance knob (679,152) clicked, CC 21 again takes it over, and the cutoff knob stops
+# showing it as its own at once (no two knobs marked as taking one controller). The settings page
+# lists Cutoff without a controller and Resonance with it.
+velmora_host_editor_test(road.midilearn.takeover
+  "ok    step: click at 679,152\n.*ok    step: control change 21 = 100 on channel 1; 600,130 46x46: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: look at 10,290 980x85: matches[^\n]*\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn-takeover.png --size 1000x640
+  --click 884,24 --click 623,152 --cc 1,21,100 --click 679,152 --cc 1,21,100 --changes 600,130,46,46
+  --click 884,24 --click 414,24
+  --look 10,290,980,85,${pictures}/editor-midilearn-list-takeover-100.png)
+
 # Modulation: with the cutoff lowered by a drag (at its top a positive modulation has no room to
 # show), LFO 1's MOD handle (724,237), first under the resting pointer, dropped on the cutoff knob fills the matrix's second slot at
 # 25 %; on the modulation page (262,24) a drag on the amount knob of "Modulations of" (953,101) sets

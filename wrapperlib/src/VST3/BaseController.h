@@ -1292,6 +1292,12 @@ public:
     {
         mMidiLearn.SetLastSelectedParameterId(inId, inRemove, inSwitch);
     }
+    // A whole RPN/NRPN message: the fallback configuration's parameter for it and its value in the
+    // MIDI output's RPN format; false when unassigned or the value does not convert.
+    bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage)
+    {
+        return mMidiLearn.HandleRpnNrpn(outId, outValue, inMessage);
+    }
     // Whether an identifier read from a MIDI configuration file or state text stays: a parameter of
     // slot 0, or any identifier of slots 1 and 2, whose instruments presets and the host's state give
     // only after the files are read at start.

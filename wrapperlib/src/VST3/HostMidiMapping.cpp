@@ -6,6 +6,8 @@
 #include "basictools/mapping/MappingDisplay.h"
 #include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -15,8 +17,6 @@ namespace {
 
 constexpr int32_t kLastChannel = 15;
 constexpr int32_t kLastHelperController = 129;
-constexpr int32_t kAftertouch = 128;
-constexpr int32_t kPitchBend = 129;
 constexpr int32_t kSlideExpression = 74;
 constexpr int32_t kAnyChannel = -1;
 constexpr uint64_t kMacroMapped = 0x1;
@@ -65,7 +65,8 @@ bool HostMidiMapping::Find(int32_t inBusIndex, int32_t inChannel, int32_t inCont
                 return false;
             if (global == 0 && channel > noteChannels)
                 return false;
-            if (controller == kAftertouch || controller == kPitchBend || controller == slide)
+            if (controller == Steinberg::Vst::kAfterTouch || controller == Steinberg::Vst::kPitchBend ||
+                controller == slide)
             {
                 const int32_t expression = controller == slide ? kSlideExpression : controller;
                 const int32_t key = channel == global ? kAnyChannel : channel;

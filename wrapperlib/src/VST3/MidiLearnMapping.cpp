@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kPlainHostFamily = 1;
 constexpr int kProgramChangeChannel = 16;
-constexpr int kProgramChangeController = 130;
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
 // The control is on the hardware controller, which shows the value itself.
@@ -151,7 +150,7 @@ void MidiLearnMapping::ResetMidiHelpersOf(ParamId inId)
 
 bool MidiLearnMapping::IsProgramChangeController(int inChannel, int inCC) noexcept
 {
-    return inChannel == kProgramChangeChannel && inCC == kProgramChangeController;
+    return inChannel == kProgramChangeChannel && inCC == Vst::kCtrlProgramChange;
 }
 
 bool MidiLearnMapping::TellsHostOfMidiAssignments() const
@@ -219,7 +218,7 @@ tresult MidiLearnMapping::SetMidiHelperNormalized(ParamId inHelperId, float inVa
         {
             ParamId target = kNoParamId;
             ParamValue value;
-            if (!HandleRpnNrpn(target, value, *message))
+            if (!mController.HandleRpnNrpn(target, value, *message))
                 return kResultFalse;
             mController.SetParamValue(ChangeSource::kRpnNrpn, target, value);
             return kResultOk;
@@ -329,11 +328,18 @@ void MidiLearnMapping::LearnAssignment(int inCC, int inChannel)
     const uint32_t selected = mController.GetParamIdSelectedForMidiCCAssignment();
     if (selected == kNoParamId || !mLearn.IsActive() || mController.GetParamName(selected).empty())
         return;
-    const std::vector<std::pair<int, int>> pairs =
-        mController.GetCurrentMidiConfig(false).GetAssignmentsOfParam(selected, false);
+    const JuceVelmoraLib::MidiConfig& config = mController.GetCurrentMidiConfig(false);
+    const std::vector<std::pair<int, int>> pairs = config.GetAssignmentsOfParam(selected, false);
     if (pairs.size() == 1 && pairs.front() == std::pair{inCC, inChannel})
         return;
-    // Assigning takes the pair from whichever parameter held it.
+    // The parameter that held the pair loses it first, through its own notice, so that its widget
+    // stops showing the controller. Its only exclusive pair is this one; a shared pair (the removal
+    // would take that parameter's exclusive one instead) and a reserved one, which no removal takes,
+    // are simply taken over.
+    const JuceVelmoraLib::CCAssignment* held = config.FindCC(inCC, inChannel);
+    if (held != nullptr && held->mParamId != selected && held->mParamId != kNoParamId && !held->mNonExclusive &&
+        !held->mIgnore)
+        mController.SetMIDICCAssigned(held->mParamId, -1, -1, false, false);
     mController.SetMIDICCAssigned(selected, inCC, inChannel, false, true);
 }
 

@@ -4,12 +4,15 @@
 #include "InstrumentFixture.h"
 
 #include "../Macros/MappingTestSupport.h"
+#include "GUI/JucedGuiParamController.h"
 
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/MidiAssignable.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -712,6 +715,65 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     mController->GetMidiLearn().Learn().SetActive(false);
 }
 
+// Learning a controller another knob holds: that knob loses it, and its widget stops showing it at
+// once (no two knobs marked as taking one controller); a knob that only shares the controller keeps
+// its own one. The host rereads its mapping once.
+TEST_F(MidiControl, LearningAControllerAnotherKnobHoldsTakesItFromThatKnob)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mShared;
+        std::vector<std::pair<int, int>> mWaveformKeeps;
+        std::pair<int32_t, int32_t> mWaveformShows;
+    };
+    const std::vector<Case> cases = {
+        {"held alone", false, {}, {-1, -1}},
+        {"shared beside its own", true, {{41, 3}}, {41, 3}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        DeclarativeUI::SmartComponent owner("owner");
+        std::vector<std::unique_ptr<JucedGuiParamController>> widgets;
+        std::vector<std::unique_ptr<DeclarativeUI::MidiAssignable>> marks;
+        for (const ParamId id : {ParamId{kCutoff}, kWaveform})
+        {
+            widgets.push_back(std::make_unique<JucedGuiParamController>(*mController, id, 77, nullptr, nullptr,
+                                                                        &mController->GetParamMappingMgr()));
+            marks.push_back(std::make_unique<DeclarativeUI::MidiAssignable>());
+            marks.back()->Init(nullptr, &owner, widgets.back().get());
+            widgets.back()->SetMidiAssignable(marks.back().get());
+        }
+        const DeclarativeUI::MidiAssignable& cutoff = *marks[0];
+        const DeclarativeUI::MidiAssignable& waveform = *marks[1];
+
+        ASSERT_TRUE(mController->SetMIDICCAssigned(kWaveform, 40, 3, false, false));
+        if (test.mShared)
+        {
+            ASSERT_TRUE(mController->SetCCNonExclusive(true, 40, 3, false));
+            ASSERT_TRUE(mController->SetMIDICCAssigned(kWaveform, 41, 3, false, false));
+        }
+        mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
+        mController->GetMidiLearn().Learn().SetActive(true);
+        mHandler->mCalls.clear();
+
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
+        EXPECT_EQ(mController->FindAssignmentByCC(40, 3, false).mParamId, kCutoff);
+        EXPECT_EQ(mController->GetCurrentMidiConfig(false).GetAssignmentsOfParam(kWaveform, false),
+                  test.mWaveformKeeps);
+        EXPECT_EQ((std::pair{cutoff.GetAssignedCc(), cutoff.GetAssignedChannel()}), (std::pair{40, 3}));
+        EXPECT_EQ((std::pair{waveform.GetAssignedCc(), waveform.GetAssignedChannel()}), test.mWaveformShows);
+        EXPECT_EQ(Restarts(), std::vector<std::string>{"restart 32"});
+
+        mController->GetMidiLearn().Learn().SetActive(false);
+        for (auto& widget : widgets)
+            widget->SetMidiAssignable(nullptr);
+        for (const ParamId id : {ParamId{kCutoff}, kWaveform})
+            mController->SetMIDICCAssigned(id, -1, -1, false, false);
+    }
+}
+
 TEST_F(MidiControl, AConfigurationKeepsTheAssignmentsOfPartsThatPlayNoInstrumentYet)
 {
     // Parts 1 and 2 get their instruments from presets and the host's state, after the files are
@@ -790,7 +852,7 @@ TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
 {
     ParamId id = 77;
     ParamValue value(0.3f);
-    EXPECT_FALSE(mController->GetMidiLearn().HandleRpnNrpn(id, value, {7, 8192, false, 0}));
+    EXPECT_FALSE(mController->HandleRpnNrpn(id, value, {7, 8192, false, 0}));
     EXPECT_EQ(id, 77u);
 }
 
