@@ -458,33 +458,43 @@ TEST_F(MappingLoad, ANameTheControllerAppliesReachesTheMacrosSelectors)
     }
 }
 
-// Reads the instrument under a key of the instrument table, whose per-instrument mapping data
-// lists "Resonance" as bipolar.
-class MappingLoadLayoutControls : public ::testing::Test
+// An instrument read under a key of the instrument table, with mapping data of its own: the
+// children of its node in the mapping file, under the parameter inParam.
+class MappingTableInstrument : public ::testing::Test
 {
 protected:
-    static constexpr uint32_t kKey = 102;
-
-    void SetUp() override
+    void Start(uint32_t inKey, std::string inMappingFile, const std::string& inParam, const std::string& inData,
+               const std::string& inContents)
     {
-        std::string file = DefaultMacrosMappingFile();
-        Velmora::ReplaceAll(
-            file, "</rootnode>",
-            R"(<param name="Layout" dest_slot="current"><instrument name=")" + GetInstrumentNameFromKey(kKey, false) +
-                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
-        WriteFile(mFolder / "mapping.pref.xml", file);
-        ReadInstrument(mFolder, MacroInstrumentContents(2), kKey);
+        Velmora::ReplaceAll(inMappingFile, "</rootnode>",
+                            R"(<param name=")" + inParam + R"(" dest_slot="current"><instrument name=")" +
+                                GetInstrumentNameFromKey(inKey, false) + R"(">)" + inData +
+                                "</instrument></param></rootnode>");
+        WriteFile(mFolder / "mapping.pref.xml", inMappingFile);
+        ReadInstrument(mFolder, inContents, inKey);
         for (uint32_t slot = 0; slot < 3; ++slot)
-            mController.AddInstrument(slot, kKey);
-        InitializeThreeSlots(mManager, &mPresetManager, kKey);
+            mController.AddInstrument(slot, inKey);
+        InitializeThreeSlots(mManager, &mPresetManager, inKey);
     }
     ParamId Id(const std::string& inName) const { return mController.Id(inName); }
+    float Value(const std::string& inName) { return mController.GetParamValue(Id(inName)); }
 
-    TempFolder mFolder{"mappinglayout"};
+    TempFolder mFolder{"mappingtable"};
     ResourcesFolderScope mResources{mFolder.Path()};
     FakeMappingController mController;
     UndoPresetManager mPresetManager;
     ParamMappingMgr mManager{mController, mController, mController};
+};
+
+// The instrument's mapping data lists "Resonance" as bipolar.
+class MappingLoadLayoutControls : public MappingTableInstrument
+{
+protected:
+    void SetUp() override
+    {
+        Start(102, DefaultMacrosMappingFile(), "Layout", R"(<dest name="Cutoff"/><bipolar name="Resonance"/>)",
+              MacroInstrumentContents(2));
+    }
 };
 
 // A selector that records how the load tells it to show its control.
@@ -536,6 +546,57 @@ TEST_F(MappingLoadLayoutControls, ASourceTheHardwareLayoutAssignsShowsHowItsTarg
         EXPECT_EQ(selector.mClicksEnabled, c.mClicksEnabled);
         mManager.GetMappingSet(0).mappedSelectors[macro].clear();
     }
+}
+
+// An instrument whose moves of Cutoff set Resonance and Mode, while Resonance is at its middle.
+class MappingLinks : public MappingTableInstrument
+{
+protected:
+    void SetUp() override
+    {
+        Start(101, AssignModeMappingFile(), "Links",
+              R"(<dest name="Cutoff"/><link name="Cutoff" linked_param="Resonance" linked_value="1")"
+              R"( linked_if_value="0.5" linked_param2="Mode" linked_value2="1"/>)",
+              AssignModeInstrumentContents(2));
+    }
+};
+
+// A link is one rule: its second write waits for its first's condition too.
+TEST_F(MappingLinks, AMovedTargetSetsItsLinkedParametersWhenTheLinkHolds)
+{
+    struct Case
+    {
+        const char* mName;
+        ParamChangeSource mSource;
+        float mResonance;
+        float mResonanceAfter;
+        float mModeAfter;
+    };
+    const Case cases[] = {
+        {"the condition holds", ChangeSource::kController, 0.5f, 1.0f, 1.0f},
+        {"the condition fails", ChangeSource::kController, 0.2f, 0.2f, 0.0f},
+        {"a host change", ChangeSource::kHost, 0.5f, 0.5f, 0.0f},
+        {"a wrapper change", ChangeSource::kWrapper, 0.5f, 0.5f, 0.0f},
+        {"another's change", ChangeSource::kOther, 0.5f, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mController.SetFloat("Resonance", c.mResonance, ChangeSource::kController);
+        mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+        mManager.ApplyLinks(c.mSource, Id("Cutoff"));
+        EXPECT_FLOAT_EQ(Value("Resonance"), c.mResonanceAfter);
+        EXPECT_FLOAT_EQ(Value("Mode"), c.mModeAfter);
+    }
+
+    // The knob that drives Cutoff moves it and its links.
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Sweep"), Id("Cutoff"), 0));
+    mController.SetFloat("Resonance", 0.5f, ChangeSource::kController);
+    mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+    mManager.ForwardSingleMapping(ChangeSource::kMacroGesture, Id("Sweep"), 0.7f);
+    EXPECT_FLOAT_EQ(Value("Cutoff"), 0.7f);
+    EXPECT_FLOAT_EQ(Value("Resonance"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("Mode"), 1.0f);
 }
 
 TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
