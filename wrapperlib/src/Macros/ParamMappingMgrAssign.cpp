@@ -79,6 +79,18 @@ void ParamMappingMgr::ResetMappingValues(const Contribution& inContribution)
         write(static_cast<ParamId>(env.mCountParamId), 1.0f / static_cast<float>(positions));
 }
 
+int64_t ParamMappingMgr::MacroIndexOfFamily(const MappingFamily& inFamily)
+{
+    // The macro being assigned, which need not be the one the panel edits: a redo comes after the
+    // user may have gone on to another macro.
+    const size_t macros = GetMacroEditedItemCount();
+    if (mCurrentSlot < kSlotCount)
+        for (size_t n = 0; n < macros; ++n)
+            if (FindMacroFamily(mMappingSets[mCurrentSlot], n) == &inFamily)
+                return static_cast<int64_t>(n);
+    return -1;
+}
+
 void ParamMappingMgr::RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget)
 {
     const size_t macros = GetMacroEditedItemCount();
@@ -206,7 +218,7 @@ bool ParamMappingMgr::SetMappedParameterModel(ParamId inSource, ParamId inTarget
             write(contribution.mMinValueId, 0.0f);
             write(contribution.mMaxValueId, 1.0f);
             SetBaseValue(inTarget, 0.0f);
-            RecomputeMacroValue(-1, inIndex);
+            RecomputeMacroValue(MacroIndexOfFamily(*family), inIndex);
         }
         else
             ForwardSingleMapping(ChangeSource::kController, inTarget, GetOrAddBaseValue(inTarget, ReadFloat(inTarget)));

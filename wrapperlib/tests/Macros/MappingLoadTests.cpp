@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -744,6 +745,63 @@ TEST_F(MappingLoad, MacroRangesFollowTheirRules)
     mController.SetFloat("Max1_0", 0.4f, ChangeSource::kPresetLoading);
     mManager.RecomputeMacroValue(0, 0);
     EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Amount1_0")), 0.5f);
+}
+
+// The product's macros: each envelope a line with an end point.
+class MappingLineMacros : public MappingLoad
+{
+protected:
+    std::string Contents() const override { return MacroInstrumentContents(5, 2, true); }
+};
+
+// A new mapping moves the macro it belongs to where its target keeps its value, whichever macro the
+// panel edits at the time: a redo after the user went on to another macro does too.
+TEST_F(MappingLineMacros, ANewMappingMovesItsOwnMacroSoTheTargetKeepsItsValue)
+{
+    struct Case
+    {
+        const char* mName;
+        size_t mEditedAtAssignment;
+        // Undone, the macro moved, another macro edited, redone.
+        std::optional<size_t> mEditedAtRedo;
+    };
+    const Case cases[] = {
+        {"the edited macro", 0, std::nullopt},
+        {"while another macro is edited", 1, std::nullopt},
+        {"redone while another macro is edited", 0, 1},
+    };
+    const ParamId macro = Id("Macro 1");
+    auto& undo = mPresetManager.mUndo;
+    auto later = [this](const std::function<void()>& inStep)
+    {
+        mPresetManager.Later();
+        inStep();
+        mPresetManager.RunTasks();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        later([&] { ASSERT_TRUE(mManager.SetMappedParameterModel(macro, kNoParamId, 0)); });
+        mController.SetFloat("Macro 1", 0.0f, ChangeSource::kPresetLoading);
+        mController.SetFloat("Cutoff", 0.3f, ChangeSource::kController);
+        mManager.SelectEditedMacro(c.mEditedAtAssignment);
+        later([&] { ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Cutoff"), 0)); });
+        if (c.mEditedAtRedo)
+        {
+            later([&] { undo.Undo(); });
+            ASSERT_EQ(mController.Target("Macro1_Mapped0"), -1);
+            mController.SetFloat("Macro 1", 0.8f, ChangeSource::kPresetLoading);
+            mManager.SelectEditedMacro(*c.mEditedAtRedo);
+            later([&] { undo.Redo(); });
+            ASSERT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+        }
+        EXPECT_FLOAT_EQ(mController.GetParamValue(macro), 0.3f);
+        // The musician turns the macro from where it stands: the target follows it without a jump.
+        mManager.ReapplyTargetsOfSource(macro, mController.GetParamValue(macro));
+        EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Cutoff")), 0.3f);
+        mManager.ReapplyTargetsOfSource(macro, 0.5f);
+        EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Cutoff")), 0.5f);
+    }
 }
 
 TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)
