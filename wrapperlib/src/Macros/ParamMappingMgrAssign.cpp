@@ -25,9 +25,8 @@ std::optional<int32_t> ParamMappingMgr::StoredTargetValue(int32_t inDestSlot, Pa
         return -1;
     if (inDestSlot == 0 || inDestSlot == MappedParam::kAnySlot)
         return static_cast<int32_t>(inTarget);
+    // A slot out of range is logged, then refused as another slot.
     const uint32_t slot = GetSlotIdFromParamId(inTarget, kSlotCount);
-    if (slot >= kSlotCount)
-        return std::nullopt;
     if (slot != 0 && slot != static_cast<uint32_t>(inDestSlot))
     {
         VLOG("parameters", CLog::kError, "Can't set mapping: paramid ", inTarget, " doesn't belong to slot ",

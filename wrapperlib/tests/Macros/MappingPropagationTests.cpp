@@ -689,12 +689,16 @@ TEST_F(MappingPropagation, UnassignableRequestsChangeNothing)
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
     EXPECT_EQ(mPresetManager.mUndo.GetTransactionCount(), 0u);
 
-    // A family bound to slot 1 refuses a target of slot 2, logged, and writes nothing.
+    // A family bound to slot 1 refuses a target of slot 2 or of no slot, logged, and writes nothing.
     MappingFamily& family = mManager.GetMappingSet(0).families.at("Macro1_Mapped");
-    LogCapture log;
-    EXPECT_FALSE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, MakeParamId(2, 5), family, 0));
-    EXPECT_TRUE(log.Contains("Can't set mapping: paramid 2000005 doesn't belong to slot 1"));
-    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    for (const ParamId target : {MakeParamId(2, 5), ParamId{3'000'005}})
+    {
+        SCOPED_TRACE(target);
+        LogCapture log;
+        EXPECT_FALSE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, target, family, 0));
+        EXPECT_TRUE(log.Contains("Can't set mapping: paramid " + std::to_string(target) + " doesn't belong to slot 1"));
+        EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    }
     // Slot 1 and slot 0 targets are stored as indexes of their slot.
     EXPECT_TRUE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, MakeParamId(1, 5), family, 0));
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), 5);
