@@ -651,7 +651,11 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         std::vector<MappingCondition> mConditions;
         float mMode;
         std::string mExpected;
+        std::string mLogged = {};
     };
+    MappingCondition withUnknownAnd = condition("Mode", 1.0f, "Resonance");
+    withUnknownAnd.and_if = "Nope";
+    withUnknownAnd.and_value = 0.0f;
     const std::vector<Case> cases = {
         {"no condition", {}, 0.0f, "Cutoff"},
         {"a test that fails", {condition("Mode", 1.0f, "Resonance")}, 0.0f, "Cutoff"},
@@ -664,7 +668,13 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         {"an unknown parameter ends the search",
          {condition("Nope", 0.0f, "Resonance"), condition("1", 0.0f, "Mode")},
          0.0f,
-         "Cutoff"},
+         "Cutoff",
+         "ParamMappingMgr: Can't find parameter 'Nope' in slot 0"},
+        {"an unknown second parameter is reported though the first test fails",
+         {withUnknownAnd},
+         0.0f,
+         "Cutoff",
+         "ParamMappingMgr: Can't find parameter 'Nope' in slot 0"},
     };
     for (const Case& c : cases)
     {
@@ -673,9 +683,9 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         mController.SetFloat("Mode", c.mMode, ChangeSource::kController);
         LogCapture log;
         EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, c.mExpected);
-        if (c.mWhat == "an unknown parameter ends the search")
+        if (!c.mLogged.empty())
         {
-            EXPECT_TRUE(log.Contains("ParamMappingMgr: Can't find parameter 'Nope' in slot 0"));
+            EXPECT_TRUE(log.Contains(c.mLogged));
         }
     }
 }
