@@ -374,6 +374,8 @@ private:
     class PublishHold;
     // The value a mapping parameter stores for the target; none, logged, for a target of another slot.
     std::optional<int32_t> StoredTargetValue(int32_t inDestSlot, ParamId inTarget) const;
+    // The macro number (from 0) whose family of the current slot this is; -1, the edited macro, for none.
+    int64_t MacroIndexOfFamily(const MappingFamily& inFamily);
     // A macro's target taken from every other macro mapping, so one parameter has one macro.
     void RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget);
     // The name the current slot gives the macro; empty for none.

@@ -25,9 +25,8 @@ std::optional<int32_t> ParamMappingMgr::StoredTargetValue(int32_t inDestSlot, Pa
         return -1;
     if (inDestSlot == 0 || inDestSlot == MappedParam::kAnySlot)
         return static_cast<int32_t>(inTarget);
+    // A slot out of range is logged, then refused as another slot.
     const uint32_t slot = GetSlotIdFromParamId(inTarget, kSlotCount);
-    if (slot >= kSlotCount)
-        return std::nullopt;
     if (slot != 0 && slot != static_cast<uint32_t>(inDestSlot))
     {
         VLOG("parameters", CLog::kError, "Can't set mapping: paramid ", inTarget, " doesn't belong to slot ",
@@ -77,6 +76,18 @@ void ParamMappingMgr::ResetMappingValues(const Contribution& inContribution)
     }
     if (positions > 0)
         write(static_cast<ParamId>(env.mCountParamId), 1.0f / static_cast<float>(positions));
+}
+
+int64_t ParamMappingMgr::MacroIndexOfFamily(const MappingFamily& inFamily)
+{
+    // The macro being assigned, which need not be the one the panel edits: a redo comes after the
+    // user may have gone on to another macro.
+    const size_t macros = GetMacroEditedItemCount();
+    if (mCurrentSlot < kSlotCount)
+        for (size_t n = 0; n < macros; ++n)
+            if (FindMacroFamily(mMappingSets[mCurrentSlot], n) == &inFamily)
+                return static_cast<int64_t>(n);
+    return -1;
 }
 
 void ParamMappingMgr::RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget)
@@ -206,7 +217,7 @@ bool ParamMappingMgr::SetMappedParameterModel(ParamId inSource, ParamId inTarget
             write(contribution.mMinValueId, 0.0f);
             write(contribution.mMaxValueId, 1.0f);
             SetBaseValue(inTarget, 0.0f);
-            RecomputeMacroValue(-1, inIndex);
+            RecomputeMacroValue(MacroIndexOfFamily(*family), inIndex);
         }
         else
             ForwardSingleMapping(ChangeSource::kController, inTarget, GetOrAddBaseValue(inTarget, ReadFloat(inTarget)));

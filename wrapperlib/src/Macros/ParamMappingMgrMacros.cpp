@@ -133,37 +133,39 @@ ParamMappingMgr::ResolvedDestination ParamMappingMgr::ResolveDestination(const M
             else if (IsSet(condition.less_than))
                 passed = value <= condition.less_than;
 
-            if (passed && !condition.and_if.empty())
+            // The further parameters are looked up whatever the first test gave, so an unknown one
+            // is reported in every state.
+            if (!condition.and_if.empty())
                 if (const auto second = valueOf(condition.and_if))
                 {
                     const auto [v, n] = *second;
                     const auto secondItem = static_cast<float>(ItemIndexOf(v, n));
                     if (IsSet(condition.and_greater_than))
-                        passed = v >= condition.and_greater_than;
+                        passed = passed && v >= condition.and_greater_than;
                     else if (IsSet(condition.and_less_than))
-                        passed = v <= condition.and_less_than;
+                        passed = passed && v <= condition.and_less_than;
                     else if (IsSet(condition.and_discrete_value))
-                        passed = secondItem == condition.and_discrete_value;
+                        passed = passed && secondItem == condition.and_discrete_value;
                     else if (IsSet(condition.and_not_discrete_value))
-                        passed = secondItem != condition.and_not_discrete_value;
+                        passed = passed && secondItem != condition.and_not_discrete_value;
                     else if (IsSet(condition.and_value))
-                        passed = v == condition.and_value;
+                        passed = passed && v == condition.and_value;
                     else if (IsSet(condition.and_not_value))
-                        passed = v != condition.and_not_value;
+                        passed = passed && v != condition.and_not_value;
                 }
-            if (passed && !condition.and2_if.empty())
+            if (!condition.and2_if.empty())
                 if (const auto third = valueOf(condition.and2_if))
                 {
                     const auto [w, n] = *third;
                     const auto thirdItem = static_cast<float>(ItemIndexOf(w, n));
                     if (IsSet(condition.and2_discrete_value))
-                        passed = thirdItem == condition.and2_discrete_value;
+                        passed = passed && thirdItem == condition.and2_discrete_value;
                     else if (IsSet(condition.and2_not_discrete_value))
-                        passed = thirdItem != condition.and2_not_discrete_value;
+                        passed = passed && thirdItem != condition.and2_not_discrete_value;
                     else if (IsSet(condition.and2_value))
-                        passed = w == condition.and2_value;
+                        passed = passed && w == condition.and2_value;
                     else if (IsSet(condition.and2_not_value))
-                        passed = w != condition.and2_not_value;
+                        passed = passed && w != condition.and2_not_value;
                 }
         }
         if (passed)

@@ -649,20 +649,19 @@ void ParamMappingMgr::ApplyLinks(ParamChangeSource inSource, ParamId inTarget)
         const std::optional<ParamId> local = descriptors->FindParamIdByName(inName);
         return local ? MakeParamIdFromLocal(mCurrentSlot, *local) : kNoParamId;
     };
+    // False when the linked parameter is missing or its condition fails.
     auto apply = [&](const std::string& inName, float inIfValue, float inValue)
     {
         const ParamId linked = resolve(inName);
         if (linked == kNoParamId || (inIfValue != kUnsetTest && ReadFloat(linked) != inIfValue))
-            return;
+            return false;
         mParams.SetParamValue(ChangeSource::kController, linked, ParamValue(inValue));
+        return true;
     };
+    // A link is one rule: its second write waits for its first.
     for (const MappingLink& link : (*mInstrumentData)[key].links)
-    {
-        if (resolve(link.name) != inTarget)
-            continue;
-        apply(link.linked_param, link.linked_if_value, link.linked_value);
-        apply(link.linked_param2, link.linked_if_value2, link.linked_value2);
-    }
+        if (resolve(link.name) == inTarget && apply(link.linked_param, link.linked_if_value, link.linked_value))
+            apply(link.linked_param2, link.linked_if_value2, link.linked_value2);
 }
 
 //--- The audio side.

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -458,33 +459,43 @@ TEST_F(MappingLoad, ANameTheControllerAppliesReachesTheMacrosSelectors)
     }
 }
 
-// Reads the instrument under a key of the instrument table, whose per-instrument mapping data
-// lists "Resonance" as bipolar.
-class MappingLoadLayoutControls : public ::testing::Test
+// An instrument read under a key of the instrument table, with mapping data of its own: the
+// children of its node in the mapping file, under the parameter inParam.
+class MappingTableInstrument : public ::testing::Test
 {
 protected:
-    static constexpr uint32_t kKey = 102;
-
-    void SetUp() override
+    void Start(uint32_t inKey, std::string inMappingFile, const std::string& inParam, const std::string& inData,
+               const std::string& inContents)
     {
-        std::string file = DefaultMacrosMappingFile();
-        Velmora::ReplaceAll(
-            file, "</rootnode>",
-            R"(<param name="Layout" dest_slot="current"><instrument name=")" + GetInstrumentNameFromKey(kKey, false) +
-                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
-        WriteFile(mFolder / "mapping.pref.xml", file);
-        ReadInstrument(mFolder, MacroInstrumentContents(2), kKey);
+        Velmora::ReplaceAll(inMappingFile, "</rootnode>",
+                            R"(<param name=")" + inParam + R"(" dest_slot="current"><instrument name=")" +
+                                GetInstrumentNameFromKey(inKey, false) + R"(">)" + inData +
+                                "</instrument></param></rootnode>");
+        WriteFile(mFolder / "mapping.pref.xml", inMappingFile);
+        ReadInstrument(mFolder, inContents, inKey);
         for (uint32_t slot = 0; slot < 3; ++slot)
-            mController.AddInstrument(slot, kKey);
-        InitializeThreeSlots(mManager, &mPresetManager, kKey);
+            mController.AddInstrument(slot, inKey);
+        InitializeThreeSlots(mManager, &mPresetManager, inKey);
     }
     ParamId Id(const std::string& inName) const { return mController.Id(inName); }
+    float Value(const std::string& inName) { return mController.GetParamValue(Id(inName)); }
 
-    TempFolder mFolder{"mappinglayout"};
+    TempFolder mFolder{"mappingtable"};
     ResourcesFolderScope mResources{mFolder.Path()};
     FakeMappingController mController;
     UndoPresetManager mPresetManager;
     ParamMappingMgr mManager{mController, mController, mController};
+};
+
+// The instrument's mapping data lists "Resonance" as bipolar.
+class MappingLoadLayoutControls : public MappingTableInstrument
+{
+protected:
+    void SetUp() override
+    {
+        Start(102, DefaultMacrosMappingFile(), "Layout", R"(<dest name="Cutoff"/><bipolar name="Resonance"/>)",
+              MacroInstrumentContents(2));
+    }
 };
 
 // A selector that records how the load tells it to show its control.
@@ -538,6 +549,57 @@ TEST_F(MappingLoadLayoutControls, ASourceTheHardwareLayoutAssignsShowsHowItsTarg
     }
 }
 
+// An instrument whose moves of Cutoff set Resonance and Mode, while Resonance is at its middle.
+class MappingLinks : public MappingTableInstrument
+{
+protected:
+    void SetUp() override
+    {
+        Start(101, AssignModeMappingFile(), "Links",
+              R"(<dest name="Cutoff"/><link name="Cutoff" linked_param="Resonance" linked_value="1")"
+              R"( linked_if_value="0.5" linked_param2="Mode" linked_value2="1"/>)",
+              AssignModeInstrumentContents(2));
+    }
+};
+
+// A link is one rule: its second write waits for its first's condition too.
+TEST_F(MappingLinks, AMovedTargetSetsItsLinkedParametersWhenTheLinkHolds)
+{
+    struct Case
+    {
+        const char* mName;
+        ParamChangeSource mSource;
+        float mResonance;
+        float mResonanceAfter;
+        float mModeAfter;
+    };
+    const Case cases[] = {
+        {"the condition holds", ChangeSource::kController, 0.5f, 1.0f, 1.0f},
+        {"the condition fails", ChangeSource::kController, 0.2f, 0.2f, 0.0f},
+        {"a host change", ChangeSource::kHost, 0.5f, 0.5f, 0.0f},
+        {"a wrapper change", ChangeSource::kWrapper, 0.5f, 0.5f, 0.0f},
+        {"another's change", ChangeSource::kOther, 0.5f, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mController.SetFloat("Resonance", c.mResonance, ChangeSource::kController);
+        mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+        mManager.ApplyLinks(c.mSource, Id("Cutoff"));
+        EXPECT_FLOAT_EQ(Value("Resonance"), c.mResonanceAfter);
+        EXPECT_FLOAT_EQ(Value("Mode"), c.mModeAfter);
+    }
+
+    // The knob that drives Cutoff moves it and its links.
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Sweep"), Id("Cutoff"), 0));
+    mController.SetFloat("Resonance", 0.5f, ChangeSource::kController);
+    mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+    mManager.ForwardSingleMapping(ChangeSource::kMacroGesture, Id("Sweep"), 0.7f);
+    EXPECT_FLOAT_EQ(Value("Cutoff"), 0.7f);
+    EXPECT_FLOAT_EQ(Value("Resonance"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("Mode"), 1.0f);
+}
+
 TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
 {
     Velmora::DoubleConstantTable none;
@@ -589,7 +651,11 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         std::vector<MappingCondition> mConditions;
         float mMode;
         std::string mExpected;
+        std::string mLogged = {};
     };
+    MappingCondition withUnknownAnd = condition("Mode", 1.0f, "Resonance");
+    withUnknownAnd.and_if = "Nope";
+    withUnknownAnd.and_value = 0.0f;
     const std::vector<Case> cases = {
         {"no condition", {}, 0.0f, "Cutoff"},
         {"a test that fails", {condition("Mode", 1.0f, "Resonance")}, 0.0f, "Cutoff"},
@@ -602,7 +668,13 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         {"an unknown parameter ends the search",
          {condition("Nope", 0.0f, "Resonance"), condition("1", 0.0f, "Mode")},
          0.0f,
-         "Cutoff"},
+         "Cutoff",
+         "ParamMappingMgr: Can't find parameter 'Nope' in slot 0"},
+        {"an unknown second parameter is reported though the first test fails",
+         {withUnknownAnd},
+         0.0f,
+         "Cutoff",
+         "ParamMappingMgr: Can't find parameter 'Nope' in slot 0"},
     };
     for (const Case& c : cases)
     {
@@ -611,9 +683,9 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         mController.SetFloat("Mode", c.mMode, ChangeSource::kController);
         LogCapture log;
         EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, c.mExpected);
-        if (c.mWhat == "an unknown parameter ends the search")
+        if (!c.mLogged.empty())
         {
-            EXPECT_TRUE(log.Contains("ParamMappingMgr: Can't find parameter 'Nope' in slot 0"));
+            EXPECT_TRUE(log.Contains(c.mLogged));
         }
     }
 }
@@ -683,6 +755,63 @@ TEST_F(MappingLoad, MacroRangesFollowTheirRules)
     mController.SetFloat("Max1_0", 0.4f, ChangeSource::kPresetLoading);
     mManager.RecomputeMacroValue(0, 0);
     EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Amount1_0")), 0.5f);
+}
+
+// The product's macros: each envelope a line with an end point.
+class MappingLineMacros : public MappingLoad
+{
+protected:
+    std::string Contents() const override { return MacroInstrumentContents(5, 2, true); }
+};
+
+// A new mapping moves the macro it belongs to where its target keeps its value, whichever macro the
+// panel edits at the time: a redo after the user went on to another macro does too.
+TEST_F(MappingLineMacros, ANewMappingMovesItsOwnMacroSoTheTargetKeepsItsValue)
+{
+    struct Case
+    {
+        const char* mName;
+        size_t mEditedAtAssignment;
+        // Undone, the macro moved, another macro edited, redone.
+        std::optional<size_t> mEditedAtRedo;
+    };
+    const Case cases[] = {
+        {"the edited macro", 0, std::nullopt},
+        {"while another macro is edited", 1, std::nullopt},
+        {"redone while another macro is edited", 0, 1},
+    };
+    const ParamId macro = Id("Macro 1");
+    auto& undo = mPresetManager.mUndo;
+    auto later = [this](const std::function<void()>& inStep)
+    {
+        mPresetManager.Later();
+        inStep();
+        mPresetManager.RunTasks();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        later([&] { ASSERT_TRUE(mManager.SetMappedParameterModel(macro, kNoParamId, 0)); });
+        mController.SetFloat("Macro 1", 0.0f, ChangeSource::kPresetLoading);
+        mController.SetFloat("Cutoff", 0.3f, ChangeSource::kController);
+        mManager.SelectEditedMacro(c.mEditedAtAssignment);
+        later([&] { ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Cutoff"), 0)); });
+        if (c.mEditedAtRedo)
+        {
+            later([&] { undo.Undo(); });
+            ASSERT_EQ(mController.Target("Macro1_Mapped0"), -1);
+            mController.SetFloat("Macro 1", 0.8f, ChangeSource::kPresetLoading);
+            mManager.SelectEditedMacro(*c.mEditedAtRedo);
+            later([&] { undo.Redo(); });
+            ASSERT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+        }
+        EXPECT_FLOAT_EQ(mController.GetParamValue(macro), 0.3f);
+        // The musician turns the macro from where it stands: the target follows it without a jump.
+        mManager.ReapplyTargetsOfSource(macro, mController.GetParamValue(macro));
+        EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Cutoff")), 0.3f);
+        mManager.ReapplyTargetsOfSource(macro, 0.5f);
+        EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Cutoff")), 0.5f);
+    }
 }
 
 TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)

@@ -321,7 +321,7 @@ protected:
         WriteFile(mFolder / "mapping.pref.xml",
                   R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
                   R"(<dest name="Cutoff"/><dest name="Resonance"/></param></rootnode>)");
-        mKey = ReadInstrument(mFolder, MacroInstrumentContents());
+        mKey = ReadInstrument(mFolder, Contents());
         mController.AddInstrument(0, mKey);
         ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
         const uint32_t instruments[] = {mKey};
@@ -329,6 +329,7 @@ protected:
         mManager.ActivateStagingSet(0);
     }
 
+    virtual std::string Contents() const { return MacroInstrumentContents(); }
     ParamId Id(const std::string& inName) const { return mController.Id(inName); }
     float Value(const std::string& inName) { return mController.GetParamValue(Id(inName)); }
     void Set(const std::string& inName, float inValue)
@@ -605,7 +606,15 @@ TEST_F(MappingPropagation, MacrosMappedInACycleEndWithTheChainCut)
     EXPECT_FLOAT_EQ(Value("Macro 1"), 0.5f);
 }
 
-TEST_F(MappingPropagation, AssigningToASecondMacroTakesTheTargetFromTheFirstAsOneUndoStep)
+// The product's macros, whose envelopes have an end point: a new mapping can move its macro to
+// where the target keeps its value.
+class MappingPropagationLineMacros : public MappingPropagation
+{
+protected:
+    std::string Contents() const override { return MacroInstrumentContents(2, 2, true); }
+};
+
+TEST_F(MappingPropagationLineMacros, AssigningToASecondMacroTakesTheTargetFromTheFirstAsOneUndoStep)
 {
     Map(1, 0, "Cutoff");
     Set("Cutoff", 0.3f);
@@ -680,12 +689,16 @@ TEST_F(MappingPropagation, UnassignableRequestsChangeNothing)
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
     EXPECT_EQ(mPresetManager.mUndo.GetTransactionCount(), 0u);
 
-    // A family bound to slot 1 refuses a target of slot 2, logged, and writes nothing.
+    // A family bound to slot 1 refuses a target of slot 2 or of no slot, logged, and writes nothing.
     MappingFamily& family = mManager.GetMappingSet(0).families.at("Macro1_Mapped");
-    LogCapture log;
-    EXPECT_FALSE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, MakeParamId(2, 5), family, 0));
-    EXPECT_TRUE(log.Contains("Can't set mapping: paramid 2000005 doesn't belong to slot 1"));
-    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    for (const ParamId target : {MakeParamId(2, 5), ParamId{3'000'005}})
+    {
+        SCOPED_TRACE(target);
+        LogCapture log;
+        EXPECT_FALSE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, target, family, 0));
+        EXPECT_TRUE(log.Contains("Can't set mapping: paramid " + std::to_string(target) + " doesn't belong to slot 1"));
+        EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    }
     // Slot 1 and slot 0 targets are stored as indexes of their slot.
     EXPECT_TRUE(mManager.SetMappingTarget(Id("Macro1_Mapped0"), 1, MakeParamId(1, 5), family, 0));
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), 5);

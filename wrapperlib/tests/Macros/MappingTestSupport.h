@@ -172,8 +172,10 @@ inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std
 
 // inMacros macros of inMappings mappings each (amount, a one-step envelope, base, total, minimum
 // and maximum per mapping), two knobs mapped through "__Mapped__", Cutoff, Resonance, a two-item
-// Mode, "Macro Edited" and "MapControllerTab".
-inline std::string MacroInstrumentContents(int inMacros = 2, int inMappings = 2)
+// Mode, "Macro Edited" and "MapControllerTab". With inLineEnvelopes each envelope has an end point
+// too ("EnvXEnd", "EnvYEnd"): the line from (0, 0) to (1, 1), one segment in use, as the product's
+// macros have.
+inline std::string MacroInstrumentContents(int inMacros = 2, int inMappings = 2, bool inLineEnvelopes = false)
 {
     std::string host = R"(<param name="Knob1" mappable="1" mapping_param="__Mapped__"/>)"
                        R"(<param name="Knob2" mappable="1" mapping_param="__Mapped__"/>)"
@@ -204,11 +206,26 @@ inline std::string MacroInstrumentContents(int inMacros = 2, int inMappings = 2)
                         R"( mappable_param=")" +
                         macro + R"("/>)";
             internal += R"(<param name="Amount)" + prefix + common + R"( is_mapping_amount_param="1"/>)";
-            internal += R"(<param name="EnvCount)" + prefix + common +
-                        R"( is_mapping_amount_env_param="1">)"
-                        R"(<item text="1"/></param>)";
-            internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
-            internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+            if (inLineEnvelopes)
+            {
+                internal += R"(<param name="EnvCount)" + prefix + common +
+                            R"( is_mapping_amount_env_param="1" default_item="1">)"
+                            R"(<item text="1"/><item text="2"/></param>)";
+                internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+                internal += R"(<param name="EnvXEnd)" + prefix + common +
+                            R"( is_mapping_amount_env_param="1" defaultvalnorm="1"/>)";
+                internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+                internal += R"(<param name="EnvYEnd)" + prefix + common +
+                            R"( is_mapping_amount_env_param="1" defaultvalnorm="1"/>)";
+            }
+            else
+            {
+                internal += R"(<param name="EnvCount)" + prefix + common +
+                            R"( is_mapping_amount_env_param="1">)"
+                            R"(<item text="1"/></param>)";
+                internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+                internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+            }
             internal += R"(<param name="Base)" + prefix + common + R"( is_mapping_basevalue_param="1"/>)";
             internal += R"(<param name="Total)" + prefix + common + R"( is_mapping_totalvalue_param="1"/>)";
             internal += R"(<param name="Min)" + prefix + common + R"( is_mapping_minvalue_param="1"/>)";
