@@ -66,7 +66,7 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
                                        descriptor.mHostFlags, HostDefaultOf(descriptor), descriptor.mItemList,
                                        Vst::kRootUnitId, descriptor.mMapping, *ioSlotData.mRegistry);
         if (intoContainer)
-            ioSlotData.mVstParameters->Add(parameter); // takes the reference
+            ioSlotData.mVstParameters->addParameter(parameter); // takes the reference
         else
             ioSlotData.mSlot->mHostParameters.emplace_back(parameter, false);
     }

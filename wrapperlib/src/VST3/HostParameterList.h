@@ -19,7 +19,7 @@ namespace Velmora::WrapperLib {
 //
 // Threads: the list's own thread (the message thread for the live list, the preset loader's for
 // the loading one) reads it freely and alone changes it. Any other thread reads it inside Read,
-// which a change (Reserve, Add, ReleaseAll, Exchange) waits for and which waits for a change: each
+// which a change (Reserve, addParameter, ReleaseAll, Exchange) waits for and which waits for a change: each
 // takes the list's lock for the few instructions of one host call or one exchange, a rebuild for
 // the building of the list.
 class HostParameterList
@@ -64,7 +64,7 @@ public:
         mParameters.reserve(inCount);
     }
     // Takes the caller's reference.
-    void Add(VstParam* inParameter)
+    void addParameter(VstParam* inParameter)
     {
         const std::unique_lock lock(mMutex);
         const ParamId id = inParameter->GetId();

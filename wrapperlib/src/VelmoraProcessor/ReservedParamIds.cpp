@@ -1,7 +1,6 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/ParameterDescriptors.h"
 
 #include <string>
 
@@ -263,9 +262,8 @@ void ReservedParamIds::ResolveSlot(uint32_t inSlot, uint32_t inInstrumentKey)
         return;
     }
     // An instrument without descriptors has none of the names.
-    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(inInstrumentKey);
-    const auto find = [descriptors](std::string_view inName) -> std::optional<ParamId>
-    { return descriptors != nullptr ? descriptors->FindParamIdByName(inName) : std::nullopt; };
+    const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    const auto find = [&](std::string_view inName) { return instruments.GetParamIdFromName(inInstrumentKey, inName); };
     const uint32_t slotOffset = inSlot * kParamIdsPerSlot;
     const auto resolve = [&](std::span<const std::string_view> inNames, auto& ioTable)
     {

@@ -324,7 +324,7 @@ protected:
         ParamListenerRegistry& registry = mController->GetParamListenerRegistry();
         const Velmora::MappingTools::PotardMappingVariant mapping;
         for (uint32_t index = 0; index < 2; ++index)
-            mController->HostParameters().Add(
+            mController->HostParameters().addParameter(
                 new VstParam(MakeParamId(0, index), false, "Host0", "", 0, 0.0f, nullptr, 0, mapping, registry));
         SlotRecord& slot1 = mController->GetSlot(1);
         for (uint32_t index = 0; index < 2; ++index)

@@ -38,10 +38,10 @@ protected:
     HostParameterFaceTest()
     {
         mWaves.mTexts = {"Sinus", "Saw"};
-        mList.Add(new VstParam(kLevel, false, "Level", "dB", Steinberg::Vst::ParameterInfo::kCanAutomate, 0.5f, nullptr,
-                               0, {}, mRegistry));
-        mList.Add(new VstParam(kWave, true, "Wave", "", Steinberg::Vst::ParameterInfo::kCanAutomate, 0.0f, &mWaves, 0,
-                               {}, mRegistry));
+        mList.addParameter(new VstParam(kLevel, false, "Level", "dB", Steinberg::Vst::ParameterInfo::kCanAutomate, 0.5f,
+                                        nullptr, 0, {}, mRegistry));
+        mList.addParameter(new VstParam(kWave, true, "Wave", "", Steinberg::Vst::ParameterInfo::kCanAutomate, 0.0f,
+                                        &mWaves, 0, {}, mRegistry));
         mList.Find(kLevel)->SetNormalized(0.25);
     }
 

@@ -78,9 +78,9 @@ TEST_F(SlotTablesTest, ASlotPastTheLastIsRefused)
 TEST_F(SlotTablesTest, ContextsListTheSetsParametersAfresh)
 {
     // Slot 0's host parameters come from the set's host list, the parts' from their records.
-    mTables.LiveHostParameters().Add(MakeHostParameter(MakeParamId(0, 0)));
-    mTables.LiveHostParameters().Add(MakeHostParameter(MakeParamId(0, 1)));
-    mTables.LoadingHostParameters().Add(MakeHostParameter(MakeParamId(0, 5)));
+    mTables.LiveHostParameters().addParameter(MakeHostParameter(MakeParamId(0, 0)));
+    mTables.LiveHostParameters().addParameter(MakeHostParameter(MakeParamId(0, 1)));
+    mTables.LoadingHostParameters().addParameter(MakeHostParameter(MakeParamId(0, 5)));
     mTables.Live()[0].mHostParameters.emplace_back(MakeHostParameter(MakeParamId(0, 9)), false);
     mTables.Live()[1].mHostParameters.emplace_back(MakeHostParameter(MakeParamId(1, 0)), false);
     AddInternal(mTables.Live()[1], MakeParamId(1, 0, true));
@@ -125,7 +125,7 @@ TEST_F(SlotTablesTest, AnExchangeMovesTheParameterTablesAndLeavesTheRest)
     AddInternal(loading, MakeParamId(1, 1, true));
     loading.mHostParameters.emplace_back(MakeHostParameter(MakeParamId(1, 0)), false);
     const InternalParam* loaded = &loading.mInternalParameters[1];
-    mTables.LiveHostParameters().Add(MakeHostParameter(MakeParamId(0, 0)));
+    mTables.LiveHostParameters().addParameter(MakeHostParameter(MakeParamId(0, 0)));
 
     mTables.ExchangeParameterTables(1);
 

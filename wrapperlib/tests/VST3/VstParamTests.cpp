@@ -278,7 +278,7 @@ TEST(VstParam, ParameterListOwnsAndReleasesIt)
         auto* param =
             new VstParam(kCutoff, false, "Cutoff", "", ParameterInfo::kCanAutomate, 0.5f, nullptr,
                          Steinberg::Vst::kRootUnitId, Velmora::MappingTools::PotardMappingVariant(), registry);
-        list.Add(param);
+        list.addParameter(param);
         registry.AddListener(kCutoff, listener);
         EXPECT_EQ(list.Find(kCutoff), param);
         EXPECT_EQ(list.GetByIndex(0), param);
@@ -329,22 +329,22 @@ TEST(VstParam, ParameterListFindsTheLastAddedWithAnIdentifier)
         HostParameterList list;
         list.Reserve(c.mAdded.size());
         for (const ParamId id : c.mAdded)
-            list.Add(make(id));
+            list.addParameter(make(id));
         EXPECT_EQ(list.Find(c.mAsked), c.mExpectedIndex < 0 ? nullptr : list.GetByIndex(c.mExpectedIndex)) << c.mName;
     }
 
     // An exchange takes the look-ups with the parameters; a release leaves none.
     HostParameterList first;
     HostParameterList second;
-    first.Add(make(3));
-    second.Add(make(0));
+    first.addParameter(make(3));
+    second.addParameter(make(0));
     first.Exchange(second);
     EXPECT_EQ(first.Find(0), first.GetByIndex(0));
     EXPECT_EQ(first.Find(3), nullptr);
     EXPECT_EQ(second.Find(3), second.GetByIndex(0));
     second.ReleaseAll();
     EXPECT_EQ(second.Find(3), nullptr);
-    second.Add(make(0));
+    second.addParameter(make(0));
     EXPECT_EQ(second.Find(0), second.GetByIndex(0));
     EXPECT_EQ(second.Find(3), nullptr);
 }
