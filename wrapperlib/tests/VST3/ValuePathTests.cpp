@@ -567,6 +567,20 @@ TEST_F(ValuePath, RegistrationsCountFromTheActionsCounterAndAddOnce)
     mController->UnregisterController(kLevel, &other);
     EXPECT_TRUE(Set(2, kLevel, ParamValue(0.5f)));
     EXPECT_EQ(other.mChanges.size(), 2u);
+
+    // A controller never added for an identifier has nothing to remove there: no error, and its
+    // own registrations stay.
+    RecordingParamListener stranger;
+    mController->RegisterController(kCutoff, &stranger);
+    {
+        LogCapture log;
+        mController->UnregisterController(kQuiet, &stranger);
+        mController->ChangeRegisteredController(&stranger, kLevel, kQuiet);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_TRUE(Set(2, kCutoff, ParamValue(0.25f)));
+    EXPECT_TRUE(Set(2, kQuiet, ParamValue(0.5f)));
+    EXPECT_EQ(stranger.mChanges.size(), 2u);
 }
 
 // --- Other threads and the message listener -----------------------------------------------------
