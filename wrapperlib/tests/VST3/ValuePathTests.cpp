@@ -763,6 +763,15 @@ TEST_F(ValuePath, ChangesThatLeaveNoUndoStep)
         {"equal value", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.5f)); }},
         {"raw MIDI", [](ValuePath& t) { t.Set(ChangeSource::kMidiCcRaw, kCutoff, ParamValue(0.9f)); }},
         {"never undone", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kQuiet, ParamValue(0.9f)); }},
+        // A value the parameter refuses changes nothing, so there is nothing to undo.
+        {"wrong kind",
+         [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kCutoff, ParamValue(kBlob.data(), kBlob.size())); }},
+        {"too long",
+         [](ValuePath& t)
+         {
+             const std::string longer("\x04\x05\x06\x07", 4);
+             t.Set(ChangeSource::kMacroManager, kBlobId, ParamValue(longer.data(), longer.size()));
+         }},
         {"host change", [](ValuePath& t) { t.Set(ChangeSource::kHost, kLevel, ParamValue(0.9f)); }},
         {"skip set",
          [](ValuePath& t)
