@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, ValuePathSources,
     testing::Values(SourceCase{0, false, false, true, true}, SourceCase{2, true, false, true, true},
                     SourceCase{3, false, true, false, true}, SourceCase{5, false, true, true, true},
-                    SourceCase{6, false, false, false, false, false}, SourceCase{8, false, false, false, true},
+                    SourceCase{6, false, false, false, false, false}, SourceCase{7, false, false, true, true},
+                    SourceCase{8, false, false, false, true}, SourceCase{9, true, true, true, true},
                     SourceCase{10, true, true, true, true}, SourceCase{11, true, true, true, true},
                     SourceCase{12, true, true, true, true}),
     [](const testing::TestParamInfo<SourceCase>& inInfo) { return "Source" + std::to_string(inInfo.param.mSource); });
