@@ -87,7 +87,12 @@ namespace juce {
 class PopupMenu;
 }
 
+namespace rapidxml {
+template <class Ch> class xml_node;
+}
+
 namespace Velmora::DeclarativeUI {
+class BasicShared;
 class SShared;
 class Signals;
 class SmartComponent;
@@ -362,6 +367,10 @@ public:
     // 1 and 2 first lose the actions they had. An error is logged ("[XML] Error on parse file ")
     // and rethrown; the actions of a file that fails are not kept. Message thread.
     void CreateAndAddAllParamActions(SlotData& ioSlotData, const std::string& inName);
+    // Builds the actions of every element of an actions file's root (read from inPath, its
+    // constants already in ioShared) into the slot record: all of them, or none when one throws.
+    void BuildActionsNode(SlotData& ioSlotData, const rapidxml::xml_node<char>& inRoot,
+                          DeclarativeUI::BasicShared& ioShared, const std::string& inPath);
     // A load's table exchange of part inSlot: the part loses its actions and gets those of inName's
     // file (none for an empty name), built on the live tables the load filled. A file that fails
     // is logged and leaves the part without actions; the part's editor is pointed at its samples

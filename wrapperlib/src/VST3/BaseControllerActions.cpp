@@ -84,16 +84,8 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
 
         DeclarativeUI::BasicShared shared;
         shared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum));
-        const std::string folder = fs::path(path).parent_path().string();
-
-        // Built aside and kept only whole: a file that fails leaves no half of its actions behind.
-        SlotActions built;
-        ActionFileParsingHelper::ActionBuildContext context{
-            built, shared,           folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)},
-            false, slot.instrumentId};
-        ActionFileParsingHelper::ParseActionConstants(*root, shared, folder);
-        ActionFileParsingHelper::BuildActionNodes(context, *root);
-        AppendActions(slot.mActions, std::move(built));
+        ActionFileParsingHelper::ParseActionConstants(*root, shared, fs::path(path).parent_path().string());
+        BuildActionsNode(ioSlotData, *root, shared, path);
         HandSamplesManagerToPopup(slot.mActions.mSamplesManager.get());
     }
     catch (const std::exception& e)
@@ -106,6 +98,23 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
         VLOG("description", CLog::kError, "[XML] Error on parse file ", path);
         throw;
     }
+}
+
+void BaseController::BuildActionsNode(SlotData& ioSlotData, const rapidxml::xml_node<char>& inRoot,
+                                      DeclarativeUI::BasicShared& ioShared, const std::string& inPath)
+{
+    // Built aside and kept only whole: a file that fails leaves no half of its actions behind.
+    SlotActions built;
+    ActionFileParsingHelper::ActionBuildContext context{built,
+                                                        ioShared,
+                                                        fs::path(inPath).parent_path().string(),
+                                                        MakeParamNameResolver(ioSlotData),
+                                                        this,
+                                                        {CanonicalPath(inPath)},
+                                                        false,
+                                                        ioSlotData.mSlot->instrumentId};
+    ActionFileParsingHelper::BuildActionNodes(context, inRoot);
+    AppendActions(ioSlotData.mSlot->mActions, std::move(built));
 }
 
 void BaseController::BuildLoadedPartActions(uint32_t inSlot, const std::string& inName)

@@ -141,8 +141,10 @@ void BaseController::UnregisterController(ParamId inId, IParamListener* ioContro
              MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", InternalParamIds::GetParamIndex(inId)));
         return;
     }
+    // Through the registry the controller was added to; one it was never added to for the
+    // identifier has nothing to remove.
     if (ioController != nullptr)
-        mParamListenerRegistry->RemoveListener(inId, *ioController);
+        ioController->UnregisterParamListener(inId);
 }
 
 void BaseController::ChangeRegisteredController(IParamListener* ioController, ParamId inOldId, ParamId inNewId)
@@ -155,7 +157,7 @@ void BaseController::ChangeRegisteredController(IParamListener* ioController, Pa
                  MakeLogNamedValue("InternalParamIds::GetParamIndex(inOldParamId)",
                                    InternalParamIds::GetParamIndex(inOldId)));
         else if (ioController != nullptr)
-            mParamListenerRegistry->RemoveListener(inOldId, *ioController);
+            ioController->UnregisterParamListener(inOldId);
     }
     if (inNewId != kNoParamId && ioController != nullptr)
         mParamListenerRegistry->AddListener(inNewId, *ioController);

@@ -105,9 +105,6 @@ bool ParamValuePath::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         }
     } automationReset{mParamIdAutomation, inSource == ChangeSource::kHost, inId};
 
-    if (!IsSilentSource(inSource))
-        mController.RecordParamChange(inSource, inId, inValue, false);
-
     const ParamDescriptor& descriptor = mController.GetParamDescriptor(inId);
     if (descriptor.IsDataParameter() != inValue.IsData())
     {
@@ -128,6 +125,10 @@ bool ParamValuePath::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
              ") is bigger than the param data descriptor size (", descriptor.MaxValueSize(), ") ", descriptor.mName);
         return false;
     }
+    // Only a value the parameter takes is an undo step: a refused one would leave a step that
+    // changes nothing.
+    if (!IsSilentSource(inSource))
+        mController.RecordParamChange(inSource, inId, inValue, false);
 
     // A host of this family hands program changes to the processor: they come back as engine
     // feedback and select a preset instead of moving the parameter.

@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, ValuePathSources,
     testing::Values(SourceCase{0, false, false, true, true}, SourceCase{2, true, false, true, true},
                     SourceCase{3, false, true, false, true}, SourceCase{5, false, true, true, true},
-                    SourceCase{6, false, false, false, false, false}, SourceCase{8, false, false, false, true},
+                    SourceCase{6, false, false, false, false, false}, SourceCase{7, false, false, true, true},
+                    SourceCase{8, false, false, false, true}, SourceCase{9, true, true, true, true},
                     SourceCase{10, true, true, true, true}, SourceCase{11, true, true, true, true},
                     SourceCase{12, true, true, true, true}),
     [](const testing::TestParamInfo<SourceCase>& inInfo) { return "Source" + std::to_string(inInfo.param.mSource); });
@@ -567,6 +568,20 @@ TEST_F(ValuePath, RegistrationsCountFromTheActionsCounterAndAddOnce)
     mController->UnregisterController(kLevel, &other);
     EXPECT_TRUE(Set(2, kLevel, ParamValue(0.5f)));
     EXPECT_EQ(other.mChanges.size(), 2u);
+
+    // A controller never added for an identifier has nothing to remove there: no error, and its
+    // own registrations stay.
+    RecordingParamListener stranger;
+    mController->RegisterController(kCutoff, &stranger);
+    {
+        LogCapture log;
+        mController->UnregisterController(kQuiet, &stranger);
+        mController->ChangeRegisteredController(&stranger, kLevel, kQuiet);
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_TRUE(Set(2, kCutoff, ParamValue(0.25f)));
+    EXPECT_TRUE(Set(2, kQuiet, ParamValue(0.5f)));
+    EXPECT_EQ(stranger.mChanges.size(), 2u);
 }
 
 // --- Other threads and the message listener -----------------------------------------------------
@@ -749,6 +764,15 @@ TEST_F(ValuePath, ChangesThatLeaveNoUndoStep)
         {"equal value", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.5f)); }},
         {"raw MIDI", [](ValuePath& t) { t.Set(ChangeSource::kMidiCcRaw, kCutoff, ParamValue(0.9f)); }},
         {"never undone", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kQuiet, ParamValue(0.9f)); }},
+        // A value the parameter refuses changes nothing, so there is nothing to undo.
+        {"wrong kind",
+         [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kCutoff, ParamValue(kBlob.data(), kBlob.size())); }},
+        {"too long",
+         [](ValuePath& t)
+         {
+             const std::string longer("\x04\x05\x06\x07", 4);
+             t.Set(ChangeSource::kMacroManager, kBlobId, ParamValue(longer.data(), longer.size()));
+         }},
         {"host change", [](ValuePath& t) { t.Set(ChangeSource::kHost, kLevel, ParamValue(0.9f)); }},
         {"skip set",
          [](ValuePath& t)
