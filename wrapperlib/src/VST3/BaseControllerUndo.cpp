@@ -119,7 +119,10 @@ void BaseController::EndEdit(uint32_t inSource, uint32_t inId)
         endEdit(target);
         mEditedParamId = -1;
     }
-    if (mUndo.IsRecordingOpen(inSource, GetParamDescriptor(inId), mStateRestore))
+    // An open undo gesture ends even when recording stopped meanwhile (a preset loading under the
+    // hand): left open, it would join every later change to one step.
+    if (mUndo.History().IsEditInProgress(inId) ||
+        mUndo.IsRecordingOpen(inSource, GetParamDescriptor(inId), mStateRestore))
         mUndo.History().EndEdit(inId);
 }
 

@@ -948,6 +948,33 @@ TEST_F(PresetChangeUndo, ThePresetChangeIsNamedByTheBrowsersCurrentRow)
     EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "Dropped");
 }
 
+// A knob let go while a preset loads (a program change under the hand) ends its undo gesture all
+// the same: the load is a step of its own, and so is each later edit, each undone alone.
+TEST_F(PresetChangeUndo, AGestureEndedDuringALoadLeavesTheLaterEditsStepsOfTheirOwn)
+{
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+    MakeCurrent("Before");
+    mController->BeginEdit(ChangeSource::kMacroManager, kCutoff);
+    Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.6f));
+    mController->BeginPresetChangeRecord(0);
+    Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.9f));
+    mController->EndEdit(ChangeSource::kMacroManager, kCutoff);
+    pause();
+    MakeCurrent("After");
+    mController->EndPresetChangeRecord();
+    pause();
+    mController->BeginEdit(ChangeSource::kMacroManager, kLevel);
+    Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.1f));
+    mController->EndEdit(ChangeSource::kMacroManager, kLevel);
+
+    ASSERT_EQ(History().GetTransactionCount(), 3u);
+    EXPECT_EQ(History().GetTransactionName(2), "Preset change: After");
+    EXPECT_EQ(History().GetTransactionName(3), "Level");
+    History().Undo();
+    EXPECT_FLOAT_EQ(Value(kLevel), 0.9f) << "the edit alone";
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.6f);
+}
+
 // An edit the host refuses is logged, except the values initialize's mapping reload sends (only a
 // parameter that is always forwarded reaches the host then).
 TEST(ValuePathRefusedEdit, IsLoggedExceptDuringTheMappingReload)

@@ -87,6 +87,7 @@ public:
     // ones join it, so a drag is one step.
     void BeginEdit(uint32_t inParamId);
     void EndEdit(uint32_t inParamId);
+    bool IsEditInProgress(uint32_t inParamId) const { return mEditsInProgress.count(inParamId) != 0; }
 
 private:
     int64_t Now() const { return mClock(); }
