@@ -340,24 +340,6 @@ TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
     EXPECT_TRUE(mManager.mCalls.empty());
 }
 
-// Counts the whole-area repaints of a visible component that has no peer.
-class RepaintCounter : public juce::CachedComponentImage
-{
-public:
-    explicit RepaintCounter(int& ioCount) : mCount(ioCount) {}
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++mCount;
-        return false;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override { return false; }
-    void releaseResources() override {}
-
-private:
-    int& mCount;
-};
-
 // The command key with A selects every row, then none; each time the rows show it at once, since
 // Delete and the row menu act on what is selected.
 TEST_F(MidiAssignmentLists, CommandATwiceSelectsEveryRowThenNoneAndShowsIt)
@@ -368,7 +350,7 @@ TEST_F(MidiAssignmentLists, CommandATwiceSelectsEveryRowThenNoneAndShowsIt)
     list->SetSelectedRows({1}, false);
     list->setVisible(true);
     int repaints = 0;
-    list->setCachedComponentImage(new RepaintCounter(repaints));
+    list->setCachedComponentImage(new Testing::RepaintCounter(repaints));
     const juce::KeyPress commandA('a', juce::ModifierKeys::commandModifier, 0);
     const std::vector<std::vector<int32_t>> selections{{0, 1, 2}, {}};
     for (const std::vector<int32_t>& selection : selections)
