@@ -33,6 +33,8 @@ constexpr int kConfigItemX = 413, kSaveAsItemY = 251, kSetDefaultItemY = 309;
 // "Assign from list", and "Resonance" in the menu it opens inside the window.
 constexpr int kAssignFromListX = 909, kAssignFromListY = 277;
 constexpr int kResonanceItemX = 508, kResonanceItemY = 525;
+// The parameter's column of the learned list's first row.
+constexpr int kLearnedControlX = 650, kLearnedFirstRowY = 336;
 
 // What the rows look at.
 constexpr EditorBox kControllerMenuBox{350, 120, 190, 75};
@@ -209,6 +211,12 @@ std::vector<Row> FirstInstanceRows(const Road& inRoad)
              Seen(inRoad, {{kAssignMenuBox, "settings-assign-menu-100.png"}}, kBesideMenuX, kBesideMenuY) +
              std::vector<EditorStep>{Click(kResonanceItemX, kResonanceItemY), ControlChange(1, 22, 64),
                                      Click(kLearnX, kBarY)} +
+             Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-two-100.png"}})},
+        // The selection the Delete key and the row menu act on shows at once.
+        {"select all in the learned list: Ctrl+A shows both rows selected, again none",
+         std::vector<EditorStep>{Click(kLearnedControlX, kLearnedFirstRowY), Keys(EditorStep::kKey, "Control_L+a")} +
+             Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-all-selected-100.png"}}) +
+             std::vector<EditorStep>{Keys(EditorStep::kKey, "Control_L+a")} +
              Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-two-100.png"}})},
         // With the generic controller: its index is the configuration menu's for the user's default.
         {"the learned assignments saved and kept for new instances",

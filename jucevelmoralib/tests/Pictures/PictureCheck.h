@@ -72,4 +72,23 @@ private:
 // Renders a painting function over a component of that size.
 juce::Image RenderPainting(int inWidth, int inHeight, const std::function<void(juce::Graphics&)>& inPaint);
 
+// Counts the whole-area repaints of a visible component that has no peer (set it as the
+// component's cached image).
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCounter(int& ioCount) : mCount(ioCount) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++mCount;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override { return false; }
+    void releaseResources() override {}
+
+private:
+    int& mCount;
+};
+
 } // namespace Velmora::Testing

@@ -38,24 +38,6 @@ public:
     std::vector<std::string> mSpans;
 };
 
-// Counts the whole-area repaints of a visible component that has no peer.
-class RepaintCounter : public juce::CachedComponentImage
-{
-public:
-    explicit RepaintCounter(int& ioCount) : mCount(ioCount) {}
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++mCount;
-        return false;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override { return false; }
-    void releaseResources() override {}
-
-private:
-    int& mCount;
-};
-
 class SliderPaintInterplay : public SliderInterplay
 {
 protected:
@@ -137,7 +119,7 @@ TEST_F(SliderPaintInterplay, OnlyTheGhostTagsRepaintOnANewGhostValue)
         auto slider = Matrix("softbar", type);
         int count = 0;
         slider->setVisible(true);
-        slider->setCachedComponentImage(new RepaintCounter(count));
+        slider->setCachedComponentImage(new Testing::RepaintCounter(count));
         count = 0;
         slider->SetGhostValue(0.0f);
         slider->SetGhostValue(0.0f);

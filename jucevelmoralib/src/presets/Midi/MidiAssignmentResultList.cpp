@@ -726,6 +726,8 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
                 all.push_back(i);
             mSelection = std::move(all);
         }
+        // The rows show what the next Delete or menu pick acts on.
+        repaint();
         return true;
     }
     if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)

@@ -340,6 +340,31 @@ TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
     EXPECT_TRUE(mManager.mCalls.empty());
 }
 
+// The command key with A selects every row, then none; each time the rows show it at once, since
+// Delete and the row menu act on what is selected.
+TEST_F(MidiAssignmentLists, CommandATwiceSelectsEveryRowThenNoneAndShowsIt)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    list->SetSelectedRows({1}, false);
+    list->setVisible(true);
+    int repaints = 0;
+    list->setCachedComponentImage(new Testing::RepaintCounter(repaints));
+    const juce::KeyPress commandA('a', juce::ModifierKeys::commandModifier, 0);
+    const std::vector<std::vector<int32_t>> selections{{0, 1, 2}, {}};
+    for (const std::vector<int32_t>& selection : selections)
+    {
+        SCOPED_TRACE(selection.size());
+        repaints = 0;
+        EXPECT_TRUE(list->keyPressed(commandA));
+        EXPECT_EQ(list->GetSelection(), selection);
+        EXPECT_GE(repaints, 1) << "the selection shows";
+    }
+    list->setCachedComponentImage(nullptr);
+    EXPECT_TRUE(mManager.mCalls.empty());
+}
+
 TEST_F(MidiAssignmentLists, TheLearnTargetGetsATemporaryRowUntilTheNextTarget)
 {
     mManager.UseAssignments({{74, 0, 100}});
