@@ -45,6 +45,22 @@ velmora_host_editor_test(road.midilearn.takeover
   --click 884,24 --click 414,24
   --look 10,290,980,85,${pictures}/editor-midilearn-list-takeover-100.png)
 
+# More learned controllers than the settings page's panel holds: twelve knobs learned in a row (CC 20
+# to 31) are listed in order, the first ones under the titles with a scroll bar beside them; the
+# wheel over the list brings the last ones, down to the amplitude envelope's attack on CC 31, into view.
+velmora_host_editor_test(road.midilearn.many
+  "ok    step: look at 500,325 490x210: matches[^\n]*\n.*ok    step: wheel[^\n]*\n.*ok    step: look at 500,325 490x210: matches[^\n]*\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn-many.png --size 1000x640
+  --click 884,24
+  --click 136,152 --cc 1,20,64 --click 192,152 --cc 1,21,64 --click 248,152 --cc 1,22,64 --click 424,152 --cc 1,23,64
+  --click 480,152 --cc 1,24,64 --click 536,152 --cc 1,25,64 --click 623,152 --cc 1,26,64 --click 679,152 --cc 1,27,64
+  --click 735,152 --cc 1,28,64 --click 791,152 --cc 1,29,64 --click 847,152 --cc 1,30,64 --click 47,340 --cc 1,31,64
+  --click 884,24 --click 414,24
+  --look 500,325,490,210,${pictures}/settings-lists-learned-many-top-100.png
+  --wheel 740,450,6
+  --look 500,325,490,210,${pictures}/settings-lists-learned-many-end-100.png)
+
 # Modulation: with the cutoff lowered by a drag (at its top a positive modulation has no room to
 # show), LFO 1's MOD handle (724,237), first under the resting pointer, dropped on the cutoff knob fills the matrix's second slot at
 # 25 %; on the modulation page (262,24) a drag on the amount knob of "Modulations of" (953,101) sets
