@@ -278,12 +278,11 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
         corner->setMouseCursor(juce::MouseCursor::BottomEdgeResizeCursor);
     else if (corner->mFixedHeight)
         corner->setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
-    // Float expressions cut to whole pixels; an absent limit keeps its default.
+    // Expressions cut to whole pixels, a value no int holds refused; an absent limit keeps its default.
     for (const auto& [name, member] : {std::pair{"resize-min-width", &ResizableCornerComponent::mMinWidth},
                                        std::pair{"resize-min-height", &ResizableCornerComponent::mMinHeight},
                                        std::pair{"resize-max-height", &ResizableCornerComponent::mMaxHeight}})
-        if (own.Has(name))
-            (*corner).*member = static_cast<int>(own.Number(name, 0.0f));
+        (*corner).*member = own.Integer(name, (*corner).*member);
     return corner;
 }
 

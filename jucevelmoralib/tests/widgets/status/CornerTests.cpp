@@ -165,4 +165,36 @@ TEST_F(Corners, TheResizableCornerKeepsItsDirection)
     EXPECT_EQ(horizontal.getBounds().getBottomRight(), juce::Point<int>(700, 600));
 }
 
+TEST_F(Corners, TheResizableCornerReadsItsLimitsAsWholeNumbers)
+{
+    struct Case
+    {
+        const char* limit;
+        int dy, height;
+    };
+    // The editor starts 1000 x 600 and has all the room below it.
+    const Case cases[] = {{R"(resize-min-height="250/3")", -1000, 83},
+                          {R"(resize-min-height="PH/4")", -1000, 150},
+                          {R"(resize-max-height="2147483647")", 100, 700}};
+    shared.GetDoubleConstants()["PH"] = 600.0;
+    for (const Case& c : cases)
+    {
+        editor.setBounds(0, 0, 1000, 600);
+        auto& corner =
+            Add<ResizableCornerComponent>(std::string("<resizablecornercomponent mode=\"vertical\" ") + c.limit + "/>");
+        Drag(corner, 0, c.dy);
+        EXPECT_EQ(editor.getHeight(), c.height) << c.limit;
+    }
+    // A limit no int holds is refused with the attribute's name, not wrapped into a negative one.
+    try
+    {
+        Add<ResizableCornerComponent>(R"(<resizablecornercomponent resize-max-height="1e10"/>)");
+        ADD_FAILURE() << "a limit of 1e10 was taken";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("resize-max-height too big"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
