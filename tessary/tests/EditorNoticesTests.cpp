@@ -222,6 +222,22 @@ TEST_F(ProductInstance, AnUnsupportedRateShowsItsNoticeInTheEditorAndRestartsThe
     ASSERT_EQ(SetUp(lowest, 512), kResultOk);
     EXPECT_TRUE(controller->IsSampleRateSupported());
     EXPECT_FALSE(popup.isVisible()) << "a supported rate closes the notice";
+
+    // The host moves to a rate above the range while the editor is open: the notice comes back in
+    // it, the host hears of it once more, and the musician's Ok closes it.
+    const size_t restarts = handler->CountOf("restart " + std::to_string(kLatencyRestart));
+    ASSERT_EQ(SetUp(static_cast<double>(highest) * 2.0, 512), kResultOk);
+    EXPECT_FALSE(controller->IsSampleRateSupported());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return popup.isShowing(); }));
+    EXPECT_EQ(Text("MessagePopup Title"), "Unsupported Sample Rate");
+    EXPECT_EQ(Text("MessagePopup Message"), "This sample rate is not supported. Please select a sample rate between " +
+                                                std::to_string(static_cast<int64_t>(lowest)) + " Hz and " +
+                                                std::to_string(static_cast<int64_t>(highest)) + " Hz.");
+    EXPECT_EQ(handler->CountOf("restart " + std::to_string(kLatencyRestart)), restarts + 1);
+    Click("MessagePopup Buttons 1");
+    PumpMessagesUntil([&] { return !popup.isVisible(); });
+    EXPECT_FALSE(popup.isVisible()) << "Ok closes the notice";
+    EXPECT_FALSE(controller->IsSampleRateSupported()) << "the rate itself is still the host's";
 }
 
 // A report of missing files before the editor exists: the editor's preset browser shows its popup
