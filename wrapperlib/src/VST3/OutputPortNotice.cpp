@@ -4,6 +4,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/IMessagePopup.h"
+#include "VST3/MessageThread.h"
 
 #include <string>
 
@@ -22,7 +23,9 @@ constexpr int32_t kQuietHostKinds[] = {7, 11};
 void OutputPortNotice::TryOpenMidiPort(const std::string& inPortName)
 {
     OutputMidiManager* manager = mController.GetMidiOutputManager();
-    if (manager == nullptr || manager->OpenControllerPort(inPortName))
+    // The port only opens on the message thread; elsewhere it was never tried, and the popup and
+    // the editor's task queue are the message thread's: nothing is done.
+    if (manager == nullptr || !IsOnMessageThread() || manager->OpenControllerPort(inPortName))
         return;
     const MidiControllerDesc& description = manager->FindController(manager->GetCurrentControllerName());
     if ((description.mFlags & MidiControllerDesc::kNoticeOnPortFailure) == 0)

@@ -148,6 +148,20 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
         EXPECT_EQ(controller->mPopup.mShown, test.mNotice ? 1 : 0);
     }
 
+    // Off the message thread the port is not tried: no notice, nothing queued for the editor.
+    for (const bool editor : {true, false})
+    {
+        SCOPED_TRACE(editor ? "another thread, editor open" : "another thread, no editor");
+        Steinberg::IPtr<PortController> controller{new PortController(), false};
+        Install(*controller, MidiControllerDesc::kNoticeOnPortFailure);
+        controller->mHasEditor = editor;
+        mLog->mAttempts.clear();
+        std::thread([&] { controller->TryOpenMidiPort("Port A"); }).join();
+        EXPECT_EQ(controller->mPopup.mShown, 0);
+        EXPECT_EQ(controller->mDeferredEditorTasks.Size(), 0u);
+        EXPECT_TRUE(mLog->mAttempts.empty());
+    }
+
     // Without a MIDI output manager nothing is tried.
     Steinberg::IPtr<PortController> bare{new PortController(), false};
     bare->mHasEditor = true;
