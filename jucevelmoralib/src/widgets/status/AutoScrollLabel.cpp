@@ -90,7 +90,12 @@ void AutoScrollLabel::StartScrolling()
 void AutoScrollLabel::timerCallback()
 {
     if (!mNeedsScrolling)
+    {
+        // The text was replaced by one that fits while the old one had slid: show it from its start.
+        if (mOffset != 0.0f)
+            PutTextAtRest();
         return;
+    }
     const float progress = mScrollDuration > 0.0f ? (mElapsed - mScrollDelay) / mScrollDuration : 0.0f;
     mOffset = mScrollDistance * std::clamp(progress, 0.0f, 1.0f);
     SetTextX(mOffset);
@@ -105,13 +110,18 @@ void AutoScrollLabel::timerCallback()
         mDirection = 1.0f;
 }
 
-void AutoScrollLabel::ResetScrolling()
+void AutoScrollLabel::PutTextAtRest()
 {
-    stopTimer();
     mOffset = 0.0f;
     SetTextX(0.0f);
     SetTextWidth(static_cast<float>(getWidth()));
     repaint();
+}
+
+void AutoScrollLabel::ResetScrolling()
+{
+    stopTimer();
+    PutTextAtRest();
     mElapsed = 0.0f;
 }
 

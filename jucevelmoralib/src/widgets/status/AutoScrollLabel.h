@@ -57,6 +57,9 @@ public:
     bool IsReverseScroll() const noexcept { return mReverseScroll; }
 
 private:
+    // Offset 0, the text rectangle over the whole label.
+    void PutTextAtRest();
+
     bool mNeedsScrolling = false;
     float mTextWidth = 0.0f;
     float mScrollDelay = kDefaultDelay;

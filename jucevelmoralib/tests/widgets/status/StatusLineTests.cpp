@@ -181,6 +181,26 @@ TEST_F(StatusLine, AFittingTextDoesNotScroll)
     EXPECT_FALSE(made->isTimerRunning());
 }
 
+// A short notice written over a description that has slid halfway: it shows from its start, not
+// at the description's offset with its first letters cut off.
+TEST_F(StatusLine, ATextThatFitsReplacingASlidTextIsShownAtRest)
+{
+    auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    const float width = static_cast<float>(labelPointer->getWidth());
+    manager.SetMessage("A description far wider than the status line at the bottom of the editor, which has to "
+                       "slide for the whole of it to be read");
+    ASSERT_TRUE(labelPointer->isTimerRunning());
+    for (int i = 0; i < 20; ++i)
+        labelPointer->timerCallback();
+    ASSERT_LT(labelPointer->GetTextX(), 0.0f);
+    manager.ShowTimedMessage("Undo: Cutoff", 2000);
+    ASSERT_FALSE(labelPointer->NeedsScrolling());
+    labelPointer->timerCallback();
+    EXPECT_EQ(labelPointer->GetOffset(), 0.0f);
+    EXPECT_EQ(labelPointer->GetTextX(), 0.0f);
+    EXPECT_EQ(labelPointer->GetTextWidth(), width);
+}
+
 // A lead byte at the end of a text made JUCE's copy read past it; such a text measures as its
 // repaired form, with a mark (U+FFFD) for the broken sequence.
 TEST_F(StatusLine, ATextThatIsNotWholeUtf8MeasuresAsItsRepairedForm)
