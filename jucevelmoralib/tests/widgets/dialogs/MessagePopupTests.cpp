@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/dialogs/PopupsHelper.h"
+#include "jucevelmoralib/src/widgets/dialogs/ProgressBarPopup.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -542,6 +543,31 @@ TEST_F(MessagePopups, TheHelperFindsThePopupsByNameAndOpensAnInformation)
     EXPECT_TRUE(popup.mIsWaiting);
     EXPECT_FALSE(popup.mButtons[0].mButton->isVisible());
     EXPECT_FALSE(popup.mButtons[1].mButton->isVisible());
+}
+
+TEST_F(MessagePopups, TheHelperLeavesAPopupOfAnotherClassOutAndFindsTheProgressPopupByItsPrefix)
+{
+    // Each shared name held by a plain widget, and the progress popup of a view with a prefix.
+    const std::string progressXml = R"(<progressbar-popup title="Slot2ProgressBarPopup" x="0" y="0" w="50" h="40">
+        <label title="Slot2ProgressBarPopup Title" x="0" y="0" w="50" h="8"/>
+        <label title="Slot2ProgressBarPopup Message" x="0" y="8" w="50" h="8"/>
+        <statusbar title="Slot2ProgressBarPopup ProgressBar" x="0" y="18" w="50" h="8"/></progressbar-popup>)";
+    std::string labelsXml;
+    for (const char* name : {"MessagePopup", "TextInputPopup", "ProgressBarPopup"})
+        labelsXml += "<label title=\"" + std::string(name) + "\" x=\"0\" y=\"50\" w=\"10\" h=\"10\"/>";
+    Build(labelsXml + progressXml);
+
+    PopupsHelper plain;
+    plain.InitPopups(Shared());
+    EXPECT_EQ(plain.mMessagePopup, nullptr);
+    EXPECT_EQ(plain.mTextInputPopup, nullptr);
+    EXPECT_EQ(plain.mProgressBarPopup, nullptr);
+    plain.OpenMessagePopup("Error", "It failed", false); // nothing to open, and the label is not taken for one
+
+    PopupsHelper slot;
+    slot.mProgressBarPrefix = "Slot2";
+    slot.InitPopups(Shared());
+    EXPECT_EQ(slot.mProgressBarPopup, &Get<ProgressBarPopup>("Slot2ProgressBarPopup"));
 }
 
 TEST_F(MessagePopups, HideGivesTheFocusBack)
