@@ -314,20 +314,20 @@ std::vector<ParameterInfo> ParamTooltipManager::GetInfos(SmartComponent* inCompo
 
 std::string ParamTooltipManager::BuildMessage(IViewControlled& inSource, int inMode, bool inControlled)
 {
-    std::vector<ParameterInfo> records;
+    mTextRecords.clear();
     if (inMode == 1)
-        inSource.GetParameterDescriptionInfos(records);
+        inSource.GetParameterDescriptionInfos(mTextRecords);
     else
-        inSource.GetParameterInfos(records);
+        inSource.GetParameterInfos(mTextRecords);
     const bool namesOnly =
         inMode == 0 || (inSource.GetComponent() != nullptr && inSource.GetComponent()->GetTooltipParamNameOnly());
-    std::string message = JoinLines(records, namesOnly);
+    std::string message = JoinLines(mTextRecords, namesOnly);
     if (inMode != 2)
         return message;
-    records.clear();
-    inSource.GetParameterDescriptionInfos(records);
+    mTextRecords.clear();
+    inSource.GetParameterDescriptionInfos(mTextRecords);
     std::string descriptions;
-    for (const auto& record : records)
+    for (const auto& record : mTextRecords)
     {
         if (record.mText.empty())
             continue;

@@ -149,8 +149,8 @@ public:
     // tooltip is off; the description lines when the view asks for them, else the value lines.
     std::vector<ParameterInfo> GetInfos(SmartComponent* inComponent) const;
     // The status-line text for a source under the message manager's text mode (0 names, 1
-    // descriptions, 2 values with descriptions).
-    static std::string BuildMessage(IViewControlled& inSource, int inMode, bool inControlled);
+    // descriptions, 2 values with descriptions); fills the text records, kept between refreshes.
+    std::string BuildMessage(IViewControlled& inSource, int inMode, bool inControlled);
 
     void OnMouseEnter(SmartComponent* inComponent) override;
     void OnMouseExit(SmartComponent* inComponent) override;
