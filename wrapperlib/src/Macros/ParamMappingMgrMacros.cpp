@@ -140,32 +140,36 @@ ParamMappingMgr::ResolvedDestination ParamMappingMgr::ResolveDestination(const M
                 {
                     const auto [v, n] = *second;
                     const auto secondItem = static_cast<float>(ItemIndexOf(v, n));
+                    bool holds = true;
                     if (IsSet(condition.and_greater_than))
-                        passed = passed && v >= condition.and_greater_than;
+                        holds = v >= condition.and_greater_than;
                     else if (IsSet(condition.and_less_than))
-                        passed = passed && v <= condition.and_less_than;
+                        holds = v <= condition.and_less_than;
                     else if (IsSet(condition.and_discrete_value))
-                        passed = passed && secondItem == condition.and_discrete_value;
+                        holds = secondItem == condition.and_discrete_value;
                     else if (IsSet(condition.and_not_discrete_value))
-                        passed = passed && secondItem != condition.and_not_discrete_value;
+                        holds = secondItem != condition.and_not_discrete_value;
                     else if (IsSet(condition.and_value))
-                        passed = passed && v == condition.and_value;
+                        holds = v == condition.and_value;
                     else if (IsSet(condition.and_not_value))
-                        passed = passed && v != condition.and_not_value;
+                        holds = v != condition.and_not_value;
+                    passed = passed && holds;
                 }
             if (!condition.and2_if.empty())
                 if (const auto third = valueOf(condition.and2_if))
                 {
                     const auto [w, n] = *third;
                     const auto thirdItem = static_cast<float>(ItemIndexOf(w, n));
+                    bool holds = true;
                     if (IsSet(condition.and2_discrete_value))
-                        passed = passed && thirdItem == condition.and2_discrete_value;
+                        holds = thirdItem == condition.and2_discrete_value;
                     else if (IsSet(condition.and2_not_discrete_value))
-                        passed = passed && thirdItem != condition.and2_not_discrete_value;
+                        holds = thirdItem != condition.and2_not_discrete_value;
                     else if (IsSet(condition.and2_value))
-                        passed = passed && w == condition.and2_value;
+                        holds = w == condition.and2_value;
                     else if (IsSet(condition.and2_not_value))
-                        passed = passed && w != condition.and2_not_value;
+                        holds = w != condition.and2_not_value;
+                    passed = passed && holds;
                 }
         }
         if (passed)
