@@ -15,8 +15,9 @@ namespace Velmora::WrapperLib {
 //
 // Threads: the message thread sets the URL, starts and stops, prepares and collects; the stream is
 // opened on a worker of its own (a slow source never holds the message thread); every source
-// streams on its own thread; the audio thread only swaps sources through atomic pointers, renders
-// and flags. Sources are destroyed on the message thread, after the audio thread let them go.
+// decodes and resamples on its own thread into a lock-free ring; the audio thread only swaps
+// sources through atomic pointers, copies out of the ring, mixes and flags. Sources are destroyed
+// on the message thread, after the audio thread let them go.
 class PresetPreviewPlayer
 {
 public:
@@ -54,7 +55,7 @@ private:
     struct Source;
     struct Audio;
 
-    void Open(std::string inUrl);
+    void Open(std::string inUrl, double inHostRate);
     void JoinOpener();
 
     std::unique_ptr<Audio> mAudio;

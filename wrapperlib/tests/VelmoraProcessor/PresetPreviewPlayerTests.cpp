@@ -132,32 +132,57 @@ TEST(PresetPreviewPlayer, FadesOverTwentyFourBlocksAndMixesIntoMonoAtHalfGain)
     EXPECT_TRUE(finished);
 }
 
-// Played at the host's rate: the 0.3 s file lasts 0.3 s at 48 kHz too.
+// Played at the host's rate, also when it changes in the middle of the sound: the rest plays at the
+// new rate from where it was, neither at the old pace nor from the start. The 0.3 s file then ends
+// after the decoder's delay (1,105 samples of the file, some 0.025 s).
 TEST(PresetPreviewPlayer, PlaysAtTheHostRate)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    PresetPreviewPlayer player;
-    player.Prepare(kBlock, 48000.0);
-    player.SetUrl(FileUrl(ToneFile()));
-    player.Play(true);
-    ASSERT_TRUE(player.WaitForOpening(5000));
-    player.CollectFinished();
-    std::vector<float> left(kBlock);
-    std::vector<float> right(kBlock);
-    float* outputs[] = {left.data(), right.data()};
-    int lastSounding = -1;
-    for (int block = 0; block < 80; ++block)
+    struct Case
     {
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        player.RenderNextBlock(outputs, 2, kBlock);
-        for (int i = 0; i < kBlock; ++i)
-            if (std::abs(left[static_cast<size_t>(i)]) > 0.05f)
-                lastSounding = block * kBlock + i;
+        const char* mName;
+        double mStartRate;
+        int mSwitchBlock; // -1: no change
+        double mNewRate;
+        // Where the file's sound ends, in seconds of the file: the samples after the switch count at
+        // the new rate.
+        double mEndLow;
+        double mEndHigh;
+    };
+    const Case cases[] = {
+        {"at 48 kHz", 48000.0, -1, 0.0, 0.3, 0.344},
+        {"44.1 kHz, then 96 kHz", kRate, 20, 96000.0, 0.3, 0.345},
+    };
+    const juce::ScopedJuceInitialiser_GUI juce;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PresetPreviewPlayer player;
+        player.Prepare(kBlock, c.mStartRate);
+        player.SetUrl(FileUrl(ToneFile()));
+        player.Play(true);
+        ASSERT_TRUE(player.WaitForOpening(5000));
+        player.CollectFinished();
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        float* outputs[] = {left.data(), right.data()};
+        int lastSounding = -1;
+        for (int block = 0; block < 150; ++block)
+        {
+            if (block == c.mSwitchBlock)
+                player.Prepare(kBlock, c.mNewRate);
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            player.RenderNextBlock(outputs, 2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                if (std::abs(left[static_cast<size_t>(i)]) > 0.05f)
+                    lastSounding = block * kBlock + i;
+        }
+        const int before = std::max(c.mSwitchBlock, 0) * kBlock;
+        const double played = before / c.mStartRate;
+        const double rate = c.mSwitchBlock < 0 ? c.mStartRate : c.mNewRate;
+        EXPECT_GT(lastSounding, before + static_cast<int>((c.mEndLow - played) * rate));
+        EXPECT_LT(lastSounding, before + static_cast<int>((c.mEndHigh - played) * rate));
     }
-    // 14,400 samples, after the decoder's delay (1,105 samples of the file, some 1,200 here).
-    EXPECT_GT(lastSounding, 14400);
-    EXPECT_LT(lastSounding, 16500);
 }
 
 // A stream that opens but holds no MP3 samples: reported with its status code, nothing plays.
