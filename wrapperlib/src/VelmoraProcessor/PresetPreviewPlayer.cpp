@@ -292,11 +292,12 @@ void PresetPreviewPlayer::RenderNextBlock(float* const* ioOutputs, int inChannel
     if (mStop.exchange(false, std::memory_order_acq_rel) && audio.mGain.getTargetValue() != 0.0f)
         audio.mGain.setTargetValue(0.0f);
 
-    if (audio.mCurrent != nullptr && ioOutputs != nullptr && inChannels > 0)
+    if (audio.mCurrent != nullptr)
     {
         mPlaying.store(true, std::memory_order_release);
-        // One fade step a block.
+        // One fade step a block, and the sound goes on, whether or not the host gave channels.
         const float gain = audio.mGain.getNextValue();
+        const int channels = ioOutputs != nullptr ? inChannels : 0;
         for (int done = 0; done < inSamples;)
         {
             const int count = std::min(inSamples - done, audio.mScratch.getNumSamples());
@@ -305,12 +306,12 @@ void PresetPreviewPlayer::RenderNextBlock(float* const* ioOutputs, int inChannel
             const float* right = audio.mScratch.getReadPointer(1);
             for (int i = 0; i < count; ++i)
             {
-                if (inChannels >= 2)
+                if (channels >= 2)
                 {
                     ioOutputs[0][done + i] += left[i] * gain;
                     ioOutputs[1][done + i] += right[i] * gain;
                 }
-                else
+                else if (channels == 1)
                     ioOutputs[0][done + i] += (left[i] + right[i]) * 0.5f * gain;
             }
             done += count;

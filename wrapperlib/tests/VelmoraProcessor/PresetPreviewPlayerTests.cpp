@@ -240,3 +240,24 @@ TEST(PresetPreviewPlayer, AStopBeforeTheStreamHasOpenedIsKept)
         player.RenderNextBlock(outputs, 2, kBlock);
     EXPECT_TRUE(player.IsPlaying());
 }
+
+// The sound goes on when the host gives a block without output channels: a fade still takes its 24
+// blocks, and a stop still ends the preview and tells the owner.
+TEST(PresetPreviewPlayer, AStopEndsThePreviewInBlocksWithoutChannels)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    bool finished = false;
+    player.SetFinishedCallback([&] { finished = true; });
+    Start(player, FileUrl(ToneFile()));
+    for (int block = 0; block < 30; ++block)
+        player.RenderNextBlock(nullptr, 0, kBlock);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.GetGain(), 1.0f);
+    player.Play(false);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(nullptr, 0, kBlock);
+    EXPECT_FALSE(player.IsPlaying());
+    player.CollectFinished();
+    EXPECT_TRUE(finished);
+}
