@@ -267,7 +267,15 @@ void PresetPreviewPlayer::CollectFinished()
     {
         delete mFinished.exchange(nullptr, std::memory_order_acq_rel);
         mFinishedFlag.store(false, std::memory_order_release);
-        if (mOnFinished)
+        // A start asked for meanwhile still needs the owner's timer: this collection hands its
+        // sound over once it has opened.
+        bool started = false;
+        {
+            std::lock_guard lock(mOpenedMutex);
+            started = mOpening.load(std::memory_order_acquire) || mOpened != nullptr;
+        }
+        started = started || mNewSource.load(std::memory_order_acquire);
+        if (mOnFinished && !started)
             mOnFinished();
     }
 }

@@ -43,7 +43,7 @@ public:
     // Message thread (the owner's 50 ms timer): starts a source the worker opened and frees what
     // the audio thread let go. Calls the finished callback once the fade-out reached silence.
     void CollectFinished();
-    // Told when a preview has faded out (the owner stops its timer).
+    // Told when a preview has faded out and no other was started since (the owner stops its timer).
     void SetFinishedCallback(std::function<void()> inCallback) { mOnFinished = std::move(inCallback); }
 
     // Waits until the worker has opened (or failed to open) the stream; false on time-out.

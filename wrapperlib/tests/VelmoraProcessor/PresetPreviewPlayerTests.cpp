@@ -261,3 +261,44 @@ TEST(PresetPreviewPlayer, AStopEndsThePreviewInBlocksWithoutChannels)
     player.CollectFinished();
     EXPECT_TRUE(finished);
 }
+
+// Started again while the last preview fades out: the owner is not told to stop its timer when that
+// fade ends, since the new sound is only handed to the audio thread by a later collection; it
+// plays, and its own end is told.
+TEST(PresetPreviewPlayer, AStartDuringTheFadeOutKeepsTheOwnersTimer)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    int finished = 0;
+    player.SetFinishedCallback([&] { ++finished; });
+    Start(player, FileUrl(ToneFile()));
+    std::vector<float> left(kBlock, 0.0f);
+    std::vector<float> right(kBlock, 0.0f);
+    float* outputs[] = {left.data(), right.data()};
+    for (int block = 0; block < 30; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.Play(false);
+    player.Play(true);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.CollectFinished();
+    EXPECT_EQ(finished, 0);
+
+    ASSERT_TRUE(player.WaitForOpening(5000));
+    player.CollectFinished();
+    float peak = 0.0f;
+    for (int block = 0; block < 30; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        player.RenderNextBlock(outputs, 2, kBlock);
+        for (float sample : left)
+            peak = std::max(peak, std::abs(sample));
+        player.CollectFinished();
+    }
+    EXPECT_GT(peak, 0.3f);
+    player.Play(false);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.CollectFinished();
+    EXPECT_EQ(finished, 1);
+}
