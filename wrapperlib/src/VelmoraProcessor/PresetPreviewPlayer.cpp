@@ -14,27 +14,90 @@
 
 namespace Velmora::WrapperLib {
 
-// One opened sound: the decoder, its buffer filled ahead on the source's own thread, and the
-// resampler to the host's rate. Destroyed in the reverse order.
-struct PresetPreviewPlayer::Source
+// One opened sound: the decoder and the resampler to the host's rate, run on the source's own
+// thread, which keeps a lock-free ring of kBufferedSamples host-rate samples filled ahead; the
+// audio thread only copies out of the ring (JUCE's buffering and resampling sources lock on every
+// block, and their reader holds that lock while it decodes).
+struct PresetPreviewPlayer::Source final : juce::TimeSliceClient
 {
-    std::unique_ptr<juce::TimeSliceThread> mThread;
-    std::unique_ptr<juce::BufferingAudioSource> mBuffering;
-    std::unique_ptr<juce::ResamplingAudioSource> mResampler;
-    double mFileRate = 0.0;
+    static constexpr int kChunk = 2048;
 
-    void PrepareFor(int inBlockSize, double inHostRate)
+    double mFileRate;
+    juce::AudioFormatReaderSource mFile;
+    juce::ResamplingAudioSource mResampler{&mFile, false, 2};
+    double mHostRate = 0.0;
+    juce::AbstractFifo mFifo{kBufferedSamples + 1};
+    juce::AudioBuffer<float> mRing{2, kBufferedSamples + 1};
+    juce::AudioBuffer<float> mChunk{2, kChunk};
+    std::unique_ptr<juce::TimeSliceThread> mThread;
+
+    explicit Source(std::unique_ptr<juce::AudioFormatReader> inReader)
+        : mFileRate(inReader->sampleRate), mFile(inReader.release(), true)
     {
-        mResampler->setResamplingRatio(mFileRate / inHostRate);
-        mResampler->prepareToPlay(inBlockSize, inHostRate);
     }
 
-    ~Source()
+    ~Source() override
     {
-        mResampler.reset();
-        mBuffering.reset();
         if (mThread != nullptr)
             mThread->stopThread(-1);
+    }
+
+    // Resamples to a new host rate from where the ring's next sample came from; while the source
+    // streams, the message thread waits for its thread's slice to end. Fills the ring again.
+    void PrepareFor(double inHostRate)
+    {
+        if (inHostRate == mHostRate)
+            return;
+        if (mThread != nullptr)
+            mThread->removeTimeSliceClient(this);
+        const double ratio = mFileRate / inHostRate;
+        if (mHostRate > 0.0)
+        {
+            const auto buffered = static_cast<juce::int64>(mFifo.getNumReady() * (mFileRate / mHostRate));
+            mFile.setNextReadPosition(std::max<juce::int64>(0, mFile.getNextReadPosition() - buffered));
+        }
+        mFifo.reset();
+        mHostRate = inHostRate;
+        mResampler.setResamplingRatio(ratio);
+        mResampler.prepareToPlay(kChunk, inHostRate);
+        while (Fill())
+        {
+        }
+        if (mThread != nullptr)
+            mThread->addTimeSliceClient(this);
+    }
+
+    // Streaming thread (or the preparing one, before the thread runs it): one chunk into the ring;
+    // false when the ring is full.
+    bool Fill()
+    {
+        const int count = std::min(mFifo.getFreeSpace(), kChunk);
+        if (count <= 0)
+            return false;
+        mResampler.getNextAudioBlock(juce::AudioSourceChannelInfo(&mChunk, 0, count));
+        const auto scope = mFifo.write(count);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            mRing.copyFrom(channel, scope.startIndex1, mChunk, channel, 0, scope.blockSize1);
+            mRing.copyFrom(channel, scope.startIndex2, mChunk, channel, scope.blockSize1, scope.blockSize2);
+        }
+        return true;
+    }
+
+    int useTimeSlice() override { return Fill() ? 1 : 20; }
+
+    // Audio thread: the next samples into the scratch buffer, silence where the ring ran dry.
+    void Read(juce::AudioBuffer<float>& outScratch, int inCount) noexcept
+    {
+        const auto scope = mFifo.read(std::min(inCount, mFifo.getNumReady()));
+        const int got = scope.blockSize1 + scope.blockSize2;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            outScratch.copyFrom(channel, 0, mRing, channel, scope.startIndex1, scope.blockSize1);
+            outScratch.copyFrom(channel, scope.blockSize1, mRing, channel, scope.startIndex2, scope.blockSize2);
+            if (got < inCount)
+                outScratch.clear(channel, got, inCount - got);
+        }
     }
 };
 
@@ -91,11 +154,11 @@ void PresetPreviewPlayer::Play(bool inStart)
     JoinOpener();
     mStopAsked = false;
     mOpening.store(true, std::memory_order_release);
-    mOpener = std::thread(&PresetPreviewPlayer::Open, this, mUrl);
+    mOpener = std::thread(&PresetPreviewPlayer::Open, this, mUrl, mAudio->mSampleRate);
 }
 
 // On the worker: a stream may take up to the connection time-out to open.
-void PresetPreviewPlayer::Open(std::string inUrl)
+void PresetPreviewPlayer::Open(std::string inUrl, double inHostRate)
 {
     SetCurrentThreadName("Preview Open");
     // However the opening ends, it has ended: after the stream is handed over or the stop is set.
@@ -132,20 +195,12 @@ void PresetPreviewPlayer::Open(std::string inUrl)
             mStop.store(true, std::memory_order_release);
             return;
         }
-        auto source = std::make_unique<Source>();
-        source->mFileRate = reader->sampleRate;
+        auto source = std::make_unique<Source>(std::move(reader));
+        // Starts with a full ring: on a busy machine the streaming thread may fall behind.
+        source->PrepareFor(inHostRate);
         source->mThread = std::make_unique<juce::TimeSliceThread>("Preview Stream");
+        source->mThread->addTimeSliceClient(source.get());
         source->mThread->startThread();
-        source->mBuffering =
-            std::make_unique<juce::BufferingAudioSource>(new juce::AudioFormatReaderSource(reader.release(), true),
-                                                         *source->mThread, true, kBufferedSamples, 2, true);
-        source->mResampler = std::make_unique<juce::ResamplingAudioSource>(source->mBuffering.get(), false, 2);
-        source->PrepareFor(mAudio->mBlockSize, mAudio->mSampleRate);
-        // Start with a full buffer (preparing fills only a quarter second): on a busy machine the
-        // reading thread may fall behind, and a buffer that runs dry delays the rest of the preview.
-        const auto ahead =
-            static_cast<int>(std::min<juce::int64>(source->mBuffering->getTotalLength(), kBufferedSamples));
-        source->mBuffering->waitForNextAudioBlockReady(juce::AudioSourceChannelInfo(nullptr, 0, ahead), 2000);
         std::lock_guard lock(mOpenedMutex);
         mOpened = std::move(source);
     }
@@ -180,9 +235,9 @@ void PresetPreviewPlayer::Prepare(int inMaxBlockSize, double inSampleRate)
     audio.mScratch.setSize(2, audio.mBlockSize);
     audio.mGain.reset(kFadeStepRate, kFadeSeconds);
     if (Source* next = mNext.load(std::memory_order_acquire))
-        next->PrepareFor(audio.mBlockSize, audio.mSampleRate);
+        next->PrepareFor(audio.mSampleRate);
     if (audio.mCurrent != nullptr)
-        audio.mCurrent->PrepareFor(audio.mBlockSize, audio.mSampleRate);
+        audio.mCurrent->PrepareFor(audio.mSampleRate);
 }
 
 void PresetPreviewPlayer::CollectFinished()
@@ -202,6 +257,8 @@ void PresetPreviewPlayer::CollectFinished()
         // have taken that stop already, with nothing yet to fade out.
         if (opened != nullptr && !mStopAsked)
         {
+            // The host's rate may have changed while it opened.
+            opened->PrepareFor(mAudio->mSampleRate);
             mNext.store(opened.release(), std::memory_order_release);
             mNewSource.store(true, std::memory_order_release);
         }
@@ -210,7 +267,15 @@ void PresetPreviewPlayer::CollectFinished()
     {
         delete mFinished.exchange(nullptr, std::memory_order_acq_rel);
         mFinishedFlag.store(false, std::memory_order_release);
-        if (mOnFinished)
+        // A start asked for meanwhile still needs the owner's timer: this collection hands its
+        // sound over once it has opened.
+        bool started = false;
+        {
+            std::lock_guard lock(mOpenedMutex);
+            started = mOpening.load(std::memory_order_acquire) || mOpened != nullptr;
+        }
+        started = started || mNewSource.load(std::memory_order_acquire);
+        if (mOnFinished && !started)
             mOnFinished();
     }
 }
@@ -235,27 +300,26 @@ void PresetPreviewPlayer::RenderNextBlock(float* const* ioOutputs, int inChannel
     if (mStop.exchange(false, std::memory_order_acq_rel) && audio.mGain.getTargetValue() != 0.0f)
         audio.mGain.setTargetValue(0.0f);
 
-    if (audio.mCurrent != nullptr && ioOutputs != nullptr && inChannels > 0)
+    if (audio.mCurrent != nullptr)
     {
         mPlaying.store(true, std::memory_order_release);
-        // One fade step a block.
+        // One fade step a block, and the sound goes on, whether or not the host gave channels.
         const float gain = audio.mGain.getNextValue();
-        // Its buffer is filled ahead: only the buffer's own lock is taken here.
+        const int channels = ioOutputs != nullptr ? inChannels : 0;
         for (int done = 0; done < inSamples;)
         {
             const int count = std::min(inSamples - done, audio.mScratch.getNumSamples());
-            juce::AudioSourceChannelInfo info(&audio.mScratch, 0, count);
-            audio.mCurrent->mResampler->getNextAudioBlock(info);
+            audio.mCurrent->Read(audio.mScratch, count);
             const float* left = audio.mScratch.getReadPointer(0);
             const float* right = audio.mScratch.getReadPointer(1);
             for (int i = 0; i < count; ++i)
             {
-                if (inChannels >= 2)
+                if (channels >= 2)
                 {
                     ioOutputs[0][done + i] += left[i] * gain;
                     ioOutputs[1][done + i] += right[i] * gain;
                 }
-                else
+                else if (channels == 1)
                     ioOutputs[0][done + i] += (left[i] + right[i]) * 0.5f * gain;
             }
             done += count;

@@ -15,8 +15,9 @@ namespace Velmora::WrapperLib {
 //
 // Threads: the message thread sets the URL, starts and stops, prepares and collects; the stream is
 // opened on a worker of its own (a slow source never holds the message thread); every source
-// streams on its own thread; the audio thread only swaps sources through atomic pointers, renders
-// and flags. Sources are destroyed on the message thread, after the audio thread let them go.
+// decodes and resamples on its own thread into a lock-free ring; the audio thread only swaps
+// sources through atomic pointers, copies out of the ring, mixes and flags. Sources are destroyed
+// on the message thread, after the audio thread let them go.
 class PresetPreviewPlayer
 {
 public:
@@ -42,7 +43,7 @@ public:
     // Message thread (the owner's 50 ms timer): starts a source the worker opened and frees what
     // the audio thread let go. Calls the finished callback once the fade-out reached silence.
     void CollectFinished();
-    // Told when a preview has faded out (the owner stops its timer).
+    // Told when a preview has faded out and no other was started since (the owner stops its timer).
     void SetFinishedCallback(std::function<void()> inCallback) { mOnFinished = std::move(inCallback); }
 
     // Waits until the worker has opened (or failed to open) the stream; false on time-out.
@@ -54,7 +55,7 @@ private:
     struct Source;
     struct Audio;
 
-    void Open(std::string inUrl);
+    void Open(std::string inUrl, double inHostRate);
     void JoinOpener();
 
     std::unique_ptr<Audio> mAudio;

@@ -132,32 +132,57 @@ TEST(PresetPreviewPlayer, FadesOverTwentyFourBlocksAndMixesIntoMonoAtHalfGain)
     EXPECT_TRUE(finished);
 }
 
-// Played at the host's rate: the 0.3 s file lasts 0.3 s at 48 kHz too.
+// Played at the host's rate, also when it changes in the middle of the sound: the rest plays at the
+// new rate from where it was, neither at the old pace nor from the start. The 0.3 s file then ends
+// after the decoder's delay (1,105 samples of the file, some 0.025 s).
 TEST(PresetPreviewPlayer, PlaysAtTheHostRate)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    PresetPreviewPlayer player;
-    player.Prepare(kBlock, 48000.0);
-    player.SetUrl(FileUrl(ToneFile()));
-    player.Play(true);
-    ASSERT_TRUE(player.WaitForOpening(5000));
-    player.CollectFinished();
-    std::vector<float> left(kBlock);
-    std::vector<float> right(kBlock);
-    float* outputs[] = {left.data(), right.data()};
-    int lastSounding = -1;
-    for (int block = 0; block < 80; ++block)
+    struct Case
     {
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        player.RenderNextBlock(outputs, 2, kBlock);
-        for (int i = 0; i < kBlock; ++i)
-            if (std::abs(left[static_cast<size_t>(i)]) > 0.05f)
-                lastSounding = block * kBlock + i;
+        const char* mName;
+        double mStartRate;
+        int mSwitchBlock; // -1: no change
+        double mNewRate;
+        // Where the file's sound ends, in seconds of the file: the samples after the switch count at
+        // the new rate.
+        double mEndLow;
+        double mEndHigh;
+    };
+    const Case cases[] = {
+        {"at 48 kHz", 48000.0, -1, 0.0, 0.3, 0.344},
+        {"44.1 kHz, then 96 kHz", kRate, 20, 96000.0, 0.3, 0.345},
+    };
+    const juce::ScopedJuceInitialiser_GUI juce;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PresetPreviewPlayer player;
+        player.Prepare(kBlock, c.mStartRate);
+        player.SetUrl(FileUrl(ToneFile()));
+        player.Play(true);
+        ASSERT_TRUE(player.WaitForOpening(5000));
+        player.CollectFinished();
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        float* outputs[] = {left.data(), right.data()};
+        int lastSounding = -1;
+        for (int block = 0; block < 150; ++block)
+        {
+            if (block == c.mSwitchBlock)
+                player.Prepare(kBlock, c.mNewRate);
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            player.RenderNextBlock(outputs, 2, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                if (std::abs(left[static_cast<size_t>(i)]) > 0.05f)
+                    lastSounding = block * kBlock + i;
+        }
+        const int before = std::max(c.mSwitchBlock, 0) * kBlock;
+        const double played = before / c.mStartRate;
+        const double rate = c.mSwitchBlock < 0 ? c.mStartRate : c.mNewRate;
+        EXPECT_GT(lastSounding, before + static_cast<int>((c.mEndLow - played) * rate));
+        EXPECT_LT(lastSounding, before + static_cast<int>((c.mEndHigh - played) * rate));
     }
-    // 14,400 samples, after the decoder's delay (1,105 samples of the file, some 1,200 here).
-    EXPECT_GT(lastSounding, 14400);
-    EXPECT_LT(lastSounding, 16500);
 }
 
 // A stream that opens but holds no MP3 samples: reported with its status code, nothing plays.
@@ -214,4 +239,66 @@ TEST(PresetPreviewPlayer, AStopBeforeTheStreamHasOpenedIsKept)
     for (int block = 0; block < 40; ++block)
         player.RenderNextBlock(outputs, 2, kBlock);
     EXPECT_TRUE(player.IsPlaying());
+}
+
+// The sound goes on when the host gives a block without output channels: a fade still takes its 24
+// blocks, and a stop still ends the preview and tells the owner.
+TEST(PresetPreviewPlayer, AStopEndsThePreviewInBlocksWithoutChannels)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    bool finished = false;
+    player.SetFinishedCallback([&] { finished = true; });
+    Start(player, FileUrl(ToneFile()));
+    for (int block = 0; block < 30; ++block)
+        player.RenderNextBlock(nullptr, 0, kBlock);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.GetGain(), 1.0f);
+    player.Play(false);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(nullptr, 0, kBlock);
+    EXPECT_FALSE(player.IsPlaying());
+    player.CollectFinished();
+    EXPECT_TRUE(finished);
+}
+
+// Started again while the last preview fades out: the owner is not told to stop its timer when that
+// fade ends, since the new sound is only handed to the audio thread by a later collection; it
+// plays, and its own end is told.
+TEST(PresetPreviewPlayer, AStartDuringTheFadeOutKeepsTheOwnersTimer)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    int finished = 0;
+    player.SetFinishedCallback([&] { ++finished; });
+    Start(player, FileUrl(ToneFile()));
+    std::vector<float> left(kBlock, 0.0f);
+    std::vector<float> right(kBlock, 0.0f);
+    float* outputs[] = {left.data(), right.data()};
+    for (int block = 0; block < 30; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.Play(false);
+    player.Play(true);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.CollectFinished();
+    EXPECT_EQ(finished, 0);
+
+    ASSERT_TRUE(player.WaitForOpening(5000));
+    player.CollectFinished();
+    float peak = 0.0f;
+    for (int block = 0; block < 30; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        player.RenderNextBlock(outputs, 2, kBlock);
+        for (float sample : left)
+            peak = std::max(peak, std::abs(sample));
+        player.CollectFinished();
+    }
+    EXPECT_GT(peak, 0.3f);
+    player.Play(false);
+    for (int block = 0; block < 24; ++block)
+        player.RenderNextBlock(outputs, 2, kBlock);
+    player.CollectFinished();
+    EXPECT_EQ(finished, 1);
 }
