@@ -386,12 +386,15 @@ TEST_F(Comboboxes, APressOpensTheMenuUnlessTakenDisabledOrSwitchedOff)
         bool mTaken;
         bool mEnabled;
         bool mOpens;
+        // The parameter's slot released (a rebinding owner let it go): the press is only logged.
+        bool mReleased = false;
     };
     const Case cases[] = {
         {R"(<combobox param="1"/>)", false, true, true},
         {R"(<combobox param="1"/>)", true, true, false},
         {R"(<combobox param="1"/>)", false, false, false},
         {R"(<combobox param="1" show-popup="0"/>)", false, true, false},
+        {R"(<combobox param="1"/>)", false, true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -399,8 +402,12 @@ TEST_F(Comboboxes, APressOpensTheMenuUnlessTakenDisabledOrSwitchedOff)
         auto box = MakeBox(c.mXml);
         box->setEnabled(c.mEnabled);
         generator.mTakesPress = c.mTaken;
-        box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+        if (c.mReleased)
+            box->SetParamIdAt(0, DeclarativeUI::IViewControlled::kNoParamId, false);
+        Testing::LogCapture log;
+        EXPECT_NO_THROW(box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}))) << c.mXml;
         EXPECT_EQ(shownMenus.size(), c.mOpens ? 1u : 0u) << c.mXml << c.mTaken << c.mEnabled;
+        EXPECT_EQ(log.Contains("[mouseDown] invalid controller for param 4294967295"), c.mReleased) << c.mXml;
     }
 }
 

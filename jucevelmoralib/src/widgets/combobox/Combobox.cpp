@@ -48,6 +48,17 @@ void Combobox::InitModel()
     UpdateTextValue();
 }
 
+DeclarativeUI::IParameterController* Combobox::MainController() const
+{
+    const auto& slots = GetParamSlots();
+    if (slots.empty())
+        return nullptr;
+    const int32_t main = GetMainParamIndex();
+    // The slot GetParamController answers for: the main one, the first when none is in range.
+    return slots[main >= 0 && static_cast<size_t>(main) < slots.size() ? static_cast<size_t>(main) : 0]
+        .mController.get();
+}
+
 int32_t Combobox::ItemCount()
 {
     return GetParamController().GetItemCount();
@@ -312,20 +323,23 @@ void Combobox::HandleMenuResult(int inResult)
 
 void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
-    DeclarativeUI::IParameterController& controller = GetParamController();
+    // A main slot without a controller (released by a rebinding owner) has nothing to ask: the
+    // press is logged, and nothing is thrown into the host's event.
+    DeclarativeUI::IParameterController* controller = MainController();
+    if (controller == nullptr)
+    {
+        VLOG_AT("parameters", CLog::kError, "invalid controller for param ", GetMainParamId());
+        return;
+    }
     const bool popupClick = inEvent.mods.isRightButtonDown() || inEvent.mods.isCtrlDown();
-    const bool taken = controller.SelectForMidiLearn(popupClick, false);
+    const bool taken = controller->SelectForMidiLearn(popupClick, false);
     const bool usable = (isEnabled() || IsReactingToMouseWhenDisabled()) && !taken;
-    if (usable && HasControllers() && !controller.GetItems().empty())
+    if (usable && !controller->GetItems().empty())
     {
         SmartComponent::mouseDown(inEvent);
         if (mShowPopup)
             ShowDropDownMenu();
-        return;
     }
-    if (!HasControllers())
-        VLOG("parameters", CLog::kError, "invalid controller for param ",
-             GetParamIdFromIdx(std::max(GetMainParamIndex(), 0)));
 }
 
 void Combobox::InitAfterBuild()
