@@ -105,8 +105,18 @@ VELMORA_ALWAYS_INLINE void MapAudioBuses(const Steinberg::Vst::ProcessData& inHo
         const uint32_t outputs = ioRecord.mNumOutputs;
         const AudioBusBuffers& outputBus = inHost.outputs[0];
         uint32_t unsupportedOutputs = kNone;
-        if ((outputs == 1 || outputs == 2) && outputBus.channelBuffers32 != nullptr)
-            CopyChannels(ioRecord.mOutputs, outputBus, outputs);
+        if (outputs == 1 || outputs == 2)
+        {
+            // A bus without its channel array turns the outputs off: the record would otherwise keep
+            // the last block's pointers, and the engine write into buffers the host no longer gave it.
+            if (outputBus.channelBuffers32 == nullptr)
+            {
+                ioRecord.mNumOutputs = 0;
+                ioRecord.mOutputs = nullptr;
+            }
+            else
+                CopyChannels(ioRecord.mOutputs, outputBus, outputs);
+        }
         else
             unsupportedOutputs = outputs;
         LogLayoutOnce(notice.mOutputs, unsupportedOutputs, "nb of channels not supported: ");

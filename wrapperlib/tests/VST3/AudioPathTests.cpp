@@ -711,6 +711,46 @@ TEST_F(ControllerProcess, AnInPlaceInputReachesTheEnginesIntact)
     input.channelBuffers32 = hostInputs;
 }
 
+// A block whose output bus brings no channel array is silent: the engines write nothing, not into
+// the buffers the host gave the block before, which it may already use for something else; the
+// next block with its channels sounds again.
+TEST_F(ControllerProcess, AnOutputBusWithoutChannelsLeavesTheLastBlocksBuffersAlone)
+{
+    Vst::AudioBusBuffers& output = mHost.Host().Data().outputs[0];
+    float** hostOutputs = output.channelBuffers32;
+    constexpr int32_t kBlock = 256;
+    constexpr float kInput = 0.25f;
+    constexpr float kElsewhere = 5.0f;
+    const auto play = [&]
+    {
+        mHost.Host().Start(kBlock);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            mHost.Host().InputChannel(0, channel).assign(kBlock, kInput);
+        return mHost.Process();
+    };
+    for (int block = 0; block < 2; ++block)
+        ASSERT_EQ(play(), kResultOk);
+    ASSERT_FLOAT_EQ(hostOutputs[0][kBlock - 1], kInput) << "the engines play the input";
+
+    for (int block = 0; block < 2; ++block)
+    {
+        // The host hands the last block's buffers on, and this block's bus without them.
+        for (int32_t channel = 0; channel < 2; ++channel)
+            std::fill_n(hostOutputs[channel], kBlock, kElsewhere);
+        output.channelBuffers32 = nullptr;
+        const Steinberg::tresult result = play();
+        output.channelBuffers32 = hostOutputs;
+        EXPECT_EQ(result, kResultOk);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE(std::all_of(hostOutputs[channel], hostOutputs[channel] + kBlock,
+                                    [](float inSample) { return inSample == kElsewhere; }))
+                << "block " << block << ", channel " << channel;
+    }
+    ASSERT_EQ(play(), kResultOk);
+    EXPECT_FLOAT_EQ(hostOutputs[0][kBlock - 1], kInput);
+    EXPECT_FLOAT_EQ(hostOutputs[1][kBlock - 1], kInput);
+}
+
 TEST_F(ControllerProcess, ANoteSoundsWhereTheProbePredicts)
 {
     const ParamId probe = EngineControllerHost::Id("Probe");

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace Velmora::TestEngine;
@@ -241,13 +242,29 @@ TEST(ProcessDataManagerMidi, AudioBusMapping)
         EXPECT_EQ(record.mData.mFeedbackStreams[0], host.Handler(0).GetFeedbackBuffers()[0]);
     }
 
-    // A bus without channel pointers switches the inputs off.
-    Velmora::WrapperLib::Testing::HostBlock block(2, 2);
-    block.Data().inputs[0].channelBuffers32 = nullptr;
-    record.Prepare(host.Handler(0), 64);
-    bridge.SetUpAudio(block.Data(), record.mData, host.Handler(0));
-    EXPECT_EQ(record.mData.mNumInputs, 0u);
-    EXPECT_EQ(record.mData.mInputs, nullptr);
+    // A bus without its channel pointers switches its side off, an input bus without its first
+    // pointer too: an output left with the last block's pointers would have the engine write where
+    // the host gave nothing this block.
+    struct Missing
+    {
+        const char* mWhat;
+        bool mOutput;
+        bool mFirstOnly;
+    };
+    for (const Missing& test : {Missing{"input, no pointers", false, false}, Missing{"input, no first", false, true},
+                                Missing{"output, no pointers", true, false}})
+    {
+        Velmora::WrapperLib::Testing::HostBlock block(2, 2);
+        Steinberg::Vst::AudioBusBuffers& bus = test.mOutput ? block.Data().outputs[0] : block.Data().inputs[0];
+        std::array<float*, 2> channels{nullptr, bus.channelBuffers32[1]};
+        bus.channelBuffers32 = test.mFirstOnly ? channels.data() : nullptr;
+        record.Prepare(host.Handler(0), 64);
+        bridge.SetUpAudio(block.Data(), record.mData, host.Handler(0));
+        EXPECT_EQ(record.mData.mNumInputs, test.mOutput ? 2u : 0u) << test.mWhat;
+        EXPECT_EQ(record.mData.mInputs == nullptr, !test.mOutput) << test.mWhat;
+        EXPECT_EQ(record.mData.mNumOutputs, test.mOutput ? 0u : 2u) << test.mWhat;
+        EXPECT_EQ(record.mData.mOutputs == nullptr, test.mOutput) << test.mWhat;
+    }
 }
 
 // A bus layout the engine cannot take is logged once, when the blocks first meet it, not on every
