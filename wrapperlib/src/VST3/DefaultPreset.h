@@ -35,8 +35,9 @@ std::string FindDefaultPresetPath(const DefaultPresetSources& inSources, std::st
 // Reads the default preset of the bank into ioPreset and brings it up to date; true when a preset
 // file was read. The path found is opened as it is first (a relative one against the working
 // folder), then under the presets root; where the factory content is not installed yet, the factory
-// root's copy is read (GetInstalledFactoryFile). Every failure is logged ("init") and leaves ioPreset
-// as it was. Never throws.
+// root's copy is read (GetInstalledFactoryFile). A saved default of the user's that cannot be read
+// gives way to the product's (the featured list, then the factory bank). Every failure is logged
+// ("init") and leaves ioPreset as it was. Never throws.
 bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view inBank,
                        JuceVelmoraLib::PresetData& ioPreset);
 
