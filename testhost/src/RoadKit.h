@@ -37,6 +37,10 @@ constexpr int kSettingsPageX = 414;
 constexpr int kBassTileX = 62, kBassTileY = 130;
 constexpr int kFirstRowY = 186;
 constexpr int kSecondRowX = 287, kSecondRowY = 212;
+// The cutoff knob.
+constexpr int kCutoffX = 623, kCutoffY = 152;
+// The preset toolbar's settings menu.
+constexpr int kSettingsMenuX = 772, kSettingsMenuY = 23;
 // A click on the empty status line takes the pointer off the list.
 constexpr int kRestX = 700, kRestY = 628;
 // The preset's name in the toolbar.

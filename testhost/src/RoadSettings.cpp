@@ -17,7 +17,6 @@ namespace {
 // Places of the 100 % editor (1000 x 640).
 constexpr int kSynthPageX = 186;
 constexpr int kLearnX = 884;
-constexpr int kCutoffX = 623, kCutoffY = 152;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // The MIDI panel's fields, and the items of the menus they open.
 constexpr int kControllerX = 498, kControllerY = 105;

@@ -28,11 +28,10 @@ struct Row
 constexpr int kSynthPageX = 186, kModPageX = 261;
 constexpr int kHistoryX = 842;
 constexpr int kHistoryInitialX = 680, kHistoryInitialY = 85;
-constexpr int kCutoffX = 623, kCutoffY = 152;
 constexpr int kResonanceX = 679;
 constexpr int kAboutX = 936;
-// The preset toolbar's settings menu and its "Tutorials", which open the list of tours.
-constexpr int kSettingsMenuX = 772, kSettingsMenuY = 23, kTutorialsX = 798, kTutorialsY = 178;
+// The settings menu's "Tutorials", which open the list of tours.
+constexpr int kTutorialsX = 798, kTutorialsY = 178;
 // The same menu's "About", which opens the about panel as the toolbar's button does.
 constexpr int kAboutItemX = 792, kAboutItemY = 210;
 constexpr int kFirstStepsX = 362, kFirstStepsY = 258;

@@ -15,8 +15,7 @@ constexpr EditorBox kHistoryBox{612, 48, 240, 200};
 constexpr int kInitialRowX = 680, kInitialRowY = 85;
 // A place where the resting pointer shows nothing: the empty status line.
 constexpr int kQuietX = 500, kQuietY = 628;
-// The cutoff knob, and the boxes of its look and of the preset toolbar with the undo buttons.
-constexpr int kCutoffX = 623, kCutoffY = 152;
+// The boxes of the cutoff knob's look and of the preset toolbar with the undo buttons.
 constexpr EditorBox kKnobBox{590, 120, 70, 70};
 constexpr EditorBox kToolbarBox{470, 6, 380, 36};
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -371,6 +372,53 @@ void ReopenRoad(Road& ioRoad)
     restored->releaseResources();
 }
 
+// The settings menu's "Save as Opening Preset", and its question's "Overwrite".
+constexpr int kOpeningPresetX = 832, kOpeningPresetY = 78;
+constexpr int kOverwriteX = 624, kOverwriteY = 358;
+
+// The cutoff turned down on the default preset and saved with the toolbar's "Save as Opening
+// Preset": a new instance opens with those values and plays them, not the default preset's sound.
+// The saved file damaged: a new instance opens on the default preset, its values, its sound, its
+// name and its macros, as a first start does.
+void OpeningRoad(Road& ioRoad)
+{
+    const DefaultStart start(ioRoad);
+    if (start.mInstance == nullptr)
+        return;
+    juce::AudioPluginInstance& first = *start.mInstance;
+    ioRoad.Open(first, "save",
+                {At(EditorStep::kDrag, kCutoffX, kCutoffY, 0, 60), Click(kSettingsMenuX, kSettingsMenuY),
+                 Click(kOpeningPresetX, kOpeningPresetY), Click(kOverwriteX, kOverwriteY), Click(kRestX, kRestY)});
+    const Values saved = ValuesOf(first);
+    int count = 0;
+    ioRoad.Check(saved != start.mInitial, "save values",
+                 Differences(first, start.mInitial, saved, count) + " from the default preset");
+    CheckSaved(ioRoad, "save", "defaultpreset");
+
+    auto opened = ioRoad.Create();
+    if (opened == nullptr)
+        return;
+    std::string seen = Differences(*opened, saved, ValuesOf(*opened), count);
+    ioRoad.Check(count == 0, "opening values", seen + " from the instance that saved them");
+    ioRoad.CheckSound("opening", *opened, ioRoad.Sound(*opened), Pitches::kPhrase, &start.mDefaultSound,
+                      "with the default preset");
+    opened->releaseResources();
+
+    for (const fs::path& file : FilesNamed("defaultpreset"))
+        std::ofstream(file, std::ios::trunc) << "22 serialization::archive 10 0 7 4 Init";
+    auto damaged = ioRoad.Create();
+    if (damaged == nullptr)
+        return;
+    seen = Differences(*damaged, start.mInitial, ValuesOf(*damaged), count);
+    ioRoad.Check(count == 0, "damaged values", seen + " from the default preset");
+    // The default preset's name in the toolbar and its macros' names, as a first start shows them
+    // (before a note is played: the output's scope shows the last notes).
+    ioRoad.Picture(ioRoad.Open(*damaged, "damaged", {}), "damaged", "editor-synth-100.png");
+    ioRoad.CheckSound("damaged", *damaged, ioRoad.Sound(*damaged), Pitches::kPhrase);
+    damaged->releaseResources();
+    first.releaseResources();
+}
+
 // The files below inFactory (the bundle's factory content) that inInstalled does not hold at the
 // same place; with their count in outTotal.
 size_t MissingFiles(const fs::path& inFactory, const fs::path& inInstalled, size_t& outTotal)
@@ -436,10 +484,11 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad},    {"saveas", SaveAsRoad},   {"instances", InstancesRoad},   {"reopen", ReopenRoad},
-        {"undo", UndoRoad},        {"size", SizeRoad},       {"firststart", FirstStartRoad}, {"paces", PacesRoad},
-        {"held", HeldLibraryRoad}, {"browser", BrowserRoad}, {"playlists", PlaylistsRoad},   {"synthmod", SynthModRoad},
-        {"settings", SettingsRoad}};
+        {"preset", PresetRoad},         {"saveas", SaveAsRoad},    {"instances", InstancesRoad},
+        {"reopen", ReopenRoad},         {"undo", UndoRoad},        {"size", SizeRoad},
+        {"firststart", FirstStartRoad}, {"paces", PacesRoad},      {"opening", OpeningRoad},
+        {"held", HeldLibraryRoad},      {"browser", BrowserRoad},  {"playlists", PlaylistsRoad},
+        {"synthmod", SynthModRoad},     {"settings", SettingsRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

@@ -134,8 +134,10 @@ std::string FindDefaultPresetPath(const DefaultPresetSources& inSources, std::st
     return FindFirstBankPreset(inSources, inBank);
 }
 
-bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view inBank,
-                       JuceVelmoraLib::PresetData& ioPreset)
+namespace {
+
+bool ReadFoundPreset(const DefaultPresetSources& inSources, std::string_view inBank,
+                     JuceVelmoraLib::PresetData& ioPreset)
 {
     std::string presetPath;
     std::string path;
@@ -188,6 +190,22 @@ bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view i
              MakeLogNamedValue("initPresetPath", presetPath), MakeLogNamedValue("path", path));
     }
     return false;
+}
+
+} // namespace
+
+bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view inBank,
+                       JuceVelmoraLib::PresetData& ioPreset)
+{
+    if (ReadFoundPreset(inSources, inBank, ioPreset))
+        return true;
+    // The user's saved default that cannot be read (damaged, unreadable) gives way to the product's:
+    // without it the instance would open on no preset at all, without a name or its macros.
+    if (inSources.mUserDefaultFile.empty() || !Exists(inSources.mUserDefaultFile))
+        return false;
+    DefaultPresetSources product = inSources;
+    product.mUserDefaultFile.clear();
+    return ReadFoundPreset(product, inBank, ioPreset);
 }
 
 } // namespace Velmora::WrapperLib

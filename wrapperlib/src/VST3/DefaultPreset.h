@@ -33,10 +33,11 @@ inline constexpr std::string_view kFeaturedPresetsFile = "presets.featured.xml";
 std::string FindDefaultPresetPath(const DefaultPresetSources& inSources, std::string_view inBank);
 
 // Reads the default preset of the bank into ioPreset and brings it up to date; true when a preset
-// file was read. A relative path is read under the presets root only, never against the working
-// folder; where the factory content is not installed yet, the factory root's copy is read
-// (GetInstalledFactoryFile). Every failure is logged ("init") and leaves ioPreset as it was. Never
-// throws.
+// file was read. The path found is opened as it is first (a relative one against the working
+// folder), then under the presets root; where the factory content is not installed yet, the factory
+// root's copy is read (GetInstalledFactoryFile). A saved default of the user's that cannot be read
+// gives way to the product's (the featured list, then the factory bank). Every failure is logged
+// ("init") and leaves ioPreset as it was. Never throws.
 bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view inBank,
                        JuceVelmoraLib::PresetData& ioPreset);
 

@@ -278,6 +278,49 @@ TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
         log.Contains("\n[LOG] ## initPresetPath = " + kTitle + "/Factory/Factory/Init\n[LOG] ## path = " + path));
 }
 
+// A saved default that cannot be read gives way to the product's default and stays on disk as it
+// was; with no product default either, nothing is read.
+TEST_F(DefaultPreset, AnUnreadableUserDefaultGivesWayToTheFactoryBank)
+{
+    const std::string damaged = "22 serialization::archive 10 0 7 4 Init";
+    struct Case
+    {
+        std::string mName;
+        bool mFolder; // a folder where the file should be, else a damaged file
+        bool mFactoryBank;
+    };
+    const Case cases[] = {
+        {"damaged file", false, true},
+        {"a folder in its place", true, true},
+        {"damaged file, no factory bank", false, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        fs::remove_all(mSources.mUserDefaultFile);
+        fs::remove_all(mRoot / kTitle);
+        if (entry.mFolder)
+            fs::create_directories(mSources.mUserDefaultFile);
+        else
+            std::ofstream(mSources.mUserDefaultFile) << damaged;
+        if (entry.mFactoryBank)
+            AddFile(kTitle + "/Factory/Factory/Init");
+
+        LogCapture log;
+        PresetData preset = MakePreset("Before", 0.1f);
+        EXPECT_EQ(ReadDefaultPreset(mSources, "", preset), entry.mFactoryBank);
+        EXPECT_TRUE(log.Contains("Read preset failed : ")) << "the user's file is named";
+        EXPECT_TRUE(log.Contains("\n[LOG] ## initPresetPath = " + mSources.mUserDefaultFile));
+        EXPECT_EQ(preset.mId.mName, entry.mFactoryBank ? "Init" : "Before");
+        EXPECT_EQ(log.Contains("Load default preset failed - init preset path empty"), !entry.mFactoryBank);
+        if (!entry.mFolder)
+        {
+            std::ifstream kept(mSources.mUserDefaultFile);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "left as it was";
+        }
+    }
+}
+
 // A found path opens as it is first: relative to the working folder, then under the presets root.
 TEST_F(DefaultPreset, ARelativePathOpensInTheWorkingFolderFirst)
 {
