@@ -34,6 +34,8 @@ namespace VelmoraHost {
 constexpr int kBarY = 24;
 constexpr int kBrowsePageX = 338;
 constexpr int kSettingsPageX = 414;
+// The toolbar's previous and next.
+constexpr int kPreviousX = 486, kNextX = 512;
 constexpr int kBassTileX = 62, kBassTileY = 130;
 constexpr int kFirstRowY = 186;
 constexpr int kSecondRowX = 287, kSecondRowY = 212;

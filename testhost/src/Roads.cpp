@@ -20,8 +20,6 @@ namespace VelmoraHost {
 namespace {
 
 // Places of the 100 % editor (1000 x 640) that the roads click.
-constexpr int kPreviousX = 486;
-constexpr int kNextX = 512;
 constexpr int kSaveX = 748;
 constexpr int kSearchX = 400, kSearchY = 80;
 constexpr int kClearSearchX = 716;
