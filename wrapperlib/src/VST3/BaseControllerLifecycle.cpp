@@ -61,6 +61,13 @@ constexpr std::string_view kProductVersion = kInstrumentVersion;
 constexpr std::string_view kDatabaseFileName = "db.db3";
 constexpr uint32_t kHostDigitalPerformer = 14;
 
+// Whether the host runs the instance directly, in none of our own wrappers.
+bool IsPlainHost(std::string_view inHostName, bool inAAXWrapper)
+{
+    return inHostName != kVst2WrapperHostName && inHostName != kVst3AuWrapperHostName &&
+           inHostName != kStandaloneHostName && !inAAXWrapper;
+}
+
 bool FileExists(const fs::path& inPath)
 {
     std::error_code error;
@@ -238,8 +245,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         "initialize", static_cast<tresult>(kResultFalse),
         [&]() -> tresult
         {
-            const bool plainHost = mHostName != kVst2WrapperHostName && mHostName != kVst3AuWrapperHostName &&
-                                   mHostName != kStandaloneHostName && !IsAAXWrapper();
+            const bool plainHost = IsPlainHost(mHostName, IsAAXWrapper());
             if (mInitialized != 0 && plainHost)
                 return kResultOk;
             // A repeated call while a context is held would list the instance twice: refused first.
@@ -400,9 +406,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             if (mPresetManager != nullptr)
                 mOwnedPresetManager->MergeSessionRecord(BuildSessionRecord(hostCode, mHostName, mChosenMidiController));
             // The host's own name is known by now.
-            AdaptBridgeToHost(mProcessDataManager.get(), hostCode,
-                              mHostName != kVst2WrapperHostName && mHostName != kVst3AuWrapperHostName &&
-                                  mHostName != kStandaloneHostName && !IsAAXWrapper());
+            AdaptBridgeToHost(mProcessDataManager.get(), hostCode, IsPlainHost(mHostName, IsAAXWrapper()));
 
             SetUpAccessibility();
             SendInstallStatistics(mOwnedPresetManager.get());
@@ -416,8 +420,7 @@ void BaseController::AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t in
 {
     if (ioBridge == nullptr)
         return;
-    constexpr uint32_t kDigitalPerformer = 14;
-    if (inHostCode == kDigitalPerformer)
+    if (inHostCode == kHostDigitalPerformer)
         ioBridge->SetHostCompatibility(ProcessDataManager::kFirstHostCompatibility, false);
     else if (inHostCode >= 1 && inHostCode <= 4 && inPlainHost)
         ioBridge->SetHostCompatibility(ProcessDataManager::kSecondHostCompatibility, true);

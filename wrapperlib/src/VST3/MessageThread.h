@@ -117,7 +117,8 @@ Result GuardBoundary(std::string_view inOperation, Result inFailure, Function&& 
     }
     catch (...)
     {
-        ReportBoundaryException(inOperation, "unknown exception", inWhere);
+        // Nothing to tell of it: reported as the failed assertion "false".
+        ReportBoundaryException(inOperation, "false", inWhere);
     }
     return inFailure;
 }

@@ -36,7 +36,7 @@ TEST(HostCallBoundary, EveryExceptionStopsThereAndGivesTheFailureValue)
          "assert fail  => Unknown action: customablepresetparm"},
         {"CException", []() -> int { VELMORA_THROW("content broken"); }, "content broken"},
         {"bad_alloc", []() -> int { throw std::bad_alloc(); }, "std::bad_alloc"},
-        {"not standard", []() -> int { throw NotAStandardException(); }, "assert fail  => unknown exception"},
+        {"not standard", []() -> int { throw NotAStandardException(); }, "assert fail  => false\nat file : "},
     };
     for (const Case& c : cases)
     {

@@ -51,13 +51,19 @@ namespace {
 
 constexpr const char* kGuiWithDatabase = R"(<rootnode><database instruments="Tessary"/></rootnode>)";
 
-// The host's context: IHostApplication with a name the test chooses.
+// The host's context: IHostApplication with a name the test chooses, or whose getName fails.
 class TestHostApplication : public Steinberg::FObject, public Vst::IHostApplication
 {
 public:
-    explicit TestHostApplication(std::string inName) : mName(std::move(inName)) {}
+    explicit TestHostApplication(std::string_view inName) : mName(inName.begin(), inName.end()) {}
+    explicit TestHostApplication(std::u16string inName, bool inFails = false)
+        : mName(std::move(inName)), mFails(inFails)
+    {
+    }
     Steinberg::tresult PLUGIN_API getName(Vst::String128 name) override
     {
+        if (mFails)
+            return kResultFalse;
         size_t i = 0;
         for (; i < mName.size() && i < 127; ++i)
             name[i] = static_cast<Steinberg::char16>(mName[i]);
@@ -77,7 +83,8 @@ public:
     REFCOUNT_METHODS(FObject)
 
 private:
-    std::string mName;
+    std::u16string mName;
+    bool mFails = false;
 };
 
 // The hardware manager as a record of the display resets it sent.
@@ -360,6 +367,61 @@ TEST_F(ControllerLifecycle, EveryFailureReturnsFalseAndTheInstanceStillTerminate
         }
         EXPECT_FALSE(log.Contains("PlugView should have been reset in terminate"));
         mSetup = saved;
+    }
+}
+
+// The name the context's IHostApplication gives, as UTF-8, names the wrapper in the session record;
+// without one the instance runs as in a plain host with an empty name.
+TEST_F(ControllerLifecycle, TheHostNameComesFromTheContextOrIsEmpty)
+{
+    struct Case
+    {
+        const char* mName;
+        Steinberg::IPtr<Steinberg::FUnknown> mContext;
+        std::string mHostName;
+    };
+    const std::vector<Case> cases = {
+        {"no context", nullptr, ""},
+        {"a context without IHostApplication", Steinberg::owned((new Steinberg::FObject())->unknownCast()), ""},
+        {"getName fails", Steinberg::owned((new TestHostApplication(u"Unused", true))->unknownCast()), ""},
+        {"a name beyond ASCII", Steinberg::owned((new TestHostApplication(u"H\u00F4te \U0001D11E"))->unknownCast()),
+         "H\xC3\xB4te \xF0\x9D\x84\x9E"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        auto controller = Create();
+        ASSERT_EQ(controller->initialize(entry.mContext), kResultOk);
+        EXPECT_EQ(controller->GetHostApplicationName(), entry.mHostName);
+        EXPECT_EQ(Presets(*controller)->GetSessionRecord()["session_data"]["wrapper"], entry.mHostName);
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+}
+
+// The GUI description's "database" names the instruments whose presets the library holds: each
+// piece of "instruments" without its leading blanks, the product's title without the attribute, the
+// instrument's versioned name without the element.
+TEST_F(ControllerLifecycle, TheGuiDescriptionNamesTheLibrarysInstruments)
+{
+    struct Case
+    {
+        const char* mGui;
+        std::vector<std::string> mNames;
+    };
+    const Case cases[] = {
+        {"<rootnode/>", {"Tessary V2"}},
+        {"<rootnode><database/></rootnode>", {"Tessary"}},
+        {R"(<rootnode><database instruments="Tessary, Quill Bay"/></rootnode>)", {"Tessary", "Quill Bay"}},
+        {"<rootnode><database instruments=\"Tessary V2,\t Quill Bay V4\"/></rootnode>", {"Tessary V2", "Quill Bay V4"}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mGui);
+        mSetup.mGuiXML = Write("Names_gui.xml", entry.mGui);
+        auto controller = Create();
+        ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+        EXPECT_EQ(Presets(*controller)->GetPresetBrowserController()->GetInstrumentNames(), entry.mNames);
+        EXPECT_EQ(controller->terminate(), kResultOk);
     }
 }
 
