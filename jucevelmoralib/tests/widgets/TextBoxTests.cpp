@@ -70,8 +70,8 @@ TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
     };
     const Case cases[] = {
         {R"(data-type="dec")", " 42 ", "42", nullptr},
-        // Read as 42 before.
-        {R"(data-type="dec")", "42abc", "", "the text entered in textbox is non decimal : 42abc"},
+        // The number the text starts with, as for a text given by the program or a parameter.
+        {R"(data-type="dec")", "42abc", "42", nullptr},
         {R"(data-type="dec")", "abc", "", "the text entered in textbox is non decimal : abc"},
         {R"(data-type="dec")", "99999999999", "4294967295", nullptr},
         {R"(data-type="dec")", "123456789012345678901", "4294967295",
@@ -79,6 +79,7 @@ TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
         {R"(data-type="hex")", "ff", "0xff", nullptr},
         {R"(data-type="hex")", "0xFF", "0xff", nullptr},
         {R"(data-type="hex")", "0x", "0x0", nullptr},
+        {R"(data-type="hex")", " 0x1fz", "0x1f", nullptr},
         {R"(data-type="hex")", "x", "", "the text entered in textbox is non hexadecimal : x"},
         {R"(data-type="filename")", "a/b:c", "abc", nullptr},
         {R"(data-type="filename" max-length="3")", "abcdef", "abc", nullptr},

@@ -30,13 +30,11 @@ juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& in
 
 std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inHexadecimal, const char* inOperation)
 {
-    // Typed text: the whole of it a number ("12abc" is refused, as "abc" always was). A hexadecimal
-    // prefix typed without digits yet is 0, as it always was.
-    const bool bareHexPrefix = inHexadecimal && (inText == "0x" || inText == "0X");
-    const NumberText<unsigned long long> read = Velmora::WholeNumber<unsigned long long>::Read(
-        bareHexPrefix ? std::string_view("0") : std::string_view(inText), inHexadecimal ? 16 : 10);
+    // As strtoull reads it: the number the text starts with ("42abc" is 42, "0x" is 0), blanks and,
+    // in base 16, a "0x" prefix first.
+    const CReading<unsigned long long> read = CNumber<unsigned long long>::Strto(inText, inHexadecimal ? 16 : 10);
     const unsigned long long value = read.mValue;
-    if (read.mError == NumberTextError::kNotANumber)
+    if (read.Error() == NumberTextError::kNotANumber)
     {
         // Located at the operation that read the text, not at this helper.
         CLog& log = CLog::GetInstance();
@@ -46,7 +44,7 @@ std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inH
                                 "decimal : ", inText);
         return std::nullopt;
     }
-    if (read.mError == NumberTextError::kOutOfRange)
+    if (read.Error() == NumberTextError::kOutOfRange)
     {
         VLOG("gui", CLog::kWarning, "the integer entered in textbox is too big : ", inText, ".");
         return static_cast<uint32_t>(kLargestShown);
