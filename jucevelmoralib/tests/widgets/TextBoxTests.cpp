@@ -140,6 +140,25 @@ TEST_F(TextBoxes, TextsThatAreNotUtf8ShowMarksWithoutAnAssertion)
     EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
 }
 
+// A screen reader finds the box at rest and the editor while the user types: both carry the texts,
+// given before the editor exists or while it does.
+TEST_F(TextBoxes, AccessibilityTextsReachTheBoxAndItsEditor)
+{
+    auto box = MakeBox(R"(<textbox editable="1"/>)");
+    box->SetAccessibilityTexts("Preset name", "The name to save", "Type a name", false);
+    EXPECT_EQ(box->getTitle(), "Preset name");
+    juce::TextEditor& editor = box->GetEditor();
+    const auto texts = [](const juce::Component& inComponent)
+    {
+        return (inComponent.getTitle() + "|" + inComponent.getDescription() + "|" + inComponent.getHelpText())
+            .toStdString();
+    };
+    EXPECT_EQ(texts(editor), "Preset name|The name to save|Type a name");
+    box->SetAccessibilityTexts("Author", "", "Who made it", true);
+    EXPECT_EQ(texts(editor), "Author||Who made it");
+    EXPECT_EQ(texts(*box), "Author||Who made it");
+}
+
 TEST_F(TextBoxes, EditingStatesAndTheirSignals)
 {
     enum Event

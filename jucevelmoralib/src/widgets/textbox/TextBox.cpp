@@ -181,6 +181,8 @@ TextBox::Editor& TextBox::MakeEditor()
     editor.setBounds(mEditorBounds);
     editor.setText(mContent, false);
     editor.setTitle(mEditorTitle);
+    editor.setDescription(mEditorDescription);
+    editor.setHelpText(mEditorHelp);
     editor.addListener(this);
     for (auto* listener : mEditorKeyListeners)
         editor.addKeyListener(listener);
@@ -283,6 +285,24 @@ void TextBox::SetEditorTitle(const juce::String& inTitle)
     mEditorTitle = inTitle;
     if (mEditor != nullptr)
         mEditor->setTitle(inTitle);
+}
+
+void TextBox::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                    const std::string& inHelp, bool inNotify)
+{
+    // The box's own too: at rest, without an editor, the box is what a screen reader finds. The
+    // change is told once, by the editor while there is one.
+    SmartComponent::SetAccessibilityTexts(inTitle, inDescription, inHelp, inNotify && mEditor == nullptr);
+    SetEditorTitle(DeclarativeUI::ToJuceText(inTitle));
+    mEditorDescription = DeclarativeUI::ToJuceText(inDescription);
+    mEditorHelp = DeclarativeUI::ToJuceText(inHelp);
+    if (mEditor == nullptr)
+        return;
+    mEditor->setDescription(mEditorDescription);
+    mEditor->setHelpText(mEditorHelp);
+    if (inNotify)
+        if (juce::AccessibilityHandler* handler = mEditor->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
 }
 
 void TextBox::SetEditorColour(int inId, juce::Colour inColour)
