@@ -118,6 +118,12 @@ TEST_F(TextBoxes, BadAttributesFailTheBuild)
         {R"(<textbox focused-border-color="00FFFFFF"/>)",
          "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the "
          "default value"},
+        // Of two bad attributes, the one read first fails the build.
+        {R"(<textbox editable="maybe" password-char="ab"/>)",
+         "textbox: password-char: must be only one unicode character."},
+        {R"(<textbox discrete-offset="nowhere" highlight-color="00ffffff"/>)",
+         "Cannot use transparentwhite colour for attribute highlight-color on component textbox as it is the "
+         "default value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildError(c.mXml), c.mError) << c.mXml;
