@@ -430,6 +430,14 @@ TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
     EXPECT_TRUE(box->GetEditor().isMultiLine());
     map.GetAttribute("empty-text").mSetter(*box, AttributeValue(std::string("Type here")));
     EXPECT_EQ(box->GetEditor().getTextToShowWhenEmpty(), "Type here");
+
+    // The map's "no colour" unsets the focused border: the caret takes the text's colour again.
+    auto focused = MakeBox(R"(<textbox editable="1" focused-border-color="ff00ff00" text-color="ffff0000"/>)");
+    const AttributeDef& border = focused->GetAttributesMap().GetAttribute("focused-border-color");
+    border.mSetter(*focused, AttributeValue(juce::Colour(0x00FFFFFFu)));
+    SlotOf<void(int)>(*focused, "OpenEditor")(1);
+    EXPECT_EQ(focused->GetEditor().findColour(juce::CaretComponent::caretColourId), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(AttributeCast<juce::Colour>(border.mGetter(*focused)), juce::Colour(0x00FFFFFFu));
 }
 
 TEST_F(TextBoxes, AGivenFontIsDrawnAtItsOwnHeight)

@@ -133,7 +133,12 @@ public:
         def(
             "focused-border-color", juce::Colour(0x00FFFFFFu),
             [](const Self& inSelf) { return inSelf.mFocusedBorderColour.value_or(juce::Colour(0x00FFFFFFu)); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mFocusedBorderColour = inColour; });
+            +[](Self& ioSelf, juce::Colour inColour)
+            {
+                // Transparent white is "no colour": the border and the caret fall back as unset.
+                ioSelf.mFocusedBorderColour =
+                    inColour.getARGB() == 0x00FFFFFFu ? std::nullopt : std::optional<juce::Colour>(inColour);
+            });
         def(
             "multiline", false, [](const Self& inSelf) { return inSelf.mMultiline; },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorMultiLine(inOn); });
