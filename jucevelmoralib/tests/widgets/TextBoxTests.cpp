@@ -70,8 +70,8 @@ TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
     };
     const Case cases[] = {
         {R"(data-type="dec")", " 42 ", "42", nullptr},
-        // Read as 42 before.
-        {R"(data-type="dec")", "42abc", "", "the text entered in textbox is non decimal : 42abc"},
+        // The number the text starts with, as for a text given by the program or a parameter.
+        {R"(data-type="dec")", "42abc", "42", nullptr},
         {R"(data-type="dec")", "abc", "", "the text entered in textbox is non decimal : abc"},
         {R"(data-type="dec")", "99999999999", "4294967295", nullptr},
         {R"(data-type="dec")", "123456789012345678901", "4294967295",
@@ -79,6 +79,7 @@ TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
         {R"(data-type="hex")", "ff", "0xff", nullptr},
         {R"(data-type="hex")", "0xFF", "0xff", nullptr},
         {R"(data-type="hex")", "0x", "0x0", nullptr},
+        {R"(data-type="hex")", " 0x1fz", "0x1f", nullptr},
         {R"(data-type="hex")", "x", "", "the text entered in textbox is non hexadecimal : x"},
         {R"(data-type="filename")", "a/b:c", "abc", nullptr},
         {R"(data-type="filename" max-length="3")", "abcdef", "abc", nullptr},
@@ -117,6 +118,12 @@ TEST_F(TextBoxes, BadAttributesFailTheBuild)
         {R"(<textbox focused-border-color="00FFFFFF"/>)",
          "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the "
          "default value"},
+        // Of two bad attributes, the one read first fails the build.
+        {R"(<textbox editable="maybe" password-char="ab"/>)",
+         "textbox: password-char: must be only one unicode character."},
+        {R"(<textbox discrete-offset="nowhere" highlight-color="00ffffff"/>)",
+         "Cannot use transparentwhite colour for attribute highlight-color on component textbox as it is the "
+         "default value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildError(c.mXml), c.mError) << c.mXml;
@@ -137,6 +144,25 @@ TEST_F(TextBoxes, TextsThatAreNotUtf8ShowMarksWithoutAnAssertion)
     box.SetEmptyText("caf\xC3\xA9");
     EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), "caf\xC3\xA9");
     EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
+}
+
+// A screen reader finds the box at rest and the editor while the user types: both carry the texts,
+// given before the editor exists or while it does.
+TEST_F(TextBoxes, AccessibilityTextsReachTheBoxAndItsEditor)
+{
+    auto box = MakeBox(R"(<textbox editable="1"/>)");
+    box->SetAccessibilityTexts("Preset name", "The name to save", "Type a name", false);
+    EXPECT_EQ(box->getTitle(), "Preset name");
+    juce::TextEditor& editor = box->GetEditor();
+    const auto texts = [](const juce::Component& inComponent)
+    {
+        return (inComponent.getTitle() + "|" + inComponent.getDescription() + "|" + inComponent.getHelpText())
+            .toStdString();
+    };
+    EXPECT_EQ(texts(editor), "Preset name|The name to save|Type a name");
+    box->SetAccessibilityTexts("Author", "", "Who made it", true);
+    EXPECT_EQ(texts(editor), "Author||Who made it");
+    EXPECT_EQ(texts(*box), "Author||Who made it");
 }
 
 TEST_F(TextBoxes, EditingStatesAndTheirSignals)
@@ -404,6 +430,14 @@ TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
     EXPECT_TRUE(box->GetEditor().isMultiLine());
     map.GetAttribute("empty-text").mSetter(*box, AttributeValue(std::string("Type here")));
     EXPECT_EQ(box->GetEditor().getTextToShowWhenEmpty(), "Type here");
+
+    // The map's "no colour" unsets the focused border: the caret takes the text's colour again.
+    auto focused = MakeBox(R"(<textbox editable="1" focused-border-color="ff00ff00" text-color="ffff0000"/>)");
+    const AttributeDef& border = focused->GetAttributesMap().GetAttribute("focused-border-color");
+    border.mSetter(*focused, AttributeValue(juce::Colour(0x00FFFFFFu)));
+    SlotOf<void(int)>(*focused, "OpenEditor")(1);
+    EXPECT_EQ(focused->GetEditor().findColour(juce::CaretComponent::caretColourId), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(AttributeCast<juce::Colour>(border.mGetter(*focused)), juce::Colour(0x00FFFFFFu));
 }
 
 TEST_F(TextBoxes, AGivenFontIsDrawnAtItsOwnHeight)

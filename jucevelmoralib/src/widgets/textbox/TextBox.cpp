@@ -30,13 +30,11 @@ juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& in
 
 std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inHexadecimal, const char* inOperation)
 {
-    // Typed text: the whole of it a number ("12abc" is refused, as "abc" always was). A hexadecimal
-    // prefix typed without digits yet is 0, as it always was.
-    const bool bareHexPrefix = inHexadecimal && (inText == "0x" || inText == "0X");
-    const NumberText<unsigned long long> read = Velmora::WholeNumber<unsigned long long>::Read(
-        bareHexPrefix ? std::string_view("0") : std::string_view(inText), inHexadecimal ? 16 : 10);
+    // As strtoull reads it: the number the text starts with ("42abc" is 42, "0x" is 0), blanks and,
+    // in base 16, a "0x" prefix first.
+    const CReading<unsigned long long> read = CNumber<unsigned long long>::Strto(inText, inHexadecimal ? 16 : 10);
     const unsigned long long value = read.mValue;
-    if (read.mError == NumberTextError::kNotANumber)
+    if (read.Error() == NumberTextError::kNotANumber)
     {
         // Located at the operation that read the text, not at this helper.
         CLog& log = CLog::GetInstance();
@@ -46,7 +44,7 @@ std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inH
                                 "decimal : ", inText);
         return std::nullopt;
     }
-    if (read.mError == NumberTextError::kOutOfRange)
+    if (read.Error() == NumberTextError::kOutOfRange)
     {
         VLOG("gui", CLog::kWarning, "the integer entered in textbox is too big : ", inText, ".");
         return static_cast<uint32_t>(kLargestShown);
@@ -183,6 +181,8 @@ TextBox::Editor& TextBox::MakeEditor()
     editor.setBounds(mEditorBounds);
     editor.setText(mContent, false);
     editor.setTitle(mEditorTitle);
+    editor.setDescription(mEditorDescription);
+    editor.setHelpText(mEditorHelp);
     editor.addListener(this);
     for (auto* listener : mEditorKeyListeners)
         editor.addKeyListener(listener);
@@ -285,6 +285,24 @@ void TextBox::SetEditorTitle(const juce::String& inTitle)
     mEditorTitle = inTitle;
     if (mEditor != nullptr)
         mEditor->setTitle(inTitle);
+}
+
+void TextBox::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                    const std::string& inHelp, bool inNotify)
+{
+    // The box's own too: at rest, without an editor, the box is what a screen reader finds. The
+    // change is told once, by the editor while there is one.
+    SmartComponent::SetAccessibilityTexts(inTitle, inDescription, inHelp, inNotify && mEditor == nullptr);
+    SetEditorTitle(DeclarativeUI::ToJuceText(inTitle));
+    mEditorDescription = DeclarativeUI::ToJuceText(inDescription);
+    mEditorHelp = DeclarativeUI::ToJuceText(inHelp);
+    if (mEditor == nullptr)
+        return;
+    mEditor->setDescription(mEditorDescription);
+    mEditor->setHelpText(mEditorHelp);
+    if (inNotify)
+        if (juce::AccessibilityHandler* handler = mEditor->getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
 }
 
 void TextBox::SetEditorColour(int inId, juce::Colour inColour)

@@ -137,6 +137,9 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
     void InitAfterBuild() override { ApplyDrawableToEditor(); }
     void LayoutChildren() override;
+    // The editor's texts: what a screen reader reads of the field being typed into.
+    void SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription, const std::string& inHelp,
+                               bool inNotify) override;
     void paint(juce::Graphics& ioGraphics) override;
     const AttributesMap& GetAttributesMap() const override;
 
@@ -246,6 +249,8 @@ private:
     juce::String mEditorName;
     juce::String mContent;
     juce::String mEditorTitle;
+    juce::String mEditorDescription;
+    juce::String mEditorHelp;
     std::unique_ptr<juce::TextEditor::InputFilter> mInputFilter;
     juce::juce_wchar mPasswordChar = 0;
     bool mMultiline = false;

@@ -22,9 +22,9 @@ std::string UnknownDataType(std::string_view inLabel, std::string_view, std::str
     return std::string(inLabel) + ": unknown data type '" + std::string(inText) + "'";
 }
 
-// The plain rows; the password, the cursor, the lines and the colours depend on other attributes
-// or refuse values.
-const AttributeTable<Record>& TextBoxRows()
+// The plain rows in the order they are read, in runs: the password, the cursor, the lines and the
+// colours, which depend on other attributes or refuse values, are read between the runs.
+const AttributeTable<Record>* TextBoxRuns()
 {
     using R = Record;
     static const AttributeNames<TextBox::DataType> dataTypes{{{"string", TextBox::kString},
@@ -33,22 +33,26 @@ const AttributeTable<Record>& TextBoxRows()
                                                               {"dec", TextBox::kDecimal},
                                                               {"hex", TextBox::kHexadecimal}},
                                                              UnknownDataType};
-    static const AttributeTable<R> table{
-        {"data-type", &R::mDataType, dataTypes, TextBox::kString},
-        {"editable", &R::mEditable, AttributeParse::Flag, false},
-        {"fit-to-text", &R::mFitToText, AttributeParse::Flag, false},
-        {"show-scrollbar", &R::mShowScrollBar, AttributeParse::Flag, false},
-        {"scrollbar-width", &R::mScrollBarWidth, AttributeParse::Number, -1},
-        {"max-length", &R::mMaxLength, AttributeParse::Number, 0},
-        {"immediate-text-update", &R::mImmediateTextUpdate, AttributeParse::Flag, true},
-        {"empty-text", &R::mEmptyText, AttributeParse::Text, ""},
-        {"dont-edit-on-simple-click", &R::mDontEditOnSimpleClick, AttributeParse::Flag, false},
-        {"discrete-offset", &R::mDiscreteOffset, AttributeParse::Number, 0},
-        {"justify-text-editor", &R::mJustifyTextEditor, AttributeParse::Flag, false},
-        {"hide-editor-if-not-focused", &R::mHideEditorIfNotFocused, AttributeParse::Flag, false},
-        {"force-empty-text", &R::mForceEmptyText, AttributeParse::Flag, false},
+    static const AttributeTable<R> runs[] = {
+        AttributeTable<R>{{"data-type", &R::mDataType, dataTypes, TextBox::kString}},
+        AttributeTable<R>{{"editable", &R::mEditable, AttributeParse::Flag, false}},
+        AttributeTable<R>{
+            {"fit-to-text", &R::mFitToText, AttributeParse::Flag, false},
+            {"show-scrollbar", &R::mShowScrollBar, AttributeParse::Flag, false},
+            {"scrollbar-width", &R::mScrollBarWidth, AttributeParse::Number, -1},
+            {"max-length", &R::mMaxLength, AttributeParse::Number, 0},
+        },
+        AttributeTable<R>{{"immediate-text-update", &R::mImmediateTextUpdate, AttributeParse::Flag, true}},
+        AttributeTable<R>{
+            {"empty-text", &R::mEmptyText, AttributeParse::Text, ""},
+            {"dont-edit-on-simple-click", &R::mDontEditOnSimpleClick, AttributeParse::Flag, false},
+            {"discrete-offset", &R::mDiscreteOffset, AttributeParse::Number, 0},
+            {"justify-text-editor", &R::mJustifyTextEditor, AttributeParse::Flag, false},
+            {"hide-editor-if-not-focused", &R::mHideEditorIfNotFocused, AttributeParse::Flag, false},
+            {"force-empty-text", &R::mForceEmptyText, AttributeParse::Flag, false},
+        },
     };
-    return table;
+    return runs;
 }
 
 } // namespace
@@ -58,7 +62,8 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string tag = reader.Tag();
     STextBoxAttribute record;
-    TextBoxRows().Read(reader, record);
+    const AttributeTable<Record>* runs = TextBoxRuns();
+    runs[0].Read(reader, record);
     if (reader.Has("password-char"))
     {
         const std::string text = reader.Text("password-char");
@@ -69,13 +74,16 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
                              __LINE__);
         record.mPasswordChar = decoded[0];
     }
+    runs[1].Read(reader, record);
     if (record.mEditable)
         record.mUseIBeamCursor = reader.Flag("use-ibeam-cursor", false);
+    runs[2].Read(reader, record);
     if (reader.Has("multiline"))
     {
         record.mMultiline = reader.Flag("multiline", false);
         record.mReturnStartsNewLine = reader.Flag("return-starts-new-line", false);
     }
+    runs[3].Read(reader, record);
     // Transparent white means "no colour", so it cannot be given as one.
     for (const auto& [name, member] : {std::pair{"highlight-color", &Record::mHighlightColour},
                                        std::pair{"highlighted-text-color", &Record::mHighlightedTextColour},
@@ -88,6 +96,7 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
                                  " on component " + tag + " as it is the default value",
                              "GetTextBoxAttribute", __LINE__);
     }
+    runs[4].Read(reader, record);
     return record;
 }
 
@@ -124,7 +133,12 @@ public:
         def(
             "focused-border-color", juce::Colour(0x00FFFFFFu),
             [](const Self& inSelf) { return inSelf.mFocusedBorderColour.value_or(juce::Colour(0x00FFFFFFu)); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mFocusedBorderColour = inColour; });
+            +[](Self& ioSelf, juce::Colour inColour)
+            {
+                // Transparent white is "no colour": the border and the caret fall back as unset.
+                ioSelf.mFocusedBorderColour =
+                    inColour.getARGB() == 0x00FFFFFFu ? std::nullopt : std::optional<juce::Colour>(inColour);
+            });
         def(
             "multiline", false, [](const Self& inSelf) { return inSelf.mMultiline; },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorMultiLine(inOn); });
