@@ -197,8 +197,7 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
 void PresetExchangeCommands::ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget,
                                         const std::string& inFallback)
 {
-    const PresetExchangeResult result =
-        ExportPresetList(mManager, inTarget.getFullPathName().toStdString(), std::move(inPresets));
+    const PresetExchangeResult result = mManager.Export(inTarget.getFullPathName().toStdString(), std::move(inPresets));
     if (result.mOk)
         return ClosePopup();
     ShowError(IMessagePopup::kErrorKind, {}, result.mMessage.empty() ? inFallback : result.mMessage);
