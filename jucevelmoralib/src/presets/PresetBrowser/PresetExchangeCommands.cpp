@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetExchangeCommands.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -337,7 +338,8 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
     // The import reads the path as it is; only a folder the toolkit can name is kept for the next chooser.
     if (const std::optional<juce::File> file = ToJuceFile(inPath))
         mLastFolder = file->getParentDirectory();
-    const std::string extension = LowerCase(path.extension().string());
+    // Boost.Filesystem's extension: a file named ".syx" has it.
+    const std::string extension = LowerCase(PathRules::Extension(inPath));
     auto* playlists = dynamic_cast<IPlaylistController*>(browser.GetPlaylistController());
     const std::string playlistExtension = playlists != nullptr ? playlists->GetPlaylistExtension() : ".zplst";
 
@@ -348,7 +350,7 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
         if (fs::exists(path, error))
         {
             mManager.RecordUsageEvent("Preset", "Import Sysex", 1);
-            mManager.ConvertSysexFile(inPath, presets, path.parent_path().filename().string());
+            mManager.ConvertSysexFile(inPath, presets, PathRules::Filename(PathRules::ParentPath(inPath)));
         }
         if (presets.empty())
             ShowError(IMessagePopup::kInfoKind, "Error", "The Sysex file could not be converted.");

@@ -193,6 +193,8 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
     Archive("other.zip", {MakePreset("Cold", "Imported", 7)});
     Archive("two.zip", {MakePreset("One", "Imported"), MakePreset("Two", "Imported")});
     std::ofstream(Path("dump.SYX")) << "F0 F7";
+    std::ofstream(Path(".syx")) << "F0 F7";
+    Archive("dump.syx2", {MakePreset("Late", "Imported"), MakePreset("Later", "Imported")});
     std::ofstream(Path("backup.bak")) << "backup";
     std::ofstream(Path("list.zplst")) << "playlist";
     std::ofstream(Path("broken.zip")) << "no archive";
@@ -214,6 +216,8 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
          1},
         {"two.zip", "Info", "Presets imported successfully.", 0, 1},
         {"dump.SYX", "Error", "The Sysex file could not be converted.", 0, 0},
+        {".syx", "Error", "The Sysex file could not be converted.", 0, 0},
+        {"dump.syx2", "Info", "Presets imported successfully.", 0, 1},
         {"backup.bak", "Error", error + Path("backup.bak").string(), 0, 0},
         {"list.zplst", "Error", error + Path("list.zplst").string(), 0, 0},
         {"broken.zip", "Error", error + Path("broken.zip").string(), 0, 0},
