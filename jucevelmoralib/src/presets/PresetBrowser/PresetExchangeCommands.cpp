@@ -130,7 +130,8 @@ std::string PresetExchangeCommands::GetImportPatterns(const std::string& inPrese
         if (auto* playlists =
                 dynamic_cast<IPlaylistController*>(mManager.GetPresetBrowserController()->GetPlaylistController()))
             playlistExtension = playlists->GetPlaylistExtension();
-    std::string patterns = "*" + playlistExtension + ";" + inPresetPatterns;
+    // The dialog ignores the empty entries.
+    std::string patterns = "*" + playlistExtension + ";" + inPresetPatterns + ";";
     if (mManager.CanConvertSysex())
         patterns += std::string(";*") + kSysexExtension;
     return patterns;

@@ -146,7 +146,7 @@ TEST_F(ExchangeCommands, ProposedNamesAndTitlesFollowTheCurrentPreset)
     mManager->mCurrentPresetId.mFactory = true;
     EXPECT_EQ(mCommands->GetPresetDialogTitle(), "Export Preset Factory/Mine/Pad");
     EXPECT_EQ(mCommands->GetBankDialogTitle("Mine"), "Export Bank Factory/Mine") << "the current preset's flag";
-    EXPECT_EQ(mCommands->GetImportPatterns("*.a;*.b"), "*.zplst;*.a;*.b") << "no converter, no *.syx";
+    EXPECT_EQ(mCommands->GetImportPatterns("*.a;*.b"), "*.zplst;*.a;*.b;") << "no converter, no *.syx";
 }
 
 TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWaitingPopup)
@@ -240,7 +240,7 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
         EXPECT_EQ(mImportSuccessful, testCase.mSuccessfulAfterOk);
     }
     EXPECT_EQ(mRequests.back().mTitle, "Import");
-    EXPECT_EQ(mRequests.back().mPatterns, "*.zplst;*.zip");
+    EXPECT_EQ(mRequests.back().mPatterns, "*.zplst;*.zip;");
     EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "escaped"));
 
     // The one load asked for: the imported preset's user file, for the current instrument.
