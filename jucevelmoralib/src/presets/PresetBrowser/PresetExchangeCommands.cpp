@@ -144,7 +144,7 @@ void PresetExchangeCommands::ShowWaitingPopup(const std::string& inTitle, const 
     if (mPopup == nullptr)
         return;
     mPopup->SetPopupType(IMessagePopup::kInfoKind);
-    if (mPopup->mTitle != nullptr)
+    if (!inTitle.empty() && mPopup->mTitle != nullptr)
         mPopup->mTitle->SetText(inTitle);
     mPopup->SetMessage(inMessage);
     mPopup->SetButton(
@@ -162,13 +162,6 @@ void PresetExchangeCommands::ShowError(int inKind, const std::string& inTitle, c
 {
     if (mPopup != nullptr)
         ShowMessagePopup(*mPopup, inKind, inTitle, inMessage);
-}
-
-void PresetExchangeCommands::RestoreDismissSwitches()
-{
-    if (mDismissSwitchesOff && mPopup != nullptr)
-        mPopup->SetFlags(mSavedPopupFlags);
-    mDismissSwitchesOff = false;
 }
 
 //--- Export.
@@ -252,16 +245,12 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns, std::fu
     if (mManager.IsSoundDesignMode())
         request.mFlags |= juce::FileBrowserComponent::canSelectMultipleItems;
 
+    // Nothing closes the waiting popup but the import's own end; the switches stay off afterwards.
     if (mPopup != nullptr)
-    {
-        // Nothing closes the waiting popup but the import's own end.
-        if (!mDismissSwitchesOff)
-            mSavedPopupFlags = mPopup->GetFlags();
-        mDismissSwitchesOff = true;
         mPopup->SetFlags(static_cast<uint8_t>(
-            mSavedPopupFlags & ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
-    }
-    ShowWaitingPopup("Import", "Importing, please wait . . .");
+            mPopup->GetFlags() & ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
+    // Titled by its kind, "Info".
+    ShowWaitingPopup({}, "Importing, please wait . . .");
     mImportNote.clear();
     LaunchFileChooser(
         request,
@@ -271,7 +260,6 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns, std::fu
                 return;
             if (inFiles.isEmpty())
             {
-                RestoreDismissSwitches();
                 ClosePopup();
                 if (ended)
                     ended();
@@ -292,7 +280,6 @@ void PresetExchangeCommands::ImportNext(std::shared_ptr<std::vector<std::string>
         // A failed file has left its own popup up.
         if (inAllSucceeded)
             ShowImportResult();
-        RestoreDismissSwitches();
         if (inEnded)
             inEnded();
         return;

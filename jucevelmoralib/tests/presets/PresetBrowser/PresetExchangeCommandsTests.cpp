@@ -71,6 +71,7 @@ protected:
             [this](const FileChooserRequest& inRequest, FileChooserDone inDone)
             {
                 mRequests.push_back(inRequest);
+                mTitlesWhileChoosing.push_back(Title());
                 juce::Array<juce::File> files;
                 for (const fs::path& path : mAnswer)
                     files.add(juce::File(path.string()));
@@ -100,6 +101,8 @@ protected:
     std::unique_ptr<PresetExchangeCommands> mCommands;
     FileChooserRunner mPreviousRunner;
     std::vector<FileChooserRequest> mRequests;
+    // The popup's title while each chooser was open.
+    std::vector<std::string> mTitlesWhileChoosing;
     std::vector<fs::path> mAnswer;
     int mImportSuccessful = 0;
 };
@@ -156,6 +159,7 @@ TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWai
     mCommands->ExportPreset();
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].mTitle, "Export Preset User/Mine/Pad");
+    EXPECT_EQ(mTitlesWhileChoosing[0], "Export Preset");
     EXPECT_EQ(mRequests[0].mStart.getFileName().toStdString(), mCommands->GetDefaultPresetFileName());
     EXPECT_TRUE(mRequests[0].mFlags & juce::FileBrowserComponent::warnAboutOverwriting);
     EXPECT_FALSE(mPopup->isVisible());
@@ -186,7 +190,9 @@ TEST_F(ExchangeCommands, ABankWithoutPresetsEndsInTheExportsReason)
     EXPECT_FALSE(fs::exists(Path("empty.zip")));
 }
 
-TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitchesBack)
+// Each outcome ends on its popup; from the import's start on, neither Escape nor a click beside the
+// popup closes it.
+TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndLeaveTheDismissSwitchesOff)
 {
     mBrowser->mImportExtension2 = "bak";
     Archive("current.zip", {MakePreset("Warm", "Imported")});
@@ -230,12 +236,13 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
         mImportSuccessful = 0;
         mAnswer = {Path(testCase.mFile)};
         mCommands->Import("*.zip");
+        EXPECT_EQ(mTitlesWhileChoosing.back(), "Info") << "the waiting popup's kind";
         ASSERT_TRUE(mPopup->isVisible());
         EXPECT_EQ(Title(), testCase.mTitle);
         EXPECT_EQ(Message(), testCase.mMessage);
         EXPECT_EQ(mLoader->mRequests.size(), testCase.mLoads);
-        EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape)) << "Escape closes the popup again";
-        EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnClick));
+        EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
+        EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnClick));
         Click(*mPopup->mButtons[0].mButton);
         EXPECT_EQ(mImportSuccessful, testCase.mSuccessfulAfterOk);
     }
@@ -255,11 +262,11 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
     EXPECT_TRUE(fs::exists(mLoader->mRequests[0].mPresetPath));
     EXPECT_TRUE(mBrowser->mBanksFilter.IsItemActive("Imported", false)) << "the bank filter shows the imported bank";
 
-    // Cancelled: the waiting popup closes.
+    // Cancelled: the waiting popup closes; the switches stay off.
     mAnswer.clear();
     mCommands->Import("*.zip");
     EXPECT_FALSE(mPopup->isVisible());
-    EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
+    EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
 }
 
 // A preset whose user file cannot be written (its bank's folder is taken by a file) ends the import
