@@ -16,6 +16,7 @@
 #include "jucevelmoralib/tests/core/PluginManagerSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
@@ -177,6 +178,65 @@ TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWai
     mCommands->ExportPreset();
     EXPECT_FALSE(mPopup->isVisible());
     EXPECT_EQ(mCommands->mLastFolder.getFullPathName().toStdString(), mFolder.Path().string());
+}
+
+// Where the archive cannot be written (a folder gone since the dialog, one the user may not write),
+// the error popup says why and nothing is left there; an archive already at the chosen name (the
+// dialog has asked) is replaced whole. The dialogs start in the chosen folder from then on.
+TEST_F(ExchangeCommands, AnExportWhereNoArchiveCanBeWrittenSaysWhyAndLeavesNothing)
+{
+    fs::create_directories(Path("locked"));
+    fs::create_directories(Path("taken"));
+    std::ofstream(Path("taken") / "bank.zip") << "an older archive";
+    // Anyone may pass through the test's folder; "locked" is read-only to everyone but root, whose
+    // override of the rights the export runs without.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(mFolder.Path(), readOnly | fs::perms::owner_write);
+    fs::permissions(Path("locked"), readOnly);
+    const struct
+    {
+        fs::path mTarget;
+        bool mAsUser;
+        bool mWritten;
+    } cases[] = {
+        {Path("gone") / "bank.zip", false, false},
+        {Path("locked") / "bank.zip", true, false},
+        {Path("taken") / "bank.zip", false, true},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.mTarget.string());
+        mAnswer = {testCase.mTarget};
+        if (testCase.mAsUser)
+        {
+            const Velmora::Testing::ScopedUserFileRights user;
+            mCommands->ExportPreset();
+        }
+        else
+            mCommands->ExportPreset();
+        EXPECT_EQ(mCommands->mLastFolder.getFullPathName().toStdString(), testCase.mTarget.parent_path().string());
+        std::vector<PresetData> read;
+        std::vector<PresetDataId> failed;
+        if (testCase.mWritten)
+        {
+            EXPECT_FALSE(mPopup->isVisible());
+            ASSERT_TRUE(ReadPresetsArchive(testCase.mTarget, read, failed, {}));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0].mId.mName, "Pad");
+            continue;
+        }
+        ASSERT_TRUE(mPopup->isVisible());
+        EXPECT_EQ(Title(), "Error");
+        EXPECT_FALSE(Message().empty());
+        EXPECT_NE(Message(), "An error occured while exporting the preset(s).") << "the export's own reason";
+        std::error_code error;
+        EXPECT_TRUE(fs::is_empty(testCase.mTarget.parent_path(), error) || error) << "nothing left beside it";
+        Click(*mPopup->mButtons[0].mButton);
+        EXPECT_FALSE(mPopup->isVisible());
+    }
+    EXPECT_FALSE(fs::exists(Path("gone")));
+    fs::permissions(Path("locked"), fs::perms::owner_all);
 }
 
 TEST_F(ExchangeCommands, ABankWithoutPresetsEndsInTheExportsReason)
