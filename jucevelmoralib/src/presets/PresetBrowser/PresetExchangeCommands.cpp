@@ -348,7 +348,7 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
     {
         const auto fail = [this, inPath]
         {
-            VLOG("playlist", CLog::kError, "[Import] ", kImportError, inPath);
+            VLOG_IN("Import", "playlist", CLog::kError, kImportError, inPath);
             ShowError(IMessagePopup::kErrorKind, {}, kImportError + inPath);
         };
         auto* controller = dynamic_cast<PlaylistController*>(playlists);
@@ -404,7 +404,7 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
     }
     catch (const std::exception& error)
     {
-        VLOG("preset", CLog::kError, "[Import] ", kImportError, inPath, " : ", error.what());
+        VLOG_IN("Import", "preset", CLog::kError, kImportError, inPath, " : ", error.what());
         ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
         return false;
     }

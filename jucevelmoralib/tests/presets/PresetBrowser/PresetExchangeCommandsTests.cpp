@@ -16,12 +16,14 @@
 #include "jucevelmoralib/tests/core/PluginManagerSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -309,6 +311,21 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndLeaveTheDismissSwitche
     EXPECT_EQ(mRequests.back().mTitle, "Import");
     EXPECT_EQ(mRequests.back().mPatterns, "*.zplst;*.zip;");
     EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "escaped"));
+
+    // A playlist that does not import is logged where the import tells of it, under its name.
+    {
+        const Velmora::Testing::LogCapture log;
+        mAnswer = {Path("list.zplst")};
+        mCommands->Import("*.zip");
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const std::string& inMessage)
+                                {
+                                    return inMessage.starts_with("PresetExchangeCommands.cpp:") &&
+                                           inMessage.ends_with(" [Import] " + error + Path("list.zplst").string());
+                                }))
+            << testing::PrintToString(messages);
+    }
 
     // The one load asked for: the imported preset's user file, for the current instrument.
     mAnswer = {Path("current.zip")};
