@@ -386,30 +386,31 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
     mManager.RecordUsageEvent("Preset", "Import Files", 1);
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
+    bool added = false;
     try
     {
-        if (!mManager.Import(inPath, presets, failed))
+        if (mManager.Import(inPath, presets, failed))
         {
+            // A preset whose file could not be written is not in the library: it failed as one that
+            // could not be read did, and the import says so instead of telling of a success.
+            for (const PresetDataId& unsaved : mManager.AddPresetsToDataBase(presets, true))
+            {
+                failed.push_back(unsaved);
+                std::erase_if(presets, [&](const PresetData& inPreset)
+                              { return inPreset.mId.mBank == unsaved.mBank && inPreset.mId.mName == unsaved.mName; });
+            }
+            added = true;
+        }
+        else
             ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
-            return false;
-        }
-        // A preset whose file could not be written is not in the library: it failed as one that could
-        // not be read did, and the import says so instead of telling of a success.
-        for (const PresetDataId& unsaved : mManager.AddPresetsToDataBase(presets, true))
-        {
-            failed.push_back(unsaved);
-            std::erase_if(presets, [&](const PresetData& inPreset)
-                          { return inPreset.mId.mBank == unsaved.mBank && inPreset.mId.mName == unsaved.mName; });
-        }
     }
     catch (const std::exception& error)
     {
         VLOG_IN("Import", "preset", CLog::kError, kImportError, inPath, " : ", error.what());
         ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
-        return false;
     }
 
-    if (!presets.empty())
+    if (added && !presets.empty())
     {
         if (mUpdateFiltersAfterImport)
         {
@@ -437,8 +438,9 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
         }
     }
 
+    // The presets that did not read are named whatever ended the import.
     if (failed.empty())
-        return true;
+        return added;
     std::string names;
     for (const PresetDataId& id : failed)
         names += id.mName + "\n";
