@@ -20,10 +20,12 @@
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
@@ -330,14 +332,16 @@ public:
         const int row = ShownRow(inName);
         return row >= 0 && ResultList()->GetRows()[static_cast<size_t>(row)].isFavorite;
     }
-    // A button of the editor, and a click on it as a hand gives it; false without the button.
+    // A button of the editor; null without it.
     JuceVelmoraLib::Button* EditorButton(const std::string& inName)
     {
         return dynamic_cast<JuceVelmoraLib::Button*>(Component(inName));
     }
+    // A click on a component of the editor (a button of either kind) as a hand gives it; false
+    // without the component.
     bool ClickButton(const std::string& inName)
     {
-        JuceVelmoraLib::Button* button = EditorButton(inName);
+        DeclarativeUI::SmartComponent* button = Component(inName);
         if (button == nullptr)
             return false;
         const juce::Point<float> middle = button->getLocalBounds().getCentre().toFloat();
@@ -633,6 +637,88 @@ TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
     EXPECT_FALSE(instance.Presets().mCurrentPresetId.mLiked) << "My Lead, loaded, is not";
     ASSERT_NE(instance.EditorButton(kTopHeart), nullptr);
     EXPECT_FALSE(instance.EditorButton(kTopHeart)->IsToggled()) << "the top bar's heart";
+}
+
+// The settings menu's export and import, picked as a hand picks them, each dialog answered with a
+// file in a folder whose name has spaces, an accent and an ampersand: the bank goes into the archive
+// there, and the archive comes back over the preset of the same name, which is listed once and
+// loaded. The import's popups are titled by their kind, and from the import on neither Escape nor
+// a click beside the popup closes it: only its "Ok" does.
+TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
+{
+    WriteUserPreset("My Pad");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    const fs::path folder = mFolder / "Bänke & Co";
+    fs::create_directories(folder);
+    const fs::path archive = folder / "My bank.zip";
+
+    // The menu runs the picked item's action once it has closed.
+    std::vector<std::string> picks;
+    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
+        [&picks](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+        {
+            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); !picks.empty() && it.next();)
+                if (it.getItem().text.toStdString() == picks.front())
+                {
+                    const std::function<void()> action = it.getItem().action;
+                    picks.erase(picks.begin());
+                    inDone(it.getItem().itemID);
+                    if (action)
+                        action();
+                    return;
+                }
+            inDone(0);
+        });
+    std::vector<JuceVelmoraLib::FileChooserRequest> requests;
+    std::vector<std::string> titlesWhileChoosing;
+    const JuceVelmoraLib::FileChooserRunner previousChoosers = JuceVelmoraLib::SetFileChooserRunner(
+        [&](const JuceVelmoraLib::FileChooserRequest& inRequest, JuceVelmoraLib::FileChooserDone inDone)
+        {
+            requests.push_back(inRequest);
+            titlesWhileChoosing.push_back(instance.ShownTitle());
+            inDone(juce::Array<juce::File>{juce::File(archive.string())});
+        });
+
+    picks = {"Mine"};
+    ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
+    ASSERT_EQ(requests.size(), 1u) << "the bank's save dialog";
+    EXPECT_EQ(requests[0].mTitle, "Export Bank Factory/Mine") << "the kind of the current preset, the factory's Init";
+    EXPECT_EQ(titlesWhileChoosing[0], "Export Bank");
+    EXPECT_EQ(instance.ShownMessage(), "") << "the waiting popup has closed";
+    std::vector<JuceVelmoraLib::PresetData> exported;
+    std::vector<PresetDataId> unread;
+    ASSERT_TRUE(JuceVelmoraLib::ReadPresetsArchive(archive, exported, unread, {}));
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported[0].mId.mName, "My Pad");
+
+    picks = {"Import..."};
+    ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
+    ASSERT_EQ(requests.size(), 2u) << "the open dialog";
+    EXPECT_EQ(requests[1].mTitle, "Import");
+    EXPECT_EQ(requests[1].mPatterns, "*.zplst;;") << "the shipped toolbar names no preset extension";
+    EXPECT_EQ(titlesWhileChoosing[1], "Info");
+    EXPECT_EQ(instance.ShownTitle(), "Info");
+    EXPECT_EQ(instance.ShownMessage(), "Presets imported successfully.");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Pad"; }))
+        << "the one imported preset of this instrument is loaded";
+    EXPECT_EQ(instance.RowNames().count("My Pad"), 1u) << "listed once";
+
+    DeclarativeUI::SmartComponent* popup = instance.Component("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    // The key as the shown popup, which takes the focus, receives it (past Xlib's macro of the name).
+#pragma push_macro("KeyPress")
+#undef KeyPress
+    popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+#pragma pop_macro("KeyPress")
+    EXPECT_EQ(instance.ShownMessage(), "Presets imported successfully.") << "Escape leaves it up";
+    ASSERT_TRUE(instance.ClickButton("MessagePopup Buttons 1"));
+    EXPECT_EQ(instance.ShownMessage(), "") << "its Ok closes it";
+
+    JuceVelmoraLib::SetFileChooserRunner(previousChoosers);
+    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 
 // The list's heart toggle puts the liked presets first; a column title's order then ends that

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 #include "jucevelmoralib/src/core/SoundDesign/PresetFileToExport.h"
 
@@ -250,6 +251,10 @@ public:
     }
     // The preset of a browser identity read from its file; none when it cannot be found or read.
     virtual std::optional<PresetData> LoadPresetDataFromFile(const PresetDataId& inId);
+    // The export of presets into one archive: the entry of the current preset's bank and name is
+    // replaced by the current edited state (the archive holds what the user hears), then ExportPresets
+    // writes it. An empty list fails with "Cannot export an empty preset list".
+    PresetExchangeResult Export(const std::string& inPath, std::vector<PresetData> inPresets);
     // The presets into one archive; false with the reason when it fails. inCollectFiles lists the files
     // each preset takes along; empty: the manager's own look-up for an archive of the browser.
     virtual bool ExportPresets(const std::string& /*inPath*/, const std::vector<PresetData>& /*inPresets*/,

@@ -429,21 +429,19 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
 
 //--- The preset manager's side.
 
-PresetExchangeResult ExportPresetList(IPresetManager& ioManager, const std::string& inPath,
-                                      std::vector<PresetData> inPresets)
+PresetExchangeResult IPresetManager::Export(const std::string& inPath, std::vector<PresetData> inPresets)
 {
     if (inPresets.empty())
         return {false, "Cannot export an empty preset list"};
     // The archive holds what the user hears, not the last saved file.
     for (PresetData& preset : inPresets)
-        if (preset.mId.mBank == ioManager.mCurrentPresetId.mBank &&
-            preset.mId.mName == ioManager.mCurrentPresetId.mName)
+        if (preset.mId.mBank == mCurrentPresetId.mBank && preset.mId.mName == mCurrentPresetId.mName)
         {
-            preset = ioManager.GetCurrentPresetData();
+            preset = GetCurrentPresetData();
             break;
         }
     PresetExchangeResult result;
-    result.mOk = ioManager.ExportPresets(inPath, inPresets, {}, result.mMessage);
+    result.mOk = ExportPresets(inPath, inPresets, {}, result.mMessage);
     if (result.mOk)
         result.mMessage.clear();
     return result;

@@ -16,8 +16,6 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-class IPresetManager;
-
 struct PresetExchangeResult
 {
     bool mOk = false;
@@ -49,12 +47,6 @@ PresetExchangeResult WritePresetsArchive(const std::filesystem::path& inArchive,
 bool ReadPresetsArchive(const std::filesystem::path& inArchive, std::vector<PresetData>& outPresets,
                         std::vector<PresetDataId>& outFailed, const std::string& inPackImagesFolder,
                         const ImportedFilesPlacer& inPlaceFiles = {});
-
-// The manager's export: the entry of the current preset's bank and name is replaced by the current
-// edited state (the archive holds what the user hears), then IPresetManager::ExportPresets writes it.
-// An empty list fails with "Cannot export an empty preset list".
-PresetExchangeResult ExportPresetList(IPresetManager& ioManager, const std::string& inPath,
-                                      std::vector<PresetData> inPresets);
 
 // The pack-image folder of the resources; "" when the shared folder cannot be found.
 std::string GetPackImagesFolderOrEmpty();

@@ -158,7 +158,6 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& inName, IPresetMan
       mVersionTooNewMessage(std::string("This preset can't be opened in this version of ") + kProductTitle +
                             ".\nPlease update to the latest version."),
       mSlot(inSlot),
-      mLastFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)),
       mIsStandalone(inStandalone),
       mHost(inHost)
 {

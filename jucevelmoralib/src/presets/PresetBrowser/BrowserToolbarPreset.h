@@ -320,7 +320,6 @@ protected:
     int mSaveSlot = 0;
     unsigned mSlot = 0;
     bool mUsingPlaylists = true;
-    juce::File mLastFolder;
     bool mIsStandalone = false;
     std::unique_ptr<ToolbarToolWindow> mSoundDesignWindow;
     std::unique_ptr<ToolbarToolWindow> mTutoEditorWindow;

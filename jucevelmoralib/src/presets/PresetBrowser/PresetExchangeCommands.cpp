@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetExchangeCommands.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -129,7 +130,8 @@ std::string PresetExchangeCommands::GetImportPatterns(const std::string& inPrese
         if (auto* playlists =
                 dynamic_cast<IPlaylistController*>(mManager.GetPresetBrowserController()->GetPlaylistController()))
             playlistExtension = playlists->GetPlaylistExtension();
-    std::string patterns = "*" + playlistExtension + ";" + inPresetPatterns;
+    // The dialog ignores the empty entries.
+    std::string patterns = "*" + playlistExtension + ";" + inPresetPatterns + ";";
     if (mManager.CanConvertSysex())
         patterns += std::string(";*") + kSysexExtension;
     return patterns;
@@ -142,7 +144,7 @@ void PresetExchangeCommands::ShowWaitingPopup(const std::string& inTitle, const 
     if (mPopup == nullptr)
         return;
     mPopup->SetPopupType(IMessagePopup::kInfoKind);
-    if (mPopup->mTitle != nullptr)
+    if (!inTitle.empty() && mPopup->mTitle != nullptr)
         mPopup->mTitle->SetText(inTitle);
     mPopup->SetMessage(inMessage);
     mPopup->SetButton(
@@ -160,13 +162,6 @@ void PresetExchangeCommands::ShowError(int inKind, const std::string& inTitle, c
 {
     if (mPopup != nullptr)
         ShowMessagePopup(*mPopup, inKind, inTitle, inMessage);
-}
-
-void PresetExchangeCommands::RestoreDismissSwitches()
-{
-    if (mDismissSwitchesOff && mPopup != nullptr)
-        mPopup->SetFlags(mSavedPopupFlags);
-    mDismissSwitchesOff = false;
 }
 
 //--- Export.
@@ -197,8 +192,7 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
 void PresetExchangeCommands::ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget,
                                         const std::string& inFallback)
 {
-    const PresetExchangeResult result =
-        ExportPresetList(mManager, inTarget.getFullPathName().toStdString(), std::move(inPresets));
+    const PresetExchangeResult result = mManager.Export(inTarget.getFullPathName().toStdString(), std::move(inPresets));
     if (result.mOk)
         return ClosePopup();
     ShowError(IMessagePopup::kErrorKind, {}, result.mMessage.empty() ? inFallback : result.mMessage);
@@ -251,16 +245,12 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns, std::fu
     if (mManager.IsSoundDesignMode())
         request.mFlags |= juce::FileBrowserComponent::canSelectMultipleItems;
 
+    // Nothing closes the waiting popup but the import's own end; the switches stay off afterwards.
     if (mPopup != nullptr)
-    {
-        // Nothing closes the waiting popup but the import's own end.
-        if (!mDismissSwitchesOff)
-            mSavedPopupFlags = mPopup->GetFlags();
-        mDismissSwitchesOff = true;
         mPopup->SetFlags(static_cast<uint8_t>(
-            mSavedPopupFlags & ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
-    }
-    ShowWaitingPopup("Import", "Importing, please wait . . .");
+            mPopup->GetFlags() & ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
+    // Titled by its kind, "Info".
+    ShowWaitingPopup({}, "Importing, please wait . . .");
     mImportNote.clear();
     LaunchFileChooser(
         request,
@@ -270,7 +260,6 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns, std::fu
                 return;
             if (inFiles.isEmpty())
             {
-                RestoreDismissSwitches();
                 ClosePopup();
                 if (ended)
                     ended();
@@ -291,7 +280,6 @@ void PresetExchangeCommands::ImportNext(std::shared_ptr<std::vector<std::string>
         // A failed file has left its own popup up.
         if (inAllSucceeded)
             ShowImportResult();
-        RestoreDismissSwitches();
         if (inEnded)
             inEnded();
         return;
@@ -338,7 +326,8 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
     // The import reads the path as it is; only a folder the toolkit can name is kept for the next chooser.
     if (const std::optional<juce::File> file = ToJuceFile(inPath))
         mLastFolder = file->getParentDirectory();
-    const std::string extension = LowerCase(path.extension().string());
+    // Boost.Filesystem's extension: a file named ".syx" has it.
+    const std::string extension = LowerCase(PathRules::Extension(inPath));
     auto* playlists = dynamic_cast<IPlaylistController*>(browser.GetPlaylistController());
     const std::string playlistExtension = playlists != nullptr ? playlists->GetPlaylistExtension() : ".zplst";
 
@@ -349,7 +338,7 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
         if (fs::exists(path, error))
         {
             mManager.RecordUsageEvent("Preset", "Import Sysex", 1);
-            mManager.ConvertSysexFile(inPath, presets, path.parent_path().filename().string());
+            mManager.ConvertSysexFile(inPath, presets, PathRules::Filename(PathRules::ParentPath(inPath)));
         }
         if (presets.empty())
             ShowError(IMessagePopup::kInfoKind, "Error", "The Sysex file could not be converted.");
@@ -359,7 +348,7 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
     {
         const auto fail = [this, inPath]
         {
-            VLOG("playlist", CLog::kError, "[Import] ", kImportError, inPath);
+            VLOG_IN("Import", "playlist", CLog::kError, kImportError, inPath);
             ShowError(IMessagePopup::kErrorKind, {}, kImportError + inPath);
         };
         auto* controller = dynamic_cast<PlaylistController*>(playlists);
@@ -397,30 +386,31 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
     mManager.RecordUsageEvent("Preset", "Import Files", 1);
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
+    bool added = false;
     try
     {
-        if (!mManager.Import(inPath, presets, failed))
+        if (mManager.Import(inPath, presets, failed))
         {
+            // A preset whose file could not be written is not in the library: it failed as one that
+            // could not be read did, and the import says so instead of telling of a success.
+            for (const PresetDataId& unsaved : mManager.AddPresetsToDataBase(presets, true))
+            {
+                failed.push_back(unsaved);
+                std::erase_if(presets, [&](const PresetData& inPreset)
+                              { return inPreset.mId.mBank == unsaved.mBank && inPreset.mId.mName == unsaved.mName; });
+            }
+            added = true;
+        }
+        else
             ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
-            return false;
-        }
-        // A preset whose file could not be written is not in the library: it failed as one that could
-        // not be read did, and the import says so instead of telling of a success.
-        for (const PresetDataId& unsaved : mManager.AddPresetsToDataBase(presets, true))
-        {
-            failed.push_back(unsaved);
-            std::erase_if(presets, [&](const PresetData& inPreset)
-                          { return inPreset.mId.mBank == unsaved.mBank && inPreset.mId.mName == unsaved.mName; });
-        }
     }
     catch (const std::exception& error)
     {
-        VLOG("preset", CLog::kError, "[Import] ", kImportError, inPath, " : ", error.what());
+        VLOG_IN("Import", "preset", CLog::kError, kImportError, inPath, " : ", error.what());
         ShowError(IMessagePopup::kInfoKind, "Error", kImportError + inPath);
-        return false;
     }
 
-    if (!presets.empty())
+    if (added && !presets.empty())
     {
         if (mUpdateFiltersAfterImport)
         {
@@ -448,8 +438,9 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
         }
     }
 
+    // The presets that did not read are named whatever ended the import.
     if (failed.empty())
-        return true;
+        return added;
     std::string names;
     for (const PresetDataId& id : failed)
         names += id.mName + "\n";

@@ -74,13 +74,13 @@ public:
     std::function<void(const std::string&)> mImportBackupFile;
 
 private:
+    // An empty title leaves the kind's own word.
     void ShowWaitingPopup(const std::string& inTitle, const std::string& inMessage);
     void ClosePopup();
     void ShowError(int inKind, const std::string& inTitle, const std::string& inMessage);
     void ShowImportResult();
     // The final popups' "Ok": it emits the import's success.
     void SetImportOkButton();
-    void RestoreDismissSwitches();
     void ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget, const std::string& inFallback);
     void ImportNext(std::shared_ptr<std::vector<std::string>> inFiles, size_t inIndex, bool inAllSucceeded,
                     std::function<void()> inEnded);
@@ -90,8 +90,6 @@ private:
 
     IPresetManager& mManager;
     MessagePopup* mPopup = nullptr;
-    uint8_t mSavedPopupFlags = 0;
-    bool mDismissSwitchesOff = false;
     // Added to the success message: a single imported preset of another instrument is not loaded.
     std::string mImportNote;
     // Continuations check it: the commands may be gone when a chooser answers.

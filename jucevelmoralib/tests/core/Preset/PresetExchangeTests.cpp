@@ -334,12 +334,12 @@ TEST_F(PresetArchives, TheManagersExportHoldsTheCurrentPresetAsEdited)
     } manager;
     manager.mCurrentPreset = MakePreset("Pad", "Mine");
 
-    EXPECT_TRUE(ExportPresetList(manager, "x.zip", {MakePreset("Lead", "Mine"), MakePreset("Pad", "Mine")}).mOk);
+    EXPECT_TRUE(manager.Export("x.zip", {MakePreset("Lead", "Mine"), MakePreset("Pad", "Mine")}).mOk);
     ASSERT_EQ(manager.mExported.size(), 2u);
     EXPECT_EQ(manager.mExported[0].mId.mComment, "");
     EXPECT_EQ(manager.mExported[1].mId.mComment, "edited");
 
-    const PresetExchangeResult empty = ExportPresetList(manager, "x.zip", {});
+    const PresetExchangeResult empty = manager.Export("x.zip", {});
     EXPECT_FALSE(empty.mOk);
     EXPECT_EQ(empty.mMessage, "Cannot export an empty preset list");
 }

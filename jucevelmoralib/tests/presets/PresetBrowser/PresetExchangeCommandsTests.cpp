@@ -16,11 +16,14 @@
 #include "jucevelmoralib/tests/core/PluginManagerSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +74,7 @@ protected:
             [this](const FileChooserRequest& inRequest, FileChooserDone inDone)
             {
                 mRequests.push_back(inRequest);
+                mTitlesWhileChoosing.push_back(Title());
                 juce::Array<juce::File> files;
                 for (const fs::path& path : mAnswer)
                     files.add(juce::File(path.string()));
@@ -100,6 +104,8 @@ protected:
     std::unique_ptr<PresetExchangeCommands> mCommands;
     FileChooserRunner mPreviousRunner;
     std::vector<FileChooserRequest> mRequests;
+    // The popup's title while each chooser was open.
+    std::vector<std::string> mTitlesWhileChoosing;
     std::vector<fs::path> mAnswer;
     int mImportSuccessful = 0;
 };
@@ -146,7 +152,7 @@ TEST_F(ExchangeCommands, ProposedNamesAndTitlesFollowTheCurrentPreset)
     mManager->mCurrentPresetId.mFactory = true;
     EXPECT_EQ(mCommands->GetPresetDialogTitle(), "Export Preset Factory/Mine/Pad");
     EXPECT_EQ(mCommands->GetBankDialogTitle("Mine"), "Export Bank Factory/Mine") << "the current preset's flag";
-    EXPECT_EQ(mCommands->GetImportPatterns("*.a;*.b"), "*.zplst;*.a;*.b") << "no converter, no *.syx";
+    EXPECT_EQ(mCommands->GetImportPatterns("*.a;*.b"), "*.zplst;*.a;*.b;") << "no converter, no *.syx";
 }
 
 TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWaitingPopup)
@@ -156,6 +162,7 @@ TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWai
     mCommands->ExportPreset();
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].mTitle, "Export Preset User/Mine/Pad");
+    EXPECT_EQ(mTitlesWhileChoosing[0], "Export Preset");
     EXPECT_EQ(mRequests[0].mStart.getFileName().toStdString(), mCommands->GetDefaultPresetFileName());
     EXPECT_TRUE(mRequests[0].mFlags & juce::FileBrowserComponent::warnAboutOverwriting);
     EXPECT_FALSE(mPopup->isVisible());
@@ -175,6 +182,65 @@ TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWai
     EXPECT_EQ(mCommands->mLastFolder.getFullPathName().toStdString(), mFolder.Path().string());
 }
 
+// Where the archive cannot be written (a folder gone since the dialog, one the user may not write),
+// the error popup says why and nothing is left there; an archive already at the chosen name (the
+// dialog has asked) is replaced whole. The dialogs start in the chosen folder from then on.
+TEST_F(ExchangeCommands, AnExportWhereNoArchiveCanBeWrittenSaysWhyAndLeavesNothing)
+{
+    fs::create_directories(Path("locked"));
+    fs::create_directories(Path("taken"));
+    std::ofstream(Path("taken") / "bank.zip") << "an older archive";
+    // Anyone may pass through the test's folder; "locked" is read-only to everyone but root, whose
+    // override of the rights the export runs without.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(mFolder.Path(), readOnly | fs::perms::owner_write);
+    fs::permissions(Path("locked"), readOnly);
+    const struct
+    {
+        fs::path mTarget;
+        bool mAsUser;
+        bool mWritten;
+    } cases[] = {
+        {Path("gone") / "bank.zip", false, false},
+        {Path("locked") / "bank.zip", true, false},
+        {Path("taken") / "bank.zip", false, true},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.mTarget.string());
+        mAnswer = {testCase.mTarget};
+        if (testCase.mAsUser)
+        {
+            const Velmora::Testing::ScopedUserFileRights user;
+            mCommands->ExportPreset();
+        }
+        else
+            mCommands->ExportPreset();
+        EXPECT_EQ(mCommands->mLastFolder.getFullPathName().toStdString(), testCase.mTarget.parent_path().string());
+        std::vector<PresetData> read;
+        std::vector<PresetDataId> failed;
+        if (testCase.mWritten)
+        {
+            EXPECT_FALSE(mPopup->isVisible());
+            ASSERT_TRUE(ReadPresetsArchive(testCase.mTarget, read, failed, {}));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0].mId.mName, "Pad");
+            continue;
+        }
+        ASSERT_TRUE(mPopup->isVisible());
+        EXPECT_EQ(Title(), "Error");
+        EXPECT_FALSE(Message().empty());
+        EXPECT_NE(Message(), "An error occured while exporting the preset(s).") << "the export's own reason";
+        std::error_code error;
+        EXPECT_TRUE(fs::is_empty(testCase.mTarget.parent_path(), error) || error) << "nothing left beside it";
+        Click(*mPopup->mButtons[0].mButton);
+        EXPECT_FALSE(mPopup->isVisible());
+    }
+    EXPECT_FALSE(fs::exists(Path("gone")));
+    fs::permissions(Path("locked"), fs::perms::owner_all);
+}
+
 TEST_F(ExchangeCommands, ABankWithoutPresetsEndsInTheExportsReason)
 {
     mAnswer = {Path("empty.zip")};
@@ -186,13 +252,17 @@ TEST_F(ExchangeCommands, ABankWithoutPresetsEndsInTheExportsReason)
     EXPECT_FALSE(fs::exists(Path("empty.zip")));
 }
 
-TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitchesBack)
+// Each outcome ends on its popup; from the import's start on, neither Escape nor a click beside the
+// popup closes it.
+TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndLeaveTheDismissSwitchesOff)
 {
     mBrowser->mImportExtension2 = "bak";
     Archive("current.zip", {MakePreset("Warm", "Imported")});
     Archive("other.zip", {MakePreset("Cold", "Imported", 7)});
     Archive("two.zip", {MakePreset("One", "Imported"), MakePreset("Two", "Imported")});
     std::ofstream(Path("dump.SYX")) << "F0 F7";
+    std::ofstream(Path(".syx")) << "F0 F7";
+    Archive("dump.syx2", {MakePreset("Late", "Imported"), MakePreset("Later", "Imported")});
     std::ofstream(Path("backup.bak")) << "backup";
     std::ofstream(Path("list.zplst")) << "playlist";
     std::ofstream(Path("broken.zip")) << "no archive";
@@ -214,6 +284,8 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
          1},
         {"two.zip", "Info", "Presets imported successfully.", 0, 1},
         {"dump.SYX", "Error", "The Sysex file could not be converted.", 0, 0},
+        {".syx", "Error", "The Sysex file could not be converted.", 0, 0},
+        {"dump.syx2", "Info", "Presets imported successfully.", 0, 1},
         {"backup.bak", "Error", error + Path("backup.bak").string(), 0, 0},
         {"list.zplst", "Error", error + Path("list.zplst").string(), 0, 0},
         {"broken.zip", "Error", error + Path("broken.zip").string(), 0, 0},
@@ -226,18 +298,34 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
         mImportSuccessful = 0;
         mAnswer = {Path(testCase.mFile)};
         mCommands->Import("*.zip");
+        EXPECT_EQ(mTitlesWhileChoosing.back(), "Info") << "the waiting popup's kind";
         ASSERT_TRUE(mPopup->isVisible());
         EXPECT_EQ(Title(), testCase.mTitle);
         EXPECT_EQ(Message(), testCase.mMessage);
         EXPECT_EQ(mLoader->mRequests.size(), testCase.mLoads);
-        EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape)) << "Escape closes the popup again";
-        EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnClick));
+        EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
+        EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnClick));
         Click(*mPopup->mButtons[0].mButton);
         EXPECT_EQ(mImportSuccessful, testCase.mSuccessfulAfterOk);
     }
     EXPECT_EQ(mRequests.back().mTitle, "Import");
-    EXPECT_EQ(mRequests.back().mPatterns, "*.zplst;*.zip");
+    EXPECT_EQ(mRequests.back().mPatterns, "*.zplst;*.zip;");
     EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "escaped"));
+
+    // A playlist that does not import is logged where the import tells of it, under its name.
+    {
+        const Velmora::Testing::LogCapture log;
+        mAnswer = {Path("list.zplst")};
+        mCommands->Import("*.zip");
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const std::string& inMessage)
+                                {
+                                    return inMessage.starts_with("PresetExchangeCommands.cpp:") &&
+                                           inMessage.ends_with(" [Import] " + error + Path("list.zplst").string());
+                                }))
+            << testing::PrintToString(messages);
+    }
 
     // The one load asked for: the imported preset's user file, for the current instrument.
     mAnswer = {Path("current.zip")};
@@ -251,11 +339,11 @@ TEST_F(ExchangeCommands, ImportOutcomesEndOnTheirPopupsAndGiveTheDismissSwitches
     EXPECT_TRUE(fs::exists(mLoader->mRequests[0].mPresetPath));
     EXPECT_TRUE(mBrowser->mBanksFilter.IsItemActive("Imported", false)) << "the bank filter shows the imported bank";
 
-    // Cancelled: the waiting popup closes.
+    // Cancelled: the waiting popup closes; the switches stay off.
     mAnswer.clear();
     mCommands->Import("*.zip");
     EXPECT_FALSE(mPopup->isVisible());
-    EXPECT_TRUE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
+    EXPECT_FALSE(mPopup->HasFlag(ATopLevelComponent::kCloseOnEscape));
 }
 
 // A preset whose user file cannot be written (its bank's folder is taken by a file) ends the import

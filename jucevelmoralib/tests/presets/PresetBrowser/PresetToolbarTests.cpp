@@ -98,10 +98,17 @@ public:
         mWritten.push_back(inPath);
         return mWriteSucceeds;
     }
-    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
+    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>& outFailed) override
     {
         outPresets = mImported;
+        outFailed = mUnread;
         return true;
+    }
+    std::vector<PresetDataId> AddPresetsToDataBase(const std::vector<PresetData>&, bool) override
+    {
+        if (mAddingThrows)
+            throw std::runtime_error("the database is gone");
+        return {};
     }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
@@ -124,6 +131,8 @@ public:
     std::vector<std::string> mWritten;
     bool mWriteSucceeds = true;
     std::vector<PresetData> mImported;
+    std::vector<PresetDataId> mUnread;
+    bool mAddingThrows = false;
     bool mHasUndo = false;
     Velmora::Testing::FakeUndoRecorder mUndo;
 };
@@ -941,6 +950,29 @@ TEST_F(PresetToolbarTest, ImportRefreshesTheActiveFiltersOnceItHasEnded)
     refreshes.clear();
     std::exchange(answer, {})(juce::Array<juce::File>{});
     EXPECT_EQ(refreshes.size(), 1u);
+    SetFileChooserRunner(previous);
+}
+
+// An archive whose presets cannot be filed (the database throws) still names those of its entries
+// that did not read: the error popup lists them.
+TEST_F(PresetToolbarTest, AnImportThatThrowsStillNamesTheEntriesThatDidNotRead)
+{
+    const std::string archive = (mManager.mFolder.Path() / "bank.zip").string();
+    const FileChooserRunner previous =
+        SetFileChooserRunner([&archive](const FileChooserRequest&, FileChooserDone inDone)
+                             { inDone(juce::Array<juce::File>{juce::File(archive)}); });
+    PresetData imported;
+    imported.mId = PresetDataId("Warm", "Imported", 0);
+    mManager.mImported = {imported};
+    mManager.mUnread = {PresetDataId("Broken", "Imported", 0)};
+    mManager.mAddingThrows = true;
+    ScriptedMenus menus;
+    auto toolbar = Make();
+
+    toolbar->ShowSettingsMenu();
+    menus.Choose("Import...");
+    EXPECT_EQ(PopupMessage(), "An error occured while importing " + archive + ". List of preset in error :");
+    EXPECT_TRUE(mManager.mLoader->mRequests.empty()) << "nothing was filed to load";
     SetFileChooserRunner(previous);
 }
 
