@@ -51,6 +51,8 @@ public:
     using SharedParamMap = std::unordered_map<uint32_t, uint32_t>;
     using TransitionTriggerSet = std::unordered_set<uint32_t>;
 
+    // Located log messages name this source, whichever of the handler's files they come from.
+    static constexpr std::string_view kSourceName = "PlugInHandler";
     // The largest engine block size accepted at set-up.
     static constexpr uint32_t kMaxEngineBlockSize = 4095;
     static constexpr size_t kFeedbackBlockSize = 4096;
