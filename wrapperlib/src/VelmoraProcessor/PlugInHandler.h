@@ -91,10 +91,6 @@ public:
     // path reads it several times per slot and block.
     const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
 
-    // Told when a smooth engine exchange completed: true for the slot's new engine, false for the
-    // one it replaced. Nothing to do for a single engine. Audio thread.
-    virtual void SetActive(bool /*inActive*/) noexcept {}
-
     // Initialises inProcessor and reads its parameters, keys offset by inIdOffset. Throws
     // CException when two parameters share a name; every other failure is a logged false.
     bool Init(Processor::IProcessor& inProcessor, uint32_t inIdOffset, bool inBaseInfoOnly);
