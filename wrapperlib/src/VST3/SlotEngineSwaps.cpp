@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -66,6 +67,27 @@ private:
     PlugInsManager& mEngines;
     std::array<bool, SlotEngineSwaps::kSlotCount> mTaken{};
 };
+
+// A completed swap: the slot's new engine takes the shared pre-processor over (replaying what it
+// kept for it), the one it replaced lets it go. The replay calls the pre-processor, whose exception
+// must not leave the audio thread.
+void HandOverPreProcessor(PlugInHandler* ioHandler, bool inDrive) noexcept
+{
+    if (ioHandler == nullptr)
+        return;
+    try
+    {
+        ioHandler->SetDrivesPreProcessor(inDrive);
+    }
+    catch (const std::exception& inError)
+    {
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Pre-processor hand-over failed: ", inError.what());
+    }
+    catch (...)
+    {
+        CLog::GetInstance().LogConcat("process", CLog::kError, "Pre-processor hand-over failed");
+    }
+}
 
 } // namespace
 
@@ -250,10 +272,8 @@ void SlotEngineSwaps::AdvanceFades(int32_t inSamples) noexcept
             continue;
         if (slot == 0)
         {
-            if (PlugInHandler* handler = mController.GetPlugInsManager()->GetSlots()[0].mHandler.get())
-                handler->SetActive(true);
-            if (PlugInHandler* handler = mController.GetPlugInsManager()->GetPendingSlots()[0].mHandler.get())
-                handler->SetActive(false);
+            HandOverPreProcessor(mController.GetPlugInsManager()->GetSlots()[0].mHandler.get(), true);
+            HandOverPreProcessor(mController.GetPlugInsManager()->GetPendingSlots()[0].mHandler.get(), false);
             mTransition.mFirstSlotFadeDone = true;
             mTransition.mState.fill(Record::kCurrentRuns);
             mTransition.mFadeKind.fill(Record::kNoFade);

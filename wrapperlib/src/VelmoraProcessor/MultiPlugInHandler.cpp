@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 namespace Velmora::WrapperLib {
 
@@ -342,23 +341,6 @@ void MultiPlugInHandler::SetDrivesPreProcessor(bool inDrive)
     mPending.Clear();
     if (presetLoading)
         pre.SetEngineValue(*presetLoading, 0.0f);
-}
-
-void MultiPlugInHandler::SetActive(bool inActive) noexcept
-{
-    // The replay calls the pre-processor, whose exception must not leave the swap.
-    try
-    {
-        SetDrivesPreProcessor(inActive);
-    }
-    catch (const std::exception& inError)
-    {
-        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pre-processor hand-over failed: ", inError.what());
-    }
-    catch (...)
-    {
-        CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pre-processor hand-over failed");
-    }
 }
 
 void MultiPlugInHandler::AddSentDuringTransition(uint32_t inId)

@@ -103,9 +103,6 @@ public:
     void SetPreProcessorHandler(PrePlugInHandler* inHandler) override { mPreHandler = inHandler; }
     // Taking over sends what was kept, between "PresetLoading" 1 and 0 when the pre-processor has it.
     void SetDrivesPreProcessor(bool inDrive) override;
-    // A completed engine swap: the slot's new engine takes the shared pre-processor over, the one
-    // it replaced lets it go.
-    void SetActive(bool inActive) noexcept override;
     void AddSentDuringTransition(uint32_t inId) override;
     void AddTransitionTrigger(uint32_t inId) override;
 

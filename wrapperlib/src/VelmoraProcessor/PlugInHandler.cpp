@@ -227,7 +227,7 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
                          __LINE__);
 
     if (parameterNumber == 0)
-        log.LogConditionFailure(kCategory, "inProcessor.GetInfo().mParameterNumber != 0", __FILE__, __LINE__,
+        log.LogConditionFailure(kCategory, "inProcessor.GetInfo().mParameterNumber != 0", kSourceName, __LINE__,
                                 "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
 
     mInfo = ReadEngineInfo(inProcessor, inBaseInfoOnly);

@@ -51,6 +51,8 @@ public:
     using SharedParamMap = std::unordered_map<uint32_t, uint32_t>;
     using TransitionTriggerSet = std::unordered_set<uint32_t>;
 
+    // Located log messages name this source, whichever of the handler's files they come from.
+    static constexpr std::string_view kSourceName = "PlugInHandler";
     // The largest engine block size accepted at set-up.
     static constexpr uint32_t kMaxEngineBlockSize = 4095;
     static constexpr size_t kFeedbackBlockSize = 4096;
@@ -88,10 +90,6 @@ public:
     // The handler's copy of the engine's information; readable in every state. Inline: the audio
     // path reads it several times per slot and block.
     const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
-
-    // Told when a smooth engine exchange completed: true for the slot's new engine, false for the
-    // one it replaced. Nothing to do for a single engine. Audio thread.
-    virtual void SetActive(bool /*inActive*/) noexcept {}
 
     // Initialises inProcessor and reads its parameters, keys offset by inIdOffset. Throws
     // CException when two parameters share a name; every other failure is a logged false.

@@ -16,9 +16,6 @@ using namespace Velmora::Processor;
 
 namespace {
 
-// Located messages name this source as the handler's.
-constexpr std::string_view kSourceName = "PlugInHandler";
-
 // A descriptor without a list reads as an empty automatic one. Built at load time: a function
 // static could take its guard's lock on the audio thread.
 const ItemList kNoItems{};
@@ -75,9 +72,9 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProces
     if (static_cast<uint64_t>(index) >= static_cast<uint64_t>(count))
     {
         CLog::GetInstance().LogWithLocation(
-            "parameters", CLog::kError, kSourceName, __LINE__, "ScaleParamValueToIProcessor", "wrong value to map",
-            MakeLogNamedValue("desc.mName", inDesc.mName), MakeLogNamedValue("desc_value_mapped", index),
-            MakeLogNamedValue("inProcessorValueNb", count));
+            "parameters", CLog::kError, PlugInHandler::kSourceName, __LINE__, "ScaleParamValueToIProcessor",
+            "wrong value to map", MakeLogNamedValue("desc.mName", inDesc.mName),
+            MakeLogNamedValue("desc_value_mapped", index), MakeLogNamedValue("inProcessorValueNb", count));
         return false;
     }
     outValue = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
@@ -102,8 +99,8 @@ float ScaleIProcessorValueToParam(const ParamDescriptor& inDesc, int32_t inProce
         return itemCount == 1 ? 0.0f : static_cast<float>(position) / static_cast<float>(itemCount - 1);
     }
     CLog::GetInstance().LogWithLocation(
-        "parameters", CLog::kError, kSourceName, __LINE__, "ScaleIProcessorValueToParam", "wrong value to map",
-        MakeLogNamedValue("inDesc.mName", inDesc.mName),
+        "parameters", CLog::kError, PlugInHandler::kSourceName, __LINE__, "ScaleIProcessorValueToParam",
+        "wrong value to map", MakeLogNamedValue("inDesc.mName", inDesc.mName),
         MakeLogNamedValue("processor_values_size", items.mProcessorValues.size()),
         MakeLogNamedValue("processor_int", engineIndex), MakeLogNamedValue("inProcessorValueNb", inProcessorValueNb));
     return 0.0f;

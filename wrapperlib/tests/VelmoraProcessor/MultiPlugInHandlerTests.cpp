@@ -191,9 +191,9 @@ TEST_F(MultiHandlers, ACompletedSwapHandsThePreProcessorOver)
     EXPECT_FALSE(mFollower->SendParameterPacket(ParameterPacket{305, 0, 0.7f}));
     mLibrary.Hooks().mTraceSize = 0;
 
-    mFollower->SetActive(true);
+    mFollower->SetDrivesPreProcessor(true);
     EXPECT_FALSE(mDriver->DrivesPreProcessor());
-    mDriver->SetActive(false);
+    mDriver->SetDrivesPreProcessor(false);
 
     EXPECT_TRUE(mFollower->DrivesPreProcessor());
     EXPECT_FALSE(mDriver->DrivesPreProcessor());

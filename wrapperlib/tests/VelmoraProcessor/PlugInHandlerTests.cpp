@@ -317,9 +317,14 @@ TEST(PlugInHandler, EngineWithoutParametersInitialisesWithTheConditionMessage)
     EXPECT_TRUE(handler.AreAllParamsContinuous());
     const std::vector<std::string> messages = MessagesAt(log, "process");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_THAT(messages[0], ::testing::StartsWith("Condition failed  => inProcessor.GetInfo().mParameterNumber != 0\n"
-                                                   "in file : PlugInHandler"));
-    EXPECT_THAT(messages[0], ::testing::EndsWith("\nERROR : inProcessor.GetInfo().mParameterNumber empty !"));
+    // Located as the handler's source, by name and line.
+    const std::string start = "Condition failed  => inProcessor.GetInfo().mParameterNumber != 0\n"
+                              "in file : PlugInHandler:";
+    const std::string end = "\nERROR : inProcessor.GetInfo().mParameterNumber empty !";
+    ASSERT_THAT(messages[0], ::testing::StartsWith(start));
+    ASSERT_THAT(messages[0], ::testing::EndsWith(end));
+    const std::string line = messages[0].substr(start.size(), messages[0].size() - start.size() - end.size());
+    EXPECT_THAT(line, ::testing::MatchesRegex("[1-9][0-9]*"));
 }
 
 struct RefusalCase
