@@ -178,6 +178,54 @@ TEST_F(PresetInfoRecordTest, AnEmptyCommentLeavesTheOtherPresetsComment)
     }
 }
 
+TEST_F(PresetInfoRecordTest, KeysWithoutARowAreLeftOutAndNoKeysClearTheRecord)
+{
+    const int32_t kept = Add("Kept", "A", "Ann", true, {}, "note");
+    const int32_t gone = Add("Gone", "B", "Bob");
+    mModel.GetDatabase().execute("DELETE FROM Preset_Id WHERE key_id = ?", {SqlValue(gone)});
+    PresetInfoRecord record;
+    record.Load({kept, gone}, mModel);
+    // The deleted preset neither counts nor differs: the panel shows the one left as it is.
+    EXPECT_EQ(record.mPresetKeys, std::vector<std::string>{std::to_string(kept)});
+    EXPECT_EQ(record.mName, "Kept");
+    EXPECT_EQ(record.mPackName, "A");
+    EXPECT_EQ(record.mComment, "note");
+    EXPECT_TRUE(record.mFactory);
+    EXPECT_EQ(record.mDifferingFields, 0u);
+
+    mLog.Clear();
+    record.Load({kept, kept + 1000}, mModel); // a second load starts afresh
+    ASSERT_TRUE(mLog.Contains("FROM Preset_Id pi"));
+    EXPECT_EQ(record.mPresetKeys.size(), 1u);
+    record.MergeValue(PresetInfoRecord::Name, "other");
+    ASSERT_NE(record.mDifferingFields, 0u);
+    mLog.Clear();
+    record.Load({}, mModel);
+    EXPECT_FALSE(mLog.Contains("FROM Preset_Id pi")) << "no keys, no query";
+    EXPECT_TRUE(record.mPresetKeys.empty());
+    EXPECT_EQ(record.mName, "");
+    EXPECT_EQ(record.mComment, "");
+    EXPECT_EQ(record.mPackName, "");
+    EXPECT_FALSE(record.mFactory);
+    EXPECT_EQ(record.mDifferingFields, 0u);
+}
+
+// Several presets show the union of their characteristics: a shared one once, each category's
+// names in byte order whatever order they were linked in.
+TEST_F(PresetInfoRecordTest, SeveralPresetsCharacteristicsAreTheirUnionInNameOrder)
+{
+    const int32_t first = Add("One", "A", "Ann", false, {{"Mood", {"warm", "Dark", "airy"}}});
+    const int32_t second = Add("Two", "A", "Ann", false, {{"Mood", {"airy", "bright"}}, {"Genre", {"Techno"}}});
+    mModel.mResultRows.resize(2);
+    mModel.mResultRows[0].mPresetKey = first;
+    mModel.mResultRows[1].mPresetKey = second;
+    PresetInfoSelection selection(mController);
+    selection.LoadRows({0, 1});
+    CharacteristicLists both;
+    selection.GetCharacteristics(both, -1);
+    EXPECT_EQ(both, (CharacteristicLists{{"Genre", {"Techno"}}, {"Mood", {"Dark", "airy", "bright", "warm"}}}));
+}
+
 // Each preset's links are replaced between a BEGIN and its COMMIT on the panel's connection: the
 // old links never go without the new ones.
 TEST_F(PresetInfoRecordTest, EachPresetsCharacteristicsAreWrittenInATransactionOfTheirOwn)
