@@ -133,6 +133,11 @@ void BrowserRoad(Road& ioRoad)
         {"the top bar's heart likes the loaded preset",
          {Changing(Click(kHeartX, kBarY), kHeart)},
          {{kHeart, "heart-liked"}}},
+        // The click left the keyboard with the top bar; the pointer rests on the status line.
+        {"Ctrl+L un-likes it, the pointer elsewhere",
+         {Changing(Key("Control_L+l"), kHeart)},
+         {{kHeart, "heart-unliked"}}},
+        {"and Ctrl+L likes it again", {Changing(Key("Control_L+l"), kHeart)}, {{kHeart, "heart-liked"}}},
         {"TAGS › Liked lists the liked presets alone",
          {Click(kTagsTabX, kSideTabY), Click(kLikedX, kLikedY)},
          {{kList, "liked"}, {kSide, "tags"}}},

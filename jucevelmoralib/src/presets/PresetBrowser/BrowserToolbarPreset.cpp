@@ -629,19 +629,10 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& inKey)
     const juce::juce_wchar character = inKey.getTextCharacter();
     if (command && (character == 'l' || character == 'L' || inKey.getKeyCode() == 'L' || inKey.getKeyCode() == 'l'))
     {
+        // A click, so that the button toggles itself and tells its listeners; released as if under the
+        // pointer, since a button cancels a release elsewhere and the pointer is anywhere on a key.
         if (mFavoriteButton != nullptr)
-        {
-            // A real click, so that the button toggles itself and tells its listeners.
-            const juce::Point<float> centre = mFavoriteButton->getLocalBounds().getCentre().toFloat();
-            juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
-            const auto now = juce::Time::getCurrentTime();
-            mFavoriteButton->mouseDown(juce::MouseEvent(source, centre, juce::ModifierKeys::leftButtonModifier, 0.0f,
-                                                        0.0f, 0.0f, 0.0f, 0.0f, mFavoriteButton, mFavoriteButton, now,
-                                                        centre, now, 1, false));
-            mFavoriteButton->mouseUp(juce::MouseEvent(source, centre, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f,
-                                                      0.0f, mFavoriteButton, mFavoriteButton, now, centre, now, 1,
-                                                      false));
-        }
+            mFavoriteButton->SimulateClick();
         return true;
     }
     if (inKey.getKeyCode() == juce::KeyPress::upKey)

@@ -1154,6 +1154,32 @@ TEST_F(ViewsWiring, AHeartOnTheRowWhereTheLoadedPresetWasLeavesTheLoadedPresetAl
     EXPECT_TRUE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled());
 }
 
+// Ctrl+L clicks the top bar's heart wherever the pointer is: the loaded preset is liked in its file and
+// shown so, and the next one takes the like back.
+TEST_F(ViewsWiring, TheLikeKeyTogglesTheLoadedPresetsHeartWhereverThePointerIs)
+{
+    const std::string alpha = Store("Alpha");
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), std::vector<std::string>{"Alpha"});
+    Release(0);
+    mManager.mCurrentPresetId = Model().mCurrentPreset;
+    auto& toolbar = As<BrowserToolbarPreset>("Toolbar");
+    auto& heart = As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite");
+    ASSERT_FALSE(heart.IsHovered());
+    for (const bool liked : {true, false})
+    {
+        SCOPED_TRACE(liked ? "first key" : "second key");
+        EXPECT_TRUE(toolbar.keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 'l')));
+        EXPECT_EQ(heart.IsToggled(), liked);
+        EXPECT_EQ(mManager.mCurrentPresetId.mLiked, liked);
+        PresetDataId stored;
+        ASSERT_TRUE(ReadPresetId(alpha, stored, 0));
+        EXPECT_EQ(stored.mLiked, liked);
+        EXPECT_FALSE(heart.IsHovered()) << "the click leaves no hover behind";
+    }
+}
+
 namespace {
 
 // The library opened as the plug-in opens it: on its task, with the controller's posts and timer on
