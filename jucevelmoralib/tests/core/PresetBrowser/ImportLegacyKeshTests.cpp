@@ -98,6 +98,12 @@ TEST(ImportLegacyKesh, PresetExistsForFilesAndFolders)
     EXPECT_TRUE(ImportLegacyKesh::PresetExists("Tessary V2/User", folder));
     EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/User/Bank/b.pre", folder));
     EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/User/Bank/a.pre/deeper", folder)) << "a file as folder";
+
+    // A link answers for what it leads to.
+    fs::create_symlink(root.Path() / "Tessary V2" / "User" / "Bank" / "a.pre", root.Path() / "Tessary V2" / "linked");
+    fs::create_symlink(root.Path() / "nowhere", root.Path() / "Tessary V2" / "dangling");
+    EXPECT_TRUE(ImportLegacyKesh::PresetExists("Tessary V2/linked", folder));
+    EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/dangling", folder));
 }
 
 } // namespace
