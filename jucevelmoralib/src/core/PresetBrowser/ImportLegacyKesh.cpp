@@ -50,13 +50,29 @@ constexpr std::string_view kRootNode = "rootnode";
 // Read with the file's place naming the preset, and older records brought up to date.
 constexpr int kReadLegacyPreset = kReadPresetMatchPlace | kReadPresetUpgrade;
 
+// Not found (a missing entry, or a file where a folder was expected) is an answer; any other failure
+// of the status query is raised.
+bool ExistsOrThrow(const fs::path& inPath, const fs::file_status& inStatus, const std::error_code& inError)
+{
+    if (inError && inError != std::errc::no_such_file_or_directory && inError != std::errc::not_a_directory)
+        throw fs::filesystem_error("status", inPath, inError);
+    return fs::exists(inStatus);
+}
+
+// The entry itself: a link, even a dangling one, is there.
 bool ExistsOrThrow(const fs::path& inPath)
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(inPath, error);
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
-        throw fs::filesystem_error("status", inPath, error);
-    return fs::exists(status);
+    return ExistsOrThrow(inPath, status, error);
+}
+
+// What a link leads to: a dangling link is no file.
+bool TargetExistsOrThrow(const fs::path& inPath)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(inPath, error);
+    return ExistsOrThrow(inPath, status, error);
 }
 
 bool ExistsQuietly(const fs::path& inPath)
@@ -622,7 +638,7 @@ bool ImportLegacyKesh::PresetExists(const std::string& inRelativePath)
 
 bool ImportLegacyKesh::PresetExists(const std::string& inRelativePath, const std::string& inPresetsFolder)
 {
-    return ExistsOrThrow(fs::path(inPresetsFolder + "/" + inRelativePath));
+    return TargetExistsOrThrow(fs::path(inPresetsFolder + "/" + inRelativePath));
 }
 
 } // namespace Velmora::JuceVelmoraLib

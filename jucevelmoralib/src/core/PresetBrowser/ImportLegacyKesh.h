@@ -102,7 +102,8 @@ public:
     static bool ClearPath(const std::filesystem::path& inPath);
     static bool ClearPath(const std::filesystem::path& inPath, const std::filesystem::path& inPresetsFolder);
 
-    // Whether a file or folder exists at the presets folder + "/" + the relative path.
+    // Whether a file or folder exists at the presets folder + "/" + the relative path; a link answers
+    // for what it leads to. A failing status query throws std::filesystem::filesystem_error.
     static bool PresetExists(const std::string& inRelativePath);
     static bool PresetExists(const std::string& inRelativePath, const std::string& inPresetsFolder);
 

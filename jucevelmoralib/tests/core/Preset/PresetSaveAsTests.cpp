@@ -884,6 +884,13 @@ TEST(PresetReportStore, ApplyFixDropsAnEmptiedCodeAndMovesTheOthersToTheNewPath)
     store.ApplyFix(entries.at(3)[1]);
     ASSERT_EQ(store.GetEntries().at(3).size(), 1u);
     EXPECT_EQ(store.GetEntries().at(3)[0].mPreset.mId.mName, "Pad 2");
+
+    // One preset reported twice under a code: a fix removes the first report only.
+    const auto first = store.AddPresetEntry(4, "/read/Bass", Preset("Bass"));
+    store.AddPresetEntry(4, "/read/Bass again", Preset("Bass"));
+    store.ApplyFix(first);
+    ASSERT_EQ(store.GetEntries().at(4).size(), 1u);
+    EXPECT_EQ(store.GetEntries().at(4)[0].mFilePath, "/read/Bass again");
 }
 
 TEST(PresetReportStore, OnlyValuesOutsideTheUnitRangeAreReported)

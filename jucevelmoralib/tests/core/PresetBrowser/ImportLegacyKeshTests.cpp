@@ -63,6 +63,14 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
         {"link inside to a folder outside", [](auto& p, auto&) { return p / "Playlists" / "link"; }, true, nullptr,
          [](auto& p, auto& o)
          { return !fs::exists(fs::symlink_status(p / "Playlists" / "link")) && fs::exists(o / "keep.txt"); }},
+        // Left behind, it would stand where the importer makes its folder.
+        {"dangling link", [](auto& p, auto&) { return p / "Playlists" / "dangling"; }, true, nullptr,
+         [](auto& p, auto&) { return !fs::exists(fs::symlink_status(p / "Playlists" / "dangling")); }},
+        {"missing, quote and ampersand in the name",
+         [](auto& p, auto&) { return p / "Playlists" / "Song \"1\" & more"; }, true, "/Song &\"1&\" && more\"",
+         nothing},
+        {"folder with quote, ampersand and accents", [](auto& p, auto&) { return p / "Playlists" / "Chœur \"&\""; },
+         true, nullptr, [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "Chœur \"&\""); }},
     };
     for (const Case& c : cases)
     {
@@ -74,6 +82,8 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
         Touch(presets / "Playlists" / "Old" / "Song" / "b.pre");
         Touch(outside / "keep.txt");
         fs::create_directory_symlink(outside, presets / "Playlists" / "link");
+        fs::create_symlink(root.Path() / "nowhere", presets / "Playlists" / "dangling");
+        Touch(presets / "Playlists" / "Chœur \"&\"" / "c.pre");
         Velmora::Testing::LogCapture log;
         CLog::GetInstance().SetCategoryLevel("init", CLog::kDebug);
 
@@ -98,6 +108,12 @@ TEST(ImportLegacyKesh, PresetExistsForFilesAndFolders)
     EXPECT_TRUE(ImportLegacyKesh::PresetExists("Tessary V2/User", folder));
     EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/User/Bank/b.pre", folder));
     EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/User/Bank/a.pre/deeper", folder)) << "a file as folder";
+
+    // A link answers for what it leads to.
+    fs::create_symlink(root.Path() / "Tessary V2" / "User" / "Bank" / "a.pre", root.Path() / "Tessary V2" / "linked");
+    fs::create_symlink(root.Path() / "nowhere", root.Path() / "Tessary V2" / "dangling");
+    EXPECT_TRUE(ImportLegacyKesh::PresetExists("Tessary V2/linked", folder));
+    EXPECT_FALSE(ImportLegacyKesh::PresetExists("Tessary V2/dangling", folder));
 }
 
 } // namespace
@@ -276,6 +292,57 @@ private:
     static constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     std::vector<fs::path> mFolders;
 };
+
+TEST(ImportLegacyKesh, AFailedRemovalIsLoggedAndAFailedStatusQueryRaised)
+{
+    Velmora::Testing::TempFolder root;
+    const fs::path presets = root.Path() / "Presets";
+    Touch(presets / "Playlists" / "Old" / "Song" / "b.pre");
+    fs::create_directories(presets / "Locked" / "Inner");
+    // Open to the ordinary user the checks run as, but for the two folders under test.
+    for (const fs::path& folder : {root.Path(), presets, presets / "Playlists", presets / "Playlists" / "Old",
+                                   presets / "Playlists" / "Old" / "Song", presets / "Locked" / "Inner"})
+        fs::permissions(folder, fs::perms::all);
+    ReadOnly readOnly({presets / "Playlists" / "Old" / "Song"});
+    fs::permissions(presets / "Locked", fs::perms::owner_read | fs::perms::owner_write);
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("init", CLog::kDebug);
+
+    bool cleared = true;
+    bool clearRaised = false;
+    bool existsRaised = false;
+    Velmora::Testing::RunWithoutPermissionOverride(
+        [&]
+        {
+            cleared = ImportLegacyKesh::ClearPath(presets / "Playlists" / "Old", presets);
+            try
+            {
+                ImportLegacyKesh::ClearPath(presets / "Locked" / "Inner", presets);
+            }
+            catch (const fs::filesystem_error&)
+            {
+                clearRaised = true;
+            }
+            try
+            {
+                ImportLegacyKesh::PresetExists("Locked/Inner", presets.string());
+            }
+            catch (const fs::filesystem_error&)
+            {
+                existsRaised = true;
+            }
+        });
+    fs::permissions(presets / "Locked", fs::perms::all);
+
+    EXPECT_FALSE(cleared);
+    EXPECT_TRUE(log.Contains("[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : " +
+                             (presets / "Playlists" / "Old").string() + ": "));
+    EXPECT_TRUE(log.Contains("Permission denied"));
+    EXPECT_TRUE(fs::exists(presets / "Playlists" / "Old" / "Song" / "b.pre"));
+    EXPECT_TRUE(clearRaised) << "a status query that fails for another reason than not found";
+    EXPECT_TRUE(existsRaised);
+    EXPECT_TRUE(fs::exists(presets / "Locked" / "Inner"));
+}
 
 // The resources with a "projects" folder, a library and a per-user folder.
 class LegacyProjectsTest : public ::testing::Test
