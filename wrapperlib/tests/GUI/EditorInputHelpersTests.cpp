@@ -322,6 +322,14 @@ TEST_F(ComputerKeyboardTest, FocusLossReleasesEveryHeldNoteOnce)
     // Keys still down play again on their next press.
     EXPECT_TRUE(keyboard.Press('a'));
     EXPECT_EQ(TakeEdits(), std::vector<NoteEdit>{On(36)});
+
+    // Switching windows with Alt (or Cmd) takes the focus while the modifier is down; the note
+    // must end all the same, or it sounds on while the user is in another window.
+    {
+        const ScopedModifiers alt(juce::ModifierKeys::altModifier);
+        keyboard.ReleaseAllNotes();
+    }
+    EXPECT_EQ(TakeEdits(), std::vector<NoteEdit>{Off(36)});
 }
 
 TEST_F(ComputerKeyboardTest, AStopOfASilentNoteIsSentOnlyWhenForced)
