@@ -351,6 +351,10 @@ std::unique_ptr<EngineStepHandOff::Step> PresetLoadSteps::WriteStep(uint32_t inS
     {
         if ((inSlots & (1u << slot)) == 0)
             continue;
+        // An engine a swap holds back behind its stop request is let go only by a thread that takes
+        // the slot's guard: the audio thread cannot take the slot to run the step.
+        if (slot < engineSlots && plugIns->GetProcessLock(slot).IsRequested())
+            return nullptr;
         EngineStepHandOff::SlotPart& part = step->mParts[slot];
         if (slot < engineSlots && mTables.Live()[slot].instrumentId != 0 && plugIns->GetSlots()[slot].HasEngine())
         {

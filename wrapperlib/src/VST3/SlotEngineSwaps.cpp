@@ -272,8 +272,15 @@ void SlotEngineSwaps::AdvanceFades(int32_t inSamples) noexcept
             continue;
         if (slot == 0)
         {
-            HandOverPreProcessor(mController.GetPlugInsManager()->GetSlots()[0].mHandler.get(), true);
-            HandOverPreProcessor(mController.GetPlugInsManager()->GetPendingSlots()[0].mHandler.get(), false);
+            PlugInsManager& engines = *mController.GetPlugInsManager();
+            HandOverPreProcessor(engines.GetSlots()[0].mHandler.get(), true);
+            // The outgoing engine only under its swap guard: a thread holding it is placing the next
+            // engine there or unloading this one, and the incoming engine has taken over from it.
+            if (SlotLockWord lock = engines.GetSwapLock(0); lock.TryTakeOnAudioThread())
+            {
+                HandOverPreProcessor(engines.GetPendingSlots()[0].mHandler.get(), false);
+                lock.ReleaseFromAudioThread();
+            }
             mTransition.mFirstSlotFadeDone = true;
             mTransition.mState.fill(Record::kCurrentRuns);
             mTransition.mFadeKind.fill(Record::kNoFade);

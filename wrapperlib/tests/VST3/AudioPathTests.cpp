@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -89,6 +90,17 @@ const void* AddressIn(EngineController& ioController, ParamId inId)
         std::memcpy(&address, data, sizeof(address));
     return address;
 }
+
+// An engine handler that counts the pre-processor hand-overs an engine swap gives it.
+class PreProcessorHandOvers final : public PlugInHandler
+{
+public:
+    PreProcessorHandOvers() : PlugInHandler("recorder", 0, nullptr, nullptr) {}
+    void SetDrivesPreProcessor(bool inDrive) override { ++(inDrive ? mDrives : mLetsGo); }
+
+    int mDrives = 0;
+    int mLetsGo = 0;
+};
 
 } // namespace
 
@@ -1086,6 +1098,40 @@ TEST_F(ControllerSwaps, ASwapWaitsWhileAnotherThreadHoldsTheSwapGuard)
     Block(64);
     EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 2) << "then it is taken";
     mHost.Manager().GetProcessLock(1).SetRequest(false);
+}
+
+// At the end of slot 0's fade the engine it took over from lets the pre-processor go, only while no
+// other thread holds the slot's swap guard: that thread is placing the next engine in the record (a load
+// during the fade) or unloading this one, and may have destroyed it already.
+TEST_F(ControllerSwaps, TheFadesEndHandsTheOutgoingEngineOverOnlyUnderItsSwapGuard)
+{
+    auto& next = mHost.Manager().GetPendingSlots()[0];
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held ? "another thread holds the swap guard" : "the swap guard is free");
+        auto recorder = std::make_unique<PreProcessorHandOvers>();
+        const PreProcessorHandOvers& outgoing = *recorder;
+        next.mHandler = std::move(recorder);
+        mRecord.mState = {Record::kBothRun, Record::kCurrentRuns, Record::kCurrentRuns};
+        mRecord.mFadeKind[0] = Record::kFastFade;
+        mRecord.mGain[0] = 0.01f;
+        mController.mSlotTables.Live()[0].fadeState = SlotRecord::kFading;
+        mController.mSlotTables.Live()[0].swapState = SlotRecord::kSwapped;
+        {
+            std::optional<OtherThreadSlotLock> guard;
+            if (held)
+                guard.emplace(mHost.Manager().GetSwapLock(0));
+            Block(64);
+            EXPECT_EQ(mHost.Manager().GetSwapLock(0).GetValue(),
+                      held ? SlotLockWord::kOtherThread : SlotLockWord::kFree);
+        }
+        EXPECT_EQ(mController.mSlotTables.Live()[0].fadeState.load(), SlotRecord::kFadedOut);
+        EXPECT_EQ(mRecord.mState, (std::array<int32_t, 3>{0, 0, 0})) << "the transition ends all the same";
+        EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), SlotRecord::kSwapFinished);
+        EXPECT_EQ(outgoing.mDrives, 0);
+        EXPECT_EQ(outgoing.mLetsGo, held ? 0 : 1);
+        next.Clear();
+    }
 }
 
 // Both engines play from the first note after the swap; until then the outgoing engine still takes

@@ -130,6 +130,20 @@ public:
         preset.mFloatValues = std::move(inValues);
         return preset;
     }
+    // A block with a note-on at sample 10, then four more blocks.
+    void PlayNote(int16_t inPitch)
+    {
+        mHost.Host().Start(512);
+        mHost.Host().Input().AddNoteOn(0, inPitch, 0.8f, 10);
+        mHost.Host().Data().inputEvents = &mHost.Host().Input();
+        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        mHost.Host().Data().inputEvents = nullptr;
+        for (int i = 0; i < 4; ++i)
+        {
+            mHost.Host().Start(512);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        }
+    }
     // Both steps of a load, the second on the test's thread, as a host's call ends it.
     void LoadNow(const JuceVelmoraLib::PresetData& inPreset)
     {
@@ -279,16 +293,7 @@ TEST_F(PresetLoadEngine, ANotePlayedRightAfterALoadSoundsWithTheNewValues)
     TestEngine::Hooks& hooks = mHost.Hooks();
     hooks.mTraceSize = 0;
     hooks.mTraceEnabled = true;
-    mHost.Host().Start(512);
-    mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 10);
-    mHost.Host().Data().inputEvents = &mHost.Host().Input();
-    ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
-    mHost.Host().Data().inputEvents = nullptr;
-    for (int i = 0; i < 4; ++i)
-    {
-        mHost.Host().Start(512);
-        ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayNote(60));
     hooks.mTraceEnabled = false;
 
     std::optional<size_t> allSoundsOff;
@@ -602,6 +607,62 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAt
     EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.45f) << "with the preset's values";
     EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
+}
+
+// Two loads in a row bring new engines while the host plays, without a transition; the second brings
+// back the engine the first replaced, from the engine cache, still bound. Each new engine waits behind
+// the swap's stop request until the load's step lets it go; the second's step must not go to the
+// audio thread, which cannot take a held-back slot, or the slot would stay held back and without the
+// preset's values for good.
+TEST_F(PresetLoadEngine, ThreadWithoutATransitionAnEngineBackFromTheCacheTakesItsLoadsValues)
+{
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_EQ(engines.GetTransitionKind(), EngineTransitionRecord::kNoTransition);
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    PlayingAudioThread audio(mHost, std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
+    PlugInHandler* const first = engines.GetSlots()[0].mHandler.get();
+    for (const float release : {0.55f, 0.35f})
+    {
+        SCOPED_TRACE(release);
+        {
+            // As a load's first step places the next engine, beside the one that plays.
+            const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
+            ASSERT_TRUE(
+                engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+        }
+        PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+        ASSERT_NE(incoming, nullptr);
+        if (release == 0.35f)
+        {
+            EXPECT_EQ(incoming, first) << "the engine the first load replaced";
+            ASSERT_FALSE(engines.GetPendingSlots()[0].mBindingPending) << "still bound";
+        }
+
+        ASSERT_TRUE(mPresets->Load(PresetWith("Engine", {{"Release", release}}),
+                                   JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        Controller().GetSlot(0, 1).engineChangePending = true;
+        LogCapture log;
+        mPresets->RunPendingLoadStep2();
+        Controller().GetSlot(0, 1).engineChangePending = false;
+        EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+        const int played = audio.Blocks();
+        EXPECT_TRUE(WaitUntil([&] { return audio.Blocks() > played + 2; })) << "the host goes on playing";
+        EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine is let go";
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0u) << "no step is left waiting";
+        const OtherThreadSlotLock processLock(engines.GetProcessLock(0));
+        EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+        EXPECT_FLOAT_EQ(EngineValue("Release"), release) << "with the preset's values";
+    }
+    audio.Stop();
+    EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+    EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
+
+    // The next note sounds on the engine the last load brought.
+    ASSERT_NO_FATAL_FAILURE(PlayNote(60));
+    float voices = 0.0f;
+    ASSERT_TRUE(engines.GetSlots()[0].mHandler->GetParameterValue(TestEngine::kVoiceCount, voices));
+    EXPECT_EQ(voices, 1.0f) << "the note sounds";
 }
 
 // With the host not processing, the prepared engine takes the slot at once: the slot is never left
