@@ -23,6 +23,9 @@ namespace {
 constexpr int kSaveX = 748;
 constexpr int kSearchX = 400, kSearchY = 80;
 constexpr int kClearSearchX = 716;
+// The settings menu of a user preset and its "Save Preset".
+constexpr EditorBox kSettingsMenu{762, 38, 152, 184};
+constexpr int kSavePresetItemX = 805, kSavePresetItemY = 46;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // Another instance's change reaches the browser's filters within the watch of its database (5 s).
 constexpr int kRefreshWaitMs = 6000;
@@ -238,9 +241,26 @@ void SaveAsRoad(Road& ioRoad)
             return;
         const std::vector<EditorStep> load = {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY),
                                               Click(kSecondRowX, kSecondRowY)};
-        ioRoad.Picture(ioRoad.Open(*instance, "save", load + SaveAs("Road Bass") + std::vector{Click(kRestX, kRestY)}),
-                       "save", "editor-saveas-100.png");
+        const juce::Image savedAs =
+            ioRoad.Open(*instance, "save", load + SaveAs("Road Bass") + std::vector{Click(kRestX, kRestY)});
+        ioRoad.Picture(savedAs, "save", "editor-saveas-100.png");
         CheckSaved(ioRoad, "save", "Road Bass");
+
+        // The host turns the cutoff, and the settings menu's "Save Preset" saves the user preset in
+        // place: its name loses the mark of the change, and the restart below loads the new cutoff.
+        EditorStep turn;
+        turn.mKind = EditorStep::kSet;
+        turn.mParameter = "Cutoff";
+        turn.mValue = 0.3f;
+        const juce::Image menuSaved =
+            ioRoad.Open(*instance, "menu save",
+                        {turn, Click(kSettingsMenuX, kSettingsMenuY),
+                         Look(ioRoad.mOptions, kSettingsMenu, "toolbar-settings-menu-user-100.png"),
+                         Click(kSavePresetItemX, kSavePresetItemY), Click(kRestX, kRestY)});
+        const int marked =
+            savedAs.isValid() && menuSaved.isValid() ? DifferingPixels(savedAs, menuSaved, kToolbarName) : -1;
+        ioRoad.Check(marked == 0, "menu save name",
+                     "the toolbar's name differs in " + std::to_string(marked) + " pixel(s) from the saved one's");
         saved = ValuesOf(*instance);
 
         // The name field takes file-name characters only: the "/" of "a/b" never gets in, and the

@@ -219,8 +219,12 @@ bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& ioMenu)
                       return;
                   self->BeforeNewPreset();
                   PresetBrowserController& controller = self->GetController();
+                  // The load runs on the loader's thread, after this returns: the preset still current
+                  // here is the one before. The template's own mark is cleared first, so that the
+                  // preset the load makes current starts unliked.
+                  if (PresetBrowserModel* model = controller.GetModel())
+                      controller.SetFavorite(model->GetPresetKeyFromPath(path), false, false, -1, true);
                   controller.LoadPresetFromPath(false, 0, path, 3, 0);
-                  controller.SetCurrentPresetLiked(false);
               });
     return true;
 }

@@ -995,6 +995,56 @@ TEST_F(PresetToolbarTest, NewPresetLoadsTheTemplateWhenItExists)
     EXPECT_EQ(std::filesystem::path(mManager.mLoader->mRequests[0].mPresetPath), path);
 }
 
+// The template loads on the loader's thread, after the menu's action has returned: the new preset
+// starts unliked, and the liked preset that was current before keeps its mark.
+TEST_F(PresetToolbarTest, NewPresetStartsUnlikedAndThePresetBeforeItStaysLiked)
+{
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    const auto store = [this](const PresetDataId& inId, const std::string& inPath)
+    {
+        PresetData preset;
+        preset.mId = inId;
+        std::filesystem::create_directories(std::filesystem::path(inPath).parent_path());
+        EXPECT_TRUE(WritePresetFile(inPath, preset)) << inPath;
+        Model().UpsertInstrument(13);
+        const int32_t key = Model().AddOrUpdatePreset(preset.mId, inPath, 0);
+        EXPECT_GT(key, 0);
+        return std::to_string(key);
+    };
+    const auto liked = [this](const std::string& inKey)
+    {
+        std::string favorite;
+        Model().GetDatabase().execute("SELECT favorite FROM Preset_Id WHERE key_id = " + inKey, ReadSingleText,
+                                      &favorite);
+        return favorite;
+    };
+    PresetDataId before("Loved", "Mine", 0);
+    before.mInstrumentKey = 13;
+    before.mLiked = true;
+    const std::string beforePath = mManager.mController->GetPresetFilePath(before);
+    const std::string beforeKey = store(before, beforePath);
+    PresetDataId blank("Default", "Factory", 0);
+    blank.mInstrumentKey = 13;
+    blank.mFactory = true;
+    blank.mLiked = true;
+    const std::string templatePath = mManager.mController->GetDefaultPresetFolder();
+    const std::string templateKey = store(blank, templatePath);
+    ASSERT_EQ(liked(beforeKey), "1");
+    ASSERT_EQ(liked(templateKey), "1");
+    mManager.mCurrentPresetId = before;
+
+    toolbar->ShowSettingsMenu();
+    menus.Choose("New Preset");
+    ASSERT_EQ(mManager.mLoader->mRequests.size(), 1u) << "the load is only requested";
+    EXPECT_EQ(liked(beforeKey), "1") << "the preset before keeps its mark";
+    EXPECT_FALSE(Contains(mManager.mWritten, beforePath)) << "its file is left alone";
+    EXPECT_EQ(liked(templateKey), "0") << "the preset the load makes current is unliked";
+    PresetDataId loaded;
+    ASSERT_TRUE(ReadPresetId(templatePath, loaded, kReadPresetMatchPlace));
+    EXPECT_FALSE(loaded.mLiked) << "the loader reads it unliked";
+}
+
 TEST_F(PresetToolbarTest, SettingsMenuEntriesFollowPresetModeHostAndSaving)
 {
     struct Case
