@@ -125,17 +125,6 @@ void JucedViewComp::EmitGuiVariation(const std::string& inVariation)
     mCurrentGuiVariation(inVariation.empty() ? std::string() : "images/instrument_splash/" + inVariation + ".jpg");
 }
 
-void JucedViewComp::FitBaseView()
-{
-    JucedBaseView* view = GetJucedBaseView();
-    if (view == nullptr)
-    {
-        ViewComp::FitBaseView();
-        return;
-    }
-    PushSizeToBaseView();
-}
-
 void JucedViewComp::PushSizeToBaseView()
 {
     JucedBaseView* view = GetJucedBaseView();
