@@ -2,6 +2,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
+#include "VST3/HostDetection.h"
 
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
@@ -194,7 +195,9 @@ int JucedViewComp::GetDistanceToDisplayEdge() const
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
         if (display == nullptr)
             return std::numeric_limits<int>::max();
-        int distance = display->userArea.getBottom() - view->getScreenY();
+        // In Logic the display's whole usable height counts.
+        int distance = GetHostName() == kHostLogic ? display->userArea.getHeight()
+                                                   : display->userArea.getBottom() - view->getScreenY();
         if (IsScreenFitted())
         {
             minimum = 0;
