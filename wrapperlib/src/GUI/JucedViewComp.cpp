@@ -151,7 +151,7 @@ void JucedViewComp::UpdateSize()
     {
         const int available = std::max(GetDistanceToDisplayEdge(), 500);
         const int target = std::min(GetMaximumHeight(), available);
-        if (target != mLastAvailableHeight && target != getHeight())
+        if (target != mLastAvailableHeight)
             SetHeight(target);
         if (mLastAvailableHeight != available)
         {
