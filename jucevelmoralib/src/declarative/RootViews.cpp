@@ -455,7 +455,7 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
     setVisible(true);
     mBaseView->addAndMakeVisible(this, -1);
     setBounds(0, 0, getWidth(), getHeight());
-    FitBaseView();
+    PushSizeToBaseView();
     UIBuilder* builder = mBaseView->GetBuilder();
     if (builder != nullptr && !builder->GetLastError().empty())
     {
@@ -547,7 +547,7 @@ bool ViewComp::OpenWithDesktop(const std::string& inUrl)
     return OpenLinkWithDesktop(inUrl);
 }
 
-void ViewComp::FitBaseView()
+void ViewComp::PushSizeToBaseView()
 {
     if (mBaseView != nullptr)
         mBaseView->setBounds(0, 0, getWidth(), getHeight());
@@ -561,7 +561,7 @@ void ViewComp::resized()
     mContext.UpdateBuffer();
     // The base view always takes the view's size, also while resizing: the host window follows the
     // base view, and nothing else brings it the size a resolution change sets.
-    FitBaseView();
+    PushSizeToBaseView();
 }
 
 void ViewComp::SetSizeKeepingPosition(int inWidth, int inHeight)
@@ -575,7 +575,7 @@ void ViewComp::SetSizeKeepingPosition(int inWidth, int inHeight)
     }
     mResizing = true;
     setBounds(getX(), getY(), inWidth, height);
-    FitBaseView();
+    PushSizeToBaseView();
     mResizing = false;
     // The pause is not animation time.
     mLastFrameMicros.store(NowMicros());

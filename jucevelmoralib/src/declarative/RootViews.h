@@ -145,7 +145,7 @@ public:
     virtual void OnContextClosing();
     virtual bool IsRenderPermitted() const;
     // Sets the base view's bounds to the own size.
-    virtual void FitBaseView();
+    virtual void PushSizeToBaseView();
 
 protected:
     // Shows the loading error; the toolkit's asynchronous alert box, whose "Reinstall" runs Reinstall.

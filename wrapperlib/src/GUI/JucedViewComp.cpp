@@ -2,6 +2,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
+#include "VST3/HostDetection.h"
 
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
@@ -125,17 +126,6 @@ void JucedViewComp::EmitGuiVariation(const std::string& inVariation)
     mCurrentGuiVariation(inVariation.empty() ? std::string() : "images/instrument_splash/" + inVariation + ".jpg");
 }
 
-void JucedViewComp::FitBaseView()
-{
-    JucedBaseView* view = GetJucedBaseView();
-    if (view == nullptr)
-    {
-        ViewComp::FitBaseView();
-        return;
-    }
-    PushSizeToBaseView();
-}
-
 void JucedViewComp::PushSizeToBaseView()
 {
     JucedBaseView* view = GetJucedBaseView();
@@ -161,7 +151,7 @@ void JucedViewComp::UpdateSize()
     {
         const int available = std::max(GetDistanceToDisplayEdge(), 500);
         const int target = std::min(GetMaximumHeight(), available);
-        if (target != mLastAvailableHeight && target != getHeight())
+        if (target != mLastAvailableHeight)
             SetHeight(target);
         if (mLastAvailableHeight != available)
         {
@@ -205,7 +195,9 @@ int JucedViewComp::GetDistanceToDisplayEdge() const
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
         if (display == nullptr)
             return std::numeric_limits<int>::max();
-        int distance = display->userArea.getBottom() - view->getScreenY();
+        // In Logic the display's whole usable height counts.
+        int distance = GetHostName() == kHostLogic ? display->userArea.getHeight()
+                                                   : display->userArea.getBottom() - view->getScreenY();
         if (IsScreenFitted())
         {
             minimum = 0;

@@ -41,15 +41,14 @@ public:
     // "images/instrument_splash/<name>.jpg", or the empty text for an empty name.
     void EmitGuiVariation(const std::string& inVariation);
     void UpdateSize() override;
-    // Gives the editor view this component's size, which then resizes the host's frame.
-    void PushSizeToBaseView();
+    // Gives the editor view this component's size, which then resizes the host's frame; nothing for
+    // any other base view.
+    void PushSizeToBaseView() override;
 
     void LayoutChildren() override;
     int GetDistanceToDisplayEdge() const override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     void AttachRenderContext() override;
-    // Every size change of this component reaches the editor view through here.
-    void FitBaseView() override;
 
     void SetFitHeightPending(bool inOn) noexcept { mFitHeightPending = inOn; }
     bool IsFitHeightPending() const noexcept { return mFitHeightPending; }

@@ -235,7 +235,7 @@ JucedBaseView* EditorHost::CreateView()
         else
             mUIBuilders[0]->SelectResolutionForDisplay();
 
-        mViewComp->FitBaseView();
+        mViewComp->PushSizeToBaseView();
         mController.RunDeferredEditorTasks();
         mController.StartNKSColourTimer();
     }

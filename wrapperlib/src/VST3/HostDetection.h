@@ -26,6 +26,7 @@ uint32_t GetHostNameOf(std::string_view inFullPath, std::string_view inMainBundl
 // The largest code GetHostName returns.
 inline constexpr uint32_t kLastHostCode = 47;
 // The host codes other parts test by number.
+inline constexpr uint32_t kHostLogic = 7;
 inline constexpr uint32_t kHostFL = 15;
 inline constexpr uint32_t kHostBitwig = 10;
 inline constexpr uint32_t kHostStandalone = 9;
