@@ -858,6 +858,9 @@ TEST(PlugInsMixer, SetUpAndTheReadBackTick)
     host.Host().Start(4096);
     ASSERT_TRUE(host.Block(4096));
     EXPECT_EQ(mixer.GetTickCounter(), 127);
+    host.Host().Data().numSamples = 4097;
+    EXPECT_FALSE(mixer.Process(host.Host().Data(), host.Transition()));
+    EXPECT_EQ(mixer.GetTickCounter(), 127) << "a refused block does not count";
 }
 
 // A due read-back reaches every slot whose current engine ran in the block, slot 0's and the
@@ -879,6 +882,27 @@ TEST(PlugInsMixer, TheReadBackReachesEverySlotThatRan)
     EXPECT_FALSE(mixer.IsTickDue(0));
     EXPECT_FALSE(mixer.IsTickDue(1));
     EXPECT_TRUE(mixer.IsTickDue(2)) << "no engine: nothing read back";
+}
+
+// A state lock the message thread holds postpones a slot's read-back by a block, not a period.
+TEST(PlugInsMixer, AHeldStateLockPostponesTheReadBack)
+{
+    MixerHost host(BridgeOptions{});
+    PlugInsMixer& mixer = host.Mixer();
+    mixer.SetUpProcessing(std::nullopt, 44100.0f);
+    host.Manager().GetStateLock(0) = 2; // a publication in progress
+    for (int block = 0; block < 3; ++block)
+    {
+        host.Host().Start(512);
+        ASSERT_TRUE(host.Block(512));
+    }
+    ASSERT_TRUE(mixer.IsTickDue(0)) << "the tick fell in the third block";
+    EXPECT_FALSE(host.Manager().IsStateSwapPending());
+    host.Manager().GetStateLock(0) = 0;
+    host.Host().Start(512);
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_FALSE(mixer.IsTickDue(0));
+    EXPECT_TRUE(host.Manager().IsStateSwapPending());
 }
 
 // The load reaches "CPU" every half second of audio; the budgets follow the block length.
