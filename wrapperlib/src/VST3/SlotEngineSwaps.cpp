@@ -113,8 +113,7 @@ void SlotEngineSwaps::TakeSpareEngine(uint32_t inSlot) noexcept
 
 void SlotEngineSwaps::SwapSlotEngine(uint32_t inSlot)
 {
-    std::swap(mController.GetPlugInsManager()->GetSlots()[inSlot],
-              mController.GetPlugInsManager()->GetPendingSlots()[inSlot]);
+    mController.GetPlugInsManager()->ExchangeWithNextEngine(inSlot);
     // The new engine waits for the preset step to release the slot.
     mController.GetPlugInsManager()->GetProcessLock(inSlot).SetRequest(true);
     SlotRecord& slot = mSlots[inSlot];
@@ -379,8 +378,7 @@ void SlotEngineSwaps::WaitForSwaps(const std::array<bool, 3>& inSlots, const std
         {
             const OtherThreadSlotLock processLock(mController.GetPlugInsManager()->GetProcessLock(slot));
             const OtherThreadSlotLock swapLock(mController.GetPlugInsManager()->GetSwapLock(slot));
-            std::swap(mController.GetPlugInsManager()->GetSlots()[slot],
-                      mController.GetPlugInsManager()->GetPendingSlots()[slot]);
+            mController.GetPlugInsManager()->ExchangeWithNextEngine(slot);
             mController.GetPlugInsManager()->GetProcessLock(slot).SetRequest(true);
         }
         mController.GetPlugInsManager()->UnloadSlot(slot);

@@ -89,10 +89,8 @@ void SlotInstrumentLoader::PlaceEngine(uint32_t inSlot, uint8_t inTableSet, int3
     if (inTableSet == 1)
     {
         // A load: the swap wait of its step 2 exchanges the next record with the current one, and
-        // its bulk update binds the new engine. The audio thread reads the next record during a
-        // transition, under the swap lock.
-        const OtherThreadSlotLock swapLock(engines.GetSwapLock(inSlot));
-        engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[inSlot], inProcessorId, inInstrumentKey);
+        // its bulk update binds the new engine.
+        engines.PlaceNextEngine(inSlot, inProcessorId, inInstrumentKey);
         mController.GetSlot(inSlot, 1).engineChangePending = true;
         return;
     }

@@ -74,6 +74,7 @@ bool PlugInsManager::Init(IParametersModifier* inController, IPerformanceManager
             record.mBindingPending = true;
         }
     }
+    mNextEnginePlaced.fill(false);
     mWrittenStates.resize(slotCount);
     mReadStates.resize(slotCount);
     for (size_t slot = 0; slot < kMaxSlots; ++slot)

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Velmora {
@@ -150,8 +151,22 @@ public:
         return {mProcessLock[inSlot], mProcessLockRequest[inSlot]};
     }
     SlotLockWord GetSwapLock(uint32_t inSlot) noexcept { return {mSwapLock[inSlot], mSwapLockRequest[inSlot]}; }
+    // A load's engine for the slot's coming swap, placed in the second record under the slot's swap
+    // lock as PutProcessorInstanceInSlot places it: the record may still hold the outgoing engine of
+    // the last swap, and the unload of that swap, once it finishes, must not take the new one. Any
+    // thread but the audio thread.
+    bool PlaceNextEngine(uint32_t inSlot, int32_t inProcessorId, uint32_t inInstrumentKey);
+    // A swap: the slot's current and second records change places, the placed engine becomes the
+    // current one and the second record holds the one it replaced. The caller holds the slot's
+    // swap lock (and, on another thread than the audio thread, its process lock).
+    void ExchangeWithNextEngine(uint32_t inSlot) noexcept
+    {
+        std::swap(mSlots[inSlot], mPendingSlots[inSlot]);
+        mNextEnginePlaced[inSlot] = false;
+    }
     // Takes the slot's second engine out, to the cache or the collector, under the slot's swap
-    // lock. Any thread but the audio thread.
+    // lock, unless a load placed it there and no swap has taken it in yet. Any thread but the audio
+    // thread.
     void UnloadSlot(uint32_t inSlot);
     // The handler of mSlots[s], read without a lock; null (logged) for a slot out of range.
     PlugInHandler* GetSlotHandler(uint32_t inSlot) const;
@@ -290,6 +305,8 @@ private:
     std::array<std::atomic<bool>, kMaxSlots> mProcessLockRequest{};
     std::array<std::atomic<int32_t>, kMaxSlots> mSwapLock{};
     std::array<std::atomic<bool>, kMaxSlots> mSwapLockRequest{};
+    // Per slot, under its swap lock: the second record holds an engine a load placed for its swap.
+    std::array<bool, kMaxSlots> mNextEnginePlaced{};
 };
 
 } // namespace Velmora::WrapperLib

@@ -272,6 +272,9 @@ void PlugInsManager::UnloadSlot(uint32_t inSlot)
     }
     // Given back on every path, an exception included.
     OtherThreadSlotLock swapLock(GetSwapLock(inSlot));
+    // A swap that finished before the next load's swap came: the load's engine waits for it.
+    if (mNextEnginePlaced[inSlot])
+        return;
     ProcessorInstance second(std::move(mPendingSlots[inSlot]));
     if (second.HasEngine())
         AddToCacheOrDestroy(std::move(second));

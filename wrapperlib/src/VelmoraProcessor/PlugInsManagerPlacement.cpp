@@ -56,6 +56,15 @@ bool PlugInsManager::PutProcessorInstanceInSlotLocked(ProcessorInstance& ioRecor
                                  inInstrumentKey == kBaseInfoOnlyInstrumentKey);
 }
 
+bool PlugInsManager::PlaceNextEngine(uint32_t inSlot, int32_t inProcessorId, uint32_t inInstrumentKey)
+{
+    if (inSlot >= mPendingSlots.size())
+        return false;
+    const OtherThreadSlotLock swapLock(GetSwapLock(inSlot));
+    mNextEnginePlaced[inSlot] = true;
+    return PutProcessorInstanceInSlot(mPendingSlots[inSlot], inProcessorId, inInstrumentKey);
+}
+
 bool PlugInsManager::CreateProcessorInstance(ProcessorInstance& ioRecord, int32_t inProcessorId,
                                              uint32_t inInstrumentKey, bool inBaseInfoOnly)
 {

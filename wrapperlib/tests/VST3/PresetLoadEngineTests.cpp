@@ -150,6 +150,30 @@ public:
         ASSERT_TRUE(mPresets->Load(inPreset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
         mPresets->RunPendingLoadStep2();
     }
+    // A load whose first step placed a new engine for slot 0, both steps, while the host plays.
+    void LoadWithNewEngine(float inRelease)
+    {
+        ASSERT_TRUE(mPresets->Load(PresetWith("Engine", {{"Release", inRelease}}),
+                                   JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        Controller().GetSlot(0, 1).engineChangePending = true;
+        LogCapture log;
+        mPresets->RunPendingLoadStep2();
+        Controller().GetSlot(0, 1).engineChangePending = false;
+        EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+    }
+    // The host stops playing: no engine was called from two threads at once, and the next note
+    // sounds on slot 0's engine.
+    void StopAndPlayANote(PlayingAudioThread& ioAudio)
+    {
+        ioAudio.Stop();
+        PlugInsManager& engines = mHost.Manager();
+        EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+        EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
+        ASSERT_NO_FATAL_FAILURE(PlayNote(60));
+        float voices = 0.0f;
+        ASSERT_TRUE(engines.GetSlots()[0].mHandler->GetParameterValue(TestEngine::kVoiceCount, voices));
+        EXPECT_EQ(voices, 1.0f) << "the note sounds";
+    }
     float EngineValue(const char* inName)
     {
         PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
@@ -625,12 +649,8 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionAnEngineBackFromTheCacheTakesIt
     for (const float release : {0.55f, 0.35f})
     {
         SCOPED_TRACE(release);
-        {
-            // As a load's first step places the next engine, beside the one that plays.
-            const OtherThreadSlotLock swapLock(engines.GetSwapLock(0));
-            ASSERT_TRUE(
-                engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
-        }
+        // As a load's first step places the next engine, beside the one that plays.
+        ASSERT_TRUE(engines.PlaceNextEngine(0, 0, EngineControllerHost::kKey));
         PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
         ASSERT_NE(incoming, nullptr);
         if (release == 0.35f)
@@ -639,13 +659,7 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionAnEngineBackFromTheCacheTakesIt
             ASSERT_FALSE(engines.GetPendingSlots()[0].mBindingPending) << "still bound";
         }
 
-        ASSERT_TRUE(mPresets->Load(PresetWith("Engine", {{"Release", release}}),
-                                   JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
-        Controller().GetSlot(0, 1).engineChangePending = true;
-        LogCapture log;
-        mPresets->RunPendingLoadStep2();
-        Controller().GetSlot(0, 1).engineChangePending = false;
-        EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+        ASSERT_NO_FATAL_FAILURE(LoadWithNewEngine(release));
         const int played = audio.Blocks();
         EXPECT_TRUE(WaitUntil([&] { return audio.Blocks() > played + 2; })) << "the host goes on playing";
         EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine is let go";
@@ -654,15 +668,47 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionAnEngineBackFromTheCacheTakesIt
         EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
         EXPECT_FLOAT_EQ(EngineValue("Release"), release) << "with the preset's values";
     }
-    audio.Stop();
-    EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
-    EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
-
     // The next note sounds on the engine the last load brought.
-    ASSERT_NO_FATAL_FAILURE(PlayNote(60));
-    float voices = 0.0f;
-    ASSERT_TRUE(engines.GetSlots()[0].mHandler->GetParameterValue(TestEngine::kVoiceCount, voices));
-    EXPECT_EQ(voices, 1.0f) << "the note sounds";
+    ASSERT_NO_FATAL_FAILURE(StopAndPlayANote(audio));
+}
+
+// Two loads in a row while the host plays, switching at the first note: no note comes between them,
+// so the second load's engine is placed in the next record while the first load's outgoing engine
+// still plays there. A placement that lasts a few blocks (an engine being made) keeps that engine from
+// playing, which ends the first transition: its unload must not take the engine placed for the
+// second swap, or that swap would leave the slot without one. Each swap gives the slot the engine
+// its load placed, and the next note sounds on it with the last load's values.
+TEST_F(PresetLoadEngine, ThreadTwoLoadsBeforeTheFirstNoteLeaveTheSlotItsEngine)
+{
+    PlugInsManager& engines = mHost.Manager();
+    engines.SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    PlayingAudioThread audio(mHost, std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 2; }));
+    for (const float release : {0.55f, 0.35f})
+    {
+        SCOPED_TRACE(release);
+        // As a load's first step places the next engine, beside the one that plays: the second
+        // load keeps the first one's outgoing engine there, of the same processor.
+        ASSERT_TRUE(engines.PlaceNextEngine(0, 0, EngineControllerHost::kKey));
+        PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+        ASSERT_NE(incoming, nullptr);
+        {
+            const OtherThreadSlotLock placing(engines.GetSwapLock(0));
+            const int before = audio.Blocks();
+            ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > before + 2; }));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(LoadWithNewEngine(release));
+        const int played = audio.Blocks();
+        EXPECT_TRUE(WaitUntil([&] { return audio.Blocks() > played + 2; })) << "the host goes on playing";
+        EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine is let go";
+        const OtherThreadSlotLock processLock(engines.GetProcessLock(0));
+        ASSERT_TRUE(engines.GetSlots()[0].HasEngine()) << "the slot keeps an engine";
+        EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming) << "the one the load placed";
+        EXPECT_FLOAT_EQ(EngineValue("Release"), release) << "with the preset's values";
+    }
+    ASSERT_NO_FATAL_FAILURE(StopAndPlayANote(audio));
 }
 
 // With the host not processing, the prepared engine takes the slot at once: the slot is never left
