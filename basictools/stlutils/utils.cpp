@@ -61,14 +61,15 @@ void SplitInto(std::string_view inText, std::vector<Piece>& ioPieces, std::strin
     }
 }
 
-// First position at or after inFrom holding "}" or the "{" of a "${"; npos when none.
+// First position at or after inFrom holding "}" or the "{" of a "${" that lies wholly there: a "$"
+// before inFrom ends an inserted value, which is never scanned again. npos when none.
 size_t FindReferenceEnd(const std::string& inText, size_t inFrom)
 {
     for (size_t i = inFrom; i < inText.size(); ++i)
     {
         if (inText[i] == '}')
             return i;
-        if (inText[i] == '{' && i > 0 && inText[i - 1] == '$')
+        if (inText[i] == '{' && i > inFrom && inText[i - 1] == '$')
             return i;
     }
     return std::string::npos;

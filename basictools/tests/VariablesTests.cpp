@@ -43,6 +43,8 @@ TEST(ExpandVariables, References)
     const ConstantTable onlyN{{"N", "2"}};
     const ConstantTable indirect{{"A", "${B}"}, {"B", "x"}};
     const ConstantTable emptyName{{"", "E"}};
+    // A value ending in "$" and a "{" after it make no reference: inserted text is not scanned.
+    const ConstantTable dollarValue{{"B", "$"}, {"C", "c"}, {"Xc", "joined"}};
     struct Case
     {
         std::string_view text;
@@ -67,6 +69,8 @@ TEST(ExpandVariables, References)
         {"x${A${B", a, mismatch + "x${A${B", mismatch + "x${A${B"},
         {"${}", emptyName, "E", "E"},
         {"${Z}-${A}", a, "In string \"${Z}-${A}\", constant not found: Z", "${Z}-1"},
+        {"${X${B}{C}}", dollarValue, "In string \"${X${B}{C}}\", constant not found: X${C", "${X${C}}"},
+        {"${B}{C}", dollarValue, "${C}", "${C}"},
     };
     for (const auto& c : cases)
     {

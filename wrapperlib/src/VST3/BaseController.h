@@ -446,7 +446,7 @@ public:
     bool RemoveReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
     bool AddReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
     bool RemoveReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
-    // Null when the slot's instrument lacks it.
+    // Null, never a throw, when the slot's instrument lacks it or its parameter is not there.
     const ParamInterface* GetReservedInstrumentParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const;
     ParamInterface* GetReservedInstrumentParamInterface(uint32_t inIndex, uint32_t inSlot);
     // std::out_of_range "ParamInterface for reserved internal <name> not found" (or "vst").
@@ -474,8 +474,8 @@ public:
     bool AnyMacroHasSpecialTarget() { return mParamMappingMgr.HasMacroMappedBelowNone(); }
     // The preset manager's current preset; an empty one without a preset manager.
     JuceVelmoraLib::PresetData GetCurrentPresetData() const;
-    // A host-visible parameter's discrete flag, item count and name; false (outputs untouched)
-    // for an identifier without one.
+    // A host-visible parameter's (slot 0's live list) discrete flag, item count and name; false,
+    // outputs untouched and nothing logged, for an identifier without one.
     bool GetParamInfo(ParamId inId, uint8_t& outFlag, int32_t& outItemCount, std::string& outName) const;
     // The open editor view hears of the GUI's edit gestures and notified writes (owner token: the
     // widget's), when it listens to them.

@@ -89,8 +89,9 @@ const ParamInterface* BaseController::GetReservedInstrumentParamInterfaceConst(u
 
 ParamInterface* BaseController::GetReservedInstrumentParamInterface(uint32_t inIndex, uint32_t inSlot)
 {
+    // Never throws: a widget's question must not fail over a table entry whose parameter is gone.
     const std::optional<ParamId> id = GetReservedInstrumentParamId(inIndex, inSlot);
-    return id ? &GetParamInterface(*id) : nullptr;
+    return id ? FindParamInCallerSet(*id) : nullptr;
 }
 
 const ParamInterface& BaseController::GetReservedInternalParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const
@@ -150,9 +151,8 @@ JuceVelmoraLib::PresetData BaseController::GetCurrentPresetData() const
 
 bool BaseController::GetParamInfo(ParamId inId, uint8_t& outFlag, int32_t& outItemCount, std::string& outName) const
 {
-    if (inId == kNoParamId || IsInternal(inId))
-        return false;
-    const auto* parameter = dynamic_cast<const VstParam*>(FindParamInCallerSet(inId));
+    // The host's own list only: a part's parameters are not the host's, and a miss is no error.
+    const VstParam* parameter = FindVstParam(inId);
     if (parameter == nullptr)
         return false;
     outFlag = parameter->IsDiscrete() ? 1 : 0;

@@ -201,13 +201,15 @@ TEST_F(GuiParamAccess, ParamInfoDescribesOnlyHostVisibleParameters)
     const std::vector<Case> cases = {
         {MakeParamId(0, 0), true, 0, 0, "Browse Preset"},
         {MakeParamId(0, 1), true, 1, 3, "Mode"},
-        {MakeParamId(1, 1), true, 1, 3, "Mode"},
-        // Internal parameters are not the host's; unknown identifiers have nothing.
+        // A part's parameters and internal ones are not in the host's list; unknown identifiers
+        // have nothing.
+        {MakeParamId(1, 1), false, 9, 9, "untouched"},
         {MakeParamId(0, 0, true), false, 9, 9, "untouched"},
         {MakeParamId(0, 7), false, 9, 9, "untouched"},
         {MakeParamId(2, 0), false, 9, 9, "untouched"},
         {kNoParamId, false, 9, 9, "untouched"},
     };
+    LogCapture log;
     for (const Case& entry : cases)
     {
         SCOPED_TRACE(entry.mId);
@@ -219,6 +221,24 @@ TEST_F(GuiParamAccess, ParamInfoDescribesOnlyHostVisibleParameters)
         EXPECT_EQ(items, entry.mItems);
         EXPECT_EQ(name, entry.mName);
     }
+    // A question answered "no" is not an error.
+    EXPECT_FALSE(log.Contains("Param not found"));
+}
+
+TEST_F(GuiParamAccess, ReservedInstrumentLookUpOfAParameterThatIsGoneIsAMiss)
+{
+    // Slot 1 emptied, its reserved table still naming the instrument's parameters.
+    SlotData data = mController->MakeSlotData(1, 0);
+    BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), 0);
+    mController->GetReservedParamIds(0).ResolveSlot(1, kGuiInstrument);
+    ASSERT_TRUE(mController->GetReservedInstrumentParamId(ReservedInternal::kGuiSize, 1).has_value());
+
+    EXPECT_NO_THROW(
+        EXPECT_EQ(mController->GetReservedInstrumentParamInterface(ReservedInternal::kGuiSize, 1), nullptr));
+    EXPECT_NO_THROW(
+        EXPECT_EQ(mController->GetReservedInstrumentParamInterfaceConst(ReservedInternal::kGuiSize, 1), nullptr));
+    // Slot 0 still answers.
+    EXPECT_NE(mController->GetReservedInstrumentParamInterface(ReservedInternal::kGuiSize, 0), nullptr);
 }
 
 } // namespace
