@@ -2,6 +2,7 @@
 
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/Blanks.h"
+#include "basictools/stlutils/Numbers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
@@ -413,11 +414,13 @@ bool PresetInfoViewer::CommitEdits()
     const int32_t packKey = bank.empty() ? 0 : model.GetOrAddPack(bank, designer);
     mPackSelector->RefreshItems();
 
-    // The selector's text is the sub-type of the chosen type; a known sub-type alone names its type.
+    // The selector's text is the sub-type of the chosen type; a known sub-type alone names its type,
+    // in the vocabulary of the presets' instrument (the product's when they differ).
     std::string type = mTypeSelector->mType;
     std::string subtype = TrimBlanks(SelectorText(mTypeSelector));
+    const uint32_t instrument = WholeNumber<uint32_t>::Value(mRecord.mInstrumentKey).value_or(kProductInstrumentKey);
     if (type.empty() && !subtype.empty())
-        if (const auto known = GetTypeOfSubtype(kProductInstrumentKey, subtype))
+        if (const auto known = GetTypeOfSubtype(instrument, subtype))
             type = std::string(*known);
     if (subtype == type)
         subtype.clear();

@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
@@ -118,11 +119,12 @@ protected:
     };
     // Written to its file and its row, and listed among the results.
     Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false,
-                 const std::vector<std::string>& inGenres = {}, const std::string& inType = "Pad")
+                 const std::vector<std::string>& inGenres = {}, const std::string& inType = "Pad",
+                 int32_t inInstrumentKey = 13)
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, inBank, 0);
-        preset.mId.mInstrumentKey = 13;
+        preset.mId.mInstrumentKey = inInstrumentKey;
         preset.mId.mType = inType;
         preset.mId.mSoundDesigner = "Jo";
         preset.mId.mComment = "kept";
@@ -652,6 +654,25 @@ TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
     EXPECT_TRUE(Viewer().CommitEdits());
     for (const Stored* preset : {&a, &b})
         EXPECT_EQ(PlaceOf(*preset), (std::vector<std::string>{type, subtype, "Mine"})) << preset->mId.mName;
+}
+
+// A sub-type typed alone over presets of differing types is looked up in the vocabulary of their
+// instrument: an effect's "Doubler" stands under "Delay" there and under no instrument type.
+TEST_F(InfoViewerFixture, ATypedSubtypeNamesItsTypeInThePresetsVocabulary)
+{
+    constexpr int32_t kEffectKey = 30;
+    ASSERT_TRUE(IsEffectInstrument(kEffectKey));
+    ASSERT_FALSE(GetTypeOfSubtype(13, "Doubler").has_value());
+    const Stored a = Store("A", "Mine", false, {}, "Reverb", kEffectKey);
+    const Stored b = Store("B", "Mine", false, {}, "Pitch", kEffectKey);
+    Build(InfoViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_EQ(Box("Preset Type Selector text").GetText(), "") << "the types differ";
+    Box("Preset Type Selector text").SetTextBoxText("Doubler");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    for (const Stored* preset : {&a, &b})
+        EXPECT_EQ(PlaceOf(*preset), (std::vector<std::string>{"Delay", "Doubler", "Mine"})) << preset->mId.mName;
 }
 
 TEST_F(InfoViewerFixture, LeavingTheDifferingTypesEmptyKeepsEachPresetsOwn)
