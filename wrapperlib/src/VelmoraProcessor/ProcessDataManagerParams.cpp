@@ -398,17 +398,21 @@ void ProcessDataManager::AddParameterPacket(float inValue, ProcessDataWithBuffer
         Log("parameters", CLog::kError, "Failed to CreateParameterPacket for param : ", desc->mName);
         return;
     }
+    // Each packet takes the room there is: with one place left, the processor's value still goes.
     ParameterPacketList& params = ioRecord.mParamsIn;
-    const std::optional<int32_t> second = desc->GetPreProcessorParamId();
-    if (RoomIn(params) < (second ? 2u : 1u))
+    const auto append = [&](uint32_t inEngineId)
     {
-        Log("process", CLog::kError, "too many param messages in input, overflow, param ", desc->mName, " ignored");
-        return;
-    }
-    params.mPackets[params.mCount++] = ParameterPacket{packet.mParamId, inSampleOffset, packet.mValue};
-    if (second)
-        params.mPackets[params.mCount++] =
-            ParameterPacket{static_cast<uint32_t>(*second), inSampleOffset, packet.mValue};
+        if (RoomIn(params) == 0)
+        {
+            Log("process", CLog::kError, "too many param messages in input, overflow, param ", desc->mName, " ignored");
+            return false;
+        }
+        params.mPackets[params.mCount++] = ParameterPacket{inEngineId, inSampleOffset, packet.mValue};
+        return true;
+    };
+    if (append(packet.mParamId))
+        if (const std::optional<int32_t> second = desc->GetPreProcessorParamId())
+            append(static_cast<uint32_t>(*second));
 }
 
 void ProcessDataManager::UpdateLinkedValues(float inValue, ParamId inId)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -316,6 +317,41 @@ TEST(ProcessDataManagerParams, InterfaceValuesNeedRoomForTwo)
     ASSERT_TRUE(host.SetUp(0));
     EXPECT_EQ(host.Record(0).mData.mParamsIn.mCount, kCapacity - 1);
     EXPECT_EQ(host.Bridge().GetQueueSizes(0).mParamInputQueue, 1u);
+}
+
+// With one place left in the record, automation of a parameter that both engines share still
+// reaches the processor at its sample; only the pre-processor's copy is dropped, and said so.
+TEST(ProcessDataManagerParams, TheLastPlaceTakesTheProcessorsValue)
+{
+    RealtimeLogCapture capture({"process"});
+    BridgeHost host;
+    constexpr uint32_t kCapacity = Velmora::Processor::ProcessDataWithBuffers::kParamsInCapacity;
+    const PluginParamId volume = host.Id(0, "Volume");
+    const PluginParamId release = host.Id(0, "Release");
+    for (uint32_t i = 0; i < kCapacity - 1; ++i)
+    {
+        const float value = 0.5f;
+        ASSERT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(volume, &value, sizeof(value)));
+    }
+    BridgeHost::Descriptor(release).SetPreProcessorParamId(500);
+    host.Host().Changes().Add(release, 3, 0.25);
+
+    const bool result = host.SetUp(0);
+    BridgeHost::Descriptor(release).SetPreProcessorParamId(std::nullopt);
+    ASSERT_TRUE(result);
+    const std::vector<Packet> packets = ParamsIn(host.Record(0).mData);
+    ASSERT_EQ(packets.size(), kCapacity);
+    EXPECT_EQ(packets.back(), (Packet{kRelease, 3, 0.25f}));
+    capture.Drain();
+    EXPECT_THAT(capture.MessagesIn("process"),
+                Contains("too many param messages in input, overflow, param Release ignored"));
+    // The engine gathers the block's values; the next block hands them over.
+    host.Handler(0).Process(host.Record(0).mData);
+    host.Record(0).mData.mParamsIn.mCount = 0;
+    host.Handler(0).Process(host.Record(0).mData);
+    float engineValue = 0.0f;
+    ASSERT_TRUE(host.Handler(0).GetParameterValue(kRelease, engineValue));
+    EXPECT_EQ(engineValue, 0.25f);
 }
 
 // Unknown and unbound parameters are reported and make the set-up's result false; values of a
