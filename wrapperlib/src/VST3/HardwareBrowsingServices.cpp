@@ -148,7 +148,7 @@ void HardwareBrowsingServices::IncrementPartTranspose(int32_t inPart, int32_t in
     const std::optional<ParamId> id = mController.GetReservedInstrumentParamId(number, 0);
     if (!id)
         return;
-    mController.IncrementParamFromEncoder(*id, inSteps, 0.0f);
+    mController.IncrementParamFromController(*id, inSteps, 0.0f);
     // GetParamDescriptor logs an identifier beyond the slots and answers the empty descriptor.
     const ParamDescriptor& descriptor = mController.GetParamDescriptor(*id);
     const size_t items = descriptor.GetItemCount();

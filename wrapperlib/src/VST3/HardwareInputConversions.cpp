@@ -89,7 +89,7 @@ int32_t HardwareInputConversions::AccelerateStep(int32_t inStep)
     return sign;
 }
 
-void HardwareInputConversions::IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction)
+void HardwareInputConversions::IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction)
 {
     float step = (static_cast<float>(inSteps) + inFraction) / 127.0f;
     if (const size_t items = mController.GetParamDescriptor(inId).GetItemCount(); items > 0 && step != 0.0f)

@@ -1197,7 +1197,7 @@ TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
     {
         SCOPED_TRACE(std::to_string(test.mId) + " " + std::to_string(test.mSteps));
         mController->SetParamValue(ChangeSource::kController, test.mId, ParamValue(test.mStart));
-        mController->IncrementParamFromEncoder(test.mId, test.mSteps, test.mFraction);
+        mController->IncrementParamFromController(test.mId, test.mSteps, test.mFraction);
         EXPECT_NEAR(mController->GetParamValue(test.mId), test.mExpected, 1e-6f);
     }
 }
