@@ -121,6 +121,8 @@ void HardwareBrowsingServices::ValidatePreset(bool inPressed)
 
 void HardwareBrowsingServices::ShowBrowserStep(int32_t inFirst, int32_t inSecond)
 {
+    if (mController.GetPresetManager() == nullptr)
+        return;
     JuceVelmoraLib::PresetBrowserController& browser = *mController.GetPresetManager()->GetPresetBrowserController();
     const JuceVelmoraLib::BrowseDisplay display = browser.GetStepRecord(inFirst, inSecond);
     if (display.mItem.empty())

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -103,6 +106,54 @@ TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
     mController->GetHardwareBrowsing().ValidatePreset(false);
     EXPECT_TRUE(mLog.empty());
     EXPECT_FALSE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
+}
+
+TEST_F(HardwareBrowsing, WithoutAPresetManagerTheBrowsingStepsDoNothing)
+{
+    mController->SetPresetManager(nullptr);
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    mController->BrowseFilterFromHardware(1, true);
+    browsing.ValidateFilter(false);
+    browsing.BrowsePreset(1);
+    browsing.ValidatePreset(false);
+    // The previous and next buttons' display step.
+    browsing.ShowBrowserStep(0, 4);
+    browsing.CycleControlledPart();
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_TRUE(mSpoken.empty());
+    EXPECT_EQ(browsing.GetHardwarePart(), 0);
+    // The fixed table of served sources still answers.
+    EXPECT_FALSE(mController->IgnoresHardwareSource(5));
+    EXPECT_TRUE(mController->IgnoresHardwareSource(3));
+}
+
+TEST_F(HardwareBrowsing, WithoutABrowserControllerTheBrowsingStepsThrowItsText)
+{
+    mPresets->SetPresetBrowserController(nullptr);
+    mBrowser = nullptr;
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"filter step", [&] { mController->BrowseFilterFromHardware(1, true); }},
+        {"filter release", [&] { browsing.ValidateFilter(false); }},
+        {"preset step", [&] { browsing.BrowsePreset(1); }},
+        {"preset release", [&] { browsing.ValidatePreset(false); }},
+        {"display step", [&] { browsing.ShowBrowserStep(0, 4); }},
+        {"source test", [&] { mController->IgnoresHardwareSource(0); }},
+    };
+    for (const auto& [name, step] : steps)
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            step();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+        }
+    }
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(HardwareBrowsing, TransposeWithoutItemsShowsNothing)
