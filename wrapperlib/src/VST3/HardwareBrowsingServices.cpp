@@ -63,6 +63,8 @@ void HardwareBrowsingServices::ValidateFilter(bool inPressed)
         return;
     }
     mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+    // A long press of the filter button ends here; it must not swallow the next preset load.
+    mValidateLongPressConsumed = false;
     RecordHardwareEvent(*mController.GetPresetManager(), "Validate Filter");
     const JuceVelmoraLib::BrowseDisplay display = browser.BrowseValidate(0, true);
     browser.UpdateBrowseLabel(display);

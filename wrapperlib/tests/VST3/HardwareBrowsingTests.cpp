@@ -108,6 +108,24 @@ TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
     EXPECT_FALSE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
 }
 
+TEST_F(HardwareBrowsing, ALongPressOfTheFilterButtonLeavesTheNextPresetLoadAlone)
+{
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    mBrowser->mNames = {"Bass"};
+    browsing.BrowsePreset(1);
+    browsing.ValidateFilter(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return browsing.IsValidateLongPressConsumed(); }, std::chrono::seconds(3)));
+    browsing.ValidateFilter(false);
+    EXPECT_EQ(Events().back(), "HW/Validate Filter");
+
+    // A short press of the preset button loads the highlighted preset.
+    browsing.ValidatePreset(true);
+    browsing.ValidatePreset(false);
+    EXPECT_EQ(Events().back(), "HW/Validate Preset");
+    EXPECT_EQ(mLog.back(), "Load Bass");
+    EXPECT_EQ(mSpoken.back(), "Load Bass");
+}
+
 TEST_F(HardwareBrowsing, WithoutAPresetManagerTheBrowsingStepsDoNothing)
 {
     mController->SetPresetManager(nullptr);
