@@ -25,6 +25,7 @@ std::vector<TestParam> BrowsingParams()
         // A single channel: every step lands on it.
         TestParam::Internal("Slot2_MidiChannel").Items(1).Default(0.0f),
         TestParam::Internal("Slot1_Transpose").Default(0.5f),
+        TestParam::Internal("Slot2_TransposeOctave").ItemTexts({"-2", "-1", "0", "+1", "+2"}).Default(0.5f),
         TestParam::Internal("MapControllerTab").Default(0.0f),
         TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 8)),
         TestParam::Internal("HardwareUndoLEDControl").Items(3).Default(0.0f),
@@ -179,6 +180,17 @@ TEST_F(HardwareBrowsing, TransposeWithoutItemsShowsNothing)
     mController->GetHardwareBrowsing().IncrementPartTranspose(1, 1, true);
     EXPECT_TRUE(mSpoken.empty());
     EXPECT_GT(Value("Slot1_Transpose"), 0.5f);
+}
+
+TEST_F(HardwareBrowsing, AnOctaveStepSaysThePartAndTheItemItLandsOn)
+{
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    for (int32_t step = 0; step < 3; ++step)
+        browsing.IncrementPartTranspose(2, 1, false);
+    // Any part but the first is the second part's setting; the number said is the one asked for.
+    browsing.IncrementPartTranspose(7, -1, false);
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Octave Part 2 +1", "Octave Part 2 +2", "Octave Part 2 +2",
+                                                 "Octave Part 7 +1"}));
 }
 
 TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)

@@ -1192,6 +1192,9 @@ TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
         {kWaveform, 0.25f, 1, 0.0f, 0.5f},
         {kWaveform, 0.25f, -1, 0.0f, 0.0f},
         {kWaveform, 0.25f, 0, 0.0f, 0.25f},
+        // From the last item a step down reaches the one before it.
+        {kWaveform, 1.0f, -1, 0.0f, 0.625f},
+        {kWaveform, 1.0f, 1, 0.0f, 1.0f},
     };
     for (const Case& test : cases)
     {
