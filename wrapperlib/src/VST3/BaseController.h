@@ -1330,7 +1330,7 @@ public:
     // re-centred, and the step accelerated).
     HardwareInputConversions::EncoderSteps DecodeEncoderSteps(ParamId inControl, float inValue);
     // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
-    void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
+    void IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction);
     // A button's value as the controller that the MIDI output manager names means it: the
     // "DrovaNex" buttons in host code 10 (GetHostName) are momentary, a press flipping the parameter's
     // toggle, which is returned (0 or 1); other controllers and hosts keep the value.

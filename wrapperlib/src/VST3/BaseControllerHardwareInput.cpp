@@ -12,9 +12,9 @@ HardwareInputConversions::EncoderSteps BaseController::DecodeEncoderSteps(ParamI
     return mHardwareInput.DecodeEncoderSteps(inControl, inValue);
 }
 
-void BaseController::IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction)
+void BaseController::IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction)
 {
-    mHardwareInput.IncrementParamFromEncoder(inId, inSteps, inFraction);
+    mHardwareInput.IncrementParamFromController(inId, inSteps, inFraction);
 }
 
 float BaseController::DecodeButtonValue(const OutputMidiManager* inOutput, ParamId inId, float inValue) const

@@ -63,6 +63,8 @@ void HardwareBrowsingServices::ValidateFilter(bool inPressed)
         return;
     }
     mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+    // A long press of the filter button ends here; it must not swallow the next preset load.
+    mValidateLongPressConsumed = false;
     RecordHardwareEvent(*mController.GetPresetManager(), "Validate Filter");
     const JuceVelmoraLib::BrowseDisplay display = browser.BrowseValidate(0, true);
     browser.UpdateBrowseLabel(display);
@@ -121,6 +123,8 @@ void HardwareBrowsingServices::ValidatePreset(bool inPressed)
 
 void HardwareBrowsingServices::ShowBrowserStep(int32_t inFirst, int32_t inSecond)
 {
+    if (mController.GetPresetManager() == nullptr)
+        return;
     JuceVelmoraLib::PresetBrowserController& browser = *mController.GetPresetManager()->GetPresetBrowserController();
     const JuceVelmoraLib::BrowseDisplay display = browser.GetStepRecord(inFirst, inSecond);
     if (display.mItem.empty())
@@ -148,7 +152,7 @@ void HardwareBrowsingServices::IncrementPartTranspose(int32_t inPart, int32_t in
     const std::optional<ParamId> id = mController.GetReservedInstrumentParamId(number, 0);
     if (!id)
         return;
-    mController.IncrementParamFromEncoder(*id, inSteps, 0.0f);
+    mController.IncrementParamFromController(*id, inSteps, 0.0f);
     // GetParamDescriptor logs an identifier beyond the slots and answers the empty descriptor.
     const ParamDescriptor& descriptor = mController.GetParamDescriptor(*id);
     const size_t items = descriptor.GetItemCount();

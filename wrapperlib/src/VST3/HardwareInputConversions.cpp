@@ -89,16 +89,21 @@ int32_t HardwareInputConversions::AccelerateStep(int32_t inStep)
     return sign;
 }
 
-void HardwareInputConversions::IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction)
+void HardwareInputConversions::IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction)
 {
     float step = (static_cast<float>(inSteps) + inFraction) / 127.0f;
+    float current = mController.GetParamValue(inId);
     if (const size_t items = mController.GetParamDescriptor(inId).GetItemCount(); items > 0 && step != 0.0f)
     {
         const float item = 1.0f / static_cast<float>(items);
         if (std::abs(step) < item)
             step = std::copysign(item, step);
+        // The last item's value 1 counts from the item's middle: one item below 1 is still the last
+        // item, so a step down from the top would not move.
+        if (current >= 1.0f)
+            current = 1.0f - 0.5f * item;
     }
-    const float next = std::clamp(mController.GetParamValue(inId) + step, 0.0f, 1.0f);
+    const float next = std::clamp(current + step, 0.0f, 1.0f);
     mController.SetParamValue(ChangeSource::kController, inId, ParamValue(next));
 }
 

@@ -33,7 +33,7 @@ public:
     // The step's sign; the "PemBrin mkII" gives one step for five detents in one direction.
     int32_t AccelerateStep(int32_t inStep);
     // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
-    void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
+    void IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction);
     // The "DrovaNex" buttons in host code 10 (GetHostName) are momentary: a press flips the
     // parameter's toggle, which is returned (0 or 1); other controllers and hosts keep the value.
     static float DecodeButtonValue(std::string_view inController, uint32_t inHostCode, ParamId inId, float inValue);

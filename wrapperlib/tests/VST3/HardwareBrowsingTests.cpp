@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -22,6 +25,7 @@ std::vector<TestParam> BrowsingParams()
         // A single channel: every step lands on it.
         TestParam::Internal("Slot2_MidiChannel").Items(1).Default(0.0f),
         TestParam::Internal("Slot1_Transpose").Default(0.5f),
+        TestParam::Internal("Slot2_TransposeOctave").ItemTexts({"-2", "-1", "0", "+1", "+2"}).Default(0.5f),
         TestParam::Internal("MapControllerTab").Default(0.0f),
         TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 8)),
         TestParam::Internal("HardwareUndoLEDControl").Items(3).Default(0.0f),
@@ -105,11 +109,88 @@ TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
     EXPECT_FALSE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
 }
 
+TEST_F(HardwareBrowsing, ALongPressOfTheFilterButtonLeavesTheNextPresetLoadAlone)
+{
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    mBrowser->mNames = {"Bass"};
+    browsing.BrowsePreset(1);
+    browsing.ValidateFilter(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return browsing.IsValidateLongPressConsumed(); }, std::chrono::seconds(3)));
+    browsing.ValidateFilter(false);
+    EXPECT_EQ(Events().back(), "HW/Validate Filter");
+
+    // A short press of the preset button loads the highlighted preset.
+    browsing.ValidatePreset(true);
+    browsing.ValidatePreset(false);
+    EXPECT_EQ(Events().back(), "HW/Validate Preset");
+    EXPECT_EQ(mLog.back(), "Load Bass");
+    EXPECT_EQ(mSpoken.back(), "Load Bass");
+}
+
+TEST_F(HardwareBrowsing, WithoutAPresetManagerTheBrowsingStepsDoNothing)
+{
+    mController->SetPresetManager(nullptr);
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    mController->BrowseFilterFromHardware(1, true);
+    browsing.ValidateFilter(false);
+    browsing.BrowsePreset(1);
+    browsing.ValidatePreset(false);
+    // The previous and next buttons' display step.
+    browsing.ShowBrowserStep(0, 4);
+    browsing.CycleControlledPart();
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_TRUE(mSpoken.empty());
+    EXPECT_EQ(browsing.GetHardwarePart(), 0);
+    // The fixed table of served sources still answers.
+    EXPECT_FALSE(mController->IgnoresHardwareSource(5));
+    EXPECT_TRUE(mController->IgnoresHardwareSource(3));
+}
+
+TEST_F(HardwareBrowsing, WithoutABrowserControllerTheBrowsingStepsThrowItsText)
+{
+    mPresets->SetPresetBrowserController(nullptr);
+    mBrowser = nullptr;
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"filter step", [&] { mController->BrowseFilterFromHardware(1, true); }},
+        {"filter release", [&] { browsing.ValidateFilter(false); }},
+        {"preset step", [&] { browsing.BrowsePreset(1); }},
+        {"preset release", [&] { browsing.ValidatePreset(false); }},
+        {"display step", [&] { browsing.ShowBrowserStep(0, 4); }},
+        {"source test", [&] { mController->IgnoresHardwareSource(0); }},
+    };
+    for (const auto& [name, step] : steps)
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            step();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+        }
+    }
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(HardwareBrowsing, TransposeWithoutItemsShowsNothing)
 {
     mController->GetHardwareBrowsing().IncrementPartTranspose(1, 1, true);
     EXPECT_TRUE(mSpoken.empty());
     EXPECT_GT(Value("Slot1_Transpose"), 0.5f);
+}
+
+TEST_F(HardwareBrowsing, AnOctaveStepSaysThePartAndTheItemItLandsOn)
+{
+    HardwareBrowsingServices& browsing = mController->GetHardwareBrowsing();
+    for (int32_t step = 0; step < 3; ++step)
+        browsing.IncrementPartTranspose(2, 1, false);
+    // Any part but the first is the second part's setting; the number said is the one asked for.
+    browsing.IncrementPartTranspose(7, -1, false);
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Octave Part 2 +1", "Octave Part 2 +2", "Octave Part 2 +2",
+                                                 "Octave Part 7 +1"}));
 }
 
 TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)

@@ -1192,12 +1192,15 @@ TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
         {kWaveform, 0.25f, 1, 0.0f, 0.5f},
         {kWaveform, 0.25f, -1, 0.0f, 0.0f},
         {kWaveform, 0.25f, 0, 0.0f, 0.25f},
+        // From the last item a step down reaches the one before it.
+        {kWaveform, 1.0f, -1, 0.0f, 0.625f},
+        {kWaveform, 1.0f, 1, 0.0f, 1.0f},
     };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(std::to_string(test.mId) + " " + std::to_string(test.mSteps));
         mController->SetParamValue(ChangeSource::kController, test.mId, ParamValue(test.mStart));
-        mController->IncrementParamFromEncoder(test.mId, test.mSteps, test.mFraction);
+        mController->IncrementParamFromController(test.mId, test.mSteps, test.mFraction);
         EXPECT_NEAR(mController->GetParamValue(test.mId), test.mExpected, 1e-6f);
     }
 }
