@@ -785,6 +785,51 @@ TEST_F(UserLibrary, ARightClickOnThePresetInformationOffersThePresetMenu)
     JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 
+// A preset of a playlist, loaded from its song: its menu offers "Delete Preset" and neither tags nor
+// playlists, and "Delete Preset" asks the playlist editor to take it out of the playlist.
+TEST_F(UserLibrary, ThePresetMenuOfAPlaylistPresetDeletesItFromThePlaylist)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(instance.Browser().GetPlaylistController());
+    ASSERT_NE(playlists, nullptr);
+    playlists->SetPlaylist("Live Set");
+    playlists->SetSelectedSongIndex(0);
+    ASSERT_TRUE(playlists->LoadPresetOfSelectedSong(0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPresetId.GetPlaylistPreset() != 0; }))
+        << "no playlist preset loaded";
+
+    std::vector<std::string> shown;
+    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
+        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+        {
+            std::function<void()> action;
+            int id = 0;
+            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                shown.push_back(item.isSeparator ? "--" : item.text.toStdString());
+                if (item.text == "Delete Preset")
+                {
+                    action = item.action;
+                    id = item.itemID;
+                }
+            }
+            inDone(id);
+            if (action)
+                action();
+        });
+    ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Delete Preset"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Add To Playlist"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Gray"), shown.end()) << "no tags";
+    EXPECT_EQ(instance.ShownMessage(), "Are you sure you want to delete 1 Preset ?\n");
+
+    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
+}
+
 // The list's heart toggle puts the liked presets first; a column title's order then ends that
 // order, and the toggle goes out with it.
 TEST_F(UserLibrary, AColumnsOrderEndsTheLikedFirstOrderAndPutsItsToggleOut)
