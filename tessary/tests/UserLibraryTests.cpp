@@ -337,19 +337,18 @@ public:
     {
         return dynamic_cast<JuceVelmoraLib::Button*>(Component(inName));
     }
-    // A click on a component of the editor (a button of either kind) as a hand gives it; false
-    // without the component.
-    bool ClickButton(const std::string& inName)
+    // A click on a component of the editor (a button of either kind) as a hand gives it, with the
+    // left button unless told; false without the component.
+    bool ClickButton(const std::string& inName,
+                     juce::ModifierKeys::Flags inButton = juce::ModifierKeys::leftButtonModifier)
     {
         DeclarativeUI::SmartComponent* button = Component(inName);
         if (button == nullptr)
             return false;
         const juce::Point<float> middle = button->getLocalBounds().getCentre().toFloat();
         button->SimulateHover(true);
-        button->mouseDown(
-            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
-        button->mouseUp(
-            Velmora::Testing::MakeMouseEvent(*button, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        button->mouseDown(Velmora::Testing::MakeMouseEvent(*button, middle, inButton, middle));
+        button->mouseUp(Velmora::Testing::MakeMouseEvent(*button, middle, inButton, middle));
         return true;
     }
 
@@ -686,6 +685,9 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
     ASSERT_EQ(requests.size(), 1u) << "the bank's save dialog";
     EXPECT_EQ(requests[0].mTitle, "Export Bank Factory/Mine") << "the kind of the current preset, the factory's Init";
+    // The dialog lists the archives and proposes a name that the import's filter shows again.
+    EXPECT_EQ(requests[0].mPatterns, "*.tspreset");
+    EXPECT_THAT(requests[0].mStart.getFileName().toStdString(), testing::MatchesRegex(".*_Bank_Mine_.*[.]tspreset"));
     EXPECT_EQ(titlesWhileChoosing[0], "Export Bank");
     EXPECT_EQ(instance.ShownMessage(), "") << "the waiting popup has closed";
     std::vector<JuceVelmoraLib::PresetData> exported;
@@ -698,7 +700,7 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
     ASSERT_EQ(requests.size(), 2u) << "the open dialog";
     EXPECT_EQ(requests[1].mTitle, "Import");
-    EXPECT_EQ(requests[1].mPatterns, "*.zplst;;") << "the shipped toolbar names no preset extension";
+    EXPECT_EQ(requests[1].mPatterns, "*.zplst;*.tspreset;") << "playlists and preset archives";
     EXPECT_EQ(titlesWhileChoosing[1], "Info");
     EXPECT_EQ(instance.ShownTitle(), "Info");
     EXPECT_EQ(instance.ShownMessage(), "Presets imported successfully.");
@@ -718,6 +720,113 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     EXPECT_EQ(instance.ShownMessage(), "") << "its Ok closes it";
 
     JuceVelmoraLib::SetFileChooserRunner(previousChoosers);
+    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
+}
+
+// A right click on the preset's information opens the toolbar's preset menu over the current
+// preset (a left click does not): a user preset can be saved in place and deleted, and taken into a
+// playlist; its "+ New Playlist" asks for the new playlist's name.
+TEST_F(UserLibrary, ARightClickOnThePresetInformationOffersThePresetMenu)
+{
+    WriteUserPreset("My Pad");
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    instance.Browser().SetSearchText("My Pad");
+    ASSERT_TRUE(instance.RefreshResults());
+    ASSERT_EQ(instance.ShownRow("My Pad"), 0);
+    ASSERT_TRUE(instance.Browser().LoadResult(0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Pad"; }));
+
+    std::vector<std::string> shown;
+    std::string pick;
+    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
+        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+        {
+            std::function<void()> action;
+            int id = 0;
+            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                if (item.isSeparator)
+                    shown.push_back("--");
+                else
+                    shown.push_back((item.subMenu != nullptr ? "> " : "") + item.text.toStdString() +
+                                    (item.isEnabled ? "" : " (off)"));
+                if (!pick.empty() && item.text.toStdString() == pick)
+                {
+                    action = item.action;
+                    id = item.itemID;
+                }
+            }
+            inDone(id);
+            if (action)
+                action();
+        });
+
+    ASSERT_TRUE(instance.ClickButton("Preset Info Viewer"));
+    EXPECT_TRUE(shown.empty()) << "a left click opens no menu";
+
+    ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
+    ASSERT_GE(shown.size(), 4u) << "no menu on the right click";
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"Save Preset", "Save Preset As...", "Delete Preset", "--"}));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "> Add To Playlist"), shown.end());
+    EXPECT_EQ(shown.back(), "+ New Playlist");
+
+    shown.clear();
+    pick = "+ New Playlist";
+    ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
+    DeclarativeUI::SmartComponent* input = instance.Component("TextInputPopup");
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->isShowing()) << "the new playlist's name is asked for";
+
+    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
+}
+
+// A preset of a playlist, loaded from its song: its menu offers "Delete Preset" and neither tags nor
+// playlists, and "Delete Preset" asks the playlist editor to take it out of the playlist.
+TEST_F(UserLibrary, ThePresetMenuOfAPlaylistPresetDeletesItFromThePlaylist)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    auto* playlists = dynamic_cast<JuceVelmoraLib::PlaylistController*>(instance.Browser().GetPlaylistController());
+    ASSERT_NE(playlists, nullptr);
+    playlists->SetPlaylist("Live Set");
+    playlists->SetSelectedSongIndex(0);
+    ASSERT_TRUE(playlists->LoadPresetOfSelectedSong(0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPresetId.GetPlaylistPreset() != 0; }))
+        << "no playlist preset loaded";
+
+    std::vector<std::string> shown;
+    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
+        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+        {
+            std::function<void()> action;
+            int id = 0;
+            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+            {
+                const juce::PopupMenu::Item& item = it.getItem();
+                shown.push_back(item.isSeparator ? "--" : item.text.toStdString());
+                if (item.text == "Delete Preset")
+                {
+                    action = item.action;
+                    id = item.itemID;
+                }
+            }
+            inDone(id);
+            if (action)
+                action();
+        });
+    ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Delete Preset"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Add To Playlist"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Gray"), shown.end()) << "no tags";
+    EXPECT_EQ(instance.ShownMessage(), "Are you sure you want to delete 1 Preset ?\n");
+
     JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 

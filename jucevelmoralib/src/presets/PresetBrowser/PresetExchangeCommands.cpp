@@ -172,7 +172,10 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
     PresetBrowserController& browser = *mManager.GetPresetBrowserController();
     FileChooserRequest request;
     request.mTitle = inTitle;
-    request.mStart = ChildFileOrFolder(mLastFolder, inFileName);
+    // The proposal carries the archive's extension: a dialog that adds none (JUCE's own, zenity)
+    // would save a file that the import's filter then hides. A typed name is taken as typed.
+    const std::string& extension = browser.mImportExtension1;
+    request.mStart = ChildFileOrFolder(mLastFolder, extension.empty() ? inFileName : inFileName + "." + extension);
     request.mPatterns = browser.mImportFilePattern;
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;

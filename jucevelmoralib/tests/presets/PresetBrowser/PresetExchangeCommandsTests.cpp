@@ -182,6 +182,25 @@ TEST_F(ExchangeCommands, ExportingThePresetWritesTheChosenArchiveAndClosesTheWai
     EXPECT_EQ(mCommands->mLastFolder.getFullPathName().toStdString(), mFolder.Path().string());
 }
 
+// With an archive extension configured, both save dialogs list those archives and propose a name
+// that carries the extension, so that the file the dialog writes is one the import's filter shows;
+// the chosen path is written as chosen.
+TEST_F(ExchangeCommands, TheSaveDialogsProposeANameWithTheArchiveExtension)
+{
+    mBrowser->mImportExtension1 = "tspreset";
+    mBrowser->UpdateImportFilePattern();
+    fs::create_directories(Path("out"));
+    mAnswer = {Path("out") / "typed"};
+    mCommands->ExportPreset();
+    mCommands->ExportBank("Mine");
+    ASSERT_EQ(mRequests.size(), 2u);
+    EXPECT_EQ(mRequests[0].mStart.getFileName().toStdString(), mCommands->GetDefaultPresetFileName() + ".tspreset");
+    EXPECT_EQ(mRequests[1].mStart.getFileName().toStdString(), mCommands->GetDefaultBankFileName("Mine") + ".tspreset");
+    for (const FileChooserRequest& request : mRequests)
+        EXPECT_EQ(request.mPatterns, "*.tspreset");
+    EXPECT_TRUE(fs::exists(Path("out") / "typed")) << "a typed name is kept as typed";
+}
+
 // Where the archive cannot be written (a folder gone since the dialog, one the user may not write),
 // the error popup says why and nothing is left there; an archive already at the chosen name (the
 // dialog has asked) is replaced whole. The dialogs start in the chosen folder from then on.
