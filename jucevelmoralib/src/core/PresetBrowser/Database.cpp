@@ -987,6 +987,13 @@ bool Database::EmptyDatabase()
         return false;
     VLOG(kCategory, CLog::kNotice, "EmptyDatabase");
     ScopedTransaction transaction(*this);
+    // Without a transaction of its own the drops would stay (in the caller's transaction, or one by one)
+    // while the result tells the caller that nothing was emptied.
+    if (!transaction.HasBegun())
+    {
+        VLOG(kCategory, CLog::kWarning, "Database was not cleaned correctly.");
+        return false;
+    }
 
     for (const std::string_view kind : {std::string_view("index"), std::string_view("table")})
     {
