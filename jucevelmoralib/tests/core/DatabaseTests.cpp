@@ -518,6 +518,28 @@ TEST_F(DatabaseTest, EmptyDatabaseDropsEverythingWhateverTheNames)
     EXPECT_EQ(database.GetUserVersion(), 7) << "the version is the model's to rewrite";
 }
 
+// Inside a transaction the caller holds, the emptying cannot begin its own: it reports false and must
+// then have dropped nothing, or the caller's commit would make the drops durable behind that false.
+TEST_F(DatabaseTest, EmptyDatabaseThatCannotBeginItsTransactionDropsNothing)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute("CREATE TABLE Items (name TEXT NOT NULL); CREATE INDEX ItemNames ON Items(name); "
+                               "INSERT INTO Items VALUES ('kept')"),
+              0);
+    {
+        ScopedTransaction caller(database);
+        ASSERT_TRUE(caller.HasBegun());
+        mLog.Clear();
+        EXPECT_FALSE(database.EmptyDatabase());
+        EXPECT_TRUE(mLog.Contains("Database was not cleaned correctly."));
+        EXPECT_EQ(CountMessages(mLog, "DROP "), 0u);
+        EXPECT_TRUE(caller.Commit());
+    }
+    EXPECT_EQ(Column(database, "SELECT name FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{"ItemNames", "Items"}));
+    EXPECT_EQ(Column(database, "SELECT name FROM Items"), std::vector<std::string>{"kept"});
+}
+
 // A text run again reuses what its first run prepared: it must still see the values of its own call,
 // the table as it is now, and leave nothing running behind it.
 TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)

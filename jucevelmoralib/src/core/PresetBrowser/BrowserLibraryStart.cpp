@@ -56,7 +56,7 @@ std::string NoSpaceText(const std::string& inFolder)
 
 // What the user is told of an opening; nothing for one that went as expected.
 std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Opening& inOpening,
-                                                    const std::string& inFolder)
+                                                    const std::string& inFolder, bool inFolderWritable)
 {
     using Outcome = PresetBrowserModel::Opening::Outcome;
     switch (inOpening.mOutcome)
@@ -74,7 +74,8 @@ std::optional<BrowserLibraryStart::Notice> NoticeOf(const PresetBrowserModel::Op
     case Outcome::kDamagedReadOnly:
         return BrowserLibraryStart::Notice{
             kLibraryTitle, "The preset database in " + inFolder + " cannot be read (" + inOpening.mReason +
-                               ") and the folder cannot be written, so it cannot be rebuilt: no preset is listed."};
+                               (inFolderWritable ? ") and the file" : ") and the folder") +
+                               " cannot be written, so it cannot be rebuilt: no preset is listed."};
     case Outcome::kNoSpace:
         return BrowserLibraryStart::Notice{kLibraryTitle, NoSpaceText(inFolder)};
     case Outcome::kUnavailable:
@@ -215,8 +216,9 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
 {
     using LibraryState = BrowserLibraryStatus::State;
     PresetBrowserModel::Opening opening;
+    const bool folderWritable = inLocked == DatabaseFileLock::Result::kLocked && IsFolderWritable(inFolder);
     if (inLocked == DatabaseFileLock::Result::kLocked)
-        opening = ioModel.Prepare(IsFolderWritable(inFolder));
+        opening = ioModel.Prepare(folderWritable);
     else if (IsReadOnlyError(inLockError))
         opening = ioModel.Prepare(false);
     else
@@ -234,6 +236,7 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
     const bool usable = opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt ||
                         opening.mOutcome == Outcome::kReadOnly;
     ioStatus.SetWritable(!readOnly);
+    ioStatus.SetOnlyTheFileReadOnly(readOnly && folderWritable);
     ioStatus.SetMadeTheDatabase(opening.mLayoutMade);
     if (usable)
         ioModel.GetDatabase().Publish();
@@ -245,7 +248,7 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
     case Outcome::kReady:
         break;
     case Outcome::kReadOnly:
-        VLOG(kLogCategory, CLog::kWarning, "The preset folder ", inFolder,
+        VLOG(kLogCategory, CLog::kWarning, folderWritable ? "The preset database in " : "The preset folder ", inFolder,
              " cannot be written: the preset database is only read");
         break;
     case Outcome::kRebuilt:
@@ -254,7 +257,7 @@ bool BrowserLibraryStart::OpenFile(PresetBrowserModel& ioModel, DatabaseFileLock
         VLOG(kLogCategory, CLog::kError, "No preset database in ", inFolder, ": ", opening.mReason);
         break;
     }
-    if (std::optional<Notice> notice = NoticeOf(opening, inFolder);
+    if (std::optional<Notice> notice = NoticeOf(opening, inFolder, folderWritable);
         notice && (opening.mOutcome != Outcome::kNoSpace || ioStatus.ClaimNoSpaceNotice()))
         ioStatus.Report(std::move(*notice));
     return usable && !readOnly;

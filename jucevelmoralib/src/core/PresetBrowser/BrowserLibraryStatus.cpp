@@ -23,6 +23,9 @@ std::optional<BrowserLibraryStatus::Notice> BrowserLibraryStatus::GetWriteRefusa
 {
     if (inFolder.empty())
         return Notice{"No Preset Folder", inAction + ": there is no folder for your presets."};
+    if (!mWritable.load() && mOnlyTheFileReadOnly.load())
+        return Notice{"Read-only Preset Database",
+                      inAction + ": the preset database in " + inFolder + " cannot be written."};
     if (!mWritable.load())
         return Notice{"Read-only Preset Folder", inAction + ": the preset folder " + inFolder + " cannot be written."};
     return std::nullopt;

@@ -36,9 +36,12 @@ public:
     void SetMadeTheDatabase(bool inMade) noexcept { mMadeTheDatabase.store(inMade); }
     bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
     void SetFilledTheDatabase(bool inFilled) noexcept { mFilledTheDatabase.store(inFilled); }
-    // False once the folder was found read-only: writes are refused from then on.
+    // False once the folder (or the database file alone) was found read-only: writes are refused from
+    // then on.
     bool IsWritable() const noexcept { return mWritable.load(); }
     void SetWritable(bool inWritable) noexcept { mWritable.store(inWritable); }
+    // The folder takes writes and the database file does not: a refusal names the file.
+    void SetOnlyTheFileReadOnly(bool inOnlyTheFile) noexcept { mOnlyTheFileReadOnly.store(inOnlyTheFile); }
 
     // The start-up's notices, for the message thread to take in their order; one said already waits
     // once.
@@ -55,6 +58,7 @@ private:
     std::atomic<bool> mMadeTheDatabase{false};
     std::atomic<bool> mFilledTheDatabase{false};
     std::atomic<bool> mWritable{true};
+    std::atomic<bool> mOnlyTheFileReadOnly{false};
     std::mutex mReportMutex;
     std::vector<Notice> mPendingReport;
     std::atomic<bool> mToldNoSpace{false};

@@ -14,9 +14,11 @@
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -117,6 +119,21 @@ struct HeldFiles
 };
 
 constinit HeldFiles gHeldFiles;
+
+// A file this process may read but not write (its rights, or a read-only disk).
+bool IsReadOnlyFile(const std::string& inPath)
+{
+    return ::faccessat(AT_FDCWD, inPath.c_str(), R_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, inPath.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+bool HasLogBeside(const std::string& inPath)
+{
+    struct stat status
+    {
+    };
+    return ::lstat((inPath + "-wal").c_str(), &status) == 0 || ::lstat((inPath + "-shm").c_str(), &status) == 0;
+}
 
 // A few pages more than SQLite writes at once.
 constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
@@ -638,9 +655,15 @@ void Database::openDatabase()
     if (!mLoaded)
         return;
     VLOG(kCategory, CLog::kNotice, "openDatabase");
+    // Read through SQLite's log, a read-only file gets a "-wal" and a "-shm" beside it with its own
+    // read-only rights, which stay and keep it from being written once its rights are given back.
+    // Without a log beside it the file holds every commit: it is read as it is and nothing is made.
+    if (IsReadOnlyFile(mPath) && !HasLogBeside(mPath))
+        ChooseOpening(DatabaseAccess::kReadOnly, true);
     OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
     // A file the system lets us read only opens read-only all the same: it is treated as such.
-    if (mApi->db_readonly != nullptr && mApi->db_readonly(mDefaultConnection, "main") == 1)
+    if (mAccess == DatabaseAccess::kReadOnly ||
+        (mApi->db_readonly != nullptr && mApi->db_readonly(mDefaultConnection, "main") == 1))
     {
         VLOG(kCategory, CLog::kWarning, "The database ", mPath, " can only be read");
         mAccess = DatabaseAccess::kReadOnly;
@@ -987,6 +1010,13 @@ bool Database::EmptyDatabase()
         return false;
     VLOG(kCategory, CLog::kNotice, "EmptyDatabase");
     ScopedTransaction transaction(*this);
+    // Without a transaction of its own the drops would stay (in the caller's transaction, or one by one)
+    // while the result tells the caller that nothing was emptied.
+    if (!transaction.HasBegun())
+    {
+        VLOG(kCategory, CLog::kWarning, "Database was not cleaned correctly.");
+        return false;
+    }
 
     for (const std::string_view kind : {std::string_view("index"), std::string_view("table")})
     {

@@ -6,12 +6,16 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstanceInTheMaking.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+
+#include "basictools/testing/PermissionOverride.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -454,6 +458,69 @@ TEST_F(BrowserLibraryOpening, TheLockAndTheFileSetTheStatusAndWhatTheUserIsTold)
                     << notices.front().mText << " lacks " << piece;
         }
     }
+}
+
+// A database file nobody may write, in a folder that may be written: what the user is told names the
+// file, not the folder, which takes their preset files as before.
+TEST_F(BrowserLibraryOpening, AReadOnlyFileInAWritableFolderIsToldAsTheFile)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* mName;
+        int32_t mVersion;
+        BrowserLibraryStatus::State mState;
+        std::string mNotice;
+    };
+    const Case cases[] = {
+        {"a whole file", kPresetDatabaseVersion, BrowserLibraryStatus::State::kReadOnly, ""},
+        {"an older layout", kPresetDatabaseVersion - 1, BrowserLibraryStatus::State::kUnavailable,
+         "The preset database in " + Folder() +
+             " cannot be read (its layout is older than this version reads) and the file cannot be written, so "
+             "it cannot be rebuilt: no preset is listed."},
+    };
+    const fs::perms folderRights = fs::status(mFolder.Path()).permissions();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::permissions(mFolder.Path(), folderRights, fs::perm_options::replace);
+        for (const auto& entry : fs::directory_iterator(mFolder.Path()))
+            fs::remove_all(entry.path());
+        MakeDatabase();
+        {
+            Database database(DatabasePath(), 1000);
+            database.SetUserVersion(c.mVersion);
+        }
+        fs::permissions(mFolder.Path(), fs::perms::all, fs::perm_options::replace);
+        fs::permissions(DatabasePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+
+        BrowserLibraryStatus status;
+        Velmora::Testing::RunWithoutPermissionOverride(
+            [&]
+            {
+                PresetBrowserModel model(DatabasePath(), Folder(), kInstruments, PresetBrowserModel::Deferred{});
+                EXPECT_FALSE(
+                    BrowserLibraryStart::OpenFile(model, DatabaseFileLock::Result::kLocked, {}, Folder(), status));
+            });
+        EXPECT_EQ(status.GetState(), c.mState);
+        EXPECT_FALSE(status.IsWritable());
+        const std::optional<BrowserLibraryStatus::Notice> refusal =
+            status.GetWriteRefusal(Folder(), "The preset cannot be liked");
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->mTitle, "Read-only Preset Database");
+        EXPECT_EQ(refusal->mText,
+                  "The preset cannot be liked: the preset database in " + Folder() + " cannot be written.");
+        const std::vector<BrowserLibraryStatus::Notice> notices = status.TakeReport();
+        if (c.mNotice.empty())
+            EXPECT_TRUE(notices.empty());
+        else
+        {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices.front().mText, c.mNotice);
+        }
+    }
+    fs::permissions(mFolder.Path(), folderRights, fs::perm_options::replace);
 }
 
 TEST_F(BrowserLibraryOpening, AFullDiskIsToldOnceWhateverTellsItFirst)

@@ -439,6 +439,59 @@ TEST_F(PresetLibraryFile, AReadOnlyFolderIsReadAsItIsAndNothingIsWritten)
     }
 }
 
+// A database file nobody may write, in a folder that may be written: it is read as it is. SQLite's
+// log files made beside it took the file's read-only rights and stayed, so that once the file could
+// be written again every write was refused.
+TEST_F(PresetLibraryFile, AReadOnlyFileIsReadAndLeavesNothingThatKeepsItUnwritable)
+{
+    MakeLibrary();
+    const fs::perms kAll = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    const fs::perms kReadAll = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms kWriteAll = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms folderRights = fs::status(mFolder.Path()).permissions();
+    mRestore = [this, folderRights] { fs::permissions(mFolder.Path(), folderRights, fs::perm_options::replace); };
+    fs::permissions(mFolder.Path(), kAll, fs::perm_options::replace);
+    fs::permissions(DatabasePath(), kReadAll, fs::perm_options::replace);
+    const auto names = [this]
+    {
+        std::set<std::string> found;
+        for (const auto& [name, contents] : Entries(mFolder.Path()))
+            found.insert(name);
+        return found;
+    };
+    const std::string whole = Read(DatabasePath());
+
+    Velmora::Testing::RunWithoutPermissionOverride(
+        [&]
+        {
+            auto model = Deferred();
+            const PresetBrowserModel::Opening opening = model->Prepare(true);
+            EXPECT_EQ(opening.mOutcome, Outcome::kReadOnly) << opening.mReason;
+            Database& database = model->GetDatabase();
+            database.Publish();
+            EXPECT_TRUE(database.IsReadOnly());
+            EXPECT_EQ(Column(database, "SELECT name FROM Preset_Id WHERE favorite = 1"),
+                      std::vector<std::string>{"Kept"});
+            EXPECT_NE(database.execute("UPDATE Preset_Id SET favorite = 0"), 0) << "a write is refused";
+        });
+    EXPECT_EQ(names(), std::set<std::string>{"db.db3"}) << "nothing made beside the file";
+    EXPECT_TRUE(Read(DatabasePath()) == whole);
+
+    fs::permissions(DatabasePath(), kWriteAll, fs::perm_options::add);
+    Velmora::Testing::RunWithoutPermissionOverride(
+        [&]
+        {
+            auto model = Deferred();
+            EXPECT_EQ(model->Prepare(true).mOutcome, Outcome::kReady);
+            Database& database = model->GetDatabase();
+            database.Publish();
+            EXPECT_FALSE(database.IsReadOnly());
+            EXPECT_EQ(database.execute("UPDATE Preset_Id SET favorite = 0"), 0) << "writable again, it is written";
+        });
+    Database check(DatabasePath(), 1000);
+    EXPECT_EQ(Column(check, "SELECT favorite FROM Preset_Id"), std::vector<std::string>{"0"});
+}
+
 // The lock excludes a second holder, in this process as in another; a waiter stops when asked, and a
 // folder that cannot take the lock file says why.
 TEST_F(PresetLibraryFile, ThreadTheLockHasOneHolderAndAWaiterCanBeStopped)
