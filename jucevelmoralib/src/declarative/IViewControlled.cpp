@@ -108,31 +108,31 @@ int32_t IViewControlled::GetParamIdxFromId(uint32_t inParamId) const
     return -1;
 }
 
+const IViewControlled::ParamSlot* IViewControlled::MainSlot() const noexcept
+{
+    if (mSlots.empty())
+        return nullptr;
+    return IsSlotIndex(mMainIndex) ? &mSlots[static_cast<size_t>(mMainIndex)] : &mSlots.front();
+}
+
 IParameterController& IViewControlled::GetParamController(uint32_t inParamId)
 {
-    ParamSlot* slot = nullptr;
-    if (mMainIndex != -1)
-    {
-        if (mMainIndex >= 0 && static_cast<size_t>(mMainIndex) < mSlots.size())
-        {
-            slot = &mSlots[static_cast<size_t>(mMainIndex)];
-        }
-        else
-        {
-            GetParamIdFromIdx(mMainIndex);
-            slot = mSlots.empty() ? nullptr : &mSlots.front();
-        }
-        if (slot != nullptr)
-            inParamId = slot->mParamId;
-    }
-    else if (inParamId != kNoParamId)
+    const ParamSlot* slot = nullptr;
+    if (mMainIndex == -1 && inParamId != kNoParamId)
     {
         const auto found = std::find_if(mSlots.begin(), mSlots.end(),
                                         [&](const ParamSlot& inSlot) { return inSlot.mParamId == inParamId; });
         slot = found == mSlots.end() ? nullptr : &*found;
     }
-    else if (!mSlots.empty())
-        slot = &mSlots.front();
+    else
+    {
+        // A chosen main index that names no slot is reported before the first slot stands in.
+        if (mMainIndex != -1 && !IsSlotIndex(mMainIndex))
+            GetParamIdFromIdx(mMainIndex);
+        slot = MainSlot();
+        if (mMainIndex != -1 && slot != nullptr)
+            inParamId = slot->mParamId;
+    }
     if (slot == nullptr || slot->mController == nullptr)
         VELMORA_THROW_FILE("An IViewControlled does not have its IParameterController param_id " +
                            std::to_string(inParamId));
@@ -168,11 +168,8 @@ MidiAssignable& IViewControlled::GetMidiAssignableAt(size_t inIndex)
 
 uint32_t IViewControlled::GetMainParamId() const
 {
-    if (mSlots.empty())
-        return kNoParamId;
-    return mMainIndex >= 0 && static_cast<size_t>(mMainIndex) < mSlots.size()
-               ? mSlots[static_cast<size_t>(mMainIndex)].mParamId
-               : mSlots.front().mParamId;
+    const ParamSlot* main = MainSlot();
+    return main != nullptr ? main->mParamId : kNoParamId;
 }
 
 MidiAssignable* IViewControlled::GetLearnRecord(uint32_t inParamId)

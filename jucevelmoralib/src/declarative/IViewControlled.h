@@ -107,7 +107,10 @@ public:
     MidiAssignable& GetMidiAssignable(uint32_t inParamId);
     // One slot's own record, also where an id stands in two slots.
     MidiAssignable& GetMidiAssignableAt(size_t inIndex);
-    // The main slot's parameter (the first when the main index is out of range); none without slots.
+    // The slot the main parameter resolves to: the main one, the first where the main index names
+    // none (or none was chosen); null without slots. Never throws, never logs.
+    const ParamSlot* MainSlot() const noexcept;
+    // The main slot's parameter; none without slots.
     uint32_t GetMainParamId() const;
     // A parameter's MIDI-learn record while the component may show it: enabled, or reacting to the
     // mouse when disabled. Null without parameters.
@@ -175,6 +178,10 @@ private:
     // What inRead gives of each active slot's controller, in slot order.
     template <class Read> auto CollectActive(Read inRead) const;
     void RecomputeHasControllers() noexcept;
+    bool IsSlotIndex(int32_t inIndex) const noexcept
+    {
+        return inIndex >= 0 && static_cast<size_t>(inIndex) < mSlots.size();
+    }
     void Rebind(ParamSlot& ioSlot, uint32_t inParamId);
 
     std::unique_ptr<boost::signals2::signal<void(double)>> mValueSignal;

@@ -123,6 +123,82 @@ TEST_F(ParameterViews, MainIndexBeyondTheSlotsNotifiesNone)
     EXPECT_EQ(view.GetParamName(), "Four");
 }
 
+// The main slot as the press of a widget, its id and its controller see it: the three never
+// disagree, and only the controller look-up throws or logs.
+TEST_F(ParameterViews, TheMainSlotIsOneLookUpForItsIdAndItsController)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::vector<uint32_t> mIds;
+        int32_t mMain; // -2: left as built
+        bool mReleaseMain;
+        uint32_t mMainId;
+        const char* mThrown; // empty: the controller of mMainId
+        bool mLogsMiss;
+    };
+    const Case cases[] = {
+        {"none chosen", {4, 5}, -2, false, 4, "", false},
+        {"chosen", {4, 5}, 1, false, 5, "", false},
+        {"beyond the slots", {4, 5}, 7, false, 4, "", true},
+        {"released",
+         {4, 5},
+         1,
+         true,
+         kNone,
+         "An IViewControlled does not have its IParameterController param_id 4294967295",
+         false},
+        {"first without a parameter",
+         {kNone, 5},
+         -2,
+         false,
+         kNone,
+         "An IViewControlled does not have its IParameterController param_id 4294967295",
+         false},
+        {"no slots",
+         {},
+         -2,
+         false,
+         kNone,
+         "An IViewControlled does not have its IParameterController param_id 4294967295",
+         false},
+        {"no slots, one chosen",
+         {},
+         0,
+         false,
+         kNone,
+         "An IViewControlled does not have its IParameterController param_id 4294967295",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        TestView view(&generator, c.mIds);
+        if (c.mMain != -2)
+            view.SetMainParamIndex(c.mMain);
+        if (c.mReleaseMain)
+            view.SetParamIdAt(view.GetMainParamIndex(), kNone, false);
+        Testing::LogCapture log;
+        EXPECT_NO_THROW(view.MainSlot()) << c.mWhat;
+        EXPECT_EQ(view.GetMainParamId(), c.mMainId) << c.mWhat;
+        const IViewControlled::ParamSlot* main = view.MainSlot();
+        EXPECT_EQ(main == nullptr, c.mIds.empty()) << c.mWhat;
+        EXPECT_FALSE(log.Contains("Cannot find index")) << c.mWhat;
+        if (*c.mThrown == '\0')
+        {
+            ASSERT_NE(main, nullptr) << c.mWhat;
+            EXPECT_EQ(&view.GetParamController(), main->mController.get()) << c.mWhat;
+            EXPECT_EQ(view.GetParamController().GetParamId(), c.mMainId) << c.mWhat;
+        }
+        else
+        {
+            EXPECT_EQ(ThrownText([&] { view.GetParamController(); }), c.mThrown) << c.mWhat;
+            if (main != nullptr)
+                EXPECT_EQ(main->mController, nullptr) << c.mWhat;
+        }
+        EXPECT_EQ(log.Contains("[GetParamIdFromIdx] Cannot find index"), c.mLogsMiss) << c.mWhat;
+    }
+}
+
 TEST_F(ParameterViews, WritesReachTheRightControllers)
 {
     struct Case

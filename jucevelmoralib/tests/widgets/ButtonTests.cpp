@@ -167,6 +167,12 @@ TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
         {R"(<button text-color-active="00FFFFFF"/>)",
          "Cannot use transparentwhite colour for attribute text-color-active on component button as it is the "
          "default value"},
+        // Of two faults, the one read first is reported.
+        {R"(<button right-click-only="1" left-click-only="1" text-glow-active="maybe"/>)",
+         "Does not support both left-click-only and right-click-only used together."},
+        {R"(<button text-color-active="00FFFFFF" bg-active-color="nonsense"/>)",
+         "Cannot use transparentwhite colour for attribute text-color-active on component button as it is the "
+         "default value"},
         {R"(<icon-button icon-x="3" vertical-icon="1"/>)",
          "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
         {R"(<icon-button icon-margin="3" icon-margin-before="1"/>)",

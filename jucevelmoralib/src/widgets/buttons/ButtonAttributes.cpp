@@ -20,14 +20,13 @@ bool IsSet(juce::Colour inColour)
 
 using Toggle = ToggleAttributes;
 
-// The plain rows of a toggle; images, monostable and effects depend on other attributes.
+// The plain rows of a toggle, in reading order; images, monostable, the click filter and effects
+// depend on other attributes.
 const AttributeTable<Toggle>& ToggleTable()
 {
     constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
     const juce::Colour none = NoButtonColour();
     static const AttributeTable<Toggle> table{
-        {"right-click-only", &Toggle::mRightClickOnly, AttributeParse::StrictFlag, false},
-        {"left-click-only", &Toggle::mLeftClickOnly, AttributeParse::StrictFlag, false},
         // Monostable buttons trigger on the press unless told otherwise.
         {"istrigonmousedown", &Toggle::mTriggerOnMouseDown, AttributeParse::StrictFlag, false, kKeep},
         {"text-active", &Toggle::mActiveText, AttributeParse::Text, ""},
@@ -47,14 +46,13 @@ const AttributeTable<Toggle>& ToggleTable()
 }
 
 // Transparent white means "no colour", so it cannot be given as one.
-void RefuseNoColour(const WidgetAttributeReader& inReader, const Toggle& inRecord)
+void RefuseNoColour(const WidgetAttributeReader& inReader, const AttributeRow<Toggle>& inRow, const Toggle& inRecord)
 {
-    const AttributeValue none(NoButtonColour());
-    for (const auto& row : ToggleTable().GetRows())
-        if (row.GetType() == AttributeType::Colour && inReader.Has(row.GetName()) && row.GetGetter()(inRecord) == none)
-            throw CException("Cannot use transparentwhite colour for attribute " + row.GetName() + " on component " +
-                                 inReader.Tag() + " as it is the default value",
-                             "GetToggleAttribute", __LINE__);
+    if (inRow.GetType() == AttributeType::Colour && inReader.Has(inRow.GetName()) &&
+        inRow.GetGetter()(inRecord) == AttributeValue(NoButtonColour()))
+        throw CException("Cannot use transparentwhite colour for attribute " + inRow.GetName() + " on component " +
+                             inReader.Tag() + " as it is the default value",
+                         "GetToggleAttribute", __LINE__);
 }
 
 float ClampedFontHeight(float inHeight)
@@ -117,12 +115,18 @@ ToggleAttributes Button::GetToggleAttribute(const XmlNode& inNode, DeclarativeUI
         if (!record.mToggleable)
             record.mTriggerOnMouseDown = true;
     }
-    ToggleTable().Read(reader, record);
+    record.mRightClickOnly = reader.StrictFlag("right-click-only", false);
+    record.mLeftClickOnly = reader.StrictFlag("left-click-only", false);
     if (record.mRightClickOnly && record.mLeftClickOnly)
         throw CException(std::string("Does not support both ") + "left-click-only" + " and " + "right-click-only" +
                              " used together.",
                          "GetToggleAttribute", __LINE__);
-    RefuseNoColour(reader, record);
+    // Row by row: of two faults in an element, the one read first is the one reported.
+    for (const auto& row : ToggleTable().GetRows())
+    {
+        row.GetReader()(reader, record, reader.Label());
+        RefuseNoColour(reader, row, record);
+    }
 
     for (int n = 1;; ++n)
     {

@@ -48,17 +48,6 @@ void Combobox::InitModel()
     UpdateTextValue();
 }
 
-DeclarativeUI::IParameterController* Combobox::MainController() const
-{
-    const auto& slots = GetParamSlots();
-    if (slots.empty())
-        return nullptr;
-    const int32_t main = GetMainParamIndex();
-    // The slot GetParamController answers for: the main one, the first when none is in range.
-    return slots[main >= 0 && static_cast<size_t>(main) < slots.size() ? static_cast<size_t>(main) : 0]
-        .mController.get();
-}
-
 int32_t Combobox::ItemCount()
 {
     return GetParamController().GetItemCount();
@@ -325,7 +314,8 @@ void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
     // A main slot without a controller (released by a rebinding owner) has nothing to ask: the
     // press is logged, and nothing is thrown into the host's event.
-    DeclarativeUI::IParameterController* controller = MainController();
+    const ParamSlot* main = MainSlot();
+    DeclarativeUI::IParameterController* controller = main != nullptr ? main->mController.get() : nullptr;
     if (controller == nullptr)
     {
         VLOG_AT("parameters", CLog::kError, "invalid controller for param ", GetMainParamId());

@@ -132,8 +132,6 @@ private:
     friend class ComboboxAttributes;
 
     int32_t ItemCount();
-    // The main parameter's controller, null where its slot was released.
-    DeclarativeUI::IParameterController* MainController() const;
     // The menu text of a value: its override from "SetItemText", else its item text.
     std::string MenuText(int32_t inValueIndex, const std::vector<std::string>& inItems) const;
     bool IsAdditionalEntry(int inResult);

@@ -113,36 +113,17 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
     if (inKey.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
         !mods.isAltDown() && !mods.isCommandDown() && mButton != nullptr)
     {
-        ClickButton();
+        mButton->SimulateClick();
         return true;
     }
     return SmartComponent::keyPressed(inKey);
-}
-
-void BrowserCombobox::ClickButton()
-{
-    if (mButton == nullptr)
-        return;
-    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, mButton, mButton, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
-                                 1, false);
-    // A button takes a release as a click only under the pointer.
-    const bool hovered = mButton->IsHovered();
-    if (!hovered)
-        mButton->SimulateHover(true, nullptr);
-    juce::Component::SafePointer<DeclarativeUI::ButtonBase> button(mButton);
-    button->mouseDown(event);
-    if (button != nullptr)
-        button->mouseUp(event);
-    if (!hovered && button != nullptr)
-        button->SimulateHover(false, nullptr);
 }
 
 bool BrowserCombobox::onSmartComponentArrowKeyPressed(DeclarativeUI::SmartComponent* inChild, bool inIsUp)
 {
     if (inChild == nullptr || inChild != mButton || inIsUp)
         return false;
-    ClickButton();
+    mButton->SimulateClick();
     return true;
 }
 

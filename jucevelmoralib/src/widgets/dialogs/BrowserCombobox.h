@@ -96,8 +96,6 @@ public:
 
 private:
     void OpenForTyping();
-    // A click on the button as from the main mouse source at its origin.
-    void ClickButton();
     void ResizeForButton(int inTextWidthChange);
     void SetChosenText(const std::string& inText);
 
