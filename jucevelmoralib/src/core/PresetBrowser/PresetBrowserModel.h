@@ -62,8 +62,9 @@ struct PresetRowUpdate
     std::map<std::string, std::string> mMetadata;
 };
 
-// Absolute with links and dot elements resolved; strict: the file must exist. The path unchanged on
-// any file-system error.
+// Absolute with links and dot elements resolved; strict: the file must exist; else the existing head
+// resolved and the rest normalised, by Boost.Filesystem's rules. The path unchanged on any file-system
+// error.
 std::string GetCanonicalPath(const std::string& inPath, bool inStrict);
 
 // Seconds since the epoch: now, and a file's last write (now when it cannot be read).

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 #include "basictools/stlutils/Numbers.h"
 
 #include <cstdlib>
@@ -56,9 +57,20 @@ using RowKeys = PresetRowKeys;
 
 std::string GetCanonicalPath(const std::string& inPath, bool inStrict)
 {
-    namespace fs = std::filesystem;
+    if (!inStrict)
+    {
+        // Boost's rules, not the standard library's: a missing rest ending in a separator names ".".
+        try
+        {
+            return PathRules::WeaklyCanonical(inPath);
+        }
+        catch (const std::filesystem::filesystem_error&)
+        {
+            return inPath;
+        }
+    }
     std::error_code error;
-    const fs::path canonical = inStrict ? fs::canonical(inPath, error) : fs::weakly_canonical(inPath, error);
+    const std::filesystem::path canonical = std::filesystem::canonical(inPath, error);
     if (error || canonical.empty())
         return inPath;
     return canonical.string();

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
@@ -378,6 +380,34 @@ TEST_F(PresetRowsTest, CurrentPresetAndRelativePaths)
     for (const auto& c : cases)
         EXPECT_EQ(mModel.ToRelativePresetPath(c.mPath, c.mKeep), c.mRelative) << c.mPath;
     EXPECT_EQ(GetCanonicalPath("/no/such/file", true), "/no/such/file");
+}
+
+// The weak form follows Boost.Filesystem's version 3 rules: a missing rest ending in a separator names
+// ".", a wholly missing relative path stays relative and normal; the strict form needs the file.
+TEST_F(PresetRowsTest, CanonicalPathsFollowTheBoostRules)
+{
+    const std::string root = std::filesystem::canonical(mFolder.Path()).string();
+    std::filesystem::create_symlink(mFolder / "loop", mFolder / "loop");
+    const std::string missing = "missing-" + std::to_string(::getpid());
+    const struct
+    {
+        std::string mPath;
+        bool mStrict;
+        std::string mCanonical;
+    } cases[] = {{(mFolder / "link" / "Factory").string(), true, root + "/presets/Factory"},
+                 {(mFolder / "link" / "Factory" / "..").string() + "/", true, root + "/presets"},
+                 {(mFolder / "link" / "Factory" / "New").string(), false, root + "/presets/Factory/New"},
+                 {(mFolder / "link" / "New" / ".." / "Old").string(), false, root + "/presets/Old"},
+                 {(mFolder / "link" / "New").string() + "/", false, root + "/presets/New/."},
+                 {(mFolder / "link" / "New" / ".").string(), false, root + "/presets/New/."},
+                 {missing + "/a/../b/", false, missing + "/b/."},
+                 {(mFolder / "link" / "New").string(), true, (mFolder / "link" / "New").string()},
+                 {(mFolder / "loop" / "x").string(), false, (mFolder / "loop" / "x").string()},
+                 {"", false, ""},
+                 {"", true, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCanonicalPath(c.mPath, c.mStrict), c.mCanonical) << c.mPath << (c.mStrict ? " strict" : "");
+    EXPECT_EQ(mModel.ToRelativePresetPath(root + "/presets/New/", true), "/presets/New/.");
 }
 
 TEST_F(PresetRowsTest, HostileNamesThroughAPresetRow)
