@@ -579,8 +579,11 @@ void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, fl
 
 void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
 {
-    if (!mProcessing || inFrames <= 0 || (!outOutputs && mEffect.numOutputs > 0) ||
-        (!inInputs && mEffect.numInputs > 0))
+    // A block without frames (a host's flush, a stop) still hands on its events and values: a
+    // release sent there would otherwise leave its note hanging.
+    const bool noFrames = inFrames == 0;
+    if (!mProcessing || inFrames < 0 ||
+        (!noFrames && ((!outOutputs && mEffect.numOutputs > 0) || (!inInputs && mEffect.numInputs > 0))))
     {
         // The host plays what the outputs hold: silence, not what was left in them.
         if (outOutputs && inFrames > 0)
@@ -596,6 +599,15 @@ void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames
         const float value = mPendingForBlock[static_cast<size_t>(i)].exchange(kNone, std::memory_order_acq_rel);
         if (!std::isnan(value))
             mChanges.Add(mParamIds[static_cast<size_t>(i)], 0, value);
+    }
+    if (noFrames)
+    {
+        std::fill(mPieceInputs.begin(), mPieceInputs.end(), nullptr);
+        std::fill(mPieceOutputs.begin(), mPieceOutputs.end(), nullptr);
+        ProcessPiece(mPieceInputs.data(), mPieceOutputs.data(), 0);
+        mEvents.Clear();
+        mChanges.Clear();
+        return;
     }
     // A block longer than the host declared runs as pieces of the declared size; its events and
     // changes, all within the first piece's span, go with that piece.
