@@ -579,8 +579,8 @@ void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, fl
 
 void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
 {
-    // A block without frames (a host's flush, a stop) still hands on its events and values: a
-    // release sent there would otherwise leave its note hanging.
+    // A block without frames (a host's flush, a stop) still hands on its events: a release sent
+    // there would otherwise leave its note hanging.
     const bool noFrames = inFrames == 0;
     if (!mProcessing || inFrames < 0 ||
         (!noFrames && ((!outOutputs && mEffect.numOutputs > 0) || (!inInputs && mEffect.numInputs > 0))))
@@ -594,12 +594,7 @@ void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames
         mChanges.Clear();
         return;
     }
-    for (int32_t i = 0; i < mEffect.numParams; ++i)
-    {
-        const float value = mPendingForBlock[static_cast<size_t>(i)].exchange(kNone, std::memory_order_acq_rel);
-        if (!std::isnan(value))
-            mChanges.Add(mParamIds[static_cast<size_t>(i)], 0, value);
-    }
+    // The edits the host made meanwhile keep waiting for a block that plays.
     if (noFrames)
     {
         std::fill(mPieceInputs.begin(), mPieceInputs.end(), nullptr);
@@ -608,6 +603,12 @@ void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames
         mEvents.Clear();
         mChanges.Clear();
         return;
+    }
+    for (int32_t i = 0; i < mEffect.numParams; ++i)
+    {
+        const float value = mPendingForBlock[static_cast<size_t>(i)].exchange(kNone, std::memory_order_acq_rel);
+        if (!std::isnan(value))
+            mChanges.Add(mParamIds[static_cast<size_t>(i)], 0, value);
     }
     // A block longer than the host declared runs as pieces of the declared size; its events and
     // changes, all within the first piece's span, go with that piece.
