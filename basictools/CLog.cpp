@@ -5,6 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -239,7 +240,8 @@ bool CLog::IsEnabled(std::string_view inCategory, int inLevel) noexcept
     if (!mEnabled.load(std::memory_order_relaxed))
         return false;
     if (tRealtimeThread)
-        return true; // filtered when drained: the category table locks
+        // The category table locks: by category the lines are filtered when drained.
+        return inLevel >= mLowestThreshold.load(std::memory_order_relaxed);
     try
     {
         {
@@ -301,7 +303,11 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
 void CLog::Write(std::string_view inCategory, int inLevel, const std::ostringstream& inText) noexcept
 {
     if (tRealtimeThread)
-        return PostRealtime(inCategory, inLevel, inText.view());
+    {
+        if (inLevel >= mLowestThreshold.load(std::memory_order_relaxed))
+            PostRealtime(inCategory, inLevel, inText.view());
+        return;
+    }
     try
     {
         Write(inCategory, inLevel, std::string_view(inText.str()));
@@ -314,7 +320,11 @@ void CLog::Write(std::string_view inCategory, int inLevel, const std::ostringstr
 void CLog::Write(std::string_view inCategory, int inLevel, std::string_view inText) noexcept
 {
     if (tRealtimeThread)
-        return PostRealtime(inCategory, inLevel, inText);
+    {
+        if (inLevel >= mLowestThreshold.load(std::memory_order_relaxed))
+            PostRealtime(inCategory, inLevel, inText);
+        return;
+    }
     try
     {
         const std::string line = FormatLine(inCategory, inLevel, inText);
@@ -398,6 +408,7 @@ void CLog::SetCategoryLevel(std::string_view inCategory, int inLevel)
     {
         std::unique_lock lock(mCategoriesMutex);
         mCategories.insert_or_assign(std::string(inCategory), inLevel);
+        UpdateLowestThresholdLocked();
     }
     std::cout << "[LOG] Setting category " << inCategory << " to level " << LevelName(inLevel) << std::endl;
 }
@@ -493,6 +504,16 @@ void CLog::ResetLocked()
     mDebugAll.store(false, std::memory_order_relaxed);
     std::unique_lock lock(mCategoriesMutex);
     mCategories.clear();
+    UpdateLowestThresholdLocked();
+}
+
+void CLog::UpdateLowestThresholdLocked() noexcept
+{
+    // A category met for the first time gets the default (debug with the debug-all flag).
+    int lowest = mDebugAll.load(std::memory_order_relaxed) ? kDebug : kDefaultThreshold;
+    for (const auto& [name, threshold] : mCategories)
+        lowest = std::min(lowest, threshold);
+    mLowestThreshold.store(lowest, std::memory_order_relaxed);
 }
 
 void CLog::Reset()
@@ -619,11 +640,12 @@ bool CLog::Configure(const std::string& inConfigPath, const std::string& inOutpu
     mSettings = settings;
     mEnabled.store(settings.mEnabled, std::memory_order_relaxed);
     mDebugAll.store(settings.mDebugAll, std::memory_order_relaxed);
-    if (settings.mDebugAll)
     {
         std::unique_lock categoriesLock(mCategoriesMutex);
-        for (auto& [name, threshold] : mCategories)
-            threshold = kDebug;
+        if (settings.mDebugAll)
+            for (auto& [name, threshold] : mCategories)
+                threshold = kDebug;
+        UpdateLowestThresholdLocked();
     }
     if (useOutputFile && !outputFile.empty())
     {

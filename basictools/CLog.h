@@ -291,8 +291,9 @@ public:
 
     // Real-time threads (those that run engines) must not lock, allocate or write. On a thread
     // marked so, every call composes its line in a RealtimeText and hands it to the real-time
-    // sink, which queues it for a later drain off that thread; the category thresholds apply at
-    // the drain, and nothing ever throws there. Without a sink such lines are dropped.
+    // sink, which queues it for a later drain off that thread. A line below every category's
+    // threshold is dropped there and then, taking no room in the queue; the category's own threshold
+    // applies at the drain, and nothing ever throws there. Without a sink such lines are dropped.
     using RealtimeSink = void (*)(std::string_view inCategory, int inLevel, std::string_view inText) noexcept;
     static void SetRealtimeSink(RealtimeSink inSink) noexcept;
     static RealtimeSink GetRealtimeSink() noexcept;
@@ -303,7 +304,7 @@ private:
     template <class... Pieces>
     bool LogRealtime(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
     {
-        if (!mEnabled.load(std::memory_order_relaxed))
+        if (!mEnabled.load(std::memory_order_relaxed) || inLevel < mLowestThreshold.load(std::memory_order_relaxed))
             return false;
         Velmora::RealtimeText text;
         (text.Append(inPieces), ...);
@@ -334,6 +335,10 @@ private:
     std::map<std::string, int, std::less<>> mCategories;
     std::atomic<bool> mEnabled{true};
     std::atomic<bool> mDebugAll{false};
+    // The lowest threshold any category has or would get: what real-time threads read without the
+    // table's lock. Kept by every change of the table, under its lock.
+    std::atomic<int> mLowestThreshold{kDefaultThreshold};
+    void UpdateLowestThresholdLocked() noexcept;
 
     // Everything about writing lines; recursive so that a listener may log (its lines skip it).
     mutable std::recursive_mutex mWriteMutex;

@@ -38,6 +38,7 @@ std::string HostUsage()
            "       velmora_host play BUNDLE [--midi FILE] --out OUT.wav [--rate 48000] [--block 512]\n"
            "              [--blocks SIZE,...|random] (the host's blocks under --block, the last repeated)\n"
            "              [--offline] (the VST3 offline process mode) [--entry vst3|vst2] (the entry the host plays)\n"
+           "              [--flush-releases] (each note-off in a block without samples before its block)\n"
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe "
@@ -92,6 +93,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         if (name == "--reopen" || name == "--opengl" || name == "--offline")
         {
             (name == "--reopen" ? options.mReopen : name == "--opengl" ? options.mOpenGL : options.mOffline) = true;
+            continue;
+        }
+        if (name == "--flush-releases")
+        {
+            options.mReleasesApart = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -378,10 +384,10 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                        std::to_string(options.mBlockSize);
             return false;
         }
-    if (options.mCommand != "play" &&
-        (!options.mBlocks.empty() || options.mRandomBlocks || options.mOffline || options.mVst2))
+    if (options.mCommand != "play" && (!options.mBlocks.empty() || options.mRandomBlocks || options.mOffline ||
+                                       options.mVst2 || options.mReleasesApart))
     {
-        outError = "--blocks, --offline and --entry are for play";
+        outError = "--blocks, --offline, --entry and --flush-releases are for play";
         return false;
     }
     if (options.mVst2 && options.mOffline)
@@ -395,9 +401,9 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
 
 HostBlocks HostOptions::Blocks() const
 {
-    if (mRandomBlocks)
-        return HostBlocks::Random(mBlockSize);
-    return HostBlocks(mBlockSize, mBlocks);
+    HostBlocks blocks = mRandomBlocks ? HostBlocks::Random(mBlockSize) : HostBlocks(mBlockSize, mBlocks);
+    blocks.SetReleasesApart(mReleasesApart);
+    return blocks;
 }
 
 namespace {

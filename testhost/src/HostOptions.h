@@ -28,6 +28,9 @@ struct HostOptions
     bool mOffline = false;
     // --entry vst2 (play): the binary played through its VST2 entry, as a VST2 host plays it.
     bool mVst2 = false;
+    // --flush-releases (play): every note-off comes in a block without samples of its own, before
+    // the block it falls in, as a host's flush or transport stop sends it.
+    bool mReleasesApart = false;
     double mTailSeconds = 1.0;
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
     // phrase's peak, offset, notes heard at their pitches and final silence), "state", "midi" (the

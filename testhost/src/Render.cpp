@@ -99,22 +99,32 @@ RenderResult Render(juce::AudioPluginInstance& ioInstance, const juce::MidiMessa
 
     juce::AudioBuffer<float> block(std::max(channels, 1), inBlocks.Declared());
     juce::MidiBuffer midi;
+    juce::MidiBuffer releases;
     int next = 0; // index of the next event of the sequence
     for (juce::int64 start = 0; start < total;)
     {
         const int length = static_cast<int>(std::min<juce::int64>(inBlocks.Next(), total - start));
-        block.setSize(block.getNumChannels(), length, false, false, true);
-        block.clear();
         midi.clear();
+        releases.clear();
         while (next < inSequence.getNumEvents())
         {
             const auto& message = inSequence.getEventPointer(next)->message;
             const juce::int64 at = EventSample(message.getTimeStamp(), inSampleRate);
             if (at >= start + length)
                 break;
-            midi.addEvent(message, static_cast<int>(std::max<juce::int64>(at - start, 0)));
+            if (inBlocks.ReleasesApart() && message.isNoteOff())
+                releases.addEvent(message, 0);
+            else
+                midi.addEvent(message, static_cast<int>(std::max<juce::int64>(at - start, 0)));
             ++next;
         }
+        if (!releases.isEmpty())
+        {
+            block.setSize(block.getNumChannels(), 0, false, false, true);
+            ioInstance.processBlock(block, releases);
+        }
+        block.setSize(block.getNumChannels(), length, false, false, true);
+        block.clear();
         if (inBeforeBlock)
             inBeforeBlock(start);
         const auto began = Clock::now();

@@ -25,9 +25,14 @@ public:
     int Declared() const noexcept { return mDeclared; }
     // The next block's size.
     int Next();
+    // Every note-off comes alone in a block without samples just before the block it falls in, as
+    // a host's flush or transport stop sends the releases.
+    void SetReleasesApart(bool inApart) noexcept { mReleasesApart = inApart; }
+    bool ReleasesApart() const noexcept { return mReleasesApart; }
 
 private:
     int mDeclared;
+    bool mReleasesApart = false;
     std::vector<int> mSizes;
     size_t mNext = 0;
     bool mRandom = false;

@@ -106,28 +106,43 @@ Vst2Render RenderVst2(const std::string& inBinary, const juce::MidiMessageSequen
     std::vector<Vst2::VstMidiEvent> midi(kMaxEvents);
     auto events = std::make_unique<EventBlock>();
     int next = 0; // index of the next event of the sequence
-    for (juce::int64 start = 0; start < total;)
+    // The events of the sequence from next that fall before inEnd (the releases alone, or all but
+    // them, when they come apart) to the effect at their frames (the releases at 0).
+    const auto sendEvents = [&](juce::int64 inStart, juce::int64 inEnd, bool inReleases)
     {
-        const int length = static_cast<int>(std::min<juce::int64>(inBlocks.Next(), total - start));
         events->numEvents = 0;
-        for (; next < inSequence.getNumEvents(); ++next)
+        for (int index = next; index < inSequence.getNumEvents(); ++index)
         {
-            const juce::MidiMessage& message = inSequence.getEventPointer(next)->message;
+            const juce::MidiMessage& message = inSequence.getEventPointer(index)->message;
             const juce::int64 at = EventSample(message.getTimeStamp(), inSampleRate);
-            if (at >= start + length)
+            if (at >= inEnd)
                 break;
+            if (inBlocks.ReleasesApart() && message.isNoteOff() != inReleases)
+                continue;
             if (message.getRawDataSize() > 3 || events->numEvents == static_cast<int32_t>(kMaxEvents))
                 continue;
             Vst2::VstMidiEvent& event = midi[static_cast<size_t>(events->numEvents)];
             event = {};
             event.type = Vst2::kMidiType;
             event.byteSize = sizeof(Vst2::VstMidiEvent);
-            event.deltaFrames = static_cast<int32_t>(std::max<juce::int64>(at - start, 0));
+            event.deltaFrames = inReleases ? 0 : static_cast<int32_t>(std::max<juce::int64>(at - inStart, 0));
             std::memcpy(event.midiData, message.getRawData(), static_cast<size_t>(message.getRawDataSize()));
             events->events[static_cast<size_t>(events->numEvents++)] = reinterpret_cast<Vst2::VstEvent*>(&event);
         }
         if (events->numEvents > 0)
             Vst2Dispatch(effect, Vst2::kProcessEvents, 0, 0, events.get());
+        return events->numEvents > 0;
+    };
+    for (juce::int64 start = 0; start < total;)
+    {
+        const int length = static_cast<int>(std::min<juce::int64>(inBlocks.Next(), total - start));
+        // The block's releases first, with a block of no frames.
+        if (inBlocks.ReleasesApart() && sendEvents(start, start + length, true))
+            effect->processReplacing(effect, inputPointers.data(), outputPointers.data(), 0);
+        sendEvents(start, start + length, false);
+        while (next < inSequence.getNumEvents() &&
+               EventSample(inSequence.getEventPointer(next)->message.getTimeStamp(), inSampleRate) < start + length)
+            ++next;
         for (std::vector<float>& channel : inputs)
             std::fill_n(channel.begin(), length, 0.0f);
         effect->processReplacing(effect, inputPointers.data(), outputPointers.data(), length);

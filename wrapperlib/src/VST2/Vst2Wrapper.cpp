@@ -579,14 +579,27 @@ void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, fl
 
 void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
 {
-    if (!mProcessing || inFrames <= 0 || (!outOutputs && mEffect.numOutputs > 0) ||
-        (!inInputs && mEffect.numInputs > 0))
+    // A block without frames (a host's flush, a stop) still hands on its events: a release sent
+    // there would otherwise leave its note hanging.
+    const bool noFrames = inFrames == 0;
+    if (!mProcessing || inFrames < 0 ||
+        (!noFrames && ((!outOutputs && mEffect.numOutputs > 0) || (!inInputs && mEffect.numInputs > 0))))
     {
         // The host plays what the outputs hold: silence, not what was left in them.
         if (outOutputs && inFrames > 0)
             for (int32_t channel = 0; channel < mEffect.numOutputs; ++channel)
                 if (outOutputs[channel])
                     std::fill_n(outOutputs[channel], inFrames, 0.0f);
+        mEvents.Clear();
+        mChanges.Clear();
+        return;
+    }
+    // The edits the host made meanwhile keep waiting for a block that plays.
+    if (noFrames)
+    {
+        std::fill(mPieceInputs.begin(), mPieceInputs.end(), nullptr);
+        std::fill(mPieceOutputs.begin(), mPieceOutputs.end(), nullptr);
+        ProcessPiece(mPieceInputs.data(), mPieceOutputs.data(), 0);
         mEvents.Clear();
         mChanges.Clear();
         return;

@@ -354,6 +354,9 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         {
             if (data.inputParameterChanges != nullptr && mPlugInsMixer)
                 mPlugInsMixer->ProcessParametersOnly(data.inputParameterChanges);
+            // A host's flush or transport stop may bring the releases of held notes here.
+            if (data.inputEvents != nullptr && mPlugInsMixer)
+                mPlugInsMixer->DeferHostEvents(data);
         }
         else if (mPlugInsMixer && mPlugInsManager)
         {

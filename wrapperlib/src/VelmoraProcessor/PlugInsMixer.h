@@ -152,6 +152,10 @@ public:
     bool Process(Steinberg::Vst::ProcessData& ioHost, EngineTransitionRecord& ioRecord);
     // A host block without samples: only the parameter changes reach the engines.
     void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges);
+    // A host block that plays nothing (no samples, or no output bus): its notes wait in each slot's
+    // deferred MIDI for the next block that runs the slot's engine, so a release sent there still ends
+    // its note.
+    void DeferHostEvents(Steinberg::Vst::ProcessData& inHost);
 
     // --- state ----------------------------------------------------------------------------------
 

@@ -161,6 +161,16 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inCh
     }
 }
 
+void PlugInsMixer::DeferHostEvents(Steinberg::Vst::ProcessData& inHost)
+{
+    RealtimeThreadScope realtime;
+    const uint32_t slots = SlotCount();
+    for (uint32_t slot = 0; slot < slots; ++slot)
+        // A slot without an engine takes no notes in a block that plays either.
+        if (mPlugInsManager.GetSlots()[slot].mHandler.IsPresent())
+            mProcessDataManager.DeferHostEvents(inHost, slot);
+}
+
 int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord,
                                bool inHostChanges)
 {

@@ -10,9 +10,10 @@ namespace Velmora::WrapperLib {
 // The real-time log: threads that run engines must not lock, allocate or write, yet the audio
 // path logs. Such a thread is marked for as long as a RealtimeThreadScope lives; CLog calls made
 // there compose their line in a fixed buffer and push it onto one process-wide bounded ring
-// (many producers, no lock). DrainRealtimeLog, called off the audio thread, writes the queued
-// lines through CLog in the order they were pushed, applying the category thresholds then, and
-// reports the lines lost to a full ring.
+// (many producers, no lock); a line below every category's threshold is not composed and takes no
+// room. DrainRealtimeLog, called off the audio thread, writes the queued lines through CLog in the
+// order they were pushed, applying each category's threshold then, and reports the lines lost to
+// a full ring.
 
 inline constexpr size_t kRealtimeLogCapacity = 1024; // lines held between two drains
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -214,6 +215,39 @@ TEST_F(Vst2Effect, EveryBlockTheHostGivesIsWrittenWhole)
         EXPECT_EQ(std::count(channel.begin(), channel.end(), 2.0f), 0) << "a block of 1,000 in blocks of 512";
     Block();
     EXPECT_EQ(mHost.Hooks().Calls(Velmora::TestEngine::Op::ProcessMidiEvent), before + 2);
+}
+
+// A host's flush or stop may send a release with a block of no frames: the note still ends, from
+// the next block that plays.
+TEST_F(Vst2Effect, AReleaseInABlockWithoutFramesEndsTheNote)
+{
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs),
+                                             std::vector<float>(256));
+    std::vector<float*> pointers;
+    for (auto& channel : channels)
+        pointers.push_back(channel.data());
+    const auto peak = [&]
+    {
+        mEffect->processReplacing(mEffect, pointers.data(), pointers.data() + mEffect->numInputs, 256);
+        const std::vector<float>& left = channels[static_cast<size_t>(mEffect->numInputs)];
+        float level = 0.0f;
+        for (const float sample : left)
+            level = std::max(level, std::abs(sample));
+        return level;
+    };
+    SendNotes({{0, 0x90}});
+    for (int block = 0; block < 4; ++block)
+        peak();
+    ASSERT_GT(peak(), 0.1f) << "the note sounds";
+
+    SendNotes({{0, 0x80}});
+    // The host may give no buffers with no frames.
+    mEffect->processReplacing(mEffect, nullptr, nullptr, 0);
+    float last = 0.0f;
+    for (int block = 0; block < 10; ++block)
+        last = peak();
+    EXPECT_EQ(last, 0.0f) << "the note ended";
 }
 
 // A block whose processing throws is heard as silence through the VST2 face too, not as what the

@@ -875,6 +875,61 @@ TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
     EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
 }
 
+// A host's flush or transport stop may send the release of a held note in a block that plays
+// nothing: without samples, or without the output bus. The note still ends, its release starting
+// with the next block that plays (at its start, after the engine block every note waits).
+TEST_F(ControllerProcess, AReleaseInABlockThatPlaysNothingEndsTheNote)
+{
+    struct Case
+    {
+        const char* mName;
+        int32_t mSamples;
+        bool mOutputBus;
+    };
+    constexpr int32_t kBlock = 256;
+    const uint32_t lag = mHost.Manager().GetSlots()[0].mHandler->GetInfo().mBlockSize;
+    Vst::ProcessData& data = mHost.Host().Data();
+    const auto peak = [&](size_t inFrom, size_t inTo)
+    {
+        const std::vector<float>& left = mHost.Host().OutputChannel(0);
+        float level = 0.0f;
+        for (size_t i = inFrom; i < inTo; ++i)
+            level = std::max(level, std::abs(left[i]));
+        return level;
+    };
+    const auto play = [&]
+    {
+        mHost.Host().Start(kBlock);
+        EXPECT_EQ(mHost.Process(), kResultOk);
+    };
+    for (const Case& row : {Case{"no samples", 0, true}, Case{"no output bus", kBlock, false}})
+    {
+        SCOPED_TRACE(row.mName);
+        mHost.Host().Start(kBlock);
+        mHost.Host().Input().AddNoteOn(0, 60, 1.0f, 0);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        for (int block = 0; block < 4; ++block)
+            play();
+        ASSERT_GT(peak(0, kBlock), 0.1f) << "the note sounds";
+
+        mHost.Host().Start(row.mSamples);
+        mHost.Host().Input().AddNoteOff(0, 60, 0.0f, 0);
+        const int32_t outputs = data.numOutputs;
+        if (!row.mOutputBus)
+            data.numOutputs = 0;
+        const Steinberg::tresult result = mHost.Process();
+        data.numOutputs = outputs;
+        ASSERT_EQ(result, kResultOk);
+
+        play();
+        EXPECT_GT(peak(0, lag), 0.1f) << "the release starts after the engine block";
+        // The release (20 ms, 960 samples) is over well within ten blocks.
+        for (int block = 0; block < 9; ++block)
+            play();
+        EXPECT_EQ(peak(0, kBlock), 0.0f) << "the note ended";
+    }
+}
+
 // A change in a block without samples comes after the automation of the blocks before it: the engine
 // keeps it, whatever the engine block still held of that automation (the engine blocks are 64
 // samples; the host's blocks end inside one, or on its end).

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -110,7 +111,8 @@ TEST(RealtimeLog, LinesWaitForTheDrainAndKeepTheirOrder)
     EXPECT_FALSE(CLog::IsRealtimeThread());
     EXPECT_TRUE(log.Lines().empty());
 
-    EXPECT_EQ(DrainRealtimeLog(), 4u);
+    // The debug line is below every threshold: it never took a place in the ring.
+    EXPECT_EQ(DrainRealtimeLog(), 3u);
 
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -119,6 +121,54 @@ TEST(RealtimeLog, LinesWaitForTheDrainAndKeepTheirOrder)
                 ::testing::MatchesRegex("RealtimeLogTests.cpp:[0-9]+ \\[TestBody\\] second 2.5"));
     EXPECT_THAT(lines[2], ::testing::HasSubstr("| external    | warning | third\n"));
     EXPECT_EQ(DrainRealtimeLog(), 0u);
+}
+
+// A dense render posts many lines below the thresholds (a note's conversion, its channel): they are
+// dropped where they are posted, so they take no room from the lines the log keeps. What some
+// category keeps still takes room, and the drain filters it by category.
+TEST(RealtimeLog, LinesBelowEveryThresholdTakeNoRoom)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<std::pair<const char*, int>> mLevels; // set in this order
+        int mFloodLevel;
+        uint64_t mDrops;
+        size_t mTaken;
+        size_t mWritten;
+    };
+    constexpr size_t kFlood = kRealtimeLogCapacity + 76;
+    const std::vector<Case> cases = {
+        {"the default thresholds", {}, CLog::kNotice, 0, 1, 1},
+        {"a category that keeps them",
+         {{"midi", CLog::kInfo}},
+         CLog::kNotice,
+         77,
+         kRealtimeLogCapacity,
+         kRealtimeLogCapacity},
+        // The drain drops them, yet they took the room.
+        {"another category at debug", {{"init", CLog::kDebug}}, CLog::kNotice, 77, kRealtimeLogCapacity, 0},
+        {"a category lowered and raised again", {{"midi", CLog::kDebug}, {"midi", CLog::kError}}, CLog::kInfo, 0, 1, 1},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.mName);
+        RealtimeLogCapture log;
+        for (const auto& [category, level] : row.mLevels)
+            CLog::GetInstance().SetCategoryLevel(category, level);
+        {
+            RealtimeThreadScope realtime;
+            for (size_t i = 0; i < kFlood; ++i)
+                CLog::GetInstance().LogConcat("midi", row.mFloodLevel, " send note ON ", i);
+            CLog::GetInstance().LogConcat("process", CLog::kError, "kept");
+        }
+        EXPECT_EQ(Velmora::WrapperLib::GetRealtimeLogDrops(), row.mDrops);
+        EXPECT_EQ(DrainRealtimeLog(), row.mTaken);
+        const std::vector<std::string> messages = log.Messages();
+        // The drops' report comes on top of the written lines.
+        EXPECT_EQ(messages.size(), row.mWritten + (row.mDrops > 0 ? 1 : 0));
+        EXPECT_EQ(log.Count("kept"), row.mDrops > 0 ? 0u : 1u);
+    }
 }
 
 // Scopes nest, and a thread that was not marked is left unmarked.

@@ -59,11 +59,12 @@ TEST(ControllerRealtime, ProcessWithNotesAutomationAndASwapNeitherAllocatesLocks
             RunGuarded(counts, [&] { result = host.Process(); });
         ASSERT_EQ(result, Steinberg::kResultOk) << block;
 
-        // Now and then a block of automation alone, as hosts send while stopped.
+        // Now and then a block of automation and a release alone, as hosts send while stopped.
         if (block % 50 == 25)
         {
             hostBlock.Start(0);
             hostBlock.Changes().Add(cutoff, 0, 0.5);
+            hostBlock.Input().AddNoteOff(0, pitch, 0.0f, 0);
             RunGuarded(counts, [&] { result = host.Process(); });
             ASSERT_EQ(result, Steinberg::kResultOk) << block;
         }

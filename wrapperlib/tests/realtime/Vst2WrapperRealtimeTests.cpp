@@ -93,7 +93,8 @@ TEST(Vst2WrapperRealtime, ProcessReplacingWithEventsAndEditsNeitherAllocatesLock
         const auto run = [&]
         {
             effect->dispatcher(effect, Vst2::kProcessEvents, 0, 0, events, 0.f);
-            effect->processReplacing(effect, inputs, outputs, kBlock);
+            // Now and then the events come with a block of no frames, as a host's flush sends them.
+            effect->processReplacing(effect, inputs, outputs, block % 25 == 12 ? 0 : kBlock);
         };
         if (block < 50)
             run();
