@@ -278,8 +278,9 @@ void JucedBaseView::SetListener(JuceVelmoraLib::IStandaloneHostReceiver* inRecei
     StandaloneHostNotifier::SetListener(inReceiver);
     if (JucedViewComp* slot = GetJucedViewComp())
     {
-        mAudioSettingsEnabled = true;
-        slot->EmitAudioSettingsEnabled(1);
+        // A host that lets go of the editor leaves no one to open the audio settings.
+        mAudioSettingsEnabled = inReceiver != nullptr;
+        slot->EmitAudioSettingsEnabled(mAudioSettingsEnabled ? 1 : 0);
     }
 }
 

@@ -587,6 +587,61 @@ TEST(JucedViewComp, SignalsVariationsArrowsAndScreenFittedSizes)
     EXPECT_EQ(arrows, (std::vector<std::string>{"v1", "v0", "h0", "h1"}));
 }
 
+// The GUI description may connect these before any editor view shows the component: a click on a
+// control wired to them then changes nothing.
+TEST(JucedViewComp, PublishedSlotsWithoutAnEditorViewDoNothing)
+{
+    ScopedTestMessageThread messageThread;
+    JucedViewComp slot;
+    slot.setBounds(0, 0, 400, 300);
+    for (const char* name : {"OpenAudioSettings", "OpenAbout", "Automap", "FocusSearchBar", "ZoomIn", "ZoomOut"})
+    {
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(slot.GetSlot(name, info)) << name;
+        EXPECT_EQ(info.type, DeclarativeUI::e_void_void) << name;
+        boost::any_cast<std::function<void()>>(info.value)();
+    }
+    EXPECT_EQ(slot.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_EQ(slot.GetJucedBaseView(), nullptr);
+}
+
+// The audio settings button follows the stand-alone host: enabled while one listens, disabled once
+// it lets go, and a press meanwhile waits for the next one.
+TEST_F(EditorFixture, AudioSettingsAreEnabledOnlyWhileAStandaloneHostListens)
+{
+    struct Receiver : JuceVelmoraLib::IStandaloneHostReceiver
+    {
+        void OnHostNotification(int32_t inKind, const void*, size_t) override { mKinds.push_back(inKind); }
+        std::vector<int32_t> mKinds;
+    };
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    JucedViewComp* slot = view->GetJucedViewComp();
+    ASSERT_NE(slot, nullptr);
+    std::vector<int> enabled;
+    slot->RegisterSlot<void(int)>("enabled", DeclarativeUI::e_void_int,
+                                  [&](int inValue) { enabled.push_back(inValue); });
+    ASSERT_TRUE(DeclarativeUI::SignalConnector(*slot, *slot).CheckConnection("SetAudioSettingsEnabled", "enabled"));
+
+    Receiver first;
+    view->SetListener(&first);
+    view->SetListener(nullptr);
+    EXPECT_EQ(enabled, (std::vector<int>{1, 0}));
+    const auto openAudioSettings = [&]
+    {
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(slot->GetSlot("OpenAudioSettings", info));
+        boost::any_cast<std::function<void()>>(info.value)();
+    };
+    openAudioSettings();
+    EXPECT_TRUE(first.mKinds.empty());
+    Receiver second;
+    view->SetListener(&second);
+    EXPECT_EQ(enabled.back(), 1);
+    // Event 0 opens the audio settings: the press made while no one listened.
+    EXPECT_EQ(std::count(second.mKinds.begin(), second.mKinds.end(), 0), 1);
+}
+
 TEST_F(EditorFixture, ScreenFittedSlotViewKeepsAtLeast500AndPausesPollingAfterALayout)
 {
     // A slot view of the test's own kind, put where the controller keeps it.

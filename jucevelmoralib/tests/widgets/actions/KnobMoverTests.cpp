@@ -123,6 +123,24 @@ TEST_F(KnobMovers, TwoStepsGiveTheLastStepThenTheEnd)
     EXPECT_EQ(mover.GetStep(), 1);
 }
 
+// A single step ends the transition at the first tick; a period below a millisecond is JUCE's least.
+TEST_F(KnobMovers, ShortTransitionsEndAtOnceOrTickAtTheLeastPeriod)
+{
+    auto& single = Build(R"(time-ms="100" nb-step="1" type="show")");
+    single.StartAnimation();
+    EXPECT_EQ(single.getTimerInterval(), 100);
+    single.timerCallback();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationEnded"}));
+    EXPECT_FALSE(container->isVisible());
+    EXPECT_FALSE(single.GetFakeSliders()[0]->isVisible());
+
+    auto& fast = BuildAction<KnobMover>(
+        R"(<knob-mover title="fast" component="container" time-ms="5" nb-step="10" type="hide"/>)");
+    fast.StartAnimation();
+    EXPECT_TRUE(fast.isTimerRunning());
+    EXPECT_EQ(fast.getTimerInterval(), 1);
+}
+
 TEST_F(KnobMovers, DeletedSourcesAndContainersAreLetGo)
 {
     auto& mover = Build(R"(time-ms="100" nb-step="4" type="show")");
@@ -186,6 +204,56 @@ TEST_F(KnobMovers, ACopiedKnobDrawsTheFrameOfItsValue)
         copy.PaintBackground(graphics);
     }
     EXPECT_EQ(Testing::CentreColour(picture), 0xFF000000u | 100u);
+}
+
+// A fader without frames draws its whole image, scaled to the copy's width (or height), along the
+// track at the copy's own value.
+TEST_F(KnobMovers, ACopiedFaderDrawsItsWholeImageAlongItsTrack)
+{
+    Testing::TempFolder folder{"knob-mover-fader"};
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    Testing::WriteFile(folder.Path() / "vcap.png", Testing::FlatPng(juce::Colours::red, 60, 20));
+    Testing::WriteFile(folder.Path() / "hcap.png", Testing::FlatPng(juce::Colours::blue, 20, 60));
+    JuceVelmoraLib::Slider::SSliderAttribute attributes;
+    attributes.style = JuceVelmoraLib::SliderStyle::kVerticalFader;
+    auto* vertical = static_cast<JuceVelmoraLib::Slider*>(
+        Add(std::make_unique<JuceVelmoraLib::Slider>("v", attributes, &builder, std::vector<uint32_t>{1})));
+    vertical->setBounds(0, 0, 30, 40);
+    ASSERT_TRUE(vertical->SetImageAttribute("image", "vcap.png", false));
+    attributes.style = JuceVelmoraLib::SliderStyle::kHorizontalFader;
+    auto* horizontal = static_cast<JuceVelmoraLib::Slider*>(
+        Add(std::make_unique<JuceVelmoraLib::Slider>("h", attributes, &builder, std::vector<uint32_t>{1})));
+    horizontal->setBounds(0, 50, 40, 30);
+    ASSERT_TRUE(horizontal->SetImageAttribute("image", "hcap.png", false));
+
+    auto& mover =
+        BuildAction<KnobMover>(R"(<knob-mover title="f" component="container" time-ms="100" nb-step="4" type="show">)"
+                               R"(<knob title="v"/><knob title="h"/></knob-mover>)");
+    const auto paint = [](FakeSlider& ioCopy, float inValue)
+    {
+        ioCopy.mValue = inValue;
+        juce::Image picture(juce::Image::ARGB, ioCopy.getWidth(), ioCopy.getHeight(), true);
+        juce::Graphics graphics(picture);
+        ioCopy.PaintBackground(graphics);
+        return picture;
+    };
+    const auto opaque = [](const juce::Image& inPicture, int inX, int inY)
+    { return inPicture.getPixelAt(inX, inY).getAlpha() == 255; };
+
+    // 30 wide: the 60 x 20 cap is drawn 10 high; at 0.25 it sits 22 rows down the 30 left.
+    const juce::Image up = paint(*mover.GetFakeSliders()[0], 0.25f);
+    EXPECT_FALSE(opaque(up, 15, 21));
+    EXPECT_TRUE(opaque(up, 15, 22));
+    EXPECT_TRUE(opaque(up, 15, 31));
+    EXPECT_FALSE(opaque(up, 15, 32));
+    EXPECT_EQ(up.getPixelAt(15, 26).getARGB(), juce::Colours::red.getARGB());
+    // 30 high: the 20 x 60 cap is drawn 10 wide; at 0.25 it starts 7 columns in.
+    const juce::Image side = paint(*mover.GetFakeSliders()[1], 0.25f);
+    EXPECT_FALSE(opaque(side, 6, 15));
+    EXPECT_TRUE(opaque(side, 7, 15));
+    EXPECT_TRUE(opaque(side, 16, 15));
+    EXPECT_FALSE(opaque(side, 17, 15));
+    EXPECT_EQ(side.getPixelAt(11, 15).getARGB(), juce::Colours::blue.getARGB());
 }
 
 } // namespace
