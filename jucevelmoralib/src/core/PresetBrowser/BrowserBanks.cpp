@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,23 @@ std::string InstrumentFolder(int32_t inKey)
 }
 
 } // namespace
+
+void BrowserBanks::FollowInBankSelections(const std::string& inOldName, const std::string& inNewName)
+{
+    // The bank filters keep stale names on an update: a gone bank's name would stay chosen while the
+    // list no longer follows it.
+    for (SmartFilledController* filter : {&mBrowser.mBanksFilter, &mBrowser.mSoundBanksFilter})
+    {
+        std::set<std::string> selection = filter->GetSelection();
+        if (!selection.contains(inOldName))
+            continue;
+        if (!Contains(filter->GetItems(), inOldName))
+            selection.erase(inOldName);
+        if (!inNewName.empty())
+            selection.insert(inNewName);
+        filter->SetSelectedItems(std::vector<std::string>(selection.begin(), selection.end()), false);
+    }
+}
 
 bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNewName)
 {
@@ -143,6 +161,7 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
     }
     moveTags();
     mBrowser.UpdateSmartFilledControllers(true);
+    FollowInBankSelections(inOldName, inNewName);
     mBrowser.RefreshActiveFilters();
     mBrowser.filterPresetList(true, true);
     return true;
@@ -221,6 +240,7 @@ bool BrowserBanks::Delete(const std::string& inName)
     }
     mBrowser.PurgeUnusedEntries(true);
     mBrowser.UpdateSmartFilledControllers(true);
+    FollowInBankSelections(inName, {});
     mBrowser.RefreshActiveFilters();
     mBrowser.filterPresetList(true, true);
     return true;

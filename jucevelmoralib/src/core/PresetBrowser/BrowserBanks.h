@@ -22,6 +22,10 @@ public:
     bool Delete(const std::string& inName);
 
 private:
+    // After the filters are listed again: a renamed bank stays selected under its new name (empty on
+    // a deletion), and a name no listed bank carries leaves the bank filters' selections.
+    void FollowInBankSelections(const std::string& inOldName, const std::string& inNewName);
+
     PresetBrowserController& mBrowser;
 };
 

@@ -269,13 +269,15 @@ template <class Base>
 void ISmartFilledBank<Base>::ImportBankImage(const std::string& inBankName, const juce::File& inSource)
 {
     const std::string destination = GetBankPicturePath(inBankName);
-    const juce::Image square = CropToCentredSquare(ReadBankPictureFile(inSource));
-    if (destination.empty() || !square.isValid())
+    if (destination.empty())
     {
-        VLOG("preset", CLog::kError, "could not find bank image for : ", destination,
-             ". error : ", destination.empty() ? "no pack image folder" : "unreadable picture");
+        VLOG("preset", CLog::kError, "could not find bank image for : ", destination, ". error : no pack image folder");
         return;
     }
+    // A file that reads as no picture, or as one without a pixel, is the user's pick: nothing to store.
+    const juce::Image square = CropToCentredSquare(ReadBankPictureFile(inSource));
+    if (!square.isValid())
+        return;
     if (!SetBankImage(inBankName, destination, square))
         ShowMessage(IMessagePopup::kErrorKind, {}, "The image of bank " + inBankName + " could not be written.");
 }

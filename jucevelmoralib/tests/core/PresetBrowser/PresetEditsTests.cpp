@@ -694,6 +694,55 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Jo''s 2'"), "0");
 }
 
+// The bank being browsed is still browsed under its new name; deleted, it no longer narrows the
+// result list to nothing. A user bank's factory twin keeps the name selected.
+TEST_F(PresetEditsTest, TheBankBeingBrowsedFollowsItsRenameAndLeavesTheFilterWhenDeleted)
+{
+    Store("A", "Mine");
+    Store("B", "Twin");
+    Store("C", "Other");
+    Store("D", "Twin", 13, "kept", true);
+    ASSERT_EQ(
+        Model().GetDatabase().execute(
+            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
+        0);
+    Model().mInstrumentKeys = {"13"};
+    mController->mHasVariationKey = false;
+    AttachView();
+    const auto results = [this]
+    {
+        std::vector<std::string> names;
+        for (const ResultRow& row : Model().mResultRows)
+            names.push_back(row.mId.mName);
+        return names;
+    };
+    const auto selection = [this]
+    {
+        return std::vector<std::string>(mController->mBanksFilter.GetSelection().begin(),
+                                        mController->mBanksFilter.GetSelection().end());
+    };
+    mController->CheckInitializationDone();
+    ASSERT_EQ(mController->mBanksFilter.GetItems(), (std::vector<std::string>{"Mine", "Other", "Twin"}));
+    mController->mBanksFilter.SetSelectedItems({"Mine"}, true);
+    ASSERT_EQ(results(), std::vector<std::string>{"A"});
+
+    ASSERT_TRUE(mController->RenameBank("Mine", "Ours"));
+    EXPECT_EQ(selection(), std::vector<std::string>{"Ours"});
+    EXPECT_EQ(results(), std::vector<std::string>{"A"});
+
+    ASSERT_TRUE(mController->DeleteBank("Ours"));
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(results(), (std::vector<std::string>{"B", "C", "D"}));
+
+    // The user bank goes; the factory bank of its name is still there to browse.
+    mController->mBanksFilter.SetSelectedItems({"Twin"}, true);
+    ASSERT_EQ(results(), (std::vector<std::string>{"B", "D"}));
+    ASSERT_TRUE(mController->DeleteBank("Twin"));
+    EXPECT_EQ(selection(), std::vector<std::string>{"Twin"});
+    EXPECT_EQ(results(), std::vector<std::string>{"D"});
+}
+
 // A folder of the new name left with files that are no presets (a deleted bank's) stops the rename:
 // the bank keeps its name, and its picture with it.
 TEST_F(PresetEditsTest, ARenameThatCannotMoveTheFolderKeepsTheBanksPicture)

@@ -18,6 +18,7 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -222,10 +223,14 @@ TEST_F(BankSelectors, ImportedPicturesAreStoredAsTheirCentredSquare)
                   picture.getPixelAt(testCase.mX + testCase.mSide - 1, testCase.mY + testCase.mSide - 1));
     }
 
-    // A picture that does not read changes nothing.
+    // A picture that does not read changes nothing and reports nothing.
     const std::string before = juce::File(stored.string()).loadFileAsString().toStdString();
     std::ofstream(source, std::ios::trunc) << "not a picture";
-    mTile->ImportBankImage("Mine", juce::File(source.string()));
+    {
+        Velmora::Testing::LogCapture log;
+        mTile->ImportBankImage("Mine", juce::File(source.string()));
+        EXPECT_EQ(log.Lines(), Texts{});
+    }
     EXPECT_EQ(juce::File(stored.string()).loadFileAsString().toStdString(), before);
     EXPECT_TRUE(CropToCentredSquare(juce::Image()).isNull()) << "no side, nothing to store";
 }
