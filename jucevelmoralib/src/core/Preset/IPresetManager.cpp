@@ -685,9 +685,10 @@ IPresetManager::SaveCheck IPresetManager::CheckPresetBeforeSave(const PresetData
                                      std::pair<const char*, const std::string*>{"preset", &inId.mName}})
     {
         int32_t code = GetNameValidity(*name);
-        // A name that is no single path element would save outside its bank's folder.
+        // A name that is no single path element would save outside its bank's folder; it is not
+        // one of the system's reserved names, so the refusal does not say so.
         if (code == kNameValid && !IsSafePathElement(*name))
-            code = kNameReserved;
+            code = kNameNotAllowed;
         if (code != kNameValid)
             return refuse("Action canceled", GetNameValidityMessage(kind, code));
     }

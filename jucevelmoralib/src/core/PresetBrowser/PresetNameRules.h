@@ -14,7 +14,8 @@ enum NameValidity : int32_t
     kNameSpaceAtEdge = 2,
     kNameDotAtEdge = 3,
     kNameReserved = 4,
-    kNameExists = 5, // given by callers that found the name taken
+    kNameExists = 5,     // given by callers that found the name taken
+    kNameNotAllowed = 6, // given by callers whose own rules refuse it (one path element, say)
 };
 
 // 0 to 4; only the first and last characters are tested for spaces and dots.

@@ -32,8 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Beyond the listed refusals: "This ... name is not allowed."
-constexpr int32_t kNameNotAllowed = 100;
 // Why an edit of a playlist whose file could not be read is refused.
 constexpr const char* kUnreadFile = "its file could not be read";
 

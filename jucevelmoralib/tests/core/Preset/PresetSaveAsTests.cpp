@@ -178,8 +178,13 @@ TEST(PresetSaveChecks, CheckPresetBeforeSaveStopsAtTheFirstFailure)
          "This bank name cannot start or end with a space."},
         {"name with a dot", [](PresetDataId& id) { id.mName = ".Pad"; }, false, "Action canceled",
          "This preset name cannot start or end with a dot."},
-        {"name leaving its folder", [](PresetDataId& id) { id.mName = "a/../../b"; }, false, "Action canceled",
+        {"reserved name", [](PresetDataId& id) { id.mName = "Lpt3"; }, false, "Action canceled",
          "This preset name cannot be used because it's reserved by the system."},
+        // No single path element: refused, but it is no reserved name.
+        {"name leaving its folder", [](PresetDataId& id) { id.mName = "a/../../b"; }, false, "Action canceled",
+         "This preset name is not allowed."},
+        {"bank with a backslash", [](PresetDataId& id) { id.mBank = "My\\Bank"; }, false, "Action canceled",
+         "This bank name is not allowed."},
     };
     for (const auto& c : cases)
     {

@@ -389,6 +389,33 @@ TEST_F(SavePopupBuilderFixture, AnInvalidIdentityShowsTheValidationMessage)
     EXPECT_EQ(Text(message->mMessage), "Author's name is mandatory");
 }
 
+// A name the field lets through but the rules refuse keeps the popup open under the refusal's
+// reason; nothing is saved.
+TEST_F(SavePopupBuilderFixture, ARefusedNameShowsWhyAndNothingIsSaved)
+{
+    BuildPopup();
+    const struct
+    {
+        const char* mName;
+        const char* mMessage;
+    } cases[] = {{"con", "This preset name cannot be used because it's reserved by the system."},
+                 {"Lpt3", "This preset name cannot be used because it's reserved by the system."},
+                 {"Pad.", "This preset name cannot start or end with a dot."},
+                 {".Pad", "This preset name cannot start or end with a dot."}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        popup->Open(Identity("Pad", "Mine"), &opener, 0);
+        popup->Show();
+        popup->mPresetNameEditor->SetTextBoxText(c.mName);
+        ClickOk();
+        EXPECT_TRUE(opener.mSaved.empty());
+        EXPECT_TRUE(popup->isVisible()) << "the popup stays open";
+        EXPECT_EQ(Text(message->mTitle), "Action canceled");
+        EXPECT_EQ(Text(message->mMessage), c.mMessage);
+    }
+}
+
 TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteBringsThePopupBackAndOkSavesOnce)
 {
     BuildPopup();
