@@ -699,6 +699,8 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         if (parts == nullptr || static_cast<size_t>(j) >= parts->size())
             continue;
         (*parts)[static_cast<size_t>(j)].mName = inName;
+        // The single's own record is what later writes put back and what names its group.
+        single.mPresetId.mName = inName;
         mPresetManager.SetPresetModified(true);
         if (mPresetManager.HasListeners())
         {

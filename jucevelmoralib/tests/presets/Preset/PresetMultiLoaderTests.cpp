@@ -542,5 +542,27 @@ TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
     EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the same name records nothing";
 }
 
+// A renamed group keeps its name through the next write of the singles, and its name shown is the new one.
+TEST_F(PresetMultiLoaderTest, ARenameOutlivesTheNextLoadAndNamesTheGroup)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    manager.SetPresetModified(true);
+    multi.SetSingleName("Lush", 2);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName Lush*"});
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush*");
+
+    // A load into another group writes every single back to the manager.
+    PresetLoaderComponent& other = *multi.GetSingles()[1].mLoader;
+    other.SetSelection(Named("Pad"), false);
+    multi.LoadPresetIntoGroup(other.getName().toStdString());
+    std::vector<std::string> names;
+    for (const PresetDataId& part : manager.mCurrentParts)
+        names.push_back(part.mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Lush", "Pad", "Lush", "C"}));
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Lush*");
+}
+
 } // namespace
 } // namespace Velmora::JuceVelmoraLib::Testing
