@@ -609,6 +609,7 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
     // A dismissed menu or the same group records nothing: its undo would copy a voice over this one.
     if (inGroup < 0 || static_cast<size_t>(inGroup) >= table.size() || inGroup == previous)
         return;
+    const int source = table[static_cast<size_t>(inGroup)].mIndex;
     if (IUndoSystem* undo = mPresetManager.GetUndoSystem(); undo != nullptr && !undo->IsUndoingOrRedoing())
     {
         juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
@@ -622,7 +623,18 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
                 return true;
             };
         };
-        undo->AddChange(assign(inGroup), assign(previous),
+        std::function<bool()> back = assign(previous);
+        // Joining a group overwrites the single's preset and sound; a move back alone would leave both
+        // lost, so the undo puts back what it held.
+        if (source != -1)
+            back = [self, inSingle, before = CaptureSingle(inSingle)]
+            {
+                if (self == nullptr)
+                    return false;
+                self->RestoreSingle(inSingle, before);
+                return true;
+            };
+        undo->AddChange(assign(inGroup), std::move(back),
                         "Assign Voice " + std::to_string(inSingle + 1) + " to Group : " + std::to_string(previous + 1) +
                             " --> " + std::to_string(inGroup + 1));
     }
@@ -633,7 +645,6 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
         single.mGroupLabel->SetText(std::to_string(inGroup + 1));
         single.mGroupLabel->repaint();
     }
-    const int source = table[static_cast<size_t>(inGroup)].mIndex;
     if (source != -1)
     {
         VLOG(kLog, CLog::kNotice, "Copy voice ", source, " to ", inSingle, " onto group ", inGroup);
@@ -739,6 +750,56 @@ void PresetMultiLoaderComponent::ShowResetConfirmation(int inSingle)
     mMessagePopup->Show();
 }
 
+std::vector<uint32_t> PresetMultiLoaderComponent::PartParamIds(const IPresetParamWrapper& inWrapper, int inSingle) const
+{
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(inSingle),
+                                  static_cast<uint32_t>(std::max(MainIdentity().mInstrumentKey, 0)))
+            .mInternalName;
+    std::vector<uint32_t> ids;
+    for (uint32_t id : inWrapper.GetParamIds(static_cast<uint32_t>(std::max(mPresetManager.mCurrentSlot, 0))))
+        if (inWrapper.GetParamName(id).starts_with(prefix))
+            ids.push_back(id);
+    return ids;
+}
+
+PresetMultiLoaderComponent::SingleState PresetMultiLoaderComponent::CaptureSingle(int inSingle) const
+{
+    const SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    SingleState state{single.mGroupId, single.mPresetId, single.mRenamed, single.mAddedSuffix, {}, false};
+    if (IPresetParamWrapper* wrapper = mPresetManager.GetPresetParamWrapper(); wrapper != nullptr)
+    {
+        for (uint32_t id : PartParamIds(*wrapper, inSingle))
+            wrapper->StoreParamInPreset(state.mValues, id);
+        state.mHasValues = true;
+    }
+    return state;
+}
+
+void PresetMultiLoaderComponent::RestoreSingle(int inSingle, const SingleState& inState)
+{
+    if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
+        return;
+    SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    single.mGroupId = inState.mGroupId;
+    single.mPresetId = inState.mPresetId;
+    single.mRenamed = inState.mRenamed;
+    single.mAddedSuffix = inState.mAddedSuffix;
+    if (single.mGroupLabel != nullptr)
+    {
+        single.mGroupLabel->SetText(std::to_string(single.mGroupId + 1));
+        single.mGroupLabel->repaint();
+    }
+    single.mLoader->SetSelection(single.mPresetId, false);
+    WriteSinglesToPresetManager();
+    SendSingleStateChanged();
+    if (!inState.mHasValues)
+        return;
+    LoadingPhase phase(mPresetManager);
+    for (uint32_t id : PartParamIds(phase.mWrapper, inSingle))
+        phase.mWrapper.ApplyParamFromPreset(inState.mValues, id);
+}
+
 bool PresetMultiLoaderComponent::ResetSingle(int inSingle)
 {
     if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
@@ -764,16 +825,9 @@ bool PresetMultiLoaderComponent::ResetSingle(int inSingle)
     else
     {
         LoadingPhase phase(mPresetManager);
-        IPresetParamWrapper& wrapper = phase.mWrapper;
-        const int slot = phase.mSlot;
         const PresetData empty;
-        const std::string prefix =
-            GetSlotNamesForInstrument(static_cast<uint32_t>(inSingle),
-                                      static_cast<uint32_t>(std::max(MainIdentity().mInstrumentKey, 0)))
-                .mInternalName;
-        for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(slot, 0))))
-            if (wrapper.GetParamName(id).starts_with(prefix))
-                wrapper.ApplyParamFromPreset(empty, id);
+        for (uint32_t id : PartParamIds(phase.mWrapper, inSingle))
+            phase.mWrapper.ApplyParamFromPreset(empty, id);
     }
     mSingleWasReset(inSingle);
     WriteSinglesToPresetManager();

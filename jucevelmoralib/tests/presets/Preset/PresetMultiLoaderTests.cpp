@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace Velmora::JuceVelmoraLib::Testing {
 namespace {
 
@@ -44,6 +46,23 @@ public:
 
 private:
     std::vector<std::string>& mApplied;
+};
+
+// Writes are noted with the value the preset gives them.
+class ValueWrapper : public VoiceWrapper
+{
+public:
+    explicit ValueWrapper(std::vector<std::string>& ioApplied) : VoiceWrapper(ioApplied), mWrites(ioApplied) {}
+    void ApplyParamFromPreset(const PresetData& inPreset, uint32_t inId) override
+    {
+        const auto value = inPreset.mFloatValues.find(GetParamName(inId));
+        std::ostringstream text;
+        text << GetParamName(inId) << "=" << (value != inPreset.mFloatValues.end() ? value->second : -1.0f);
+        mWrites.push_back(text.str());
+    }
+
+private:
+    std::vector<std::string>& mWrites;
 };
 
 class GroupManager : public IPresetManager
@@ -311,7 +330,7 @@ TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
 {
     SetParts({"A", "B", "A", "C"});
     std::vector<std::string> applied;
-    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    manager.SetPresetParamWrapper(std::make_unique<ValueWrapper>(applied));
     PresetMultiLoaderComponent& multi = Build();
     multi.AssignGroupId(3, 0);
     EXPECT_EQ(manager.mUndo.mCalls, std::vector<std::string>{"change Assign Voice 4 to Group : 3 --> 1"});
@@ -320,11 +339,20 @@ TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
     EXPECT_EQ(manager.mLoads, std::vector<std::string>{"part 0 -> 3"});
     EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
 
+    // The undo gives the voice back its own preset and sound, which the join overwrote.
     manager.mUndo.mBusy = true;
+    applied.clear();
+    manager.mLoadingChanges.clear();
     EXPECT_TRUE(manager.mUndo.UndoLast());
     EXPECT_EQ(multi.GetSingles()[3].mGroupId, 2);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "1", "3"}));
+    EXPECT_EQ(multi.GetSingles()[3].mLoader->GetShownText(), "C");
+    EXPECT_EQ(manager.mCurrentParts[3].mName, "C");
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice3_Cutoff=0.6", "Voice3_Gain=0.7"}));
+    EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(manager.mUndo.RedoLast());
     EXPECT_EQ(multi.GetSingles()[3].mGroupId, 0);
+    EXPECT_EQ(multi.GetSingles()[3].mLoader->GetShownText(), "A");
     EXPECT_EQ(manager.mUndo.mChanges.size(), 1u) << "undo and redo record nothing themselves";
 }
 
