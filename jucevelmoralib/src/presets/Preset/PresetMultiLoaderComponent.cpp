@@ -613,28 +613,23 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
     if (IUndoSystem* undo = mPresetManager.GetUndoSystem(); undo != nullptr && !undo->IsUndoingOrRedoing())
     {
         juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-        const auto assign = [self, inSingle](int inTo)
+        auto again = [self, inSingle, inGroup]
         {
-            return [self, inSingle, inTo]
-            {
-                if (self == nullptr)
-                    return false;
-                self->AssignGroupId(inSingle, inTo);
-                return true;
-            };
+            if (self == nullptr)
+                return false;
+            self->AssignGroupId(inSingle, inGroup);
+            return true;
         };
-        std::function<bool()> back = assign(previous);
-        // Joining a group overwrites the single's preset and sound; a move back alone would leave both
-        // lost, so the undo puts back what it held.
-        if (source != -1)
-            back = [self, inSingle, before = CaptureSingle(inSingle)]
-            {
-                if (self == nullptr)
-                    return false;
-                self->RestoreSingle(inSingle, before);
-                return true;
-            };
-        undo->AddChange(assign(inGroup), std::move(back),
+        // A move back would copy the old group's first voice over this one (or, after a join, open a
+        // group under a suffixed copy of the joined name): the undo puts back what the single held.
+        auto back = [self, inSingle, before = CaptureSingle(inSingle)]
+        {
+            if (self == nullptr)
+                return false;
+            self->RestoreSingle(inSingle, before);
+            return true;
+        };
+        undo->AddChange(std::move(again), std::move(back),
                         "Assign Voice " + std::to_string(inSingle + 1) + " to Group : " + std::to_string(previous + 1) +
                             " --> " + std::to_string(inGroup + 1));
     }

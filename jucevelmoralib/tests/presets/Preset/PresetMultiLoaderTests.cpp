@@ -356,6 +356,30 @@ TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
     EXPECT_EQ(manager.mUndo.mChanges.size(), 1u) << "undo and redo record nothing themselves";
 }
 
+// Leaving a group for a new one renames the voice; its undo takes the voice back under its old name
+// with its own sound, not a copy of its former group mate's.
+TEST_F(PresetMultiLoaderTest, AMoveToANewGroupUndoesToTheVoiceAsItWas)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<ValueWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build();
+    multi.AssignGroupId(2, 3);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "4", "3"}));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A (3)");
+    EXPECT_TRUE(manager.mLoads.empty()) << "a new group copies no sound";
+
+    manager.mUndo.mBusy = true;
+    EXPECT_TRUE(manager.mUndo.UndoLast());
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "1", "3"}));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A");
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "A");
+    EXPECT_TRUE(manager.mLoads.empty()) << "the group mate's sound is not copied over it";
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice2_Cutoff=0.4", "Voice2_Gain=0.5"}));
+    EXPECT_TRUE(manager.mUndo.RedoLast());
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A (3)") << "one suffix, not two";
+}
+
 TEST_F(PresetMultiLoaderTest, AMoveWithoutWrapperFailsBeforeTheLoadingPhase)
 {
     SetParts({"A", "B", "A", "C"});
