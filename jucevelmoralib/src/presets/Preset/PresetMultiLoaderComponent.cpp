@@ -453,6 +453,15 @@ PresetDataId PresetMultiLoaderComponent::GetSinglePresetId(int inIndex) const
     return mSingles[static_cast<size_t>(inIndex)].mLoader->mPopupMenu.mSelectedPresetId;
 }
 
+PresetDataId PresetMultiLoaderComponent::SaveIdentity(int inIndex) const
+{
+    PresetDataId id = GetSinglePresetId(inIndex);
+    // A reset leaves the loader without a preset; the single's own still names its instrument.
+    if (id.mInstrumentKey == 0 && inIndex >= 0 && static_cast<size_t>(inIndex) < mSingles.size())
+        id.mInstrumentKey = mSingles[static_cast<size_t>(inIndex)].mPresetId.mInstrumentKey;
+    return id;
+}
+
 void PresetMultiLoaderComponent::RefreshSingleName(int inIndex)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mSingles.size())
@@ -516,7 +525,7 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* inSende
         if (inSender == single.mSaveButton && mSavePopup != nullptr)
         {
             mSavingSingle = single.mIndex;
-            mSavePopup->Open(GetSinglePresetId(single.mIndex), this, single.mIndex + 1);
+            mSavePopup->Open(SaveIdentity(single.mIndex), this, single.mIndex + 1);
             mSavePopup->Show();
             return;
         }
@@ -544,7 +553,7 @@ void PresetMultiLoaderComponent::OnSavePreset(PresetDataId& ioId, bool /*inOverw
         }
         // A single preset holds its sound in the first part's place; the single's own instrument
         // names the parts.
-        preset.mId = GetSinglePresetId(index);
+        preset.mId = SaveIdentity(index);
         if (index != 0)
             mPresetManager.ConvertPresetChildXToChildY(preset, index, 0);
         preset.mId = ioId;

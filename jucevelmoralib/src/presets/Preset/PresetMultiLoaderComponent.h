@@ -86,6 +86,9 @@ public:
     // 0 after a toggle, +1 the next group, -1 the previous one.
     void ChangeCurrentGroup(int inDirection);
     PresetDataId GetSinglePresetId(int inIndex) const;
+    // The identity the save button offers and the save moves parts by: the single's, with the
+    // instrument of its preset when its loader holds none.
+    PresetDataId SaveIdentity(int inIndex) const;
     void RefreshSingleName(int inIndex);
     // A previous or next button: the loader's neighbouring row, loaded into the single's group.
     void StepSingle(int inSingle, bool inNext);

@@ -556,6 +556,44 @@ TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoI
     EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
 }
 
+// A voice reset to the empty preset shows no name, but saving it still saves that voice's sound as a
+// preset of the instrument.
+TEST_F(PresetMultiLoaderTest, AResetVoiceIsSavedWithItsOwnSoundAndInstrument)
+{
+    Velmora::Testing::TempFolder folder{"multiresetsave"};
+    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& browser = *controller;
+    manager.SetPresetBrowserController(std::move(controller));
+    browser.Initialize(false, false, false);
+    browser.GetModel()->UpsertInstrument(13);
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(multi.ResetSingle(2));
+    ASSERT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "");
+
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->mTitle->GetNormalDrawable().GetText(), "Save As (Voice 3)");
+    popup->mPresetNameEditor->SetTextBoxText("Fresh");
+    popup->mAuthorEditor->SetTextBoxText("Jo");
+    PopupClicks::Click(*popup->mOkButton);
+
+    PresetDataId id("Fresh", "User", 0);
+    id.mInstrumentKey = 13;
+    const std::optional<PresetData> saved = manager.ReadPresetOfId(id);
+    ASSERT_TRUE(saved.has_value()) << "saved as a preset of the instrument";
+    EXPECT_EQ(saved->mId.mInstrumentKey, 13);
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f) << "the third voice's sound";
+    EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Fresh");
+}
+
 // The loader rebuilt away while the save popup it opened is still open: closing the popup afterwards
 // must not report to it.
 TEST_F(PresetMultiLoaderTest, ALoaderGoneWhileItsSavePopupIsOpenIsNotToldOfTheClose)
