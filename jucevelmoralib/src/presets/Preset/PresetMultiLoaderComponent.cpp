@@ -685,6 +685,7 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
     if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
         return;
     const int group = mSingles[static_cast<size_t>(inSingle)].mGroupId;
+    bool renamed = false;
     for (SingleEntry& single : mSingles)
     {
         if (single.mGroupId != group)
@@ -716,6 +717,7 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         (*parts)[static_cast<size_t>(j)].mName = inName;
         // The single's own record is what later writes put back and what names its group.
         single.mPresetId.mName = inName;
+        renamed = true;
         mPresetManager.SetPresetModified(true);
         if (mPresetManager.HasListeners())
         {
@@ -729,6 +731,9 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         single.mLoader->SetSelection((*parts)[static_cast<size_t>(j)], false);
         single.mLoader->RefreshModifiedMark();
     }
+    // The part event names the group only when its loaders were not marked yet.
+    if (renamed && group == mCurrentGroup)
+        mCurrentGroupNameChanged(inName + (mPresetManager.IsPresetModified() ? "*" : ""));
 }
 
 void PresetMultiLoaderComponent::ShowResetConfirmation(int inSingle)

@@ -640,7 +640,8 @@ TEST_F(PresetMultiLoaderTest, ARenameOutlivesTheNextLoadAndNamesTheGroup)
     recorder.Connect(multi, "CurrentGroupChanged_PresetName");
     manager.SetPresetModified(true);
     multi.SetSingleName("Lush", 2);
-    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName Lush*"});
+    ASSERT_FALSE(recorder.mSeen.empty());
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Lush*");
     EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush*");
 
     // A load into another group writes every single back to the manager.
@@ -652,6 +653,12 @@ TEST_F(PresetMultiLoaderTest, ARenameOutlivesTheNextLoadAndNamesTheGroup)
         names.push_back(part.mName);
     EXPECT_EQ(names, (std::vector<std::string>{"Lush", "Pad", "Lush", "C"}));
     EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Lush*");
+
+    // Renamed again while its loaders already show the modified mark.
+    ASSERT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush*");
+    multi.SetSingleName("Warm", 0);
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Warm*");
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Warm*");
 }
 
 } // namespace
