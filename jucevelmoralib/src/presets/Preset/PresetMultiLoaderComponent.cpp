@@ -453,6 +453,15 @@ PresetDataId PresetMultiLoaderComponent::GetSinglePresetId(int inIndex) const
     return mSingles[static_cast<size_t>(inIndex)].mLoader->mPopupMenu.mSelectedPresetId;
 }
 
+PresetDataId PresetMultiLoaderComponent::SaveIdentity(int inIndex) const
+{
+    PresetDataId id = GetSinglePresetId(inIndex);
+    // A reset leaves the loader without a preset; the single's own still names its instrument.
+    if (id.mInstrumentKey == 0 && inIndex >= 0 && static_cast<size_t>(inIndex) < mSingles.size())
+        id.mInstrumentKey = mSingles[static_cast<size_t>(inIndex)].mPresetId.mInstrumentKey;
+    return id;
+}
+
 void PresetMultiLoaderComponent::RefreshSingleName(int inIndex)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mSingles.size())
@@ -516,7 +525,7 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* inSende
         if (inSender == single.mSaveButton && mSavePopup != nullptr)
         {
             mSavingSingle = single.mIndex;
-            mSavePopup->Open(GetSinglePresetId(single.mIndex), this, single.mIndex + 1);
+            mSavePopup->Open(SaveIdentity(single.mIndex), this, single.mIndex + 1);
             mSavePopup->Show();
             return;
         }
@@ -544,7 +553,7 @@ void PresetMultiLoaderComponent::OnSavePreset(PresetDataId& ioId, bool /*inOverw
         }
         // A single preset holds its sound in the first part's place; the single's own instrument
         // names the parts.
-        preset.mId = GetSinglePresetId(index);
+        preset.mId = SaveIdentity(index);
         if (index != 0)
             mPresetManager.ConvertPresetChildXToChildY(preset, index, 0);
         preset.mId = ioId;
@@ -609,20 +618,27 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
     // A dismissed menu or the same group records nothing: its undo would copy a voice over this one.
     if (inGroup < 0 || static_cast<size_t>(inGroup) >= table.size() || inGroup == previous)
         return;
+    const int source = table[static_cast<size_t>(inGroup)].mIndex;
     if (IUndoSystem* undo = mPresetManager.GetUndoSystem(); undo != nullptr && !undo->IsUndoingOrRedoing())
     {
         juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-        const auto assign = [self, inSingle](int inTo)
+        auto again = [self, inSingle, inGroup]
         {
-            return [self, inSingle, inTo]
-            {
-                if (self == nullptr)
-                    return false;
-                self->AssignGroupId(inSingle, inTo);
-                return true;
-            };
+            if (self == nullptr)
+                return false;
+            self->AssignGroupId(inSingle, inGroup);
+            return true;
         };
-        undo->AddChange(assign(inGroup), assign(previous),
+        // A move back would copy the old group's first voice over this one (or, after a join, open a
+        // group under a suffixed copy of the joined name): the undo puts back what the single held.
+        auto back = [self, inSingle, before = CaptureSingle(inSingle)]
+        {
+            if (self == nullptr)
+                return false;
+            self->RestoreSingle(inSingle, before);
+            return true;
+        };
+        undo->AddChange(std::move(again), std::move(back),
                         "Assign Voice " + std::to_string(inSingle + 1) + " to Group : " + std::to_string(previous + 1) +
                             " --> " + std::to_string(inGroup + 1));
     }
@@ -633,7 +649,6 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
         single.mGroupLabel->SetText(std::to_string(inGroup + 1));
         single.mGroupLabel->repaint();
     }
-    const int source = table[static_cast<size_t>(inGroup)].mIndex;
     if (source != -1)
     {
         VLOG(kLog, CLog::kNotice, "Copy voice ", source, " to ", inSingle, " onto group ", inGroup);
@@ -670,6 +685,7 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
     if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
         return;
     const int group = mSingles[static_cast<size_t>(inSingle)].mGroupId;
+    bool renamed = false;
     for (SingleEntry& single : mSingles)
     {
         if (single.mGroupId != group)
@@ -699,6 +715,9 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         if (parts == nullptr || static_cast<size_t>(j) >= parts->size())
             continue;
         (*parts)[static_cast<size_t>(j)].mName = inName;
+        // The single's own record is what later writes put back and what names its group.
+        single.mPresetId.mName = inName;
+        renamed = true;
         mPresetManager.SetPresetModified(true);
         if (mPresetManager.HasListeners())
         {
@@ -712,6 +731,9 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         single.mLoader->SetSelection((*parts)[static_cast<size_t>(j)], false);
         single.mLoader->RefreshModifiedMark();
     }
+    // The part event names the group only when its loaders were not marked yet.
+    if (renamed && group == mCurrentGroup)
+        mCurrentGroupNameChanged(inName + (mPresetManager.IsPresetModified() ? "*" : ""));
 }
 
 void PresetMultiLoaderComponent::ShowResetConfirmation(int inSingle)
@@ -735,6 +757,56 @@ void PresetMultiLoaderComponent::ShowResetConfirmation(int inSingle)
     mMessagePopup->SetButton(
         1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
+}
+
+std::vector<uint32_t> PresetMultiLoaderComponent::PartParamIds(const IPresetParamWrapper& inWrapper, int inSingle) const
+{
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(inSingle),
+                                  static_cast<uint32_t>(std::max(MainIdentity().mInstrumentKey, 0)))
+            .mInternalName;
+    std::vector<uint32_t> ids;
+    for (uint32_t id : inWrapper.GetParamIds(static_cast<uint32_t>(std::max(mPresetManager.mCurrentSlot, 0))))
+        if (inWrapper.GetParamName(id).starts_with(prefix))
+            ids.push_back(id);
+    return ids;
+}
+
+PresetMultiLoaderComponent::SingleState PresetMultiLoaderComponent::CaptureSingle(int inSingle) const
+{
+    const SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    SingleState state{single.mGroupId, single.mPresetId, single.mRenamed, single.mAddedSuffix, {}, false};
+    if (IPresetParamWrapper* wrapper = mPresetManager.GetPresetParamWrapper(); wrapper != nullptr)
+    {
+        for (uint32_t id : PartParamIds(*wrapper, inSingle))
+            wrapper->StoreParamInPreset(state.mValues, id);
+        state.mHasValues = true;
+    }
+    return state;
+}
+
+void PresetMultiLoaderComponent::RestoreSingle(int inSingle, const SingleState& inState)
+{
+    if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
+        return;
+    SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    single.mGroupId = inState.mGroupId;
+    single.mPresetId = inState.mPresetId;
+    single.mRenamed = inState.mRenamed;
+    single.mAddedSuffix = inState.mAddedSuffix;
+    if (single.mGroupLabel != nullptr)
+    {
+        single.mGroupLabel->SetText(std::to_string(single.mGroupId + 1));
+        single.mGroupLabel->repaint();
+    }
+    single.mLoader->SetSelection(single.mPresetId, false);
+    WriteSinglesToPresetManager();
+    SendSingleStateChanged();
+    if (!inState.mHasValues)
+        return;
+    LoadingPhase phase(mPresetManager);
+    for (uint32_t id : PartParamIds(phase.mWrapper, inSingle))
+        phase.mWrapper.ApplyParamFromPreset(inState.mValues, id);
 }
 
 bool PresetMultiLoaderComponent::ResetSingle(int inSingle)
@@ -762,16 +834,9 @@ bool PresetMultiLoaderComponent::ResetSingle(int inSingle)
     else
     {
         LoadingPhase phase(mPresetManager);
-        IPresetParamWrapper& wrapper = phase.mWrapper;
-        const int slot = phase.mSlot;
         const PresetData empty;
-        const std::string prefix =
-            GetSlotNamesForInstrument(static_cast<uint32_t>(inSingle),
-                                      static_cast<uint32_t>(std::max(MainIdentity().mInstrumentKey, 0)))
-                .mInternalName;
-        for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(slot, 0))))
-            if (wrapper.GetParamName(id).starts_with(prefix))
-                wrapper.ApplyParamFromPreset(empty, id);
+        for (uint32_t id : PartParamIds(phase.mWrapper, inSingle))
+            phase.mWrapper.ApplyParamFromPreset(empty, id);
     }
     mSingleWasReset(inSingle);
     WriteSinglesToPresetManager();

@@ -86,9 +86,23 @@ public:
     // 0 after a toggle, +1 the next group, -1 the previous one.
     void ChangeCurrentGroup(int inDirection);
     PresetDataId GetSinglePresetId(int inIndex) const;
+    // The identity the save button offers and the save moves parts by: the single's, with the
+    // instrument of its preset when its loader holds none.
+    PresetDataId SaveIdentity(int inIndex) const;
     void RefreshSingleName(int inIndex);
     // A previous or next button: the loader's neighbouring row, loaded into the single's group.
     void StepSingle(int inSingle, bool inNext);
+
+    // What a single holds before it joins a group, for the undo of the join.
+    struct SingleState
+    {
+        int mGroupId = -1;
+        PresetDataId mPresetId;
+        bool mRenamed = false;
+        std::string mAddedSuffix;
+        PresetData mValues; // its part's parameters
+        bool mHasValues = false;
+    };
 
     // The editing actions. A group id past the groups (or -1) changes nothing.
     void AssignGroupId(int inSingle, int inGroup);
@@ -112,6 +126,10 @@ public:
 
 protected:
     const PresetDataId& MainIdentity() const;
+    // The current slot's parameters of the single's part.
+    std::vector<uint32_t> PartParamIds(const IPresetParamWrapper& inWrapper, int inSingle) const;
+    SingleState CaptureSingle(int inSingle) const;
+    void RestoreSingle(int inSingle, const SingleState& inState);
     const std::vector<PresetDataId>& PartList() const;
 
     std::vector<SingleEntry> mSingles;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace Velmora::JuceVelmoraLib::Testing {
 namespace {
 
@@ -44,6 +46,23 @@ public:
 
 private:
     std::vector<std::string>& mApplied;
+};
+
+// Writes are noted with the value the preset gives them.
+class ValueWrapper : public VoiceWrapper
+{
+public:
+    explicit ValueWrapper(std::vector<std::string>& ioApplied) : VoiceWrapper(ioApplied), mWrites(ioApplied) {}
+    void ApplyParamFromPreset(const PresetData& inPreset, uint32_t inId) override
+    {
+        const auto value = inPreset.mFloatValues.find(GetParamName(inId));
+        std::ostringstream text;
+        text << GetParamName(inId) << "=" << (value != inPreset.mFloatValues.end() ? value->second : -1.0f);
+        mWrites.push_back(text.str());
+    }
+
+private:
+    std::vector<std::string>& mWrites;
 };
 
 class GroupManager : public IPresetManager
@@ -311,7 +330,7 @@ TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
 {
     SetParts({"A", "B", "A", "C"});
     std::vector<std::string> applied;
-    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    manager.SetPresetParamWrapper(std::make_unique<ValueWrapper>(applied));
     PresetMultiLoaderComponent& multi = Build();
     multi.AssignGroupId(3, 0);
     EXPECT_EQ(manager.mUndo.mCalls, std::vector<std::string>{"change Assign Voice 4 to Group : 3 --> 1"});
@@ -320,12 +339,45 @@ TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
     EXPECT_EQ(manager.mLoads, std::vector<std::string>{"part 0 -> 3"});
     EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
 
+    // The undo gives the voice back its own preset and sound, which the join overwrote.
     manager.mUndo.mBusy = true;
+    applied.clear();
+    manager.mLoadingChanges.clear();
     EXPECT_TRUE(manager.mUndo.UndoLast());
     EXPECT_EQ(multi.GetSingles()[3].mGroupId, 2);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "1", "3"}));
+    EXPECT_EQ(multi.GetSingles()[3].mLoader->GetShownText(), "C");
+    EXPECT_EQ(manager.mCurrentParts[3].mName, "C");
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice3_Cutoff=0.6", "Voice3_Gain=0.7"}));
+    EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(manager.mUndo.RedoLast());
     EXPECT_EQ(multi.GetSingles()[3].mGroupId, 0);
+    EXPECT_EQ(multi.GetSingles()[3].mLoader->GetShownText(), "A");
     EXPECT_EQ(manager.mUndo.mChanges.size(), 1u) << "undo and redo record nothing themselves";
+}
+
+// Leaving a group for a new one renames the voice; its undo takes the voice back under its old name
+// with its own sound, not a copy of its former group mate's.
+TEST_F(PresetMultiLoaderTest, AMoveToANewGroupUndoesToTheVoiceAsItWas)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<ValueWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build();
+    multi.AssignGroupId(2, 3);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "4", "3"}));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A (3)");
+    EXPECT_TRUE(manager.mLoads.empty()) << "a new group copies no sound";
+
+    manager.mUndo.mBusy = true;
+    EXPECT_TRUE(manager.mUndo.UndoLast());
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "1", "3"}));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A");
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "A");
+    EXPECT_TRUE(manager.mLoads.empty()) << "the group mate's sound is not copied over it";
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice2_Cutoff=0.4", "Voice2_Gain=0.5"}));
+    EXPECT_TRUE(manager.mUndo.RedoLast());
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A (3)") << "one suffix, not two";
 }
 
 TEST_F(PresetMultiLoaderTest, AMoveWithoutWrapperFailsBeforeTheLoadingPhase)
@@ -504,6 +556,44 @@ TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoI
     EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
 }
 
+// A voice reset to the empty preset shows no name, but saving it still saves that voice's sound as a
+// preset of the instrument.
+TEST_F(PresetMultiLoaderTest, AResetVoiceIsSavedWithItsOwnSoundAndInstrument)
+{
+    Velmora::Testing::TempFolder folder{"multiresetsave"};
+    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& browser = *controller;
+    manager.SetPresetBrowserController(std::move(controller));
+    browser.Initialize(false, false, false);
+    browser.GetModel()->UpsertInstrument(13);
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(multi.ResetSingle(2));
+    ASSERT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "");
+
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->mTitle->GetNormalDrawable().GetText(), "Save As (Voice 3)");
+    popup->mPresetNameEditor->SetTextBoxText("Fresh");
+    popup->mAuthorEditor->SetTextBoxText("Jo");
+    PopupClicks::Click(*popup->mOkButton);
+
+    PresetDataId id("Fresh", "User", 0);
+    id.mInstrumentKey = 13;
+    const std::optional<PresetData> saved = manager.ReadPresetOfId(id);
+    ASSERT_TRUE(saved.has_value()) << "saved as a preset of the instrument";
+    EXPECT_EQ(saved->mId.mInstrumentKey, 13);
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f) << "the third voice's sound";
+    EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Fresh");
+}
+
 // The loader rebuilt away while the save popup it opened is still open: closing the popup afterwards
 // must not report to it.
 TEST_F(PresetMultiLoaderTest, ALoaderGoneWhileItsSavePopupIsOpenIsNotToldOfTheClose)
@@ -540,6 +630,35 @@ TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
     manager.mUndo.mCalls.clear();
     multi.SetSingleName("Lush", 2);
     EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the same name records nothing";
+}
+
+// A renamed group keeps its name through the next write of the singles, and its name shown is the new one.
+TEST_F(PresetMultiLoaderTest, ARenameOutlivesTheNextLoadAndNamesTheGroup)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    manager.SetPresetModified(true);
+    multi.SetSingleName("Lush", 2);
+    ASSERT_FALSE(recorder.mSeen.empty());
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Lush*");
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush*");
+
+    // A load into another group writes every single back to the manager.
+    PresetLoaderComponent& other = *multi.GetSingles()[1].mLoader;
+    other.SetSelection(Named("Pad"), false);
+    multi.LoadPresetIntoGroup(other.getName().toStdString());
+    std::vector<std::string> names;
+    for (const PresetDataId& part : manager.mCurrentParts)
+        names.push_back(part.mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Lush", "Pad", "Lush", "C"}));
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Lush*");
+
+    // Renamed again while its loaders already show the modified mark.
+    ASSERT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush*");
+    multi.SetSingleName("Warm", 0);
+    EXPECT_EQ(recorder.mSeen.back(), "CurrentGroupChanged_PresetName Warm*");
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Warm*");
 }
 
 } // namespace
