@@ -340,13 +340,9 @@ TEST_F(PresetLoadEngine, ThreadALoadOnTheSameEngineFadesThePlayingNoteOutWhileTh
 {
     ASSERT_EQ(mHost.SetUp(48000.0, 64), Steinberg::kResultOk);
     constexpr int32_t kBlock = 64;
-    const auto engineValue = [&]
-    {
-        const OtherThreadSlotLock guard(mHost.Manager().GetProcessLock(0));
-        return EngineValue("Release");
-    };
     float value = 0.1f;
-    for (const int32_t kind : {EngineTransitionRecord::kSwitchAtFirstNote, EngineTransitionRecord::kPlayBoth})
+    for (const int32_t kind : {EngineTransitionRecord::kNoTransition, EngineTransitionRecord::kSwitchAtFirstNote,
+                               EngineTransitionRecord::kPlayBoth})
         for (int run = 0; run < 3; ++run)
         {
             SCOPED_TRACE(testing::Message() << "transition kind " << kind << ", run " << run);
@@ -374,15 +370,23 @@ TEST_F(PresetLoadEngine, ThreadALoadOnTheSameEngineFadesThePlayingNoteOutWhileTh
                         std::this_thread::sleep_for(std::chrono::microseconds(1333));
                     }
                 });
-            ASSERT_TRUE(WaitUntil([&] { return played.load() >= 4800; }));
+            const bool started = WaitUntil([&] { return played.load() >= 4800; });
             const size_t loadAt = played.load();
             value += 0.05f;
-            LoadNow(PresetWith("Held", {{"Release", value}}));
-            const bool reached =
-                WaitUntil([&] { return std::fabs(engineValue() - value) < 1e-6f; }, std::chrono::seconds(20));
+            bool ran = false;
+            if (started)
+            {
+                LoadNow(PresetWith("Held", {{"Release", value}}));
+                // Watched without the slot's guard, which would silence the blocks that meet it; a few
+                // blocks more show what follows the step.
+                ran = WaitUntil([&] { return Controller().GetHandedOffSlots() == 0; }, std::chrono::seconds(20));
+                const size_t ranAt = played.load();
+                WaitUntil([&] { return played.load() >= ranAt + 4 * kBlock; });
+            }
             stop = true;
             audio.join();
-            ASSERT_TRUE(reached);
+            ASSERT_TRUE(started && ran);
+            ASSERT_FLOAT_EQ(EngineValue("Release"), value);
 
             float loudest = 0.0f;
             for (size_t i = 0; i < loadAt; ++i)
