@@ -246,9 +246,13 @@ void SlotEngineSwaps::AdvanceFades(int32_t inSamples) noexcept
         std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
         int32_t& kind = mTransition.mFadeKind[slot];
         int32_t state = fadeState.load();
+        // A slot outside a transition fades for a load's step whatever the kind, and stays silent
+        // until the step has run: the end of its fade ends no transition.
+        const bool loadFade =
+            mTransition.mKind == Record::kNoTransition || mTransition.mState[slot] == Record::kCurrentRuns;
         // The load's end (idle) can land while the mixer runs, after this block's request pass:
         // restarting the fade then would leave the slot silent for good, as nobody waits on it.
-        if (state == kFadeIdle && kind != Record::kNoFade && mTransition.mKind == Record::kNoTransition)
+        if (state == kFadeIdle && kind != Record::kNoFade && loadFade)
         {
             kind = Record::kNoFade;
             continue;
@@ -267,7 +271,7 @@ void SlotEngineSwaps::AdvanceFades(int32_t inSamples) noexcept
             kind = Record::kNoFade;
             continue;
         }
-        if (mTransition.mKind == Record::kNoTransition)
+        if (loadFade)
             continue;
         if (slot == 0)
         {

@@ -392,7 +392,11 @@ VELMORA_ALWAYS_INLINE void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData
     const uint32_t slot = ioJob.mSlot;
     ProcessDataWithBuffers& record = *ioJob.mRecord;
     mProcessDataManager.TearDownVelmoraProcessData(record, ioHost, slot, *ioJob.mHandler, !ioJob.mUsesSecondEngine);
-    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine)
+    // In a transition the slot's fade is its outgoing engine's. A slot outside one fades its current
+    // engine whatever the kind: a load that keeps the engine gives it the new values at the fade's
+    // end, which would otherwise cut the playing note at full level.
+    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine &&
+        ioRecord.mState[slot] != Record::kCurrentRuns)
         return;
     const int32_t fade = ioRecord.mFadeKind[slot];
     if (fade != Record::kNoFade)

@@ -1345,6 +1345,52 @@ TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
     EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(), 3);
 }
 
+// A load's fade of a slot outside a transition, whatever the kind: the slot stays silent from the
+// fade's end until the load's step has run (its end writes idle), however long the step waits for a
+// guard another thread holds, and then sounds again. No transition ends with it.
+TEST_F(ControllerSwaps, AFadedOutSlotStaysSilentUntilItsLoadEndsWhateverTheKind)
+{
+    const auto loudest = [&](int inBlocks)
+    {
+        float level = 0.0f;
+        for (int i = 0; i < inBlocks; ++i)
+        {
+            Block(64);
+            for (size_t sample = 0; sample < 64; ++sample)
+                level = std::max(level, std::fabs(mHost.Host().OutputChannel(0)[sample]));
+        }
+        return level;
+    };
+    for (const int32_t kind : {Record::kNoTransition, Record::kSwitchAtFirstNote, Record::kPlayBoth})
+    {
+        SCOPED_TRACE(testing::Message() << "transition kind " << kind);
+        mHost.Manager().SetCacheSettings({}, 0, kind, false);
+        mHost.Host().Start(256);
+        mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 0);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        const float playing = loudest(4);
+        ASSERT_GT(playing, 0.1f) << "the note sounds";
+
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.mSlotTables.Live()[slot].fadeState = SlotRecord::kFadeRequested;
+        loudest(5); // 240 samples of fade
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            EXPECT_EQ(mController.mSlotTables.Live()[slot].fadeState.load(), SlotRecord::kFadedOut) << slot;
+            EXPECT_EQ(mController.mSlotTables.Live()[slot].swapState.load(), SlotRecord::kSwapIdle) << slot;
+        }
+        EXPECT_LT(loudest(8), 1e-4f) << "the faded slot waits silent for its load's step";
+
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.mSlotTables.Live()[slot].fadeState = SlotRecord::kFadeIdle;
+        EXPECT_GT(loudest(2), 0.5f * playing) << "the load's end lets the slot sound again";
+        mHost.Host().Start(256);
+        mHost.Host().Input().AddNoteOff(0, 60, 0.0f, 0);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        loudest(40);
+    }
+}
+
 // The load's end writes idle from the message thread at any moment, also while the mixer runs in
 // the middle of a block, after that block's request pass: the slot must come back, not fade anew and
 // stay silent with nobody left waiting on it. Also when the load gave up waiting during the fade.

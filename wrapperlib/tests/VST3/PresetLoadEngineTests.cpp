@@ -277,6 +277,140 @@ TEST_F(PresetLoadEngine, ALoadWhileTheHostProcessesReachesTheEngineAtTheFadesEnd
     }
 }
 
+// The slot is silent before a load's values reach its playing note, whatever transition kind the
+// instrument swaps its engines with: a load that keeps the engine fades it as one without a
+// transition does, so the held note never jumps to the new sound (nor is it cut at full level).
+TEST_F(PresetLoadEngine, ALoadOnTheSameEngineFadesThePlayingNoteOutUnderEveryTransitionKind)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    constexpr int32_t kBlock = 64;
+    float value = 0.1f;
+    for (const int32_t kind : {EngineTransitionRecord::kNoTransition, EngineTransitionRecord::kSwitchAtFirstNote,
+                               EngineTransitionRecord::kPlayBoth})
+    {
+        SCOPED_TRACE(testing::Message() << "transition kind " << kind);
+        mHost.Manager().SetTransitionSettings(kind, false);
+        ASSERT_NO_FATAL_FAILURE(PlayNote(60));
+        float loudest = 0.0f;
+        for (const float sample : mHost.Host().OutputChannel(0))
+            loudest = std::max(loudest, std::fabs(sample));
+        ASSERT_GT(loudest, 0.1f) << "the note sounds";
+
+        value += 0.1f;
+        ASSERT_NO_FATAL_FAILURE(LoadNow(PresetWith("Held", {{"Release", value}})));
+        // What the slot plays until the values have reached the engine, that block included.
+        std::vector<float> heard;
+        while (std::fabs(EngineValue("Release") - value) > 1e-6f && heard.size() < 40 * kBlock)
+        {
+            mHost.Host().Start(kBlock);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+            const auto& left = mHost.Host().OutputChannel(0);
+            heard.insert(heard.end(), left.begin(), left.begin() + kBlock);
+        }
+        ASSERT_FLOAT_EQ(EngineValue("Release"), value);
+        // Where the slot falls silent (16 samples in a row), and how loud it was just before: a
+        // tenth of the note's level at most, 24 samples before the end of a 240-sample fade.
+        std::optional<size_t> silentFrom;
+        for (size_t i = 0, quiet = 0; i < heard.size() && !silentFrom; ++i)
+        {
+            quiet = std::fabs(heard[i]) < 1e-4f ? quiet + 1 : 0;
+            if (quiet == 16)
+                silentFrom = i + 1 - quiet;
+        }
+        ASSERT_TRUE(silentFrom.has_value()) << "the slot was silent when the values changed";
+        ASSERT_GE(*silentFrom, 24u) << "the note still sounded when the load came";
+        float beforeSilence = 0.0f;
+        for (size_t i = *silentFrom - 24; i < *silentFrom; ++i)
+            beforeSilence = std::max(beforeSilence, std::fabs(heard[i]));
+        EXPECT_LT(beforeSilence, 0.15f * loudest) << "the note faded out instead of stopping at full level";
+        // The note ends with the load; the next kind's note starts afresh.
+        for (int i = 0; i < 4; ++i)
+        {
+            mHost.Host().Start(512);
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+        }
+        PumpMessagesUntil([&] { return !Controller().IsPresetLoadingFlagSet(); });
+    }
+    mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kNoTransition, false);
+}
+
+// The same with a host's audio thread playing the held note in 64-sample blocks while the test's
+// thread loads, several times: each load's values reach the engine after the note has faded out.
+TEST_F(PresetLoadEngine, ThreadALoadOnTheSameEngineFadesThePlayingNoteOutWhileTheHostPlays)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 64), Steinberg::kResultOk);
+    constexpr int32_t kBlock = 64;
+    float value = 0.1f;
+    for (const int32_t kind : {EngineTransitionRecord::kNoTransition, EngineTransitionRecord::kSwitchAtFirstNote,
+                               EngineTransitionRecord::kPlayBoth})
+        for (int run = 0; run < 3; ++run)
+        {
+            SCOPED_TRACE(testing::Message() << "transition kind " << kind << ", run " << run);
+            mHost.Manager().SetTransitionSettings(kind, false);
+            // Room for 4 s of blocks, taken before the thread starts.
+            std::vector<float> heard(48000 * 4);
+            std::atomic<size_t> played{0};
+            std::atomic<bool> stop{false};
+            std::thread audio(
+                [&]
+                {
+                    for (size_t at = 0; !stop.load() && at + kBlock <= heard.size(); at += kBlock)
+                    {
+                        mHost.Host().Start(kBlock);
+                        if (at == 0)
+                        {
+                            mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 0);
+                            mHost.Host().Data().inputEvents = &mHost.Host().Input();
+                        }
+                        mHost.Process();
+                        mHost.Host().Data().inputEvents = nullptr;
+                        const auto& left = mHost.Host().OutputChannel(0);
+                        std::copy(left.begin(), left.begin() + kBlock, heard.begin() + static_cast<ptrdiff_t>(at));
+                        played.store(at + kBlock);
+                        std::this_thread::sleep_for(std::chrono::microseconds(1333));
+                    }
+                });
+            const bool started = WaitUntil([&] { return played.load() >= 4800; });
+            const size_t loadAt = played.load();
+            value += 0.05f;
+            bool ran = false;
+            if (started)
+            {
+                LoadNow(PresetWith("Held", {{"Release", value}}));
+                // Watched without the slot's guard, which would silence the blocks that meet it; a few
+                // blocks more show what follows the step.
+                ran = WaitUntil([&] { return Controller().GetHandedOffSlots() == 0; }, std::chrono::seconds(20));
+                const size_t ranAt = played.load();
+                WaitUntil([&] { return played.load() >= ranAt + 4 * kBlock; });
+            }
+            stop = true;
+            audio.join();
+            ASSERT_TRUE(started && ran);
+            ASSERT_FLOAT_EQ(EngineValue("Release"), value);
+
+            float loudest = 0.0f;
+            for (size_t i = 0; i < loadAt; ++i)
+                loudest = std::max(loudest, std::fabs(heard[i]));
+            ASSERT_GT(loudest, 0.1f) << "the note sounds";
+            std::optional<size_t> silentFrom;
+            for (size_t i = loadAt, quiet = 0; i < played.load() && !silentFrom; ++i)
+            {
+                quiet = std::fabs(heard[i]) < 1e-4f ? quiet + 1 : 0;
+                if (quiet == 16)
+                    silentFrom = i + 1 - quiet;
+            }
+            ASSERT_TRUE(silentFrom.has_value()) << "the load silenced the slot";
+            float beforeSilence = 0.0f;
+            for (size_t i = *silentFrom - 24; i < *silentFrom; ++i)
+                beforeSilence = std::max(beforeSilence, std::fabs(heard[i]));
+            EXPECT_LT(beforeSilence, 0.15f * loudest) << "the note faded out instead of stopping at full level";
+            EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+            EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
+            PumpMessagesUntil([&] { return !Controller().IsPresetLoadingFlagSet(); });
+        }
+    mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kNoTransition, false);
+}
+
 // An audio thread of the test's plays at every pace a host may keep (as fast as it can, real time
 // for 512-sample blocks, a slow one) while the test's thread loads presets and never pumps its
 // messages: each load reaches the engine, and the guards are free afterwards.
