@@ -19,6 +19,9 @@ constexpr int kRowX = 300, kListMiddleY = 350;
 constexpr int kCopyToBankX = 350, kCopyToBankY = 373;
 // The wheel over a word of the edit sets (the gaps between the words let the wheel through).
 constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 459;
+// A right click on the preset information under its comment, and the menu's "Delete Preset".
+constexpr int kInfoMenuX = 770, kInfoMenuY = 430;
+constexpr int kDeletePresetX = 810, kDeletePresetY = 476;
 // Where the resting pointer shows nothing: the empty status line.
 constexpr int kQuietX = 500, kQuietY = 628;
 
@@ -34,6 +37,8 @@ constexpr EditorBox kSuggestions{228, 60, 504, 104};
 constexpr EditorBox kRowMenu{300, 205, 210, 225};
 constexpr EditorBox kInfo{752, 56, 240, 480};
 constexpr EditorBox kEditSets{756, 390, 232, 140};
+constexpr EditorBox kInfoMenu{760, 420, 240, 220};
+constexpr EditorBox kQuestion{310, 250, 380, 140};
 
 // One row of the table: a control and what the hand does with it, then what the user sees, each
 // box against its reference picture ("browser-table-<name>-100.png").
@@ -194,7 +199,8 @@ void BrowserRoad(Road& ioRoad)
     instance.reset();
 
     // A new instance on the same folders, as the next track of a session: it opens with Init, whose
-    // like it shows; the heart then puts it out, and the liked presets are the user's own alone.
+    // like it shows; the heart then puts it out, and the liked presets are the user's own alone. Last,
+    // one of the user's presets is deleted from its information's menu.
     auto next = ioRoad.Create();
     if (next == nullptr)
         return;
@@ -211,6 +217,28 @@ void BrowserRoad(Road& ioRoad)
         {"the saved preset is listed",
          {Click(kFiltersTabX, kSideTabY), Click(kSearchX, kSearchY), Type("My Pad"), Key("Escape")},
          {{kList, "my-pad"}}},
+        {"the user's presets: both listed, the saved one loaded",
+         {Click(kSearchX, kSearchY), Key("BackSpace"), Key("BackSpace"), Key("BackSpace"), Key("BackSpace"),
+          Key("Escape"), Click(kRowX, kSecondRowY)},
+         {{kList, "my-both"}, {kName, "name-my-pad"}}},
+        // The information follows the preset the top bar steps to, and so does the menu's deletion.
+        {"the top bar's previous loads the other", {Click(kPreviousX, kBarY)}, {{kName, "name-my-lead"}}},
+        {"a right click on its information offers Delete Preset",
+         {At(EditorStep::kRightClick, kInfoMenuX, kInfoMenuY)},
+         {{kInfoMenu, "preset-menu-user"}}},
+        {"Delete Preset asks first", {Click(kDeletePresetX, kDeletePresetY)}, {{kQuestion, "delete-question"}}},
+        // The deleted row's place is the other preset's, which loads.
+        {"Ok deletes the preset's file and row, and loads the preset in its place",
+         {Click(kDeleteOkX, kDeleteOkY),
+          Call(
+              []
+              {
+                  const size_t lead = FilesNamed("My Lead").size(), pad = FilesNamed("My Pad").size();
+                  return std::pair<bool, std::string>{lead == 0 && pad == 1,
+                                                      std::to_string(lead) + " file(s) named \"My Lead\", " +
+                                                          std::to_string(pad) + " named \"My Pad\""};
+              })},
+         {{kList, "my-lead-deleted"}, {kName, "name-my-pad"}}},
     };
     ioRoad.Open(*next, "new instance", Steps(ioRoad, kept));
     next->releaseResources();

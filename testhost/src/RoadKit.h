@@ -43,6 +43,8 @@ constexpr int kSecondRowX = 287, kSecondRowY = 212;
 constexpr int kCutoffX = 623, kCutoffY = 152;
 // The preset toolbar's settings menu.
 constexpr int kSettingsMenuX = 772, kSettingsMenuY = 23;
+// The message popup's first button, the delete question's "Ok".
+constexpr int kDeleteOkX = 623, kDeleteOkY = 358;
 // A click on the empty status line takes the pointer off the list.
 constexpr int kRestX = 700, kRestY = 628;
 // The preset's name in the toolbar.

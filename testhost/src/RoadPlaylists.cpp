@@ -21,10 +21,9 @@ constexpr int kAddToLiveSetX = 433;
 // the factory playlist lists them with "Arp Sequence" added last.
 constexpr int kRowX = 300, kSongRowX = 260;
 constexpr int kCloserY = 246, kAcidLineY = 273, kRiserY = 351;
-// The second song's second preset once the song was dragged to the top ("Pluck Basic"), the row of
-// its copy, and the delete prompt's Ok.
+// The second song's second preset once the song was dragged to the top ("Pluck Basic") and the row
+// of its copy.
 constexpr int kPluckBasicY = 325, kPluckBasicCopyY = 351;
-constexpr int kDeleteOkX = 623, kDeleteOkY = 358;
 // Dropped at these heights: above "Acid Line", first in its song; above the song "Opener".
 constexpr int kFirstInSongY = 264, kFirstSongY = 110;
 // The bar's play button and the stage's steps.
