@@ -226,7 +226,7 @@ SmartComponent* AccessibilityLayersManager::FindEdgeComponent(AccessibilityLayer
 SmartComponent* AccessibilityLayersManager::FindShortcut(const std::string& inKey) const
 {
     const auto found = mShortcuts.find(inKey);
-    return found == mShortcuts.end() ? nullptr : found->second.component;
+    return found == mShortcuts.end() ? nullptr : found->second.component.getComponent();
 }
 
 size_t AccessibilityLayersManager::GetComponentCount() const

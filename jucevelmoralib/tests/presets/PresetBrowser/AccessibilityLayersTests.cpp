@@ -387,6 +387,22 @@ TEST_F(FocusedLayers, TabMovesTheRealFocusAndADeletedFocusedComponentPassesItOn)
     EXPECT_EQ(SmartComponent::FindNextFocusTarget(widgets["d"], true), nullptr);
 }
 
+// A component that goes leaves its shortcut reaching nothing: the key is not taken and the focus stays.
+TEST_F(FocusedLayers, AShortcutToADeletedComponentMovesNothing)
+{
+    Build(R"(<accessibilitylayer title="Main Layer"><smartcomponent title="a"/>
+        <smartcomponent title="b" shortcut="Ctrl+S"/><smartcomponent title="c" shortcut="Ctrl+K"/>
+        </accessibilitylayer>)");
+    widgets["a"]->grabKeyboardFocus();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Focused("a"); }, std::chrono::seconds(2)));
+    root.DeleteChildEntry(widgets["b"]);
+    widgets.erase("b");
+    EXPECT_FALSE(widgets["a"]->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(Focused("a"));
+    EXPECT_TRUE(widgets["a"]->keyPressed(juce::KeyPress('k', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(Focused("c"));
+}
+
 // Inside a disabled ancestor only a widget that acts there takes the focus, and never one that is
 // disabled itself.
 TEST_F(FocusedLayers, AWidgetDisabledItselfNeverTakesTheFocus)
