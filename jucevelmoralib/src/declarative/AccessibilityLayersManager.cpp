@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AccessibleTiles.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -129,9 +128,8 @@ void AccessibilityLayersManager::LoadComponentEntry(const void* inNode, const st
             LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The shortcut " + text + " is already used ");
         mShortcuts.emplace(key, Shortcut{text, component});
     }
-    component->setTitle(ToJuceText(name));
-    component->setDescription(ToJuceText(description));
-    component->setHelpText(ToJuceText(help));
+    // Through the component's own setter: a text field passes the texts on to its editor.
+    component->SetAccessibilityTexts(name, description, help, false);
     if (auto* tiles = dynamic_cast<AccessibleTiles*>(component))
     {
         if (const auto* arrows = node.first_attribute("simplefilled-arrow-keys-navigation"))
@@ -228,7 +226,7 @@ SmartComponent* AccessibilityLayersManager::FindEdgeComponent(AccessibilityLayer
 SmartComponent* AccessibilityLayersManager::FindShortcut(const std::string& inKey) const
 {
     const auto found = mShortcuts.find(inKey);
-    return found == mShortcuts.end() ? nullptr : found->second.component;
+    return found == mShortcuts.end() ? nullptr : found->second.component.getComponent();
 }
 
 size_t AccessibilityLayersManager::GetComponentCount() const

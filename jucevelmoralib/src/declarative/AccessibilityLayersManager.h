@@ -21,7 +21,8 @@ public:
     struct Shortcut
     {
         std::string text;
-        SmartComponent* component = nullptr;
+        // The view may delete the component while the shortcut stays.
+        juce::Component::SafePointer<SmartComponent> component;
     };
 
     AccessibilityLayersManager();

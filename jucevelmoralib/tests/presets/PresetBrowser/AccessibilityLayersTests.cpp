@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/declarative/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/ActionTestSupport.h"
@@ -175,6 +176,28 @@ TEST_F(Layers, ShortcutsAndTextsAreGivenToTheDeclaredComponents)
               "Shift+Alt+k");
     EXPECT_EQ(AccessibilityLayersManager::MakeShortcutKey(0, 0), "");
     EXPECT_TRUE(log.Contains("0 : Invalid key code, cannot create a shortcut string"));
+}
+
+// A text field is read through the editor it types into: the declared texts reach that editor too.
+TEST_F(Layers, ATextFieldsEditorReadsTheDeclaredTexts)
+{
+    JuceVelmoraLib::TextBox::STextBoxAttribute attributes;
+    attributes.mEditable = true;
+    auto boxOwned = std::make_unique<JuceVelmoraLib::TextBox>("presetname", attributes);
+    auto* box = boxOwned.get();
+    box->setBounds(0, 0, 100, 20);
+    root.addAndMakeVisible(box);
+    root.AddSmartChild(std::move(boxOwned));
+    builder.GetShared().GetComponents()["presetname"] = box;
+    Build(R"(<accessibilitylayer title="Main Layer"><smartcomponent title="presetname" name="Preset name"
+        description="The name it is saved under" help="Type a name" shortcut="Ctrl+N"/></accessibilitylayer>)");
+    EXPECT_EQ(box->getTitle(), "Preset name");
+    box->StartEditing();
+    juce::TextEditor* editor = box->GetLiveEditor();
+    ASSERT_NE(editor, nullptr);
+    // Its title is the text being typed, as the box has it; description and help are the declared ones.
+    EXPECT_EQ(editor->getDescription(), "The name it is saved under");
+    EXPECT_EQ(editor->getHelpText(), "Shortcut: Ctrl+N . Type a name");
 }
 
 // A tile component takes the declaration's arrow-key switch and the text its tiles' accessible titles
@@ -362,6 +385,22 @@ TEST_F(FocusedLayers, TabMovesTheRealFocusAndADeletedFocusedComponentPassesItOn)
     auto* inner = dynamic_cast<AccessibilityLayer*>(widgets["d"]->GetAccessibilityLayer());
     inner->onSmartComponentFocusGained(widgets["d"]);
     EXPECT_EQ(SmartComponent::FindNextFocusTarget(widgets["d"], true), nullptr);
+}
+
+// A component that goes leaves its shortcut reaching nothing: the key is not taken and the focus stays.
+TEST_F(FocusedLayers, AShortcutToADeletedComponentMovesNothing)
+{
+    Build(R"(<accessibilitylayer title="Main Layer"><smartcomponent title="a"/>
+        <smartcomponent title="b" shortcut="Ctrl+S"/><smartcomponent title="c" shortcut="Ctrl+K"/>
+        </accessibilitylayer>)");
+    widgets["a"]->grabKeyboardFocus();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return Focused("a"); }, std::chrono::seconds(2)));
+    root.DeleteChildEntry(widgets["b"]);
+    widgets.erase("b");
+    EXPECT_FALSE(widgets["a"]->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(Focused("a"));
+    EXPECT_TRUE(widgets["a"]->keyPressed(juce::KeyPress('k', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(Focused("c"));
 }
 
 // Inside a disabled ancestor only a widget that acts there takes the focus, and never one that is
