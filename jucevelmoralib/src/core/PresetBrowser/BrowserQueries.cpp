@@ -108,6 +108,16 @@ void LetCharacteristicsLead(BrowserQueries::FilterClauses& ioClauses)
     CheckOnly(ioClauses.mTypeClause, "subtype_v2");
 }
 
+// Each selected characteristic joins one row per preset: grouped by preset, only presets carrying
+// all of them pass. Empty when the result list is not grouped.
+std::string AllCharacteristicsGrouping(const PresetBrowserController& inBrowser)
+{
+    const size_t characteristics = inBrowser.mCharacteristicsFilter.GetSelection().size();
+    if (!inBrowser.mCharacteristicsFilter.mEnabled || characteristics == 0)
+        return {};
+    return " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " + std::to_string(characteristics) + " ";
+}
+
 // The base conditions with the chosen clauses, as one WHERE text with its values.
 SqlClause MakeWhere(const std::string& inConditions, const PresetBrowserController::FilterClauses& inClauses,
                     unsigned inParts)
@@ -304,8 +314,8 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
     std::ostringstream conditions;
     FilterClauses clauses;
     mBrowser.BuildFilterClauses(searchText, conditions, clauses, false);
-    const size_t characteristics = mBrowser.mCharacteristicsFilter.GetSelection().size();
-    const bool grouped = mBrowser.mCharacteristicsFilter.mEnabled && characteristics > 0;
+    const std::string grouping = AllCharacteristicsGrouping(mBrowser);
+    const bool grouped = !grouping.empty();
     // Grouped by preset key, the rows come to the ORDER BY in key order, whichever index is read.
     if (grouped)
         LetCharacteristicsLead(clauses);
@@ -314,9 +324,7 @@ BrowserQueries::FilterQuery BrowserQueries::BuildResultQuery()
     where << conditions.str();
     std::vector<SqlValue> whereValues = clauses.mConditionValues;
     AppendClauses(where, whereValues, clauses, kEveryPart);
-    // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
-    if (grouped)
-        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << characteristics << " ";
+    where << grouping;
     if (mBrowser.mHasVariationKey)
         AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mBrowser.mVariationKey));
 
@@ -456,6 +464,7 @@ void BrowserQueries::ForEachMatchingNamesQuery(
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mBrowser.mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = model->BuildSearchColumn(searchText);
+    const std::string grouping = AllCharacteristicsGrouping(mBrowser);
 
     // Without a category's selection most names of a large library lead to presets, and a look-up
     // finds each one's first soon.
@@ -496,8 +505,11 @@ void BrowserQueries::ForEachMatchingNamesQuery(
             continue;
         VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
         const unsigned parts = kEveryPart & ~category.mOwnParts;
-        const SqlClause where = MakeWhere(conditions.str(), clauses, parts);
-        const bool lookUp = !narrowed(parts);
+        SqlClause where = MakeWhere(conditions.str(), clauses, parts);
+        // A name stays active only where choosing it lists presets: under the result list's all-of
+        // rule for the characteristics, not under any one of them.
+        where.mText += grouping;
+        const bool lookUp = grouping.empty() && !narrowed(parts);
         // The subtypes share the types' text: the type clause also carries the subtype selection.
         if (category.mController == &mBrowser.mTypesFilter && mBrowser.mSubtypesFilter.mEnabled)
             match(mBrowser.mSubtypesFilter, where, "st", lookUp);

@@ -269,10 +269,12 @@ TEST_F(FilterControllers, SelectionsBecomeConditionsOnTheirKeys)
               "(instrument_variation_key_id=101 OR instrument_variation_key_id=102)");
 }
 
-TEST_F(FilterControllers, TwoCharacteristicsKeepPresetsCarryingBothWhileOtherTilesTakeEither)
+TEST_F(FilterControllers, TwoCharacteristicsKeepPresetsCarryingBothAndSoDoTheOtherTiles)
 {
     StartUp();
     mController.mCharacteristicsFilter.SelectItem("a", false, true, true);
+    // Presets 1 and 2 carry a: both of bank Alpha Factory, type Keys.
+    EXPECT_EQ(mController.mBanksFilter.GetMatchingNames(), (std::set<std::string>{"Alpha Factory"}));
     mController.mCharacteristicsFilter.SelectItem("b", false, true, true);
     EXPECT_EQ(mController.mRefreshes, 2);
     ASSERT_EQ(mModel->mResultRows.size(), 1u);
@@ -280,9 +282,24 @@ TEST_F(FilterControllers, TwoCharacteristicsKeepPresetsCarryingBothWhileOtherTil
     EXPECT_NE(mController.GetLastWhereClause().mText.find(" GROUP BY pi.key_id HAVING COUNT(pi.key_id) = 2 "),
               std::string::npos);
     EXPECT_EQ(mController.mCharacteristicsFilter.GetMatchingNames(), (std::set<std::string>{"a", "b"}));
-    // Presets 1, 2 (a) and 16 (b): the banks of either.
-    EXPECT_EQ(mController.mBanksFilter.GetMatchingNames(), (std::set<std::string>{"Alpha Factory", "Rock'n Roll"}));
+    // Preset 16 carries b alone: its bank, type, subtype, designer and artist would list nothing.
+    EXPECT_EQ(mController.mBanksFilter.GetMatchingNames(), (std::set<std::string>{"Alpha Factory"}));
+    EXPECT_EQ(mController.mTypesFilter.GetMatchingNames(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(mController.mSubtypesFilter.GetMatchingNames(), (std::set<std::string>{"Mellow"}));
+    EXPECT_EQ(mController.mDesignersFilter.GetMatchingNames(), (std::set<std::string>{"Fifteen"}));
+    EXPECT_EQ(mController.mArtistsFilter.GetMatchingNames(), (std::set<std::string>{"Ann"}));
     EXPECT_EQ(mController.mActiveFilterRefreshes, 2);
+
+    // Every tile left active lists presets when chosen; with a type chosen the types still show
+    // what choosing another would give.
+    mController.mTypesFilter.SelectItem("Keys", false, true, true);
+    ASSERT_EQ(mModel->mResultRows.size(), 1u);
+    EXPECT_EQ(mController.mTypesFilter.GetMatchingNames(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(mController.mBanksFilter.GetMatchingNames(), (std::set<std::string>{"Alpha Factory"}));
+    mController.mTypesFilter.SelectItem("Bass", false, true, true);
+    EXPECT_TRUE(mModel->mResultRows.empty());
+    EXPECT_EQ(mController.mTypesFilter.GetMatchingNames(), (std::set<std::string>{"Keys"}));
+    EXPECT_TRUE(mController.mBanksFilter.GetMatchingNames().empty());
 }
 
 TEST(FilterStepping, NextActiveIndexFollowsTheTable)
