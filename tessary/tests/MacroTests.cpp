@@ -117,4 +117,33 @@ TEST_F(TessaryMacros, TheEditedMacroTakesItsTargetsInOrderUpToEight)
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), -1) << "the other macros stay empty";
 }
 
+// An installation that lost its mapping file: the macros are still built, still take targets in
+// assign mode and still move them.
+TEST(TessaryMacrosWithoutMappingFile, TheMacrosStillTakeAndMoveTheirTargets)
+{
+    ProductDescriptors();
+    const Velmora::Testing::TempFolder folder{"nomappingfile"};
+    const Velmora::Testing::ResourcesFolderScope resources{folder.Path()};
+    FakeMappingController controller;
+    controller.AddInstrument(0, kProductKey);
+    UndoPresetManager presets;
+    ParamMappingMgr manager{controller, controller, controller};
+    ASSERT_TRUE(manager.Init(&presets, kProductKey));
+    const uint32_t instruments[] = {kProductKey};
+    ASSERT_TRUE(manager.InitializeSlot(0, kProductKey, instruments));
+    manager.ActivateStagingSet(0);
+    manager.SetReady(true);
+    EXPECT_EQ(manager.GetMappingSet(0).macroParamIds.size(), 4u);
+
+    manager.SelectEditedMacro(1);
+    manager.AssignEditedMacroTo(controller.Id("Cutoff"));
+    EXPECT_EQ(controller.Target("Macro2_Mapped0"), static_cast<int32_t>(controller.Id("Cutoff")));
+    // A new mapping spans the target's whole range: the target follows the macro.
+    for (const float macro : {0.25f, 0.75f})
+    {
+        manager.ReapplyTargetsOfSource(controller.Id("__Macro2"), macro);
+        EXPECT_FLOAT_EQ(controller.GetParamValue(controller.Id("Cutoff")), macro);
+    }
+}
+
 } // namespace

@@ -92,14 +92,18 @@ bool ParamMappingMgr::LoadConfig()
 {
     const std::string resources = Resources::GetInstance().GetResourcesFolder();
     const std::string path = resources + "/" + std::string(kMappingFileName);
+    const bool multiPart = IsMultiPartInstrument(mMappingSets[kStagingOffset].instrument);
     if (!IsReadable(path))
     {
         VLOG_AT("parameters", CLog::kInfo, " No param mapping file : ", path);
+        // The macros' entries come from the instrument, not from the file: without them building
+        // the slot would fail on the first macro, and the instance with it.
+        if (!multiPart)
+            AppendMacroEntries();
         return true;
     }
     try
     {
-        const bool multiPart = IsMultiPartInstrument(mMappingSets[kStagingOffset].instrument);
         if (multiPart)
             ReadInstrumentMacroFiles(resources);
 

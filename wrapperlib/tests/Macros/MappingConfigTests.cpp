@@ -346,6 +346,29 @@ TEST_F(MappingConfigFile, WithoutAFileNothingIsLoadedAndInitSucceeds)
     EXPECT_TRUE(log.Contains(" No param mapping file : " + ConfigPath()));
 }
 
+// A missing file costs the configured destinations, not the macros: they come from the instrument.
+TEST_F(MappingConfigFile, WithoutAFileTheInstrumentsMacrosStillDriveTheirTargets)
+{
+    const uint32_t key = ReadInstrument(mFolder, MacroInstrumentContents());
+    mController.AddInstrument(0, key);
+    UndoPresetManager presets;
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kDebug);
+    ASSERT_TRUE(mManager.Init(&presets, key));
+    EXPECT_TRUE(log.Contains(" No param mapping file : " + ConfigPath()));
+    EXPECT_EQ(Summary(mManager.GetMappedParams()), "Macro1_Mapped[0,-2]{} Macro2_Mapped[1,-2]{}");
+    const uint32_t instruments[] = {key};
+    ASSERT_TRUE(mManager.InitializeSlot(0, key, instruments));
+    mManager.ActivateStagingSet(0);
+
+    mController.SetTarget("Macro1_Mapped0", static_cast<int32_t>(mController.Id("Cutoff")));
+    mController.SetFloat("Amount1_0", 1.0f, ChangeSource::kController);
+    mController.SetFloat("Cutoff", 0.1f, ChangeSource::kController);
+    mManager.MarkTargetsReset();
+    mManager.ReapplyTargetsOfSource(mController.Id("Macro 1"), 0.5f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(mController.Id("Cutoff")), 0.1f + 0.5f);
+}
+
 TEST_F(MappingConfigFile, BrokenFilesFailWithTheirReason)
 {
     struct Case

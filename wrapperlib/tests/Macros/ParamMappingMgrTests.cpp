@@ -304,6 +304,97 @@ TEST_F(MappingManager, AmountsAndEnvelopesMustAgree)
     }
 }
 
+// One macro of two mappings whose envelopes have as many points as the first count parameter has
+// items, followed by inExtra.
+std::string WideEnvelopeContents(int inPoints, int inSteps, const std::string& inExtra = {})
+{
+    const std::string common = R"(" transmittedtoprocessor="0" mappable_param="Macro 1")";
+    std::string internal = R"(<param name="Macro Edited" transmittedtoprocessor="0"><item text="1"/></param>)"
+                           R"(<param name="MacroName1" transmittedtoprocessor="0" is_macro_name_param="1")"
+                           R"( datasize="32" datainittype="string" datainitval="Macro"/>)";
+    for (int i = 0; i < 2; ++i)
+        internal += R"(<param name="Macro1_Mapped)" + std::to_string(i) + common + R"( is_mapping_param="1"/>)" +
+                    R"(<param name="Amount)" + std::to_string(i) + common + R"( mapping_index=")" + std::to_string(i) +
+                    R"(" is_mapping_amount_param="1"/>)";
+    for (int s = 0; s < inSteps; ++s)
+    {
+        const std::string step = std::to_string(s);
+        const std::string indexed = common + R"( mapping_index=")" + step + R"(")";
+        internal += R"(<param name="Count)" + step + indexed + R"( is_mapping_amount_env_param="1">)";
+        for (int p = 0; p < inPoints; ++p)
+            internal += "<item text=\"" + std::to_string(p) + "\"/>";
+        internal += "</param>";
+        for (const char* axis : {"X", "Y"})
+            for (int p = 0; p < inPoints; ++p)
+                internal += R"(<param name=")" + std::string(axis) + step + "_" + std::to_string(p) + indexed +
+                            R"( is_mapping_amount_env_param="1"/>)";
+    }
+    return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
+           R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)"
+           R"(<param name="Macro 1" mappable="1" mapping_param="Macro1_Mapped" nb_mapping="2"/></vst><internal>)" +
+           internal + inExtra + "</internal></rootnode>";
+}
+
+TEST_F(MappingManager, EnvelopesTakeTheWidthOfTheirFirstCountParameter)
+{
+    const auto build =
+        [this](const std::string& inContents, FakeMappingController& ioController, ParamMappingMgr& ioManager)
+    {
+        WriteFile(mFolder / "mapping.pref.xml", kMappingFile);
+        const uint32_t key = ReadInstrument(mFolder, inContents);
+        ioController.AddInstrument(0, key);
+        EXPECT_TRUE(ioManager.Init(&mPresetManager, key));
+        const uint32_t instruments[] = {key};
+        return ioManager.InitializeSlot(0, key, instruments);
+    };
+
+    {
+        // Two envelopes of three points: a count, three positions, three values each.
+        FakeMappingController controller;
+        ParamMappingMgr manager(controller, controller, controller);
+        ASSERT_TRUE(build(WideEnvelopeContents(3, 2), controller, manager));
+        const MappingFamily& family =
+            manager.GetMappingSet(ParamMappingMgr::kStagingOffset).families.at("Macro1_Mapped");
+        EXPECT_EQ(family.mEnvWidth, 3);
+        ASSERT_EQ(family.mEnvSteps.size(), 2u);
+        for (int s = 0; s < 2; ++s)
+        {
+            const EnvStep& step = family.mEnvSteps[static_cast<size_t>(s)];
+            const std::string number = std::to_string(s);
+            EXPECT_TRUE(step.IsComplete()) << s;
+            EXPECT_EQ(static_cast<ParamId>(step.mCountParamId), controller.Id("Count" + number));
+            ASSERT_EQ(step.mXParamIds.size(), 3u);
+            ASSERT_EQ(step.mYParamIds.size(), 3u);
+            EXPECT_EQ(step.mXParamIds[2], controller.Id("X" + number + "_2"));
+            EXPECT_EQ(step.mYParamIds[0], controller.Id("Y" + number + "_0"));
+        }
+    }
+    {
+        // A 33rd position does not fit an envelope.
+        FakeMappingController controller;
+        ParamMappingMgr manager(controller, controller, controller);
+        EXPECT_THROW(build(WideEnvelopeContents(33, 1), controller, manager), std::length_error);
+    }
+    {
+        // A mapping parameter of a family the configuration does not know names it.
+        FakeMappingController controller;
+        ParamMappingMgr manager(controller, controller, controller);
+        try
+        {
+            build(
+                WideEnvelopeContents(
+                    1, 2,
+                    R"(<param name="Lost7" transmittedtoprocessor="0" is_mapping_param="1" mappable_param="Macro 1"/>)"),
+                controller, manager);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const Velmora::CException& error)
+        {
+            EXPECT_EQ(error.GetText(), "Can't find mapping family Lost");
+        }
+    }
+}
+
 TEST_F(MappingManager, SlotsAboveTwoAndEmptyPartsAreNotBuilt)
 {
     SetUpInstrument(Contents(1));
