@@ -27,6 +27,18 @@ bool IsUnmodifiedKey(const juce::KeyPress& inKey, int inCode)
     return inKey.getKeyCode() == inCode && !inKey.getModifiers().isAnyModifierKeyDown();
 }
 
+// What a row that is a flexible layout places the tile by: centred across the row, at most a tile
+// high, as wide as its text asks, and a gap after it.
+void SetFlexItem(DeclarativeUI::SmartComponent& ioTile, int inWidth)
+{
+    const auto set = [&ioTile](std::string_view inName, int inValue)
+    { ioTile.GetAttributesMap().GetAttribute(inName).mSetter(ioTile, AttributeValue(inValue)); };
+    set("align-self", static_cast<int>(juce::FlexItem::AlignSelf::center));
+    set("flex-margin-right", kTileGap);
+    set("max-height", kTileHeight);
+    set("min-width", inWidth);
+}
+
 } // namespace
 
 PresetBrowserController& RequireBrowserController(IPresetManager& ioManager)
@@ -183,8 +195,9 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         tile->SetTextColour(GetTextColour());
         tile->SetBackgroundColour(GetBackground().GetColour());
         tile->SetText(suggestion.mName);
+        SetFlexItem(*tile, tileWidth);
         const int x = last != nullptr ? last->getRight() + static_cast<int>(scale * kTileGap) : 0;
-        tile->setBounds(x, 0, tileWidth, std::min(kTileHeight, section.getHeight()));
+        tile->setBounds(x, 0, tileWidth, kTileHeight);
         section.addAndMakeVisible(tile);
         section.AddSmartChild(std::move(owned));
 
@@ -201,6 +214,8 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         tile->setTitle(ToJuceText((sectionIndex == 5 ? std::string("Search in lumaket") : "Filter by " + word) + " : " +
                                   suggestion.mName + ". Press Enter to add this filter"));
         mItems.push_back(tile);
+        // A flexible row places the tile now: the next tile's fit is measured from where this one lies.
+        section.LayoutChildren();
         ++counts[static_cast<size_t>(sectionIndex)];
         lastTiles[static_cast<size_t>(sectionIndex)] = tile;
     }

@@ -268,6 +268,15 @@ TEST_F(FilterViewFixture, AttributesReadTheirOwnRules)
     for (const auto& test : cases)
         EXPECT_TRUE(test.mCheck(Read("<simplefilledcomponent item-h=\"20\" " + test.mAttributes + "/>"))) << test.mWhat;
 
+    // The node's own attribute wins over its style's; the style fills the rest, "item-h" included.
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<predefined-style title="Chips" item-h="30" padding="3" not-matching="hide"/>)")));
+    shared.GetStyles()["Chips"] = documents.back()->GetFirstElement();
+    const auto styled = Read(R"(<simplefilledcomponent predefined-style="Chips" padding="5"/>)");
+    EXPECT_EQ(styled.mPadding, 5);
+    EXPECT_EQ(styled.mItemHeight, 30);
+    EXPECT_EQ(styled.mNotMatching, SimpleFilledComponent::kHide);
+
     auto three = Tile(R"(item-h="20" title-bounds="1,2,3")");
     EXPECT_EQ(three->GetData().mTitleBounds, "1,2,3") << "kept as text";
     EXPECT_TRUE(three->GetTitleBounds().empty()) << "but gives no bounds";

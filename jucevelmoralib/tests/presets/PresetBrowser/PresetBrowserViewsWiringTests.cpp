@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowserTimer.h"
@@ -74,10 +75,25 @@ std::string SuggestingSearchXml()
     return dialog + "</search-result-dialog>";
 }
 
+// The dialog as the editor declares it: its frames stacked by a vertical flexible layout, each row
+// of tiles a horizontal one with its caption before it.
+std::string FlexSuggestingSearchXml()
+{
+    std::string dialog =
+        R"(<search-result-dialog title="SearchResultDialog" search-result-width="400" x="0" y="0" w="400" h="240">)"
+        R"(<flex-vertical title="Rows" x="0" y="0" w="400" h="240" align-items="stretch">)";
+    for (const char* name : {"Instrument", "Type", "Subtype", "Style", "Banks", "Lumaket", "Designer", "Artist"})
+        dialog += std::string(R"(<smartcomponent title=")") + name + R"( Filter Zone" x="0" y="0" w="400" h="64">)" +
+                  R"(<smartcomponent title=")" + name + R"( Caption" x="0" y="0" w="200" h="64"/>)" +
+                  R"(<flex-horizontal title=")" + name +
+                  R"( Filter Result" align-items="center" x="200" y="0" w="200" h="64"/></smartcomponent>)";
+    return dialog + "</flex-vertical></search-result-dialog>";
+}
+
 // The browser panel with its list, search bar and page buttons; the information panel; the toolbar.
 // The search bar is a plain text box unless the suggesting one is asked for; the side panel's tag list
 // only when asked for.
-std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false)
+std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false, bool inFlexRows = false)
 {
     std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="400" h="300">
         <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
@@ -105,7 +121,8 @@ std::string GuiXml(bool inSuggestingSearch = false, bool inTagList = false)
     // The toolbar's save popup; the information panel brings the message popup.
     const std::string tags =
         inTagList ? R"(<tagslistcomponent title="Tags List" x="0" y="0" w="200" h="10" item-h="20"/>)" : "";
-    return InfoViewerXml() + (inSuggestingSearch ? SuggestingSearchXml() : std::string()) + browser + toolbar + tags +
+    const std::string dialog = inFlexRows ? FlexSuggestingSearchXml() : SuggestingSearchXml();
+    return InfoViewerXml() + (inSuggestingSearch ? dialog : std::string()) + browser + toolbar + tags +
            JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
@@ -197,10 +214,10 @@ protected:
         MakeLibraryWritable();
         ASSERT_EQ(mController->GetLibraryState(), PresetBrowserController::LibraryState::kReadOnly);
     }
-    void Build(bool inSuggestingSearch = false, bool inTagList = false)
+    void Build(bool inSuggestingSearch = false, bool inTagList = false, bool inFlexRows = false)
     {
         mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
-        mGui->Build(GuiXml(inSuggestingSearch, inTagList));
+        mGui->Build(GuiXml(inSuggestingSearch, inTagList, inFlexRows));
         // The editor's description joins the list's selection to the information panel.
         mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
             R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
@@ -745,6 +762,52 @@ TEST_F(ViewsWiring, AChosenSuggestionLoadsTheFirstRowAndFocusesIt)
         EXPECT_TRUE(List().hasKeyboardFocus(false));
     }
     mGui->mRoot.removeFromDesktop();
+}
+
+// In the editor's rows, which are flexible layouts, the suggestions stand a gap apart and a tile
+// high, centred in their row, at every size of the editor, and a row takes every tile that fits
+// where the row places it: they were laid edge to edge and as high as the row, so two rows of tiles
+// read as one block, and below full size a tile that fitted was dropped.
+TEST_F(ViewsWiring, SuggestionsInFlexibleRowsStandApartAndCentred)
+{
+    Store("Alpha", {}, {}, "Lab");
+    Store("Bravo", {}, {}, "Max");
+    Build(true, false, true);
+    mController->filterPresetList(true, true);
+    auto& dialog = As<SearchResultDialog>("SearchResultDialog");
+    for (const float scale : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(scale);
+        VelmoraContext context;
+        context.mUIScale = scale;
+        // The editor's size reaches every component of the dialog, as the builder gives it.
+        const std::function<void(juce::Component&, VelmoraContext*)> setContext =
+            [&](juce::Component& ioComponent, VelmoraContext* inContext)
+        {
+            if (auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(&ioComponent))
+                smart->SetContext(inContext);
+            for (juce::Component* child : ioComponent.getChildren())
+                setContext(*child, inContext);
+        };
+        setContext(dialog, &context);
+        TypeInTheSearchField("a");
+        ASSERT_TRUE(dialog.IsShown());
+        std::vector<std::string> names;
+        for (const SearchResultComponent* item : dialog.GetResultItems())
+            names.push_back(item->GetText());
+        ASSERT_EQ(names, (std::vector<std::string>{"Pad", "Warm", "Lab", "Max"}));
+        const auto& items = dialog.GetResultItems();
+        EXPECT_EQ(items[3]->getX(), items[2]->getRight() + juce::roundToInt(10 * scale)) << "a gap after each tile";
+        for (const SearchResultComponent* item : items)
+        {
+            const int rowHeight = item->getParentComponent()->getHeight();
+            EXPECT_EQ(rowHeight, juce::roundToInt(64 * scale)) << item->GetText();
+            EXPECT_NEAR(item->getHeight(), 45 * scale, 1.0) << item->GetText() << ": a tile high";
+            EXPECT_NEAR(item->getY(), (rowHeight - item->getHeight()) / 2, 1) << item->GetText() << ": centred";
+        }
+        setContext(dialog, nullptr);
+    }
+    As<SmartSearchBarPresetBrowser>("searchbar").stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
 TEST_F(ViewsWiring, TheNamedButtonsArePressedOnceWhenOffAndSeenOnScreen)
