@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -507,6 +508,70 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
     EXPECT_EQ(tagReloads, 1) << "the tag list is read again once the rows are in";
     EXPECT_EQ(reader.mReads.load(), 80);
     EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{"80"}}));
+    EXPECT_EQ(Status("DBUpdate"), "0");
+}
+
+// Two instances share one library: the host ends the first while it fills it, and the second, which
+// waited for the library meanwhile, completes it. The rows the first wrote keep their keys, and every
+// preset on disk is listed once.
+TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEndsTheFirst)
+{
+    constexpr int kPresets = 60;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        const std::string name = "P" + std::to_string(index);
+        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+    }
+    class NotifiedReader : public CountingReader
+    {
+    public:
+        void NotifyPresetDatabaseChanged() override { ++mNotified; }
+        int mNotified = 0;
+    };
+    CountingReader firstReader;
+    NotifiedReader secondReader;
+    auto first = std::make_unique<PopulatingController>(DatabasePath(), &firstReader, Now());
+    first->mWriteDelay = std::chrono::milliseconds(3);
+    first->Initialize(true, true, false);
+
+    // Once a batch of the first is in, the second starts and waits for it.
+    Rows before;
+    {
+        // Opened once the first has made the file: a reader must not make it.
+        std::optional<Database> watcher;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (before.empty() && std::chrono::steady_clock::now() < deadline)
+        {
+            if (!watcher && first->GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
+                watcher.emplace(DatabasePath(), 1000);
+            if (watcher)
+                before = Query(*watcher, "SELECT key_id, name FROM Preset_Id ORDER BY key_id");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ASSERT_FALSE(before.empty());
+    PopulatingController second(DatabasePath(), &secondReader, Now());
+    second.Initialize(true, true, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (second.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        second.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(second.HasPopulationTask());
+    EXPECT_FALSE(second.IsPopulating());
+    EXPECT_GE(secondReader.mNotified, 1);
+    EXPECT_LE(secondReader.mReads.load(), kPresets - static_cast<int>(before.size()))
+        << "what the first wrote is not read again";
+    EXPECT_EQ(Select("SELECT COUNT(*), COUNT(DISTINCT name) FROM Preset_Id"),
+              (Rows{{std::to_string(kPresets), std::to_string(kPresets)}}));
+    for (const auto& row : before)
+    {
+        EXPECT_EQ(Select("SELECT key_id FROM Preset_Id WHERE name = ?", {row.at(1)}), (Rows{{row.at(0)}})) << row.at(1);
+    }
     EXPECT_EQ(Status("DBUpdate"), "0");
 }
 
