@@ -575,6 +575,58 @@ TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEnds
     EXPECT_EQ(Status("DBUpdate"), "0");
 }
 
+// A preset the user saves while a first start fills the library has its row and its names written
+// between two of the population's batches: the editor does not wait for the whole population, nor
+// gives the row up after the busy time-out.
+TEST_F(PresetPopulation, ThreadAPresetSavedWhileThePopulationRunsIsWrittenBetweenItsBatches)
+{
+    constexpr int kPresets = 1200;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        const std::string name = "P" + std::to_string(index);
+        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+    }
+    PopulatingController controller(DatabasePath(), &mReader, Now());
+    controller.mWriteDelay = std::chrono::milliseconds(5);
+    controller.Initialize(true, true, false);
+    // Once its first batch is in, the population writes the next ones.
+    {
+        std::optional<Database> watcher;
+        uint64_t rows = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (rows == 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            if (!watcher && controller.GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
+                watcher.emplace(DatabasePath(), 1000);
+            if (watcher)
+                watcher->execute("SELECT COUNT(*) FROM Preset_Id", ReadSingleNumber, &rows);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(rows, 0u);
+        ASSERT_LT(rows, static_cast<uint64_t>(kPresets) / 2);
+    }
+
+    const fs::path saved = Product("User/Saved/Mine Now");
+    PresetDataId id = MakeId("Mine Now", "Saved", false, "Zed");
+    id.mType = "Lead";
+    id.mSubtype = "Mono";
+    WritePreset(saved, id);
+    EXPECT_NE(controller.StorePresetInDatabase(id, saved.string(), Now(), true), 0u);
+    EXPECT_TRUE(controller.IsPopulating()) << "the save did not wait for the population's end";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Select("SELECT sd.name, t.name, st.name FROM Preset_Id pi JOIN Sound_designers sd ON sd.key_id = "
+                     "pi.sound_designer JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 st ON st.key_id = "
+                     "pi.subtype_v2 WHERE pi.name = 'Mine Now'"),
+              (Rows{{"Zed", "Lead", "Mono"}}));
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{std::to_string(kPresets + 1)}}));
+}
+
 TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
 {
     using FoundPlaylist = PresetBrowserController::PlaylistController::FoundPlaylist;
