@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -55,6 +57,54 @@ constexpr std::string_view kCategory = kDatabaseLogCategory;
 // their own lists of keys come and go.
 constexpr size_t kMaxCachedStatements = 256;
 constexpr size_t kMaxCachedText = 4096;
+
+// A connection that waits for the write lock looks again this often.
+constexpr auto kBusyPoll = std::chrono::milliseconds(1);
+// A writer that looked this recently still waits; a long transaction that commits between two of its
+// parts pauses this long before it takes the lock again, so that the writer gets in.
+constexpr auto kWriterWaitingWithin = std::chrono::milliseconds(5);
+constexpr auto kLetWriterIn = std::chrono::milliseconds(5);
+
+// When a connection of this process last waited for the write lock, and on which thread.
+std::atomic<int64_t> gLastBusyWait{0};
+std::atomic<uintptr_t> gLastBusyWaiter{0};
+
+uintptr_t ThisThreadTag()
+{
+    thread_local const char tTag = 0;
+    return reinterpret_cast<uintptr_t>(&tTag);
+}
+
+int64_t SteadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The library's handler of a busy write lock (inTimeoutMs: the connection's time-out): looks again
+// every kBusyPoll until the time-out, and tells a long transaction of another thread that it waits.
+int WaitForTheWriteLock(void* inTimeoutMs, int inCalls)
+{
+    thread_local std::chrono::steady_clock::time_point tStart;
+    const auto now = std::chrono::steady_clock::now();
+    if (inCalls == 0)
+        tStart = now;
+    if (now - tStart >= std::chrono::milliseconds(*static_cast<const int32_t*>(inTimeoutMs)))
+        return 0;
+    gLastBusyWaiter.store(ThisThreadTag());
+    gLastBusyWait.store(SteadyNow());
+    std::this_thread::sleep_for(kBusyPoll);
+    return 1;
+}
+
+// Between two parts of a long transaction: a writer of another thread that waits gets the lock first.
+void LetAWaitingWriterIn()
+{
+    const int64_t since = SteadyNow() - gLastBusyWait.load();
+    if (gLastBusyWaiter.load() != ThisThreadTag() &&
+        since < std::chrono::duration_cast<std::chrono::nanoseconds>(kWriterWaitingWithin).count())
+        std::this_thread::sleep_for(kLetWriterIn);
+}
 
 // Nothing but blanks from inFrom to inEnd: the text held a single statement.
 bool OnlyBlanks(const char* inFrom, const char* inEnd)
@@ -361,6 +411,9 @@ struct Database::Api
     // failed write's reason is not told apart from other input and output errors.
     int (*db_readonly)(sqlite3*, const char*) = nullptr;
     int (*system_errno)(sqlite3*) = nullptr;
+    // Optional: without it a writer waits as the library's time-out has it, and a long transaction
+    // of another connection lets it in only by chance.
+    int (*busy_handler)(sqlite3*, int (*)(void*, int), void*) = nullptr;
 
     // Looks every function up in order; false at the first one missing (the optional ones aside).
     bool Resolve(DynamicLibrary& ioLibrary)
@@ -385,7 +438,8 @@ struct Database::Api
                (Find(ioLibrary, limit, "sqlite3_limit") || true) &&
                (Find(ioLibrary, progress_handler, "sqlite3_progress_handler") || true) &&
                (Find(ioLibrary, db_readonly, "sqlite3_db_readonly") || true) &&
-               (Find(ioLibrary, system_errno, "sqlite3_system_errno") || true);
+               (Find(ioLibrary, system_errno, "sqlite3_system_errno") || true) &&
+               (Find(ioLibrary, busy_handler, "sqlite3_busy_handler") || true);
     }
 
 private:
@@ -741,7 +795,10 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     filesLock.unlock();
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
-    mApi->busy_timeout(handle, inBusyTimeoutMs);
+    if (mApi->busy_handler != nullptr)
+        mApi->busy_handler(handle, WaitForTheWriteLock, &mBusyTimeoutMs);
+    else
+        mApi->busy_timeout(handle, inBusyTimeoutMs);
     // Pages are read through a mapping of the file, which every connection of every instance in the
     // process shares, rather than copied into each connection's own cache.
     mApi->exec(handle, kMappedSizePragma, nullptr, nullptr, nullptr);
@@ -1137,6 +1194,8 @@ bool Database::Commit()
 bool Database::CommitAndBegin()
 {
     const int32_t committed = execute("COMMIT");
+    // The population commits its batches so: the user's save waits for one batch, not for them all.
+    LetAWaitingWriterIn();
     const int32_t began = execute("BEGIN IMMEDIATE");
     return committed == kSqliteOk && began == kSqliteOk;
 }

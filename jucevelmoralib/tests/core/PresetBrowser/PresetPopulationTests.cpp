@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -508,6 +509,122 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
     EXPECT_EQ(reader.mReads.load(), 80);
     EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{"80"}}));
     EXPECT_EQ(Status("DBUpdate"), "0");
+}
+
+// Two instances share one library: the host ends the first while it fills it, and the second, which
+// waited for the library meanwhile, completes it. The rows the first wrote keep their keys, and every
+// preset on disk is listed once.
+TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEndsTheFirst)
+{
+    constexpr int kPresets = 60;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        const std::string name = "P" + std::to_string(index);
+        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+    }
+    class NotifiedReader : public CountingReader
+    {
+    public:
+        void NotifyPresetDatabaseChanged() override { ++mNotified; }
+        int mNotified = 0;
+    };
+    CountingReader firstReader;
+    NotifiedReader secondReader;
+    auto first = std::make_unique<PopulatingController>(DatabasePath(), &firstReader, Now());
+    first->mWriteDelay = std::chrono::milliseconds(3);
+    first->Initialize(true, true, false);
+
+    // Once a batch of the first is in, the second starts and waits for it.
+    Rows before;
+    {
+        // Opened once the first has made the file: a reader must not make it.
+        std::optional<Database> watcher;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (before.empty() && std::chrono::steady_clock::now() < deadline)
+        {
+            if (!watcher && first->GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
+                watcher.emplace(DatabasePath(), 1000);
+            if (watcher)
+                before = Query(*watcher, "SELECT key_id, name FROM Preset_Id ORDER BY key_id");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ASSERT_FALSE(before.empty());
+    PopulatingController second(DatabasePath(), &secondReader, Now());
+    second.Initialize(true, true, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (second.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        second.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(second.HasPopulationTask());
+    EXPECT_FALSE(second.IsPopulating());
+    EXPECT_GE(secondReader.mNotified, 1);
+    EXPECT_LE(secondReader.mReads.load(), kPresets - static_cast<int>(before.size()))
+        << "what the first wrote is not read again";
+    EXPECT_EQ(Select("SELECT COUNT(*), COUNT(DISTINCT name) FROM Preset_Id"),
+              (Rows{{std::to_string(kPresets), std::to_string(kPresets)}}));
+    for (const auto& row : before)
+    {
+        EXPECT_EQ(Select("SELECT key_id FROM Preset_Id WHERE name = ?", {row.at(1)}), (Rows{{row.at(0)}})) << row.at(1);
+    }
+    EXPECT_EQ(Status("DBUpdate"), "0");
+}
+
+// A preset the user saves while a first start fills the library has its row and its names written
+// between two of the population's batches: the editor does not wait for the whole population, nor
+// gives the row up after the busy time-out.
+TEST_F(PresetPopulation, ThreadAPresetSavedWhileThePopulationRunsIsWrittenBetweenItsBatches)
+{
+    constexpr int kPresets = 1200;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        const std::string name = "P" + std::to_string(index);
+        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+    }
+    PopulatingController controller(DatabasePath(), &mReader, Now());
+    controller.mWriteDelay = std::chrono::milliseconds(5);
+    controller.Initialize(true, true, false);
+    // Once its first batch is in, the population writes the next ones.
+    {
+        std::optional<Database> watcher;
+        uint64_t rows = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (rows == 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            if (!watcher && controller.GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
+                watcher.emplace(DatabasePath(), 1000);
+            if (watcher)
+                watcher->execute("SELECT COUNT(*) FROM Preset_Id", ReadSingleNumber, &rows);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(rows, 0u);
+        ASSERT_LT(rows, static_cast<uint64_t>(kPresets) / 2);
+    }
+
+    const fs::path saved = Product("User/Saved/Mine Now");
+    PresetDataId id = MakeId("Mine Now", "Saved", false, "Zed");
+    id.mType = "Lead";
+    id.mSubtype = "Mono";
+    WritePreset(saved, id);
+    EXPECT_NE(controller.StorePresetInDatabase(id, saved.string(), Now(), true), 0u);
+    EXPECT_TRUE(controller.IsPopulating()) << "the save did not wait for the population's end";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Select("SELECT sd.name, t.name, st.name FROM Preset_Id pi JOIN Sound_designers sd ON sd.key_id = "
+                     "pi.sound_designer JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 st ON st.key_id = "
+                     "pi.subtype_v2 WHERE pi.name = 'Mine Now'"),
+              (Rows{{"Zed", "Lead", "Mono"}}));
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{std::to_string(kPresets + 1)}}));
 }
 
 TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
