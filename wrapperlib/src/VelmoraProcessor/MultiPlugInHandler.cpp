@@ -240,8 +240,8 @@ bool MultiPlugInHandler::SetParameterValue(const ParamDescriptor& inDesc, float 
         const bool sent = mPreHandler->SetParameterValue(inDesc, inValue);
         return result && sent;
     }
-    mPending.SetValue(key, inValue);
-    return result;
+    // What cannot be kept is refused as the driver refuses it.
+    return mPending.SetValue(key, inValue) && result;
 }
 
 bool MultiPlugInHandler::GetParameterValue(uint32_t inId, float& outValue)
@@ -259,8 +259,7 @@ bool MultiPlugInHandler::SetParameterData(uint32_t inId, const void* inData, uin
         return HasMainEngine() && PlugInHandler::SetParameterData(inId, inData, ioSize);
     if (SendsToPreNow(inId, mSentDuringTransition.contains(inId), true))
         return mPreHandler->SetParameterData(inId, inData, ioSize);
-    mPending.SetData(inId, inData, ioSize);
-    return true;
+    return mPending.SetData(inId, inData, ioSize);
 }
 
 bool MultiPlugInHandler::GetParameterData(uint32_t inId, void* outBuffer, uint32_t& ioSize)

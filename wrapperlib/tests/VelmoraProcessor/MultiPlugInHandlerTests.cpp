@@ -222,6 +222,37 @@ TEST_F(MultiHandlers, IdsSentDuringTransitionPassAtOnce)
                                               Call{kPreSerial, Op::SetParameterValue, 6, 0.3f}));
 }
 
+// A value the pre-processor cannot take is refused alike by the handler that drives it and by one
+// that would keep it: a pre-processor descriptor below the offset without a pre-processor id, and
+// data larger than what a handler keeps (this pre-processor takes no data at all). The follower's own
+// engine still gets a shared value.
+TEST_F(MultiHandlers, WhatCannotReachThePreProcessorIsRefusedByEveryHandler)
+{
+    LogCapture log;
+    const std::vector<uint8_t> large(PendingPreProcessorValues::kArenaSize + 1, 7);
+    for (PlugInHandler* handler : {mDriver.get(), mFollower.get()})
+    {
+        SCOPED_TRACE(handler->DrivesPreProcessor() ? "driver" : "follower");
+        EXPECT_FALSE(handler->SetParameterValue(Descriptor(TransmissionMode::kPreProcessor, 7), 0.5f));
+        EXPECT_FALSE(handler->SetParameterValue(Descriptor(TransmissionMode::kBoth, 2), 0.5f));
+        uint32_t size = static_cast<uint32_t>(large.size());
+        EXPECT_FALSE(handler->SetParameterData(310, large.data(), size));
+    }
+    const auto largeSize = static_cast<float>(large.size());
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kDriverSerial, Op::SetParameterValue, 2, 0.5f},
+                                              Call{kPreSerial, Op::SetParameterData, 10, largeSize},
+                                              Call{kFollowerSerial, Op::SetParameterValue, 2, 0.5f}));
+    EXPECT_EQ(Follower().GetPending().GetValueCount(), 0u);
+    EXPECT_EQ(Follower().GetPending().GetDataCount(), 0u);
+    EXPECT_TRUE(log.Contains("no room for 65537 bytes of param id 310"));
+
+    mLibrary.Hooks().mTraceSize = 0;
+    mFollower->SetDrivesPreProcessor(true);
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 1.0f},
+                                              Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 0.0f}))
+        << "nothing wrapped or cut reaches the pre-processor";
+}
+
 // What cannot be kept is dropped and logged: an id the pre-processor does not declare (a processor
 // id below the offset would reach it as a wrapped id), and data beyond the arena.
 TEST(PendingPreProcessorValues, DropsWhatItCannotKeep)
