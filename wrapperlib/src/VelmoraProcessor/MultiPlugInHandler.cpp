@@ -75,7 +75,10 @@ bool PendingPreProcessorValues::SetData(uint32_t inId, const void* inData, uint3
     }
     if (inSize > entry->mDataRoom)
     {
-        // A larger value takes fresh room; the old room is given back only when everything is sent.
+        // A larger value takes fresh room; when the arena's end has none, the kept values are moved
+        // together first, so that the rooms of replaced and erased ones serve again.
+        if (inSize > mArena.size() - mArenaUsed && inSize <= mArena.size() - KeptBytesBesides(*entry))
+            Compact(*entry);
         if (inSize > mArena.size() - mArenaUsed)
         {
             CLog::GetInstance().LogConcat(kCategory, CLog::kError, "Pending pre-processor data dropped: no room for ",
@@ -95,6 +98,42 @@ bool PendingPreProcessorValues::SetData(uint32_t inId, const void* inData, uint3
         mDataOrder.push_back(static_cast<uint32_t>(entry - mEntries.data()));
     }
     return true;
+}
+
+size_t PendingPreProcessorValues::KeptBytesBesides(const Entry& inEntry) const noexcept
+{
+    size_t bytes = 0;
+    for (const Entry& entry : mEntries)
+        if (entry.mHasData && &entry != &inEntry)
+            bytes += entry.mDataSize;
+    return bytes;
+}
+
+void PendingPreProcessorValues::Compact(Entry& ioReplaced) noexcept
+{
+    ioReplaced.mDataRoom = 0;
+    for (Entry& entry : mEntries)
+        if (!entry.mHasData)
+            entry.mDataRoom = 0;
+    // Rooms never overlap: taking them by rising offset moves each one down over free bytes only.
+    size_t used = 0;
+    int64_t last = -1;
+    for (;;)
+    {
+        Entry* next = nullptr;
+        for (Entry& entry : mEntries)
+            if (entry.mDataRoom != 0 && static_cast<int64_t>(entry.mDataOffset) > last &&
+                (next == nullptr || entry.mDataOffset < next->mDataOffset))
+                next = &entry;
+        if (next == nullptr)
+            break;
+        last = next->mDataOffset;
+        std::memmove(mArena.data() + used, mArena.data() + next->mDataOffset, next->mDataSize);
+        next->mDataOffset = static_cast<uint32_t>(used);
+        next->mDataRoom = next->mDataSize;
+        used += next->mDataSize;
+    }
+    mArenaUsed = used;
 }
 
 void PendingPreProcessorValues::EraseValue(uint32_t inId) noexcept
@@ -240,8 +279,8 @@ bool MultiPlugInHandler::SetParameterValue(const ParamDescriptor& inDesc, float 
         const bool sent = mPreHandler->SetParameterValue(inDesc, inValue);
         return result && sent;
     }
-    mPending.SetValue(key, inValue);
-    return result;
+    // What cannot be kept is refused as the driver refuses it.
+    return mPending.SetValue(key, inValue) && result;
 }
 
 bool MultiPlugInHandler::GetParameterValue(uint32_t inId, float& outValue)
@@ -259,8 +298,7 @@ bool MultiPlugInHandler::SetParameterData(uint32_t inId, const void* inData, uin
         return HasMainEngine() && PlugInHandler::SetParameterData(inId, inData, ioSize);
     if (SendsToPreNow(inId, mSentDuringTransition.contains(inId), true))
         return mPreHandler->SetParameterData(inId, inData, ioSize);
-    mPending.SetData(inId, inData, ioSize);
-    return true;
+    return mPending.SetData(inId, inData, ioSize);
 }
 
 bool MultiPlugInHandler::GetParameterData(uint32_t inId, void* outBuffer, uint32_t& ioSize)

@@ -17,7 +17,8 @@ namespace Velmora::WrapperLib {
 // It is filled on the audio thread too, so after Reserve nothing here allocates: one entry per
 // parameter the pre-processor declared (found through an index built once), data bytes in one
 // preallocated arena. A value for an id the pre-processor does not declare, or data the arena
-// has no room for, is dropped and logged. Entries come back in the order they first arrived.
+// has no room for even once what is kept lies together, is dropped and logged. Entries come back
+// in the order they first arrived.
 class PendingPreProcessorValues
 {
 public:
@@ -62,6 +63,9 @@ private:
     };
 
     Entry* Find(uint32_t inId) noexcept;
+    size_t KeptBytesBesides(const Entry& inEntry) const noexcept;
+    // Moves the data kept for every other entry to the arena's start; inReplaced's room is given up.
+    void Compact(Entry& ioReplaced) noexcept;
     static void Unlist(std::vector<uint32_t>& ioOrder, uint32_t inEntry) noexcept;
 
     FlatHashMap<uint32_t, uint32_t> mIndex; // id -> entry; only read after Reserve

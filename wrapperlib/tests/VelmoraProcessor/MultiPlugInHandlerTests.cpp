@@ -222,6 +222,60 @@ TEST_F(MultiHandlers, IdsSentDuringTransitionPassAtOnce)
                                               Call{kPreSerial, Op::SetParameterValue, 6, 0.3f}));
 }
 
+// A value the pre-processor cannot take is refused alike by the handler that drives it and by one
+// that would keep it: a pre-processor descriptor below the offset without a pre-processor id, and
+// data larger than what a handler keeps (this pre-processor takes no data at all). The follower's own
+// engine still gets a shared value.
+TEST_F(MultiHandlers, WhatCannotReachThePreProcessorIsRefusedByEveryHandler)
+{
+    LogCapture log;
+    const std::vector<uint8_t> large(PendingPreProcessorValues::kArenaSize + 1, 7);
+    for (PlugInHandler* handler : {mDriver.get(), mFollower.get()})
+    {
+        SCOPED_TRACE(handler->DrivesPreProcessor() ? "driver" : "follower");
+        EXPECT_FALSE(handler->SetParameterValue(Descriptor(TransmissionMode::kPreProcessor, 7), 0.5f));
+        EXPECT_FALSE(handler->SetParameterValue(Descriptor(TransmissionMode::kBoth, 2), 0.5f));
+        uint32_t size = static_cast<uint32_t>(large.size());
+        EXPECT_FALSE(handler->SetParameterData(310, large.data(), size));
+    }
+    const auto largeSize = static_cast<float>(large.size());
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kDriverSerial, Op::SetParameterValue, 2, 0.5f},
+                                              Call{kPreSerial, Op::SetParameterData, 10, largeSize},
+                                              Call{kFollowerSerial, Op::SetParameterValue, 2, 0.5f}));
+    EXPECT_EQ(Follower().GetPending().GetValueCount(), 0u);
+    EXPECT_EQ(Follower().GetPending().GetDataCount(), 0u);
+    EXPECT_TRUE(log.Contains("no room for 65537 bytes of param id 310"));
+
+    mLibrary.Hooks().mTraceSize = 0;
+    mFollower->SetDrivesPreProcessor(true);
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 1.0f},
+                                              Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 0.0f}))
+        << "nothing wrapped or cut reaches the pre-processor";
+}
+
+// A follower that keeps a growing data value sends the newest one on take-over, although the room
+// each older one took adds up beyond what it keeps.
+TEST_F(MultiHandlers, AGrowingKeptDataValueIsReplayedAtItsNewestSize)
+{
+    LogCapture log;
+    const std::vector<uint8_t> bytes(PendingPreProcessorValues::kArenaSize, 7);
+    for (const uint32_t sent : {20000u, 30000u, 40000u, 50000u})
+    {
+        uint32_t size = sent;
+        EXPECT_TRUE(mFollower->SetParameterData(310, bytes.data(), size)) << sent;
+        size = 1000;
+        EXPECT_TRUE(mFollower->SetParameterData(311, bytes.data(), size)) << sent;
+    }
+    EXPECT_FALSE(log.Contains("no room"));
+
+    mLibrary.Hooks().mTraceSize = 0;
+    mFollower->SetDrivesPreProcessor(true);
+    EXPECT_THAT(ParameterCalls(), ElementsAre(Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 1.0f},
+                                              Call{kPreSerial, Op::SetParameterData, 10, 50000.0f},
+                                              Call{kPreSerial, Op::SetParameterData, 11, 1000.0f},
+                                              Call{kPreSerial, Op::SetParameterValue, kPrePresetLoading, 0.0f}));
+}
+
 // What cannot be kept is dropped and logged: an id the pre-processor does not declare (a processor
 // id below the offset would reach it as a wrapped id), and data beyond the arena.
 TEST(PendingPreProcessorValues, DropsWhatItCannotKeep)
@@ -237,8 +291,9 @@ TEST(PendingPreProcessorValues, DropsWhatItCannotKeep)
     EXPECT_TRUE(pending.SetData(300, bytes, 6));
     EXPECT_TRUE(pending.SetData(300, bytes, 4)) << "a smaller value reuses its room";
     EXPECT_TRUE(pending.SetData(301, bytes, 2));
-    EXPECT_FALSE(pending.SetData(302, bytes, 1));
-    EXPECT_TRUE(log.Contains("no room for 1 bytes of param id 302"));
+    EXPECT_FALSE(pending.SetData(302, bytes, 3)) << "4 and 2 bytes kept";
+    EXPECT_TRUE(log.Contains("no room for 3 bytes of param id 302"));
+    EXPECT_TRUE(pending.SetData(302, bytes + 6, 2)) << "the room 300 no longer needs serves";
 
     std::vector<std::vector<uint8_t>> seen;
     pending.ForEachData(
@@ -246,7 +301,8 @@ TEST(PendingPreProcessorValues, DropsWhatItCannotKeep)
             seen.emplace_back(reinterpret_cast<const uint8_t*>(inData),
                               reinterpret_cast<const uint8_t*>(inData) + inSize);
         });
-    EXPECT_THAT(seen, ElementsAre(std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{1, 2}));
+    EXPECT_THAT(seen,
+                ElementsAre(std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{7, 8}));
 
     pending.Clear();
     EXPECT_TRUE(pending.SetData(302, bytes, 8)) << "sending gives the room back";
