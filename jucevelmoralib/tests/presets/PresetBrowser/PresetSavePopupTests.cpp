@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
@@ -298,6 +299,53 @@ TEST_F(SavePopupBuilderFixture, ANewNameSavesOnceWithTrimmedTextsAndTheCommentAs
     EXPECT_EQ(opener.mSaved[0].mComment, " spaced ");
     EXPECT_EQ(opener.mClosed, 1);
     EXPECT_FALSE(popup->isVisible());
+}
+
+// What Ok hands on, through the popup's own fields: a factory preset becomes a user one that names
+// the bank and preset it came from; a user preset keeps the origin it had. Saved now, in seconds.
+TEST_F(SavePopupBuilderFixture, SavingAsFromAFactoryPresetRecordsWhereTheCopyCameFrom)
+{
+    BuildPopup();
+    PresetDataId copied = Identity("Warm Pad", "Mine");
+    copied.SetOriginalFactory(true);
+    copied.SetOriginalPackName("Beta");
+    copied.SetOriginalPresetName("Old Pad");
+    struct Case
+    {
+        const char* what;
+        PresetDataId opened;
+        const char* name;
+        bool origin;
+        const char* originBank;
+        const char* originName;
+    };
+    const Case cases[] = {
+        {"factory", Identity("Glass", "Alpha", true), "My Glass", true, "Alpha", "Glass"},
+        {"user copy of a factory preset", copied, "My Pad", true, "Beta", "Old Pad"},
+        {"user", Identity("Warm Pad", "Mine"), "Warmer Pad", false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        opener.mSaved.clear();
+        popup->Open(c.opened, &opener, 0);
+        popup->Show();
+        popup->mPresetNameEditor->SetTextBoxText(c.name);
+        const auto before =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        ClickOk();
+        ASSERT_EQ(opener.mSaved.size(), 1u);
+        const PresetDataId& saved = opener.mSaved[0];
+        EXPECT_EQ(saved.mName, c.name);
+        EXPECT_FALSE(saved.mFactory);
+        EXPECT_EQ(saved.GetOriginalFactory(), c.origin);
+        EXPECT_EQ(saved.GetOriginalPackName(), c.originBank);
+        EXPECT_EQ(saved.GetOriginalPresetName(), c.originName);
+        EXPECT_GE(saved.mSaveTime, before);
+        EXPECT_LE(saved.mSaveTime, before + 2);
+        EXPECT_EQ(popup->GetWorkingId().mName, c.opened.mName) << "the opened identity is kept";
+    }
 }
 
 TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
