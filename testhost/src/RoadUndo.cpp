@@ -220,12 +220,20 @@ private:
 
 // The settings page's "150%" button under "Editor size".
 constexpr int kSize150X = 107, kSize150Y = 155;
+// The settings menu's "Resize Window" and its "Zoom In" in the 100 % editor; the menu's button,
+// "Resize Window" and "Zoom Out" in the 150 % editor.
+constexpr int kResizeWindowX = 798, kResizeWindowY = 135;
+constexpr int kZoomInX = 955, kZoomInY = 152;
+constexpr int kSettingsMenu150X = 1158, kSettingsMenu150Y = 35;
+constexpr int kResizeWindow150X = 1197, kResizeWindow150Y = 202;
+constexpr int kZoomOut150X = 1430, kZoomOut150Y = 200;
 
 } // namespace
 
 // The editor's size chosen on the settings page as a user does, with its size button: closed
 // and opened again, the editor keeps that size, the page and the values, twice; an instance restored
-// from the state opens at that size too (the size is the user's, the page the session's).
+// from the state opens at that size too (the size is the user's, the page the session's). The
+// settings menu's "Zoom Out" then gives the 100 % editor, and its "Zoom In" the 150 % one again.
 void SizeRoad(Road& ioRoad)
 {
     const Cycle cycle(ioRoad);
@@ -243,8 +251,11 @@ void SizeRoad(Road& ioRoad)
         const std::string seen = Differences(inInstance, values, ValuesOf(inInstance), count);
         ioRoad.Check(count == 0, inStage + " values", seen + " from before the size change");
     };
-    const auto sized = [&](const std::string& inStage, int inWidth)
-    { ioRoad.Check(inWidth == 1500, inStage + " size", "width " + std::to_string(inWidth) + ", want 1500"); };
+    const auto sized = [&](const std::string& inStage, int inWidth, int inWanted = 1500)
+    {
+        ioRoad.Check(inWidth == inWanted, inStage + " size",
+                     "width " + std::to_string(inWidth) + ", want " + std::to_string(inWanted));
+    };
     ioRoad.Open(*instance, "choose", {Click(kSettingsPageX, kBarY), Click(kSize150X, kSize150Y)});
     kept(*instance, "choose");
     int width = 0;
@@ -265,6 +276,19 @@ void SizeRoad(Road& ioRoad)
     const juce::Image image = ioRoad.Open(*restored, "restore", {}, &width);
     sized("restore", width);
     ioRoad.Picture(image, "restore", "editor-settings-150.png");
+
+    ioRoad.Open(*restored, "zoom out",
+                {Click(kSettingsMenu150X, kSettingsMenu150Y), Click(kResizeWindow150X, kResizeWindow150Y),
+                 Click(kZoomOut150X, kZoomOut150Y)});
+    ioRoad.Open(*restored, "zoomed out", {}, &width);
+    sized("zoomed out", width, 1000);
+    ioRoad.Open(
+        *restored, "zoom in",
+        {Click(kSettingsMenuX, kSettingsMenuY), Click(kResizeWindowX, kResizeWindowY), Click(kZoomInX, kZoomInY)});
+    const juce::Image zoomed = ioRoad.Open(*restored, "zoomed in", {}, &width);
+    sized("zoomed in", width);
+    ioRoad.Picture(zoomed, "zoomed in", "editor-settings-150.png");
+    kept(*restored, "zoomed in");
     instance->releaseResources();
     restored->releaseResources();
 }
