@@ -17,6 +17,8 @@ constexpr int kFirstSubtypeX = 350, kSubtypeRowY = 141;
 constexpr int kChipX = 258, kChipY = 112;
 constexpr int kRowX = 300, kListMiddleY = 350;
 constexpr int kCopyToBankX = 350, kCopyToBankY = 373;
+// Its sub-menu's last entry, "+ New Bank", below the user's banks.
+constexpr int kNewBankX = 462, kNewBankY = 405;
 // The wheel over a word of the edit sets (the gaps between the words let the wheel through).
 constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 459;
 // Where the resting pointer shows nothing: the empty status line.
@@ -79,6 +81,17 @@ EditorStep Key(const std::string& inName)
 EditorStep Type(const std::string& inText)
 {
     return Keys(EditorStep::kType, inText);
+}
+
+// A popup's name field takes the keys half a second after the popup opens.
+EditorStep NameFieldFocus()
+{
+    return Call(
+        []
+        {
+            WaitFor(std::chrono::milliseconds(600));
+            return std::pair<bool, std::string>{true, "waited for the name field's focus"};
+        });
 }
 
 // The host's values now, for a load that follows to be waited for.
@@ -211,6 +224,24 @@ void BrowserRoad(Road& ioRoad)
         {"the saved preset is listed",
          {Click(kFiltersTabX, kSideTabY), Click(kSearchX, kSearchY), Type("My Pad"), Key("Escape")},
          {{kList, "my-pad"}}},
+        {"+ New Bank files the preset under the name as typed",
+         {At(EditorStep::kRightClick, kRowX, kFirstRowY), At(EditorStep::kHover, kCopyToBankX, kCopyToBankY),
+          Click(kNewBankX, kNewBankY), NameFieldFocus(), Key("Control_L+a"), Type("Live #1 + Dub"), Key("Return"),
+          Call(
+              []
+              {
+                  std::string folders;
+                  bool filed = false;
+                  for (const std::filesystem::path& file : FilesNamed("My Pad"))
+                  {
+                      const std::string folder = file.parent_path().filename().string();
+                      folders += (folders.empty() ? "\"" : ", \"") + folder + "\"";
+                      filed =
+                          filed || (folder == "Live #1 + Dub" && file.parent_path().parent_path().filename() == "User");
+                  }
+                  return std::pair<bool, std::string>{filed, "\"My Pad\" filed in " + folders};
+              })},
+         {{kList, "new-bank"}}},
     };
     ioRoad.Open(*next, "new instance", Steps(ioRoad, kept));
     next->releaseResources();
