@@ -17,6 +17,8 @@ constexpr int kFirstSubtypeX = 350, kSubtypeRowY = 141;
 constexpr int kChipX = 258, kChipY = 112;
 constexpr int kRowX = 300, kListMiddleY = 350;
 constexpr int kCopyToBankX = 350, kCopyToBankY = 373;
+// Its sub-menu's last entry, "+ New Bank", below the user's banks.
+constexpr int kNewBankX = 462, kNewBankY = 405;
 // The wheel over a word of the edit sets (the gaps between the words let the wheel through).
 constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 459;
 // A right click on the preset information under its comment, and the menu's "Delete Preset".
@@ -84,6 +86,17 @@ EditorStep Key(const std::string& inName)
 EditorStep Type(const std::string& inText)
 {
     return Keys(EditorStep::kType, inText);
+}
+
+// A popup's name field takes the keys half a second after the popup opens.
+EditorStep NameFieldFocus()
+{
+    return Call(
+        []
+        {
+            WaitFor(std::chrono::milliseconds(600));
+            return std::pair<bool, std::string>{true, "waited for the name field's focus"};
+        });
 }
 
 // The host's values now, for a load that follows to be waited for.
@@ -239,6 +252,25 @@ void BrowserRoad(Road& ioRoad)
                                                           std::to_string(pad) + " named \"My Pad\""};
               })},
          {{kList, "my-lead-deleted"}, {kName, "name-my-pad"}}},
+        // The saved preset copied into a new bank named with characters beyond the letters.
+        {"+ New Bank files the preset under the name as typed",
+         {At(EditorStep::kRightClick, kRowX, kFirstRowY), At(EditorStep::kHover, kCopyToBankX, kCopyToBankY),
+          Click(kNewBankX, kNewBankY), NameFieldFocus(), Key("Control_L+a"), Type("Live #1 + Dub"), Key("Return"),
+          Call(
+              []
+              {
+                  std::string folders;
+                  bool filed = false;
+                  for (const std::filesystem::path& file : FilesNamed("My Pad"))
+                  {
+                      const std::string folder = file.parent_path().filename().string();
+                      folders += (folders.empty() ? "\"" : ", \"") + folder + "\"";
+                      filed =
+                          filed || (folder == "Live #1 + Dub" && file.parent_path().parent_path().filename() == "User");
+                  }
+                  return std::pair<bool, std::string>{filed, "\"My Pad\" filed in " + folders};
+              })},
+         {{kList, "new-bank"}}},
     };
     ioRoad.Open(*next, "new instance", Steps(ioRoad, kept));
     next->releaseResources();

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr uint32_t kProductKey = 13;
 constexpr int kMaxBankNameLength = 256;
+// A bank name is checked once entered, so the field refuses no character as it is typed.
+constexpr std::string_view kAnyCharacter;
 // The skin's icon font: a private-use character.
 constexpr const char* kNewBankIcon = "\xEE\xA8\x92";
 
@@ -99,7 +102,7 @@ void OpenNewBankInput(PresetBrowserController& ioController, const std::vector<s
     PresetBrowserController* controller = &ioController;
     ioTextInputPopup.Setup([controller, inPaths, inMessagePopup](const std::string& inName)
                            { return OnNewBankName(*controller, inPaths, inMessagePopup, inName); },
-                           "New bank", "New bank", kNewBankIcon, kMaxBankNameLength);
+                           "New bank", "New bank", kNewBankIcon, kMaxBankNameLength, kAnyCharacter);
     ioTextInputPopup.Show();
 }
 

@@ -68,13 +68,32 @@ void SmartSearchBar::OnTextUpdated()
 void SmartSearchBar::textEditorTextChanged(juce::TextEditor& inEditor)
 {
     TextBox::textEditorTextChanged(inEditor);
-    OnTextUpdated();
+    if (IsImmediateTextUpdate())
+        OnTextUpdated();
 }
 
 void SmartSearchBar::SetTextBoxText(const std::string& inText)
 {
+    mSettingText = true;
     TextBox::SetTextBoxText(inText);
+    mSettingText = false;
     OnTextUpdated();
+}
+
+void SmartSearchBar::FilterInputText(const std::string& inText)
+{
+    const std::string before = GetNormalDrawable().GetText();
+    TextBox::FilterInputText(inText);
+    if (!mSettingText && !IsImmediateTextUpdate() && GetNormalDrawable().GetText() != before)
+        OnTextUpdated();
+}
+
+void SmartSearchBar::ClearWithoutSearch()
+{
+    mSettingText = true;
+    TextBox::SetTextBoxText({});
+    mSettingText = false;
+    mIsEmpty(1);
 }
 
 void SmartSearchBar::textEditorReturnKeyPressed(juce::TextEditor& inEditor)

@@ -46,11 +46,7 @@ public:
 
     void ClearSearchBar();
     // Emptied without starting a search; "IsEmpty" still tells of it.
-    void ClearWithoutSearch()
-    {
-        TextBox::SetTextBoxText({});
-        mIsEmpty(1);
-    }
+    void ClearWithoutSearch();
     void SetRefreshDelay(int inMilliseconds) noexcept { mRefreshDelay = inMilliseconds; }
     int GetRefreshDelay() const noexcept { return mRefreshDelay; }
     std::string GetShownText() const { return GetEditorText().toStdString(); }
@@ -59,11 +55,16 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
 
 protected:
+    // Without "immediate-text-update", typing changes the shown text only once it is taken over,
+    // at Return or when the focus leaves.
+    void FilterInputText(const std::string& inText) override;
     void OnTextUpdated();
     void EmitIsEmpty(int inEmpty) { mIsEmpty(inEmpty); }
 
 private:
     int mRefreshDelay = 400;
+    // Set while the text is set, which tells of the change itself, or emptied without a search.
+    bool mSettingText = false;
     boost::signals2::signal<void()> mSearchChanged;
     boost::signals2::signal<void(const std::string&)> mSearchChangedString;
     boost::signals2::signal<void(int)> mIsEmpty;

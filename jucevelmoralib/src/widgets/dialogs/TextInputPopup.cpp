@@ -56,7 +56,8 @@ bool TextInputPopup::AcceptTrimmedText()
 }
 
 void TextInputPopup::Setup(const std::function<bool(const std::string&)>& inValidate, const std::string& inDefaultText,
-                           const std::string& inTitle, const std::string& inTitleIcon, int inMaxLength)
+                           const std::string& inTitle, const std::string& inTitleIcon, int inMaxLength,
+                           std::string_view inAllowedCharacters)
 {
     if (mTitle != nullptr)
     {
@@ -67,7 +68,7 @@ void TextInputPopup::Setup(const std::function<bool(const std::string&)>& inVali
     if (mTextBox != nullptr)
     {
         mTextBox->SetTextBoxText(inDefaultText);
-        mTextBox->SetInputRestrictions(inMaxLength, juce::String(std::string(kPopupNameCharacters)));
+        mTextBox->SetInputRestrictions(inMaxLength, juce::String(std::string(inAllowedCharacters)));
     }
     mValidateCallback = inValidate;
     if (mCancelCallback)

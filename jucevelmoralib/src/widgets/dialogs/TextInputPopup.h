@@ -37,8 +37,10 @@ public:
     static std::unique_ptr<TextInputPopup> Create(const XmlNode& inNode, const std::string& inName,
                                                   DeclarativeUI::SShared& ioShared);
 
+    // An empty inAllowedCharacters lets the field take any character.
     void Setup(const std::function<bool(const std::string&)>& inValidate, const std::string& inDefaultText,
-               const std::string& inTitle, const std::string& inTitleIcon, int inMaxLength);
+               const std::string& inTitle, const std::string& inTitleIcon, int inMaxLength,
+               std::string_view inAllowedCharacters = kPopupNameCharacters);
     void SetCancelCallback(const std::function<void()>& inCallback);
 
     void UpdateAfterChildrenLoading() override;

@@ -179,6 +179,7 @@ public:
     static std::string FormatNumber(uint64_t inValue, bool inHexadecimal);
 
 protected:
+    bool IsImmediateTextUpdate() const noexcept { return mImmediateTextUpdate; }
     bool IsEditableAndEnabled() const;
     void UpdateClickOutsideListening();
     bool AreNotificationsOn() const noexcept { return mNotificationsOn; }

@@ -66,11 +66,14 @@ protected:
     PresetBrowserModel& Model() { return *mController.GetModel(); }
     fs::path UserFolder() { return fs::path(Model().mPresetsFolder) / "Tessary V2" / "User"; }
     static std::string Text(SmartComponent* inComponent) { return inComponent->GetNormalDrawable().GetText(); }
-    // Types the name and presses Return, which passes it as typed, or clicks Ok, which trims it.
+    // Types the name over the field's text (through its input filter) and presses Return, which
+    // passes it as typed, or clicks Ok, which trims it.
     void Enter(const std::string& inName, bool inWithOk = false)
     {
         mInput->mTextBox->SetEditing(true);
-        mInput->mTextBox->GetEditor().setText(juce::String::fromUTF8(inName.c_str()), false);
+        juce::TextEditor& editor = mInput->mTextBox->GetEditor();
+        editor.selectAll();
+        editor.insertTextAtCaret(juce::String::fromUTF8(inName.c_str()));
         if (inWithOk)
             Click(*mInput->mButtons[0].mButton);
         else
@@ -96,31 +99,24 @@ TEST_F(BankSubMenu, RefusedNamesShowWhyAndKeepTheInputOpen)
     EXPECT_EQ(Text(mInput->mTitleIcon), "\xEE\xA8\x92");
     EXPECT_EQ(mInput->mTextBox->GetText(), "New bank");
 
-    // Return passes the text as typed; Ok trims it, so blanks arrive as an empty name. The box filters
-    // out a slash as it is typed, so that name is handed to the popup's callback directly.
-    enum How
-    {
-        kReturn,
-        kOk,
-        kCallback,
-    };
+    // Return passes the text as typed; Ok trims it, so blanks arrive as an empty name. A name that
+    // would reach outside the bank's own folder is refused without a message.
     const struct
     {
         const char* mName;
-        How mHow;
+        bool mWithOk;
         const char* mMessage;
     } cases[] = {
-        {" x", kReturn, "This bank name cannot start or end with a space."},
-        {"   ", kOk, "This bank name cannot be empty."},
-        {"a/b", kCallback, ""},
+        {" x", false, "This bank name cannot start or end with a space."},
+        {"   ", true, "This bank name cannot be empty."},
+        {"a/b", false, ""},
+        {"a\\b", false, ""},
     };
     for (const auto& test : cases)
     {
         mMessage->Hide();
-        if (test.mHow == kCallback)
-            EXPECT_FALSE(mInput->mValidateCallback(test.mName));
-        else
-            Enter(test.mName, test.mHow == kOk);
+        Enter(test.mName, test.mWithOk);
+        EXPECT_EQ(mInput->mTextBox->GetEditor().getText().toStdString(), test.mName);
         EXPECT_TRUE(mInput->isVisible()) << test.mName;
         EXPECT_TRUE(mMessage->isVisible()) << test.mName;
         EXPECT_EQ(Text(mMessage->mTitle), "Cannot create bank") << test.mName;
@@ -191,6 +187,23 @@ TEST_F(BankSubMenu, AFolderLeftWithoutItsRowBecomesAUserBankAgain)
     EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Packs WHERE factory = 0"),
               std::vector<std::string>{"Mine"});
     EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{"Mine", "+ New Bank"}));
+}
+
+// The field refuses nothing as it is typed but its length: the name is judged once entered.
+TEST_F(BankSubMenu, TheNameFieldTakesAnyCharacterUpToItsLength)
+{
+    Trigger(Menu(), "+ New Bank");
+    mInput->mTextBox->SetEditing(true);
+    juce::TextEditor& editor = mInput->mTextBox->GetEditor();
+    editor.selectAll();
+    editor.insertTextAtCaret(juce::String(std::string(300, 'x')));
+    EXPECT_EQ(editor.getText().toStdString(), std::string(256, 'x'));
+
+    const std::string name = "Live #1 + Dub, \xC3\xA9t\xC3\xA9!";
+    Enter(name);
+    EXPECT_FALSE(mInput->isVisible());
+    EXPECT_TRUE(fs::exists(UserFolder() / fs::u8path(name) / "Pad"));
+    EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{name, "+ New Bank"}));
 }
 
 TEST_F(BankSubMenu, AFileInTheWayIsShownNotThrown)

@@ -784,6 +784,31 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
+// Without "immediate-text-update" the typed text becomes the field's at Return: only then is it searched.
+TEST_F(FilterViewFixture, AFieldThatTakesTheTextAtReturnSearchesOnlyThen)
+{
+    auto bar = Make<SmartSearchBar>(R"(<smartsearchbar immediate-text-update="0"/>)", 200, 24);
+    std::vector<std::string> events;
+    Listen<void(int)>(*bar, "IsEmpty", [&](int inValue) { events.push_back("IsEmpty " + std::to_string(inValue)); });
+    Listen<void(const std::string&)>(*bar, "SearchChangedString",
+                                     [&](const std::string& inText) { events.push_back("String " + inText); });
+
+    for (const char* key : {"p", "a", "d"})
+    {
+        bar->GetEditor().insertTextAtCaret(key);
+        Velmora::Testing::RunPostedMessages();
+    }
+    EXPECT_TRUE(events.empty()) << events.front();
+    EXPECT_FALSE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+
+    bar->textEditorReturnKeyPressed(bar->GetEditor());
+    EXPECT_EQ(events, std::vector<std::string>{"IsEmpty 0"});
+    ASSERT_TRUE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+    bar->timerCallback(SmartSearchBar::kRefreshTimer);
+    EXPECT_EQ(events, (std::vector<std::string>{"IsEmpty 0", "String pad"}));
+    bar->stopTimer(SmartSearchBar::kReturnTimer);
+}
+
 TEST_F(FilterViewFixture, TheLargestRefreshDelayStillArmsTheReturnTimer)
 {
     // The attribute's maximum leaves no room for the 5 ms that Return waits beyond the delay.
