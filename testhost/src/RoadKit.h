@@ -401,6 +401,7 @@ void SizeRoad(Road& ioRoad);
 void SynthModRoad(Road& ioRoad);
 void HeldLibraryRoad(Road& ioRoad);
 void BrowserRoad(Road& ioRoad);
+void BanksRoad(Road& ioRoad);
 void PlaylistsRoad(Road& ioRoad);
 void SettingsRoad(Road& ioRoad);
 

@@ -502,11 +502,11 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad},         {"saveas", SaveAsRoad},    {"instances", InstancesRoad},
-        {"reopen", ReopenRoad},         {"undo", UndoRoad},        {"size", SizeRoad},
-        {"firststart", FirstStartRoad}, {"paces", PacesRoad},      {"opening", OpeningRoad},
-        {"held", HeldLibraryRoad},      {"browser", BrowserRoad},  {"playlists", PlaylistsRoad},
-        {"synthmod", SynthModRoad},     {"settings", SettingsRoad}};
+        {"preset", PresetRoad},         {"saveas", SaveAsRoad},     {"instances", InstancesRoad},
+        {"reopen", ReopenRoad},         {"undo", UndoRoad},         {"size", SizeRoad},
+        {"firststart", FirstStartRoad}, {"paces", PacesRoad},       {"opening", OpeningRoad},
+        {"held", HeldLibraryRoad},      {"browser", BrowserRoad},   {"playlists", PlaylistsRoad},
+        {"synthmod", SynthModRoad},     {"settings", SettingsRoad}, {"banks", BanksRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

@@ -35,6 +35,9 @@ namespace VelmoraHost {
 //   "synthmod":  the synth and modulation pages, the undo history, the envelope editors, the tutorial,
 //                the macros and the keyboard, a table of rows each driven as a hand does it, in both
 //                skins, then a new instance on the same folders (RoadSynthMod.cpp).
+//   "banks":     a preset saved into a new bank, whose tile's menu renames the bank (typed) and
+//                deletes it (confirmed): the files, tiles, rows and the information panel follow; the
+//                factory's banks open no menu (RoadBanks.cpp).
 //   "settings":  the settings page's acceptance table: the MIDI controller, channel and take-over
 //                fields, the two assignment lists, "Assign from list" and the learned assignments'
 //                menu, driven as a user does, then what a new instance on the same folders shows,

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 
 #include "basictools/CLog.h"
+#include "basictools/Resources.h"
 #include "basictools/SafeInput.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
@@ -160,6 +161,15 @@ bool BrowserBanks::Rename(const std::string& inOldName, const std::string& inNew
         return false;
     }
     moveTags();
+    // The loaded preset moved with its bank: what the editor shows of it, and its next save, follow.
+    if (manager != nullptr && !manager->mCurrentPresetId.mFactory && manager->mCurrentPresetId.mBank == inOldName)
+    {
+        PresetDataId current = manager->mCurrentPresetId;
+        current.mBank = inNewName;
+        manager->mCurrentPresetFilePath = mBrowser.GetPresetFilePath(current);
+        manager->SetCurrentPresetId(current, current.mInstrumentKey);
+        manager->NotifyCurrentPresetChanged();
+    }
     mBrowser.UpdateSmartFilledControllers(true);
     FollowInBankSelections(inOldName, inNewName);
     mBrowser.RefreshActiveFilters();
@@ -210,9 +220,13 @@ bool BrowserBanks::Delete(const std::string& inName)
         {
             if (!root.empty())
                 RemoveFileLogged(root / (inName + ".json"));
-            const std::string image = PresetBrowserController::GetBankImagePath(inName);
-            mBrowser.ForgetCachedImages(image);
-            RemoveFileLogged(image);
+            // Without a shared folder the bank has no picture to remove.
+            if (Resources::GetInstance().TryGetSharedFolder())
+            {
+                const std::string image = PresetBrowserController::GetBankImagePath(inName);
+                mBrowser.ForgetCachedImages(image);
+                RemoveFileLogged(image);
+            }
         }
         // A "Shared" folder of the bank's name is not made by this system: it is left alone.
     }

@@ -57,6 +57,9 @@ bool BrowserPresetEdits::Check(const PresetInfoRecord& inEdit, const PresetInfoR
     { return browser != nullptr && browser->PresetExists(inId, true); };
     const auto fileExists = [&](const PresetDataId& inId)
     {
+        // A bank's renaming names no preset: no file to look for, and no refused path to log.
+        if (inId.mName.empty())
+            return false;
         const std::string path = mBrowser.GetPresetFilePath(inId);
         return !path.empty() && Exists(path);
     };

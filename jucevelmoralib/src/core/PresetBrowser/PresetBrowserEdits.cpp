@@ -140,6 +140,8 @@ bool PresetBrowserController::SaveCurrentPresetAs(const PresetDataId& inId, unsi
                                       ": it is not saved, and the current sound is kept as it is."});
         return false;
     }
+    // A bank, type or designer that the saved preset is the first of gets its tile.
+    UpdateSmartFilledControllers(false);
     if (inPart == 0)
     {
         // The sound being edited is now the saved preset: the toolbar shows its name, the list holds

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 #include "basictools/SafeInput.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetExchange.h"
@@ -88,7 +89,10 @@ template <class Base> std::string ISmartFilledBank<Base>::GetBankPicturePath(con
     // Bank names come from the database and from imported presets.
     if (!IsSafePathElement(inName))
         return {};
-    const std::string folder = mPackImagesFolder.empty() ? GetPackImagesFolderOrEmpty() : mPackImagesFolder;
+    // Without a shared folder no bank has a picture: the menu then offers none to delete, quietly.
+    std::string folder = mPackImagesFolder;
+    if (folder.empty() && Resources::GetInstance().TryGetSharedFolder())
+        folder = GetPackImagesFolderOrEmpty();
     return folder.empty() ? std::string() : folder + "/" + inName + ".png";
 }
 
@@ -101,6 +105,11 @@ void ISmartFilledBank<Base>::onSmartComponentClicked(DeclarativeUI::SmartCompone
     auto* item = dynamic_cast<EditableButton*>(inComponent);
     if (item == nullptr)
         return;
+    // The press toggled the item as a selection would; a menu click selects nothing.
+    const auto& items = this->GetItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].get() == item)
+            this->RefreshItem(i);
     const std::string name = item->GetText();
     if (HasNoBankMenu(name))
         return;
