@@ -603,6 +603,11 @@ public:
     {
         return {};
     }
+    // A change of a slot-0 parameter copied onto part 1 or 2 while that part's button is held: the
+    // part's parameter of the same name takes the value as a controller-side edit, which reaches the
+    // part's engine. False when the change is not a host parameter's, the part has no such
+    // parameter or refuses the value.
+    bool MirrorLinkedEdit(ParamId inId, const ParamValue& inValue, uint32_t inPart);
     // The slot-0 "VST3_CtrlAllSoundsOff" pulse (1 then 0) and the release of every on-screen
     // keyboard key that is down, all as controller-side edits.
     void StopAllSounds();

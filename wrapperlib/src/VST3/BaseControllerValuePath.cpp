@@ -84,6 +84,20 @@ void BaseController::StopAllSounds()
     }
 }
 
+bool BaseController::MirrorLinkedEdit(ParamId inId, const ParamValue& inValue, uint32_t inPart)
+{
+    // Internal parameters are the controller's own plumbing: a copied part button would press the
+    // part's own, and the notice's own "Hardware Display" write would be copied and shown again,
+    // without end.
+    if (inPart == 0 || inPart >= mSlotNb || IsInternal(inId) || SlotOf(inId) != 0)
+        return false;
+    const std::optional<uint32_t> target = FindParamIdByName(GetParamDescriptor(inId).mName, inPart);
+    if (!target)
+        return false;
+    ParamValue copy(inValue);
+    return SetParamValue(ChangeSource::kController, *target, copy);
+}
+
 void BaseController::KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue)
 {
     if (inSlot >= mSlotNb || inName.empty())

@@ -170,8 +170,29 @@ bool ParamValuePath::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
         parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
     // A held part button links the edit to the parts; otherwise the product's follow-up changes come.
-    if (inValue.IsFloat() && !mController.GetParamMappingMgr().IsSlotLinked(0) &&
-        !mController.GetParamMappingMgr().IsSlotLinked(1) && !mController.GetParamMappingMgr().IsSlotLinked(2))
+    const ParamMappingMgr& mappings = mController.GetParamMappingMgr();
+    const bool linkedToSlot0 = mappings.IsSlotLinked(0);
+    const bool toPart1 = mappings.IsSlotLinked(1);
+    const bool toPart2 = mappings.IsSlotLinked(2);
+    if (!linkedToSlot0 && (toPart1 || toPart2))
+    {
+        // Only a change of slot 0 is copied: a part's own change (the copy among them) stays there.
+        bool mirrored = false;
+        if (inSlot == 0)
+        {
+            if (toPart1)
+                mirrored = mController.MirrorLinkedEdit(inId, inValue, 1);
+            if (toPart2)
+                mirrored = mController.MirrorLinkedEdit(inId, inValue, 2) || mirrored;
+        }
+        if (mirrored)
+            mController.ShowHardwareText(descriptor.GetDisplayName() + ":\n" +
+                                         (toPart1 && toPart2 ? "Part 1 & 2 : "
+                                          : toPart1          ? "Part 1 "
+                                                             : "Part 2 ") +
+                                         (inValue.TryGetFloat() == 1.0f ? "On" : "Off"));
+    }
+    else if (!linkedToSlot0 && inValue.IsFloat())
         for (const auto& [id, value] : mController.GetFollowUpChanges(inId, inValue.TryGetFloat().value_or(0.0f)))
         {
             ParamValue followUp(value);

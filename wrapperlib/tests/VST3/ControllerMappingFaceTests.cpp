@@ -3,6 +3,7 @@
 // the parameter the host's gestures name when a mapping stands for the edited one.
 
 #include "ControllerTestSupport.h"
+#include "Midi/OutputHWManager.h"
 
 #include "../Macros/MappingTestSupport.h"
 
@@ -255,6 +256,59 @@ TEST_F(ControllerLinkedEdits, AHeldPartButtonHoldsBackTheFollowUpChanges)
 
     Set(ChangeSource::kController, "Knob1", 0.9f);
     EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Knob2")), 0.9f) << "released, the follow-up comes again";
+}
+
+// While part button 2 or 3 is held (button 1 not), a change of slot 0 is copied onto the held
+// parts' parameter of the same name and the hardware display says where it went; a held button 1
+// copies nothing and shows nothing.
+TEST_F(ControllerLinkedEdits, AHeldPartButtonCopiesTheChangeOntoItsPartAndSaysSo)
+{
+    for (const uint32_t slot : {1u, 2u})
+    {
+        SlotData data = mController->MakeSlotData(slot, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(slot), mKey);
+    }
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    const auto shown = [&]
+    {
+        const std::vector<uint8_t>& text = mController->GetOutputHWManager()->GetLastDisplayText();
+        return std::string(text.begin(), text.end());
+    };
+    const auto part = [&](uint32_t inSlot)
+    { return mController->GetParamValue(*mController->FindParamIdByName("Cutoff", inSlot)); };
+
+    struct Case
+    {
+        std::vector<std::string> mHeld;
+        float mValue;
+        float mPart1;
+        float mPart2;
+        std::string mShown;
+    };
+    const Case cases[] = {
+        {{"ControllerTabSelect2"}, 1.0f, 1.0f, 0.5f, "Cutoff:\nPart 1 On"},
+        {{"ControllerTabSelect3"}, 0.25f, 1.0f, 0.25f, "Cutoff:\nPart 2 Off"},
+        {{"ControllerTabSelect2", "ControllerTabSelect3"}, 0.6f, 0.6f, 0.6f, "Cutoff:\nPart 1 & 2 : Off"},
+        {{"ControllerTabSelect3", "ControllerTabSelect2"}, 1.0f, 1.0f, 1.0f, "Cutoff:\nPart 1 & 2 : On"},
+        {{"ControllerTabSelect1"}, 0.3f, 1.0f, 1.0f, ""},
+        {{"ControllerTabSelect1", "ControllerTabSelect2"}, 0.4f, 1.0f, 1.0f, ""},
+        {{}, 0.7f, 1.0f, 1.0f, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mHeld.size() << " held, " << c.mValue);
+        mController->ShowHardwareText("");
+        for (const std::string& button : c.mHeld)
+            Set(ChangeSource::kHost, button, 1.0f);
+        EXPECT_EQ(shown(), "") << "a part button itself is not copied onto the parts";
+        Set(ChangeSource::kController, "Cutoff", c.mValue);
+        EXPECT_FLOAT_EQ(part(0), c.mValue);
+        EXPECT_FLOAT_EQ(part(1), c.mPart1);
+        EXPECT_FLOAT_EQ(part(2), c.mPart2);
+        EXPECT_EQ(shown(), c.mShown);
+        for (const std::string& button : c.mHeld)
+            Set(ChangeSource::kHost, button, 0.0f);
+    }
 }
 
 // --- The parameter a gesture shows to the host ------------------------------------------------
