@@ -140,11 +140,13 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
 void PresetSavePopup::Show()
 {
+    mFieldHadKeys = false;
     ATopLevelComponent::Show();
     // The name takes the typing from the first key: a user types at once after the click. The
     // timer gives it the focus once more where the window could not take it yet.
     if (isShowing())
         FocusPresetName();
+    NoteFieldFocus();
     startTimer(kFocusDelayMs);
 }
 
@@ -289,12 +291,28 @@ void PresetSavePopup::FocusPresetName()
     stopTimer();
     // Already typing in one of the fields, the name's or another's: the focus, the text and the caret
     // stay as the user left them, so the delayed focus never takes the keys meant for another field.
+    // Nor once a field has had the keys and the window lost them since (the user went to the host or
+    // another application): the delayed focus would take the window's focus back from it.
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (mPresetNameEditor == nullptr || (focused != nullptr && isParentOf(focused)))
+    if (mPresetNameEditor == nullptr || mFieldHadKeys || (focused != nullptr && isParentOf(focused)))
         return;
     mPresetNameEditor->SetEditing(true);
     mPresetNameEditor->StartEditing();
     mPresetNameEditor->SelectAllText();
+}
+
+void PresetSavePopup::focusOfChildComponentChanged(FocusChangeType inCause)
+{
+    ATopLevelComponent::focusOfChildComponentChanged(inCause);
+    NoteFieldFocus();
+}
+
+void PresetSavePopup::NoteFieldFocus()
+{
+    // Told only as the keys enter or leave the form, not as they move between its fields.
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (isVisible() && focused != nullptr && isParentOf(focused))
+        mFieldHadKeys = true;
 }
 
 void PresetSavePopup::OnTextEditEnded(SmartComponent* inSender, bool inCommitted)

@@ -107,13 +107,18 @@ public:
 
 protected:
     void OnTopLevelClicked(DeclarativeUI::SmartComponent* inSender) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
 
 private:
     void CloseSubtypeEditor();
+    void NoteFieldFocus();
     // The confirmation in the message popup, with Ok and Cancel.
     void AskToOverwrite(const std::string& inMessage);
     // The combobox whose text box this is, the combobox itself, or null.
     BrowserCombobox* SelectorOf(DeclarativeUI::SmartComponent* inSender) const;
+
+    // A field of the form has had the keys since it opened.
+    bool mFieldHadKeys = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -412,6 +412,52 @@ TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheFieldTheUserTypesIn)
     root.removeFromDesktop();
 }
 
+// A user who has clicked into the designer field and goes to another window before the delayed
+// focus comes keeps typing there: the popup takes neither the window's focus nor the keys back, and
+// the name stays as typed.
+TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheKeysWithTheWindowTheUserWentTo)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::TextEditor elsewhere;
+    elsewhere.setSize(120, 30);
+    elsewhere.addToDesktop(0);
+    elsewhere.setVisible(true);
+    const auto type = [](juce::Component& ioWindow, const std::string& inText)
+    {
+        for (const char c : inText)
+            ioWindow.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    PresetDataId id = Identity("Warm Pad 2", "Mine");
+    id.mSoundDesigner.clear();
+    popup->Open(id, &opener, 0);
+    popup->Show();
+    type(root, "Lead");
+    Testing::PopupClicks::Click(*popup->mAuthorEditor);
+    type(root, "Ann");
+    elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE(elsewhere.hasKeyboardFocus(false));
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return !popup->isTimerRunning(); }, std::chrono::seconds(5)));
+    type(elsewhere, "notes");
+    EXPECT_EQ(elsewhere.getText(), "notes");
+    EXPECT_TRUE(root.getPeer() != nullptr && !root.getPeer()->isFocused()) << "the popup took the window's focus";
+    EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), "Lead");
+    // Back in the designer field, the typing goes on after what it holds.
+    Testing::PopupClicks::Click(*popup->mAuthorEditor);
+    ASSERT_TRUE(popup->mAuthorEditor->EditorHasFocus());
+    type(root, "ie");
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Lead");
+    EXPECT_EQ(opener.mSaved[0].mSoundDesigner, "Annie");
+    elsewhere.removeFromDesktop();
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
