@@ -222,6 +222,17 @@ public:
         return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
     }
 
+    // The search typed, its first row the preset of that name, loaded from there as the list loads
+    // it, and current once the load has come through.
+    void LoadFirstFound(const std::string& inSearch, const std::string& inName)
+    {
+        Browser().SetSearchText(inSearch);
+        ASSERT_TRUE(RefreshResults());
+        ASSERT_EQ(ShownRow(inName), 0);
+        ASSERT_TRUE(Browser().LoadResult(0));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return Presets().mCurrentPreset.mId.mName == inName; }));
+    }
+
     // Every row of the browser's result list, by name.
     std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
     {
@@ -619,11 +630,7 @@ TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
     ASSERT_TRUE(instance.IsInitialised());
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
-    instance.Browser().SetSearchText("My ");
-    ASSERT_TRUE(instance.RefreshResults());
-    ASSERT_EQ(instance.ShownRow("My Lead"), 0);
-    ASSERT_TRUE(instance.Browser().LoadResult(0));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+    ASSERT_NO_FATAL_FAILURE(instance.LoadFirstFound("My ", "My Lead"));
     instance.Browser().SetSearchText("My Pad");
     ASSERT_TRUE(instance.RefreshResults());
     ASSERT_EQ(instance.ShownRow("My Pad"), 0);
@@ -733,11 +740,7 @@ TEST_F(UserLibrary, ARightClickOnThePresetInformationOffersThePresetMenu)
     ASSERT_TRUE(instance.IsInitialised());
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
-    instance.Browser().SetSearchText("My Pad");
-    ASSERT_TRUE(instance.RefreshResults());
-    ASSERT_EQ(instance.ShownRow("My Pad"), 0);
-    ASSERT_TRUE(instance.Browser().LoadResult(0));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Pad"; }));
+    ASSERT_NO_FATAL_FAILURE(instance.LoadFirstFound("My Pad", "My Pad"));
 
     std::vector<std::string> shown;
     std::string pick;
