@@ -222,6 +222,17 @@ public:
         return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
     }
 
+    // The search typed, its first row the preset of that name, loaded from there as the list loads
+    // it, and current once the load has come through.
+    void LoadFirstFound(const std::string& inSearch, const std::string& inName)
+    {
+        Browser().SetSearchText(inSearch);
+        ASSERT_TRUE(RefreshResults());
+        ASSERT_EQ(ShownRow(inName), 0);
+        ASSERT_TRUE(Browser().LoadResult(0));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return Presets().mCurrentPreset.mId.mName == inName; }));
+    }
+
     // Every row of the browser's result list, by name.
     std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
     {
@@ -399,6 +410,56 @@ private:
     std::optional<Velmora::Testing::DesktopLock> mDesktop; // while the editor is open
     juce::Component mWindow;
     IPtr<IPlugView> mView;
+};
+
+// Answers the editor's popup menus while it lives, as a hand would: each menu's items are noted
+// (mTexts as they read, "--" for a separator; mShown also with "> " before a submenu and " (off)"
+// after a disabled item), and the first item named by mPicks' front is picked and taken off it, its
+// action run once the menu has closed.
+class MenuAnswers
+{
+public:
+    MenuAnswers()
+        : mPrevious(JuceVelmoraLib::SetMenuPickRunner(
+              [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&,
+                     JuceVelmoraLib::MenuPickDone inDone) { Answer(inMenu, std::move(inDone)); }))
+    {
+    }
+    ~MenuAnswers() { JuceVelmoraLib::SetMenuPickRunner(mPrevious); }
+    MenuAnswers(const MenuAnswers&) = delete;
+    MenuAnswers& operator=(const MenuAnswers&) = delete;
+
+    std::vector<std::string> mPicks;
+    std::vector<std::string> mTexts;
+    std::vector<std::string> mShown;
+
+private:
+    void Answer(const juce::PopupMenu& inMenu, JuceVelmoraLib::MenuPickDone inDone)
+    {
+        std::function<void()> action;
+        int id = 0;
+        for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            const std::string text = item.text.toStdString();
+            mTexts.push_back(item.isSeparator ? "--" : text);
+            mShown.push_back(item.isSeparator
+                                 ? "--"
+                                 : (item.subMenu != nullptr ? "> " : "") + text + (item.isEnabled ? "" : " (off)"));
+            if (id == 0 && !item.isSeparator && !mPicks.empty() && text == mPicks.front())
+            {
+                action = item.action;
+                id = item.itemID;
+            }
+        }
+        if (id != 0)
+            mPicks.erase(mPicks.begin());
+        inDone(id);
+        if (action)
+            action();
+    }
+
+    JuceVelmoraLib::MenuPickRunner mPrevious;
 };
 
 class UserLibrary : public testing::Test
@@ -619,11 +680,7 @@ TEST_F(UserLibrary, AHeartClickedWhereTheLoadedPresetWasLikesThatPresetAlone)
     ASSERT_TRUE(instance.IsInitialised());
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
-    instance.Browser().SetSearchText("My ");
-    ASSERT_TRUE(instance.RefreshResults());
-    ASSERT_EQ(instance.ShownRow("My Lead"), 0);
-    ASSERT_TRUE(instance.Browser().LoadResult(0));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Lead"; }));
+    ASSERT_NO_FATAL_FAILURE(instance.LoadFirstFound("My ", "My Lead"));
     instance.Browser().SetSearchText("My Pad");
     ASSERT_TRUE(instance.RefreshResults());
     ASSERT_EQ(instance.ShownRow("My Pad"), 0);
@@ -654,23 +711,7 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     fs::create_directories(folder);
     const fs::path archive = folder / "My bank.zip";
 
-    // The menu runs the picked item's action once it has closed.
-    std::vector<std::string> picks;
-    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
-        [&picks](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
-        {
-            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); !picks.empty() && it.next();)
-                if (it.getItem().text.toStdString() == picks.front())
-                {
-                    const std::function<void()> action = it.getItem().action;
-                    picks.erase(picks.begin());
-                    inDone(it.getItem().itemID);
-                    if (action)
-                        action();
-                    return;
-                }
-            inDone(0);
-        });
+    MenuAnswers menus;
     std::vector<JuceVelmoraLib::FileChooserRequest> requests;
     std::vector<std::string> titlesWhileChoosing;
     const JuceVelmoraLib::FileChooserRunner previousChoosers = JuceVelmoraLib::SetFileChooserRunner(
@@ -681,7 +722,7 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
             inDone(juce::Array<juce::File>{juce::File(archive.string())});
         });
 
-    picks = {"Mine"};
+    menus.mPicks = {"Mine"};
     ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
     ASSERT_EQ(requests.size(), 1u) << "the bank's save dialog";
     EXPECT_EQ(requests[0].mTitle, "Export Bank Factory/Mine") << "the kind of the current preset, the factory's Init";
@@ -696,7 +737,7 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported[0].mId.mName, "My Pad");
 
-    picks = {"Import..."};
+    menus.mPicks = {"Import..."};
     ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
     ASSERT_EQ(requests.size(), 2u) << "the open dialog";
     EXPECT_EQ(requests[1].mTitle, "Import");
@@ -720,7 +761,6 @@ TEST_F(UserLibrary, ABankExportedFromTheSettingsMenuIsImportedBackOverItsPreset)
     EXPECT_EQ(instance.ShownMessage(), "") << "its Ok closes it";
 
     JuceVelmoraLib::SetFileChooserRunner(previousChoosers);
-    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 
 // A right click on the preset's information opens the toolbar's preset menu over the current
@@ -733,37 +773,10 @@ TEST_F(UserLibrary, ARightClickOnThePresetInformationOffersThePresetMenu)
     ASSERT_TRUE(instance.IsInitialised());
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
-    instance.Browser().SetSearchText("My Pad");
-    ASSERT_TRUE(instance.RefreshResults());
-    ASSERT_EQ(instance.ShownRow("My Pad"), 0);
-    ASSERT_TRUE(instance.Browser().LoadResult(0));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "My Pad"; }));
+    ASSERT_NO_FATAL_FAILURE(instance.LoadFirstFound("My Pad", "My Pad"));
 
-    std::vector<std::string> shown;
-    std::string pick;
-    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
-        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
-        {
-            std::function<void()> action;
-            int id = 0;
-            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
-            {
-                const juce::PopupMenu::Item& item = it.getItem();
-                if (item.isSeparator)
-                    shown.push_back("--");
-                else
-                    shown.push_back((item.subMenu != nullptr ? "> " : "") + item.text.toStdString() +
-                                    (item.isEnabled ? "" : " (off)"));
-                if (!pick.empty() && item.text.toStdString() == pick)
-                {
-                    action = item.action;
-                    id = item.itemID;
-                }
-            }
-            inDone(id);
-            if (action)
-                action();
-        });
+    MenuAnswers menus;
+    const std::vector<std::string>& shown = menus.mShown;
 
     ASSERT_TRUE(instance.ClickButton("Preset Info Viewer"));
     EXPECT_TRUE(shown.empty()) << "a left click opens no menu";
@@ -775,14 +788,12 @@ TEST_F(UserLibrary, ARightClickOnThePresetInformationOffersThePresetMenu)
     EXPECT_NE(std::find(shown.begin(), shown.end(), "> Add To Playlist"), shown.end());
     EXPECT_EQ(shown.back(), "+ New Playlist");
 
-    shown.clear();
-    pick = "+ New Playlist";
+    menus.mShown.clear();
+    menus.mPicks = {"+ New Playlist"};
     ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
     DeclarativeUI::SmartComponent* input = instance.Component("TextInputPopup");
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(input->isShowing()) << "the new playlist's name is asked for";
-
-    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 
 // A preset of a playlist, loaded from its song: its menu offers "Delete Preset" and neither tags nor
@@ -801,33 +812,14 @@ TEST_F(UserLibrary, ThePresetMenuOfAPlaylistPresetDeletesItFromThePlaylist)
     ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPresetId.GetPlaylistPreset() != 0; }))
         << "no playlist preset loaded";
 
-    std::vector<std::string> shown;
-    const JuceVelmoraLib::MenuPickRunner previousMenus = JuceVelmoraLib::SetMenuPickRunner(
-        [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
-        {
-            std::function<void()> action;
-            int id = 0;
-            for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
-            {
-                const juce::PopupMenu::Item& item = it.getItem();
-                shown.push_back(item.isSeparator ? "--" : item.text.toStdString());
-                if (item.text == "Delete Preset")
-                {
-                    action = item.action;
-                    id = item.itemID;
-                }
-            }
-            inDone(id);
-            if (action)
-                action();
-        });
+    MenuAnswers menus;
+    menus.mPicks = {"Delete Preset"};
+    const std::vector<std::string>& shown = menus.mTexts;
     ASSERT_TRUE(instance.ClickButton("Preset Info Viewer", juce::ModifierKeys::rightButtonModifier));
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Delete Preset"), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "Add To Playlist"), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "Gray"), shown.end()) << "no tags";
     EXPECT_EQ(instance.ShownMessage(), "Are you sure you want to delete 1 Preset ?\n");
-
-    JuceVelmoraLib::SetMenuPickRunner(previousMenus);
 }
 
 // The list's heart toggle puts the liked presets first; a column title's order then ends that

@@ -3,6 +3,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,20 @@ inline size_t CountMessages(const Velmora::Testing::LogCapture& inLog, std::stri
     return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
                                              [&](const std::string& inMessage)
                                              { return inMessage.starts_with(inPrefix); }));
+}
+
+// Every stored preset filed under a variation of instrument 13, and the model browsing that instrument:
+// the result list shows only rows of a variation of the browsed instrument. False when the rows
+// could not be filed.
+inline bool BrowseStoredPresetsAsInstrument13(PresetBrowserModel& ioModel)
+{
+    const bool filed =
+        ioModel.GetDatabase().execute(
+            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101") ==
+        0;
+    ioModel.mInstrumentKeys = {"13"};
+    return filed;
 }
 
 // A temporary folder with the database path in it, and the "database" category logged from debug up.

@@ -722,12 +722,7 @@ TEST_F(PresetSelectionTest, APresetLoadedBeforeTheFirstListStepsToItsNeighbours)
     StorePreset("Alpha", true);
     const std::string init = StorePreset("Init", true).first;
     StorePreset("Omega", true);
-    ASSERT_EQ(
-        Model().GetDatabase().execute(
-            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
-        0);
-    Model().mInstrumentKeys = {"13"};
+    ASSERT_TRUE(BrowseStoredPresetsAsInstrument13(Model()));
     PresetDataId initId;
     ASSERT_TRUE(ReadPresetId(init, initId, 0));
     PresetDataId otherBank = initId;

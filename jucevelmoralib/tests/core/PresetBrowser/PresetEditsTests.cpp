@@ -478,13 +478,7 @@ TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
     Store("A", "Mine");
     Store("B", "Mine");
     Store("C", "Mine");
-    // The result list shows presets of a variation of the browser's instrument.
-    ASSERT_EQ(
-        Model().GetDatabase().execute(
-            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
-        0);
-    Model().mInstrumentKeys = {"13"};
+    ASSERT_TRUE(BrowseStoredPresetsAsInstrument13(Model()));
     mController->mHasVariationKey = false;
     mController->filterPresetList(true, false);
     ASSERT_EQ(mController->GetResultCount(), 3);
@@ -702,12 +696,7 @@ TEST_F(PresetEditsTest, TheBankBeingBrowsedFollowsItsRenameAndLeavesTheFilterWhe
     Store("B", "Twin");
     Store("C", "Other");
     Store("D", "Twin", 13, "kept", true);
-    ASSERT_EQ(
-        Model().GetDatabase().execute(
-            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
-        0);
-    Model().mInstrumentKeys = {"13"};
+    ASSERT_TRUE(BrowseStoredPresetsAsInstrument13(Model()));
     mController->mHasVariationKey = false;
     AttachView();
     const auto results = [this]

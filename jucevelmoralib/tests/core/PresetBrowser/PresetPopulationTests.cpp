@@ -148,6 +148,47 @@ protected:
 
     std::string PathOf(const fs::path& inPath) const { return GetCanonicalPath(inPath.string(), false); }
 
+    // User presets "P0" to "P<count - 1>" in one user bank, for a population with something to read.
+    void WriteNumberedUserPresets(int inCount) const
+    {
+        for (int index = 0; index < inCount; ++index)
+        {
+            const std::string name = "P" + std::to_string(index);
+            WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+        }
+    }
+
+    // The rows (key, name) of the first batch a population under way writes, read beside it; none
+    // when none came within a minute. The file is opened once the population has made it: a reader
+    // must not make it.
+    Rows WaitForTheFirstBatch(PresetBrowserController& inPopulating) const
+    {
+        Rows rows;
+        std::optional<Database> watcher;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (rows.empty() && std::chrono::steady_clock::now() < deadline)
+        {
+            if (!watcher && inPopulating.GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
+                watcher.emplace(DatabasePath(), 1000);
+            if (watcher)
+                rows = Query(*watcher, "SELECT key_id, name FROM Preset_Id ORDER BY key_id");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return rows;
+    }
+
+    // The message thread's ticks, as the editor's timer gives them, until the background population
+    // has ended (a minute at most).
+    static void TickUntilThePopulationEnds(PresetBrowserController& ioController)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ioController.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+        {
+            ioController.timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     CountingReader mReader;
 };
 
@@ -444,11 +485,7 @@ TEST_F(PresetPopulation, DescriptionsKeepQuotesAndAnItemWithoutItsTextStopsTheIm
 
 TEST_F(PresetPopulation, AStopDuringTheScanSkipsTheRestButStillEndsTheRun)
 {
-    for (int index = 0; index < 40; ++index)
-    {
-        const std::string name = "P" + std::to_string(index);
-        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
-    }
+    WriteNumberedUserPresets(40);
     const std::string other = GetInstrumentNameFromKey(22, true);
     WritePreset(mFolder / other / "User/Mine/Late", MakeId("Late", "Mine", false, "Ann", 22));
 
@@ -467,11 +504,7 @@ TEST_F(PresetPopulation, AStopDuringTheScanSkipsTheRestButStillEndsTheRun)
 
 TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTimerWatches)
 {
-    for (int index = 0; index < 80; ++index)
-    {
-        const std::string name = "P" + std::to_string(index);
-        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
-    }
+    WriteNumberedUserPresets(80);
     class NotifiedReader : public CountingReader
     {
     public:
@@ -496,12 +529,7 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
     ASSERT_TRUE(controller.HasPopulationTask());
 
     // The message thread's side: ticks read the shared rows while the task writes them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
-    {
-        controller.timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TickUntilThePopulationEnds(controller);
     EXPECT_FALSE(controller.HasPopulationTask());
     EXPECT_FALSE(controller.IsPopulating());
     EXPECT_EQ(reader.mNotified, 1);
@@ -517,11 +545,7 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
 TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEndsTheFirst)
 {
     constexpr int kPresets = 60;
-    for (int index = 0; index < kPresets; ++index)
-    {
-        const std::string name = "P" + std::to_string(index);
-        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
-    }
+    WriteNumberedUserPresets(kPresets);
     class NotifiedReader : public CountingReader
     {
     public:
@@ -535,32 +559,14 @@ TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEnds
     first->Initialize(true, true, false);
 
     // Once a batch of the first is in, the second starts and waits for it.
-    Rows before;
-    {
-        // Opened once the first has made the file: a reader must not make it.
-        std::optional<Database> watcher;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (before.empty() && std::chrono::steady_clock::now() < deadline)
-        {
-            if (!watcher && first->GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
-                watcher.emplace(DatabasePath(), 1000);
-            if (watcher)
-                before = Query(*watcher, "SELECT key_id, name FROM Preset_Id ORDER BY key_id");
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    const Rows before = WaitForTheFirstBatch(*first);
     ASSERT_FALSE(before.empty());
     PopulatingController second(DatabasePath(), &secondReader, Now());
     second.Initialize(true, true, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     first.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (second.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
-    {
-        second.timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TickUntilThePopulationEnds(second);
     ASSERT_FALSE(second.HasPopulationTask());
     EXPECT_FALSE(second.IsPopulating());
     EXPECT_GE(secondReader.mNotified, 1);
@@ -581,30 +587,14 @@ TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEnds
 TEST_F(PresetPopulation, ThreadAPresetSavedWhileThePopulationRunsIsWrittenBetweenItsBatches)
 {
     constexpr int kPresets = 1200;
-    for (int index = 0; index < kPresets; ++index)
-    {
-        const std::string name = "P" + std::to_string(index);
-        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
-    }
+    WriteNumberedUserPresets(kPresets);
     PopulatingController controller(DatabasePath(), &mReader, Now());
     controller.mWriteDelay = std::chrono::milliseconds(5);
     controller.Initialize(true, true, false);
     // Once its first batch is in, the population writes the next ones.
-    {
-        std::optional<Database> watcher;
-        uint64_t rows = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (rows == 0 && std::chrono::steady_clock::now() < deadline)
-        {
-            if (!watcher && controller.GetLibraryState() != PresetBrowserController::LibraryState::kPreparing)
-                watcher.emplace(DatabasePath(), 1000);
-            if (watcher)
-                watcher->execute("SELECT COUNT(*) FROM Preset_Id", ReadSingleNumber, &rows);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_GT(rows, 0u);
-        ASSERT_LT(rows, static_cast<uint64_t>(kPresets) / 2);
-    }
+    const size_t firstBatch = WaitForTheFirstBatch(controller).size();
+    ASSERT_GT(firstBatch, 0u);
+    ASSERT_LT(firstBatch, static_cast<size_t>(kPresets) / 2);
 
     const fs::path saved = Product("User/Saved/Mine Now");
     PresetDataId id = MakeId("Mine Now", "Saved", false, "Zed");
@@ -614,12 +604,7 @@ TEST_F(PresetPopulation, ThreadAPresetSavedWhileThePopulationRunsIsWrittenBetwee
     EXPECT_NE(controller.StorePresetInDatabase(id, saved.string(), Now(), true), 0u);
     EXPECT_TRUE(controller.IsPopulating()) << "the save did not wait for the population's end";
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
-    {
-        controller.timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TickUntilThePopulationEnds(controller);
     EXPECT_EQ(Select("SELECT sd.name, t.name, st.name FROM Preset_Id pi JOIN Sound_designers sd ON sd.key_id = "
                      "pi.sound_designer JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 st ON st.key_id = "
                      "pi.subtype_v2 WHERE pi.name = 'Mine Now'"),
@@ -702,9 +687,7 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
 
 TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUntilTheTaskEnds)
 {
-    for (int index = 0; index < 40; ++index)
-        WritePreset(Product("User/Mine/P" + std::to_string(index)),
-                    MakeId("P" + std::to_string(index), "Mine", false, "Ann"));
+    WriteNumberedUserPresets(40);
     WritePreset(Product("Playlists/Gig/Opener/u-1/Copy"), MakeId("Copy", "Mine", false, "Ann"));
     struct Record
     {
@@ -741,12 +724,7 @@ TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUnti
     // The editor opens and brings the real playlist side while the task is still scanning.
     controller.SetPlaylistController(std::make_unique<RecordingPlaylists>(second));
     EXPECT_FALSE(first.mDestroyed.load()) << "the task may still be using it";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
-    {
-        controller.timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TickUntilThePopulationEnds(controller);
     EXPECT_FALSE(controller.HasPopulationTask());
     EXPECT_EQ(first.mHandOvers.load(), 1) << "the task kept the side it started with";
     EXPECT_EQ(second.mHandOvers.load(), 0);
@@ -855,11 +833,7 @@ TEST_F(PresetPopulation, DISABLED_ChildPopulationForTheKillTest)
 
 TEST_F(PresetPopulation, ChildKilledMidPopulationLeavesAUsableDatabase)
 {
-    for (int index = 0; index < kChildPresets; ++index)
-    {
-        const std::string name = "P" + std::to_string(index);
-        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
-    }
+    WriteNumberedUserPresets(kChildPresets);
     // The layout exists before the child starts, so the parent can count from the first moment.
     {
         PresetBrowserModel model(DatabasePath(), mFolder.Path().string(), kInstruments);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace Velmora::JuceVelmoraLib::Testing {
@@ -130,6 +131,22 @@ protected:
         for (const std::string& name : inNames)
             manager.mCurrentParts.push_back(Named(name));
     }
+    // Four voices over a preset library of its own in a temporary folder, holding instrument 13, with a
+    // save button on the third voice; each voice's sound is the wrapper's values.
+    PresetMultiLoaderComponent& BuildSavingTheThirdVoice(const std::string& inFolderName)
+    {
+        libraryFolder.emplace(inFolderName);
+        auto controller = std::make_unique<PresetBrowserController>((*libraryFolder / "db.db3").string(), &manager,
+                                                                    std::vector<std::string>{"Tessary V2"});
+        PresetBrowserController& browser = *controller;
+        manager.SetPresetBrowserController(std::move(controller));
+        browser.Initialize(false, false, false);
+        browser.GetModel()->UpsertInstrument(13);
+        SetParts({"A", "B", "A", "C"});
+        manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(voiceWrites));
+        return Build(0, 4, "",
+                     R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    }
     static std::vector<std::string> Labels(const PresetMultiLoaderComponent& inMulti)
     {
         std::vector<std::string> labels;
@@ -138,6 +155,9 @@ protected:
         return labels;
     }
 
+    // Before the manager, whose browser and wrapper use them until it goes.
+    std::optional<Velmora::Testing::TempFolder> libraryFolder;
+    std::vector<std::string> voiceWrites;
     GroupManager manager;
     Velmora::Testing::FakeMidiAssignmentManager midi;
     DeclarativeUI::SmartComponent root{"root"};
@@ -520,18 +540,7 @@ TEST_F(PresetMultiLoaderTest, APartEventOfItsSlotRefreshesThatSinglesName)
 
 TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoItsGroup)
 {
-    Velmora::Testing::TempFolder folder{"multisave"};
-    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
-                                                                std::vector<std::string>{"Tessary V2"});
-    PresetBrowserController& browser = *controller;
-    manager.SetPresetBrowserController(std::move(controller));
-    browser.Initialize(false, false, false);
-    browser.GetModel()->UpsertInstrument(13);
-    SetParts({"A", "B", "A", "C"});
-    std::vector<std::string> applied;
-    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
-    PresetMultiLoaderComponent& multi =
-        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    PresetMultiLoaderComponent& multi = BuildSavingTheThirdVoice("multisave");
     ASSERT_NE(multi.GetSingles()[2].mSaveButton, nullptr);
     PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
 
@@ -560,18 +569,7 @@ TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoI
 // preset of the instrument.
 TEST_F(PresetMultiLoaderTest, AResetVoiceIsSavedWithItsOwnSoundAndInstrument)
 {
-    Velmora::Testing::TempFolder folder{"multiresetsave"};
-    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
-                                                                std::vector<std::string>{"Tessary V2"});
-    PresetBrowserController& browser = *controller;
-    manager.SetPresetBrowserController(std::move(controller));
-    browser.Initialize(false, false, false);
-    browser.GetModel()->UpsertInstrument(13);
-    SetParts({"A", "B", "A", "C"});
-    std::vector<std::string> applied;
-    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
-    PresetMultiLoaderComponent& multi =
-        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    PresetMultiLoaderComponent& multi = BuildSavingTheThirdVoice("multiresetsave");
     auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(multi.ResetSingle(2));
