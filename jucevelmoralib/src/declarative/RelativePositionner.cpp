@@ -150,6 +150,10 @@ bool RelativePositionner::Apply(const SRelativePositionnerInfo& inCondition)
     const float size = static_cast<float>(vertical ? h : w);
     const auto shift = static_cast<int>(std::floor(size * inCondition.mOffset + 0.5f));
     const bool adapt = inCondition.mAdaptSize;
+    // The parent places its children again at every size of the editor, so the new place is kept
+    // as the target's own; not while the parent is placing them, when the place kept before, scaled,
+    // is already the right one.
+    const bool keep = !target->IsBeingLaidOut();
     switch (inCondition.mDirection)
     {
     case kTop:
@@ -165,6 +169,8 @@ bool RelativePositionner::Apply(const SRelativePositionnerInfo& inCondition)
         target->setBounds(r.getRight() + shift, adapt ? r.getY() : target->getY(), w, adapt ? r.getHeight() : h);
         break;
     }
+    if (keep)
+        target->UpdateRelativePosition();
     return true;
 }
 

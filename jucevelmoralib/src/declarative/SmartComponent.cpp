@@ -1234,6 +1234,7 @@ void SmartComponent::LayoutChildren()
     const double height = getHeight();
     const double scale = GetScale();
     const double desktopScale = (GetContext() != nullptr ? double(GetContext()->mDesktopScale) : 1.0) * 0.5;
+    const juce::ScopedValueSetter<bool> layingOut(mLayingOutChildren, true);
     for (ChildEntry& entry : mChildEntries)
     {
         SmartComponent* child = entry.mChild.get();
@@ -1265,6 +1266,12 @@ void SmartComponent::LayoutChildren()
         mOwnLookAndFeel->GetScaledFont(GetScale());
     Emit(StandardSignal::HeightChanged, getHeight());
     Emit(StandardSignal::WidthChanged, getWidth());
+}
+
+bool SmartComponent::IsBeingLaidOut() const
+{
+    const SmartComponent* parent = GetSmartParent();
+    return parent != nullptr && parent->mLayingOutChildren;
 }
 
 void SmartComponent::UpdateRelativePosition()

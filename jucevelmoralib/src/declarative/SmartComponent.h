@@ -275,6 +275,9 @@ public:
     // The parent keeps these bounds as the child's own placement: called before a child resizes
     // itself, since the parent's layout that the resize triggers would otherwise undo it.
     void UpdateRelativePosition(juce::Rectangle<int> inBounds);
+    // While its parent places its children at a new size: a place kept now would be measured
+    // against the parent's former size.
+    bool IsBeingLaidOut() const;
     void SetRotation(float inDegrees);
     float GetScale() const override;
     juce::Rectangle<int> GetScaledBounds() const;
@@ -722,6 +725,7 @@ private:
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     std::vector<ChildEntry> mChildEntries;
     int32_t mPlacementMode = kRelative;
+    bool mLayingOutChildren = false;
     std::string mLastAddedChildName;
     // One owned signal per standard signal, of that signal's signature; none until first requested.
     using StandardSignalObject = std::variant<std::monostate, std::unique_ptr<boost::signals2::signal<void()>>,

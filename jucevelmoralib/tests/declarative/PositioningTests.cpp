@@ -278,6 +278,42 @@ TEST_F(Positioning, RelativePlacementStopsWhenAReferenceGoes)
     EXPECT_EQ(target.getPosition(), juce::Point<int>(0, 0));
 }
 
+// The editor zooms by resizing its root, and every panel places its children again: a glued target
+// keeps its side of the reference at every size, whichever of the two its panel places first.
+TEST_F(Positioning, AGluedTargetKeepsItsPlaceAtEveryZoomSize)
+{
+    root.setSize(200, 100);
+    const auto panel = [](const std::string& inName, bool inTargetFirst)
+    {
+        const std::string reference = R"(<smartcomponent title="R)" + inName + R"(" x="20" y="10" w="40" h="20"/>)";
+        const std::string target = R"(<smartcomponent title="T)" + inName + R"(" x="0" y="30" w="10" h="20"/>)";
+        return R"(<smartcomponent title=")" + inName + R"(" x="0" y="0" w="PW" h="PH"><components>)" +
+               (inTargetFirst ? target + reference : reference + target) + "</components></smartcomponent>";
+    };
+    documents.push_back(
+        xml_tools::ParseString("<components>" + panel("First", true) + panel("Second", false) + "</components>"));
+    builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
+    for (const std::string name : {"First", "Second"})
+    {
+        SCOPED_TRACE(name);
+        auto& action = Build<RelativePositionner>(R"(<relative-positionner title="glue)" + name + R"(" comp="T)" +
+                                                  name + R"(" reference_comp="R)" + name + R"(" direction="right"/>)");
+        root.setSize(200, 100);
+        action.onAllGUILoaded();
+        const SmartComponent* target = builder.GetComponent("T" + name);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target->getBounds(), juce::Rectangle<int>(60, 30, 10, 20));
+        for (const auto& [size, expected] :
+             {std::pair{juce::Point<int>(400, 200), juce::Rectangle<int>(120, 60, 20, 40)},
+              std::pair{juce::Point<int>(100, 50), juce::Rectangle<int>(30, 15, 5, 10)},
+              std::pair{juce::Point<int>(200, 100), juce::Rectangle<int>(60, 30, 10, 20)}})
+        {
+            root.setSize(size.x, size.y);
+            EXPECT_EQ(target->getBounds(), expected) << size.x;
+        }
+    }
+}
+
 TEST_F(Positioning, RelativePositionnerCreationFailures)
 {
     Add("T", {7, 3, 10, 40});
