@@ -37,12 +37,9 @@ constexpr const char* kImportImageGlyph = "\xEE\xA8\x9B";
 constexpr const char* kBankSuffix =
     ": preset bank. Navigate through banks with Tab, Press Enter to select one or Escape to stop browsing.";
 
-void SetUpIcon(juce::DrawableText& ioIcon, const char* inGlyph)
+void SetUpIcon(juce::DrawableText& ioIcon, const juce::Font& inFont, const char* inGlyph)
 {
-    juce::Font font;
-    if (auto* lookAndFeel = dynamic_cast<BaseLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
-        font = lookAndFeel->GetIconFont();
-    ioIcon.setFont(font, true);
+    ioIcon.setFont(inFont, true);
     ioIcon.setJustification(juce::Justification::centred);
     ioIcon.setText(juce::String::fromUTF8(inGlyph));
     ioIcon.setColour(juce::Colours::white);
@@ -61,10 +58,13 @@ template <class Base> ISmartFilledBank<Base>::~ISmartFilledBank() = default;
 
 template <class Base> void ISmartFilledBank<Base>::InitIcons()
 {
-    SetUpIcon(mDeleteIcon, kDeleteGlyph);
-    SetUpIcon(mRenameIcon, kRenameGlyph);
-    SetUpIcon(mExportIcon, kExportGlyph);
-    SetUpIcon(mImportImageIcon, kImportImageGlyph);
+    // The four glyphs live in the product's own glyph font ("Velmora.ttf"); the bundle's other icon
+    // font has none at these code points. The tiles are made before any look-and-feel is theirs.
+    const juce::Font glyphs = CSingleton<ALookAndFeel>::GetInstance().GetGlyphFont();
+    SetUpIcon(mDeleteIcon, glyphs, kDeleteGlyph);
+    SetUpIcon(mRenameIcon, glyphs, kRenameGlyph);
+    SetUpIcon(mExportIcon, glyphs, kExportGlyph);
+    SetUpIcon(mImportImageIcon, glyphs, kImportImageGlyph);
 }
 
 template <class Base> bool ISmartFilledBank<Base>::IsMenuClick(const juce::MouseEvent& inEvent)

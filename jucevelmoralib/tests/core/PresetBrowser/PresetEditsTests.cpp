@@ -626,6 +626,32 @@ TEST_F(PresetEditsTest, SaveAsMakesTheSavedPresetTheCurrentOne)
     EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad Two");
 }
 
+// A preset saved into a bank of its own makes that bank's tile at once, and a renamed bank takes the
+// loaded preset along: what the editor names and where its next save goes follow the new name.
+TEST_F(PresetEditsTest, SaveAsIntoANewBankGivesItsTileAndARenameTakesTheLoadedPreset)
+{
+    const Stored pad = Store("Pad", "Mine");
+    mManager.mCurrentPresetId = pad.mId;
+    mManager.mCurrentPresetFilePath = pad.mPath;
+    AttachView();
+    mController->CheckInitializationDone();
+    ASSERT_EQ(mController->mBanksFilter.GetItems(), std::vector<std::string>{"Mine"});
+
+    PresetDataId saved = pad.mId;
+    saved.mName = "Road Pad";
+    saved.mBank = "Fresh";
+    ASSERT_TRUE(mController->SaveCurrentPresetAs(saved, 0));
+    EXPECT_EQ(mController->mBanksFilter.GetItems(), (std::vector<std::string>{"Fresh", "Mine"}));
+
+    ASSERT_TRUE(mController->RenameBank("Fresh", "Renamed"));
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Road Pad");
+    EXPECT_EQ(mManager.mCurrentPresetId.mBank, "Renamed");
+    const fs::path file = UserFolder("Renamed") / "Road Pad";
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(GetCanonicalPath(mManager.mCurrentPresetFilePath, true), GetCanonicalPath(file.string(), true));
+    EXPECT_EQ(mController->mBanksFilter.GetItems(), (std::vector<std::string>{"Mine", "Renamed"}));
+}
+
 // A save that cannot write its file says so: the popup has closed, and the sound is still the
 // preset it was, unsaved.
 TEST_F(PresetEditsTest, ASaveThatCannotWriteItsFileTellsTheUser)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/AsyncModal.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
@@ -18,6 +19,8 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -90,6 +93,14 @@ protected:
                    std::function<void(int)> inDone)
             {
                 mShownMenus.push_back(ItemTexts(inMenu));
+                mShownIcons.clear();
+                for (juce::PopupMenu::MenuItemIterator items(inMenu); items.next();)
+                {
+                    const auto* icon = dynamic_cast<const juce::DrawableText*>(items.getItem().image.get());
+                    mShownIcons.push_back(icon == nullptr ? "none"
+                                                          : icon->getFont().getTypefaceName().toStdString() + " " +
+                                                                std::to_string(icon->getText()[0]));
+                }
                 mMenuTargets.push_back(inOptions.getTargetComponent());
                 inDone(mPick);
             });
@@ -154,6 +165,8 @@ protected:
     JuceVelmoraLib::MenuPickRunner mPreviousShower;
     std::vector<Texts> mShownMenus;
     std::vector<juce::Component*> mMenuTargets;
+    // Each entry of the last menu: its icon's typeface and code point.
+    Texts mShownIcons;
     // The tile's own click handling, through its "ElementClickedString".
     Texts mClicked;
     int mPick = 0;
@@ -183,6 +196,60 @@ TEST_F(BankSelectors, MenusDependOnTheBankAndOpenByRightOrControlClick)
     MenuOf("Factory", juce::ModifierKeys::leftButtonModifier);
     EXPECT_TRUE(mShownMenus.empty());
     EXPECT_EQ(mClicked, Texts{"Factory"}) << "a left click selects as on any tile";
+}
+
+// A menu press goes through the item as any press does, which toggles it: the item must not look
+// chosen afterwards, by the right button or with Control held.
+TEST_F(BankSelectors, AMenuPressLeavesTheBankLookingUnselected)
+{
+    const juce::ModifierKeys control(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    // The banks the list holds are the ones the tile offers, enabled.
+    mController.mBanksFilter.SetMatchingNames({"Factory", "Mine", "Shipped"});
+    mTile->SetNames({"Factory", "Mine", "Shipped"}, 0, true);
+    ASSERT_TRUE(Item("Mine").isEnabled());
+    for (const juce::ModifierKeys mods : {juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), control})
+    {
+        mShownMenus.clear();
+        EditableButton& item = Item("Mine");
+        item.SimulateHover(true);
+        item.mouseDown(Velmora::Testing::MakeMouseEvent(item, {5.0f, 5.0f}, mods));
+        item.mouseUp(Velmora::Testing::MakeMouseEvent(item, {5.0f, 5.0f}, mods));
+        EXPECT_EQ(mShownMenus.size(), 1u) << mods.getRawFlags();
+        EXPECT_FALSE(item.IsToggled()) << mods.getRawFlags();
+        EXPECT_TRUE(mTile->GetSelectedNames().empty());
+    }
+}
+
+// The entries' icons are drawn from the product's glyph font (a stand-in face here), which holds
+// them; the other icon font has nothing at these code points and drew empty boxes.
+TEST_F(BankSelectors, MenuIconsComeFromTheGlyphFont)
+{
+    const fs::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(fs::exists(face)) << "fonts-dejavu-core is missing";
+    const Velmora::Testing::TempFolder resources{"bankselectorfonts"};
+    fs::create_directories(resources.Path() / "fonts");
+    fs::copy_file(face, resources.Path() / "fonts" / "Velmora.ttf");
+    CSingleton<AFont>::DestroyInstance();
+    Resources::GetInstance().AddNewResourcesPath(resources.Path().string());
+
+    // Made as the browser makes them: before any look-and-feel is the tile's.
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    SmartFilledBankList tile("List Packs Filter", data);
+    tile.setBounds(0, 0, 100, 100);
+    tile.SetController(&mController.mBanksFilter);
+    tile.SetBuilt(true);
+    tile.SetNames({"Mine"}, 0, true);
+    EditableButton& item = *tile.GetItems().front();
+    mShownMenus.clear();
+    tile.onSmartComponentClicked(
+        &item, Velmora::Testing::MakeMouseEvent(item, {5.0f, 5.0f}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(mShownMenus.size(), 1u);
+    const std::string font = "DejaVu Sans Mono ";
+    EXPECT_EQ(mShownIcons, (Texts{font + std::to_string(0xEA0A), font + std::to_string(0xE9FE),
+                                  font + std::to_string(0xEA1A), font + std::to_string(0xEA1B)}));
+    tile.SetController(nullptr);
+    CSingleton<AFont>::DestroyInstance();
 }
 
 TEST_F(BankSelectors, ImportedPicturesAreStoredAsTheirCentredSquare)
