@@ -87,30 +87,11 @@ EditorStep Gone(const std::string& inPreset, const std::vector<std::string>& inF
         });
 }
 
-struct Row
-{
-    std::string mName;
-    std::vector<EditorStep> mSteps;
-    std::vector<std::pair<EditorBox, std::string>> mLooks;
-};
+using Row = LookRow;
 
 std::vector<EditorStep> Steps(const Road& inRoad, const std::vector<Row>& inRows)
 {
-    std::vector<EditorStep> steps;
-    for (const Row& row : inRows)
-    {
-        steps.push_back(Call([name = row.mName] { return std::pair<bool, std::string>{true, "row: " + name}; }));
-        steps.insert(steps.end(), row.mSteps.begin(), row.mSteps.end());
-        if (row.mLooks.empty())
-            continue;
-        steps.push_back(At(EditorStep::kHover, kQuietX, kQuietY));
-        for (const auto& [box, look] : row.mLooks)
-        {
-            steps.push_back(Look(inRoad.mOptions, box, "browser-banks-" + look + "-100.png"));
-            steps.back().mValue = kWaitLookSeconds;
-        }
-    }
-    return steps;
+    return LookRowSteps(inRoad, inRows, "browser-banks-", kQuietX, kQuietY);
 }
 
 } // namespace

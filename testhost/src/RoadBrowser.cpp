@@ -42,33 +42,11 @@ constexpr EditorBox kEditSets{756, 390, 232, 140};
 constexpr EditorBox kInfoMenu{760, 420, 240, 220};
 constexpr EditorBox kQuestion{310, 250, 380, 140};
 
-// One row of the table: a control and what the hand does with it, then what the user sees, each
-// box against its reference picture ("browser-table-<name>-100.png").
-struct Row
-{
-    std::string mName;
-    std::vector<EditorStep> mSteps;
-    std::vector<std::pair<EditorBox, std::string>> mLooks;
-};
+using Row = LookRow;
 
 std::vector<EditorStep> Steps(const Road& inRoad, const std::vector<Row>& inRows)
 {
-    std::vector<EditorStep> steps;
-    for (const Row& row : inRows)
-    {
-        steps.push_back(Call([name = row.mName] { return std::pair<bool, std::string>{true, "row: " + name}; }));
-        steps.insert(steps.end(), row.mSteps.begin(), row.mSteps.end());
-        if (row.mLooks.empty())
-            continue;
-        steps.push_back(At(EditorStep::kHover, kQuietX, kQuietY));
-        // Waiting looks: the list scrolls to its selection in steps of its own.
-        for (const auto& [box, look] : row.mLooks)
-        {
-            steps.push_back(Look(inRoad.mOptions, box, "browser-table-" + look + "-100.png"));
-            steps.back().mValue = kWaitLookSeconds;
-        }
-    }
-    return steps;
+    return LookRowSteps(inRoad, inRows, "browser-table-", kQuietX, kQuietY);
 }
 
 // The step that also needs the box to look otherwise once it has run (a heart lit or put out).

@@ -9,6 +9,7 @@
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
+#include "RoadSteps.h" // kWaitLookSeconds
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -393,6 +394,37 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
     juce::MemoryBlock state;
     inInstance.getStateInformation(state);
     return state;
+}
+
+// One row of a road's table: a control and what the hand does with it, then what the user sees,
+// each box against its reference picture ("<prefix><name>-100.png").
+struct LookRow
+{
+    std::string mName;
+    std::vector<EditorStep> mSteps;
+    std::vector<std::pair<EditorBox, std::string>> mLooks;
+};
+
+// The rows' steps, each row's name written first; before its looks the pointer rests at the quiet
+// point, and each look waits (a list scrolls to its selection in steps of its own).
+inline std::vector<EditorStep> LookRowSteps(const Road& inRoad, const std::vector<LookRow>& inRows,
+                                            const std::string& inPrefix, int inQuietX, int inQuietY)
+{
+    std::vector<EditorStep> steps;
+    for (const LookRow& row : inRows)
+    {
+        steps.push_back(Call([name = row.mName] { return std::pair<bool, std::string>{true, "row: " + name}; }));
+        steps.insert(steps.end(), row.mSteps.begin(), row.mSteps.end());
+        if (row.mLooks.empty())
+            continue;
+        steps.push_back(At(EditorStep::kHover, inQuietX, inQuietY));
+        for (const auto& [box, look] : row.mLooks)
+        {
+            steps.push_back(Look(inRoad.mOptions, box, inPrefix + look + "-100.png"));
+            steps.back().mValue = kWaitLookSeconds;
+        }
+    }
+    return steps;
 }
 
 // The roads of their own files (RoadUndo.cpp, RoadLibrary.cpp, RoadBrowser.cpp, RoadPlaylists.cpp).
