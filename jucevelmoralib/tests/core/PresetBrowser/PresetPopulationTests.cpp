@@ -564,6 +564,8 @@ TEST_F(PresetPopulation, ThreadASecondInstanceCompletesTheLibraryWhenTheHostEnds
     PopulatingController second(DatabasePath(), &secondReader, Now());
     second.Initialize(true, true, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // As the host's end of an instance does: its library start stops before the controller goes.
+    first->EndLibraryStart();
     first.reset();
 
     TickUntilThePopulationEnds(second);
