@@ -560,6 +560,51 @@ TEST_F(PresetFilterQuery, PresetListsGroupCharacteristicsByPresetNotByName)
     EXPECT_EQ(byDesigner.back(), "Warm Pad/Jo's Bank");
 }
 
+// The bank and type views list presets in the order the result list shows them, whichever column
+// the musician sorts by: a split preset by its first part's variation, the preset player's factory
+// presets as one bank named after it.
+TEST_F(PresetFilterQuery, PresetListsSortLikeTheResultList)
+{
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "UPDATE Variations SET name = 'Aaa' WHERE key_id = 103; UPDATE Preset_Id SET instrument_key_part1 = "
+                  "5, instrument_variation_part1_key_id = 103 WHERE key_id = 2; UPDATE Preset_Id SET quillbay_factory "
+                  "= 1 WHERE key_id = 4; UPDATE Preset_Id SET favorite = 1 WHERE key_id = 6"),
+              0);
+    const std::pair<int32_t, bool> firsts[] = {{kSortInstrument, false}, {kSortPack, true}};
+    const std::string expectedFirst[] = {"O'Brien Lead", "100 Pads"};
+    for (int32_t key = kSortPresetName; key <= kSortInstrument + 1; ++key)
+        for (const bool liked : {false, true})
+            for (const bool descending : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(key) + (liked ? " liked first" : "") + (descending ? " descending" : ""));
+                mModel->mBrowsing = BrowsingSettings();
+                mModel->mBrowsing.mSortKey = key;
+                mModel->mBrowsing.mSortDescending = descending;
+                mModel->mBrowsing.mFavoritesFirst = liked;
+                mModel->mBrowsing.mSecondarySortKey = key == kSortPresetName ? kSortSoundDesigner : kSortPresetName;
+                mController.filterPresetList(true, false);
+                const std::vector<std::string> shown = ResultNames();
+                ASSERT_EQ(shown.size(), 7u);
+                std::vector<std::string> listed;
+                for (const PresetDataId& id : mController.GetPresets(2, 13))
+                    listed.push_back(id.mName);
+                std::vector<std::string> byBank;
+                for (const PresetDataId& id : mController.GetPresetsByTypesAndPacks(2, "", 2, "", 13, "", {}, false))
+                    byBank.push_back(id.mName);
+                EXPECT_EQ(listed, shown);
+                EXPECT_EQ(byBank, shown);
+                if (liked)
+                {
+                    EXPECT_EQ((std::set<std::string>(shown.begin(), shown.begin() + 2)),
+                              (std::set<std::string>{"Warm Pad", "axb"}));
+                    continue;
+                }
+                for (size_t i = 0; i < std::size(firsts); ++i)
+                    if (firsts[i] == std::pair{key, descending})
+                        EXPECT_EQ(shown.front(), expectedFirst[i]);
+            }
+}
+
 TEST_F(PresetFilterQuery, CharacteristicsByTypePutTheDatabaseFirstAndMergeTheVocabulary)
 {
     ASSERT_EQ(mModel->GetDatabase().execute(
