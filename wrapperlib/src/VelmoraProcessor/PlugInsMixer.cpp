@@ -578,6 +578,10 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         TearDownJob(ioHost, job3, ioRecord);
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)
         {
+            // Without slot 0's current engine in this block nothing wrote the host's outputs: they
+            // still hold whatever the host left there.
+            if (!job0.mActive)
+                SilenceOutputs(ioHost, inSamples);
             const Steinberg::Vst::AudioBusBuffers& bus = ioHost.outputs[0];
             Stereo& fading = mScratch[2];
             for (int32_t channel = 0; channel < std::min(bus.numChannels, 2); ++channel)

@@ -825,6 +825,38 @@ TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
     lock.ReleaseFromOtherThread();
 }
 
+// While both engines of slot 0 play and another thread holds the current one for a block, the host
+// hears the outgoing engine alone: not added to what its output buffers held before the block (here
+// 5.0, a host that hands the last block's buffers again).
+TEST(PlugInsMixer, AnOutgoingEngineAloneIsHeardWhileTheCurrentOneIsHeld)
+{
+    MixerHost host(BridgeOptions{});
+    host.Host().Start(256);
+    for (size_t channel = 0; channel < 2; ++channel)
+        std::fill(host.Host().InputChannel(0, channel).begin(), host.Host().InputChannel(0, channel).end(), 1.0f);
+    for (int block = 0; block < 2; ++block)
+        ASSERT_TRUE(host.Block(256));
+    host.PrepareSecondEngine(0);
+    host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+    SetSteadyTransition(host.Transition(), EngineTransitionRecord::kPlayBoth, {EngineTransitionRecord::kBothRun, 0, 0});
+
+    SlotLockWord lock = host.Manager().GetProcessLock(0);
+    lock.TakeOnOtherThread();
+    for (size_t channel = 0; channel < 2; ++channel)
+        std::fill(host.Host().OutputChannel(channel).begin(), host.Host().OutputChannel(channel).end(), 5.0f);
+    host.Host().Start(256);
+    ASSERT_TRUE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    lock.ReleaseFromOtherThread();
+    ASSERT_FALSE(host.Mixer().GetJob(0).mActive);
+    ASSERT_TRUE(host.Mixer().GetJob(3).mActive);
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float>& output = host.Host().OutputChannel(channel);
+        EXPECT_EQ(std::count(output.begin(), output.begin() + 256, 1.0f), 256)
+            << "channel " << channel << ": " << output[0];
+    }
+}
+
 // Set-up: the log line and the counters' name; the read-back tick from the sample rate.
 TEST(PlugInsMixer, SetUpAndTheReadBackTick)
 {
