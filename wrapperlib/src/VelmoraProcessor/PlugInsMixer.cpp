@@ -479,6 +479,8 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         job1.mActive = job2.mActive = job3.mActive = false;
     if (!job0.mActive && !job3.mActive)
     {
+        // Nor do the other slots run: what jobs 1 and 2 did in the last block is no part of this one.
+        job1.mActive = job2.mActive = false;
         SilenceUnfilledScratch(inSlots, inSamples);
         return 0;
     }

@@ -967,6 +967,36 @@ TEST(PlugInsMixer, LoadAndBudgets)
     mixer.SetPerformanceManager(nullptr);
 }
 
+// A block in which neither of slot 0's engines can run runs no other slot either: its statistics
+// show no cost for any job, not what slots 1 and 2 cost the block before.
+TEST(PlugInsMixer, ABlockThatRunsNoEngineReportsNoJobCost)
+{
+    MixerHost host(ThreeSlotOptions());
+    Velmora::Testing::RecordingPerformanceManager performance;
+    performance.mRecording = true;
+    host.Mixer().SetPerformanceManager(&performance);
+    host.Host().Start(64);
+    ASSERT_TRUE(host.Block(64));
+    std::vector<Velmora::AudioStatisticsRecord> records = performance.TakeStatistics();
+    ASSERT_EQ(records.size(), 1u);
+    for (size_t job = 0; job < 3; ++job)
+        ASSERT_GT(records[0].mJobCosts[job], 0.0f) << "job " << job << " ran";
+
+    // Slot 0's new engine waits; its outgoing one's guard is held elsewhere.
+    host.PrepareSecondEngine(0);
+    host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+    SlotLockWord lock = host.Manager().GetSwapLock(0);
+    lock.TakeOnOtherThread();
+    host.Host().Start(64);
+    EXPECT_FALSE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    lock.ReleaseFromOtherThread();
+    records = performance.TakeStatistics();
+    ASSERT_EQ(records.size(), 1u);
+    for (size_t job = 0; job < 4; ++job)
+        EXPECT_EQ(records[0].mJobCosts[job], 0.0f) << "job " << job;
+    host.Mixer().SetPerformanceManager(nullptr);
+}
+
 // "Slot B": its priority's place in the bounds, started and stopped with processing.
 TEST(PlugInsMixer, SlotBPriorityAndLife)
 {
