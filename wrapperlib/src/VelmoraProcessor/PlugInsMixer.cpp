@@ -479,6 +479,8 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         job1.mActive = job2.mActive = job3.mActive = false;
     if (!job0.mActive && !job3.mActive)
     {
+        // Nor do the other slots run: what jobs 1 and 2 did in the last block is no part of this one.
+        job1.mActive = job2.mActive = false;
         SilenceUnfilledScratch(inSlots, inSamples);
         return 0;
     }
@@ -578,6 +580,10 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         TearDownJob(ioHost, job3, ioRecord);
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)
         {
+            // Without slot 0's current engine in this block nothing wrote the host's outputs: they
+            // still hold whatever the host left there.
+            if (!job0.mActive)
+                SilenceOutputs(ioHost, inSamples);
             const Steinberg::Vst::AudioBusBuffers& bus = ioHost.outputs[0];
             Stereo& fading = mScratch[2];
             for (int32_t channel = 0; channel < std::min(bus.numChannels, 2); ++channel)

@@ -1432,6 +1432,35 @@ TEST_F(ControllerSwaps, ALoadEndingWhileTheMixerRunsLeavesTheSlotSounding)
     mHost.Hooks().mObserver = nullptr;
 }
 
+// Both engines of slot 0 play while another thread holds the current one for a block (a preset's
+// values going in): the host hears the outgoing engine alone, silent here without a note, and not
+// what its output buffers still held from before.
+TEST_F(ControllerSwaps, WhileTheCurrentEngineIsHeldTheOutgoingOneAloneIsHeard)
+{
+    auto& outgoing = mHost.Manager().GetPendingSlots()[0];
+    ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(outgoing, 0, EngineControllerHost::kKey));
+    mRecord.mKind = Record::kPlayBoth;
+    mRecord.mState[0] = Record::kBothRun;
+    mRecord.mHeldNoteCount = 1;
+    Block(64);
+    ASSERT_EQ(mRecord.mState[0], Record::kBothRun);
+
+    constexpr float kLeftOver = 0.5f;
+    {
+        const OtherThreadSlotLock held(mHost.Manager().GetProcessLock(0));
+        for (size_t channel = 0; channel < 2; ++channel)
+            std::fill_n(mHost.Host().OutputChannel(channel).begin(), 64, kLeftOver);
+        Block(64);
+    }
+    EXPECT_FALSE(mController.GetPlugInsMixer()->GetJob(0).mActive);
+    EXPECT_TRUE(mController.GetPlugInsMixer()->GetJob(3).mActive) << "the outgoing engine played";
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float>& heard = mHost.Host().OutputChannel(channel);
+        EXPECT_EQ(std::count(heard.begin(), heard.begin() + 64, 0.0f), 64) << "channel " << channel << ": " << heard[0];
+    }
+}
+
 TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
 {
     mRecord.mState = {1, 2, 1};

@@ -825,6 +825,38 @@ TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
     lock.ReleaseFromOtherThread();
 }
 
+// While both engines of slot 0 play and another thread holds the current one for a block, the host
+// hears the outgoing engine alone: not added to what its output buffers held before the block (here
+// 5.0, a host that hands the last block's buffers again).
+TEST(PlugInsMixer, AnOutgoingEngineAloneIsHeardWhileTheCurrentOneIsHeld)
+{
+    MixerHost host(BridgeOptions{});
+    host.Host().Start(256);
+    for (size_t channel = 0; channel < 2; ++channel)
+        std::fill(host.Host().InputChannel(0, channel).begin(), host.Host().InputChannel(0, channel).end(), 1.0f);
+    for (int block = 0; block < 2; ++block)
+        ASSERT_TRUE(host.Block(256));
+    host.PrepareSecondEngine(0);
+    host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+    SetSteadyTransition(host.Transition(), EngineTransitionRecord::kPlayBoth, {EngineTransitionRecord::kBothRun, 0, 0});
+
+    SlotLockWord lock = host.Manager().GetProcessLock(0);
+    lock.TakeOnOtherThread();
+    for (size_t channel = 0; channel < 2; ++channel)
+        std::fill(host.Host().OutputChannel(channel).begin(), host.Host().OutputChannel(channel).end(), 5.0f);
+    host.Host().Start(256);
+    ASSERT_TRUE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    lock.ReleaseFromOtherThread();
+    ASSERT_FALSE(host.Mixer().GetJob(0).mActive);
+    ASSERT_TRUE(host.Mixer().GetJob(3).mActive);
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float>& output = host.Host().OutputChannel(channel);
+        EXPECT_EQ(std::count(output.begin(), output.begin() + 256, 1.0f), 256)
+            << "channel " << channel << ": " << output[0];
+    }
+}
+
 // Set-up: the log line and the counters' name; the read-back tick from the sample rate.
 TEST(PlugInsMixer, SetUpAndTheReadBackTick)
 {
@@ -933,6 +965,36 @@ TEST(PlugInsMixer, LoadAndBudgets)
     ASSERT_TRUE(host.Block(512));
     EXPECT_EQ(mixer.GetPerfLogger().GetStatistics(0).mBudget, 11'609'000);
     mixer.SetPerformanceManager(nullptr);
+}
+
+// A block in which neither of slot 0's engines can run runs no other slot either: its statistics
+// show no cost for any job, not what slots 1 and 2 cost the block before.
+TEST(PlugInsMixer, ABlockThatRunsNoEngineReportsNoJobCost)
+{
+    MixerHost host(ThreeSlotOptions());
+    Velmora::Testing::RecordingPerformanceManager performance;
+    performance.mRecording = true;
+    host.Mixer().SetPerformanceManager(&performance);
+    host.Host().Start(64);
+    ASSERT_TRUE(host.Block(64));
+    std::vector<Velmora::AudioStatisticsRecord> records = performance.TakeStatistics();
+    ASSERT_EQ(records.size(), 1u);
+    for (size_t job = 0; job < 3; ++job)
+        ASSERT_GT(records[0].mJobCosts[job], 0.0f) << "job " << job << " ran";
+
+    // Slot 0's new engine waits; its outgoing one's guard is held elsewhere.
+    host.PrepareSecondEngine(0);
+    host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+    SlotLockWord lock = host.Manager().GetSwapLock(0);
+    lock.TakeOnOtherThread();
+    host.Host().Start(64);
+    EXPECT_FALSE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    lock.ReleaseFromOtherThread();
+    records = performance.TakeStatistics();
+    ASSERT_EQ(records.size(), 1u);
+    for (size_t job = 0; job < 4; ++job)
+        EXPECT_EQ(records[0].mJobCosts[job], 0.0f) << "job " << job;
+    host.Mixer().SetPerformanceManager(nullptr);
 }
 
 // "Slot B": its priority's place in the bounds, started and stopped with processing.
