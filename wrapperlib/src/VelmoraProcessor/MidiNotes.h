@@ -12,10 +12,11 @@ namespace Velmora::WrapperLib {
 
 using HeldNoteBits = std::array<uint64_t, 2>;
 
-// A note-on: kind 9 with a velocity (kind 9 with velocity 0 is a note-off).
+// A note-on: kind 9 with a velocity (kind 9 with velocity 0 is a note-off). The velocity is the
+// data byte's seven bits, as engines and the host's events read it: 0x80 is velocity 0.
 inline bool IsNoteOnPacket(const Processor::MIDIPacket& inPacket) noexcept
 {
-    return (inPacket.mStatus & 0xF0) == 0x90 && inPacket.mData2 != 0;
+    return (inPacket.mStatus & 0xF0) == 0x90 && (inPacket.mData2 & 0x7F) != 0;
 }
 
 inline bool IsNotePacket(const Processor::MIDIPacket& inPacket) noexcept

@@ -313,6 +313,26 @@ TEST(ProcessDataManagerOutput, NoteStatesOfEverySlotShowInSlotZero)
     EXPECT_GE(host.mMidiOut.mWakeUps, 1);
 }
 
+// A note-on whose velocity byte has only its eighth bit set is velocity 0: a note-off, for the host,
+// the hardware controller's keys and the note's state alike.
+TEST(ProcessDataManagerOutput, AVelocityOfOnlyTheEighthBitIsANoteOff)
+{
+    BridgeHost host;
+    host.mMidiOut.mState = Velmora::WrapperLib::IOutputMidiManager::kShowsNotes;
+    auto& record = host.Record(0).mData;
+    SetMidi(record.mMidiOut, {{0x92, 62, 0x80}});
+    ASSERT_TRUE(host.TearDown(0));
+    host.Bridge().timerCallback();
+
+    EXPECT_THAT(HostEvents(host), ElementsAre("off 2 62 0 @1"));
+    ASSERT_EQ(host.mMidiOut.mShownCount, 1u);
+    EXPECT_EQ(host.mMidiOut.mShown[0].mNote, 62);
+    EXPECT_FALSE(host.mMidiOut.mShown[0].mOn);
+    const auto state = host.mController.ValuesSetFor(host.Id(0, "KeyboardNote63"));
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].TryGetFloat(), 0.0f);
+}
+
 // The engine's MIDI to the host: notes, controls as legacy controller events (pitch bend 129,
 // channel pressure 128, polyphonic pressure 131), program changes and system messages not at all.
 TEST(ProcessDataManagerOutput, EngineMidiToTheHost)

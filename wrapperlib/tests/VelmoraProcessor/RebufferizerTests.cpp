@@ -878,18 +878,21 @@ TEST(Rebufferizer, RestartsKeepTheReleasesOfTheGatheredBlock)
         EXPECT_EQ(midi[1].mSampleOffset, 0) << c.mCase;
     }
 
-    // The engine's own releases still waiting to be played out reach the host after a clear.
+    // The engine's own releases still waiting to be played out reach the host after a clear; a
+    // note-on whose velocity byte has only its eighth bit set is velocity 0, a release too.
     Rig rig(128);
     rig.mEngine.mEcho = true;
     rig.Start(128);
     rig.mHost.AddMidi(0x80, 60, 0, 10);
+    rig.mHost.AddMidi(0x90, 61, 0x80, 15);
     rig.mHost.AddNoteOn(64, 20);
     ASSERT_TRUE(rig.Run());
     rig.mRebufferizer.Clear();
     ASSERT_TRUE(rig.Block(128));
-    ASSERT_EQ(rig.mHost.Data().mMidiOut.mCount, 1u);
+    ASSERT_EQ(rig.mHost.Data().mMidiOut.mCount, 2u);
     EXPECT_EQ(rig.mHost.Data().mMidiOut.mPackets[0].mStatus, 0x80);
-    EXPECT_EQ(rig.mMidiOut, std::vector<uint64_t>{128});
+    EXPECT_EQ(rig.mHost.Data().mMidiOut.mPackets[1].mData1, 61);
+    EXPECT_EQ(rig.mMidiOut, (std::vector<uint64_t>{128, 128}));
 }
 
 // An engine that declares five further MIDI outputs gets four, with the message of the record.
