@@ -18,10 +18,10 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/PathRules.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -488,9 +488,10 @@ bool PresetsResultList::ToggleTag(const PresetBrowserModel::TagInfo& inTag, cons
         return false;
     PresetBrowserController* browser = BrowserController();
     auto* tags = browser != nullptr ? dynamic_cast<TagsController*>(browser->GetTagsSide()) : nullptr;
+    // The files as they are on disk, extension included.
     std::string text = "Preset ";
     for (size_t i = 0; i < inInfo.paths.size(); ++i)
-        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).stem().string();
+        text += (i > 0 ? ", " : "") + PathRules::Filename(inInfo.paths[i]);
     const bool remove = inInfo.tags.count(inTag.mName) > 0;
     if (tags != nullptr)
     {

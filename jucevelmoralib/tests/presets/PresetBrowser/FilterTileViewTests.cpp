@@ -405,6 +405,13 @@ TEST_F(FilterViewFixture, FlowRowsWrapWithoutCuttingAndEmptyNamesTakeNoSpace)
     EXPECT_GT(items[2]->getWidth(), 100) << "not cut to the tile";
     EXPECT_EQ(items[2]->getY(), 22);
     EXPECT_EQ(flow->GetRowCount(), 3u);
+
+    // A first name wider than the tile leaves no empty row above it.
+    flow->SetNames({"A much longer name than the tile", "B"}, 0, true);
+    EXPECT_EQ(items[0]->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(items[1]->getPosition(), juce::Point<int>(0, 22));
+    EXPECT_EQ(flow->GetRowCount(), 2u);
+    EXPECT_EQ(flow->getHeight(), 2 * 21 + 3 * 2) << "two rows tall";
 }
 
 TEST_F(FilterViewFixture, ItemImagesAreFoundOnceTheyAppearAndNamesMustBeOneComponent)

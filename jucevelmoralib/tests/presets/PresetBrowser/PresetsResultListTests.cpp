@@ -306,8 +306,8 @@ TEST_F(ResultListFixture, TheBrowserControllerHearsTheKeysFirst)
     EXPECT_EQ(playlist.mCurrent, 1);
 }
 
-// The spoken text names the presets, not their files: no extension.
-TEST_F(ResultListFixture, ATagToggleAnnouncesThePresetsAndWhatHappenedToTheTag)
+// The spoken text names the files as they are on disk, extension included.
+TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
 {
     std::vector<std::string> said;
     mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
@@ -317,8 +317,8 @@ TEST_F(ResultListFixture, ATagToggleAnnouncesThePresetsAndWhatHappenedToTheTag)
     const PresetBrowserModel::TagInfo warm{"Warm", "Warm", "E41D1D"};
     EXPECT_TRUE(mList.ToggleTag(warm, info));
     EXPECT_TRUE(mList.ToggleTag({"Cold", "Cold", "1D1DE4"}, info));
-    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad, Lead.v2 removed from tag Warm",
-                                              "Preset Warm Pad, Lead.v2 added to tag Cold"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad.tpreset, Lead.v2.tpreset removed from tag Warm",
+                                              "Preset Warm Pad.tpreset, Lead.v2.tpreset added to tag Cold"}));
     EXPECT_FALSE(mList.ToggleTag(warm, {})) << "nothing selected";
     EXPECT_EQ(said.size(), 2u);
 }
@@ -357,7 +357,7 @@ TEST_F(ResultListFixture, TagKeysToggleATagOfTheListOnTheSelection)
     const juce::KeyPress del(juce::KeyPress::deleteKey);
     const juce::KeyPress pad2(juce::KeyPress::numberPad2, ctrl, 0);
     const juce::KeyPress ctrlAlt1('1', ctrl | juce::ModifierKeys::altModifier, 0);
-    const std::string both = "Preset Preset 0, Preset 2 ";
+    const std::string both = "Preset Preset 0.tpreset, Preset 2.tpreset ";
     const struct
     {
         const char* mWhat;
