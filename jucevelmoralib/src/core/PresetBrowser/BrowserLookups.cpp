@@ -30,6 +30,12 @@ constexpr std::string_view kInstrument26Condition =
 constexpr std::string_view kPartVariationJoins =
     "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 "
     "ON v2.key_id = pi.instrument_variation_part2_key_id ";
+// One preset's stored information: the joins of the lists, with the type and the sub-type outer, so
+// that a preset saved without a type is still read (its liked flag among the rest).
+constexpr std::string_view kOnePresetInfoJoins =
+    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+    "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+    "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
 
 // A WHERE text under construction with the values of its "?" in order.
 struct Conditions
@@ -370,7 +376,8 @@ PresetDataId BrowserLookups::GetPresetInfo(const SqlClause& inCondition)
         return id;
     Database& database = Model()->GetDatabase();
     IdentityRows rows;
-    database.execute(std::string(kSelectPresetInfo) + (inCondition.empty() ? "" : " WHERE " + inCondition.mText),
+    database.execute(std::string(kPresetInfoColumns) + std::string(kInfoFromPresets) +
+                         std::string(kOnePresetInfoJoins) + (inCondition.empty() ? "" : " WHERE " + inCondition.mText),
                      inCondition.mValues, ReadIdentityAndKey, &rows);
     if (!rows.mIds.empty())
         id = std::move(rows.mIds.back());

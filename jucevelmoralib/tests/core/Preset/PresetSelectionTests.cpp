@@ -687,6 +687,24 @@ TEST_F(PresetSelectionTest, TogglingLikesTheCurrentPresetsOwnRowWhereverItIsNow)
     EXPECT_FALSE(Model().mResultRows[0].mId.mLiked) << "Bravo's row";
 }
 
+// A preset saved without a type has no type row to join: the heart still reads its stored like, so
+// a liked one is unliked by the toggle instead of being liked again.
+TEST_F(PresetSelectionTest, TogglingUnlikesALikedPresetSavedWithoutAType)
+{
+    const auto [plain, plainKey] = StorePreset("Plain", false, "", "");
+    ASSERT_EQ(Column(Model().GetDatabase(), "SELECT type_v2 FROM Preset_Id WHERE key_id = " + plainKey).at(0), "0");
+    ASSERT_TRUE(mController.SetFavorite(plainKey, true, false, -1, true));
+    PresetDataId id;
+    ASSERT_TRUE(ReadPresetId(plain, id, 0));
+    Model().SetCurrentPreset(id, plain, -1);
+
+    EXPECT_FALSE(mController.ToggleCurrentPresetLiked());
+    EXPECT_FALSE(LikedInFile(plain));
+    EXPECT_EQ(FavoriteColumn(plainKey), "0");
+    EXPECT_TRUE(mController.ToggleCurrentPresetLiked());
+    EXPECT_TRUE(LikedInFile(plain));
+}
+
 TEST_F(PresetSelectionTest, TheLoaderThreadStampsTheLastOpeningOnItsOwnConnection)
 {
     const auto [path, key] = StorePreset("Opened", false);

@@ -633,6 +633,35 @@ TEST_F(InfoViewerFixture, SavingAddsATypedBankTypeOrSubtype)
     }
 }
 
+// A preset saved without a type (keys 0) is edited like any other: the type chosen and the comment
+// typed reach its file and its row, and with its type it is listed among the results.
+TEST_F(InfoViewerFixture, APresetSavedWithoutATypeKeepsTheTypeAndCommentItIsGiven)
+{
+    const Stored plain = Store("Plain", "Mine", false, {}, "");
+    ASSERT_EQ(Cell("SELECT type_v2 || '/' || subtype_v2 FROM Preset_Id WHERE key_id = " + std::to_string(plain.mKey)),
+              "0/0");
+    Model().mResultRows.clear();
+    Build(InfoViewerXml());
+    MakeCurrent(plain);
+    Viewer().RefreshFromCurrentPreset();
+    auto& types = dynamic_cast<BrowserCombobox&>(*mGui->mBuilder.GetComponent("Preset Type Selector"));
+    types.mType = "Keys";
+    Box("Preset Type Selector text").SetTextBoxText("");
+    Box("Preset Comments Editor").SetText("now typed");
+    ASSERT_TRUE(Viewer().CommitEdits());
+
+    EXPECT_EQ(PlaceOf(plain), (std::vector<std::string>{"Keys", "", "Mine"}));
+    EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + std::to_string(plain.mKey)), "now typed");
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(plain.mPath, stored, 0));
+    EXPECT_EQ(stored.mType, "Keys");
+    EXPECT_EQ(stored.mComment, "now typed");
+    std::vector<std::string> listed;
+    for (const ResultRow& row : Model().mResultRows)
+        listed.push_back(row.mId.mName);
+    EXPECT_EQ(listed, std::vector<std::string>{"Plain"});
+}
+
 TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
 {
     std::string subtype;
