@@ -511,15 +511,6 @@ void ReadStandalone(const Node& inNode, OutputMidiManager::StandaloneSettings& i
     ioSettings.mMidiInputs = CommaList(inNode, "midiinputs");
 }
 
-// The main file's folder: the path up to its last "/", trailing separators removed first.
-std::string FolderOf(std::string inPath)
-{
-    while (!inPath.empty() && (inPath.back() == '/' || inPath.back() == '\\'))
-        inPath.pop_back();
-    const size_t slash = inPath.rfind('/');
-    return slash == std::string::npos ? std::string() : inPath.substr(0, slash);
-}
-
 } // namespace
 
 void OutputMidiManager::ParseControllerNodes(const rapidxml::xml_node<>& inRoot, const std::string& inPath,
@@ -608,6 +599,15 @@ void OutputMidiManager::ReadControllersOf(const std::string& inFile, const std::
     ParseControllerNodes(*root, inPath, inParams);
 }
 
+std::string OutputMidiManager::IncludedFile(std::string inIncluding, const std::string& inName)
+{
+    while (!inIncluding.empty() && (inIncluding.back() == '/' || inIncluding.back() == '\\'))
+        inIncluding.pop_back();
+    // A bare file name is read from the current folder, as the including file was.
+    const size_t slash = inIncluding.rfind('/');
+    return slash == std::string::npos ? inName : inIncluding.substr(0, slash) + "/" + inName;
+}
+
 std::string OutputMidiManager::GetProductFile() const
 {
     return mProductFile ? *mProductFile : DefaultProductFile();
@@ -659,10 +659,9 @@ bool OutputMidiManager::LoadMIDIControllers(const rapidxml::xml_node<>* inRoot, 
         ReadStandalone(*standalone, mStandalone);
 
     ParseControllerNodes(*inRoot, inPath, inParams);
-    const std::string folder = FolderOf(inPath);
     for (const Node* include = inRoot->first_node("include"); include != nullptr;
          include = include->next_sibling("include"))
-        ReadControllersOf(folder + "/" + ValueOf(Required(*include, "controllers", inPath)), inPath, inParams);
+        ReadControllersOf(IncludedFile(inPath, ValueOf(Required(*include, "controllers", inPath))), inPath, inParams);
     if (const std::string product = GetProductFile(); !product.empty() && std::filesystem::exists(product))
         ReadControllersOf(product, inPath, inParams);
 

@@ -68,17 +68,17 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
          node = node->next_sibling("controller"))
         names.push_back(RequiredText(*node, "name", inPath));
 
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(inPath).parent_path();
+    // The load's rule: the main file's folder, "/" and the attribute, so both list the same files.
     for (const rapidxml::xml_node<>* node = root->first_node("include"); node != nullptr;
          node = node->next_sibling("include"))
     {
-        const fs::path name(RequiredText(*node, "controllers", inPath));
-        // A file in the same folder only; a cycle of includes would never end.
-        const std::string included = (folder / name).lexically_normal().string();
-        if (name.has_parent_path() || name.is_absolute() || name == ".." || ioOpen.count(included) != 0)
+        const std::string name = RequiredText(*node, "controllers", inPath);
+        const std::string included =
+            std::filesystem::path(OutputMidiManager::IncludedFile(inPath, name)).lexically_normal().string();
+        // A cycle of includes would never end.
+        if (ioOpen.count(included) != 0)
         {
-            VLOG_IN(kParseFunction, "midi", CLog::kError, inPath, ": include skipped: ", name.string());
+            VLOG_IN(kParseFunction, "midi", CLog::kError, inPath, ": include skipped: ", name);
             continue;
         }
         ioOpen.insert(included);

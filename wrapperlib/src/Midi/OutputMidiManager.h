@@ -210,15 +210,18 @@ public:
 
     // The controller names a description file declares: with inMainFile the default controller's
     // (required then), every "controller" in order, then the names of the files its "include"s
-    // name in its folder that are not listed yet. Empty (logged) when the file cannot be read or
-    // has no "rootnode". An include that leaves the folder, or that is already being read, is
-    // skipped and logged. With inMainFile the product file's names that are not listed yet follow.
+    // name (IncludedFile) that are not listed yet. Empty (logged) when the file cannot be read, is
+    // not XML or has no "rootnode". An include already being read is skipped and logged. With
+    // inMainFile the product file's names that are not listed yet follow.
     static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inMainFile);
     // As above, with the product file given (empty for none).
     static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inMainFile,
                                                          const std::string& inProductFile);
     // The product's own description file in the shared folder; empty when it cannot be named.
     static std::string DefaultProductFile();
+    // The file an "include" names: the including file's folder (its path up to the last "/",
+    // trailing separators removed first), "/" and the name; the name alone for a bare file name.
+    static std::string IncludedFile(std::string inIncluding, const std::string& inName);
 
     // ---- Parameter feedback (message thread): changes of the parameters the current controller's
     // actions name go out as item messages, deferred to a 1 ms timer.

@@ -316,8 +316,20 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             CreateOutputHWManager();
             mMidiControllerList.clear();
+            // A damaged controller file costs the controller choice, not the instrument: the full
+            // load of the same file reports it again and plays on without hardware feedback.
             if (!mMidiAssignmentsXML.empty())
-                mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
+            {
+                try
+                {
+                    mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
+                }
+                catch (const CException& error)
+                {
+                    VLOG("midi", CLog::kError, "MIDI controller names not read: ", error.what());
+                    mMidiControllerList.clear();
+                }
+            }
 
             if (mSlotTables.Live()[0].instrumentId == 0)
                 mSlotTables.Live()[0].instrumentId = kMainInstrumentKey;

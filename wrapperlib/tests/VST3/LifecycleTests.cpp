@@ -590,6 +590,69 @@ TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithA
     }
 }
 
+// The controller menu of the settings page lists what the description files declare, a file
+// included from a sub-folder too, and the output manager has read the same controllers. A damaged
+// file costs the menu its entries and is logged; the instrument still starts.
+TEST_F(ControllerLifecycle, TheControllerMenuListsTheLoadedControllersAndADamagedFileStillStarts)
+{
+    fs::create_directories(mFolder.Path() / "more");
+    Write("more/pads.xml", R"(<rootnode><controller name="Pads" midiname="Pads" openoutput="0"/></rootnode>)");
+    struct Case
+    {
+        const char* mName;
+        std::string mText;
+        std::vector<std::string> mMenu;
+        std::vector<std::string> mLoaded;
+        std::string mLogged;
+    };
+    const std::vector<Case> cases = {
+        {"an include in a sub-folder",
+         R"(<rootnode><defaultcontroller name="Knobs"/><controller name="Knobs" midiname="Knobs" openoutput="0"/>)"
+         R"(<include controllers="more/pads.xml"/></rootnode>)",
+         {"Knobs", "Knobs", "Pads"},
+         {"Knobs", "Pads"},
+         ""},
+        {"a controller without a name",
+         R"(<rootnode><defaultcontroller name="Knobs"/><controller midiname="Knobs"/></rootnode>)",
+         {},
+         {},
+         "MIDI controller names not read: "},
+        {"no default controller",
+         R"(<rootnode><controller name="Knobs" midiname="Knobs"/></rootnode>)",
+         {},
+         {},
+         "Node (defaultcontroller) required not defined"},
+        {"an include without its file name",
+         R"(<rootnode><defaultcontroller name="Knobs"/><controller name="Knobs" midiname="Knobs"/><include/>)"
+         R"(</rootnode>)",
+         {},
+         {},
+         "Attribute (controllers) required not defined"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        mSetup.mAssignmentsXML = Write("controllers.prefmidi.xml", entry.mText);
+        fs::remove(Resources::GetInstance().GetUserDataFolder() + "/tmp/plugin.pref.xml");
+        LogCapture log;
+        auto controller = Create();
+        ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+        EXPECT_TRUE(controller->IsInitialized());
+        EXPECT_EQ(controller->GetMidiControllerList(), entry.mMenu);
+        auto* manager = dynamic_cast<OutputMidiManager*>(controller->GetOutputMidiManager());
+        ASSERT_NE(manager, nullptr);
+        std::vector<std::string> loaded;
+        for (const MidiControllerDesc& desc : manager->GetControllers())
+            loaded.push_back(desc.mName);
+        EXPECT_EQ(loaded, entry.mLoaded);
+        if (!entry.mLogged.empty())
+        {
+            EXPECT_TRUE(log.Contains(entry.mLogged));
+        }
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+}
+
 TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)
 {
     auto controller = Create();
@@ -777,12 +840,19 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         {"no rootnode", "<root/>", true, {}, " Error on opening XML file : "},
         {"broken XML", "<rootnode><controller", true, {}, " Error on opening XML file : "},
         {"no controller", "<rootnode/>", true, {}, ": no MIDI controller."},
-        {"includes outside the folder are skipped",
+        // As the load reads them: a sub-folder's file is listed, a name beginning with "/" stays
+        // in the folder (there is no "etc" there).
+        {"includes are the folder, a slash and the name",
          R"(<rootnode><controller name="A"/><include controllers="sub/outside.xml"/>)"
-         R"(<include controllers="../x.xml"/><include controllers="/etc/passwd"/></rootnode>)",
+         R"(<include controllers="/etc/passwd"/></rootnode>)",
+         false,
+         {"A", "Outside"},
+         " Error on opening XML file : " + (folder.Path() / "etc" / "passwd").string()},
+        {"an include of a file being read is skipped",
+         R"(<rootnode><controller name="A"/><include controllers="main.xml"/></rootnode>)",
          false,
          {"A"},
-         "include skipped: "},
+         "include skipped: main.xml"},
     };
     for (const Case& entry : cases)
     {

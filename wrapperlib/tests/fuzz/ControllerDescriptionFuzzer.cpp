@@ -1,6 +1,7 @@
 // Random controller description files through the reader, then the accepted actions' encoders. What it accepts must
 // keep the records' promises: outputs and inputs pair up, every action's type and version has a message, items and
-// values stay in their ranges.
+// values stay in their ranges. The same bytes as a file through the name walk, whose includes may name the file
+// itself: it ends, and throws nothing but the XML tools' errors.
 
 #include "FuzzCheck.h"
 
@@ -9,10 +10,12 @@
 
 #include "Params/ParamDescriptor.h"
 
+#include "basictools/CException.h"
 #include "basictools/CLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include <cstddef>
 #include <cstdint>
@@ -100,8 +103,25 @@ OutputMidiManager& Manager()
 
 } // namespace
 
+// The walk's errors are the XML tools' required-node and attribute errors; nothing else leaves it.
+void WalkNames(const uint8_t* inData, size_t inSize)
+{
+    const std::filesystem::path& scratch = Velmora::Fuzz::ScratchFolder("controllernames");
+    static Velmora::Fuzz::ScratchFile input(scratch / "main.xml");
+    input.Write(inData, inSize);
+    try
+    {
+        const std::vector<std::string> names = OutputMidiManager::ParseControllerNames(input.Path(), true, {});
+        Check(names.size() <= inSize);
+    }
+    catch (const CException&)
+    {
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
+    WalkNames(inData, inSize);
     OutputMidiManager::ParamLookup params;
     params.mIdFromName = [](const std::string& inName)
     { return inName.size() < 4 ? uint32_t(inName.size()) : 0xFFFFFFFFu; };
