@@ -77,6 +77,17 @@ velmora_host_editor_test(road.modulation
   --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
   --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")
 
+# A switch: a click on LFO 1's Sync switch (795,317; a press and release held still, the drag of
+# no length whose gestures the host records) switches it on in one gesture the host records, begun,
+# performed once and ended; the switch shows its on look and the host "On". A second click switches
+# it off the same way.
+velmora_host_editor_test(road.switch
+  "ok    step: drag on LFO 1 Sync: begin 1, perform 1, end 1, in order; 778,308 34x18: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: the host shows LFO 1 Sync = \"On\"\n.*ok    step: drag on LFO 1 Sync: begin 1, perform 1, end 1, in order; 778,308 34x18: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: the host shows LFO 1 Sync = \"Off\"\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-switch.png --size 1000x640
+  --drag 795,317,0,0 --changes 778,308,34,18 --host-text "LFO 1 Sync=On"
+  --drag 795,317,0,0 --changes 778,308,34,18 --host-text "LFO 1 Sync=Off")
+
 # Macro: with the cutoff lowered by a drag, a click on macro 1's name (40,600) makes it the edited
 # macro and starts assign mode, in which every knob that a macro may drive shows whether it is
 # assigned; a click on the cutoff knob (623,152) and one on the resonance knob (679,152) map them onto

@@ -324,7 +324,7 @@ TEST_F(ProductInstance, TheShownFilterTabIsTheOnlyCategoryThatNarrows)
 }
 
 // A switch opened over a parameter that the host had switched on shows on, and its click switches
-// the parameter off.
+// the parameter off in one gesture the host records.
 TEST_F(ProductInstance, ASwitchShowsTheParameterItOpensOver)
 {
     ASSERT_TRUE(initialised);
@@ -334,9 +334,16 @@ TEST_F(ProductInstance, ASwitchShowsTheParameterItOpensOver)
     ASSERT_NE(OpenEditor(), nullptr);
     auto& button = dynamic_cast<DeclarativeUI::ButtonBase&>(Component("LFO1_Sync Switch"));
     EXPECT_TRUE(button.IsToggled());
+    handler->mCalls.clear();
     Click("LFO1_Sync Switch");
     EXPECT_FALSE(button.IsToggled());
     EXPECT_EQ(controller->getParamNormalized(*sync), 0.0);
+    const std::string id = std::to_string(*sync);
+    std::vector<std::string> calls;
+    for (const std::string& call : handler->mCalls)
+        if (call.ends_with(" " + id) || call.starts_with("perform " + id + " "))
+            calls.push_back(call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin " + id, "perform " + id + " 0.00", "end " + id}));
 }
 
 // The host's about box is the editor's about panel; the check alone shows nothing.

@@ -109,8 +109,6 @@ TEST_F(IButtons, StateValuesAndWhatTheParameterReads)
     auto plain = Build(R"(<ibutton param="1"/>)");
     plain->SetToggled(true);
     EXPECT_EQ(WritesTo(1), std::vector<float>{1.0f});
-    // No gesture: the button writes alone.
-    EXPECT_TRUE(generator.mGestures.empty());
     SetValue(1, 0.999f);
     plain->OnParamChanged(1);
     EXPECT_FALSE(plain->IsToggled());
@@ -180,6 +178,35 @@ TEST_F(IButtons, ABoundButtonShowsItsParameterOnceBuilt)
     EXPECT_TRUE(Build(R"(<ibutton param="5" invert="1" active-discrete-value="2"/>)")->IsToggled());
     // The increment button shows only its presses.
     EXPECT_FALSE(Build(R"(<ibutton type="increment" param="5"/>)")->IsToggled());
+}
+
+// The host records a click as automation only inside a gesture: every write the button makes,
+// the switch's and each of the increment button's, sits in one of its own.
+TEST_F(IButtons, EachWriteIsOneHostGesture)
+{
+    generator.mOnValueWritten = [this](uint32_t inId)
+    { generator.mGestures.push_back("write " + std::to_string(inId)); };
+    auto power = Build(R"(<ibutton param="1"/>)");
+    Press(*power);
+    Release(*power);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{1.0f});
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "write 1", "end 1"}));
+
+    // Taking the state from the parameter writes nothing, so opens no gesture.
+    generator.mGestures.clear();
+    SetValue(1, 0.0f);
+    power->OnParamChanged(1);
+    EXPECT_FALSE(power->IsToggled());
+    EXPECT_TRUE(generator.mGestures.empty());
+
+    auto next = Build(R"(<ibutton type="increment" param="5"/>)");
+    SetValue(5, 0.25f);
+    generator.mGestures.clear();
+    Press(*next);
+    Release(*next);
+    EXPECT_FLOAT_EQ(generator.mParams.at(5).mValue, 0.5f);
+    EXPECT_EQ(generator.mGestures,
+              (std::vector<std::string>{"begin 5", "write 5", "end 5", "begin 5", "write 5", "end 5"}));
 }
 
 TEST_F(IButtons, ControllerTakingThePressBlocksPressAndRelease)

@@ -36,7 +36,14 @@ void IButton::SetToggled(bool inOn)
         return;
     mToggled = inOn;
     if (HasParameter() && !mUpdatingFromParam)
-        SetValue(GetValueForState(inOn), true);
+    {
+        // One host gesture per write: a host records automation only inside one.
+        DeclarativeUI::IParameterController& controller = GetParamController();
+        const float value = GetValueForState(inOn);
+        controller.BeginEdit();
+        SetValue(value, true);
+        controller.EndEdit();
+    }
     if (mStateChanged != nullptr)
         (*mStateChanged)(inOn ? 1 : 0);
     if (auto& signal = inOn ? mToggledOn : mToggledOff; signal != nullptr)

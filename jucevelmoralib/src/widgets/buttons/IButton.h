@@ -1,8 +1,8 @@
 #pragma once
 
 // The declarative on/off button ("ibutton"): looks per state from drawables and background images,
-// optionally bound to one parameter whose two values stand for its two states. It writes without
-// an edit gesture. Message thread only.
+// optionally bound to one parameter whose two values stand for its two states. Each write is one
+// edit gesture on the main parameter. Message thread only.
 
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
