@@ -149,7 +149,7 @@ int32_t VariationKey(PresetBrowserModel& ioModel, NameTables& ioNames, int32_t i
     const auto instrument = static_cast<uint32_t>(std::max(inInstrument, 0));
     const auto [found, added] = ioNames.mVariations.try_emplace({instrument, inIndex}, 0);
     if (added)
-        found->second = ioModel.UpdateInstrumentVariations(inIndex, instrument, false);
+        found->second = ioModel.GetOrUpdateVariation(inIndex, instrument, false);
     return found->second;
 }
 
@@ -575,7 +575,7 @@ void BrowserPopulation::UpdateVariationsAndModes()
                 !mBrowser.GetPresetManager()->ReadPresetFile(Model()->FullPresetPath(path), preset, kReadPresetInPlace))
                 continue;
             const int32_t index = VariationIndexOf(preset);
-            const int32_t key = Model()->UpdateInstrumentVariations(index, row.mKey, false);
+            const int32_t key = Model()->GetOrUpdateVariation(index, row.mKey, false);
             database.execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?",
                              {std::to_string(key), path});
             if (row.mKey == 7)
@@ -782,10 +782,10 @@ void BrowserPopulation::RunSteps()
         {
             const InstrumentVariationInfo* variations = FindInstrumentVariations(key);
             if (variations == nullptr)
-                Model()->UpdateInstrumentVariations(0, key, true);
+                Model()->GetOrUpdateVariation(0, key, true);
             else
                 for (size_t index = 0; index < variations->mVariationNames.size(); ++index)
-                    Model()->UpdateInstrumentVariations(static_cast<int32_t>(index), key, true);
+                    Model()->GetOrUpdateVariation(static_cast<int32_t>(index), key, true);
         }
         transaction.Commit();
     }

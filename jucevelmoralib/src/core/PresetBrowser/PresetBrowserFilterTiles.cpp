@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserNames.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
@@ -214,12 +215,12 @@ void PresetBrowserController::ApplyResultListPreferences()
     float column = 0.0f;
     float favorites = 0.0f;
     float featured = 1.0f;
-    if (!stored("Pref_presetbrowserresultlist_column2_type", column) || column < 0.0f)
+    if (!stored(BrowserNames::kPrefColumn2Type, column) || column < 0.0f)
         column = 0.0f;
     std::optional<bool> favoritesOn;
-    if (stored("Pref_presetbrowserresultlist_favorites", favorites))
+    if (stored(BrowserNames::kPrefFavorites, favorites))
         favoritesOn = favorites > 0.0f;
-    if (!stored("Pref_presetbrowserresultlist_featured", featured))
+    if (!stored(BrowserNames::kPrefFeatured, featured))
         featured = 1.0f;
     mViewSide.ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
 }

@@ -102,7 +102,6 @@ struct PresetRowKeys
 // What UpdatePreset writes to make a row say what the identity says.
 PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inPath,
                                     uint64_t inSaveTime, bool inHidden);
-using NameKeys = NameTables;
 using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
 using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
 // Appends the value to the list under the key, a new key getting a list of its own.
@@ -368,13 +367,8 @@ public:
     // The key of the (index, instrument) variation row; with inWrite the row is written or renamed
     // (0 after a first write). 1 for an index outside the instrument's variation names.
     int32_t GetOrUpdateVariation(int32_t inIndex, uint32_t inInstrumentKey, bool inWrite);
-    int32_t UpdateInstrumentVariations(int32_t inIndex, uint32_t inInstrumentKey, bool inWrite)
-    {
-        return GetOrUpdateVariation(inIndex, inInstrumentKey, inWrite);
-    }
 
     int32_t DeleteUnreferenced(UnreferencedRows inRows);
-    int32_t DeleteUnreferencedRows(UnreferencedRows inRows) { return DeleteUnreferenced(inRows); }
     NameTables LoadNameTables();
     CharacteristicKeys LoadCharacteristicKeys();
 

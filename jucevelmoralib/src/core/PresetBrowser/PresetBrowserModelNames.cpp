@@ -38,19 +38,8 @@ int ReadStatusRow(void* ioContext, int inColumns, char** inTexts, char** /*inNam
         return 0;
     auto& read = *static_cast<StatusRead*>(ioContext);
     *read.mValue = inTexts[0];
-    // Only decimal seconds are ever written; anything else reads as 0.
-    uint64_t seconds = 0;
-    const char* text = inTexts[1];
-    for (; *text != 0; ++text)
-    {
-        if (*text < '0' || *text > '9')
-        {
-            seconds = 0;
-            break;
-        }
-        seconds = seconds * 10 + static_cast<uint64_t>(*text - '0');
-    }
-    *read.mTimestamp = seconds;
+    // Only decimal seconds are ever written; anything else, or beyond 64 bits, reads as 0.
+    *read.mTimestamp = WholeNumber<uint64_t>::Value(inTexts[1]).value_or(0);
     return 0;
 }
 

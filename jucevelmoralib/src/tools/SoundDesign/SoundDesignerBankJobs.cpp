@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserNames.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
@@ -28,7 +29,6 @@ namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 namespace {
 
-constexpr const char* kExportFolderPref = "SoundDesign_export_folder_path";
 constexpr const char* kOpenError = "Error when trying to open file";
 constexpr int kCommentSpellingKind = 44;
 
@@ -90,7 +90,8 @@ std::string SoundDesignerModeController::RefreshExportFolder()
     // The message thread writes the preference (SetExportFolder): a job reads it under its lock.
     std::string folder;
     bool found = false;
-    WithMessageLock([&] { found = mPresetManager.GetStringPref(kExportFolderPref, folder, 0); });
+    WithMessageLock([&]
+                    { found = mPresetManager.GetStringPref(BrowserNames::kPrefSoundDesignExportFolder, folder, 0); });
     if (!found || folder.empty())
         GetSystemFolder(3, folder);
     // The Desktop may not exist on every system.
@@ -111,7 +112,7 @@ std::string SoundDesignerModeController::CheckImportedPresetSamples(PresetData& 
 
 void SoundDesignerModeController::SetExportFolder(const std::string& inPath)
 {
-    mPresetManager.SetStringPref(kExportFolderPref, inPath, false, 0);
+    mPresetManager.SetStringPref(BrowserNames::kPrefSoundDesignExportFolder, inPath, false, 0);
     SetStatus("New path : " + RefreshExportFolder(), kStatusSuccess);
     RefreshInfoBar();
 }

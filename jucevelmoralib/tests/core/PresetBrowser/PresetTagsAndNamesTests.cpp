@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -385,10 +386,31 @@ TEST_F(PresetTagsTest, NameTablesGiveOneKeyPerName)
     EXPECT_EQ(mModel.GetStatus("DBUpdate", value, stamp), 0);
     EXPECT_EQ(value, "");
     EXPECT_EQ(stamp, 0u);
-    ASSERT_EQ(Db().execute("INSERT INTO Status VALUES ('odd', 'v', '12x')"), 0);
-    EXPECT_EQ(mModel.GetStatus("odd", value, stamp), 0);
-    EXPECT_EQ(value, "v");
-    EXPECT_EQ(stamp, 0u);
+    // A written row reads back with the time it was written.
+    const auto now = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    ASSERT_EQ(mModel.SetStatus("DBUpdate", "1"), 0);
+    EXPECT_EQ(mModel.GetStatus("DBUpdate", value, stamp), 0);
+    EXPECT_EQ(value, "1");
+    EXPECT_LE(stamp - now, 2u);
+    // A time stamp that is no decimal number of seconds, or one beyond 64 bits, reads as 0.
+    const struct
+    {
+        const char* mStored;
+        uint64_t mRead;
+    } stamps[] = {{"12x", 0},
+                  {"", 0},
+                  {"18446744073709551617", 0},
+                  {"18446744073709551615", UINT64_MAX},
+                  {"1767225600", 1767225600}};
+    for (const auto& c : stamps)
+    {
+        ASSERT_EQ(Db().execute("INSERT OR REPLACE INTO Status VALUES ('odd', 'v', ?)", {std::string(c.mStored)}), 0);
+        stamp = 7;
+        EXPECT_EQ(mModel.GetStatus("odd", value, stamp), 0);
+        EXPECT_EQ(value, "v");
+        EXPECT_EQ(stamp, c.mRead) << c.mStored;
+    }
 }
 
 TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
@@ -474,7 +496,7 @@ TEST_F(PresetTagsTest, BulkInsertsAndNameTables)
 
     // Nothing refers to these names yet: the closed set removes them.
     EXPECT_EQ(mModel.DeleteUnreferenced(UnreferencedRows::kPacks), 0);
-    EXPECT_EQ(mModel.DeleteUnreferencedRows(UnreferencedRows::kCharacteristics), 0);
+    EXPECT_EQ(mModel.DeleteUnreferenced(UnreferencedRows::kCharacteristics), 0);
     EXPECT_TRUE(mModel.LoadNameTables().mPacks.empty());
     EXPECT_TRUE(mModel.LoadCharacteristicKeys().empty());
 }
@@ -506,7 +528,7 @@ TEST_F(PresetTagsTest, InstrumentsAndVariations)
     EXPECT_EQ(mModel.GetOrUpdateVariation(-1, 79, true), 1);
     // Without a list every index is index 0.
     mModel.GetOrUpdateVariation(5, 13, true);
-    EXPECT_EQ(mModel.UpdateInstrumentVariations(0, 13, false), mModel.GetOrUpdateVariation(7, 13, false));
+    EXPECT_EQ(mModel.GetOrUpdateVariation(0, 13, false), mModel.GetOrUpdateVariation(7, 13, false));
 
     EXPECT_EQ(Statements([&] { mModel.InsertInstruments({}); }), std::vector<std::string>{});
     const auto statements = Statements([&] { mModel.InsertInstruments({60, 13}); });

@@ -353,15 +353,21 @@ TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
         EXPECT_EQ(browsing.mSecondarySortKey, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
         EXPECT_FALSE(browsing.mSortDescending);
     }
+    // The third column's type is stored under the name the settings files hold, whatever sorts.
+    for (const int choice : {1, 2, 0})
+    {
+        Panel().OnColumnChosen(2, choice, true);
+        EXPECT_EQ(mManager.mPreferences["Pref_presetbrowserresultlist_column2_type"], static_cast<float>(choice));
+    }
 
     browsing.mSortKey = 3;
     Panel().OnFeaturedToggled(true, true);
     EXPECT_TRUE(browsing.mFeaturedFirst);
     EXPECT_EQ(browsing.mSortKey, 1);
     EXPECT_EQ(browsing.mSecondarySortKey, 3);
-    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 1.0f);
+    EXPECT_EQ(mManager.mPreferences["Pref_presetbrowserresultlist_featured"], 1.0f);
     Panel().OnFeaturedToggled(false, true);
-    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 0.0f);
+    EXPECT_EQ(mManager.mPreferences["Pref_presetbrowserresultlist_featured"], 0.0f);
     EXPECT_EQ(browsing.mSortKey, 1) << "switching it off restores nothing";
 
     // A column's order ends the liked-first order, and the heart toggle that shows it goes out too.
@@ -375,7 +381,7 @@ TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
     Panel().OnSortChanged(1, 0, true);
     EXPECT_FALSE(browsing.mFavoritesFirst);
     EXPECT_FALSE(liked.IsToggled());
-    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFavorites)], 0.0f);
+    EXPECT_EQ(mManager.mPreferences["Pref_presetbrowserresultlist_favorites"], 0.0f);
 }
 
 TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
@@ -554,6 +560,7 @@ TEST_F(PanelFixture, SlotsChangeTheBrowsingModeTheOrderOrTheLoadedRow)
     }
 }
 
+// The stored names are those of the users' settings files.
 TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
 {
     const struct
@@ -566,17 +573,17 @@ TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
         bool mFavoritesKept;
     } cases[] = {
         {{}, 0, false, true, true},
-        {{{std::string(BrowserNames::kPrefColumn2Type), 1.0f}, {std::string(BrowserNames::kPrefFavorites), 1.0f}},
+        {{{"Pref_presetbrowserresultlist_column2_type", 1.0f}, {"Pref_presetbrowserresultlist_favorites", 1.0f}},
          1,
          true,
          true,
          true},
-        {{{std::string(BrowserNames::kPrefColumn2Type), 7.0f}, {std::string(BrowserNames::kPrefFeatured), 0.0f}},
+        {{{"Pref_presetbrowserresultlist_column2_type", 7.0f}, {"Pref_presetbrowserresultlist_featured", 0.0f}},
          0,
          false,
          false,
          true},
-        {{{std::string(BrowserNames::kPrefFavorites), 0.0f}}, 0, false, true, false},
+        {{{"Pref_presetbrowserresultlist_favorites", 0.0f}}, 0, false, true, false},
     };
     for (const auto& c : cases)
     {
