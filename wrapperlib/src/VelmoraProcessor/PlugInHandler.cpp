@@ -232,6 +232,13 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
 
     mInfo = ReadEngineInfo(inProcessor, inBaseInfoOnly);
     mIdOffset = inIdOffset;
+    // Said once here: the audio path gives such an engine only the channels a slot has, unlogged.
+    if (mInfo.mInputChannelNumber > ProcessDataWithBuffers::kSlotInputCount)
+        log.LogConcat(kCategory, CLog::kWarning, "The engine declares ", mInfo.mInputChannelNumber,
+                      " input channels, but a slot gives at most ", ProcessDataWithBuffers::kSlotInputCount);
+    if (mInfo.mVersion >= 4 && mInfo.mSideChainChannelNumber > ProcessDataWithBuffers::kSlotSideChainCount)
+        log.LogConcat(kCategory, CLog::kWarning, "The engine declares ", mInfo.mSideChainChannelNumber,
+                      " side-chain channels, but a slot gives at most ", ProcessDataWithBuffers::kSlotSideChainCount);
 
     mFeedbackBuffers.Allocate(mInfo.mFeedbackStreamNumber, kFeedbackBlockSize);
 

@@ -106,8 +106,8 @@ public:
         // The engine run took the record itself, without a rebufferizer.
         bool mRanWithoutRebufferizer = false;
         std::array<float*, 2> mOutputs{};
-        std::array<float*, 4> mInputs{};
-        std::array<float*, 2> mSideChains{};
+        std::array<float*, Processor::ProcessDataWithBuffers::kSlotInputCount> mInputs{};
+        std::array<float*, Processor::ProcessDataWithBuffers::kSlotSideChainCount> mSideChains{};
         // Slot 0's engine with fewer inputs than the other slots' pairs: the pairs it hears, mixed
         // into its inputs right before it runs (none: it hears them as they are).
         std::array<float*, 4> mFoldedPairs{};

@@ -182,14 +182,17 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
     record.mOutputs = job.mOutputs.data();
     record.mNumOutputs = 2;
     record.mInputs = job.mInputs.data();
-    record.mNumInputs = info.mInputChannelNumber;
+    // Counts beyond the job's arrays would have the engine read the pointers next to them (inputs
+    // past the fourth are the side-chain), so it gets what the slot gives; the handler logged the
+    // excess when it read the engine's information.
+    record.mNumInputs = std::min(info.mInputChannelNumber, ProcessDataWithBuffers::kSlotInputCount);
     if (info.mVersion >= 4)
     {
         record.mAuxInputs = job.mSideChains.data();
-        record.mNumAuxChannels = info.mSideChainChannelNumber;
+        record.mNumAuxChannels = std::min(info.mSideChainChannelNumber, ProcessDataWithBuffers::kSlotSideChainCount);
     }
     if (info.mVersion >= 5)
-        record.mNumSlotMidiOuts = info.mSlotMidiOutputNumber;
+        record.mNumSlotMidiOuts = std::min(info.mSlotMidiOutputNumber, ProcessDataWithBuffers::kSlotMidiOutCount);
     record.mNumSamples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
 
     TransportInfo& transport = info.mVersion >= 3 ? record.mTransportV3 : record.mTransport;

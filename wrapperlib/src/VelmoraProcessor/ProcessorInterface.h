@@ -154,6 +154,9 @@ struct ProcessDataWithBuffers
     static constexpr uint32_t kMidiOutCapacity = 1024;
     static constexpr uint32_t kSlotMidiOutCount = 4;
     static constexpr uint32_t kSlotMidiOutCapacity = 1024;
+    // Channel pointers a slot gives an engine: slot 0's engines take the other slots' pairs.
+    static constexpr uint32_t kSlotInputCount = 4;
+    static constexpr uint32_t kSlotSideChainCount = 2;
     static constexpr size_t kStorageSize =
         kMessagesInCapacity * sizeof(MessagePacket) + kMidiInCapacity * sizeof(MIDIPacket) +
         kMidiOutCapacity * sizeof(MIDIPacket) + kSlotMidiOutCount * kSlotMidiOutCapacity * sizeof(MIDIPacket) +

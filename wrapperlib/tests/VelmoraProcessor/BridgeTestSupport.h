@@ -65,6 +65,7 @@ struct BridgeOptions
     std::string mContents; // empty: BridgeContents(mThreeSlots)
     // Settings of the engines made (the library's hooks start fresh).
     std::function<void(TestEngine::Config&)> mConfigure;
+    int32_t mSideChainChannels = 0; // the host's side-chain bus (0: none)
 };
 
 class BridgeHost
@@ -74,7 +75,8 @@ public:
 
     explicit BridgeHost(bool inThreeSlots = false) : BridgeHost(BridgeOptions{inThreeSlots, {}, {}}) {}
 
-    explicit BridgeHost(const BridgeOptions& inOptions) : mLibrary(std::make_unique<TestSynthLibrary>("testsynth_v9"))
+    explicit BridgeHost(const BridgeOptions& inOptions)
+        : mLibrary(std::make_unique<TestSynthLibrary>("testsynth_v9")), mHost(2, 2, inOptions.mSideChainChannels)
     {
         if (inOptions.mConfigure)
             inOptions.mConfigure(mLibrary->Hooks().mConfig);
@@ -183,7 +185,7 @@ private:
     std::unique_ptr<WrapperLib::ProcessDataManager> mBridge;
     std::array<std::unique_ptr<SlotRecord>, 3> mRecords{std::make_unique<SlotRecord>(), std::make_unique<SlotRecord>(),
                                                         std::make_unique<SlotRecord>()};
-    WrapperLib::Testing::HostBlock mHost{2, 2};
+    WrapperLib::Testing::HostBlock mHost;
 };
 
 } // namespace Velmora::Testing

@@ -1,6 +1,7 @@
 // The slot mixer: three-slot renders with and without "Slot B", output channels the host changes
-// between blocks, slots emptied and filled between blocks, block limits, engine failures,
-// transitions, set-up, the read-back tick, the published load and the worker's life.
+// between blocks, slots emptied and filled between blocks, engines declaring more channels than a
+// slot has, block limits, engine failures, transitions, set-up, the read-back tick, the published
+// load and the worker's life.
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
@@ -607,6 +608,75 @@ TEST(PlugInsMixer, ASlotEmptiedOrFilledBetweenBlocksIsFollowedAtOnce)
         bar.second();
         EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
     }
+}
+
+namespace {
+
+// An engine that declares more channels than a slot has: six inputs, the side-chains asked for and
+// nine further MIDI outputs, hosted with a stereo side-chain bus.
+BridgeOptions OverDeclaringOptions(uint32_t inSideChains)
+{
+    BridgeOptions options;
+    options.mConfigure = [inSideChains](Velmora::TestEngine::Config& ioConfig)
+    {
+        ioConfig.mInputChannels = 6;
+        ioConfig.mSideChainChannels = inSideChains;
+        ioConfig.mSlotMidiOutputs = 9;
+    };
+    options.mSideChainChannels = 2;
+    return options;
+}
+
+// 20 blocks of 128 samples with a note, the host's side-chain bus held at inSideChain.
+std::vector<float> RenderWithSideChain(MixerHost& ioHost, float inSideChain)
+{
+    for (size_t channel = 0; channel < 2; ++channel)
+        std::fill(ioHost.Host().InputChannel(1, channel).begin(), ioHost.Host().InputChannel(1, channel).end(),
+                  inSideChain);
+    std::vector<float> output;
+    for (int block = 0; block < 20; ++block)
+    {
+        ioHost.Host().Start(128);
+        if (block == 0)
+            ioHost.Host().Input().AddNoteOn(0, 60, 0.8f, 0);
+        EXPECT_TRUE(ioHost.Block(128));
+        for (size_t channel = 0; channel < 2; ++channel)
+            output.insert(output.end(), ioHost.Host().OutputChannel(channel).begin(),
+                          ioHost.Host().OutputChannel(channel).begin() + 128);
+    }
+    return output;
+}
+
+} // namespace
+
+// Such an engine plays as one that declares what the slot gives: the side-chain it takes is not
+// heard as its fifth and sixth inputs.
+TEST(PlugInsMixer, AnEngineDeclaringMoreInputsThanASlotHasDoesNotHearTheSideChain)
+{
+    MixerHost host(OverDeclaringOptions(2));
+    const std::vector<float> quiet = RenderWithSideChain(host, 0.0f);
+    EXPECT_GT(*std::max_element(quiet.begin(), quiet.end()), 0.1f) << "the note sounds";
+    host.ReplaceEngines();
+    EXPECT_EQ(RenderWithSideChain(host, 0.5f), quiet);
+}
+
+// What the slot does not give is said once, when the engine is set up, not block by block.
+TEST(PlugInsMixer, AnEngineDeclaringMoreThanASlotHasIsToldOnce)
+{
+    RealtimeLogCapture capture({"process", "midi"});
+    MixerHost host(OverDeclaringOptions(3));
+    RenderWithSideChain(host, 0.5f);
+    capture.Drain();
+    const auto count = [&](std::string_view inCategory, const std::string& inMessage)
+    {
+        const std::vector<std::string> messages = capture.MessagesIn(inCategory);
+        return std::count(messages.begin(), messages.end(), inMessage);
+    };
+    EXPECT_EQ(count("process", "The engine declares 6 input channels, but a slot gives at most 4"), 1);
+    EXPECT_EQ(count("process", "The engine declares 3 side-chain channels, but a slot gives at most 2"), 1);
+    EXPECT_EQ(count("midi", "The engine requires 9 slot midi outputs, but ProcessDataWithBuffers supports a "
+                            "maximum of 4"),
+              1);
 }
 
 // With one slot jobs 1 and 2 never run, and have no records; 4,097 samples are refused, 4,096 played.
