@@ -335,6 +335,11 @@ void PresetSavePopup::OnTextEditEnded(SmartComponent* inSender, bool inCommitted
 
 void PresetSavePopup::OnReturnPressed(SmartComponent* inSender)
 {
+    // The text box reports a key after the loop has delivered it: a second Return pressed before the
+    // first was handled arrives once the save has closed the popup, and would save again or ask to
+    // overwrite the preset just saved.
+    if (!isVisible())
+        return;
     Save();
     if (inSender != nullptr && SelectorOf(inSender) == mSubtypeSelector && mSubtypeSelector != nullptr)
         CloseSubtypeEditor();

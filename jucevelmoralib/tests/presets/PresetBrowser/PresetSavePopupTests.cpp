@@ -458,6 +458,33 @@ TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheKeysWithTheWindowTheUser
     root.removeFromDesktop();
 }
 
+// Return pressed twice in a row in the name field (a bounce, a held key): the first one saves and
+// closes the popup; the second, handled once the popup has gone, neither saves again nor brings up
+// an overwrite question over the editor.
+TEST_F(SavePopupBuilderFixture, ASecondReturnAfterTheSaveDoesNothing)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    popup->Open(Identity("Warm Pad 2", "Mine"), &opener, 0);
+    popup->Show();
+    ASSERT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+    for (const char c : std::string("Lead"))
+        root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Lead");
+    EXPECT_EQ(opener.mClosed, 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(message->isVisible()) << Text(message->mMessage);
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
