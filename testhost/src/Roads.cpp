@@ -248,7 +248,7 @@ std::optional<fs::file_time_type> WrittenAt(const std::string& inName)
 
 // The save popup's keys and answers once ".." was refused: Escape closes it with nothing written; a
 // blank typed after the name is not part of the file's name; the name of a preset of the bank asks
-// before anything is written.
+// before anything is written, and after Cancel the typing goes on in the popup.
 void KeysOfTheSavePopup(Road& ioRoad, juce::AudioPluginInstance& ioInstance)
 {
     // The refusal of ".." answered, the popup cancelled.
@@ -267,17 +267,20 @@ void KeysOfTheSavePopup(Road& ioRoad, juce::AudioPluginInstance& ioInstance)
                  std::to_string(FilesNamed("Lead Line").size()) + " file(s) named \"Lead Line\", " +
                      std::to_string(FilesNamed("Lead Line ").size()) + " named with the blank");
 
-    // The name of a preset of the bank asks first: Cancel brings the popup back with the name typed,
-    // Escape closes it, and the file stays as it was.
+    // The name of a preset of the bank asks first: Cancel brings the popup back with the name typed
+    // and the keys, the file stays as it was, and the name typed over it is saved.
     const std::optional<fs::file_time_type> before = WrittenAt("Road Bass");
     ioRoad.Open(ioInstance, "overwrite",
                 SaveAs("Road Bass") +
                     std::vector{Look(ioRoad.mOptions, kMessagePopupBox, "editor-saveas-overwrite-100.png"),
                                 Click(kMessageCancelX, kMessageButtonY),
                                 Look(ioRoad.mOptions, kSavePopupBox, "editor-saveas-back-100.png"),
-                                Keys(EditorStep::kKey, "Escape")});
+                                Keys(EditorStep::kType, "Bass Two"), Keys(EditorStep::kKey, "Return"),
+                                Click(kRestX, kRestY)});
     ioRoad.Check(before.has_value() && WrittenAt("Road Bass") == before, "overwrite file",
                  before ? "\"Road Bass\" as it was" : "no single \"Road Bass\"");
+    ioRoad.Check(FilesNamed("Bass Two").size() == 1, "overwrite other name",
+                 std::to_string(FilesNamed("Bass Two").size()) + " file(s) named \"Bass Two\"");
 }
 
 // "Chip Bass" loaded from the browser and saved as "Road Bass": the browser lists it and shows its

@@ -425,11 +425,15 @@ void PresetSavePopup::AskToOverwrite(const std::string& inMessage)
         true, true);
     mMessagePopup->SetButton(
         1, "Cancel",
-        [self]
+        [self, message = mMessagePopup]
         {
+            // The question closes before the form comes back: closing last, it would give the keys
+            // back to what had them before the form opened, and the form would get no typing and
+            // no Escape.
+            message->GetComponent()->Hide();
             if (self != nullptr)
                 self->CancelOverwrite();
-            return true;
+            return false;
         },
         true, true);
     mMessagePopup->Show();
