@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include <thread>
 
@@ -29,6 +30,14 @@ constexpr int kSavePresetItemX = 805, kSavePresetItemY = 46;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // Another instance's change reaches the browser's filters within the watch of its database (5 s).
 constexpr int kRefreshWaitMs = 6000;
+
+// The save popup and the message popup over it, each in the middle of the editor, the message's
+// "Cancel", the refusal's "Ok" and the save popup's "Cancel".
+constexpr EditorBox kSavePopupBox{320, 176, 360, 288};
+constexpr EditorBox kMessagePopupBox{320, 252, 360, 136};
+constexpr int kMessageCancelX = 528, kMessageButtonY = 364;
+constexpr int kRefusalOkX = 624, kRefusalOkY = 281;
+constexpr int kSaveCancelX = 527, kSaveCancelY = 363;
 
 // The save popup from the toolbar, a name typed over the proposed one once the name field has the
 // focus (half a second after the opening), and Return.
@@ -226,6 +235,54 @@ void CheckSaved(Road& ioRoad, const std::string& inStage, const std::string& inN
                  files.empty() ? "no file named \"" + inName + "\" in the program data" : files.front().string());
 }
 
+// The written time of the one file named inName, or none.
+std::optional<fs::file_time_type> WrittenAt(const std::string& inName)
+{
+    const std::vector<fs::path> files = FilesNamed(inName);
+    std::error_code error;
+    if (files.size() != 1)
+        return std::nullopt;
+    const fs::file_time_type time = fs::last_write_time(files[0], error);
+    return error ? std::nullopt : std::optional(time);
+}
+
+// The save popup's keys and answers once ".." was refused: Escape closes it with nothing written; a
+// blank typed after the name is not part of the file's name; the name of a preset of the bank asks
+// before anything is written, and after Cancel the typing goes on in the popup.
+void KeysOfTheSavePopup(Road& ioRoad, juce::AudioPluginInstance& ioInstance)
+{
+    // The refusal of ".." answered, the popup cancelled.
+    ioRoad.Open(ioInstance, "dismiss", {Click(kRefusalOkX, kRefusalOkY), Click(kSaveCancelX, kSaveCancelY)});
+    const size_t files = FileCount();
+    std::vector<EditorStep> escape = SaveAs("Gone");
+    escape.back() = Keys(EditorStep::kKey, "Escape");
+    escape.push_back(Look(ioRoad.mOptions, kSavePopupBox, "editor-saveas-escape-100.png"));
+    ioRoad.Open(ioInstance, "escape", escape);
+    ioRoad.Check(FileCount() == files && FilesNamed("Gone").empty(), "escape files",
+                 std::to_string(FileCount()) + " file(s) in the program data, " + std::to_string(files) +
+                     " before \"Gone\" was typed");
+
+    ioRoad.Open(ioInstance, "blank", SaveAs("Lead Line ") + std::vector{Click(kRestX, kRestY)});
+    ioRoad.Check(FilesNamed("Lead Line").size() == 1 && FilesNamed("Lead Line ").empty(), "blank files",
+                 std::to_string(FilesNamed("Lead Line").size()) + " file(s) named \"Lead Line\", " +
+                     std::to_string(FilesNamed("Lead Line ").size()) + " named with the blank");
+
+    // The name of a preset of the bank asks first: Cancel brings the popup back with the name typed
+    // and the keys, the file stays as it was, and the name typed over it is saved.
+    const std::optional<fs::file_time_type> before = WrittenAt("Road Bass");
+    ioRoad.Open(ioInstance, "overwrite",
+                SaveAs("Road Bass") +
+                    std::vector{Look(ioRoad.mOptions, kMessagePopupBox, "editor-saveas-overwrite-100.png"),
+                                Click(kMessageCancelX, kMessageButtonY),
+                                Look(ioRoad.mOptions, kSavePopupBox, "editor-saveas-back-100.png"),
+                                Keys(EditorStep::kType, "Bass Two"), Keys(EditorStep::kKey, "Return"),
+                                Click(kRestX, kRestY)});
+    ioRoad.Check(before.has_value() && WrittenAt("Road Bass") == before, "overwrite file",
+                 before ? "\"Road Bass\" as it was" : "no single \"Road Bass\"");
+    ioRoad.Check(FilesNamed("Bass Two").size() == 1, "overwrite other name",
+                 std::to_string(FilesNamed("Bass Two").size()) + " file(s) named \"Bass Two\"");
+}
+
 // "Chip Bass" loaded from the browser and saved as "Road Bass": the browser lists it and shows its
 // styles; "a/b" and ".." are refused with the popup's message and write nothing; after the module was
 // unloaded and loaded again, a search finds the preset and loads its values.
@@ -281,6 +338,7 @@ void SaveAsRoad(Road& ioRoad)
         ioRoad.Check(FileCount() == files, "dots files",
                      std::to_string(FileCount()) + " file(s) in the program data, " + std::to_string(files) +
                          " before \"..\" was typed");
+        KeysOfTheSavePopup(ioRoad, *instance);
         instance->releaseResources();
     }
     const Cycle cycle(ioRoad);

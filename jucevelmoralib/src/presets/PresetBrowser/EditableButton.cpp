@@ -160,7 +160,9 @@ void EditableButton::textEditorFocusLost(juce::TextEditor& /*inEditor*/)
 
 void EditableButton::OnReturnKey()
 {
-    if (mEditor == nullptr)
+    // A second Return pressed before the first was handled arrives after the commit, the editor
+    // hidden and emptied: it would give the label an empty text.
+    if (!IsEditingText())
         return;
     mEditor->textEditorReturnKeyPressed(mEditor->GetEditor());
     CommitEditorText();

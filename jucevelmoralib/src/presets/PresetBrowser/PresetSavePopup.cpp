@@ -335,6 +335,11 @@ void PresetSavePopup::OnTextEditEnded(SmartComponent* inSender, bool inCommitted
 
 void PresetSavePopup::OnReturnPressed(SmartComponent* inSender)
 {
+    // The text box reports a key after the loop has delivered it: a second Return pressed before the
+    // first was handled arrives once the save has closed the popup, and would save again or ask to
+    // overwrite the preset just saved.
+    if (!isVisible())
+        return;
     Save();
     if (inSender != nullptr && SelectorOf(inSender) == mSubtypeSelector && mSubtypeSelector != nullptr)
         CloseSubtypeEditor();
@@ -420,11 +425,15 @@ void PresetSavePopup::AskToOverwrite(const std::string& inMessage)
         true, true);
     mMessagePopup->SetButton(
         1, "Cancel",
-        [self]
+        [self, message = mMessagePopup]
         {
+            // The question closes before the form comes back: closing last, it would give the keys
+            // back to what had them before the form opened, and the form would get no typing and
+            // no Escape.
+            message->GetComponent()->Hide();
             if (self != nullptr)
                 self->CancelOverwrite();
-            return true;
+            return false;
         },
         true, true);
     mMessagePopup->Show();

@@ -16,6 +16,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/declarative/AccessibilityTestSupport.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -871,6 +873,67 @@ TEST_F(FilterViewFixture, TypingIntoThePlusChipAddsAndSelectsTheName)
     EXPECT_EQ(next.GetText(), " + ") << "an empty commit gives the placeholder back";
     EXPECT_EQ(next.getWidth(), 2 * next.getHeight()) << "no longer the edit width: the flow's narrowest chip";
     EXPECT_EQ(tile->GetAllNames(), (std::vector<std::string>{"Warm", "Dark", " + "}));
+}
+
+// Typed on the keyboard into the " + " chip of a tile in a window: Return commits once; a second
+// Return that comes before the first was handled (a bounce, a held key) leaves the new name's chip
+// as it is. A click elsewhere commits what was typed too, and Escape drops it.
+TEST_F(FilterViewFixture, ThePlusChipTakesTheKeyboardAndCommitsOnce)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    auto tile = Make<EditableSmartFilledComponent>(
+        R"(<editablesmartfilledcomponent item-h="20" edit-width="80" edit-text-color="FFFF0000"/>)", 300, 20);
+    tile->InitAfterAllGUILoaded(shared);
+    juce::TextEditor elsewhere;
+    juce::Component window;
+    window.setSize(300, 60);
+    window.addAndMakeVisible(*tile);
+    elsewhere.setBounds(0, 30, 100, 20);
+    window.addAndMakeVisible(elsewhere);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    const auto keys = [&](const std::vector<juce::KeyPress>& inKeys)
+    {
+        for (const juce::KeyPress& key : inKeys)
+            window.getPeer()->handleKeyPress(key);
+        Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    };
+    const auto typed = [](const std::string& inText)
+    {
+        std::vector<juce::KeyPress> presses;
+        for (const char c : inText)
+            presses.emplace_back(c, juce::ModifierKeys{}, static_cast<juce::juce_wchar>(c));
+        return presses;
+    };
+    const juce::KeyPress enter(juce::KeyPress::returnKey);
+    using Names = std::vector<std::string>;
+    tile->SetNames({"Warm", " + "}, 0, true);
+
+    Click(*tile->GetItems()[1]);
+    ASSERT_TRUE(tile->GetItems()[1]->GetEditorBox()->EditorHasFocus());
+    std::vector<juce::KeyPress> presses = typed("Dark");
+    presses.push_back(enter);
+    presses.push_back(enter);
+    keys(presses);
+    EXPECT_EQ(tile->GetAllNames(), (Names{"Warm", "Dark", " + "}));
+    EXPECT_EQ(tile->GetItems()[1]->GetDisplayedText(), "Dark");
+
+    Click(*tile->GetItems()[2]);
+    keys(typed("Soft"));
+    elsewhere.grabKeyboardFocus();
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(tile->GetAllNames(), (Names{"Warm", "Dark", "Soft", " + "})) << "a click elsewhere commits";
+
+    Click(*tile->GetItems()[3]);
+    presses = typed("Gone");
+    presses.emplace_back(juce::KeyPress::escapeKey);
+    keys(presses);
+    EXPECT_EQ(tile->GetAllNames(), (Names{"Warm", "Dark", "Soft", " + "}));
+    EXPECT_EQ(tile->GetItems()[3]->GetDisplayedText(), " + ");
+    EXPECT_FALSE(tile->GetItems()[3]->IsToggled());
+    window.removeFromDesktop();
 }
 
 // ---- Active-filter strip ----

@@ -458,6 +458,33 @@ TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheKeysWithTheWindowTheUser
     root.removeFromDesktop();
 }
 
+// Return pressed twice in a row in the name field (a bounce, a held key): the first one saves and
+// closes the popup; the second, handled once the popup has gone, neither saves again nor brings up
+// an overwrite question over the editor.
+TEST_F(SavePopupBuilderFixture, ASecondReturnAfterTheSaveDoesNothing)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    popup->Open(Identity("Warm Pad 2", "Mine"), &opener, 0);
+    popup->Show();
+    ASSERT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+    for (const char c : std::string("Lead"))
+        root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Lead");
+    EXPECT_EQ(opener.mClosed, 1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(message->isVisible()) << Text(message->mMessage);
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
@@ -534,6 +561,49 @@ TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteBringsThePopupBackAndOkSavesO
     ASSERT_EQ(opener.mSaved.size(), 1u);
     EXPECT_EQ(opener.mSaved[0].mComment, "edited");
     EXPECT_EQ(opener.mClosed, 2);
+}
+
+// Opened from a button that had the keys, as the toolbar's is: once the overwrite question is
+// cancelled the form has the keys back, so typing goes into the name and Escape closes it.
+TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteGivesTheFormTheKeysBack)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    SmartComponent opening{"opening"};
+    opening.setBounds(0, 0, 20, 20);
+    opening.setWantsKeyboardFocus(true);
+    root.addAndMakeVisible(opening);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const auto type = [this](const std::string& inText)
+    {
+        for (const char c : inText)
+            root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    opening.grabKeyboardFocus();
+    ASSERT_TRUE(opening.hasKeyboardFocus(false));
+    popup->Open(Identity("Soft Pad", "Mine"), &opener, 0);
+    popup->Show();
+    popup->mPresetNameEditor->GetEditor().setText({}, false);
+    type("Warm Pad");
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(message->isVisible());
+    Testing::PopupClicks::Click(*message->mButtons[1].mButton);
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+    EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), "Warm Pad") << "the name as typed";
+    // As at the opening, the name is selected: what is typed replaces it.
+    type("Warm Pad 2");
+    EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), "Warm Pad 2");
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(popup->isVisible()) << "Escape closes the form";
+    EXPECT_TRUE(opener.mSaved.empty());
+    root.removeFromDesktop();
 }
 
 TEST_F(SavePopupBuilderFixture, InSoundDesignAUserPresetOverAFactoryOneAsksFirst)
