@@ -529,6 +529,10 @@ TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
               " @ SetUpDropDown:93");
     EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" drop-down-font="no-such-font.ttf"/>)"),
               "Font no-such-font.ttf not existing on folder fonts/");
+    // The font is read after the glyph's size and before its placement and colours.
+    EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" drop-down-font="no-such-font.ttf"
+        responsive-drop-down="maybe" drop-down-color="nocolour"/>)"),
+              "Font no-such-font.ttf not existing on folder fonts/");
     // Without "display-drop-down" the glyph's attributes are not read.
     auto plain = MakeBox(R"(<combobox param="1" drop-down-color="ffff0000"/>)");
     EXPECT_FALSE(plain->IsDropDownDisplayed());
