@@ -183,6 +183,26 @@ TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheIte
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"TextChanged S", "TextChanged S"}));
 }
 
+TEST_F(Comboboxes, AFaceThatDoesNotFollowTheParameterStillShowsItsOwnAttributes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(nb-char-max="3")", "Saw"},
+        {R"(default-text="Wave")", "Wave"},
+        {R"(renamed-elements="Sawtooth,Ramp")", "Ramp"},
+        {R"(display-order="1_0" nb-char-max="3")", "Saw"},
+        {R"(display-order="1_0" default-text="Wave")", "Wave"},
+    };
+    for (const auto& [attributes, face] : cases)
+    {
+        SetItems(1, {"Sawtooth", "Square"}, 0.0f);
+        auto box = MakeBox(std::string(R"(<combobox param="1" update-selected-text="0" )") + attributes + "/>");
+        EXPECT_EQ(Face(*box), face) << attributes;
+        // It then keeps its text through the parameter's changes.
+        SetValue(*box, 1.0f);
+        EXPECT_EQ(Face(*box), face) << attributes;
+    }
+}
+
 TEST_F(Comboboxes, ItemListGrammars)
 {
     struct Case
@@ -206,6 +226,11 @@ TEST_F(Comboboxes, ItemListGrammars)
          {},
          "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
         {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
+        // The flags after the lists are read after them.
+        {3,
+         R"(display-order="0_3" show-popup="maybe" update-selected-text="maybe")",
+         {},
+         "display-order attribute on component c out of order for indexParam 3"},
         // A piece that is no number fails in std::stoi, whose exception goes on unchanged.
         {3, R"(display-order="0_x")", {}, "stoi"},
         {3, R"(display-order="a-2")", {}, "stoi"},

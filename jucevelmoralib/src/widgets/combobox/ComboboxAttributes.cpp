@@ -35,22 +35,19 @@ int32_t LeadingInteger(std::string_view inText)
 class ComboboxAttributes
 {
 public:
-    // The flags read as they stand; the others are read in SetComboboxAttributes and only declared
-    // here for the map.
+    // The flags read before the item lists, read as they stand; the others are read in
+    // SetComboboxAttributes and only declared here for the map.
     static const AttributeTable<Combobox>& Rows()
     {
         using C = Combobox;
         constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
-        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
         constexpr AttributeRowFlags kMap = AttributeRowFlags::MapOnly;
         const juce::Colour none(ComboboxView::kNoColour);
         static const AttributeTable<C> table{
             {"header", &C::mHeader, AttributeParse::Flag, true, kKeep},
             {"uses-icon", &C::mUsesIcon, AttributeParse::Flag, false, kKeep},
-            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kKeep},
-            {"update-selected-text", &C::mUpdateSelectedText, AttributeParse::Flag, true, kKeep | kXml},
-            {"force-notify-param", &C::mForceNotifyParam, AttributeParse::Flag, false, kKeep | kXml},
-            {"align-popup-right", &C::mAlignPopupRight, AttributeParse::Flag, false, kKeep | kXml},
+            // Read after the item lists.
+            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kMap},
             // Read only with an icon.
             {"bg-active-color", &C::mBgActiveColour, AttributeParse::Colour, none, kMap},
             // An empty name keeps the one before.
@@ -59,6 +56,22 @@ public:
             {"default-text", static_cast<std::string C::*>(&C::mDefaultText), AttributeParse::Text, "", kMap},
             // An expression over the double constants, cut to an integer.
             {"item-height", &C::mItemHeight, AttributeParse::Number, -1, kMap},
+        };
+        return table;
+    }
+
+    // The flags read after the item lists and sub-menus: until then the lists' own model updates
+    // refresh the face whatever "update-selected-text" says.
+    static const AttributeTable<Combobox>& LateRows()
+    {
+        using C = Combobox;
+        constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
+        static const AttributeTable<C> table{
+            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kKeep | kXml},
+            {"update-selected-text", &C::mUpdateSelectedText, AttributeParse::Flag, true, kKeep | kXml},
+            {"force-notify-param", &C::mForceNotifyParam, AttributeParse::Flag, false, kKeep | kXml},
+            {"align-popup-right", &C::mAlignPopupRight, AttributeParse::Flag, false, kKeep | kXml},
         };
         return table;
     }
@@ -249,9 +262,13 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
             texts.push_back(item);
         requireItems(texts, "renamed-elements");
         mMainViewReplacementTexts = {renamed.begin(), renamed.end()};
-        UpdateTextValue();
     }
     AddSubMenu(inNode, ioShared);
+    ComboboxAttributes::LateRows().Read(reader, *this);
+    // The constructor showed the item before the face's own attributes were known; a face that does
+    // not follow the parameter ("update-selected-text" off) would otherwise keep that text, uncut,
+    // without its default text or renaming, until a slot sets it.
+    UpdateTextValue();
     DeclarativeUI::AttachParameterSlots(*this, *this, inMidiManager, ioShared, inParams);
 }
 
