@@ -225,6 +225,8 @@ TEST_F(Comboboxes, ItemListGrammars)
          R"(display-order="0-2000000000")",
          {},
          "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
+        // Every range is checked before any is spelt out: the malformed one is named, not the count.
+        {3, R"(display-order="0-9_1-3-5")", {}, "display-order 0-9_1-3-5 attribute on component c not well formed"},
         {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
         // The flags after the lists are read after them.
         {3,
@@ -288,6 +290,9 @@ TEST_F(Comboboxes, SubMenusTakeTheDisplayPositionsAfterTheMainList)
 
     EXPECT_EQ(BuildError(R"(<combobox param="1"><submenu title="More" display-order="2-5"/></combobox>)"),
               "display-order 2-5 attribute on component c out of order for indexParam 6");
+    // A sub-menu's pieces are read one by one: a full display fails at the first, whatever follows.
+    EXPECT_EQ(BuildError(R"(<combobox param="1"><submenu title="More" display-order="2_x"/></combobox>)"),
+              "display-order 2_x attribute on component c out of order for indexParam 6");
 }
 
 TEST_F(Comboboxes, TheMenuTicksGreysAndAddsTheAdditionalEntry)

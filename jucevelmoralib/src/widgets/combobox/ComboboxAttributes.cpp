@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -91,13 +92,15 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
     const std::vector<std::string> pieces = SplitString(inValue, "_", SplitMode::AnyCharacter);
     const auto limit = static_cast<size_t>(std::max(ItemCount(), 0));
     const auto tooMany = [&] { malformed(" not well formed (idxVstX_idxVstY_...)"); };
-    std::vector<std::string> expanded;
+    // Every range is read and checked before any is spelt out, so a malformed range is reported
+    // as such even where an earlier one is too wide.
+    std::vector<std::optional<std::pair<int32_t, int32_t>>> ranges;
     for (const std::string& piece : pieces)
     {
         const size_t dash = piece.find('-');
         if (dash == std::string::npos)
         {
-            expanded.push_back(piece);
+            ranges.emplace_back();
             continue;
         }
         // A piece that is not a number throws std::stoi's exception, which goes on unchanged.
@@ -106,8 +109,18 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
         const std::string readBack = std::to_string(first) + "-" + std::to_string(last);
         if (std::find(pieces.begin(), pieces.end(), readBack) == pieces.end())
             malformed(" not well formed");
+        ranges.emplace_back(std::in_place, first, last);
+    }
+    std::vector<std::string> expanded;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (!ranges[i])
+        {
+            expanded.push_back(pieces[i]);
+            continue;
+        }
         // A wide range fails once it passes the count, before it is spelt out in memory.
-        for (int64_t index = first; index <= last; ++index)
+        for (int64_t index = ranges[i]->first; index <= ranges[i]->second; ++index)
         {
             if (expanded.size() >= limit)
                 tooMany();
@@ -145,8 +158,10 @@ void Combobox::AddSubMenu(const XmlNode& inNode, DeclarativeUI::SShared& ioShare
         const std::string prefix = "display-order " + order + " attribute on component " + getName().toStdString() +
                                    " out of order for indexParam ";
         SubMenu menu{title, {}, true};
-        for (const int32_t value : ParseDisplayOrder(order, "AddSubMenu"))
+        // Each piece is read as its turn comes: a full display fails at the first one, whatever follows.
+        for (const std::string& piece : ExpandDisplayOrder(order, "AddSubMenu"))
         {
+            const int32_t value = LeadingInteger(piece);
             if (mNbDisplayedItems >= static_cast<uint32_t>(std::max(count, 0)))
                 throw CException(prefix + std::to_string(mNbDisplayedItems), "AddSubMenu", __LINE__);
             if (value < 0 || value >= count)
