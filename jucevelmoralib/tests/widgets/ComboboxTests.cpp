@@ -514,9 +514,13 @@ TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
     const Case cases[] = {
         {"", "Saw", nullptr},
         {";;;", "Saw", nullptr},
-        {"Saw,A,B", "Saw", "received a badly formatted replacement text: Saw,A,B"},
-        {"Tri,T", "Saw", "received a non valid replacement text: Tri"},
-        {"Saw,,Sawtooth;Sqr", "Sawtooth", "received a badly formatted replacement text: Sqr"},
+        // A bad piece is the slot's to report, an unknown item text the replacement's.
+        {"Saw,A,B", "Saw",
+         "[AddRenamedElements] Combobox \n[LOG] ## getName() = c received a badly formatted replacement text: Saw,A,B"},
+        {"Tri,T", "Saw",
+         "[AddMainViewReplacementText] Combobox \n[LOG] ## getName() = c received a non valid replacement text: Tri"},
+        {"Saw,,Sawtooth;Sqr", "Sawtooth",
+         "[AddRenamedElements] Combobox \n[LOG] ## getName() = c received a badly formatted replacement text: Sqr"},
     };
     for (const Case& c : cases)
     {
