@@ -496,6 +496,11 @@ TEST_F(Comboboxes, SlotsStepSwitchDisableAndRecolour)
     EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x80FF0000u);
     colour("red");
     EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x00FFFFFFu);
+    SlotOf<void(const std::string&)>(*box, "SetDropDownColorHover")(" 0xff00ff00");
+    EXPECT_EQ(box->GetDropDownHoverColour().getARGB(), 0xFF00FF00u);
+    // Six digits: alpha 0.
+    SlotOf<void(const std::string&)>(*box, "SetTextColorHover")("00ff00");
+    EXPECT_EQ(box->GetHoverDrawable().GetTextColour().getARGB(), 0x0000FF00u);
 }
 
 TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
@@ -591,6 +596,13 @@ TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
     EXPECT_FLOAT_EQ(left->GetTextX(), 24.0f);
     EXPECT_FLOAT_EQ(left->GetTextWidth(), 76.0f);
     EXPECT_EQ(left->GetDropDownBox().getX(), 0);
+
+    // A glyph of size 0 has an empty box and leaves the text its whole width.
+    auto none = MakeBox(R"(<combobox param="1" display-drop-down="1" drop-down-font="DejaVu Sans"
+        custom-dropdown-icon="v" drop-down-size="0"/>)",
+                        100, 20);
+    EXPECT_EQ(none->GetDropDownBox().getWidth(), 0);
+    EXPECT_FLOAT_EQ(none->GetTextWidth(), 100.0f);
 }
 
 TEST_F(Comboboxes, TheAttributeMapReadsAndWritesTheModel)
@@ -641,6 +653,41 @@ TEST_F(Comboboxes, IconEntriesAreOwnedByTheMenuAndMarkTheCurrentOne)
     EXPECT_TRUE(entries[1]->GetItem().mSelected);
     EXPECT_EQ(entries[1]->GetItem().GetBackground().GetColour().getARGB(), 0xFF00FF00u);
     EXPECT_EQ(entries[0]->GetItem().GetNormalDrawable().GetText(), "A");
+}
+
+// An icon entry as the menu would highlight it.
+class HighlightedIconItem : public ComboboxIconItem
+{
+public:
+    using ComboboxIconItem::ComboboxIconItem;
+    bool IsHighlightedInMenu() const override { return mHighlighted; }
+    bool mHighlighted = false;
+};
+
+TEST_F(Comboboxes, AnIconEntryUnderTheMouseTakesTheHoverColourUnlessItIsTheChosenOne)
+{
+    struct Case
+    {
+        bool mHighlighted;
+        bool mSelected;
+        juce::uint32 mFill;
+    };
+    const Case cases[] = {
+        {false, false, 0xFF202020u}, {true, false, 0xFF00FF00u}, {true, true, 0xFFFF0000u}, {false, true, 0xFFFF0000u}};
+    for (const Case& c : cases)
+    {
+        HighlightedIconItem item("Saw");
+        item.setSize(20, 10);
+        item.SetHoverColour(juce::Colour(0xFF00FF00u));
+        // The background the combobox gives the chosen entry, else the item's own.
+        item.GetBackground().SetColour(juce::Colour(c.mSelected ? 0xFFFF0000u : 0xFF202020u));
+        item.mSelected = c.mSelected;
+        item.mHighlighted = c.mHighlighted;
+        juce::Image image(juce::Image::ARGB, 20, 10, true);
+        juce::Graphics graphics(image);
+        item.PaintBackground(graphics);
+        EXPECT_EQ(image.getPixelAt(2, 2).getARGB(), c.mFill) << c.mHighlighted << c.mSelected;
+    }
 }
 
 TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
