@@ -183,6 +183,26 @@ TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheIte
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"TextChanged S", "TextChanged S"}));
 }
 
+TEST_F(Comboboxes, AFaceThatDoesNotFollowTheParameterStillShowsItsOwnAttributes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(nb-char-max="3")", "Saw"},
+        {R"(default-text="Wave")", "Wave"},
+        {R"(renamed-elements="Sawtooth,Ramp")", "Ramp"},
+        {R"(display-order="1_0" nb-char-max="3")", "Saw"},
+        {R"(display-order="1_0" default-text="Wave")", "Wave"},
+    };
+    for (const auto& [attributes, face] : cases)
+    {
+        SetItems(1, {"Sawtooth", "Square"}, 0.0f);
+        auto box = MakeBox(std::string(R"(<combobox param="1" update-selected-text="0" )") + attributes + "/>");
+        EXPECT_EQ(Face(*box), face) << attributes;
+        // It then keeps its text through the parameter's changes.
+        SetValue(*box, 1.0f);
+        EXPECT_EQ(Face(*box), face) << attributes;
+    }
+}
+
 TEST_F(Comboboxes, ItemListGrammars)
 {
     struct Case
@@ -205,7 +225,14 @@ TEST_F(Comboboxes, ItemListGrammars)
          R"(display-order="0-2000000000")",
          {},
          "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
+        // Every range is checked before any is spelt out: the malformed one is named, not the count.
+        {3, R"(display-order="0-9_1-3-5")", {}, "display-order 0-9_1-3-5 attribute on component c not well formed"},
         {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
+        // The flags after the lists are read after them.
+        {3,
+         R"(display-order="0_3" show-popup="maybe" update-selected-text="maybe")",
+         {},
+         "display-order attribute on component c out of order for indexParam 3"},
         // A piece that is no number fails in std::stoi, whose exception goes on unchanged.
         {3, R"(display-order="0_x")", {}, "stoi"},
         {3, R"(display-order="a-2")", {}, "stoi"},
@@ -263,6 +290,9 @@ TEST_F(Comboboxes, SubMenusTakeTheDisplayPositionsAfterTheMainList)
 
     EXPECT_EQ(BuildError(R"(<combobox param="1"><submenu title="More" display-order="2-5"/></combobox>)"),
               "display-order 2-5 attribute on component c out of order for indexParam 6");
+    // A sub-menu's pieces are read one by one: a full display fails at the first, whatever follows.
+    EXPECT_EQ(BuildError(R"(<combobox param="1"><submenu title="More" display-order="2_x"/></combobox>)"),
+              "display-order 2_x attribute on component c out of order for indexParam 6");
 }
 
 TEST_F(Comboboxes, TheMenuTicksGreysAndAddsTheAdditionalEntry)
@@ -466,6 +496,11 @@ TEST_F(Comboboxes, SlotsStepSwitchDisableAndRecolour)
     EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x80FF0000u);
     colour("red");
     EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x00FFFFFFu);
+    SlotOf<void(const std::string&)>(*box, "SetDropDownColorHover")(" 0xff00ff00");
+    EXPECT_EQ(box->GetDropDownHoverColour().getARGB(), 0xFF00FF00u);
+    // Six digits: alpha 0.
+    SlotOf<void(const std::string&)>(*box, "SetTextColorHover")("00ff00");
+    EXPECT_EQ(box->GetHoverDrawable().GetTextColour().getARGB(), 0x0000FF00u);
 }
 
 TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
@@ -484,9 +519,13 @@ TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
     const Case cases[] = {
         {"", "Saw", nullptr},
         {";;;", "Saw", nullptr},
-        {"Saw,A,B", "Saw", "received a badly formatted replacement text: Saw,A,B"},
-        {"Tri,T", "Saw", "received a non valid replacement text: Tri"},
-        {"Saw,,Sawtooth;Sqr", "Sawtooth", "received a badly formatted replacement text: Sqr"},
+        // A bad piece is the slot's to report, an unknown item text the replacement's.
+        {"Saw,A,B", "Saw",
+         "[AddRenamedElements] Combobox \n[LOG] ## getName() = c received a badly formatted replacement text: Saw,A,B"},
+        {"Tri,T", "Saw",
+         "[AddMainViewReplacementText] Combobox \n[LOG] ## getName() = c received a non valid replacement text: Tri"},
+        {"Saw,,Sawtooth;Sqr", "Sawtooth",
+         "[AddRenamedElements] Combobox \n[LOG] ## getName() = c received a badly formatted replacement text: Sqr"},
     };
     for (const Case& c : cases)
     {
@@ -529,6 +568,10 @@ TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
               " @ SetUpDropDown:93");
     EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" drop-down-font="no-such-font.ttf"/>)"),
               "Font no-such-font.ttf not existing on folder fonts/");
+    // The font is read after the glyph's size and before its placement and colours.
+    EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" drop-down-font="no-such-font.ttf"
+        responsive-drop-down="maybe" drop-down-color="nocolour"/>)"),
+              "Font no-such-font.ttf not existing on folder fonts/");
     // Without "display-drop-down" the glyph's attributes are not read.
     auto plain = MakeBox(R"(<combobox param="1" drop-down-color="ffff0000"/>)");
     EXPECT_FALSE(plain->IsDropDownDisplayed());
@@ -553,6 +596,13 @@ TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
     EXPECT_FLOAT_EQ(left->GetTextX(), 24.0f);
     EXPECT_FLOAT_EQ(left->GetTextWidth(), 76.0f);
     EXPECT_EQ(left->GetDropDownBox().getX(), 0);
+
+    // A glyph of size 0 has an empty box and leaves the text its whole width.
+    auto none = MakeBox(R"(<combobox param="1" display-drop-down="1" drop-down-font="DejaVu Sans"
+        custom-dropdown-icon="v" drop-down-size="0"/>)",
+                        100, 20);
+    EXPECT_EQ(none->GetDropDownBox().getWidth(), 0);
+    EXPECT_FLOAT_EQ(none->GetTextWidth(), 100.0f);
 }
 
 TEST_F(Comboboxes, TheAttributeMapReadsAndWritesTheModel)
@@ -603,6 +653,41 @@ TEST_F(Comboboxes, IconEntriesAreOwnedByTheMenuAndMarkTheCurrentOne)
     EXPECT_TRUE(entries[1]->GetItem().mSelected);
     EXPECT_EQ(entries[1]->GetItem().GetBackground().GetColour().getARGB(), 0xFF00FF00u);
     EXPECT_EQ(entries[0]->GetItem().GetNormalDrawable().GetText(), "A");
+}
+
+// An icon entry as the menu would highlight it.
+class HighlightedIconItem : public ComboboxIconItem
+{
+public:
+    using ComboboxIconItem::ComboboxIconItem;
+    bool IsHighlightedInMenu() const override { return mHighlighted; }
+    bool mHighlighted = false;
+};
+
+TEST_F(Comboboxes, AnIconEntryUnderTheMouseTakesTheHoverColourUnlessItIsTheChosenOne)
+{
+    struct Case
+    {
+        bool mHighlighted;
+        bool mSelected;
+        juce::uint32 mFill;
+    };
+    const Case cases[] = {
+        {false, false, 0xFF202020u}, {true, false, 0xFF00FF00u}, {true, true, 0xFFFF0000u}, {false, true, 0xFFFF0000u}};
+    for (const Case& c : cases)
+    {
+        HighlightedIconItem item("Saw");
+        item.setSize(20, 10);
+        item.SetHoverColour(juce::Colour(0xFF00FF00u));
+        // The background the combobox gives the chosen entry, else the item's own.
+        item.GetBackground().SetColour(juce::Colour(c.mSelected ? 0xFFFF0000u : 0xFF202020u));
+        item.mSelected = c.mSelected;
+        item.mHighlighted = c.mHighlighted;
+        juce::Image image(juce::Image::ARGB, 20, 10, true);
+        juce::Graphics graphics(image);
+        item.PaintBackground(graphics);
+        EXPECT_EQ(image.getPixelAt(2, 2).getARGB(), c.mFill) << c.mHighlighted << c.mSelected;
+    }
 }
 
 TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)

@@ -406,22 +406,10 @@ void Combobox::SetItemText(const std::string& inText, int inIndex)
     UpdateTextValue();
 }
 
-void Combobox::AddMainViewReplacementText(const std::string& inList)
+void Combobox::AddMainViewReplacementText(const std::unordered_map<std::string, std::string>& inReplacements)
 {
-    std::unordered_map<std::string, std::string> replacements;
-    for (const std::string& piece : SplitString(inList, ";", SplitMode::AnyCharacter))
-    {
-        const std::vector<std::string> parts = SplitString(piece, ",", SplitMode::AnyCharacter);
-        if (parts.size() != 2)
-        {
-            VLOG_AT("gui", CLog::kError, "Combobox ", MakeLogNamedValue("getName()", getName().toStdString()),
-                    " received a badly formatted replacement text: ", piece);
-            continue;
-        }
-        replacements[parts[0]] = parts[1];
-    }
     const std::vector<std::string> items = GetParamController().GetItems();
-    for (const auto& [item, text] : replacements)
+    for (const auto& [item, text] : inReplacements)
     {
         if (std::find(items.begin(), items.end(), item) == items.end())
         {
@@ -513,8 +501,21 @@ void Combobox::SetDropDownColorHover(const std::string& inText)
 
 void Combobox::AddRenamedElements(const std::string& inText)
 {
-    if (!inText.empty())
-        AddMainViewReplacementText(inText);
+    if (inText.empty())
+        return;
+    std::unordered_map<std::string, std::string> replacements;
+    for (const std::string& piece : SplitString(inText, ";", SplitMode::AnyCharacter))
+    {
+        const std::vector<std::string> parts = SplitString(piece, ",", SplitMode::AnyCharacter);
+        if (parts.size() != 2)
+        {
+            VLOG_AT("gui", CLog::kError, "Combobox ", MakeLogNamedValue("getName()", getName().toStdString()),
+                    " received a badly formatted replacement text: ", piece);
+            continue;
+        }
+        replacements[parts[0]] = parts[1];
+    }
+    AddMainViewReplacementText(replacements);
 }
 
 } // namespace Velmora::JuceVelmoraLib

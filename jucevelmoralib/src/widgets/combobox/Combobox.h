@@ -58,8 +58,9 @@ public:
     void SetDisplayOrder(const std::vector<int32_t>& inValueIndices);
     // The "submenu" children of the node.
     void AddSubMenu(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
-    // The replacement texts of the face; bad pieces and unknown item texts are logged and skipped.
-    void AddMainViewReplacementText(const std::string& inList);
+    // Replacement texts of the face (item text to shown text); an item text that is not among the
+    // parameter's is logged and skipped.
+    void AddMainViewReplacementText(const std::unordered_map<std::string, std::string>& inReplacements);
 
     virtual void UpdateViewFromModel();
     virtual void UpdateTextValue();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -35,22 +36,19 @@ int32_t LeadingInteger(std::string_view inText)
 class ComboboxAttributes
 {
 public:
-    // The flags read as they stand; the others are read in SetComboboxAttributes and only declared
-    // here for the map.
+    // The flags read before the item lists, read as they stand; the others are read in
+    // SetComboboxAttributes and only declared here for the map.
     static const AttributeTable<Combobox>& Rows()
     {
         using C = Combobox;
         constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
-        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
         constexpr AttributeRowFlags kMap = AttributeRowFlags::MapOnly;
         const juce::Colour none(ComboboxView::kNoColour);
         static const AttributeTable<C> table{
             {"header", &C::mHeader, AttributeParse::Flag, true, kKeep},
             {"uses-icon", &C::mUsesIcon, AttributeParse::Flag, false, kKeep},
-            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kKeep},
-            {"update-selected-text", &C::mUpdateSelectedText, AttributeParse::Flag, true, kKeep | kXml},
-            {"force-notify-param", &C::mForceNotifyParam, AttributeParse::Flag, false, kKeep | kXml},
-            {"align-popup-right", &C::mAlignPopupRight, AttributeParse::Flag, false, kKeep | kXml},
+            // Read after the item lists.
+            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kMap},
             // Read only with an icon.
             {"bg-active-color", &C::mBgActiveColour, AttributeParse::Colour, none, kMap},
             // An empty name keeps the one before.
@@ -59,6 +57,22 @@ public:
             {"default-text", static_cast<std::string C::*>(&C::mDefaultText), AttributeParse::Text, "", kMap},
             // An expression over the double constants, cut to an integer.
             {"item-height", &C::mItemHeight, AttributeParse::Number, -1, kMap},
+        };
+        return table;
+    }
+
+    // The flags read after the item lists and sub-menus: until then the lists' own model updates
+    // refresh the face whatever "update-selected-text" says.
+    static const AttributeTable<Combobox>& LateRows()
+    {
+        using C = Combobox;
+        constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
+        static const AttributeTable<C> table{
+            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kKeep | kXml},
+            {"update-selected-text", &C::mUpdateSelectedText, AttributeParse::Flag, true, kKeep | kXml},
+            {"force-notify-param", &C::mForceNotifyParam, AttributeParse::Flag, false, kKeep | kXml},
+            {"align-popup-right", &C::mAlignPopupRight, AttributeParse::Flag, false, kKeep | kXml},
         };
         return table;
     }
@@ -78,13 +92,15 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
     const std::vector<std::string> pieces = SplitString(inValue, "_", SplitMode::AnyCharacter);
     const auto limit = static_cast<size_t>(std::max(ItemCount(), 0));
     const auto tooMany = [&] { malformed(" not well formed (idxVstX_idxVstY_...)"); };
-    std::vector<std::string> expanded;
+    // Every range is read and checked before any is spelt out, so a malformed range is reported
+    // as such even where an earlier one is too wide.
+    std::vector<std::optional<std::pair<int32_t, int32_t>>> ranges;
     for (const std::string& piece : pieces)
     {
         const size_t dash = piece.find('-');
         if (dash == std::string::npos)
         {
-            expanded.push_back(piece);
+            ranges.emplace_back();
             continue;
         }
         // A piece that is not a number throws std::stoi's exception, which goes on unchanged.
@@ -93,8 +109,18 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
         const std::string readBack = std::to_string(first) + "-" + std::to_string(last);
         if (std::find(pieces.begin(), pieces.end(), readBack) == pieces.end())
             malformed(" not well formed");
+        ranges.emplace_back(std::in_place, first, last);
+    }
+    std::vector<std::string> expanded;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        if (!ranges[i])
+        {
+            expanded.push_back(pieces[i]);
+            continue;
+        }
         // A wide range fails once it passes the count, before it is spelt out in memory.
-        for (int64_t index = first; index <= last; ++index)
+        for (int64_t index = ranges[i]->first; index <= ranges[i]->second; ++index)
         {
             if (expanded.size() >= limit)
                 tooMany();
@@ -132,8 +158,10 @@ void Combobox::AddSubMenu(const XmlNode& inNode, DeclarativeUI::SShared& ioShare
         const std::string prefix = "display-order " + order + " attribute on component " + getName().toStdString() +
                                    " out of order for indexParam ";
         SubMenu menu{title, {}, true};
-        for (const int32_t value : ParseDisplayOrder(order, "AddSubMenu"))
+        // Each piece is read as its turn comes: a full display fails at the first one, whatever follows.
+        for (const std::string& piece : ExpandDisplayOrder(order, "AddSubMenu"))
         {
+            const int32_t value = LeadingInteger(piece);
             if (mNbDisplayedItems >= static_cast<uint32_t>(std::max(count, 0)))
                 throw CException(prefix + std::to_string(mNbDisplayedItems), "AddSubMenu", __LINE__);
             if (value < 0 || value >= count)
@@ -249,9 +277,13 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
             texts.push_back(item);
         requireItems(texts, "renamed-elements");
         mMainViewReplacementTexts = {renamed.begin(), renamed.end()};
-        UpdateTextValue();
     }
     AddSubMenu(inNode, ioShared);
+    ComboboxAttributes::LateRows().Read(reader, *this);
+    // The constructor showed the item before the face's own attributes were known; a face that does
+    // not follow the parameter ("update-selected-text" off) would otherwise keep that text, uncut,
+    // without its default text or renaming, until a slot sets it.
+    UpdateTextValue();
     DeclarativeUI::AttachParameterSlots(*this, *this, inMidiManager, ioShared, inParams);
 }
 

@@ -37,19 +37,24 @@ void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
 {
     using V = ComboboxView;
     const juce::Colour none(kNoColour);
-    static const AttributeTable<V> table{
+    // The font is read after the glyph's size and before its placement and colours: the order in
+    // which a skin's bad attributes are reported.
+    static const AttributeTable<V> glyph{
         {"custom-dropdown-icon", &V::mDropDownIcon, AttributeParse::Text, kDefaultDropDownIcon},
         {"dropdown-icon-offset-x", &V::mDropDownIconOffsetX, AttributeParse::Number, 0},
         {"dropdown-icon-offset-y", &V::mDropDownIconOffsetY, AttributeParse::Number, 0},
         {"drop-down-size", &V::mDropDownSize, AttributeParse::Number, -1.0f},
+    };
+    static const AttributeTable<V> look{
         {"responsive-drop-down", &V::mResponsiveDropDown, AttributeParse::Flag, false},
         {"drop-down-color", &V::mDropDownColour, AttributeParse::Colour, none},
         {"drop-down-on-left", &V::mDropDownOnLeft, AttributeParse::Flag, false},
         {"drop-down-hover-color", &V::mDropDownHoverColour, AttributeParse::Colour, none},
         {"display-drop-down", &V::mDisplayDropDown, AttributeParse::Flag, false},
     };
-    table.Read(inReader, *this);
+    glyph.Read(inReader, *this);
     mDropDownFont = CSingleton<AFont>::GetInstance().GetFont(inReader.Text("drop-down-font", "Velmora.ttf"));
+    look.Read(inReader, *this);
     if (IsSet(mDropDownHoverColour))
         SetRepaintsOnMouseActivity(true);
     if (mDisplayDropDown && !GetTextPart().IsEllipsized())
