@@ -199,6 +199,18 @@ TEST_F(ParameterButtons, ResetFadeShowsOffAboutHalfWayThrough)
     button->OnParamChanged(1);
     EXPECT_FALSE(timer.isTimerRunning());
     EXPECT_TRUE(button->IsToggled());
+    // The longest reset time fades as the others do, starting from full opacity.
+    auto longest = Make<ButtonControlled>(R"(<buttoncontrolled param="1" automatic-reset-ms="2147483647"/>)");
+    SetValue(1, 0.0f);
+    longest->OnParamChanged(1);
+    ButtonTimerReset& longTimer = longest->GetResetTimer();
+    EXPECT_EQ(longTimer.mStepsLeft, 214748365);
+    longTimer.timerCallback();
+    EXPECT_TRUE(longest->IsToggled());
+    EXPECT_GT(longest->getAlpha(), 0.99f);
+    EXPECT_TRUE(longTimer.isTimerRunning());
+    EXPECT_EQ(longTimer.mStepsLeft, 214748364);
+    longTimer.stopTimer();
     // Without a reset time, off shows at once.
     auto quick = Make<ButtonControlled>(R"(<buttoncontrolled param="1" automatic-reset-ms="0"/>)");
     SetValue(1, 0.0f);

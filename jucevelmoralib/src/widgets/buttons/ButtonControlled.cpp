@@ -21,7 +21,8 @@ void ButtonTimerReset::timerCallback()
     if (steps >= 2)
     {
         mStepsLeft = steps - 1;
-        startTimer(std::max(1, std::min(mResetMs - 10 * steps, 10)));
+        const int64_t remaining = static_cast<int64_t>(mResetMs) - 10 * static_cast<int64_t>(steps);
+        startTimer(static_cast<int>(std::clamp<int64_t>(remaining, 1, 10)));
     }
     if (opacity < 0.5f)
     {

@@ -11,6 +11,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
+
 namespace Velmora::JuceVelmoraLib {
 
 class IMidiAssignmentManager;
@@ -31,7 +33,11 @@ class ButtonTimerReset : public juce::Timer
 public:
     explicit ButtonTimerReset(Button& inOwner) : mOwner(inOwner) {}
     void timerCallback() override;
-    int32_t StepCount() const noexcept { return mResetMs > 0 ? (mResetMs + 9) / 10 : 0; }
+    // ceil(reset time / 10), in 64 bits so that a reset time near the int limit does not overflow.
+    int32_t StepCount() const noexcept
+    {
+        return mResetMs > 0 ? static_cast<int32_t>((static_cast<int64_t>(mResetMs) + 9) / 10) : 0;
+    }
 
     Button& mOwner;
     int32_t mResetMs = 0;
