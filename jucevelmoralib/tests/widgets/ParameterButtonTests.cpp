@@ -123,6 +123,11 @@ TEST_F(ParameterButtons, BuildErrorsNameTheButtonAndTheLine)
             EXPECT_EQ(inError.GetLine(), line);
         }
     }
+    // The boolean conversion names the button, not its tag.
+    for (const char* flag : {"invert", "midi-only"})
+        EXPECT_EQ(BuildError(std::string(R"(<buttoncontrolled param="1" )") + flag + R"(="yes"/>)"),
+                  std::string("Invalid argument for attribute ") + flag +
+                      " in node b: required one of 0, false, 1, true instead of : yes");
     // std::stoi's reading: the leading number, its std::invalid_argument for a text without one.
     EXPECT_EQ(BuildError(R"(<buttoncontrolled param="1" automatic-reset-ms="soon"/>)"), "stoi");
     EXPECT_EQ(BuildError(R"(<buttoncontrolled param="1" automatic-reset-ms="250 ms"/>)"), "no exception");

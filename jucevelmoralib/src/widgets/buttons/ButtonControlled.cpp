@@ -65,7 +65,9 @@ void ButtonControlled::InitFromXML(const XmlNode& inNode, const std::string& inN
 void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
+    // The boolean conversion's messages name the button, as its other messages do.
+    WidgetAttributeReader reader(inNode, ioShared);
+    reader.WithLabel(inName);
     // The messages carry the line numbers they are known by.
     const auto fail = [](const std::string& inText, int inLine)
     { throw CException(inText, "SetButtonControlledAttributes", inLine); };
