@@ -161,6 +161,42 @@ TEST_F(ParameterButtons, InvertAndMidiOnly)
     EXPECT_FALSE(midiOnly->IsToggled());
 }
 
+// The plug-in's controller tells the button of its own write before the write returns. A value that
+// reads back as the other state shows that state, and the click writes nothing more: a second write
+// would put the parameter back and give the host a second gesture.
+TEST_F(ParameterButtons, AClickWritesOnceWhenItsValueReadsBackAsTheOtherState)
+{
+    for (const char* trigger : {"", R"(istrigonmousedown="1")"})
+    {
+        generator.mWrites.clear();
+        generator.mGestures.clear();
+        SetValue(1, 1.0f);
+        auto button = Make<ButtonControlled>(std::string(R"(<buttoncontrolled param="1" state-off-value="0.2" )") +
+                                             trigger + "/>");
+        generator.mOnValueWritten = [&](uint32_t inId) { button->OnParamChanged(inId); };
+        ASSERT_TRUE(button->IsToggled());
+        button->SimulateHover(true);
+        Click(*button);
+        EXPECT_EQ(WritesTo(1), std::vector<float>{0.2f}) << trigger;
+        EXPECT_FLOAT_EQ(Value(1), 0.2f) << trigger;
+        EXPECT_TRUE(button->IsToggled()) << trigger;
+        EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"})) << trigger;
+        generator.mOnValueWritten = nullptr;
+    }
+
+    // A button that only reports its value reports each click once.
+    SetValue(1, 0.0f);
+    auto midiOnly = Make<ButtonControlled>(R"(<buttoncontrolled param="1" midi-only="1"/>)");
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(midiOnly->GetSignal("ParameterValueChangedWithParamId", info));
+    std::vector<float> reported;
+    boost::any_cast<boost::signals2::signal<void(int, float)>*>(info.value)
+        ->connect([&](int, float inValue) { reported.push_back(inValue); });
+    midiOnly->SimulateHover(true);
+    Click(*midiOnly);
+    EXPECT_EQ(reported, std::vector<float>{1.0f});
+}
+
 TEST_F(ParameterButtons, MomentaryButtonWritesOnPressAndOnRelease)
 {
     auto button = Make<ButtonControlled>(R"(<buttoncontrolled param="1" monostable="1"/>)");

@@ -169,6 +169,7 @@ void ButtonControlled::ApplyStateToParameter()
 void ButtonControlled::SetToggled(bool inOn)
 {
     Button::SetToggled(inOn);
+    ++mStatesApplied;
     ApplyStateToParameter();
 }
 
@@ -185,10 +186,11 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
     mMouseDownTaken = GetParamController().SelectForMidiLearn(IsPopupClick(inEvent), false);
     if (mMouseDownTaken)
         return;
+    const uint32_t applied = mStatesApplied;
     if (IsClickOnMouseDown() && PassesClickFilter(inEvent))
         SetToggled(!IsToggled());
     SmartComponent::mouseDown(inEvent);
-    if (IsClickOnMouseDown())
+    if (IsClickOnMouseDown() && applied == mStatesApplied)
         ApplyStateToParameter();
 }
 
@@ -196,8 +198,9 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
 {
     if ((!isEnabled() && !IsReactingToMouseWhenDisabled()) || mMouseDownTaken)
         return;
+    const uint32_t applied = mStatesApplied;
     Button::mouseUp(inEvent);
-    if (IsToggleable() && IsClickOnMouseDown())
+    if (applied != mStatesApplied || (IsToggleable() && IsClickOnMouseDown()))
         return;
     if (GetPassAltClicks() && inEvent.mods.isAltDown())
         return;

@@ -106,6 +106,9 @@ protected:
 private:
     ButtonTimerReset mResetTimer{*this};
     bool mMouseDownTaken = false;
+    // Counts the states set through SetToggled, each written already: a click that set one writes no
+    // second time, which would overturn a value the parameter read back as the other state.
+    uint32_t mStatesApplied = 0;
 };
 
 // The widgets reach the parameter views' index rule under their own namespace.
