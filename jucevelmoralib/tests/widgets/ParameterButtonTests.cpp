@@ -149,6 +149,18 @@ TEST_F(ParameterButtons, InvertAndMidiOnly)
     EXPECT_EQ(WritesTo(1), std::vector<float>{0.0f});
     EXPECT_EQ(reported, std::vector<float>{1.0f});
 
+    // An inverted button that starts on shows its on text, and its off text once off.
+    SetValue(1, 0.0f);
+    auto texts = Make<ButtonControlled>(R"(<buttoncontrolled param="1" invert="1" text="Off" text-active="On"/>)");
+    EXPECT_TRUE(texts->IsToggled());
+    EXPECT_EQ(texts->GetText(), "On");
+    for (const auto& [value, text] : {std::pair{1.0f, "Off"}, std::pair{0.0f, "On"}})
+    {
+        SetValue(1, value);
+        texts->OnParamChanged(1);
+        EXPECT_EQ(texts->GetText(), text) << value;
+    }
+
     generator.mWrites.clear();
     SetValue(1, 0.0f);
     auto midiOnly = Make<ButtonControlled>(R"(<buttoncontrolled param="1" midi-only="true"/>)");

@@ -73,11 +73,9 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
     { throw CException(inText, "SetButtonControlledAttributes", inLine); };
     const std::string who = "buttoncontrolled " + inName + ": ";
 
-    if (reader.Has("invert"))
-    {
-        mInvert = reader.StrictFlag("invert", mInvert);
-        UpdateFromParameter();
-    }
+    // The state follows in InitAfterBuild: switched on here, the button would keep showing the
+    // text the builder applies next, and would have no text of its own to show once off.
+    mInvert = reader.StrictFlag("invert", mInvert);
     if (reader.Has("automatic-reset-ms"))
     {
         // std::stoi: a text that does not begin with a number throws its std::invalid_argument.
