@@ -123,6 +123,11 @@ TEST_F(ParameterButtons, BuildErrorsNameTheButtonAndTheLine)
             EXPECT_EQ(inError.GetLine(), line);
         }
     }
+    // The boolean conversion names the button, not its tag.
+    for (const char* flag : {"invert", "midi-only"})
+        EXPECT_EQ(BuildError(std::string(R"(<buttoncontrolled param="1" )") + flag + R"(="yes"/>)"),
+                  std::string("Invalid argument for attribute ") + flag +
+                      " in node b: required one of 0, false, 1, true instead of : yes");
     // std::stoi's reading: the leading number, its std::invalid_argument for a text without one.
     EXPECT_EQ(BuildError(R"(<buttoncontrolled param="1" automatic-reset-ms="soon"/>)"), "stoi");
     EXPECT_EQ(BuildError(R"(<buttoncontrolled param="1" automatic-reset-ms="250 ms"/>)"), "no exception");
@@ -144,6 +149,18 @@ TEST_F(ParameterButtons, InvertAndMidiOnly)
     EXPECT_EQ(WritesTo(1), std::vector<float>{0.0f});
     EXPECT_EQ(reported, std::vector<float>{1.0f});
 
+    // An inverted button that starts on shows its on text, and its off text once off.
+    SetValue(1, 0.0f);
+    auto texts = Make<ButtonControlled>(R"(<buttoncontrolled param="1" invert="1" text="Off" text-active="On"/>)");
+    EXPECT_TRUE(texts->IsToggled());
+    EXPECT_EQ(texts->GetText(), "On");
+    for (const auto& [value, text] : {std::pair{1.0f, "Off"}, std::pair{0.0f, "On"}})
+    {
+        SetValue(1, value);
+        texts->OnParamChanged(1);
+        EXPECT_EQ(texts->GetText(), text) << value;
+    }
+
     generator.mWrites.clear();
     SetValue(1, 0.0f);
     auto midiOnly = Make<ButtonControlled>(R"(<buttoncontrolled param="1" midi-only="true"/>)");
@@ -154,6 +171,42 @@ TEST_F(ParameterButtons, InvertAndMidiOnly)
     EXPECT_FLOAT_EQ(Value(1), 0.0f);
     midiOnly->OnParamChanged(1);
     EXPECT_FALSE(midiOnly->IsToggled());
+}
+
+// The plug-in's controller tells the button of its own write before the write returns. A value that
+// reads back as the other state shows that state, and the click writes nothing more: a second write
+// would put the parameter back and give the host a second gesture.
+TEST_F(ParameterButtons, AClickWritesOnceWhenItsValueReadsBackAsTheOtherState)
+{
+    for (const char* trigger : {"", R"(istrigonmousedown="1")"})
+    {
+        generator.mWrites.clear();
+        generator.mGestures.clear();
+        SetValue(1, 1.0f);
+        auto button = Make<ButtonControlled>(std::string(R"(<buttoncontrolled param="1" state-off-value="0.2" )") +
+                                             trigger + "/>");
+        generator.mOnValueWritten = [&](uint32_t inId) { button->OnParamChanged(inId); };
+        ASSERT_TRUE(button->IsToggled());
+        button->SimulateHover(true);
+        Click(*button);
+        EXPECT_EQ(WritesTo(1), std::vector<float>{0.2f}) << trigger;
+        EXPECT_FLOAT_EQ(Value(1), 0.2f) << trigger;
+        EXPECT_TRUE(button->IsToggled()) << trigger;
+        EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"})) << trigger;
+        generator.mOnValueWritten = nullptr;
+    }
+
+    // A button that only reports its value reports each click once.
+    SetValue(1, 0.0f);
+    auto midiOnly = Make<ButtonControlled>(R"(<buttoncontrolled param="1" midi-only="1"/>)");
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(midiOnly->GetSignal("ParameterValueChangedWithParamId", info));
+    std::vector<float> reported;
+    boost::any_cast<boost::signals2::signal<void(int, float)>*>(info.value)
+        ->connect([&](int, float inValue) { reported.push_back(inValue); });
+    midiOnly->SimulateHover(true);
+    Click(*midiOnly);
+    EXPECT_EQ(reported, std::vector<float>{1.0f});
 }
 
 TEST_F(ParameterButtons, MomentaryButtonWritesOnPressAndOnRelease)
@@ -199,6 +252,18 @@ TEST_F(ParameterButtons, ResetFadeShowsOffAboutHalfWayThrough)
     button->OnParamChanged(1);
     EXPECT_FALSE(timer.isTimerRunning());
     EXPECT_TRUE(button->IsToggled());
+    // The longest reset time fades as the others do, starting from full opacity.
+    auto longest = Make<ButtonControlled>(R"(<buttoncontrolled param="1" automatic-reset-ms="2147483647"/>)");
+    SetValue(1, 0.0f);
+    longest->OnParamChanged(1);
+    ButtonTimerReset& longTimer = longest->GetResetTimer();
+    EXPECT_EQ(longTimer.mStepsLeft, 214748365);
+    longTimer.timerCallback();
+    EXPECT_TRUE(longest->IsToggled());
+    EXPECT_GT(longest->getAlpha(), 0.99f);
+    EXPECT_TRUE(longTimer.isTimerRunning());
+    EXPECT_EQ(longTimer.mStepsLeft, 214748364);
+    longTimer.stopTimer();
     // Without a reset time, off shows at once.
     auto quick = Make<ButtonControlled>(R"(<buttoncontrolled param="1" automatic-reset-ms="0"/>)");
     SetValue(1, 0.0f);

@@ -21,7 +21,8 @@ void ButtonTimerReset::timerCallback()
     if (steps >= 2)
     {
         mStepsLeft = steps - 1;
-        startTimer(std::max(1, std::min(mResetMs - 10 * steps, 10)));
+        const int64_t remaining = static_cast<int64_t>(mResetMs) - 10 * static_cast<int64_t>(steps);
+        startTimer(static_cast<int>(std::clamp<int64_t>(remaining, 1, 10)));
     }
     if (opacity < 0.5f)
     {
@@ -64,17 +65,17 @@ void ButtonControlled::InitFromXML(const XmlNode& inNode, const std::string& inN
 void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
+    // The boolean conversion's messages name the button, as its other messages do.
+    WidgetAttributeReader reader(inNode, ioShared);
+    reader.WithLabel(inName);
     // The messages carry the line numbers they are known by.
     const auto fail = [](const std::string& inText, int inLine)
     { throw CException(inText, "SetButtonControlledAttributes", inLine); };
     const std::string who = "buttoncontrolled " + inName + ": ";
 
-    if (reader.Has("invert"))
-    {
-        mInvert = reader.StrictFlag("invert", mInvert);
-        UpdateFromParameter();
-    }
+    // The state follows in InitAfterBuild: switched on here, the button would keep showing the
+    // text the builder applies next, and would have no text of its own to show once off.
+    mInvert = reader.StrictFlag("invert", mInvert);
     if (reader.Has("automatic-reset-ms"))
     {
         // std::stoi: a text that does not begin with a number throws its std::invalid_argument.
@@ -166,6 +167,7 @@ void ButtonControlled::ApplyStateToParameter()
 void ButtonControlled::SetToggled(bool inOn)
 {
     Button::SetToggled(inOn);
+    ++mStatesApplied;
     ApplyStateToParameter();
 }
 
@@ -182,10 +184,11 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
     mMouseDownTaken = GetParamController().SelectForMidiLearn(IsPopupClick(inEvent), false);
     if (mMouseDownTaken)
         return;
+    const uint32_t applied = mStatesApplied;
     if (IsClickOnMouseDown() && PassesClickFilter(inEvent))
         SetToggled(!IsToggled());
     SmartComponent::mouseDown(inEvent);
-    if (IsClickOnMouseDown())
+    if (IsClickOnMouseDown() && applied == mStatesApplied)
         ApplyStateToParameter();
 }
 
@@ -193,8 +196,9 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
 {
     if ((!isEnabled() && !IsReactingToMouseWhenDisabled()) || mMouseDownTaken)
         return;
+    const uint32_t applied = mStatesApplied;
     Button::mouseUp(inEvent);
-    if (IsToggleable() && IsClickOnMouseDown())
+    if (applied != mStatesApplied || (IsToggleable() && IsClickOnMouseDown()))
         return;
     if (GetPassAltClicks() && inEvent.mods.isAltDown())
         return;

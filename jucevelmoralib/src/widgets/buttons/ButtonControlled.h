@@ -11,6 +11,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
+
 namespace Velmora::JuceVelmoraLib {
 
 class IMidiAssignmentManager;
@@ -31,7 +33,11 @@ class ButtonTimerReset : public juce::Timer
 public:
     explicit ButtonTimerReset(Button& inOwner) : mOwner(inOwner) {}
     void timerCallback() override;
-    int32_t StepCount() const noexcept { return mResetMs > 0 ? (mResetMs + 9) / 10 : 0; }
+    // ceil(reset time / 10), in 64 bits so that a reset time near the int limit does not overflow.
+    int32_t StepCount() const noexcept
+    {
+        return mResetMs > 0 ? static_cast<int32_t>((static_cast<int64_t>(mResetMs) + 9) / 10) : 0;
+    }
 
     Button& mOwner;
     int32_t mResetMs = 0;
@@ -100,6 +106,9 @@ protected:
 private:
     ButtonTimerReset mResetTimer{*this};
     bool mMouseDownTaken = false;
+    // Counts the states set through SetToggled, each written already: a click that set one writes no
+    // second time, which would overturn a value the parameter read back as the other state.
+    uint32_t mStatesApplied = 0;
 };
 
 // The widgets reach the parameter views' index rule under their own namespace.
