@@ -38,6 +38,28 @@ protected:
     void SetValue(uint32_t inId, float inValue) { generator.mParams.at(inId).mValue = inValue; }
 };
 
+// Records the areas a visible button without a peer asks to repaint.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(std::vector<juce::Rectangle<int>>& ioAreas) : mAreas(ioAreas) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        mAreas.push_back({0, 0, 1 << 20, 1 << 20});
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mAreas.push_back(inArea);
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    std::vector<juce::Rectangle<int>>& mAreas;
+};
+
 TEST_F(IButtons, MouseTable)
 {
     struct Case
@@ -372,6 +394,55 @@ TEST_F(IButtons, LearnOverlayFillsTheOutline)
 
     button->setEnabled(false);
     EXPECT_EQ(Testing::RenderComponent(*button).getPixelAt(20, 20), juce::Colour(0xFF000000u)) << "disabled";
+}
+
+// A knob or icon look changed while the editor runs (a slot setting one of their attributes) shows at
+// once: the button repaints where the changed look is painted over it, in whichever state it is.
+TEST_F(IButtons, FeatureLooksChangedAtRunTimeRepaintTheButton)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* slot;
+        const char* attribute;
+        const char* value;
+        bool hovered;
+    };
+    const Case cases[] = {
+        {R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"/>)",
+         "SetAttributeColor", "switch-bg-color", "FF00C000", false},
+        // The hovered knob inherits what the plain knob changes.
+        {R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"/>)",
+         "SetAttributeColor", "switch-bg-color", "FF00C000", true},
+        {R"(<ibutton type="icon" text="Go" text-color="FFFFFFFF" icon-text="+"/>)", "SetAttributeStr", "icon-text", "-",
+         false},
+        {R"(<ibutton type="icon" text="Go" icon-text="+" icon-text-color="FFFFFFFF" icon-linked-text-colors="0"/>)",
+         "SetAttributeColor", "icon-text-color", "FF00C000", false},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = Build(c.xml, 60, 20);
+        button->setVisible(true);
+        std::vector<juce::Rectangle<int>> areas;
+        button->setCachedComponentImage(new RepaintRecorder(areas));
+        button->SimulateHover(c.hovered);
+        const juce::Image before = Testing::RenderComponent(*button);
+        areas.clear();
+        SlotOf<void(const std::string&, const std::string&)>(*button, c.slot)(c.attribute, c.value);
+        ASSERT_FALSE(Testing::SamePicture(before, Testing::RenderComponent(*button))) << c.attribute;
+        EXPECT_FALSE(areas.empty()) << c.attribute << (c.hovered ? " hovered" : "");
+    }
+
+    // A switch its owner makes without attributes: laid out, its knob (the whole button) repaints too.
+    ToggleSwitchIButton owned("k", nullptr, {});
+    owned.setBounds(0, 0, 60, 20);
+    owned.setVisible(true);
+    std::vector<juce::Rectangle<int>> areas;
+    owned.setCachedComponentImage(new RepaintRecorder(areas));
+    areas.clear();
+    owned.GetAttributesMap().GetAttribute("switch-bg-color").mSetter(owned, AttributeValue(juce::Colour(0xFF00C000u)));
+    EXPECT_FALSE(areas.empty());
+    EXPECT_EQ(Testing::RenderComponent(owned).getPixelAt(30, 10), juce::Colour(0xFF00C000u));
 }
 
 } // namespace
