@@ -5,13 +5,16 @@
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/modulation/RealPointer.h"
 
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 
 using namespace Velmora;
@@ -355,6 +358,61 @@ TEST_F(IButtons, MouseGroupKeepsTheHoverOverChildren)
     EXPECT_TRUE(group->IsHovered());
     listener.OnMouseExitGroup(Testing::MakeMouseEvent(*group, {1.0f, 1.0f}));
     EXPECT_FALSE(group->GetForcedHover());
+}
+
+// The pointer moved over a button with two children that take the mouse, in a window of its own.
+TEST_F(IButtons, MouseGroupLooksHoveredOverItsChildrenOnScreen)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (std::getenv("DISPLAY") == nullptr || !Testing::RealPointer::Available())
+        GTEST_SKIP() << "needs a display with XTest (scripts/test starts Xvfb)";
+    for (const bool grouped : {false, true})
+    {
+        auto button = Build(grouped ? R"(<ibutton type="mousegroup" bg-color="FF202830" hover-color="FF405060"/>)"
+                                    : R"(<ibutton bg-color="FF202830" hover-color="FF405060"/>)");
+        button->setTopLeftPosition(Testing::TopLeftAwayFromPointerWarps(100, 40));
+        Testing::RealPointer::MoveTo(button->getX() - 20, button->getY() - 20);
+        DeclarativeUI::SmartComponent left("left");
+        DeclarativeUI::SmartComponent right("right");
+        left.setBounds(10, 10, 30, 20);
+        right.setBounds(40, 10, 30, 20);
+        button->addAndMakeVisible(left);
+        button->addAndMakeVisible(right);
+        button->addToDesktop(0);
+        button->setVisible(true);
+        // The real pointer: the toolkit asks the display where it is to tell whether it is over. Each
+        // move waits until the button shows what is expected, or a while when nothing may change.
+        const auto moveTo = [&](int inX, int inY, const std::function<bool()>& inShown)
+        {
+            Testing::RealPointer::MoveTo(button->getScreenX() + inX, button->getScreenY() + inY);
+            if (!inShown)
+                Testing::PumpFor(std::chrono::milliseconds(100));
+            else if (!Testing::PumpUntil(inShown, std::chrono::seconds(2)))
+                Testing::PumpFor(std::chrono::milliseconds(40));
+        };
+        const auto hoverLook = [&] { return button->GetCurrentDrawable() == &button->GetHoverDrawable(); };
+        const char* kind = grouped ? "mousegroup" : "plain";
+        moveTo(90, 35, hoverLook);
+        EXPECT_TRUE(hoverLook()) << kind;
+        moveTo(20, 20, [&] { return hoverLook() == grouped; });
+        Testing::PumpFor(std::chrono::milliseconds(40));
+        EXPECT_EQ(button->IsHovered(), grouped) << kind << " over a child";
+        EXPECT_EQ(hoverLook(), grouped) << kind << " over a child";
+        if (grouped)
+        {
+            // From one child to the other: no exit and entry, so no repaint of the group's own.
+            std::vector<juce::Rectangle<int>> areas;
+            button->setCachedComponentImage(new RepaintRecorder(areas));
+            areas.clear();
+            moveTo(50, 20, {});
+            EXPECT_TRUE(button->GetForcedHover());
+            EXPECT_TRUE(areas.empty());
+            moveTo(500, 500, [&] { return !button->IsHovered(); });
+            EXPECT_FALSE(button->IsHovered());
+            EXPECT_FALSE(areas.empty()) << "the exit repaints";
+        }
+        button->removeFromDesktop();
+    }
 }
 
 TEST_F(IButtons, FamilyPicture)
