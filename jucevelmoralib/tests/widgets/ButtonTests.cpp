@@ -355,6 +355,49 @@ TEST_F(Buttons, IconSitsEightPixelsInAndTextEightPixelsAfter)
     EXPECT_EQ(fixed->GetIconBox(), juce::Rectangle<float>(0.25f, 0.25f, 0.75f, 0.75f));
 }
 
+// The other automatic arrangements: a glyph above or below the text, and a text before the glyph
+// (the glyph then ends 8 pixels before the right edge and the text 8 pixels before the glyph).
+TEST_F(Buttons, IconAboveBelowOrAfterTheText)
+{
+    const std::string base = R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play" )";
+    const auto glyphOf = [](const Button& inButton)
+    { return std::ceil(inButton.GetIconFont().getStringWidthFloat("A")) / 200.0f; };
+
+    auto above = MakeButton(base + R"(vertical-icon="1"/>)", 200, 40);
+    const float w = glyphOf(*above);
+    EXPECT_EQ(above->GetIconBox(), juce::Rectangle<float>(0.5f - w / 2.0f, 0.1f, w, 0.5f));
+    EXPECT_EQ(
+        juce::Rectangle<float>(above->GetTextX(), above->GetTextY(), above->GetTextWidth(), above->GetTextHeight()),
+        juce::Rectangle<float>(0.0f, 18.0f, 200.0f, 20.0f));
+
+    auto below = MakeButton(base + R"(vertical-icon="1" text-before-icon="1"/>)", 200, 40);
+    EXPECT_FLOAT_EQ(below->GetIconBox().getY(), 0.45f);
+    EXPECT_FLOAT_EQ(below->GetTextY(), 4.0f);
+    EXPECT_FLOAT_EQ(below->GetTextHeight(), 20.0f);
+
+    auto after = MakeButton(base + R"(text-before-icon="1"/>)", 200, 40);
+    const juce::Rectangle<float> box = after->GetIconBox();
+    EXPECT_NEAR((box.getRight()) * 200.0f, 192.0f, 1e-3);
+    EXPECT_NEAR(box.getWidth(), w, 1e-6);
+    EXPECT_FLOAT_EQ(after->GetTextX(), 0.0f);
+    EXPECT_NEAR(after->GetTextWidth(), box.getX() * 200.0f - 8.0f, 1e-3);
+    // Its hovered and disabled looks show the text in the same box.
+    EXPECT_FLOAT_EQ(after->GetHoverDrawable().GetTextWidth(), after->GetTextWidth());
+    EXPECT_FLOAT_EQ(after->GetDisableDrawable().GetTextWidth(), after->GetTextWidth());
+
+    // A rotation of zero or below leaves the glyph upright; a positive one turns it.
+    const auto glyphPicture = [&](const char* inDegrees)
+    {
+        auto turned =
+            MakeButton(std::string(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="24" icon-text="L")") +
+                           R"( text-color="FFFFFFFF" icon-rotation=")" + inDegrees + R"("/>)",
+                       40, 40);
+        return Testing::RenderComponent(*turned);
+    };
+    EXPECT_TRUE(Testing::SamePicture(glyphPicture("0"), glyphPicture("-90")));
+    EXPECT_FALSE(Testing::SamePicture(glyphPicture("0"), glyphPicture("90")));
+}
+
 TEST_F(Buttons, IconButtonsTakeTheirOwnLookUnlessTheXmlGivesOne)
 {
     // As an owner configures its own button: all four corners marked round, no corner size of

@@ -5,13 +5,16 @@
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/modulation/RealPointer.h"
 
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 
 using namespace Velmora;
@@ -36,6 +39,28 @@ protected:
         return Make<IButton>(inXml, inWidth, inHeight);
     }
     void SetValue(uint32_t inId, float inValue) { generator.mParams.at(inId).mValue = inValue; }
+};
+
+// Records the areas a visible button without a peer asks to repaint.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(std::vector<juce::Rectangle<int>>& ioAreas) : mAreas(ioAreas) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        mAreas.push_back({0, 0, 1 << 20, 1 << 20});
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mAreas.push_back(inArea);
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    std::vector<juce::Rectangle<int>>& mAreas;
 };
 
 TEST_F(IButtons, MouseTable)
@@ -362,6 +387,61 @@ TEST_F(IButtons, MouseGroupKeepsTheHoverOverChildren)
     EXPECT_FALSE(group->GetForcedHover());
 }
 
+// The pointer moved over a button with two children that take the mouse, in a window of its own.
+TEST_F(IButtons, MouseGroupLooksHoveredOverItsChildrenOnScreen)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (std::getenv("DISPLAY") == nullptr || !Testing::RealPointer::Available())
+        GTEST_SKIP() << "needs a display with XTest (scripts/test starts Xvfb)";
+    for (const bool grouped : {false, true})
+    {
+        auto button = Build(grouped ? R"(<ibutton type="mousegroup" bg-color="FF202830" hover-color="FF405060"/>)"
+                                    : R"(<ibutton bg-color="FF202830" hover-color="FF405060"/>)");
+        button->setTopLeftPosition(Testing::TopLeftAwayFromPointerWarps(100, 40));
+        Testing::RealPointer::MoveTo(button->getX() - 20, button->getY() - 20);
+        DeclarativeUI::SmartComponent left("left");
+        DeclarativeUI::SmartComponent right("right");
+        left.setBounds(10, 10, 30, 20);
+        right.setBounds(40, 10, 30, 20);
+        button->addAndMakeVisible(left);
+        button->addAndMakeVisible(right);
+        button->addToDesktop(0);
+        button->setVisible(true);
+        // The real pointer: the toolkit asks the display where it is to tell whether it is over. Each
+        // move waits until the button shows what is expected, or a while when nothing may change.
+        const auto moveTo = [&](int inX, int inY, const std::function<bool()>& inShown)
+        {
+            Testing::RealPointer::MoveTo(button->getScreenX() + inX, button->getScreenY() + inY);
+            if (!inShown)
+                Testing::PumpFor(std::chrono::milliseconds(100));
+            else if (!Testing::PumpUntil(inShown, std::chrono::seconds(2)))
+                Testing::PumpFor(std::chrono::milliseconds(40));
+        };
+        const auto hoverLook = [&] { return button->GetCurrentDrawable() == &button->GetHoverDrawable(); };
+        const char* kind = grouped ? "mousegroup" : "plain";
+        moveTo(90, 35, hoverLook);
+        EXPECT_TRUE(hoverLook()) << kind;
+        moveTo(20, 20, [&] { return hoverLook() == grouped; });
+        Testing::PumpFor(std::chrono::milliseconds(40));
+        EXPECT_EQ(button->IsHovered(), grouped) << kind << " over a child";
+        EXPECT_EQ(hoverLook(), grouped) << kind << " over a child";
+        if (grouped)
+        {
+            // From one child to the other: no exit and entry, so no repaint of the group's own.
+            std::vector<juce::Rectangle<int>> areas;
+            button->setCachedComponentImage(new RepaintRecorder(areas));
+            areas.clear();
+            moveTo(50, 20, {});
+            EXPECT_TRUE(button->GetForcedHover());
+            EXPECT_TRUE(areas.empty());
+            moveTo(500, 500, [&] { return !button->IsHovered(); });
+            EXPECT_FALSE(button->IsHovered());
+            EXPECT_FALSE(areas.empty()) << "the exit repaints";
+        }
+        button->removeFromDesktop();
+    }
+}
+
 TEST_F(IButtons, FamilyPicture)
 {
     DeclarativeUI::SmartComponent panel("panel");
@@ -399,6 +479,55 @@ TEST_F(IButtons, LearnOverlayFillsTheOutline)
 
     button->setEnabled(false);
     EXPECT_EQ(Testing::RenderComponent(*button).getPixelAt(20, 20), juce::Colour(0xFF000000u)) << "disabled";
+}
+
+// A knob or icon look changed while the editor runs (a slot setting one of their attributes) shows at
+// once: the button repaints where the changed look is painted over it, in whichever state it is.
+TEST_F(IButtons, FeatureLooksChangedAtRunTimeRepaintTheButton)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* slot;
+        const char* attribute;
+        const char* value;
+        bool hovered;
+    };
+    const Case cases[] = {
+        {R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"/>)",
+         "SetAttributeColor", "switch-bg-color", "FF00C000", false},
+        // The hovered knob inherits what the plain knob changes.
+        {R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-bg-color="FFFFFFFF"/>)",
+         "SetAttributeColor", "switch-bg-color", "FF00C000", true},
+        {R"(<ibutton type="icon" text="Go" text-color="FFFFFFFF" icon-text="+"/>)", "SetAttributeStr", "icon-text", "-",
+         false},
+        {R"(<ibutton type="icon" text="Go" icon-text="+" icon-text-color="FFFFFFFF" icon-linked-text-colors="0"/>)",
+         "SetAttributeColor", "icon-text-color", "FF00C000", false},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = Build(c.xml, 60, 20);
+        button->setVisible(true);
+        std::vector<juce::Rectangle<int>> areas;
+        button->setCachedComponentImage(new RepaintRecorder(areas));
+        button->SimulateHover(c.hovered);
+        const juce::Image before = Testing::RenderComponent(*button);
+        areas.clear();
+        SlotOf<void(const std::string&, const std::string&)>(*button, c.slot)(c.attribute, c.value);
+        ASSERT_FALSE(Testing::SamePicture(before, Testing::RenderComponent(*button))) << c.attribute;
+        EXPECT_FALSE(areas.empty()) << c.attribute << (c.hovered ? " hovered" : "");
+    }
+
+    // A switch its owner makes without attributes: laid out, its knob (the whole button) repaints too.
+    ToggleSwitchIButton owned("k", nullptr, {});
+    owned.setBounds(0, 0, 60, 20);
+    owned.setVisible(true);
+    std::vector<juce::Rectangle<int>> areas;
+    owned.setCachedComponentImage(new RepaintRecorder(areas));
+    areas.clear();
+    owned.GetAttributesMap().GetAttribute("switch-bg-color").mSetter(owned, AttributeValue(juce::Colour(0xFF00C000u)));
+    EXPECT_FALSE(areas.empty());
+    EXPECT_EQ(Testing::RenderComponent(owned).getPixelAt(30, 10), juce::Colour(0xFF00C000u));
 }
 
 } // namespace

@@ -119,6 +119,14 @@ void IDrawable::SetRepaintHandler(RepaintHandler* inHandler)
     mRepaintHandler = inHandler;
 }
 
+bool IDrawable::HasRepaintHandler() const noexcept
+{
+    for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->mParent)
+        if (drawable->mRepaintHandler != nullptr)
+            return true;
+    return false;
+}
+
 juce::Rectangle<float> IDrawable::GetNearestReferenceBounds() const
 {
     for (const IDrawable* drawable = this; drawable != nullptr; drawable = drawable->mParent)

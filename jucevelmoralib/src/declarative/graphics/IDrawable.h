@@ -78,6 +78,8 @@ public:
     virtual const IDrawable* GetParent() const;
     virtual void SetContext(VelmoraContext* inContext);
     virtual void SetRepaintHandler(RepaintHandler* inHandler);
+    // Whether this drawable or one of its parents has a repaint handler.
+    bool HasRepaintHandler() const noexcept;
 
     const std::string& GetTitle() const noexcept { return mTitle; }
     void SetTitle(std::string inTitle) { mTitle = std::move(inTitle); }

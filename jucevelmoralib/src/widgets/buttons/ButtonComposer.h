@@ -68,6 +68,14 @@ concept MapsValues = requires(F& f, bool b)
 // A feature whose button keeps its own state whatever the parameter does.
 template <class F>
 concept KeepsState = F::kStateIgnoresParameter;
+// A feature with looks of its own, painted over the button's look.
+template <class F>
+concept OwnsLooks = requires(const F& f, const IDrawable& d)
+{
+    {
+        f.OwnsLook(d)
+        } -> std::same_as<bool>;
+};
 template <class F>
 concept AddsToMap = requires(AttributesMap& m)
 {
@@ -116,6 +124,19 @@ public:
         IButton::LayoutChildren();
         if constexpr (ButtonHooks::LaysOut<Feature>)
             Feature::Layout();
+    }
+
+    // The button's own handler repaints only the looks of its current state; the feature's looks show
+    // in every state, and a state's look inherits what its parent changes.
+    void RepaintDrawable(const IDrawable& inDrawable) override
+    {
+        if constexpr (ButtonHooks::OwnsLooks<Feature>)
+            if (Feature::OwnsLook(inDrawable))
+            {
+                RepaintPaintArea();
+                return;
+            }
+        IButton::RepaintDrawable(inDrawable);
     }
 
     float GetValueForState(bool inState) override

@@ -100,7 +100,22 @@ void WithToggleSwitch::PlaceKnob(ADrawable& ioKnob, ADrawable::Sides inSide)
 
 void WithToggleSwitch::Layout()
 {
-    mKnobs[kOff].SetReferenceBounds(GetButton().getLocalBounds().toFloat());
+    IButton& button = GetButton();
+    mKnobs[kOff].SetReferenceBounds(button.getLocalBounds().toFloat());
+    // A switch its owner configured without attributes repaints when its knob changes too.
+    if (!mKnobs[kOff].HasRepaintHandler())
+        mKnobs[kOff].SetRepaintHandler(&button);
+}
+
+bool WithToggleSwitch::OwnsLook(const IDrawable& inDrawable) const noexcept
+{
+    return std::any_of(mKnobs.begin(), mKnobs.end(),
+                       [&inDrawable](const ADrawable& inKnob)
+                       {
+                           return &inDrawable == &inKnob || &inDrawable == &inKnob.GetBackground() ||
+                                  &inDrawable == &inKnob.GetBorderPart() || &inDrawable == &inKnob.GetTextPart() ||
+                                  &inDrawable == &inKnob.GetForeground();
+                       });
 }
 
 ADrawable& WithToggleSwitch::GetCurrentKnob()
@@ -222,6 +237,12 @@ void WithIcon::SetAttributes(const rapidxml::xml_node<>* inNode, const rapidxml:
                 "'r'.");
     }
     mPadding = reader.Number("icon-auto-position-padding", mPadding);
+}
+
+bool WithIcon::OwnsLook(const IDrawable& inDrawable) const noexcept
+{
+    return std::any_of(mIcons.begin(), mIcons.end(),
+                       [&inDrawable](const TextDrawable& inIcon) { return &inDrawable == &inIcon; });
 }
 
 TextDrawable& WithIcon::GetCurrentIcon()

@@ -52,6 +52,9 @@ public:
     void Paint(juce::Graphics& ioGraphics);
     static void AddAttributesToMap(AttributesMap& ioMap);
 
+    // Whether the drawable is one of the knobs or one of their parts.
+    bool OwnsLook(const IDrawable& inDrawable) const noexcept;
+
     ADrawable& GetKnob(Look inLook) noexcept { return mKnobs[inLook]; }
     // The knob drawable of the button's current look.
     ADrawable& GetCurrentKnob();
@@ -90,6 +93,8 @@ public:
     void BeforePaint();
     void Paint(juce::Graphics& ioGraphics);
     static void AddAttributesToMap(AttributesMap& ioMap);
+
+    bool OwnsLook(const IDrawable& inDrawable) const noexcept;
 
     TextDrawable& GetIcon(Look inLook) noexcept { return mIcons[inLook]; }
     TextDrawable& GetCurrentIcon();
