@@ -88,6 +88,22 @@ velmora_host_editor_test(road.switch
   --drag 795,317,0,0 --changes 778,308,34,18 --host-text "LFO 1 Sync=On"
   --drag 795,317,0,0 --changes 778,308,34,18 --host-text "LFO 1 Sync=Off")
 
+# Modulation from the host: with the cutoff lowered, the host's own writes of the matrix's third slot
+# (an amount of +50 %, LFO 1 as its source, then the cutoff as its destination) draw the cutoff
+# knob's ring (590,120) as the last write lands; the source back to None takes the ring away, LFO 1
+# again brings it back. On the modulation page, whose "Modulations of" shows the cutoff's (600,85),
+# the host's write of the resonance as the slot's destination takes its row away, the cutoff again
+# brings it back.
+velmora_host_editor_test(road.modulation-host
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: set Mod 3 Amount to 0[.]75\n.*ok    step: set Mod 3 Source to 0[.]09\n.*ok    step: set Mod 3 Destination to 0[.]64; 590,120 70x70: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: set Mod 3 Source to 0[.]00; 590,120 70x70: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: set Mod 3 Source to 0[.]09; 590,120 70x70: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: the host shows Mod 3 Destination = \"Cutoff\"\n.*ok    step: click at 262,24\n.*ok    step: set Mod 3 Destination to 0[.]71; 600,85 390x100: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: set Mod 3 Destination to 0[.]64; 600,85 390x100: [1-9][0-9]* pixel[(]s[)] changed\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-modulation-host.png --size 1000x640
+  --drag 623,152,0,100 --set "Mod 3 Amount=0.75" --set "Mod 3 Source=0.0909"
+  --set "Mod 3 Destination=0.642857" --changes 590,120,70,70 --set "Mod 3 Source=0" --changes 590,120,70,70
+  --set "Mod 3 Source=0.0909" --changes 590,120,70,70 --host-text "Mod 3 Destination=Cutoff"
+  --click 262,24 --set "Mod 3 Destination=0.714286" --changes 600,85,390,100
+  --set "Mod 3 Destination=0.642857" --changes 600,85,390,100)
+
 # Macro: with the cutoff lowered by a drag, a click on macro 1's name (40,600) makes it the edited
 # macro and starts assign mode, in which every knob that a macro may drive shows whether it is
 # assigned; a click on the cutoff knob (623,152) and one on the resonance knob (679,152) map them onto

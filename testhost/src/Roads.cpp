@@ -448,6 +448,60 @@ void ReopenRoad(Road& ioRoad)
     restored->releaseResources();
 }
 
+// The cutoff knob (its ring's box) and the "Modulations of" rows, which show the cutoff's.
+constexpr EditorBox kCutoffRing{590, 120, 70, 70};
+constexpr EditorBox kCutoffModulations{600, 85, 390, 100};
+constexpr int kSynthPageX = 186, kModPageX = 262;
+
+// A modulation the host writes while the editor is closed: with the cutoff lowered, the matrix's
+// third slot given LFO 1, the cutoff and +50 % between two openings draws the knob's ring and the
+// slot's row of "Modulations of" at the next opening; the slot emptied again while closed, the
+// opening after shows the knob and the rows as before it, on both pages.
+void ModulationReopenRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto instance = ioRoad.Create();
+    if (instance == nullptr)
+        return;
+    const auto set = [&](const std::string& inName, float inValue)
+    {
+        for (juce::AudioProcessorParameter* parameter : instance->getParameters())
+            if (parameter->getName(256).toStdString() == inName)
+                parameter->setValueNotifyingHost(inValue);
+    };
+    // Source item 1 of 12 (LFO 1), destination item 9 of 15 (Cutoff).
+    const auto aim = [&](float inSource, float inDestination, float inAmount)
+    {
+        set("Mod 3 Amount", inAmount);
+        set("Mod 3 Source", inSource);
+        set("Mod 3 Destination", inDestination);
+    };
+    set("Cutoff", 0.3f);
+    const juce::Image plain = ioRoad.Open(*instance, "plain", {});
+    const juce::Image plainRows = ioRoad.Open(*instance, "plain rows", {Click(kModPageX, kBarY)});
+
+    aim(1.0f / 11.0f, 9.0f / 14.0f, 0.75f);
+    const juce::Image ringedRows = ioRoad.Open(*instance, "ringed rows", {});
+    const juce::Image ringed = ioRoad.Open(*instance, "ringed", {Click(kSynthPageX, kBarY)});
+    const int ring = DifferingPixels(plain, ringed, kCutoffRing);
+    ioRoad.Check(ring > 0, "ringed knob", std::to_string(ring) + " pixel(s) of the cutoff knob changed");
+    const int row = DifferingPixels(plainRows, ringedRows, kCutoffModulations);
+    ioRoad.Check(row > 0, "ringed rows", std::to_string(row) + " pixel(s) of the cutoff's modulations changed");
+
+    aim(0.0f, 0.0f, 0.5f);
+    const juce::Image cleared = ioRoad.Open(*instance, "cleared", {});
+    const juce::Image clearedRows = ioRoad.Open(*instance, "cleared rows", {Click(kModPageX, kBarY)});
+    const int knobLeft = DifferingPixels(plain, cleared, kCutoffRing);
+    ioRoad.Check(knobLeft == 0, "cleared knob",
+                 std::to_string(knobLeft) + " pixel(s) differ from before the modulation");
+    const int rowsLeft = DifferingPixels(plainRows, clearedRows, kCutoffModulations);
+    ioRoad.Check(rowsLeft == 0, "cleared rows",
+                 std::to_string(rowsLeft) + " pixel(s) differ from before the modulation");
+    instance->releaseResources();
+}
+
 // The settings menu's "Save as Opening Preset", and its question's "Overwrite".
 constexpr int kOpeningPresetX = 832, kOpeningPresetY = 78;
 constexpr int kOverwriteX = 624, kOverwriteY = 358;
@@ -560,11 +614,23 @@ void FirstStartRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad},         {"saveas", SaveAsRoad},     {"instances", InstancesRoad},
-        {"reopen", ReopenRoad},         {"undo", UndoRoad},         {"size", SizeRoad},
-        {"firststart", FirstStartRoad}, {"paces", PacesRoad},       {"opening", OpeningRoad},
-        {"held", HeldLibraryRoad},      {"browser", BrowserRoad},   {"playlists", PlaylistsRoad},
-        {"synthmod", SynthModRoad},     {"settings", SettingsRoad}, {"banks", BanksRoad}};
+        {"preset", PresetRoad},
+        {"saveas", SaveAsRoad},
+        {"instances", InstancesRoad},
+        {"reopen", ReopenRoad},
+        {"undo", UndoRoad},
+        {"size", SizeRoad},
+        {"firststart", FirstStartRoad},
+        {"paces", PacesRoad},
+        {"opening", OpeningRoad},
+        {"held", HeldLibraryRoad},
+        {"browser", BrowserRoad},
+        {"playlists", PlaylistsRoad},
+        {"synthmod", SynthModRoad},
+        {"settings", SettingsRoad},
+        {"banks", BanksRoad},
+        {"modreopen", ModulationReopenRoad},
+    };
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {
