@@ -68,6 +68,7 @@ public:
 
     bool IsReady() const { return mInstance.IsReady(); }
     Vst::IComponent& Component() { return mInstance.Component(); }
+    Vst::IEditController& Controller() { return mInstance.Controller(); }
 
     void Start()
     {
@@ -476,6 +477,80 @@ TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)
     // The default release lasts 250 ms: after 600 ms the note is gone (a lost release would hold it).
     ASSERT_TRUE(instance.WaitBlocks(450));
     EXPECT_LT(instance.LastPeak(), kSilence) << "the released note still sounds";
+}
+
+// A state the host cannot have meant (cut short, damaged, of a newer release, of another plug-in)
+// is refused by both halves, and the instance goes on as it was: the held note sounds on without a
+// gap at its loudness, every parameter keeps its value and the next save holds the earlier record.
+TEST(TessaryStateRestore, AStateThatCannotBeReadLeavesTheHeldNoteAndEveryValueAsTheyWere)
+{
+    PlayingInstance instance;
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
+    IPtr<MemoryStream> saved = SaveState(instance.Component());
+    const std::string text(saved->getData(), static_cast<size_t>(saved->getSize()));
+    // The record a save holds, without the engine's output meters, which follow the note.
+    const auto recordSaved = [](Vst::IComponent& ioComponent)
+    {
+        IPtr<MemoryStream> stream = SaveState(ioComponent);
+        Velmora::JuceVelmoraLib::PresetData record;
+        Velmora::JuceVelmoraLib::ReadPresetArchive(
+            std::string_view(stream->getData(), static_cast<size_t>(stream->getSize())), record);
+        record.mFloatValues.erase("LevelL");
+        record.mFloatValues.erase("LevelR");
+        return record;
+    };
+    const Velmora::JuceVelmoraLib::PresetData savedRecord = recordSaved(instance.Component());
+    Vst::IEditController& controller = instance.Controller();
+    const auto values = [&]
+    {
+        std::vector<Vst::ParamValue> all;
+        for (int32 index = 0; index < controller.getParameterCount(); ++index)
+        {
+            Vst::ParameterInfo info{};
+            EXPECT_EQ(controller.getParameterInfo(index, info), kResultOk);
+            all.push_back(controller.getParamNormalized(info.id));
+        }
+        return all;
+    };
+    const std::vector<Vst::ParamValue> valuesBefore = values();
+    ASSERT_FALSE(valuesBefore.empty());
+
+    std::string newer = text;
+    ASSERT_EQ(newer.rfind("22 serialization::archive 10 ", 0), 0u);
+    newer.replace(0, 28, "22 serialization::archive 11");
+    std::string foreign(4096, '\0');
+    for (size_t k = 0; k < foreign.size(); ++k)
+        foreign[k] = static_cast<char>((k * 131 + 7) % 251);
+    const struct
+    {
+        const char* mCase;
+        std::string mBytes;
+    } cases[] = {
+        {"cut in half", text.substr(0, text.size() / 2)},
+        {"cut before its last value", text.substr(0, text.size() - 4)},
+        {"a newer archive version", newer},
+        {"another plug-in's bytes", foreign},
+        {"a text of no archive", "<state of another plug-in/>"},
+    };
+    constexpr size_t kPeriods = 10;
+    ASSERT_TRUE(instance.WaitBlocks(kPeriods));
+    const float loudness = instance.LoudestOf(kPeriods);
+    const uint64_t first = instance.Blocks();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        IPtr<MemoryStream> damaged = owned(new MemoryStream());
+        damaged->write(const_cast<char*>(c.mBytes.data()), static_cast<int32>(c.mBytes.size()), nullptr);
+        damaged->seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(instance.Component().setState(damaged), kResultFalse);
+        damaged->seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(controller.setState(damaged), kResultFalse);
+        ASSERT_TRUE(instance.WaitBlocks(kPeriods));
+        EXPECT_NEAR(instance.LoudestOf(kPeriods), loudness, loudness * 0.1f);
+        EXPECT_EQ(values(), valuesBefore);
+        EXPECT_EQ(recordSaved(instance.Component()), savedRecord);
+    }
+    EXPECT_EQ(instance.SilentBlocksSince(first), 0u) << "the held note paused for a refused state";
 }
 
 } // namespace

@@ -87,7 +87,8 @@ void ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
         ioStream.seek(start, IBStream::kIBSeekSet, nullptr);
         expected = std::max<int64>(end - start, 0);
     }
-    // The size announced by seeking is not trusted for the allocation: bytes are taken as they come.
+    // The size announced by seeking is not trusted for the allocation: bytes are taken as they come,
+    // in as many reads as the stream gives them in; only a read that gives nothing ends it.
     for (;;)
     {
         const size_t want =
@@ -100,7 +101,7 @@ void ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
         const tresult result = ioStream.read(outBytes.data() + before, static_cast<int32>(want), &read);
         read = std::clamp<int32>(result == kResultOk ? read : 0, 0, static_cast<int32>(want));
         outBytes.resize(before + static_cast<size_t>(read));
-        if (static_cast<size_t>(read) < want)
+        if (read == 0)
             break;
     }
     if (expected && outBytes.size() < static_cast<size_t>(*expected))

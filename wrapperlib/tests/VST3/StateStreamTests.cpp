@@ -468,6 +468,67 @@ TEST_F(HostState, AStateTheStreamCannotTakeWholeIsAFailedSave)
     EXPECT_EQ(mController->componentFace()->getState(nullptr), kInvalidArgument);
 }
 
+// A host stream that gives at most mChunk bytes a read; without a known end when it cannot seek.
+class PiecemealStream : public Steinberg::MemoryStream
+{
+public:
+    PiecemealStream(const Bytes& inBytes, Steinberg::int32 inChunk, bool inSeeks) : mChunk(inChunk), mSeeks(inSeeks)
+    {
+        MemoryStream::write(const_cast<uint8_t*>(inBytes.data()), static_cast<Steinberg::int32>(inBytes.size()),
+                            nullptr);
+        MemoryStream::seek(0, kIBSeekSet, nullptr);
+    }
+    Steinberg::tresult PLUGIN_API read(void* outBuffer, Steinberg::int32 inBytes, Steinberg::int32* outRead) override
+    {
+        return MemoryStream::read(outBuffer, std::min(inBytes, mChunk), outRead);
+    }
+    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 inPosition, Steinberg::int32 inMode,
+                                       Steinberg::int64* outPosition) override
+    {
+        return mSeeks ? MemoryStream::seek(inPosition, inMode, outPosition) : Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API tell(Steinberg::int64* outPosition) override
+    {
+        return mSeeks ? MemoryStream::tell(outPosition) : Steinberg::kNotImplemented;
+    }
+
+private:
+    Steinberg::int32 mChunk;
+    bool mSeeks;
+};
+
+// A host whose stream gives the saved state in pieces, with or without a known end, restores all of
+// it; the state was cut at the first piece and refused, and the project's sound lost.
+TEST_F(HostState, AStateTheStreamGivesInPiecesIsReadWhole)
+{
+    JuceVelmoraLib::PresetData saved = Record("Dusk");
+    // Longer than one block of the reader.
+    for (int k = 0; k < 4000; ++k)
+        saved.mFloatValues["Value " + std::to_string(k)] = 0.25f;
+    const Bytes archive = ArchiveOf(saved);
+    ASSERT_GT(archive.size(), size_t{1} << 16);
+    const struct
+    {
+        const char* mCase;
+        Steinberg::int32 mChunk;
+        bool mSeeks;
+    } cases[] = {
+        {"pieces of 100 bytes", 100, true},
+        {"pieces of 100 bytes, no known end", 100, false},
+        {"pieces of 40000 bytes", 40000, true},
+    };
+    for (const auto& c : cases)
+    {
+        Steinberg::IPtr<PiecemealStream> stream(new PiecemealStream(archive, c.mChunk, c.mSeeks), false);
+        EXPECT_EQ(mController->componentFace()->setState(stream), kResultOk) << c.mCase;
+        EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Dusk") << c.mCase;
+        EXPECT_FLOAT_EQ(Value(kCutoff), 0.875f) << c.mCase;
+        EXPECT_EQ(mController->mStateData.mFloatValues.size(), saved.mFloatValues.size()) << c.mCase;
+        mPresets->mCurrentPresetId.mName.clear();
+        Set(kCutoff, 0.125f);
+    }
+}
+
 TEST_F(HostState, AbsentOrEmptyStreamsChangeNothingAndAreRefused)
 {
     ASSERT_EQ(SetState(ArchiveOf(Record("Dusk"))), kResultOk);

@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the host-state reader as an in-memory stream and a fresh record. Whatever
-// the bytes, the read must end with a known result and never crash, hang or grow without bound; a
-// refused stream leaves the record as it was, and a record it accepts reads back the same from its own
-// archive.
+// Feeds arbitrary bytes to the host-state reader as an in-memory stream and a fresh record, whole and
+// a few bytes a read. Whatever the bytes, the read must end with a known result and never crash, hang
+// or grow without bound, the same both ways; a refused stream leaves the record as it was, and a
+// record it accepts reads back the same from its own archive.
 
 #include "VST3/StateStream.h"
 
@@ -12,6 +12,7 @@
 
 #include <public.sdk/source/common/memorystream.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,11 +23,23 @@ using Velmora::JuceVelmoraLib::PresetData;
 
 namespace {
 
+// A host stream that gives at most a few bytes a read.
+class PiecemealStream : public Steinberg::MemoryStream
+{
+public:
+    using MemoryStream::MemoryStream;
+    Steinberg::tresult PLUGIN_API read(void* outBuffer, Steinberg::int32 inBytes, Steinberg::int32* outRead) override
+    {
+        return MemoryStream::read(outBuffer, std::min<Steinberg::int32>(inBytes, 7), outRead);
+    }
+};
+
+template <typename Stream = Steinberg::MemoryStream>
 Steinberg::tresult Read(const void* inData, size_t inSize, PresetData& ioRecord)
 {
     // The stream reads the fuzzer's buffer in place; nothing writes to it.
     Steinberg::IPtr<Steinberg::MemoryStream> stream(
-        new Steinberg::MemoryStream(const_cast<void*>(inData), static_cast<Steinberg::TSize>(inSize)), false);
+        new Stream(const_cast<void*>(inData), static_cast<Steinberg::TSize>(inSize)), false);
     return Velmora::WrapperLib::readState(stream, ioRecord, std::nullopt);
 }
 
@@ -44,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     PresetData record;
     const Steinberg::tresult result = Read(inData, inSize, record);
     Check(result == Steinberg::kResultOk || result == Steinberg::kResultFalse || result == Steinberg::kInvalidArgument);
+    // The same bytes given a few at a time read the same.
+    PresetData inPieces;
+    Check(Read<PiecemealStream>(inData, inSize, inPieces) == result);
+    Check(inPieces == record);
     if (result != Steinberg::kResultOk)
     {
         Check(record == PresetData());
