@@ -33,6 +33,17 @@ velmora_host_editor_test(road.midilearn
   --look 10,290,980,60,${pictures}/editor-midilearn-list-unlearned-100.png
   --restored-cc "1,21,127,Cutoff=34 Hz")
 
+# A control moved while learning is the learning's, in the sound as in the editor: the cutoff knob
+# turned to 3.81 kHz, then in learn mode CC 21 goes to it and is moved on; the host keeps 3.81 kHz,
+# and a new instance given that value by the host plays the note as this one does (the engine did
+# not take the control either).
+velmora_host_editor_test(road.midilearn.sound
+  "ok    step: control change 21 = 120 on channel 1\n.*ok    step: the host shows Cutoff = \"3[.]81 kHz\"\n.*ok    step: engine follows Cutoff = 3[.]81 kHz: the note, heard at its pitch, matches[^\n]*\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn-sound.png --size 1000x640
+  --drag 623,152,0,60 --click 884,24 --click 623,152 --cc 1,21,100 --cc 1,21,110 --cc 1,21,120
+  --host-text "Cutoff=3.81 kHz" --engine-follows Cutoff --click 884,24)
+
 # Learning a controller that another knob holds: in learn mode CC 21 goes to the cutoff knob, then,
 # with the resonance knob (679,152) clicked, CC 21 again takes it over, and the cutoff knob stops
 # showing it as its own at once (no two knobs marked as taking one controller). The settings page

@@ -953,7 +953,9 @@ public:
     uint32_t GetSlotCount() const noexcept override { return mSlotNb; }
     uint32_t GetSlotInstrumentKey(uint32_t inSlot) const noexcept override;
     std::optional<float> GetInternalParamValue(ParamId inId) const noexcept override;
-    bool IsMidiAssignmentSuspended() const noexcept override { return false; }
+    // While learning, a moved control is the controller's to learn, not a value: the editor does
+    // not take it, so neither does the sound.
+    bool IsMidiAssignmentSuspended() const noexcept override { return mMidiLearn.Learn().IsActive(); }
     bool IsProcessing() const noexcept override { return mHostBlocks.IsProcessing(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }

@@ -132,6 +132,49 @@ TEST_F(ControllerMidiControl, APickUpModeKeepsTheParameterWhereTheSoundIs)
     }
 }
 
+// While MIDI learn is on, a moved control is taken for the learning and drives no parameter: not
+// the one it is learned onto, nor the one it drove before. The sound stays where the editor is, and
+// once learning ends the control drives its new parameter in both.
+TEST_F(ControllerMidiControl, WhileLearningAMovedControlMovesNeitherTheEditorNorTheSound)
+{
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    const auto heardOf = [&](ParamId inId) { return mHost.Bridge().GetShadowTables().Get(inId).value_or(-1.0f); };
+    struct Case
+    {
+        const char* mName;
+        ParamId mLearned;
+    };
+    // The learn switch's changes reach the controller, as after its initialisation.
+    ASSERT_NE(mController.GetMidiAssignParamId(), kNoParamId);
+    mController.AddParamListener(mController.GetMidiAssignParamId(), &mController);
+    for (const Case& test : {Case{"onto the knob that holds it", mCutoff}, Case{"onto another knob", volume}})
+    {
+        SCOPED_TRACE(test.mName);
+        ASSERT_TRUE(mController.SetMIDICCAssigned(mCutoff, kCC, kChannel, false, false));
+        StartAt(0.5f);
+        mController.SetParamValue(ChangeSource::kController, volume, ParamValue(0.25f));
+        mHost.Bridge().SyncSlotWithController(0);
+        mController.SetMidiAssignMode(true);
+        ASSERT_TRUE(mController.IsMidiAssignModeOn());
+        mController.SetLastSelectedParameterId(test.mLearned, false, false);
+        ASSERT_EQ(mController.GetParamIdSelectedForMidiCCAssignment(), test.mLearned);
+
+        Move(0.9);
+        EXPECT_EQ(mController.FindAssignmentByCC(kCC, kChannel, false).mParamId, test.mLearned);
+        EXPECT_FLOAT_EQ(Shown(), 0.5f);
+        EXPECT_FLOAT_EQ(Heard(), 0.5f) << "the sound moved while learning";
+        EXPECT_FLOAT_EQ(mController.GetParamValue(volume), 0.25f);
+        EXPECT_FLOAT_EQ(heardOf(volume), 0.25f) << "the sound moved while learning";
+
+        mController.SetMidiAssignMode(false);
+        ASSERT_FALSE(mController.IsMidiAssignModeOn());
+        Move(0.7);
+        EXPECT_FLOAT_EQ(mController.GetParamValue(test.mLearned), 0.7f);
+        EXPECT_FLOAT_EQ(heardOf(test.mLearned), 0.7f);
+        mController.SetMIDICCAssigned(test.mLearned, -1, -1, false, false);
+    }
+}
+
 // The legacy relative encoding: 1 to 63 turn up by that many steps, 65 to 127 turn down by the
 // value less 64, 64 stands still. The editor moves the way the sound moves, by as many steps. The
 // mode says the control is such an encoder: it moves the parameter so whether or not the assignment
