@@ -106,7 +106,10 @@ bool UndoRecorder::ApplyInstrumentRules(uint32_t inSource, const std::string& in
             const std::string number = std::to_string(track);
             if (inName == number + "_Dorvalith_Voice_Analyse" && value == 1.0f)
             {
-                mHistory.HoldTransaction("Track " + number + " Convert To Synthesis");
+                // One step is held at a time: an analysis started again would nest a second hold
+                // that the one voice path change could not release, and every later edit would join.
+                if (!mConversionInProgress)
+                    mHistory.HoldTransaction("Track " + number + " Convert To Synthesis");
                 mConversionInProgress = true;
                 break;
             }

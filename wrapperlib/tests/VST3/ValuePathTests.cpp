@@ -1131,4 +1131,36 @@ TEST_F(InstrumentUndoRules, ATrackConversionIsOneStepUntilItsVoicePathChanges)
     EXPECT_EQ(History().GetTransactionCount(), 3u);
 }
 
+// An analysis started again before its conversion ended (a retry) keeps the one held step: the voice
+// path still ends it, and a later edit is a step of its own that undoes alone.
+TEST_F(InstrumentUndoRules, AnAnalysisStartedAgainStillEndsWithItsVoicePath)
+{
+    using namespace BehaviourFlag;
+    Build(26, {TestParam::Host("2_Dorvalith_Voice_Analyse").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Voice2_WavetableVoicePath").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Level").Default(0.0f).Behaviour(kSavedInPreset)});
+    for (const float analyse : {1.0f, 0.0f, 1.0f})
+    {
+        Set(ChangeSource::kEditWithoutGesture, 0, analyse);
+        Pause();
+    }
+    Set(ChangeSource::kEditWithoutGesture, 1, 0.5f);
+    EXPECT_FALSE(History().IsInTransaction()) << "the voice path ends the conversion";
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 2, 0.75f);
+    ASSERT_EQ(History().GetTransactionCount(), 3u);
+    EXPECT_EQ(History().GetTransactionName(1), "Track 2 Convert To Synthesis");
+    EXPECT_EQ(History().GetTransactionName(3), "Level");
+
+    History().Undo();
+    EXPECT_FLOAT_EQ(mController->GetParamValue(2), 0.0f);
+    EXPECT_FLOAT_EQ(mController->GetParamValue(1), 0.5f) << "the edit alone";
+    Pause();
+    History().Undo();
+    Pause();
+    History().Undo();
+    EXPECT_FLOAT_EQ(mController->GetParamValue(0), 0.0f) << "both analyses in the one step";
+    EXPECT_EQ(History().GetCurrentIndex(), 0u);
+}
+
 } // namespace
