@@ -842,6 +842,54 @@ TEST_F(UserLibrary, AColumnsOrderEndsTheLikedFirstOrderAndPutsItsToggleOut)
     EXPECT_FALSE(instance.EditorButton("PRL Header Favorites Button")->IsToggled()) << "the toggle shown";
 }
 
+// The third column chosen from its menu is still chosen once the settings menu's "Sound Designer
+// Mode" has rebuilt the editor, and in the next instance.
+TEST_F(UserLibrary, TheChosenColumnOutlivesTheSoundDesignerModesRebuildAndTheInstance)
+{
+    // The mode is offered, and off.
+    fs::create_directories(mFolder / "data" / "Velmora");
+    WriteAll(mFolder / "data" / "Velmora" / "sounddesignmode.txt", "0");
+    const auto shownColumn = [](Instance& ioInstance)
+    {
+        auto* header = dynamic_cast<JuceVelmoraLib::ResultListHeader*>(ioInstance.Component("PRL Header"));
+        return header != nullptr && header->GetColumns().size() == 3 ? header->GetColumns()[2].mLabel
+                                                                     : std::string("(no header)");
+    };
+    std::string chosen;
+    {
+        Instance instance;
+        ASSERT_TRUE(instance.IsInitialised());
+        ASSERT_TRUE(instance.WaitForLibrary());
+        instance.OpenEditor();
+        auto* header = dynamic_cast<JuceVelmoraLib::ResultListHeader*>(instance.Component("PRL Header"));
+        ASSERT_NE(header, nullptr);
+        const std::vector<std::string> options = header->GetColumns().at(2).mOptions;
+        ASSERT_GE(options.size(), 2u);
+        ASSERT_EQ(shownColumn(instance), options[0]);
+        chosen = options[1];
+
+        MenuAnswers menus;
+        menus.mPicks = {chosen};
+        ASSERT_TRUE(instance.ClickButton("PRL Header Sel Button 3"));
+        ASSERT_TRUE(menus.mPicks.empty()) << "no menu of the column's choices";
+        EXPECT_EQ(shownColumn(instance), chosen);
+
+        juce::Component::SafePointer<juce::Component> before(header);
+        menus.mPicks = {"Sound Designer Mode "};
+        ASSERT_TRUE(instance.ClickButton("Toolbar_Settings_Button"));
+        ASSERT_TRUE(menus.mPicks.empty()) << "no \"Sound Designer Mode\" in the settings menu";
+        ASSERT_TRUE(PumpMessagesUntil([&] { return before == nullptr && instance.Component("PRL Header") != nullptr; }))
+            << "the editor was not rebuilt";
+        EXPECT_TRUE(instance.Presets().IsSoundDesignMode());
+        EXPECT_EQ(shownColumn(instance), chosen) << "after the rebuild";
+    }
+    Instance next;
+    ASSERT_TRUE(next.IsInitialised());
+    ASSERT_TRUE(next.WaitForLibrary());
+    next.OpenEditor();
+    EXPECT_EQ(shownColumn(next), chosen) << "in the next instance";
+}
+
 // What is found where a file of the library belongs, and is met at every start unless moved: a
 // folder in the place of the database, of its lock, of a factory preset or of the settings file, and
 // a database damaged once more beside older damaged copies. The start moves it aside (the folder's

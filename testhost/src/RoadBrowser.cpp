@@ -1,6 +1,8 @@
 #include "RoadKit.h"
 #include "RoadSteps.h"
 
+#include <fstream>
+
 namespace VelmoraHost {
 namespace {
 
@@ -24,6 +26,8 @@ constexpr int kEditInfoX = 966, kEditInfoY = 68, kEditSetsX = 871, kEditSetsY = 
 // A right click on the preset information under its comment, and the menu's "Delete Preset".
 constexpr int kInfoMenuX = 770, kInfoMenuY = 430;
 constexpr int kDeletePresetX = 810, kDeletePresetY = 476;
+// The settings menu's "Sound Designer Mode", below "About" once the mode is offered.
+constexpr int kSoundDesignerX = 820, kSoundDesignerY = 234;
 // Where the resting pointer shows nothing: the empty status line.
 constexpr int kQuietX = 500, kQuietY = 628;
 
@@ -41,6 +45,8 @@ constexpr EditorBox kInfo{752, 56, 240, 480};
 constexpr EditorBox kEditSets{756, 390, 232, 140};
 constexpr EditorBox kInfoMenu{760, 420, 240, 220};
 constexpr EditorBox kQuestion{310, 250, 380, 140};
+// The third column's title alone: a rebuild starts the list over, and the column chosen is what stays.
+constexpr EditorBox kThirdTitle{560, 141, 120, 20};
 
 using Row = LookRow;
 
@@ -107,6 +113,29 @@ EditorStep Note(juce::AudioPluginInstance& ioInstance, const Values& inBefore, c
         });
 }
 
+// The file that offers the sound designer's mode, and says whether it is on.
+std::filesystem::path SoundDesignMarker()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return data != nullptr ? std::filesystem::path(data) / "Velmora" / "sounddesignmode.txt" : std::filesystem::path();
+}
+
+// Once the pick has switched the mode (the marker says so) and the editor's rebuild has had its time.
+EditorStep SoundDesignerMode(char inOn)
+{
+    return Call(
+        [inOn]
+        {
+            WaitFor(std::chrono::milliseconds(1500));
+            std::ifstream file(SoundDesignMarker());
+            char first = 0;
+            const bool switched = file.get(first) && first == inOn;
+            return std::pair<bool, std::string>{switched,
+                                                std::string("Sound Designer Mode ") +
+                                                    (switched ? (inOn == '1' ? "on" : "off") : "not switched")};
+        });
+}
+
 } // namespace
 
 // The BROWSE page and the top bar's preset controls as a table, one row per control and action,
@@ -119,6 +148,12 @@ void BrowserRoad(Road& ioRoad)
     const Cycle cycle(ioRoad);
     if (!cycle.Loaded())
         return;
+    // The mode offered, and off: its switch rebuilds the editor.
+    {
+        std::error_code error;
+        std::filesystem::create_directories(SoundDesignMarker().parent_path(), error);
+        std::ofstream(SoundDesignMarker(), std::ios::binary | std::ios::trunc) << '0';
+    }
     auto instance = ioRoad.Create();
     if (instance == nullptr)
         return;
@@ -184,6 +219,13 @@ void BrowserRoad(Road& ioRoad)
         {"the third column's menu shows the bank",
          {Click(kThirdMenuX, kHeaderY), Click(kBankChoiceX, kBankChoiceY)},
          {{kList, "bank-column"}}},
+        // The settings menu's mode switch rebuilds the editor, which keeps the column chosen.
+        {"Sound Designer Mode on: the third column still shows the bank",
+         {Click(kSettingsMenuX, kSettingsMenuY), Click(kSoundDesignerX, kSoundDesignerY), SoundDesignerMode('1')},
+         {{kThirdTitle, "third-column-bank"}}},
+        {"and off again: still the bank",
+         {Click(kSettingsMenuX, kSettingsMenuY), Click(kSoundDesignerX, kSoundDesignerY), SoundDesignerMode('0')},
+         {{kThirdTitle, "third-column-bank"}}},
     };
     ioRoad.Open(*instance, "table", Steps(ioRoad, table));
     instance->releaseResources();

@@ -84,7 +84,11 @@ void AddEntry(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioRoot
 void Preferences::SetPreferencesFolder(std::string_view inFolder)
 {
     const std::string_view folder = RemoveTrailingSeparators(inFolder);
-    mFile = folder.empty() ? std::string() : std::string(folder).append(kFileSuffix);
+    std::string file = folder.empty() ? std::string() : std::string(folder).append(kFileSuffix);
+    // Another file (another instrument's): what was not saved to the old one is not carried into it.
+    if (file != mFile)
+        mUnsaved = {};
+    mFile = std::move(file);
     mReadFailed = false;
     mDamage.reset();
 }
@@ -98,12 +102,32 @@ void Preferences::Clear()
 
 bool Preferences::Load()
 {
+    const Preferences before = *this;
+    const Unsaved unsaved = std::move(mUnsaved);
     const bool read = ReadFile();
+    mUnsaved = {};
+    KeepUnsaved(before, unsaved);
     // Moved out of the way at once, so that the user hears of it now, and what was read written in
     // its place: a later load (each slot's, the editor's) reads it again.
     if (mDamage && SetDamagedFileAside())
         Save();
     return read;
+}
+
+void Preferences::KeepUnsaved(const Preferences& inBefore, const Unsaved& inUnsaved)
+{
+    for (const std::string& name : inUnsaved.mRemoved)
+        RemoveValue(name);
+    // In the order the store held them, so that a value new to the file lands where it was.
+    for (const auto& [name, value] : inBefore.mFloatValues)
+        if (inUnsaved.mFloats.contains(name))
+            SetFloatPref(name, value);
+    for (const auto& [name, bytes] : inBefore.mDataValues)
+        if (inUnsaved.mData.contains(name))
+            SetDataPref(name, bytes.data(), bytes.size());
+    for (const auto& [key, text] : inBefore.mStrings)
+        if (inUnsaved.mStrings.contains(key))
+            SetStringPref(key, text);
 }
 
 bool Preferences::ReadFile()
@@ -252,10 +276,16 @@ bool Preferences::Save() const
         // Saved by every instance's start and by most settings changes: a file that holds the text
         // already is not written again, since each write waits for the disk.
         if (ReadFileToString(mFile) == text)
+        {
+            mUnsaved = {};
             return true;
+        }
         int writeError = 0;
         if (WriteFileThroughTemporary(mFile, text, {}, &writeError))
+        {
+            mUnsaved = {};
             return true;
+        }
         VLOG(kCategory, CLog::kError, "Could not write ", mFile, ": ", std::strerror(writeError));
     }
     catch (const std::exception& e)
@@ -338,11 +368,13 @@ void Preferences::SetStringPref(std::string_view inKey, std::string_view inValue
         found->second = inValue;
     else
         mStrings.emplace(std::string(inKey), std::string(inValue));
+    mUnsaved.mStrings.emplace(inKey);
 }
 
 void Preferences::SetFloatPref(std::string_view inName, float inValue)
 {
     SetNamed(mFloatValues, inName, inValue);
+    mUnsaved.mFloats.emplace(inName);
 }
 
 void Preferences::SetDataPref(std::string_view inName, const void* inBytes, size_t inSize)
@@ -351,6 +383,7 @@ void Preferences::SetDataPref(std::string_view inName, const void* inBytes, size
     if (inBytes != nullptr && inSize > 0)
         std::copy_n(static_cast<const uint8_t*>(inBytes), inSize, bytes.begin());
     SetNamed(mDataValues, inName, std::move(bytes));
+    mUnsaved.mData.emplace(inName);
 }
 
 void Preferences::RemoveValue(std::string_view inName)
@@ -358,6 +391,10 @@ void Preferences::RemoveValue(std::string_view inName)
     const auto named = [inName](const auto& inEntry) { return inEntry.first == inName; };
     std::erase_if(mFloatValues, named);
     std::erase_if(mDataValues, named);
+    const auto same = [inName](const std::string& inUnsavedName) { return inUnsavedName == inName; };
+    std::erase_if(mUnsaved.mFloats, same);
+    std::erase_if(mUnsaved.mData, same);
+    mUnsaved.mRemoved.emplace(inName);
 }
 
 } // namespace Velmora::WrapperLib

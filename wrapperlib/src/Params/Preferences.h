@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,9 +47,11 @@ public:
     // "" when no folder is set.
     const std::string& GetPreferencesFile() const noexcept { return mFile; }
 
-    // Empties the store and reads the file. A missing file logs " xml pref file not found : " + path,
-    // an unreadable or malformed one " Error on opening preferences XML file : " + path; the store
-    // then stays empty. True when the file was read.
+    // Empties the store and reads the file, then sets again what was stored or removed since the store
+    // last matched the file (its last read or save): a reload, which reads in what another instance
+    // saved, loses none of the user's unsaved choices. A missing file logs " xml pref file not found
+    // : " + path, an unreadable or malformed one " Error on opening preferences XML file : " + path;
+    // the store then holds only the unsaved values. True when the file was read.
     bool Load();
     // Writes the store to the file (creating its folder); failures are logged and give false. After a
     // load whose read failed (not a malformed file), nothing is written until a later load reads
@@ -87,14 +90,26 @@ private:
         bool mUnreadable = false;          // no preferences document at all
         std::vector<std::string> mDropped; // the entries skipped, as they read
     };
+    // The names set or removed since the store last matched the file.
+    struct Unsaved
+    {
+        std::set<std::string, std::less<>> mFloats;
+        std::set<std::string, std::less<>> mData;
+        std::set<std::string, std::less<>> mStrings;
+        std::set<std::string, std::less<>> mRemoved;
+    };
     // Load's reading of the file.
     bool ReadFile();
+    // Sets the unsaved values (taken from this store) again over what was read.
+    void KeepUnsaved(const Preferences& inBefore, const Unsaved& inUnsaved);
     // Sets the damaged file aside before it is written over; false when it could not be.
     bool SetDamagedFileAside() const;
 
     std::string mFile;
     bool mReadFailed = false;
     mutable std::optional<Damage> mDamage;
+    // A save that reached the file empties it.
+    mutable Unsaved mUnsaved;
     NoticeSink mNoticeSink;
 };
 

@@ -691,6 +691,49 @@ TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 5);
 }
 
+// A GUI description that is missing or does not read: the host still gets its editor, which says
+// what went wrong instead of crashing or showing an empty window.
+TEST(EditorRig, ABrokenGuiDescriptionOpensTheEditorOnItsError)
+{
+    struct Case
+    {
+        const char* mName;
+        std::optional<std::string> mText; // none: the path names no file
+        bool mByName;                     // no path: the description is looked for by its name
+        const char* mLogged;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, false, nullptr},
+        {"not found by its name", std::nullopt, true, "[XML] File not found "},
+        {"cut short", "<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"8", false, nullptr},
+        {"empty", "", false, nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        ScopedTestMessageThread messageThread;
+        EditorRig rig;
+        if (test.mByName)
+            rig.mController->mGUIXML.clear();
+        else if (test.mText)
+            rig.mController->mGUIXML = rig.WriteGui(*test.mText);
+        else
+            rig.mController->mGUIXML = (rig.mFolder.Path() / "Gone_gui.xml").string();
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("description", CLog::kError);
+        JucedBaseView* view = rig.Open();
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->IsGuiLoaded());
+        ASSERT_NE(view->GetBuilder(), nullptr);
+        EXPECT_FALSE(view->GetBuilder()->GetLastError().empty()) << "the error panel has nothing to say";
+        if (!test.mByName)
+            EXPECT_NE(view->GetBuilder()->GetLastError().find(rig.mController->mGUIXML), std::string::npos)
+                << "the error names the file: " << view->GetBuilder()->GetLastError();
+        if (test.mLogged != nullptr)
+            EXPECT_TRUE(log.Contains(test.mLogged)) << test.mLogged;
+    }
+}
+
 // A mini preset saved from the editor carries the plug-in's version.
 TEST_F(EditorFixture, MiniPresetsAreWrittenWithThePluginsVersion)
 {

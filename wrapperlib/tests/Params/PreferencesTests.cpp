@@ -175,14 +175,16 @@ TEST_F(PreferencesFile, MissingAndUnreadableFilesLogTheirTextsAndLeaveTheStoreEm
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Saved, so that only the file holds them: it is then replaced.
+        mPrefs.SetFloatPref("Stale", 1.0f);
+        mPrefs.SetStringPref("MidiController", "Stale");
+        ASSERT_TRUE(mPrefs.Save());
         std::error_code error;
         fs::remove(File(), error);
         if (c.content)
             WriteAll(File(), *c.content);
         LogCapture capture;
         CLog::GetInstance().SetCategoryLevel("common", CLog::kNotice); // a missing file is a notice
-        mPrefs.SetFloatPref("Stale", 1.0f);
-        mPrefs.SetStringPref("MidiController", "Stale");
 
         EXPECT_FALSE(mPrefs.Load());
 
@@ -190,6 +192,75 @@ TEST_F(PreferencesFile, MissingAndUnreadableFilesLogTheirTextsAndLeaveTheStoreEm
         EXPECT_TRUE(mPrefs.GetFloatValues().empty());
         EXPECT_TRUE(mPrefs.GetStringValues().empty());
     }
+}
+
+// A load reads the file again, as another instance saved it, and keeps over it every value this store
+// was given or lost since it last matched the file: the browser's column chosen, a liked-first order
+// switched off, a value taken back to its default.
+TEST_F(PreferencesFile, ALoadKeepsWhatWasStoredSinceTheLastSave)
+{
+    mPrefs.SetFloatPref("Pref_column", 1.0f);
+    mPrefs.SetFloatPref("Pref_favorites", 1.0f);
+    mPrefs.SetFloatPref("Zoom", 0.5f);
+    mPrefs.SetStringPref("ExportFolder", "/old");
+    ASSERT_TRUE(mPrefs.Save());
+
+    // This instance's choices, none saved yet.
+    mPrefs.SetFloatPref("Pref_column", 3.0f);
+    mPrefs.SetFloatPref("Pref_featured", 1.0f);
+    mPrefs.RemoveValue("Zoom");
+    mPrefs.SetStringPref("ExportFolder", "/mine");
+    const std::vector<uint8_t> block = Block(6);
+    mPrefs.SetDataPref("Pattern", block.data(), block.size());
+    // Another instance saves meanwhile.
+    Preferences other;
+    other.SetPreferencesFolder(mFolder.Path().string());
+    ASSERT_TRUE(other.Load());
+    other.SetFloatPref("Pref_favorites", 0.0f);
+    other.SetStringPref("Skin", "Dark");
+    ASSERT_TRUE(other.Save());
+
+    ASSERT_TRUE(mPrefs.Load());
+    const auto value = [this](std::string_view inName) -> std::optional<float>
+    {
+        float number = 0.0f;
+        return mPrefs.GetFloatPref(inName, number) ? std::optional<float>(number) : std::nullopt;
+    };
+    const auto text = [this](std::string_view inKey)
+    {
+        std::string stored = "(none)";
+        mPrefs.GetStringPref(inKey, stored);
+        return stored;
+    };
+    EXPECT_EQ(value("Pref_column"), 3.0f);
+    EXPECT_EQ(value("Pref_featured"), 1.0f);
+    EXPECT_EQ(value("Zoom"), std::nullopt);
+    EXPECT_EQ(text("ExportFolder"), "/mine");
+    ASSERT_EQ(mPrefs.GetDataValues().size(), 1u);
+    EXPECT_EQ(mPrefs.GetDataValues()[0].second, block);
+    // What the other instance saved and this one did not touch is read in.
+    EXPECT_EQ(value("Pref_favorites"), 0.0f);
+    EXPECT_EQ(text("Skin"), "Dark");
+
+    // Once saved, the file holds them, and a later change of the file is read over them.
+    ASSERT_TRUE(mPrefs.Save());
+    ASSERT_TRUE(other.Load());
+    other.SetFloatPref("Pref_column", 2.0f);
+    ASSERT_TRUE(other.Save());
+    ASSERT_TRUE(mPrefs.Load());
+    EXPECT_EQ(value("Pref_column"), 2.0f);
+
+    // A value removed and given again is the new one.
+    mPrefs.RemoveValue("Pref_column");
+    mPrefs.SetFloatPref("Pref_column", 4.0f);
+    ASSERT_TRUE(mPrefs.Load());
+    EXPECT_EQ(value("Pref_column"), 4.0f);
+
+    // Another instrument's file takes nothing of this one's unsaved values.
+    TempFolder otherFolder{"prefs-other"};
+    mPrefs.SetPreferencesFolder(otherFolder.Path().string());
+    EXPECT_FALSE(mPrefs.Load());
+    EXPECT_TRUE(mPrefs.GetFloatValues().empty());
 }
 
 // A read that fails for a moment is not a malformed file: the empty store it leaves is not saved
