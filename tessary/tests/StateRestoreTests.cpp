@@ -488,15 +488,16 @@ TEST(TessaryStateRestore, AStateThatCannotBeReadLeavesTheHeldNoteAndEveryValueAs
     ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
     IPtr<MemoryStream> saved = SaveState(instance.Component());
     const std::string text(saved->getData(), static_cast<size_t>(saved->getSize()));
-    // The record a save holds, without the engine's output meters, which follow the note.
+    // The record a save holds, without what the engine reports every block: the output meters and
+    // the voice count follow the note.
     const auto recordSaved = [](Vst::IComponent& ioComponent)
     {
         IPtr<MemoryStream> stream = SaveState(ioComponent);
         Velmora::JuceVelmoraLib::PresetData record;
         Velmora::JuceVelmoraLib::ReadPresetArchive(
             std::string_view(stream->getData(), static_cast<size_t>(stream->getSize())), record);
-        record.mFloatValues.erase("LevelL");
-        record.mFloatValues.erase("LevelR");
+        for (const char* reported : {"LevelL", "LevelR", "VoiceCount"})
+            record.mFloatValues.erase(reported);
         return record;
     };
     const Velmora::JuceVelmoraLib::PresetData savedRecord = recordSaved(instance.Component());
@@ -548,7 +549,10 @@ TEST(TessaryStateRestore, AStateThatCannotBeReadLeavesTheHeldNoteAndEveryValueAs
         ASSERT_TRUE(instance.WaitBlocks(kPeriods));
         EXPECT_NEAR(instance.LoudestOf(kPeriods), loudness, loudness * 0.1f);
         EXPECT_EQ(values(), valuesBefore);
-        EXPECT_EQ(recordSaved(instance.Component()), savedRecord);
+        // The values first, so that a difference is told by name.
+        const Velmora::JuceVelmoraLib::PresetData after = recordSaved(instance.Component());
+        EXPECT_EQ(after.mFloatValues, savedRecord.mFloatValues);
+        EXPECT_EQ(after, savedRecord);
     }
     EXPECT_EQ(instance.SilentBlocksSince(first), 0u) << "the held note paused for a refused state";
 }
