@@ -10,7 +10,7 @@
 namespace Velmora {
 
 // One block's processing statistics, as the slot mixer reports them.
-struct AudioStatisticsRecord
+struct AudioStatistics
 {
     float mProcessMs = 0.0f;  // the whole mixer call
     float mJobCosts[4] = {};  // nanoseconds per engine sample of each job, times 0.001; 0 when it did not run
@@ -18,7 +18,6 @@ struct AudioStatisticsRecord
     uint16_t mInputBuses = 0; // the host's input bus count (low 16 bits)
     float mSampleRate = 0.0f;
 };
-using AudioStatistics = AudioStatisticsRecord;
 
 // One rendered editor frame, in milliseconds: column 0 is its producer's own, then the frame, the
 // message-manager lock, the repaint, the OpenGL render, the buffer swap and the GPU time (0 until

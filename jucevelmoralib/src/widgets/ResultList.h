@@ -85,11 +85,6 @@ public:
     // Empty for a row outside 0..GetNumRows()-1.
     virtual std::string GetCellText(int inRow, int inColumn) const = 0;
     virtual void OnRowsChanged() = 0;
-
-    // The names other lists use for the same operations.
-    int GetNbRows() const { return GetNumRows(); }
-    std::string GetText(int inRow) const { return GetCellText(inRow, 0); }
-    void Update() { OnRowsChanged(); }
 };
 
 // A row model over a vector of rows. A row type with `std::string Cell(int column) const` gives its
@@ -134,8 +129,6 @@ public:
         virtual void OnSelectionChanged(const std::vector<int>& /*inRows*/) {}
         // -1 when no row is hovered.
         virtual void OnRowHovered(int /*inRow*/) {}
-        // Another list's name for the click notice.
-        void onRowClicked(int inRow, int inKind) { OnRowClicked(inRow, inKind); }
     };
 
     // The accessibility handler of a list: a list item.
@@ -195,16 +188,6 @@ public:
     virtual void StartRowDrag(juce::DragAndDropContainer& /*ioContainer*/, const juce::Image& /*inImage*/,
                               juce::Point<int>& /*ioOffset*/)
     {
-    }
-
-    // Other lists' names for the same hooks.
-    void OnRowCommand(int inKind, int inRow, int inX, const juce::ModifierKeys& inMods)
-    {
-        HandleRowCommand(inKind, inRow, inX, inMods);
-    }
-    void StartDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage, juce::Point<int>& ioOffset)
-    {
-        StartRowDrag(ioContainer, inImage, ioOffset);
     }
 
     // Selection helpers.
@@ -321,11 +304,6 @@ public:
         // The flag is always true.
         virtual void OnColumnChosen(int /*inColumn*/, int /*inOption*/, bool /*inChosen*/) {}
         virtual void OnSortChanged(int /*inColumn*/, int /*inOption*/, bool /*inAscending*/) {}
-        // Another header's name for the same notice.
-        void OnColumnChoiceChanged(int inColumn, int inOption, bool inChosen)
-        {
-            OnColumnChosen(inColumn, inOption, inChosen);
-        }
     };
 
     static constexpr juce::juce_wchar kAscendingGlyph = 0xF0D8;

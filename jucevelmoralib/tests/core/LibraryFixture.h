@@ -38,7 +38,7 @@ class RecordingBrowserController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
-    void RebuildFavoritesBrowsing() override { ++mFavoritesRebuilds; }
+    void BuildFavoritesBranch() override { ++mFavoritesRebuilds; }
     // Records the load and answers mLoadAnswer; mDuringLoad runs as if the load called back.
     bool LoadPresetFromPath(bool /*inAsync*/, int32_t /*inSlot*/, const std::string& inPath, int32_t /*inReadOptions*/,
                             int32_t /*inExtra*/) override
@@ -48,7 +48,7 @@ public:
             mDuringLoad();
         return mLoadAnswer;
     }
-    void UpdatePlaylistsFilter() override { ++mPlaylistsFilterUpdates; }
+    void BuildPlaylistsBranch() override { ++mPlaylistsFilterUpdates; }
     bool IsPresetUsable(const PresetDataId& inId) const override { return !mUsable || mUsable(inId); }
     bool IsPresetLoadDeferred() const override { return mLoadDeferred; }
     int mFavoritesRebuilds = 0;

@@ -39,7 +39,7 @@ class FakeSamplesManager : public ISamplesManager
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    LoadStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
+    SampleStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
     {
         mRequests.emplace_back(int(inId), inPath);
         mTexts[int(inId)] = inPath;
@@ -52,7 +52,7 @@ public:
         const auto found = mTexts.find(int(inId));
         return AudioSample(found == mTexts.end() ? "" : found->second, 0, 0);
     }
-    LoadStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const override
+    SampleStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const override
     {
         outPath = std::string(inSample.GetText());
         if (!outPath.empty() && outPath.front() != '/')
@@ -63,8 +63,8 @@ public:
     std::string mFolder = "/Samples";
     std::vector<std::string> mRoots{"/Samples", "/User"};
     std::vector<uint32_t> mParams{kObject, kOther};
-    LoadStatus mAnswer = kSuccess;
-    LoadStatus mResolveAnswer = kSuccess;
+    SampleStatus mAnswer = kSuccess;
+    SampleStatus mResolveAnswer = kSuccess;
     std::vector<std::pair<int, std::string>> mRequests;
     std::map<int, std::string> mTexts;
 };

@@ -855,7 +855,7 @@ void OutputHWManager::RemoveSlotOnCurrentPreset(int inSlot)
     RequireBrowser().LoadPresetFromPath(0, inSlot, std::string(), 3, false);
 }
 
-void OutputHWManager::SelectPart(int inSlot)
+void OutputHWManager::SelectPart(int32_t inSlot)
 {
     Guarded("SelectPart",
             [&]
@@ -930,11 +930,6 @@ void OutputHWManager::OnFilterBrowsingEnded()
     // Only the display: leaving a filter state from here would validate the level the browser is
     // entering.
     Guarded("OnFilterBrowsingEnded", [&] { ShowSelectedPreset(); });
-}
-
-void OutputHWManager::SetPart(int32_t inPart)
-{
-    SelectPart(inPart);
 }
 
 void OutputHWManager::SelectMappingSlot()

@@ -100,7 +100,6 @@ public:
     void WriteBrowseDisplay(const JuceVelmoraLib::BrowseDisplay& inDisplay) override;
     // The browser reached the preset list of its menu tree: its highlighted preset is shown.
     void OnFilterBrowsingEnded() override;
-    void SetPart(int32_t inPart) override;
     void SelectMappingSlot() override;
     // The browser selects a first result, then the manager enters its preset browsing.
     void StartPresetBrowsing() override;
@@ -164,7 +163,7 @@ public:
     virtual void SendSoftConnect(bool inActive);
     void OnSoftConnect();
     void ShowSplitPointPrompt();
-    void SelectPart(int inSlot);
+    void SelectPart(int32_t inSlot) override;
     void ShowTwoLineMessage(const std::string& inLine1, const std::string& inLine2, int inIcon);
     void ShowPartTranspose(int inPart, const std::string& inValue, bool inTranspose, int inRawValue);
     void ShowSelectedPreset();

@@ -16,8 +16,8 @@ namespace Velmora::WrapperLib {
 class ISamplesManager
 {
 public:
-    // A slot's load status.
-    enum LoadStatus : unsigned
+    // The status every sample operation reports.
+    enum SampleStatus : unsigned
     {
         kSuccess = 0,
         kInternalError = 1,
@@ -55,14 +55,14 @@ public:
     virtual std::vector<std::string> GetSampleRoots() const { return {GetFactorySamplesFolder()}; }
     // Points a sample parameter at a new file (and its processor path parameter too when asked);
     // the sample's new load status.
-    virtual LoadStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor) = 0;
+    virtual SampleStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor) = 0;
     virtual const std::vector<ParamId>& GetSampleParameters() const = 0;
     // Extensions with their dot (".wav").
     virtual std::vector<std::string> GetSampleExtensions() const = 0;
     // The record a sample parameter stores (the empty record for an id that is not one).
     virtual AudioSample GetAudioSample(ParamId inSampleParam) const = 0;
     // The file a record names, and the status of that look-up.
-    virtual LoadStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const = 0;
+    virtual SampleStatus ResolveSamplePath(const AudioSample& inSample, std::string& outPath) const = 0;
 
     void AddListener(IListener* inListener) { mListeners.insert(inListener); }
     void RemoveListener(IListener* inListener) { mListeners.erase(inListener); }

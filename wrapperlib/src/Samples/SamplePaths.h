@@ -8,8 +8,7 @@
 
 namespace Velmora::WrapperLib {
 
-// The status of every sample operation: the codes of ISamplesManager::LoadStatus.
-using SampleStatus = ISamplesManager::LoadStatus;
+using SampleStatus = ISamplesManager::SampleStatus;
 
 // Without "." elements and with each ".." removed together with the element before it; ".." that
 // would climb above the root of an absolute path are dropped, so the root stays. A path made only of

@@ -687,7 +687,7 @@ void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
     }
     if (mPerformanceManager == nullptr || !mPerformanceManager->IsAudioCaptureEnabled())
         return;
-    AudioStatisticsRecord record;
+    AudioStatistics record;
     record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
     for (uint32_t job = 0; job < kJobCount; ++job)
         record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;

@@ -129,11 +129,11 @@ struct MinimalManager : ISamplesManager
     std::string mFolder;
     std::vector<ParamId> mParams;
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    LoadStatus SetSamplePath(const std::string&, ParamId, bool) override { return kSuccess; }
+    SampleStatus SetSamplePath(const std::string&, ParamId, bool) override { return kSuccess; }
     const std::vector<ParamId>& GetSampleParameters() const override { return mParams; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
     AudioSample GetAudioSample(ParamId) const override { return EmptyAudioSample(); }
-    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
+    SampleStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;

@@ -195,7 +195,7 @@ TEST_F(RemoteConsolePresets, LoadCompletesPresetBankAndInstrumentNames)
     EXPECT_EQ(Run("load gl --complete 1"), "Glass\nGlow");
     EXPECT_EQ(Run("load gl A --complete 1"), "Glass");
     EXPECT_EQ(Run("load Glow \"\" --complete 2"), "B");
-    EXPECT_EQ(Run("load Glass A \"\" --complete 3"), JuceVelmoraLib::GetInstrumentBaseName(kProduct));
+    EXPECT_EQ(Run("load Glass A \"\" --complete 3"), JuceVelmoraLib::GetInstrumentTableName(kProduct));
 }
 
 TEST_F(RemoteConsolePresets, NextAndPrevWrapAroundTheResults)

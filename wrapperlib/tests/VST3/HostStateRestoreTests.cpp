@@ -277,10 +277,10 @@ class OpeningLibrary : public JuceVelmoraLib::PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
-    void RebuildFavoritesBrowsing() override
+    void BuildFavoritesBranch() override
     {
         ++mCompletions;
-        PresetBrowserController::RebuildFavoritesBrowsing();
+        PresetBrowserController::BuildFavoritesBranch();
     }
     int mCompletions = 0;
 };

@@ -1047,7 +1047,7 @@ TEST(PlugInsMixer, ABlockThatRunsNoEngineReportsNoJobCost)
     host.Mixer().SetPerformanceManager(&performance);
     host.Host().Start(64);
     ASSERT_TRUE(host.Block(64));
-    std::vector<Velmora::AudioStatisticsRecord> records = performance.TakeStatistics();
+    std::vector<Velmora::AudioStatistics> records = performance.TakeStatistics();
     ASSERT_EQ(records.size(), 1u);
     for (size_t job = 0; job < 3; ++job)
         ASSERT_GT(records[0].mJobCosts[job], 0.0f) << "job " << job << " ran";

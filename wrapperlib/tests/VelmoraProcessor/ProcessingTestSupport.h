@@ -194,10 +194,10 @@ public:
     bool IsAudioCaptureEnabled() const noexcept override { return mRecording.load(std::memory_order_relaxed); }
     bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override { return mStatistics->Push(inRecord); }
     // Takes what was pushed.
-    std::vector<AudioStatisticsRecord> TakeStatistics()
+    std::vector<AudioStatistics> TakeStatistics()
     {
-        std::vector<AudioStatisticsRecord> records;
-        AudioStatisticsRecord record;
+        std::vector<AudioStatistics> records;
+        AudioStatistics record;
         while (mStatistics->Pop(record))
             records.push_back(record);
         return records;
@@ -215,8 +215,8 @@ private:
     };
     std::array<Entry, kCapacity> mEntries;
     std::atomic<size_t> mClaimed{0};
-    std::unique_ptr<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>> mStatistics =
-        std::make_unique<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>>();
+    std::unique_ptr<WrapperLib::SpscQueue<AudioStatistics, kStatisticsCapacity>> mStatistics =
+        std::make_unique<WrapperLib::SpscQueue<AudioStatistics, kStatisticsCapacity>>();
 };
 
 // A handler on a processor of one test synth library, set up before it is initialised through the

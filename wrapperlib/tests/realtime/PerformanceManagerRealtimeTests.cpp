@@ -27,7 +27,7 @@ TEST(PerformanceManagerRealtime, PushesAndMeasuresAllocateLockAndWriteNothing)
     for (size_t index = 0; index < 2 * PerformanceManagerImpl::kRingSlots; ++index) // past full too
     {
         capturing |= performance.IsAudioCaptureEnabled();
-        performance.PushAudioStatistics(Velmora::AudioStatisticsRecord{});
+        performance.PushAudioStatistics(Velmora::AudioStatistics{});
         performance.PushRenderStatistics(frame);
         performance.AddMeasure(label, "ms", static_cast<int64_t>(index));
     }

@@ -41,7 +41,7 @@ public:
     virtual void OnFilterBrowsingEnded() = 0;
     // The marker shown in front of a liked preset.
     virtual std::string GetLikedMarker() const = 0;
-    virtual void SetPart(int32_t inPart) = 0;
+    virtual void SelectPart(int32_t inSlot) = 0;
     virtual void SelectMappingSlot() = 0;
     // Selects a first result when none is current and enters the manager's preset browsing.
     virtual void StartPresetBrowsing() = 0;

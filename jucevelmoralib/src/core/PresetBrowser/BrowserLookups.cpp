@@ -165,7 +165,7 @@ std::vector<std::string> BrowserLookups::GetBankNames(int inKind)
         condition = std::string(kInstrument26Condition);
     if (IsEffectProduct())
     {
-        const std::vector<std::string> keys = GetEffectInstrumentKeys();
+        const std::vector<std::string> keys = GetInstrumentKeysOfKind9();
         condition += (condition.empty() ? "" : " AND ") + std::string(" pi.instrument_key IN (") +
                      JoinStrings(",", keys, [](const std::string& inKey) { return inKey; }) + ")";
         if (mBrowser.mHasVariationKey)
@@ -327,7 +327,7 @@ void BrowserLookups::GetCharacteristicsByType(std::map<std::string, std::vector<
         outByType.clear();
     else if (Model())
     {
-        const std::vector<std::string> effects = GetEffectInstrumentKeys();
+        const std::vector<std::string> effects = GetInstrumentKeysOfKind9();
         const std::string sql = std::string(kSelectCharacteristicNames) + std::string(kJoinCharacteristicsOfPresets) +
                                 " WHERE i.key_id " + (IsEffectProduct() ? "" : " NOT") + " IN (" +
                                 JoinStrings(",", effects, [](const std::string& inKey) { return inKey; }) +

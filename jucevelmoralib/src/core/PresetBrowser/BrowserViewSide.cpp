@@ -72,7 +72,7 @@ void BrowserViewSide::CloseFilterPanel(bool inShowExplorePage)
 {
     if (mPresetBrowserView == nullptr)
         return;
-    mPresetBrowserView->CloseFilterPanel();
+    mPresetBrowserView->CloseFilterPanels();
     if (inShowExplorePage)
         mPresetBrowserView->ShowExplorePage();
 }

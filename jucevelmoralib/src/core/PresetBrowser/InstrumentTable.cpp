@@ -284,7 +284,7 @@ uint32_t GetInstrumentKeyFromName(std::string_view inName)
     return 0;
 }
 
-std::string_view GetInstrumentBaseName(uint32_t inKey) noexcept
+std::string_view GetInstrumentTableName(uint32_t inKey) noexcept
 {
     return GetInstrumentInfo(inKey).mName;
 }
@@ -292,14 +292,14 @@ std::string_view GetInstrumentBaseName(uint32_t inKey) noexcept
 std::string_view GetInstrumentDisplayName(uint32_t inKey) noexcept
 {
     const std::string_view* name = FindInTable(InstrumentDisplayNames, inKey);
-    return name != nullptr ? *name : GetInstrumentBaseName(inKey);
+    return name != nullptr ? *name : GetInstrumentTableName(inKey);
 }
 
 std::string GetCanonicalInstrumentName(std::string_view inName)
 {
     for (const auto& [key, displayName] : InstrumentDisplayNames)
         if (displayName == inName)
-            return std::string(GetInstrumentBaseName(key));
+            return std::string(GetInstrumentTableName(key));
     return std::string(inName);
 }
 
@@ -320,17 +320,18 @@ uint32_t GetInstrumentSuccessor(uint32_t inKey) noexcept
     return successor != nullptr ? *successor : 0;
 }
 
-std::vector<std::string> GetEffectInstrumentKeys()
+std::vector<std::string> GetInstrumentKeysOfKind9()
 {
     std::vector<std::string> keys;
+    keys.reserve(50);
     for (uint32_t key = 0; key < kInstrumentCount; ++key)
         if (IsEffectInstrument(key))
             keys.push_back(std::to_string(key));
     return keys;
 }
 
-int32_t CountInstrumentEntries(std::span<const std::string> inKeys,
-                               KeyedTable<uint32_t, InstrumentVariationInfo> inVariations)
+int32_t CountInstrumentVariations(std::span<const std::string> inKeys,
+                                  KeyedTable<uint32_t, InstrumentVariationInfo> inVariations)
 {
     int32_t count = 0;
     for (const uint32_t key : ParseInstrumentKeys(inKeys))
@@ -338,8 +339,8 @@ int32_t CountInstrumentEntries(std::span<const std::string> inKeys,
     return count;
 }
 
-InstrumentEntry GetInstrumentEntry(std::span<const std::string> inKeys, uint32_t inKey, int32_t inVariation,
-                                   KeyedTable<uint32_t, InstrumentVariationInfo> inVariations)
+InstrumentEntry GetInstrumentVariationPosition(std::span<const std::string> inKeys, uint32_t inKey, int32_t inVariation,
+                                               KeyedTable<uint32_t, InstrumentVariationInfo> inVariations)
 {
     int32_t position = 0;
     for (const uint32_t key : ParseInstrumentKeys(inKeys))
@@ -355,7 +356,7 @@ InstrumentEntry GetInstrumentEntry(std::span<const std::string> inKeys, uint32_t
         if (variations != nullptr && variations->mSeparateEntries && inVariation >= 0 &&
             static_cast<size_t>(inVariation) < variations->mVariationNames.size())
             return {position + inVariation, std::string(variations->mVariationNames[inVariation])};
-        return {position, std::string(GetInstrumentBaseName(key))};
+        return {position, std::string(GetInstrumentTableName(key))};
     }
     return {};
 }

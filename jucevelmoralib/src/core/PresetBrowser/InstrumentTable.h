@@ -63,7 +63,7 @@ std::string GetInstrumentNameFromKey(uint32_t inKey, bool inWithVersion);
 // The first key whose full name with version equals the text exactly; 0 when none.
 uint32_t GetInstrumentKeyFromName(std::string_view inName);
 // The row's base name; empty for keys of 105 or more.
-std::string_view GetInstrumentBaseName(uint32_t inKey) noexcept;
+std::string_view GetInstrumentTableName(uint32_t inKey) noexcept;
 // The name the browser shows: the display-name entry, else the base name.
 std::string_view GetInstrumentDisplayName(uint32_t inKey) noexcept;
 // A display name back to the base name of its key (entries in key order); any other text unchanged.
@@ -77,13 +77,13 @@ uint32_t GetInstrumentSuccessor(uint32_t inKey) noexcept;
 // The parts a multi-part preset of the instrument has; 0 when its presets have no parts.
 uint32_t GetInstrumentPartCount(uint32_t inKey) noexcept;
 // The keys of the effects, ascending, as decimal texts.
-std::vector<std::string> GetEffectInstrumentKeys();
+std::vector<std::string> GetInstrumentKeysOfKind9();
 
 // Positions in a list of instruments given as decimal key texts (leading blanks allowed, repeated keys
 // counted once): each key is one entry, or one per variation name when its variations are separate
 // entries. A text that is not a number throws std::invalid_argument.
-int32_t CountInstrumentEntries(std::span<const std::string> inKeys,
-                               KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
+int32_t CountInstrumentVariations(std::span<const std::string> inKeys,
+                                  KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
 struct InstrumentEntry
 {
     int32_t mPosition = 0;
@@ -91,8 +91,9 @@ struct InstrumentEntry
 };
 // The entry of the key (its variation's when the variations are separate entries and the index names
 // one) in the same counting, keys ascending; position 0 and no name when the key is not listed.
-InstrumentEntry GetInstrumentEntry(std::span<const std::string> inKeys, uint32_t inKey, int32_t inVariation,
-                                   KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
+InstrumentEntry GetInstrumentVariationPosition(
+    std::span<const std::string> inKeys, uint32_t inKey, int32_t inVariation,
+    KeyedTable<uint32_t, InstrumentVariationInfo> inVariations = InstrumentVariations);
 
 // A slot's internal name (the prefix of its parameters' names) and display name.
 struct SlotNames
@@ -113,24 +114,5 @@ struct FxSelectors
     bool operator==(const FxSelectors&) const = default;
 };
 FxSelectors GetDefaultFxSelectors(uint32_t inKey) noexcept;
-
-// The same look-ups under the names the preset toolbar's code uses.
-inline std::string_view GetInstrumentTableName(uint32_t inKey) noexcept
-{
-    return GetInstrumentBaseName(inKey);
-}
-inline std::vector<std::string> GetInstrumentKeysOfKind9()
-{
-    return GetEffectInstrumentKeys();
-}
-inline int32_t CountInstrumentVariations(std::span<const std::string> inKeys)
-{
-    return CountInstrumentEntries(inKeys);
-}
-inline InstrumentEntry GetInstrumentVariationPosition(std::span<const std::string> inKeys, uint32_t inKey,
-                                                      int32_t inVariation)
-{
-    return GetInstrumentEntry(inKeys, inKey, inVariation);
-}
 
 } // namespace Velmora::JuceVelmoraLib

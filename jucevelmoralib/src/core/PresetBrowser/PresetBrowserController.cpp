@@ -395,7 +395,7 @@ bool PresetBrowserController::RefreshAfterCompletion(size_t inStep)
         if (GetTagsSide() != nullptr)
             GetTagsSide()->Reload();
         else
-            RebuildFavoritesBrowsing();
+            BuildFavoritesBranch();
         return false;
     }
 }
@@ -534,14 +534,14 @@ void PresetBrowserController::RefreshResultsNow()
     filterPresetList(true, true);
 }
 
-void PresetBrowserController::RebuildFavoritesBrowsing()
+void PresetBrowserController::BuildFavoritesBranch()
 {
-    BuildFavoritesBranch();
+    mHardwareSession.BuildFavoritesBranch();
 }
 
-void PresetBrowserController::UpdatePlaylistsFilter()
+void PresetBrowserController::BuildPlaylistsBranch()
 {
-    BuildPlaylistsBranch();
+    mHardwareSession.BuildPlaylistsBranch();
 }
 
 void PresetBrowserController::RefreshMidiEventView()
@@ -577,11 +577,6 @@ void PresetBrowserController::SelectSongAt(int32_t inIndex)
 void PresetBrowserController::SelectPresetAt(int32_t inIndex)
 {
     mPlaylistStepping.SelectFromMidi(BrowserPlaylistStepping::MidiSelection::kPreset, inIndex);
-}
-
-void PresetBrowserController::AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
-{
-    CopyPresetsToBank(inBankName, inPaths);
 }
 
 } // namespace Velmora::JuceVelmoraLib

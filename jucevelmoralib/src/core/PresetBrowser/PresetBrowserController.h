@@ -316,7 +316,7 @@ public:
     // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
     virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
     // Rebuilds the hardware-browsing list of favourites.
-    virtual void RebuildFavoritesBrowsing();
+    virtual void BuildFavoritesBranch();
     // Hands a load of the file into the slot to the preset manager and answers at once: false for
     // slot 0 without a path, without a preset manager, or while the information panel changes the
     // current preset's information. A path that names nothing is taken below the presets folder. The
@@ -394,7 +394,7 @@ public:
     // The hardware-controller manager goes back from the playlists to browsing the presets.
     virtual void ReturnHardwareToBrowsing();
     // The hardware's "My Playlists" level follows a change of the playlists.
-    virtual void UpdatePlaylistsFilter();
+    virtual void BuildPlaylistsBranch();
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.
@@ -653,8 +653,6 @@ public:
     using BrowseOptions = PresetBrowserValues::BrowseOptions;
     BrowseOptions mBrowseOptions;
     // The session keeps the tree, its position and the encoder's step accumulator.
-    void BuildFavoritesBranch() { mHardwareSession.BuildFavoritesBranch(); }
-    void BuildPlaylistsBranch() { mHardwareSession.BuildPlaylistsBranch(); }
     BrowseDisplay BrowseTurn(const BrowseStep& inStep, bool inWrap) { return mHardwareSession.Turn(inStep, inWrap); }
     void BrowseBack(bool inResetScope) { mHardwareSession.GetWalk().BrowseBack(inResetScope); }
     void BrowsePrevious(bool inStepPresets) { mHardwareSession.StepAdjacent(-1, inStepPresets); }
@@ -829,7 +827,6 @@ public:
     // Copies each file into the bank (user when it is an existing user bank), skipping presets already
     // there; each file is written beside its target and renamed over it.
     void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
-    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
     // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
     // path component.
     std::string GetPresetFilePath(const PresetDataId& inId) const;

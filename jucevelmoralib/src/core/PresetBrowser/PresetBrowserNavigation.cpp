@@ -132,7 +132,7 @@ void PresetBrowserController::StartHardwarePresetBrowsing()
 
 void PresetBrowserController::SetHardwarePart(int32_t inPart)
 {
-    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.SetPart(inPart); });
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.SelectPart(inPart); });
 }
 
 void PresetBrowserController::SelectHardwareMappingSlot()

@@ -30,7 +30,7 @@ std::string InstrumentNames(const std::vector<int32_t>& inKeys)
     {
         if (i != 0)
             names += ", ";
-        names += GetInstrumentBaseName(static_cast<uint32_t>(inKeys[i]));
+        names += GetInstrumentTableName(static_cast<uint32_t>(inKeys[i]));
     }
     return names;
 }
@@ -201,7 +201,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
         if (static_cast<uint32_t>(ioPreset.mId.mInstrumentKey) != inInfo.mInstrumentKey)
         {
             VLOG_AT(kCategory, CLog::kError, "Preset converted coming from instrument ",
-                    GetInstrumentBaseName(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)));
+                    GetInstrumentTableName(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)));
             return Refuse(kRefused, nullptr);
         }
     }

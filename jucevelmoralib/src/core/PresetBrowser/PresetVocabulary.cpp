@@ -378,7 +378,7 @@ bool IsProductFactoryBank(std::string_view inBank)
         return true;
     if (UsesEffectVocabulary(kProductInstrumentKey) && HoldsWord(FxFactoryBankNames, inBank))
         return true;
-    const std::string_view player = GetInstrumentBaseName(kPresetPlayerInstrumentKey);
+    const std::string_view player = GetInstrumentTableName(kPresetPlayerInstrumentKey);
     constexpr std::string_view kSuffix = " Factory";
     return inBank.size() == player.size() + kSuffix.size() && inBank.starts_with(player) && inBank.ends_with(kSuffix);
 }

@@ -217,7 +217,7 @@ void SmartFilledController::OnItemClicked(bool inCloseRequested)
         return;
     const bool keepOpen = mMultiSelect || browser->IsCommandKeyDown();
     if (!keepOpen && inCloseRequested)
-        browser->CloseFilterPanel();
+        browser->CloseFilterPanels();
     browser->EmitFilterClicked(keepOpen);
 }
 

@@ -55,7 +55,7 @@ public:
     virtual ~IPresetBrowserView() = default;
     // The tile row of that name, searched recursively; null when missing or not a tile row.
     virtual ISmartFilledView* FindFilterView(const std::string& inName) = 0;
-    virtual void CloseFilterPanel() = 0;
+    virtual void CloseFilterPanels() = 0;
     // The keep-open flag of a filter click.
     virtual void EmitFilterClicked(bool inKeepOpen) = 0;
     virtual void ShowFilterDescription(SmartFilledController* /*inController*/, float /*inCentreX*/,

@@ -42,7 +42,7 @@ bool IsSampleBasedInstrument(uint32_t inKey) noexcept
 std::optional<SamplesParameters> ReadSamplesParameters(std::string inText, uint32_t inKey, std::string* outError)
 {
     // The table's own name, as the diagnostic below names the instrument: not the browser's short name.
-    const std::string_view display = inKey < kInstrumentCount ? GetInstrumentBaseName(inKey) : std::string_view();
+    const std::string_view display = inKey < kInstrumentCount ? GetInstrumentTableName(inKey) : std::string_view();
     try
     {
         xml_tools::XmlDocumentHolder document;

@@ -85,7 +85,7 @@ bool OnNewBankName(PresetBrowserController& ioController, const std::vector<std:
             ioController.RefreshActiveFilters();
             ioController.filterPresetList(true, true);
         }
-        ioController.AddPresetsToBank(inName, inPaths);
+        ioController.CopyPresetsToBank(inName, inPaths);
         return true;
     }
     catch (const std::exception& inError)
@@ -128,7 +128,7 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
     for (const std::string& bank : banks)
     {
         juce::PopupMenu::Item item(ToJuceText(bank));
-        item.setAction([controller, bank, inPaths] { controller->AddPresetsToBank(bank, inPaths); });
+        item.setAction([controller, bank, inPaths] { controller->CopyPresetsToBank(bank, inPaths); });
         menu.addItem(std::move(item));
     }
     juce::PopupMenu::Item newBank("+ New Bank");

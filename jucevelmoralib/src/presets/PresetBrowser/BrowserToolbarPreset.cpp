@@ -466,7 +466,7 @@ void BrowserToolbarPreset::OnCurrentPresetUpdate()
     }
     if (PresetBrowser* browser = mSlot == 0 ? dynamic_cast<PresetBrowser*>(mBrowserView) : nullptr)
     {
-        browser->SelectCurrentPreset();
+        browser->SyncToCurrentPreset();
         browser->EmitNewPresetToDisplay();
     }
     mStopLoadPreset();

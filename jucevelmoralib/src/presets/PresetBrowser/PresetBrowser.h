@@ -54,7 +54,7 @@ public:
     void SelectPack(const std::string& inBank, bool inShowBanks);
     void OnFiltersCleared();
     void DisplayMissingFilePopup();
-    virtual void CloseFilterPanels();
+    void CloseFilterPanels() override;
     virtual void ShowBanksPanel(bool inShow);
     bool IsHomePageShown() const override;
 
@@ -71,7 +71,6 @@ public:
 
     //--- The controller's view of the panel.
     ISmartFilledView* FindFilterView(const std::string& inName) override;
-    void CloseFilterPanel() override { CloseFilterPanels(); }
     // A filter click shows the results button while the filter panel stays open.
     void EmitFilterClicked(bool inKeepOpen) override { FireInt("ShowHideResultButton", inKeepOpen ? 1 : 0); }
     bool IsCommandKeyDown() const override;
@@ -114,7 +113,6 @@ public:
     bool Reinstall();
 
     // What the toolbar asks after each change of the current preset.
-    void SelectCurrentPreset() { SyncToCurrentPreset(); }
     void EmitNewPresetToDisplay() { FireStringInt("NewPresetToDisplay", {}, 0); }
     // "SetBankName" and "SetBankImage" of a bank shown alone (a picked pack, an import's first bank).
     void ShowBankHeader(const std::string& inBank);

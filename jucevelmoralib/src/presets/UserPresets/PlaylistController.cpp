@@ -1103,7 +1103,7 @@ void PlaylistController::SetPlaylist(std::string_view inName)
 void PlaylistController::ReloadPlaylists()
 {
     IPlaylistController::ReloadPlaylists();
-    mBrowserController->UpdatePlaylistsFilter();
+    mBrowserController->BuildPlaylistsBranch();
 }
 
 void PlaylistController::ReturnHardwareToBrowsing()

@@ -69,7 +69,7 @@ void TagsController::Reload()
     GetMenuTags();
     PostToView([](IView& ioView) { ioView.Refresh(true); });
     if (mBrowserController != nullptr)
-        mBrowserController->RebuildFavoritesBrowsing();
+        mBrowserController->BuildFavoritesBranch();
 }
 
 void TagsController::SetCurrentTag(const std::string& inTag, bool inGrabFocus)

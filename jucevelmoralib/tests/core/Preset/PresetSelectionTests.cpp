@@ -168,7 +168,7 @@ public:
     void WriteBrowseDisplay(const BrowseDisplay& inDisplay) override { mDisplays.push_back(inDisplay); }
     void OnFilterBrowsingEnded() override { mCalls.push_back("filter browsing ended"); }
     std::string GetLikedMarker() const override { return "F "; }
-    void SetPart(int32_t inPart) override { mCalls.push_back("part " + std::to_string(inPart)); }
+    void SelectPart(int32_t inPart) override { mCalls.push_back("part " + std::to_string(inPart)); }
     void SelectMappingSlot() override { mCalls.push_back("mapping slot"); }
     void StartPresetBrowsing() override { mCalls.push_back("preset browsing"); }
     bool BrowsesFromCategoryList() const override { return mFromCategoryList; }
@@ -619,7 +619,7 @@ TEST_F(PresetSelectionTest, AMissingCategoryIsLoggedAndAFavouritesRebuildKeepsAV
     EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, BrowseNodeKind::LikedSounds);
     EXPECT_EQ(mController.mPressed.back(), "Liked Sounds Button");
 
-    mController.RebuildFavoritesBrowsing(); // deletes the node being browsed
+    mController.BuildFavoritesBranch(); // deletes the node being browsed
     EXPECT_EQ(mController.GetCurrentBrowseNode(), &mController.GetBrowseRoot());
     EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"Root", "Types"}));
     mController.BuildBrowseTree();

@@ -155,7 +155,7 @@ TEST(InstrumentTable, PartCountsOfMultiPartPresets)
 
 TEST(InstrumentTable, EffectKeysAndTheirVariations)
 {
-    const std::vector<std::string> effects = GetEffectInstrumentKeys();
+    const std::vector<std::string> effects = GetInstrumentKeysOfKind9();
     ASSERT_EQ(effects.size(), 37u);
     for (size_t i = 0; i < effects.size(); ++i)
     {
@@ -167,7 +167,6 @@ TEST(InstrumentTable, EffectKeysAndTheirVariations)
             EXPECT_LT(std::stoul(effects[i - 1]), key) << "ascending";
         }
     }
-    EXPECT_EQ(GetInstrumentKeysOfKind9(), effects);
 
     ASSERT_EQ(InstrumentVariations.size(), 24u);
     int effectEntries = 0;
@@ -244,11 +243,11 @@ TEST(InstrumentTable, NamesSuccessorsAndRenames)
 
 TEST(InstrumentTable, EntriesOfAListOfInstruments)
 {
-    EXPECT_EQ(CountInstrumentEntries(Keys{}), 0);
-    EXPECT_EQ(CountInstrumentEntries(Keys{"13", "13", "4"}), 2) << "each instrument once";
+    EXPECT_EQ(CountInstrumentVariations(Keys{}), 0);
+    EXPECT_EQ(CountInstrumentVariations(Keys{"13", "13", "4"}), 2) << "each instrument once";
     EXPECT_EQ(CountInstrumentVariations(Keys{" 30", "13"}), 2) << "variations of a built-in entry are no entries";
-    EXPECT_THROW(CountInstrumentEntries(Keys{"13", "x"}), std::invalid_argument);
-    EXPECT_THROW(CountInstrumentEntries(Keys{""}), std::invalid_argument);
+    EXPECT_THROW(CountInstrumentVariations(Keys{"13", "x"}), std::invalid_argument);
+    EXPECT_THROW(CountInstrumentVariations(Keys{""}), std::invalid_argument);
 
     // With variations counted as entries: 4, then 30 as Stereo and Mono, then 40 as its three.
     static constexpr std::string_view kTwo[] = {"Stereo", "Mono"};
@@ -256,7 +255,7 @@ TEST(InstrumentTable, EntriesOfAListOfInstruments)
     static constexpr KeyedRow<uint32_t, InstrumentVariationInfo> kSeparate[] = {{30, {"Variations", kTwo, true}},
                                                                                 {40, {"Variations", kThree, true}}};
     const Keys keys = {"40", "30", "4", "30"};
-    EXPECT_EQ(CountInstrumentEntries(keys, kSeparate), 6);
+    EXPECT_EQ(CountInstrumentVariations(keys, kSeparate), 6);
     struct Case
     {
         uint32_t mKey;
@@ -276,7 +275,7 @@ TEST(InstrumentTable, EntriesOfAListOfInstruments)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.mKey) + "/" + std::to_string(c.mVariation));
-        const InstrumentEntry entry = GetInstrumentEntry(keys, c.mKey, c.mVariation, kSeparate);
+        const InstrumentEntry entry = GetInstrumentVariationPosition(keys, c.mKey, c.mVariation, kSeparate);
         EXPECT_EQ(entry.mPosition, c.mPosition);
         EXPECT_EQ(entry.mName, c.mName);
     }

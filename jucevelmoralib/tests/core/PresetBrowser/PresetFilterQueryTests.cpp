@@ -838,7 +838,7 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
     EXPECT_EQ(mController.GetInstrumentPresetCount(), mController.GetPresetCount()) << "only superseded: all";
 
     EXPECT_EQ(mController.GetInstrumentName(200), "");
-    EXPECT_EQ(mController.GetInstrumentName(13), std::string(GetInstrumentBaseName(13)));
+    EXPECT_EQ(mController.GetInstrumentName(13), std::string(GetInstrumentTableName(13)));
     EXPECT_FALSE(mController.GetInstrumentName(13).empty());
     const auto& [displayKey, displayName] = InstrumentDisplayNames.front();
     EXPECT_EQ(mController.GetInstrumentName(displayKey), displayName);

@@ -191,11 +191,11 @@ TEST(PresetVocabulary, FactoryBanks)
     EXPECT_EQ(GetFactoryBankNames(78).data(), FactoryBankNamesKeys77And78.data());
 
     // The banks named after instruments follow the catalogue.
-    const std::string key22(GetInstrumentBaseName(22));
-    const std::string key66(GetInstrumentBaseName(66));
-    const std::string_view base77 = GetInstrumentBaseName(77);
+    const std::string key22(GetInstrumentTableName(22));
+    const std::string key66(GetInstrumentTableName(66));
+    const std::string_view base77 = GetInstrumentTableName(77);
     const std::string first77(base77.substr(0, base77.find(' ')));
-    EXPECT_EQ(first77, GetInstrumentBaseName(78).substr(0, base77.find(' ')));
+    EXPECT_EQ(first77, GetInstrumentTableName(78).substr(0, base77.find(' ')));
     EXPECT_EQ(ToWords(GetFactoryBankNames(22)),
               (Words{"Factory", "Calvenne Factory", key22 + " 2.0", key22 + " 3.0", key22 + " 3.5", key22 + " 4.0",
                      key22 + " 5.0", key22 + " 6.0"}));
@@ -207,7 +207,7 @@ TEST(PresetVocabulary, FactoryBanks)
 
     EXPECT_TRUE(IsProductFactoryBank("Factory"));
     EXPECT_TRUE(IsProductFactoryBank("Calvenne Factory"));
-    EXPECT_TRUE(IsProductFactoryBank(std::string(GetInstrumentBaseName(60)) + " Factory"));
+    EXPECT_TRUE(IsProductFactoryBank(std::string(GetInstrumentTableName(60)) + " Factory"));
     EXPECT_FALSE(IsProductFactoryBank("Mono")) << "the product is an instrument";
     EXPECT_FALSE(IsProductFactoryBank("factory"));
     EXPECT_FALSE(IsProductFactoryBank(" Factory"));

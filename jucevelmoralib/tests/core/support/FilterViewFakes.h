@@ -96,7 +96,7 @@ public:
         return found != mViews.end() ? found->second.get() : nullptr;
     }
     ISmartFilledView* FindFilterView(const std::string& inName) override { return Get(inName); }
-    void CloseFilterPanel() override { ++mPanelCloses; }
+    void CloseFilterPanels() override { ++mPanelCloses; }
     void EmitFilterClicked(bool inKeepOpen) override { mClicks.push_back(inKeepOpen); }
     void ShowFilterDescription(SmartFilledController*, float inX, float inY, const std::string& inName, float,
                                const std::string& inDescription, const std::string& inImagePath, bool, bool) override

@@ -20,7 +20,7 @@ public:
     void WriteBrowseDisplay(const BrowseDisplay& /*inDisplay*/) override {}
     void OnFilterBrowsingEnded() override {}
     std::string GetLikedMarker() const override { return {}; }
-    void SetPart(int32_t /*inPart*/) override {}
+    void SelectPart(int32_t /*inSlot*/) override {}
     void SelectMappingSlot() override {}
     void StartPresetBrowsing() override {}
     bool BrowsesFromCategoryList() const override { return false; }

@@ -297,7 +297,7 @@ protected:
     static std::vector<std::string> Column(const MidiAssignmentResultList& inList, int inColumn)
     {
         std::vector<std::string> texts;
-        for (int32_t row = 0; row < inList.GetNbRows(); ++row)
+        for (int32_t row = 0; row < inList.GetNumRows(); ++row)
             texts.push_back(inList.GetCellText(row, inColumn));
         return texts;
     }
@@ -306,7 +306,7 @@ protected:
 TEST_F(MidiAssignmentLists, RowsComeInChannelThenCCOrder)
 {
     auto list = MakeList();
-    EXPECT_EQ(list->GetNbRows(), 1) << "the placeholder";
+    EXPECT_EQ(list->GetNumRows(), 1) << "the placeholder";
     EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"-"}));
 
     mManager.UseAssignments({{7, 1, 100}, {74, 0, 101}});
@@ -376,7 +376,7 @@ TEST_F(MidiAssignmentLists, TheLearnTargetGetsATemporaryRowUntilTheNextTarget)
     EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
 
     mManager.SetParamIdSelectedForMidiCCAssignment(100, false);
-    EXPECT_EQ(list->GetNbRows(), 1);
+    EXPECT_EQ(list->GetNumRows(), 1);
     EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
 }
 
@@ -386,11 +386,11 @@ TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvive
     auto list = MakeList();
     mManager.NotifyConfigChanged();
     mManager.SetMIDICCAssigned(100, -1, -1, false, true);
-    ASSERT_EQ(list->GetNbRows(), 2);
+    ASSERT_EQ(list->GetNumRows(), 2);
     EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"1", "-"}));
     EXPECT_EQ(list->GetRows()[1].minSlider, nullptr);
     mManager.SetParamIdSelectedForMidiCCAssignment(102, false);
-    EXPECT_EQ(list->GetNbRows(), 3) << "a kept row survives a learn-target change";
+    EXPECT_EQ(list->GetNumRows(), 3) << "a kept row survives a learn-target change";
 
     // A change to a listed row is patched at the next tick (the tick runs only while a patch
     // waits); a rebuild before it drops the patch.
@@ -402,14 +402,14 @@ TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvive
     mManager.NotifyConfigChanged();
     EXPECT_FALSE(list->HasPendingUpdate());
     list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
-    EXPECT_EQ(list->GetNbRows(), 0);
+    EXPECT_EQ(list->GetNumRows(), 0);
 
     mManager.UseAssignments({{7, 0, 101}});
     mManager.NotifyConfigChanged();
     mManager.SetMIDICCAssigned(101, 9, 0, false, true);
     list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
     EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
-    ASSERT_EQ(list->GetNbRows(), 1);
+    ASSERT_EQ(list->GetNumRows(), 1);
     EXPECT_EQ(list->GetRows()[0].cc, 9);
     EXPECT_EQ(list->GetRows()[0].ccSelector->GetEditor().getText(), "9");
 
@@ -419,7 +419,7 @@ TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvive
     list->setVisible(true);
     list->setVisible(false);
     EXPECT_FALSE(mManager.IsMidiAssignModeOn());
-    EXPECT_EQ(list->GetNbRows(), 1);
+    EXPECT_EQ(list->GetNumRows(), 1);
 }
 
 TEST_F(MidiAssignmentLists, ThePopupMenuSetsEverySelectedRowRelative)

@@ -604,7 +604,7 @@ TEST_F(PlaylistControllerTest, HardwareBrowsingListsThePlaylistsAndHighlightsThe
     ASSERT_TRUE(Create("Gig"));
     ASSERT_TRUE(Create("Set"));
     mController.SetPlaylistController(std::move(mPlaylists));
-    mController.BuildPlaylistsBranch();
+    mController.PresetBrowserController::BuildPlaylistsBranch();
     RunPostedMessages();
     menu.mCalls.clear();
 

@@ -272,7 +272,7 @@ TEST_F(ExportTab, TheFactoryImportAsksForABankFirstAndADismissedMenuOpensNoDialo
     EXPECT_EQ(controller.GetStatus(), (Status{"Successfully imported as Factory", 1}));
 
     // An effect's controller offers the effects' banks.
-    const std::vector<std::string> effects = GetEffectInstrumentKeys();
+    const std::vector<std::string> effects = GetInstrumentKeysOfKind9();
     ASSERT_FALSE(effects.empty());
     SoundDesignerModeController effect(mManager, std::stoi(effects.front()));
     effect.SetSpellChecker(nullptr);

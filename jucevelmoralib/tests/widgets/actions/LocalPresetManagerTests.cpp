@@ -15,11 +15,11 @@ class FixedSamplesFolder : public WrapperLib::ISamplesManager
 {
 public:
     std::string GetFactorySamplesFolder() const override { return mFolder; }
-    LoadStatus SetSamplePath(const std::string&, uint32_t, bool) override { return kSuccess; }
+    SampleStatus SetSamplePath(const std::string&, uint32_t, bool) override { return kSuccess; }
     const std::vector<uint32_t>& GetSampleParameters() const override { return mParams; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
     AudioSample GetAudioSample(uint32_t) const override { return EmptyAudioSample(); }
-    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
+    SampleStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;

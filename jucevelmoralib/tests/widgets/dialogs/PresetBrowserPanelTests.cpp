@@ -319,7 +319,7 @@ TEST_F(PanelFixture, TheToolbarReselectsTheCurrentPresetAndHandsTagKeysToTheList
     EXPECT_EQ(list.GetSelection(), std::vector<int>{3});
     // Selecting the row tells the panel too: the toolbar adds one announcement to what that gives.
     announced.clear();
-    Panel().SelectCurrentPreset();
+    Panel().SyncToCurrentPreset();
     const size_t bySelection = announced.size();
     announced.clear();
     bar.OnCurrentPresetUpdate();

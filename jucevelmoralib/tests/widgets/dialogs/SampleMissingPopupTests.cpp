@@ -31,7 +31,7 @@ public:
 
     std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
-    LoadStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
+    SampleStatus SetSamplePath(const std::string& inPath, uint32_t inId, bool) override
     {
         mRelocations.emplace_back(int(inId), inPath);
         if (mReportsDuringRequest)
@@ -42,7 +42,7 @@ public:
     const std::vector<uint32_t>& GetSampleParameters() const override { return mIds; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav", ".aif"}; }
     AudioSample GetAudioSample(uint32_t) const override { return EmptyAudioSample(); }
-    LoadStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
+    SampleStatus ResolveSamplePath(const AudioSample&, std::string& outPath) const override
     {
         outPath.clear();
         return kInternalError;
@@ -57,7 +57,7 @@ public:
     std::string mFolder;
     std::vector<std::string> mRoots;
     std::vector<uint32_t> mIds;
-    LoadStatus mAnswer = kSuccess;
+    SampleStatus mAnswer = kSuccess;
     bool mReportsDuringRequest = false;
     std::vector<std::pair<int, std::string>> mRelocations;
 };
