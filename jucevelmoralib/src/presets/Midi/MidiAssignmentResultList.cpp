@@ -613,17 +613,19 @@ void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int in
     auto options = juce::PopupMenu::Options().withMinimumWidth(200);
     if (target != nullptr)
         options = options.withTargetComponent(target);
+    // The menus answer later, when the rows may have moved: the pick names the clicked assignment.
+    const ClickedAssignment clicked{row.paramId, row.cc, row.channel};
     PickFromMenu(menu, options,
-                 [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](int inItem)
+                 [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), clicked](int inItem)
                  {
                      if (safe != nullptr)
-                         safe->ApplyRowMenuItem(inItem, inRow);
+                         safe->ApplyRowMenuItem(inItem, clicked);
                  });
 }
 
-void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
+void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, const ClickedAssignment& inClicked)
 {
-    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
+    if (mMidiAssignmentManager == nullptr)
         return;
     if (inItem == 1 || inItem == 2)
     {
@@ -644,24 +646,29 @@ void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
     {
         ChooseParameterFromMenu(
             [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this),
-             inRow](std::optional<uint32_t> inParamId)
+             inClicked](std::optional<uint32_t> inParamId)
             {
                 if (safe != nullptr && inParamId)
-                    safe->ChangeParameter(inRow, *inParamId);
+                    safe->ChangeParameter(inClicked, *inParamId);
             });
     }
 }
 
-void MidiAssignmentResultList::ChangeParameter(int32_t inRow, uint32_t inNewParam)
+void MidiAssignmentResultList::ChangeParameter(const ClickedAssignment& inClicked, uint32_t inNewParam)
 {
-    if (inRow < 0 || inRow >= SRows::GetNumRows())
+    const int32_t cc = inClicked.cc;
+    const int32_t channel = inClicked.channel;
+    const uint32_t oldParam = inClicked.paramId;
+    // Gone or given to another parameter while the menu was open: nothing of the user's pick is left to change.
+    const CCAssignment* entry = cc != -1 ? ListConfig().FindCC(cc, channel) : nullptr;
+    if (entry == nullptr || entry->mParamId != oldParam)
         return;
-    const int32_t cc = mRows[static_cast<size_t>(inRow)].cc;
-    const int32_t channel = mRows[static_cast<size_t>(inRow)].channel;
-    const uint32_t oldParam = mRows[static_cast<size_t>(inRow)].paramId;
     const bool fallback = mLook.controllerEditMode;
-    const auto holder = std::find_if(mRows.begin(), mRows.end(),
-                                     [&](const MidiAssignmentRow& inRow2) { return inRow2.paramId == inNewParam; });
+    // Another row than the clicked one: the clicked row, patched in place, keeps its place in the list.
+    const auto holder =
+        std::find_if(mRows.begin(), mRows.end(),
+                     [&](const MidiAssignmentRow& inRow)
+                     { return inRow.paramId == inNewParam && !(inRow.cc == cc && inRow.channel == channel); });
     if (holder != mRows.end())
     {
         mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, -1, channel, fallback, false);

@@ -120,6 +120,14 @@ private:
         std::unique_ptr<DeclarativeUI::IParameterController> controller;
     };
 
+    // The assignment a row menu was opened on.
+    struct ClickedAssignment
+    {
+        uint32_t paramId = 0xFFFFFFFFu;
+        int32_t cc = -1;
+        int32_t channel = -1;
+    };
+
     const MidiConfig& ListConfig() const;
     MidiAssignmentRow BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> inController,
                                const MidiConfig& inConfig, int32_t inChannel, int32_t inCC, int32_t inY);
@@ -129,8 +137,8 @@ private:
     void ScrollToRow(int32_t inRow);
     void DropUnassignedRows(bool inAlsoKept);
     void ClearSelectionAndNotify();
-    void ApplyRowMenuItem(int inItem, int32_t inRow);
-    void ChangeParameter(int32_t inRow, uint32_t inNewParam);
+    void ApplyRowMenuItem(int inItem, const ClickedAssignment& inClicked);
+    void ChangeParameter(const ClickedAssignment& inClicked, uint32_t inNewParam);
 
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;

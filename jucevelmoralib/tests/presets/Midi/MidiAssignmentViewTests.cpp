@@ -586,3 +586,134 @@ TEST_F(MidiAssignmentLists, TheSelectorCellsGetTheHoverColourAndTheCellsStateZer
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The part's parameters, as the parameter menu lists them.
+class PartParameters : public JuceVelmoraLib::IPresetManager
+{
+public:
+    std::vector<uint32_t> GetParamIds(int /*inPart*/, int /*inSelector*/) const override
+    {
+        return {100, 101, 102, 103, 104};
+    }
+};
+
+// Menus that stay open until the test answers them, as the real ones stay open while MIDI and the
+// host keep changing the assignments.
+class HeldMenus
+{
+public:
+    HeldMenus()
+    {
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu&, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+            { mOpen.push_back(std::move(inDone)); });
+    }
+    ~HeldMenus() { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
+    HeldMenus(const HeldMenus&) = delete;
+    HeldMenus& operator=(const HeldMenus&) = delete;
+
+    void Answer(int inItem)
+    {
+        ASSERT_FALSE(mOpen.empty()) << "no menu open";
+        auto done = std::move(mOpen.front());
+        mOpen.erase(mOpen.begin());
+        done(inItem);
+    }
+
+    std::vector<JuceVelmoraLib::MenuPickDone> mOpen;
+
+private:
+    JuceVelmoraLib::MenuPickRunner mPrevious;
+};
+
+class MidiAssignmentChangeParameter : public MidiAssignmentViews
+{
+protected:
+    std::unique_ptr<MidiAssignmentResultList> MakeList()
+    {
+        JuceVelmoraLib::SResultListInfos infos;
+        infos.mRowHeight = 20.0f;
+        auto list = std::make_unique<MidiAssignmentResultList>("list", infos, &mPresets, &mManager, &mParams,
+                                                               JuceVelmoraLib::MidiAssignmentListLook{});
+        list->setBounds(0, 0, 400, 200);
+        return list;
+    }
+
+    // A right click on the row, "Change Parameter", and the parameter menu left open.
+    void OpenChangeParameter(MidiAssignmentResultList& ioList, int inRow)
+    {
+        const float y = 20.0f * static_cast<float>(inRow) + 5.0f;
+        ioList.mouseUp(Testing::MakeMouseEvent(ioList, {100.0f, y}, juce::ModifierKeys::rightButtonModifier));
+        mMenus.Answer(4);
+        ASSERT_EQ(mMenus.mOpen.size(), 1u) << "the parameter menu";
+    }
+
+    static std::vector<std::pair<int32_t, std::string>> Rows(const MidiAssignmentResultList& inList)
+    {
+        std::vector<std::pair<int32_t, std::string>> rows;
+        for (int32_t row = 0; row < inList.GetNbRows(); ++row)
+            rows.emplace_back(inList.GetRows()[static_cast<size_t>(row)].cc, inList.GetCellText(row, 2));
+        return rows;
+    }
+
+    uint32_t HolderOf(int inCC) const
+    {
+        const JuceVelmoraLib::CCAssignment* entry = mManager.GetCurrentMidiConfig(false).FindCC(inCC, 0);
+        return entry != nullptr ? entry->mParamId : JuceVelmoraLib::kNoMidiParamId;
+    }
+
+    PartParameters mPresets;
+    HeldMenus mMenus;
+};
+
+// The parameter menu's items: 1 = P100 ... 5 = P104.
+TEST_F(MidiAssignmentChangeParameter, TheClickedRowKeepsItsPlaceWhenItsOwnParameterIsPicked)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 0);
+    mMenus.Answer(1);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{1, "P100"}, {2, "P101"}}));
+    EXPECT_EQ(HolderOf(1), 100u);
+
+    // Another row's parameter: that row goes, the controller moves to it, and the old parameter's row
+    // stays unassigned.
+    OpenChangeParameter(*list, 0);
+    mMenus.Answer(2);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{-1, "P100"}, {1, "P101"}}));
+    EXPECT_EQ(HolderOf(1), 101u);
+    EXPECT_EQ(HolderOf(2), JuceVelmoraLib::kNoMidiParamId);
+}
+
+// While the parameter menu is open the rows move (a configuration arrives); the pick changes the
+// assignment the menu was opened on, and nothing once that assignment is gone.
+TEST_F(MidiAssignmentChangeParameter, ThePickChangesTheClickedAssignmentAfterTheRowsMoved)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 1); // CC 2, P101
+    mManager.UseAssignments({{0, 0, 103}, {1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    mManager.NotifyConfigChanged();
+    mMenus.Answer(5);
+    EXPECT_EQ(HolderOf(2), 104u);
+    EXPECT_EQ(HolderOf(1), 100u) << "the row now at the clicked index keeps its parameter";
+    EXPECT_EQ(HolderOf(0), 103u);
+
+    OpenChangeParameter(*list, 2); // CC 3, P102
+    mManager.UseAssignments({{1, 0, 100}});
+    mManager.NotifyConfigChanged();
+    mMenus.Answer(4);
+    EXPECT_TRUE(mManager.mCalls.empty());
+    EXPECT_EQ(HolderOf(1), 100u);
+    EXPECT_EQ(HolderOf(3), JuceVelmoraLib::kNoMidiParamId);
+}
+
+} // namespace
+} // namespace Velmora
