@@ -95,7 +95,8 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, co
       mPresetManager(inPresetManager),
       mMidiAssignmentManager(inManager),
       mControllerGenerator(inGenerator),
-      mLook(inLook)
+      mLook(inLook),
+      mTitleFontSize(inInfos.mFontSizeTitle)
 {
     mRows.emplace_back();
     if (mMidiAssignmentManager != nullptr)
@@ -241,6 +242,13 @@ void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size
         addChildComponent(ioSlider);
 }
 
+float MidiAssignmentResultList::TitleFontHeight() const
+{
+    // The titles' size scaled with the list, as its rows are (declared width, or the width of a list made in code).
+    const int design = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
+    return design > 0 ? mTitleFontSize * static_cast<float>(getWidth()) / static_cast<float>(design) : mTitleFontSize;
+}
+
 void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC,
                                                   int32_t inY)
 {
@@ -253,7 +261,7 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
     ioChannel.setBounds(columns[0].mX, inY, columns[0].mWidth, GetRowHeight() - 1);
     ioChannel.setEnabled(!mLook.controllerEditMode);
     ioCC.setBounds(columns[1].mX, inY, columns[1].mWidth, GetRowHeight());
-    ioCC.SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioCC.SetFont(ResultListFont(GetFontName(), TitleFontHeight()));
     ioCC.SetTextColour(GetTextColour());
     ioCC.GetNormalDrawable().SetStateValue(0);
     ioCC.SetInputRestrictions(3, "0123456789");

@@ -133,6 +133,8 @@ private:
                                const MidiConfig& inConfig, int32_t inChannel, int32_t inCC, int32_t inY);
     void PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size_t inColumn, int32_t inY);
     void PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC, int32_t inY);
+    // The CC number's height: the list's title size at the list's current width.
+    float TitleFontHeight() const;
     std::unique_ptr<DeclarativeUI::IParameterController> MakeController(uint32_t inParamId);
     void ScrollToRow(int32_t inRow);
     void DropUnassignedRows(bool inAlsoKept);
@@ -145,6 +147,7 @@ private:
     Button* mAssignFromListButton = nullptr;
     DeclarativeUI::IParameterControllerGenerator* mControllerGenerator;
     MidiAssignmentListLook mLook;
+    float mTitleFontSize;
     std::optional<PendingUpdate> mPending;
     bool mCommandFromClick = false;
 };

@@ -504,7 +504,10 @@ TEST_F(MidiAssignmentLists, ListPicture)
     frame.setBounds(0, 0, 300, 80);
     JuceVelmoraLib::MidiAssignmentResultListHeader header("header", infos);
     header.setBounds(0, 0, 300, 20);
-    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, look);
+    // The CC number at the titles' size, here the rows' size.
+    JuceVelmoraLib::SResultListInfos listInfos = infos;
+    listInfos.mFontSizeTitle = 12.0f;
+    MidiAssignmentResultList list("list", listInfos, nullptr, &mManager, &mParams, look);
     list.setBounds(0, 20, 300, 40);
     OverlayWidget widget;
     widget.setBounds(0, 62, 40, 16);
@@ -713,6 +716,29 @@ TEST_F(MidiAssignmentChangeParameter, ThePickChangesTheClickedAssignmentAfterThe
     EXPECT_TRUE(mManager.mCalls.empty());
     EXPECT_EQ(HolderOf(1), 100u);
     EXPECT_EQ(HolderOf(3), JuceVelmoraLib::kNoMidiParamId);
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The CC number reads at the titles' size, the names at the rows' size.
+TEST_F(MidiAssignmentLists, TheCCNumberTakesTheTitleSize)
+{
+    JuceVelmoraLib::SResultListInfos infos;
+    infos.mRowHeight = 20.0f;
+    infos.mFontSize = 10.0f;
+    infos.mFontSizeTitle = 16.0f;
+    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, {});
+    list.setBounds(0, 0, 400, 200);
+    list.InitAfterBuild();
+    mManager.UseAssignments({{74, 0, 100}});
+    mManager.NotifyConfigChanged();
+    ASSERT_EQ(list.GetNbRows(), 1);
+    EXPECT_FLOAT_EQ(list.GetRows()[0].ccSelector->GetTextPart().GetFontSize(), 16.0f);
+    EXPECT_FLOAT_EQ(list.GetRows()[0].minSlider->GetTextPart().GetFontSize(), 10.0f);
 }
 
 } // namespace
