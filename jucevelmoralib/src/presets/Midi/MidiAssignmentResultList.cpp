@@ -679,8 +679,15 @@ void MidiAssignmentResultList::ChangeParameter(const ClickedAssignment& inClicke
                      { return inRow.paramId == inNewParam && !(inRow.cc == cc && inRow.channel == channel); });
     if (holder != mRows.end())
     {
+        const auto index = static_cast<int32_t>(holder - mRows.begin());
         mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, -1, channel, fallback, false);
-        mRows.erase(holder);
+        mRows.erase(mRows.begin() + index);
+        // The selection names rows by index: the rows below the erased one moved up, and the next
+        // Delete or menu pick must act on the rows the user sees selected.
+        std::erase(mSelection, index);
+        for (int& selected : mSelection)
+            if (selected > index)
+                --selected;
     }
     mMidiAssignmentManager->SetMIDICCAssigned(oldParam, -1, channel, fallback, false);
     mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, cc, channel, fallback, false);

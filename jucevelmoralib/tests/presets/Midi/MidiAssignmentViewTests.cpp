@@ -743,3 +743,30 @@ TEST_F(MidiAssignmentLists, TheCCNumberTakesTheTitleSize)
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The row that gives up the new parameter goes: the selection still names the rows the user sees
+// selected, so the next Delete removes only the changed assignment.
+TEST_F(MidiAssignmentChangeParameter, TheSelectionFollowsTheRowsWhenTheHolderRowGoes)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}, {4, 0, 103}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 2); // CC 3, P102
+    mMenus.Answer(1);              // P100, held by the CC 1 row
+    EXPECT_EQ(HolderOf(3), 100u);
+    std::vector<int32_t> selectedCCs;
+    for (const int32_t row : list->GetSelection())
+        selectedCCs.push_back(list->GetRows()[static_cast<size_t>(row)].cc);
+    EXPECT_EQ(selectedCCs, (std::vector<int32_t>{3}));
+
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(HolderOf(3), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_EQ(HolderOf(2), 101u);
+    EXPECT_EQ(HolderOf(4), 103u) << "an assignment the user never selected";
+}
+
+} // namespace
+} // namespace Velmora
