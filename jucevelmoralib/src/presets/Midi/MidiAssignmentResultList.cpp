@@ -315,12 +315,19 @@ void MidiAssignmentResultList::ScrollToRow(int32_t inRow)
     }
 }
 
-void MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
+std::vector<int32_t> MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
 {
-    mRows.erase(std::remove_if(mRows.begin(), mRows.end(),
-                               [&](const MidiAssignmentRow& inRow)
-                               { return inRow.cc == -1 && (inAlsoKept || !inRow.keepWhenUnassigned); }),
-                mRows.end());
+    std::vector<int32_t> newIndex;
+    int32_t next = 0;
+    for (const MidiAssignmentRow& row : mRows)
+        newIndex.push_back(row.cc == -1 && (inAlsoKept || !row.keepWhenUnassigned) ? -1 : next++);
+    std::vector<MidiAssignmentRow> kept;
+    kept.reserve(static_cast<size_t>(next));
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (newIndex[i] != -1)
+            kept.push_back(std::move(mRows[i]));
+    mRows = std::move(kept);
+    return newIndex;
 }
 
 void MidiAssignmentResultList::ClearSelectionAndNotify()
@@ -349,13 +356,18 @@ void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(uint32_t inPar
         return;
     const std::vector<int32_t> before = GetSelection();
     ClearSelectionAndNotify();
-    DropUnassignedRows(false);
+    const std::vector<int32_t> newIndex = DropUnassignedRows(false);
     if (inParamId != 0xFFFFFFFFu)
     {
+        // The rows selected before, where they are now: a dropped row above one moved it up.
         if (before.size() >= 2)
-            for (const int32_t index : before)
-                if (index < SRows::GetNumRows() && mRows[static_cast<size_t>(index)].paramId != inParamId)
+            for (const int32_t old : before)
+            {
+                const int32_t index =
+                    old >= 0 && static_cast<size_t>(old) < newIndex.size() ? newIndex[static_cast<size_t>(old)] : -1;
+                if (index >= 0 && mRows[static_cast<size_t>(index)].paramId != inParamId)
                     AddToSelection(index);
+            }
         const auto found = std::find_if(mRows.begin(), mRows.end(),
                                         [&](const MidiAssignmentRow& inRow) { return inRow.paramId == inParamId; });
         if (found != mRows.end())

@@ -137,7 +137,8 @@ private:
     float TitleFontHeight() const;
     std::unique_ptr<DeclarativeUI::IParameterController> MakeController(uint32_t inParamId);
     void ScrollToRow(int32_t inRow);
-    void DropUnassignedRows(bool inAlsoKept);
+    // Each former row's new index, -1 for a dropped one.
+    std::vector<int32_t> DropUnassignedRows(bool inAlsoKept);
     void ClearSelectionAndNotify();
     void ApplyRowMenuItem(int inItem, const ClickedAssignment& inClicked);
     void ChangeParameter(const ClickedAssignment& inClicked, uint32_t inNewParam);

@@ -770,3 +770,32 @@ TEST_F(MidiAssignmentChangeParameter, TheSelectionFollowsTheRowsWhenTheHolderRow
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// A new learn target drops the former target's row; rows selected below it keep their selection
+// where they moved, so the next Delete removes what the user selected and nothing else.
+TEST_F(MidiAssignmentLists, ANewLearnTargetKeepsTheSelectedRowsWhereTheyMoved)
+{
+    mManager.UseAssignments({{1, 0, 100}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    mManager.SetParamIdSelectedForMidiCCAssignment(101, false); // the target's row, without a controller
+    mManager.SetMIDICCAssigned(102, 5, 0, false, true);         // assignments arriving meanwhile
+    mManager.SetMIDICCAssigned(103, 6, 0, false, true);
+    ASSERT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P101", "P102", "P103"}));
+    list->SetSelectedRows({0, 2}, false); // CC 1 and CC 5
+
+    mManager.SetParamIdSelectedForMidiCCAssignment(104, false);
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P102", "P103", "P104"}));
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0, 1, 3}));
+
+    mManager.mCalls.clear();
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P103"}));
+    EXPECT_NE(mManager.GetCurrentMidiConfig(false).FindCC(6, 0), nullptr) << "CC 6 was never selected";
+}
+
+} // namespace
+} // namespace Velmora
