@@ -34,6 +34,9 @@ constexpr int kAssignFromListX = 909, kAssignFromListY = 277;
 constexpr int kResonanceItemX = 508, kResonanceItemY = 525;
 // The parameter's column of the learned list's first row.
 constexpr int kLearnedControlX = 650, kLearnedFirstRowY = 336;
+// "Change Parameter" in the first learned row's menu, and "Cutoff" in the parameter menu it opens.
+constexpr int kChangeParameterItemX = 864, kChangeParameterItemY = 404;
+constexpr int kChangedCutoffItemX = 453, kChangedCutoffItemY = 397;
 
 // What the rows look at.
 constexpr EditorBox kControllerMenuBox{350, 120, 190, 75};
@@ -216,6 +219,14 @@ std::vector<Row> FirstInstanceRows(const Road& inRoad)
          std::vector<EditorStep>{Click(kLearnedControlX, kLearnedFirstRowY), Keys(EditorStep::kKey, "Control_L+a")} +
              Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-all-selected-100.png"}}) +
              std::vector<EditorStep>{Keys(EditorStep::kKey, "Control_L+a")} +
+             Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-two-100.png"}})},
+        // The row menu's "Change Parameter" and the row's own parameter picked: the assignment is
+        // given again and its row patched where it stands (a Ctrl+click lets the row go).
+        {"change parameter to the row's own: the row keeps its place",
+         std::vector<EditorStep>{At(EditorStep::kRightClick, kLearnedControlX, kLearnedFirstRowY),
+                                 Click(kChangeParameterItemX, kChangeParameterItemY),
+                                 Click(kChangedCutoffItemX, kChangedCutoffItemY),
+                                 ClickWith(kLearnedControlX, kLearnedFirstRowY, "Control_L")} +
              Seen(inRoad, {{kAssignmentsBox, "settings-lists-learned-two-100.png"}})},
         // With the generic controller: its index is the configuration menu's for the user's default.
         {"the learned assignments saved and kept for new instances",

@@ -95,7 +95,8 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, co
       mPresetManager(inPresetManager),
       mMidiAssignmentManager(inManager),
       mControllerGenerator(inGenerator),
-      mLook(inLook)
+      mLook(inLook),
+      mTitleFontSize(inInfos.mFontSizeTitle)
 {
     mRows.emplace_back();
     if (mMidiAssignmentManager != nullptr)
@@ -241,6 +242,13 @@ void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size
         addChildComponent(ioSlider);
 }
 
+float MidiAssignmentResultList::TitleFontHeight() const
+{
+    // The titles' size scaled with the list, as its rows are (declared width, or the width of a list made in code).
+    const int design = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : getWidth();
+    return design > 0 ? mTitleFontSize * static_cast<float>(getWidth()) / static_cast<float>(design) : mTitleFontSize;
+}
+
 void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC,
                                                   int32_t inY)
 {
@@ -253,7 +261,7 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
     ioChannel.setBounds(columns[0].mX, inY, columns[0].mWidth, GetRowHeight() - 1);
     ioChannel.setEnabled(!mLook.controllerEditMode);
     ioCC.setBounds(columns[1].mX, inY, columns[1].mWidth, GetRowHeight());
-    ioCC.SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioCC.SetFont(ResultListFont(GetFontName(), TitleFontHeight()));
     ioCC.SetTextColour(GetTextColour());
     ioCC.GetNormalDrawable().SetStateValue(0);
     ioCC.SetInputRestrictions(3, "0123456789");
@@ -307,12 +315,19 @@ void MidiAssignmentResultList::ScrollToRow(int32_t inRow)
     }
 }
 
-void MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
+std::vector<int32_t> MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
 {
-    mRows.erase(std::remove_if(mRows.begin(), mRows.end(),
-                               [&](const MidiAssignmentRow& inRow)
-                               { return inRow.cc == -1 && (inAlsoKept || !inRow.keepWhenUnassigned); }),
-                mRows.end());
+    std::vector<int32_t> newIndex;
+    int32_t next = 0;
+    for (const MidiAssignmentRow& row : mRows)
+        newIndex.push_back(row.cc == -1 && (inAlsoKept || !row.keepWhenUnassigned) ? -1 : next++);
+    std::vector<MidiAssignmentRow> kept;
+    kept.reserve(static_cast<size_t>(next));
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (newIndex[i] != -1)
+            kept.push_back(std::move(mRows[i]));
+    mRows = std::move(kept);
+    return newIndex;
 }
 
 void MidiAssignmentResultList::ClearSelectionAndNotify()
@@ -341,13 +356,18 @@ void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(uint32_t inPar
         return;
     const std::vector<int32_t> before = GetSelection();
     ClearSelectionAndNotify();
-    DropUnassignedRows(false);
+    const std::vector<int32_t> newIndex = DropUnassignedRows(false);
     if (inParamId != 0xFFFFFFFFu)
     {
+        // The rows selected before, where they are now: a dropped row above one moved it up.
         if (before.size() >= 2)
-            for (const int32_t index : before)
-                if (index < SRows::GetNumRows() && mRows[static_cast<size_t>(index)].paramId != inParamId)
+            for (const int32_t old : before)
+            {
+                const int32_t index =
+                    old >= 0 && static_cast<size_t>(old) < newIndex.size() ? newIndex[static_cast<size_t>(old)] : -1;
+                if (index >= 0 && mRows[static_cast<size_t>(index)].paramId != inParamId)
                     AddToSelection(index);
+            }
         const auto found = std::find_if(mRows.begin(), mRows.end(),
                                         [&](const MidiAssignmentRow& inRow) { return inRow.paramId == inParamId; });
         if (found != mRows.end())
@@ -613,17 +633,19 @@ void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int in
     auto options = juce::PopupMenu::Options().withMinimumWidth(200);
     if (target != nullptr)
         options = options.withTargetComponent(target);
+    // The menus answer later, when the rows may have moved: the pick names the clicked assignment.
+    const ClickedAssignment clicked{row.paramId, row.cc, row.channel};
     PickFromMenu(menu, options,
-                 [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](int inItem)
+                 [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), clicked](int inItem)
                  {
                      if (safe != nullptr)
-                         safe->ApplyRowMenuItem(inItem, inRow);
+                         safe->ApplyRowMenuItem(inItem, clicked);
                  });
 }
 
-void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
+void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, const ClickedAssignment& inClicked)
 {
-    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
+    if (mMidiAssignmentManager == nullptr)
         return;
     if (inItem == 1 || inItem == 2)
     {
@@ -644,28 +666,40 @@ void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
     {
         ChooseParameterFromMenu(
             [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this),
-             inRow](std::optional<uint32_t> inParamId)
+             inClicked](std::optional<uint32_t> inParamId)
             {
                 if (safe != nullptr && inParamId)
-                    safe->ChangeParameter(inRow, *inParamId);
+                    safe->ChangeParameter(inClicked, *inParamId);
             });
     }
 }
 
-void MidiAssignmentResultList::ChangeParameter(int32_t inRow, uint32_t inNewParam)
+void MidiAssignmentResultList::ChangeParameter(const ClickedAssignment& inClicked, uint32_t inNewParam)
 {
-    if (inRow < 0 || inRow >= SRows::GetNumRows())
+    const int32_t cc = inClicked.cc;
+    const int32_t channel = inClicked.channel;
+    const uint32_t oldParam = inClicked.paramId;
+    // Gone or given to another parameter while the menu was open: nothing of the user's pick is left to change.
+    const CCAssignment* entry = cc != -1 ? ListConfig().FindCC(cc, channel) : nullptr;
+    if (entry == nullptr || entry->mParamId != oldParam)
         return;
-    const int32_t cc = mRows[static_cast<size_t>(inRow)].cc;
-    const int32_t channel = mRows[static_cast<size_t>(inRow)].channel;
-    const uint32_t oldParam = mRows[static_cast<size_t>(inRow)].paramId;
     const bool fallback = mLook.controllerEditMode;
-    const auto holder = std::find_if(mRows.begin(), mRows.end(),
-                                     [&](const MidiAssignmentRow& inRow2) { return inRow2.paramId == inNewParam; });
+    // Another row than the clicked one: the clicked row, patched in place, keeps its place in the list.
+    const auto holder =
+        std::find_if(mRows.begin(), mRows.end(),
+                     [&](const MidiAssignmentRow& inRow)
+                     { return inRow.paramId == inNewParam && !(inRow.cc == cc && inRow.channel == channel); });
     if (holder != mRows.end())
     {
+        const auto index = static_cast<int32_t>(holder - mRows.begin());
         mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, -1, channel, fallback, false);
-        mRows.erase(holder);
+        mRows.erase(mRows.begin() + index);
+        // The selection names rows by index: the rows below the erased one moved up, and the next
+        // Delete or menu pick must act on the rows the user sees selected.
+        std::erase(mSelection, index);
+        for (int& selected : mSelection)
+            if (selected > index)
+                --selected;
     }
     mMidiAssignmentManager->SetMIDICCAssigned(oldParam, -1, channel, fallback, false);
     mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, cc, channel, fallback, false);

@@ -120,23 +120,35 @@ private:
         std::unique_ptr<DeclarativeUI::IParameterController> controller;
     };
 
+    // The assignment a row menu was opened on.
+    struct ClickedAssignment
+    {
+        uint32_t paramId = 0xFFFFFFFFu;
+        int32_t cc = -1;
+        int32_t channel = -1;
+    };
+
     const MidiConfig& ListConfig() const;
     MidiAssignmentRow BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> inController,
                                const MidiConfig& inConfig, int32_t inChannel, int32_t inCC, int32_t inY);
     void PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size_t inColumn, int32_t inY);
     void PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC, int32_t inY);
+    // The CC number's height: the list's title size at the list's current width.
+    float TitleFontHeight() const;
     std::unique_ptr<DeclarativeUI::IParameterController> MakeController(uint32_t inParamId);
     void ScrollToRow(int32_t inRow);
-    void DropUnassignedRows(bool inAlsoKept);
+    // Each former row's new index, -1 for a dropped one.
+    std::vector<int32_t> DropUnassignedRows(bool inAlsoKept);
     void ClearSelectionAndNotify();
-    void ApplyRowMenuItem(int inItem, int32_t inRow);
-    void ChangeParameter(int32_t inRow, uint32_t inNewParam);
+    void ApplyRowMenuItem(int inItem, const ClickedAssignment& inClicked);
+    void ChangeParameter(const ClickedAssignment& inClicked, uint32_t inNewParam);
 
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
     Button* mAssignFromListButton = nullptr;
     DeclarativeUI::IParameterControllerGenerator* mControllerGenerator;
     MidiAssignmentListLook mLook;
+    float mTitleFontSize;
     std::optional<PendingUpdate> mPending;
     bool mCommandFromClick = false;
 };

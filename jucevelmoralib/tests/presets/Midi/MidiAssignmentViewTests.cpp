@@ -504,7 +504,10 @@ TEST_F(MidiAssignmentLists, ListPicture)
     frame.setBounds(0, 0, 300, 80);
     JuceVelmoraLib::MidiAssignmentResultListHeader header("header", infos);
     header.setBounds(0, 0, 300, 20);
-    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, look);
+    // The CC number at the titles' size, here the rows' size.
+    JuceVelmoraLib::SResultListInfos listInfos = infos;
+    listInfos.mFontSizeTitle = 12.0f;
+    MidiAssignmentResultList list("list", listInfos, nullptr, &mManager, &mParams, look);
     list.setBounds(0, 20, 300, 40);
     OverlayWidget widget;
     widget.setBounds(0, 62, 40, 16);
@@ -582,6 +585,216 @@ TEST_F(MidiAssignmentLists, TheSelectorCellsGetTheHoverColourAndTheCellsStateZer
         EXPECT_EQ(cell->GetNormalDrawable().GetStateValue(), 0) << cell->getName().toStdString();
         EXPECT_EQ(cell->GetNormalDrawable().GetTextPart().GetStateValue(), 0) << cell->getName().toStdString();
     }
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The part's parameters, as the parameter menu lists them.
+class PartParameters : public JuceVelmoraLib::IPresetManager
+{
+public:
+    std::vector<uint32_t> GetParamIds(int /*inPart*/, int /*inSelector*/) const override
+    {
+        return {100, 101, 102, 103, 104};
+    }
+};
+
+// Menus that stay open until the test answers them, as the real ones stay open while MIDI and the
+// host keep changing the assignments.
+class HeldMenus
+{
+public:
+    HeldMenus()
+    {
+        mPrevious = JuceVelmoraLib::SetMenuPickRunner(
+            [this](const juce::PopupMenu&, const juce::PopupMenu::Options&, JuceVelmoraLib::MenuPickDone inDone)
+            { mOpen.push_back(std::move(inDone)); });
+    }
+    ~HeldMenus() { JuceVelmoraLib::SetMenuPickRunner(std::move(mPrevious)); }
+    HeldMenus(const HeldMenus&) = delete;
+    HeldMenus& operator=(const HeldMenus&) = delete;
+
+    void Answer(int inItem)
+    {
+        ASSERT_FALSE(mOpen.empty()) << "no menu open";
+        auto done = std::move(mOpen.front());
+        mOpen.erase(mOpen.begin());
+        done(inItem);
+    }
+
+    std::vector<JuceVelmoraLib::MenuPickDone> mOpen;
+
+private:
+    JuceVelmoraLib::MenuPickRunner mPrevious;
+};
+
+class MidiAssignmentChangeParameter : public MidiAssignmentViews
+{
+protected:
+    std::unique_ptr<MidiAssignmentResultList> MakeList()
+    {
+        JuceVelmoraLib::SResultListInfos infos;
+        infos.mRowHeight = 20.0f;
+        auto list = std::make_unique<MidiAssignmentResultList>("list", infos, &mPresets, &mManager, &mParams,
+                                                               JuceVelmoraLib::MidiAssignmentListLook{});
+        list->setBounds(0, 0, 400, 200);
+        return list;
+    }
+
+    // A right click on the row, "Change Parameter", and the parameter menu left open.
+    void OpenChangeParameter(MidiAssignmentResultList& ioList, int inRow)
+    {
+        const float y = 20.0f * static_cast<float>(inRow) + 5.0f;
+        ioList.mouseUp(Testing::MakeMouseEvent(ioList, {100.0f, y}, juce::ModifierKeys::rightButtonModifier));
+        mMenus.Answer(4);
+        ASSERT_EQ(mMenus.mOpen.size(), 1u) << "the parameter menu";
+    }
+
+    static std::vector<std::pair<int32_t, std::string>> Rows(const MidiAssignmentResultList& inList)
+    {
+        std::vector<std::pair<int32_t, std::string>> rows;
+        for (int32_t row = 0; row < inList.GetNbRows(); ++row)
+            rows.emplace_back(inList.GetRows()[static_cast<size_t>(row)].cc, inList.GetCellText(row, 2));
+        return rows;
+    }
+
+    uint32_t HolderOf(int inCC) const
+    {
+        const JuceVelmoraLib::CCAssignment* entry = mManager.GetCurrentMidiConfig(false).FindCC(inCC, 0);
+        return entry != nullptr ? entry->mParamId : JuceVelmoraLib::kNoMidiParamId;
+    }
+
+    PartParameters mPresets;
+    HeldMenus mMenus;
+};
+
+// The parameter menu's items: 1 = P100 ... 5 = P104.
+TEST_F(MidiAssignmentChangeParameter, TheClickedRowKeepsItsPlaceWhenItsOwnParameterIsPicked)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 0);
+    mMenus.Answer(1);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{1, "P100"}, {2, "P101"}}));
+    EXPECT_EQ(HolderOf(1), 100u);
+
+    // Another row's parameter: that row goes, the controller moves to it, and the old parameter's row
+    // stays unassigned.
+    OpenChangeParameter(*list, 0);
+    mMenus.Answer(2);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{-1, "P100"}, {1, "P101"}}));
+    EXPECT_EQ(HolderOf(1), 101u);
+    EXPECT_EQ(HolderOf(2), JuceVelmoraLib::kNoMidiParamId);
+}
+
+// While the parameter menu is open the rows move (a configuration arrives); the pick changes the
+// assignment the menu was opened on, and nothing once that assignment is gone.
+TEST_F(MidiAssignmentChangeParameter, ThePickChangesTheClickedAssignmentAfterTheRowsMoved)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 1); // CC 2, P101
+    mManager.UseAssignments({{0, 0, 103}, {1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    mManager.NotifyConfigChanged();
+    mMenus.Answer(5);
+    EXPECT_EQ(HolderOf(2), 104u);
+    EXPECT_EQ(HolderOf(1), 100u) << "the row now at the clicked index keeps its parameter";
+    EXPECT_EQ(HolderOf(0), 103u);
+
+    OpenChangeParameter(*list, 2); // CC 3, P102
+    mManager.UseAssignments({{1, 0, 100}});
+    mManager.NotifyConfigChanged();
+    mMenus.Answer(4);
+    EXPECT_TRUE(mManager.mCalls.empty());
+    EXPECT_EQ(HolderOf(1), 100u);
+    EXPECT_EQ(HolderOf(3), JuceVelmoraLib::kNoMidiParamId);
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The CC number reads at the titles' size, the names at the rows' size.
+TEST_F(MidiAssignmentLists, TheCCNumberTakesTheTitleSize)
+{
+    JuceVelmoraLib::SResultListInfos infos;
+    infos.mRowHeight = 20.0f;
+    infos.mFontSize = 10.0f;
+    infos.mFontSizeTitle = 16.0f;
+    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, {});
+    list.setBounds(0, 0, 400, 200);
+    list.InitAfterBuild();
+    mManager.UseAssignments({{74, 0, 100}});
+    mManager.NotifyConfigChanged();
+    ASSERT_EQ(list.GetNbRows(), 1);
+    EXPECT_FLOAT_EQ(list.GetRows()[0].ccSelector->GetTextPart().GetFontSize(), 16.0f);
+    EXPECT_FLOAT_EQ(list.GetRows()[0].minSlider->GetTextPart().GetFontSize(), 10.0f);
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The row that gives up the new parameter goes: the selection still names the rows the user sees
+// selected, so the next Delete removes only the changed assignment.
+TEST_F(MidiAssignmentChangeParameter, TheSelectionFollowsTheRowsWhenTheHolderRowGoes)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}, {4, 0, 103}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    OpenChangeParameter(*list, 2); // CC 3, P102
+    mMenus.Answer(1);              // P100, held by the CC 1 row
+    EXPECT_EQ(HolderOf(3), 100u);
+    std::vector<int32_t> selectedCCs;
+    for (const int32_t row : list->GetSelection())
+        selectedCCs.push_back(list->GetRows()[static_cast<size_t>(row)].cc);
+    EXPECT_EQ(selectedCCs, (std::vector<int32_t>{3}));
+
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(HolderOf(3), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_EQ(HolderOf(2), 101u);
+    EXPECT_EQ(HolderOf(4), 103u) << "an assignment the user never selected";
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// A new learn target drops the former target's row; rows selected below it keep their selection
+// where they moved, so the next Delete removes what the user selected and nothing else.
+TEST_F(MidiAssignmentLists, ANewLearnTargetKeepsTheSelectedRowsWhereTheyMoved)
+{
+    mManager.UseAssignments({{1, 0, 100}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    mManager.SetParamIdSelectedForMidiCCAssignment(101, false); // the target's row, without a controller
+    mManager.SetMIDICCAssigned(102, 5, 0, false, true);         // assignments arriving meanwhile
+    mManager.SetMIDICCAssigned(103, 6, 0, false, true);
+    ASSERT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P101", "P102", "P103"}));
+    list->SetSelectedRows({0, 2}, false); // CC 1 and CC 5
+
+    mManager.SetParamIdSelectedForMidiCCAssignment(104, false);
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P102", "P103", "P104"}));
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0, 1, 3}));
+
+    mManager.mCalls.clear();
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P103"}));
+    EXPECT_NE(mManager.GetCurrentMidiConfig(false).FindCC(6, 0), nullptr) << "CC 6 was never selected";
 }
 
 } // namespace
