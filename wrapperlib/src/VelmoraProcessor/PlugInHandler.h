@@ -209,8 +209,9 @@ public:
 
 protected:
     bool IsTransitionTrigger(uint32_t inId) const { return mTransitionTriggers.contains(inId); }
-    // Audio thread: a value set on the engine outside the host's blocks, for the rebufferizer, whose
-    // gathered block and table would otherwise bring an older one after it.
+    // A value set on the engine outside the host's blocks, for the rebufferizer, whose gathered block
+    // and table would otherwise bring an older one after it. By whoever holds the engine: the audio
+    // thread, or another under the slot's process lock.
     void NoteValueOutsideBlocks(uint32_t inId, float inValue) noexcept
     {
         if (mInitialised && mInfo.mVersion >= Processor::kFirstRecordVersion)

@@ -164,7 +164,13 @@ bool PlugInHandler::SetParameterValue(const ParamDescriptor& inDesc, float inVal
 {
     if (!mInitialised || mProcessor == nullptr)
         return false;
-    return mProcessor->SetParameterValue(EngineIdOf(inDesc), inValue);
+    // Given outside the host's blocks (the interface while the host is stopped, a preset's update):
+    // the gathered engine block and the kept values must not bring an older one back after it.
+    const uint32_t id = EngineIdOf(inDesc);
+    if (!mProcessor->SetParameterValue(id, inValue))
+        return false;
+    NoteValueOutsideBlocks(id, inValue);
+    return true;
 }
 
 bool PlugInHandler::GetParameterValue(uint32_t inId, float& outValue)

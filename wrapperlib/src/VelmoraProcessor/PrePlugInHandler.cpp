@@ -74,7 +74,10 @@ bool PrePlugInHandler::SetParameterValue(const ParamDescriptor& inDesc, float in
             return false;
         id = static_cast<uint32_t>(*preId);
     }
-    return SetEngineValue(id, inValue);
+    if (!SetEngineValue(id, inValue))
+        return false;
+    NoteValueOutsideBlocks(id, inValue);
+    return true;
 }
 
 bool PrePlugInHandler::GetParameterValue(uint32_t inId, float& outValue)

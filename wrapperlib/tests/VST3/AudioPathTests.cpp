@@ -955,6 +955,67 @@ TEST_F(ControllerProcess, AChangeWithoutSamplesOutlastsTheAutomationBeforeIt)
     }
 }
 
+// A host's volume step at one sample, in blocks of any size: the sound stays as without it up to the
+// start of one engine block and is exactly at the new level from there on (the test engine takes an
+// engine block's values at its first sample). That engine block holds the step or follows the one
+// that does, and is heard one engine block (the latency) later: never before the step's own sample,
+// never a second engine block late.
+TEST_F(ControllerProcess, AVolumeStepIsHeardAtItsEngineBlockOneBlockLater)
+{
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    const int32_t lag = static_cast<int32_t>(mHost.Manager().GetSlots()[0].mHandler->GetInfo().mBlockSize);
+    ASSERT_EQ(lag, 64);
+    // Each render is a whole number of engine blocks, ending in silence, so that the next starts as this one did.
+    constexpr int32_t kLength = 8192;
+    constexpr int32_t kNoteOff = 4000;
+    const auto render = [&](const std::vector<int32_t>& inBlocks, std::optional<int32_t> inStepAt)
+    {
+        std::vector<float> left;
+        for (size_t index = 0; static_cast<int32_t>(left.size()) < kLength; ++index)
+        {
+            const auto start = static_cast<int32_t>(left.size());
+            const int32_t block = std::min(inBlocks[index % inBlocks.size()], kLength - start);
+            mHost.Host().Start(block);
+            if (start == 0)
+            {
+                mHost.Host().Changes().Add(volume, 0, 0.8);
+                mHost.Host().Input().AddNoteOn(0, 60, 1.0f, 0);
+            }
+            if (inStepAt && *inStepAt >= start && *inStepAt < start + block)
+            {
+                const int32_t at = *inStepAt - start;
+                if (at > 0)
+                    mHost.Host().Changes().Add(volume, at - 1, 0.8);
+                mHost.Host().Changes().Add(volume, at, 0.4);
+            }
+            if (kNoteOff >= start && kNoteOff < start + block)
+                mHost.Host().Input().AddNoteOff(0, 60, 0.0f, kNoteOff - start);
+            EXPECT_EQ(mHost.Process(), kResultOk);
+            const std::vector<float>& out = mHost.Host().OutputChannel(0);
+            left.insert(left.end(), out.begin(), out.begin() + block);
+        }
+        return left;
+    };
+
+    const std::vector<std::vector<int32_t>> patterns = {{64}, {32}, {100}, {333}, {1000, 7, 61}, {4096}};
+    for (const int32_t stepAt : {1500, 1504, 1536, 2047})
+        for (const std::vector<int32_t>& blocks : patterns)
+        {
+            SCOPED_TRACE("step at " + std::to_string(stepAt) + ", blocks of " + std::to_string(blocks[0]));
+            const std::vector<float> plain = render(blocks, std::nullopt);
+            const std::vector<float> stepped = render(blocks, stepAt);
+            ASSERT_EQ(plain.size(), stepped.size());
+            const auto changed =
+                static_cast<int32_t>(std::mismatch(plain.begin(), plain.end(), stepped.begin()).first - plain.begin());
+            ASSERT_GT(std::abs(plain[static_cast<size_t>(changed)]), 0.01f) << "the note sounds at the change";
+            EXPECT_EQ(changed % lag, 0) << changed;
+            EXPECT_GT(changed, stepAt) << "not before the step's sample";
+            EXPECT_LT(changed, stepAt + 2 * lag);
+            for (int32_t t = changed; t < kNoteOff; ++t)
+                ASSERT_NEAR(stepped[static_cast<size_t>(t)], 0.5f * plain[static_cast<size_t>(t)], 1e-6f) << t;
+        }
+}
+
 // A host rendering in blocks longer than the mixer takes (an offline bounce) hears what it hears in
 // short blocks: the notes where they are, the automation's ramp across the cuts, and the releases.
 TEST(ControllerAudioPath, ABlockOfTenThousandSoundsAsInBlocksOf512)

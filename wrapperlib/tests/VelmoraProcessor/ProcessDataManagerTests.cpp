@@ -311,6 +311,47 @@ TEST(ProcessDataManager, InterfacePushQueuesOrCallsTheEngine)
                             "out of range param id 5000123\n[LOG] ## slot_id = 5"));
 }
 
+// A value the interface gives the engine while the host does not process outlasts the one it queued
+// before the host stopped: the engine block being gathered (host blocks ending inside one, or on its
+// end) or the last value kept for it would otherwise bring the older value back when the host plays
+// again, and the sound would keep it while the control shows the newer.
+TEST(ProcessDataManager, AValueGivenWhileStoppedOutlastsTheOneQueuedBefore)
+{
+    BridgeHost host(true);
+    ProcessDataManager& bridge = host.Bridge();
+    const PluginParamId cutoff = host.Id(1, "Cutoff");
+    const auto engineValue = [&]()
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(host.Handler(1).GetParameterValue(kCutoff, value));
+        return value;
+    };
+    struct Case
+    {
+        int32_t mSize;
+        float mQueued;
+        float mDirect;
+    };
+    for (const Case& test : {Case{32, 0.25f, 0.75f}, Case{64, 0.3f, 0.8f}})
+    {
+        host.Host().Start(test.mSize);
+        ASSERT_TRUE(bridge.PushParamDataToProcessorFromUIThread(cutoff, &test.mQueued, sizeof(test.mQueued)));
+        host.Run(1);
+
+        host.mController.mProcessing = false;
+        ASSERT_TRUE(bridge.PushParamDataToProcessorFromUIThread(cutoff, &test.mDirect, sizeof(test.mDirect)));
+        EXPECT_EQ(engineValue(), test.mDirect) << test.mSize;
+
+        host.mController.mProcessing = true;
+        for (int block = 0; block < 4; ++block)
+        {
+            host.Host().Start(test.mSize);
+            host.Run(1);
+        }
+        EXPECT_EQ(engineValue(), test.mDirect) << test.mSize << ": four blocks after the host plays again";
+    }
+}
+
 // Note-state parameters play notes: slot 2's reach slot 2's engine, slot 0's every slot.
 TEST(ProcessDataManager, NoteStatePushesBecomeNotes)
 {
