@@ -293,6 +293,7 @@ bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
     bool stopSounds = presetSet;
     // A swap the audio thread has not done yet brings an engine that this step cannot reach: its
     // step follows the swap (RunStepsAfterLateSwaps).
+    uint32_t lateSlots = 0;
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         if ((SlotsOfStep(inSlot) & (1u << slot)) != 0 &&
             mTables.Live()[slot].swapState.load() == SlotRecord::kSwapRequested)
@@ -300,6 +301,7 @@ bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
             mLateSwapPresetSet = (mLateSwapSlots == 0 || mLateSwapPresetSet) && presetSet;
             mLateSwapStopSounds = (mLateSwapSlots != 0 && mLateSwapStopSounds) || stopSounds;
             mLateSwapSlots |= 1u << slot;
+            lateSlots |= 1u << slot;
         }
     if (mUnguardedStep != inSlot)
         return ApplyValuesToEngines(inSlot, presetSet, stopSounds);
@@ -316,8 +318,15 @@ bool PresetLoadSteps::ApplyPresetToEngines(uint32_t inSlot)
         presetSet = presetSet && pending->mPresetSet;
         stopSounds = stopSounds || pending->mStopSounds;
     }
-    if (HandOverStep(slots, presetSet, stopSounds))
+    // A slot whose swap is still to come is left out: the swap cancels the fade such a step waits
+    // for, and the step would hold the slot's notes for good, while its values go to the new engine
+    // once the swap is done anyway.
+    slots &= ~lateSlots;
+    if (slots == 0 || HandOverStep(slots, presetSet, stopSounds))
+    {
+        EndStepFades(revokedSlots & lateSlots);
         return true;
+    }
     // An engine to bind, or tables to resize: the values go at once, under the slots' guards; the
     // release that follows has nothing left to give back.
     TakeSlotGuards(slots);
@@ -430,6 +439,11 @@ bool PresetLoadSteps::RunStepsAfterLateSwaps()
     if (swapped != 0)
     {
         mLateSwapSlots &= ~swapped;
+        // The table exchange sized the displays for the engine that still played then: they take
+        // the new engine's streams now (before the guards, which the rings' rebuild takes itself).
+        for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+            if ((swapped & (1u << slot)) != 0)
+                RebindSlotStreams(slot, true);
         TakeSlotGuards(swapped);
         ApplySlotsToEngines(swapped, mLateSwapPresetSet, mLateSwapStopSounds);
         ReleaseSlotGuards(swapped);

@@ -82,7 +82,8 @@ public:
     void DropHandedOffStep();
     // The engine-unload timer's tick: the engine step of slots whose swap the audio thread finished
     // after the load stopped waiting for it (their new engine waits behind its stop request), once
-    // the swap is done. True while such a slot still waits for its swap.
+    // the swap is done, their displays bound for the new engine first. True while such a slot still
+    // waits for its swap.
     bool RunStepsAfterLateSwaps();
 
 private:

@@ -182,6 +182,88 @@ public:
         return value;
     }
 
+    // A load whose swap the audio thread finishes late, after the load stopped waiting for it, with
+    // an engine of more feedback streams than the one it replaces: once the swap is done the next
+    // note is heard on the new engine with the load's values, and the slot's displays take the new
+    // engine's streams, the envelope display showing its signal.
+    void CheckALoadWhoseSwapEndsLate(int32_t inKind)
+    {
+        PlugInsManager& engines = mHost.Manager();
+        ProcessDataManager& bridge = mHost.Bridge();
+        engines.SetTransitionSettings(inKind, false);
+        ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+        const auto processElsewhere = [&]
+        {
+            std::thread audio(
+                [&]
+                {
+                    mHost.Host().Start(512);
+                    mHost.Process();
+                });
+            audio.join();
+        };
+        processElsewhere();
+        ASSERT_EQ(bridge.GetFeedbackStreamCount(0), 1u);
+        mHost.Hooks().mConfig.mFeedbackStreams = 2;
+        ASSERT_TRUE(engines.PlaceNextEngine(0, 0, EngineControllerHost::kKey));
+        PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+        ASSERT_NE(incoming, nullptr);
+        ASSERT_EQ(incoming->GetInfo().mFeedbackStreamNumber, 2u);
+
+        ASSERT_TRUE(
+            mPresets->Load(PresetWith("Late", {{"Release", 0.65f}}), JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        Controller().GetSlot(0, 1).engineChangePending = true;
+        {
+            LogCapture log;
+            mPresets->RunPendingLoadStep2();
+            ASSERT_TRUE(log.Contains("Timeout before end of engine swap"));
+        }
+        Controller().GetSlot(0, 1).engineChangePending = false;
+        // Processing resumes; the engine-unload timer ticks.
+        processElsewhere();
+        ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+        Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+        ProcessDataManager::FeedbackStream& envelope = bridge.GetFeedbackStream(0, 0);
+        std::vector<float> drained(envelope.GetCapacity());
+        envelope.Pop(drained.data(), drained.size());
+
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            mHost.Host().Start(512);
+            if (block == 0)
+                mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 10);
+            mHost.Host().Data().inputEvents = block == 0 ? &mHost.Host().Input() : nullptr;
+            ASSERT_EQ(mHost.Process(), Steinberg::kResultOk);
+            for (const float sample : mHost.Host().OutputChannel(0))
+                peak = std::max(peak, std::fabs(sample));
+        }
+        mHost.Host().Data().inputEvents = nullptr;
+        EXPECT_GT(peak, 0.01f) << "the note is heard";
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0u) << "no step holds the slot's notes back";
+        float voices = 0.0f;
+        ASSERT_TRUE(incoming->GetParameterValue(TestEngine::kVoiceCount, voices));
+        EXPECT_EQ(voices, 1.0f) << "on the new engine";
+        EXPECT_FLOAT_EQ(EngineValue("Release"), 0.65f) << "with the load's values";
+        // Switching at the note ends the transition; playing both, the replaced engine fades out once
+        // the note it does not hold ends, slowly.
+        Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+        if (inKind == EngineTransitionRecord::kSwitchAtFirstNote)
+        {
+            EXPECT_FALSE(engines.GetPendingSlots()[0].HasEngine()) << "the replaced engine was handed back";
+            EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
+        }
+
+        EXPECT_EQ(bridge.GetFeedbackStreamCount(0), 2u) << "the displays take the new engine's streams";
+        EXPECT_GT(envelope.GetAvailable(), 0u) << "the envelope display shows the new engine's signal";
+        size_t size = 0;
+        const void* data = Controller().GetParamData(EngineControllerHost::Id("Envelope"), size);
+        const void* address = nullptr;
+        ASSERT_EQ(size, sizeof(address));
+        std::memcpy(&address, data, sizeof(address));
+        EXPECT_EQ(address, &envelope) << "the display parameter holds the ring";
+    }
+
     ScopedTestMessageThread mMessageThread;
     EngineControllerHost mHost{WithMultiCore()};
     Velmora::Testing::TempFolder mFolder{"preset-load-engine"};
@@ -723,6 +805,18 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     EXPECT_FALSE(engines.GetProcessLock(0).IsRequested()) << "the new engine plays";
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.65f) << "with the load's values";
     EXPECT_EQ(engines.GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+}
+
+// A swap that ends late, under either transition: the slot is not left silent behind a step that
+// waits for a fade the swap cancels, nor its displays sized for the engine it replaced.
+TEST_F(PresetLoadEngine, AfterASwapSwitchingAtTheFirstNoteEndsLateTheNextNoteSoundsAndTheDisplaysFollow)
+{
+    CheckALoadWhoseSwapEndsLate(EngineTransitionRecord::kSwitchAtFirstNote);
+}
+
+TEST_F(PresetLoadEngine, AfterASwapPlayingBothEndsLateTheNextNoteSoundsAndTheDisplaysFollow)
+{
+    CheckALoadWhoseSwapEndsLate(EngineTransitionRecord::kPlayBoth);
 }
 
 // Without a transition no block swaps engines: a load that brings a new engine while the host plays

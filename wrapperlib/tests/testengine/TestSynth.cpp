@@ -494,7 +494,7 @@ struct TestProcessor final : public IProcessor_V4
         outRecord.mParameterNumber = ParameterCount();
         outRecord.mOutputChannelNumber = kOutputChannels;
         outRecord.mInputChannelNumber = mConfig.mInputChannels;
-        outRecord.mFeedbackStreamNumber = kFeedbackStreams;
+        outRecord.mFeedbackStreamNumber = mConfig.mFeedbackStreams;
         outRecord.mBlockSize = mConfig.mBlockSize;
         outRecord.mVersion = mInfoVersion;
         outRecord.mSideChainChannelNumber = mConfig.mSideChainChannels;

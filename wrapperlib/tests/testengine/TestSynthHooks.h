@@ -74,7 +74,8 @@ struct Config
     uint32_t mBlockSize = 64;    // what SetSampleRate answers
     uint32_t mInputChannels = 2; // 0, 2 or 4; pairs are mixed onto the two outputs
     uint32_t mSideChainChannels = 0;
-    bool mHasMidiOutput = false; // MIDI echo goes into the record itself instead
+    uint32_t mFeedbackStreams = kFeedbackStreams; // the first carries the feedback signal
+    bool mHasMidiOutput = false;                  // MIDI echo goes into the record itself instead
     uint32_t mSlotMidiOutputs = 0;
     float mMinSampleRate = 22050.0f; // reported by version 9 only
     float mMaxSampleRate = 192000.0f;
