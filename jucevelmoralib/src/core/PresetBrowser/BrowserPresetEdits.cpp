@@ -151,8 +151,9 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
     // Called by the information panel: an error stops this preset, never the panel or the host.
     // A rename the write did not follow has gone back by then; the user is told (the panel shows the
     // stored information again).
-    // Until its entry is read the preset is named as the panel showed it.
-    std::string presetName = inEdit.mName;
+    // Until its entry is read the preset is named as the panel showed it (a name typed over several
+    // presets is none of theirs).
+    std::string presetName = mBrowser.IsSingleSelection() ? inEdit.mName : std::string();
     const auto fail = [&](const std::string& inWhy)
     {
         const std::string preset = presetName.empty() ? "a preset" : "the preset \"" + presetName + "\"";

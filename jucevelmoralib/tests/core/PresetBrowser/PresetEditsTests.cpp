@@ -375,6 +375,22 @@ TEST_F(PresetEditsTest, AnEditWhoseEntryOrFileCannotBeReadTellsTheUser)
         EXPECT_EQ(FileText(pad.mPath), before);
         EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + pad.mKey), "kept");
     }
+
+    // Over several presets the name in the panel is none of theirs: the preset whose entry is gone is
+    // named by none.
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    AttachView();
+    mController->mSelected = {0, 1};
+    PresetInfoRecord edit = Selection({a.mKey, b.mKey});
+    edit.mName = "Typed";
+    Model().GetDatabase().execute("UPDATE Preset_Id SET pack = 9999 WHERE key_id = " + a.mKey);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    EXPECT_FALSE(mController->ApplyPresetInfo(edit, a.mKey, true));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mText, "The changes to a preset could not be written (its entry in the library cannot be "
+                             "read): it keeps what it had.");
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
