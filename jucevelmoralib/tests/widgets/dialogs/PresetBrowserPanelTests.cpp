@@ -629,6 +629,32 @@ TEST_F(PagesFixture, WithoutAHomeOrSoundBanksPageEveryTabShowsTheList)
     }
 }
 
+// A hardware command that opens the explore page while the home page is on screen holds the search
+// bar's next focus request once: that request only ends the hold, the next one focuses.
+TEST_F(PagesFixture, TheHomePagesFocusHoldIsConsumedByOneSearchFocusRequest)
+{
+    BuildWith(std::string(kHome) + R"(<label title="Home Panel" x="40" y="0" w="5" h="5"/>)");
+    mRoot.addToDesktop(0);
+    mRoot.setVisible(true);
+    auto& home = dynamic_cast<Button&>(*mBuilder.GetComponent("Home Page Button"));
+    home.SetToggled(true);
+    ASSERT_TRUE(Panel().IsHomePageShown());
+    Panel().RefreshVisibilityFlag();
+    home.SetToggled(false);
+    Velmora::Testing::SignalRecorder closed;
+    closed.Connect(Panel(), "CloseFilterPanels");
+
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_TRUE(closed.mSeen.empty()) << "the held request does nothing";
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_EQ(closed.mSeen.size(), 1u);
+    // With the home page on, a request ends there too.
+    home.SetToggled(true);
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_EQ(closed.mSeen.size(), 1u);
+    mRoot.removeFromDesktop();
+}
+
 // The stored names are those of the users' settings files.
 TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
 {
