@@ -151,17 +151,21 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
     // Called by the information panel: an error stops this preset, never the panel or the host.
     // A rename the write did not follow has gone back by then; the user is told (the panel shows the
     // stored information again).
-    std::string presetName;
+    // Until its entry is read the preset is named as the panel showed it (a name typed over several
+    // presets is none of theirs).
+    std::string presetName = mBrowser.IsSingleSelection() ? inEdit.mName : std::string();
     const auto fail = [&](const std::string& inWhy)
     {
-        if (!presetName.empty())
-            mBrowser.Tell({"Preset Not Changed", "The changes to the preset \"" + presetName +
-                                                     "\" could not be written (" + inWhy + "): it keeps what it had."});
+        const std::string preset = presetName.empty() ? "a preset" : "the preset \"" + presetName + "\"";
+        mBrowser.Tell({"Preset Not Changed",
+                       "The changes to " + preset + " could not be written (" + inWhy + "): it keeps what it had."});
     };
     try
     {
         PresetBrowserModel& model = *mBrowser.GetModel();
         const PresetInfoRecord row(key, model);
+        if (row.mPresetKeys.empty())
+            throw std::runtime_error("its entry in the library cannot be read");
         presetName = row.mName;
         fs::path path = GetCanonicalPath(row.mFilePath, true);
         if (row.mFilePath.empty() || !fs::exists(path))
@@ -185,6 +189,7 @@ bool BrowserPresetEdits::Apply(const PresetInfoRecord& inEdit, const std::string
         if (!manager->ReadPresetFile(path.string(), preset, kReadPresetMatchPlace))
         {
             VLOG("Preset", CLog::kError, "Error Can't read preset File ", path.string());
+            fail("its file cannot be read");
             return false;
         }
         PresetDataId& id = preset.mId;

@@ -265,13 +265,14 @@ bool IPlaylistController::LoadSongs(const std::string& inPlaylist, std::vector<P
 
 std::vector<PlaylistPresetEntry> IPlaylistController::GetSongPresets(const std::string& inPlaylist, int inSongKey)
 {
+    // A preset without a type (its type and sub-type keys 0) is still the song's: both joined outer.
     return QueryPresetEntries(
         "SELECT pp.idx, pi.name, pi.file_path, t.name, st.name, pi.instrument_key, ps.idx, ps.name, pp.uuid, "
         "pi.instrument_key_part1, pi.instrument_key_part2, pi.instrument_version, pi.instrument_version_part1, "
         "pi.instrument_version_part2 FROM Preset_Id pi INNER JOIN Playlist_Presets pp ON pp.preset_key = pi.key_id "
         "INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key INNER JOIN Playlist_Songs ps ON ps.key_id = "
-        "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
-        "pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
+        "pp.song_key LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON "
+        "st.key_id = pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
         {inPlaylist, WholeNumber<int64_t>::Parse(mInstrumentKeyText, "the instrument key"),
          static_cast<int64_t>(inSongKey)});
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace Velmora::JuceVelmoraLib::Testing {
@@ -335,6 +336,61 @@ TEST_F(PresetEditsTest, AnEditThatCannotWriteItsFileTellsTheUserAndKeepsThePrese
     EXPECT_FALSE(fs::exists(UserFolder("Mine") / "Pad Renamed"));
     EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + pad.mKey), "Pad");
     EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + pad.mKey), Model().StoredPresetPath(pad.mPath));
+}
+
+// An edit that cannot even start, its preset's entry in the library or its file unreadable since the
+// panel showed it, is refused in words too: the preset keeps what it had and the user knows.
+TEST_F(PresetEditsTest, AnEditWhoseEntryOrFileCannotBeReadTellsTheUser)
+{
+    const struct
+    {
+        const char* mCase;
+        std::function<void(const Stored&)> mBreak;
+        const char* mWhy;
+    } cases[] = {
+        {"entry gone",
+         [&](const Stored& inPreset)
+         { Model().GetDatabase().execute("UPDATE Preset_Id SET pack = 9999 WHERE key_id = " + inPreset.mKey); },
+         "its entry in the library cannot be read"},
+        {"file unreadable", [&](const Stored& inPreset) { std::ofstream(inPreset.mPath) << "not a preset"; },
+         "its file cannot be read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        const Stored pad = Store(std::string("Pad ") + c.mCase, "Mine");
+        PresetInfoRecord edit = Selection({pad.mKey});
+        ASSERT_EQ(edit.mName, pad.mId.mName);
+        edit.mComment = "typed";
+        c.mBreak(pad);
+        const std::string before = FileText(pad.mPath);
+        std::vector<PresetBrowserController::Notice> told;
+        mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+
+        EXPECT_FALSE(mController->ApplyPresetInfo(edit, pad.mKey, true));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].mTitle, "Preset Not Changed");
+        EXPECT_EQ(told[0].mText, "The changes to the preset \"" + pad.mId.mName + "\" could not be written (" + c.mWhy +
+                                     "): it keeps what it had.");
+        EXPECT_EQ(FileText(pad.mPath), before);
+        EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + pad.mKey), "kept");
+    }
+
+    // Over several presets the name in the panel is none of theirs: the preset whose entry is gone is
+    // named by none.
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    AttachView();
+    mController->mSelected = {0, 1};
+    PresetInfoRecord edit = Selection({a.mKey, b.mKey});
+    edit.mName = "Typed";
+    Model().GetDatabase().execute("UPDATE Preset_Id SET pack = 9999 WHERE key_id = " + a.mKey);
+    std::vector<PresetBrowserController::Notice> told;
+    mController->SetNoticeSink([&](const PresetBrowserController::Notice& inNotice) { told.push_back(inNotice); });
+    EXPECT_FALSE(mController->ApplyPresetInfo(edit, a.mKey, true));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mText, "The changes to a preset could not be written (its entry in the library cannot be "
+                             "read): it keeps what it had.");
 }
 
 TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)

@@ -597,6 +597,31 @@ TEST_F(PlaylistControllerTest, TheCurrentPlaylistIsReadIntoRowsAndTheMenuToldLat
     EXPECT_TRUE(menu.mCalls.empty());
 }
 
+// A preset whose file names no type (nor the older type field) has none in the library either: its
+// entry is still a song's preset, shown, played and counted as the others.
+TEST_F(PlaylistControllerTest, AnEntryWhosePresetHasNoTypeStaysInItsSong)
+{
+    const std::string plain = mLibrary + "/Tessary V2/User/Mine/Plain";
+    PresetData preset;
+    preset.mId = PresetDataId("Plain", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mId.mLegacyType.clear();
+    ASSERT_TRUE(WritePresetFile(plain, preset));
+    ASSERT_GT(Model().AddOrUpdatePreset(preset.mId, plain, 0), 0);
+    ASSERT_TRUE(Create("Gig", {mPad, plain, mLead}));
+    mPlaylists->SetPlaylist("Gig");
+    ASSERT_EQ(Select("SELECT type_v2 || '/' || subtype_v2 FROM Preset_Id WHERE name = 'Plain' AND hide_in_browser = 1"),
+              (Rows{{"0/0"}}));
+
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[Song 1]", "Pad", "Plain", "Lead"}));
+    ASSERT_EQ(mPlaylists->GetRows().size(), 4u);
+    const PlaylistPresetEntry& entry = mPlaylists->GetRows()[2].entry;
+    EXPECT_EQ(entry.typeName, "");
+    EXPECT_EQ(entry.subtypeName, "");
+    EXPECT_TRUE(entry.isAvailable);
+    EXPECT_EQ(mPlaylists->GetRows()[0].songPresets.size(), 3u);
+}
+
 TEST_F(PlaylistControllerTest, HardwareBrowsingListsThePlaylistsAndHighlightsTheMenuRow)
 {
     RecordingMenu menu;

@@ -560,6 +560,101 @@ TEST_F(PanelFixture, SlotsChangeTheBrowsingModeTheOrderOrTheLoadedRow)
     }
 }
 
+// The panel with a search bar, a filter button and the page buttons given.
+class PagesFixture : public PanelFixture
+{
+protected:
+    static constexpr const char* kHome = R"(<button title="Home Page Button" x="20" y="0" w="5" h="5"/>)";
+    static constexpr const char* kBanks = R"(<button title="Browser Sound Banks Button" x="30" y="0" w="5" h="5"/>)";
+    void BuildWith(const std::string& inPageButtons)
+    {
+        std::string xml = PanelXml();
+        xml.insert(xml.rfind("</presetbrowser>"), R"(<label title="searchbar" x="0" y="0" w="10" h="10"/>
+            <button title="Types Filter Button" x="10" y="0" w="5" h="5"/>)" +
+                                                      inPageButtons);
+        Build(xml);
+    }
+    // Whether the list, the search bar and the filter button are visible, as "1" and "0".
+    std::string Shown()
+    {
+        std::string text;
+        for (const char* name : {"PRL Body", "searchbar", "Types Filter Button"})
+            text += mBuilder.GetComponent(name)->isVisible() ? "1" : "0";
+        return text;
+    }
+};
+
+// With the home page on, explore only closes the filter panels; the tabs are home, all presets and
+// sound banks, the home tab keeping the search bar alone.
+TEST_F(PagesFixture, WithTheHomePageOnExploreOnlyClosesTheFilterPanels)
+{
+    BuildWith(std::string(kHome) + kBanks);
+    Velmora::Testing::SignalRecorder closed;
+    closed.Connect(Panel(), "CloseFilterPanels");
+    Slot<void()>("SetLikedMode")();
+    dynamic_cast<Button&>(*mBuilder.GetComponent("Home Page Button")).SetToggled(true);
+    Slot<void()>("SetExploreMode")();
+    EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseLiked);
+    EXPECT_EQ(closed.mSeen.size(), 2u);
+    const struct
+    {
+        int mTab;
+        const char* mShown;
+    } tabs[] = {{0, "010"}, {1, "111"}, {2, "000"}, {1, "111"}};
+    for (const auto& t : tabs)
+    {
+        Slot<void(int)>("HandleTabSwitch")(t.mTab);
+        EXPECT_EQ(Shown(), t.mShown) << "tab " << t.mTab;
+    }
+}
+
+// Without a home page the second tab is the sound banks', which hides the list only where that page
+// exists.
+TEST_F(PagesFixture, WithoutAHomePageTheSecondTabHidesTheListForTheSoundBanks)
+{
+    BuildWith(kBanks);
+    Slot<void(int)>("HandleTabSwitch")(1);
+    EXPECT_EQ(Shown(), "000");
+    Slot<void(int)>("HandleTabSwitch")(0);
+    EXPECT_EQ(Shown(), "111");
+}
+
+TEST_F(PagesFixture, WithoutAHomeOrSoundBanksPageEveryTabShowsTheList)
+{
+    BuildWith({});
+    for (const int tab : {1, 0, 2})
+    {
+        Slot<void(int)>("HandleTabSwitch")(tab);
+        EXPECT_EQ(Shown(), "111") << "tab " << tab;
+    }
+}
+
+// A hardware command that opens the explore page while the home page is on screen holds the search
+// bar's next focus request once: that request only ends the hold, the next one focuses.
+TEST_F(PagesFixture, TheHomePagesFocusHoldIsConsumedByOneSearchFocusRequest)
+{
+    BuildWith(std::string(kHome) + R"(<label title="Home Panel" x="40" y="0" w="5" h="5"/>)");
+    mRoot.addToDesktop(0);
+    mRoot.setVisible(true);
+    auto& home = dynamic_cast<Button&>(*mBuilder.GetComponent("Home Page Button"));
+    home.SetToggled(true);
+    ASSERT_TRUE(Panel().IsHomePageShown());
+    Panel().RefreshVisibilityFlag();
+    home.SetToggled(false);
+    Velmora::Testing::SignalRecorder closed;
+    closed.Connect(Panel(), "CloseFilterPanels");
+
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_TRUE(closed.mSeen.empty()) << "the held request does nothing";
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_EQ(closed.mSeen.size(), 1u);
+    // With the home page on, a request ends there too.
+    home.SetToggled(true);
+    Slot<void(int)>("FocusSearchBar")(0);
+    EXPECT_EQ(closed.mSeen.size(), 1u);
+    mRoot.removeFromDesktop();
+}
+
 // The stored names are those of the users' settings files.
 TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
 {
