@@ -28,6 +28,12 @@ constexpr int kInfoMenuX = 770, kInfoMenuY = 430;
 constexpr int kDeletePresetX = 810, kDeletePresetY = 476;
 // The settings menu's "Sound Designer Mode", below "About" once the mode is offered.
 constexpr int kSoundDesignerX = 820, kSoundDesignerY = 234;
+// The BANKS tiles of the user's bank and of the one "+ New Bank" made, and their menu's "Rename bank"
+// (the menu opens at the pointer); the name popup over the page.
+constexpr int kBanksTabX = 168, kFilterTabY = 101;
+constexpr int kUserTileX = 61, kUserTileY = 211, kLiveTileX = 149, kLiveTileY = 184;
+constexpr int kRenameDx = 29, kRenameDy = 37;
+constexpr EditorBox kRenamePopup{320, 242, 360, 156};
 // Where the resting pointer shows nothing: the empty status line.
 constexpr int kQuietX = 500, kQuietY = 628;
 
@@ -80,6 +86,32 @@ EditorStep NameFieldFocus()
         {
             WaitFor(std::chrono::milliseconds(600));
             return std::pair<bool, std::string>{true, "waited for the name field's focus"};
+        });
+}
+
+// A look at a field being typed into: the first picture that matches, whichever phase of its blink
+// the caret is in.
+EditorStep CaretBlinking(EditorStep inLook)
+{
+    inLook.mValue = kWaitLookSeconds;
+    return inLook;
+}
+
+// A preset of that name is filed in the user's bank of that name, among the folders it is filed in.
+EditorStep FiledInUserBank(const std::string& inPreset, const std::string& inBank)
+{
+    return Call(
+        [inPreset, inBank]
+        {
+            std::string folders;
+            bool filed = false;
+            for (const std::filesystem::path& file : FilesNamed(inPreset))
+            {
+                const std::string folder = file.parent_path().filename().string();
+                folders += (folders.empty() ? "\"" : ", \"") + folder + "\"";
+                filed = filed || (folder == inBank && file.parent_path().parent_path().filename() == "User");
+            }
+            return std::pair<bool, std::string>{filed, "\"" + inPreset + "\" filed in " + folders};
         });
 }
 
@@ -276,21 +308,19 @@ void BrowserRoad(Road& ioRoad)
         {"+ New Bank files the preset under the name as typed",
          {At(EditorStep::kRightClick, kRowX, kFirstRowY), At(EditorStep::kHover, kCopyToBankX, kCopyToBankY),
           Click(kNewBankX, kNewBankY), NameFieldFocus(), Key("Control_L+a"), Type("Live #1 + Dub"), Key("Return"),
-          Call(
-              []
-              {
-                  std::string folders;
-                  bool filed = false;
-                  for (const std::filesystem::path& file : FilesNamed("My Pad"))
-                  {
-                      const std::string folder = file.parent_path().filename().string();
-                      folders += (folders.empty() ? "\"" : ", \"") + folder + "\"";
-                      filed =
-                          filed || (folder == "Live #1 + Dub" && file.parent_path().parent_path().filename() == "User");
-                  }
-                  return std::pair<bool, std::string>{filed, "\"My Pad\" filed in " + folders};
-              })},
+          FiledInUserBank("My Pad", "Live #1 + Dub")},
          {{kList, "new-bank"}}},
+        // The bank's name comes into the rename field as it is, whatever the field took the time
+        // before: confirmed untouched, the bank keeps it.
+        {"Rename bank on User, left with Escape",
+         {Click(kBanksTabX, kFilterTabY), At(EditorStep::kRightClick, kUserTileX, kUserTileY),
+          Click(kUserTileX + kRenameDx, kUserTileY + kRenameDy), NameFieldFocus(), Key("Escape")},
+         {}},
+        {"Rename bank on the new bank offers its name whole, and Return keeps it",
+         {At(EditorStep::kRightClick, kLiveTileX, kLiveTileY), Click(kLiveTileX + kRenameDx, kLiveTileY + kRenameDy),
+          NameFieldFocus(), CaretBlinking(Look(ioRoad.mOptions, kRenamePopup, "browser-table-rename-live-100.png")),
+          Key("Return"), NameFieldFocus(), FiledInUserBank("My Pad", "Live #1 + Dub")},
+         {{kSide, "banks-live"}}},
     };
     ioRoad.Open(*next, "new instance", Steps(ioRoad, kept));
     next->releaseResources();

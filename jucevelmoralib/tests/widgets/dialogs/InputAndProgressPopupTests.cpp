@@ -98,6 +98,44 @@ TEST_F(TextInputPopups, TheFilterHoldsTheLengthAndTheCharacters)
     EXPECT_EQ(editor.getText(), "abc (1) [x] {y} & it's_-.");
 }
 
+// The field's rule holds what is typed; the name a caller puts in comes in whole, whatever the last
+// use allowed, so confirming it untouched hands back the same name.
+TEST_F(TextInputPopups, TheDefaultNameComesInWholeWhateverTheLastUseAllowed)
+{
+    TextInputPopup& popup = BuildPopup();
+    const auto validate = [this](const std::string& inText)
+    {
+        received.push_back(inText);
+        return true;
+    };
+    const std::string longName = "A bank name longer than twenty-four";
+    const struct
+    {
+        const char* mDefault;
+        int mMaxLength;
+        std::string_view mAllowed;
+    } cases[] = {
+        {"Live #1 + Dub", 256, ""},
+        {"Live #1 + Dub", 24, kPopupNameCharacters},
+        {longName.c_str(), 24, kPopupNameCharacters},
+    };
+    for (const auto& test : cases)
+    {
+        popup.Setup(validate, test.mDefault, "Rename", "", test.mMaxLength, test.mAllowed);
+        EXPECT_EQ(popup.mTextBox->GetText(), test.mDefault);
+        popup.Show();
+        popup.timerCallback();
+        EXPECT_EQ(popup.mTextBox->GetEditor().getText().toStdString(), test.mDefault);
+        Click(*popup.mButtons[0].mButton);
+        EXPECT_EQ(received.back(), test.mDefault) << test.mMaxLength;
+    }
+    // What is typed still keeps to the rule of the use.
+    popup.Setup(validate, "", "Rename", "", 24, kPopupNameCharacters);
+    juce::TextEditor& editor = popup.mTextBox->GetEditor();
+    editor.insertTextAtCaret("a#b" + juce::String::repeatedString("c", 30));
+    EXPECT_EQ(editor.getText(), "ab" + juce::String::repeatedString("c", 22));
+}
+
 TEST_F(TextInputPopups, EscapeAndCancelCloseWithoutTheValidator)
 {
     TextInputPopup& popup = BuildPopup();
