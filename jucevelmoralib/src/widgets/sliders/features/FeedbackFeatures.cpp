@@ -576,10 +576,10 @@ float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_
 {
     if (!mAssigning || inParamId != AmountId())
         return ISlider::kNoOverride;
-    // The amount moves 1/375 of its range per pixel; with the fine modifiers the slider's own (fine)
-    // sensitivity applies, in the amount's direction.
+    // A plain drag moves the amount as fast as the value; the fine modifiers slow it to 1/375 of its
+    // range per pixel, in the amount's direction.
     const float sensitivity =
-        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? ISlider::kNoOverride : 0.0026666668f;
+        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? 0.0026666668f : ISlider::kNoOverride;
     return mModReverse ? -sensitivity : sensitivity;
 }
 
