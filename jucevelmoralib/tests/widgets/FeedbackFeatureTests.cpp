@@ -192,6 +192,12 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
          "widgets/sliders/features/WithModulationDisplay"},
         {R"(<slider param="1" type="modulation" mod-amount-click="shift++cmd">)" + std::string(kAmount) + "</slider>",
          "unknown mouse modifier ''"},
+        // The clicks and the amount's entry are read before the numbers and switches.
+        {R"(<slider param="1" type="modulation" mod-dead-zone="wide" mod-reverse="maybe"/>)",
+         "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+        {R"(<slider param="1" type="modulation" mod-base-click="shift+meta" mod-range-multiplier="twice">)" +
+             std::string(kAmount) + "</slider>",
+         "unknown mouse modifier 'meta'"},
     };
     for (const Case& c : cases)
     {

@@ -427,7 +427,17 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
     ISlider& slider = GetSlider();
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
-    ModulationTable().Read(read, *this, inName);
+    // The colours, the clicks and the amount's entry come first, so a skin with several faults is
+    // told of them in that order.
+    const std::string context = inName.empty() ? read.Label() : inName;
+    const auto readRows = [&](bool inColours)
+    {
+        for (const auto& row : ModulationTable().GetRows())
+            if ((row.GetType() == JuceVelmoraLib::AttributeType::Colour) == inColours &&
+                !HasFlag(row.GetFlags(), Keep::MapOnly))
+                row.GetReader()(read, *this, context);
+    };
+    readRows(true);
     if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
         mAmountClick = ISlider::ParseMouseModifiers(clicks);
     if (const std::string clicks = read.Text("mod-base-click"); !clicks.empty())
@@ -435,6 +445,7 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay",
                                          kModulationDisplayPlace, __LINE__);
     mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
+    readRows(false);
     if (mHideSliderIfNotAssigned)
         mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);
 
