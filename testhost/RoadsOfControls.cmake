@@ -88,6 +88,20 @@ velmora_host_editor_test(road.modulation
   --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
   --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")
 
+# The amount on the knob itself: with LFO 1 dropped on the lowered cutoff knob (25 %), an Alt-drag
+# down the knob (the ring's own click) moves the amount as fast as a plain drag moves a value (20
+# pixels: 9 %), one gesture the host records, the cutoff left where it was; Ctrl added slows it to
+# 1/375 of the amount's range per pixel (30 pixels up: back to 25 %). The ring shows the smaller
+# amount in between.
+velmora_host_editor_test(road.modulation.ring
+  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount with Alt_L: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"9 %\"\n.*ok    step: the host shows Cutoff = \"1[.]26 kHz\"\n.*ok    step: hover at 500,620\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: drag on Mod 2 Amount with Alt_L[+]Control_L: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"25 %\"\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-modulation-ring.png --size 1000x640
+  --drag 623,152,0,100 --hover 724,237 --drop 724,237,-101,-85 --drag-with Alt_L,623,152,0,20
+  --host-text "Mod 2 Amount=9 %" --host-text "Cutoff=1.26 kHz" --hover 500,620
+  --look 590,120,70,70,${pictures}/editor-modulation-ring-alt-drag-100.png
+  --drag-with Alt_L+Control_L,623,152,0,-30 --host-text "Mod 2 Amount=25 %")
+
 # A switch: a click on LFO 1's Sync switch (795,317; a press and release held still, the drag of
 # no length whose gestures the host records) switches it on in one gesture the host records, begun,
 # performed once and ended; the switch shows its on look and the host "On". A second click switches

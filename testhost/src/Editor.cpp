@@ -517,6 +517,11 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             GestureRecorder recorder(ioInstance);
             bool sent = MovePointer(kWindowX + step.mX, kWindowY + step.mY);
             Pump(std::chrono::milliseconds(60));
+            // The keys of mText held from before the press to after the release, as a hand does.
+            const bool keys = !step.mText.empty();
+            sent = sent && (!keys || HoldKeys(step.mText, true));
+            if (keys)
+                Pump(std::chrono::milliseconds(60));
             sent = sent && PressLeftButton(true);
             constexpr int kSteps = 12;
             for (int i = 1; sent && i <= kSteps; ++i)
@@ -527,6 +532,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             }
             Pump(std::chrono::milliseconds(60));
             sent = sent && PressLeftButton(false);
+            if (keys)
+                sent = HoldKeys(step.mText, false) && sent;
             settle();
             std::string seen = sent ? "" : "no synthetic input on this display";
             bool held = sent;
@@ -545,8 +552,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                     const GestureRecorder::Record& record = gesture->second;
                     const std::string name = ioInstance.getParameters()[gesture->first]->getName(1024).toStdString();
                     held = record.mBegins == 1 && record.mEnds == 1 && record.mInsideGesture > 0;
-                    seen = "drag on " + name + ": begin " + std::to_string(record.mBegins) + ", perform " +
-                           std::to_string(record.mInsideGesture) + ", end " + std::to_string(record.mEnds);
+                    seen = "drag on " + name + (keys ? " with " + step.mText : "") + ": begin " +
+                           std::to_string(record.mBegins) + ", perform " + std::to_string(record.mInsideGesture) +
+                           ", end " + std::to_string(record.mEnds);
                     const std::string order = recorder.CheckOneGesture(gesture->first);
                     held = held && order.empty();
                     seen += order.empty() ? ", in order" : ", out of order: " + order;

@@ -34,16 +34,16 @@ struct EditorBox
 
 // One step on the open editor. kClick: a click at (mX, mY), the keys named in mText (as kKey names them) held. kSet:
 // the host sets the parameter mParameter to mValue (normalised) through its own interface. kDrag: the left button goes
-// down at (mX, mY), moves by (mDx, mDy) in steps and comes up; the plug-in must report one gesture on one parameter,
-// begun, performed and ended. kType: mText typed on the keyboard into the control that has the focus (a click gives it
-// first). kKey: the key named mText (an X key symbol name, the keys named before it joined by "+" held) pressed and
-// released there. kControlChange: one block processed with a MIDI control change (channel mX 1 to 16, controller mY,
-// value mDx 0 to 127), as a hardware controller's knob would send it. kDrop: a drag and drop from (mX, mY) by (mDx,
-// mDy), held still at both ends as a hand does, which reports every parameter the plug-in changed meanwhile with its
-// text (one that changes none holds only with boxes in mChanged). kWheel: the wheel turned by mDy notches over (mX, mY)
-// (RoadSteps.h). kAutomate: a burst of host automation (RoadAutomation.h). kCall: the host's own code, run between two
-// steps while the editor stays open (another instance's editor opened over it, say); it says whether it held and what
-// it saw.
+// down at (mX, mY), moves by (mDx, mDy) in steps and comes up, the keys named in mText held meanwhile; the plug-in
+// must report one gesture on one parameter, begun, performed and ended. kType: mText typed on the keyboard into the
+// control that has the focus (a click gives it first). kKey: the key named mText (an X key symbol name, the keys named
+// before it joined by "+" held) pressed and released there. kControlChange: one block processed with a MIDI control
+// change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a hardware controller's knob would send it. kDrop:
+// a drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports every parameter
+// the plug-in changed meanwhile with its text (one that changes none holds only with boxes in mChanged). kWheel: the
+// wheel turned by mDy notches over (mX, mY) (RoadSteps.h). kAutomate: a burst of host automation (RoadAutomation.h).
+// kCall: the host's own code, run between two steps while the editor stays open (another instance's editor opened over
+// it, say); it says whether it held and what it saw.
 struct EditorStep
 {
     enum Kind

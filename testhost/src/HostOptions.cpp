@@ -45,6 +45,7 @@ std::string HostUsage()
            "X,Y,RRGGBB]...\n"
            "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE]... [--drag "
            "X,Y,DX,DY]...\n"
+           "              [--drag-with KEYS,X,Y,DX,DY]... (a drag with the keys held, X key names joined by \"+\")\n"
            "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE]... [--wheel X,Y,NOTCHES]...\n"
            "              [--changes X,Y,W,H]... (after any step: the box looks different once the step has run)\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n" +
@@ -189,6 +190,18 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             }
             if (name == "--drop")
                 step.mKind = EditorStep::kDrop;
+            options.mSteps.push_back(step);
+        }
+        else if (name == "--drag-with")
+        {
+            const size_t comma = value.find(',');
+            EditorStep step;
+            if (comma == 0 || comma == std::string::npos || !ParseEditorDrag(value.substr(comma + 1), step))
+            {
+                outError = "--drag-with wants KEYS,X,Y,DX,DY: " + value;
+                return false;
+            }
+            step.mText = value.substr(0, comma);
             options.mSteps.push_back(step);
         }
         else if (name == "--automate")

@@ -192,6 +192,12 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
          "widgets/sliders/features/WithModulationDisplay"},
         {R"(<slider param="1" type="modulation" mod-amount-click="shift++cmd">)" + std::string(kAmount) + "</slider>",
          "unknown mouse modifier ''"},
+        // The clicks and the amount's entry are read before the numbers and switches.
+        {R"(<slider param="1" type="modulation" mod-dead-zone="wide" mod-reverse="maybe"/>)",
+         "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
+        {R"(<slider param="1" type="modulation" mod-base-click="shift+meta" mod-range-multiplier="twice">)" +
+             std::string(kAmount) + "</slider>",
+         "unknown mouse modifier 'meta'"},
     };
     for (const Case& c : cases)
     {
@@ -496,8 +502,8 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     // Shift pressed meanwhile: the drag stays on what the press chose.
     DragUp(*slider, 50.0f, juce::ModifierKeys(kShift | kLeft));
     slider->mouseUp(MakeMouseEvent(*slider, kPress.translated(0, -50), juce::ModifierKeys(kShift | kLeft), kPress));
-    // The amount moves 1/375 of its range per pixel.
-    const float amount = 0.6f + 50.0f * 0.0026666668f;
+    // A plain drag moves the amount as fast as the value (the slider's own sensitivity).
+    const float amount = 0.6f + 50.0f * 0.004f;
     EXPECT_NEAR(Value(4), amount, 1e-6f);
     EXPECT_FLOAT_EQ(Value(1), 0.2f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 4", "end 4"}));
@@ -522,23 +528,36 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     EXPECT_NEAR(Value(4), amount, 1e-6f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 
-    // The amount: a fixed step of 1/375; with ctrl or the right button the slider's fine
-    // sensitivity; both inverted by "mod-reverse". The main one is left alone.
+    // The amount: the slider's own sensitivity; with ctrl or the right button a fine one of 1/375
+    // per pixel, whatever "fine-tune" says; both inverted by "mod-reverse". The main one is left
+    // alone.
     const auto sensitivity = [&](ISlider& ioSlider, int inMods, uint32_t inId)
     {
         return ioSlider.GetDragSensitivity(MakeMouseEvent(ioSlider, kPress, juce::ModifierKeys(inMods), kPress), inId,
                                            0.6f);
     };
-    EXPECT_FLOAT_EQ(sensitivity(*slider, kLeft, 4), 0.0026666668f);
-    EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 4), 0.00025f);
-    EXPECT_FLOAT_EQ(sensitivity(*slider, juce::ModifierKeys::rightButtonModifier, 4), 0.00025f);
-    auto reversed =
-        Build(std::string(R"(<slider param="1" type="modulation" mod-reverse="true">)") + kAmount + "</slider>");
+    EXPECT_FLOAT_EQ(sensitivity(*slider, kLeft, 4), 0.004f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 4), 0.0026666668f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, juce::ModifierKeys::rightButtonModifier, 4), 0.0026666668f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 1), 0.00025f);
+    auto reversed = Build(std::string(R"(<slider param="1" type="modulation" mod-reverse="true" fine-tune="false" )") +
+                          R"(sensitivity="0.01">)" + kAmount + "</slider>");
     Testing::CallSlot<void(int)>(*reversed, "ShowHideModulation", 1);
-    EXPECT_FLOAT_EQ(sensitivity(*reversed, kLeft, 4), -0.0026666668f);
-    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), -0.00025f);
+    EXPECT_FLOAT_EQ(sensitivity(*reversed, kLeft, 4), -0.01f);
+    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), -0.0026666668f);
     Testing::CallSlot<void(int)>(*reversed, "ShowHideModulation", 0);
-    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), 0.00025f);
+    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), 0.01f);
+
+    // A fine drag of the amount: 60 pixels with ctrl held move it by 60/375.
+    generator.mParams[4].mValue = 0.6f;
+    generator.mGestures.clear();
+    Press(*slider, juce::ModifierKeys(kCtrl | kLeft));
+    DragUp(*slider, 30.0f, juce::ModifierKeys(kCtrl | kLeft));
+    DragUp(*slider, 60.0f, juce::ModifierKeys(kCtrl | kLeft));
+    Release(*slider, 60.0f);
+    EXPECT_NEAR(Value(4), 0.6f + 60.0f * 0.0026666668f, 1e-5f);
+    EXPECT_FLOAT_EQ(Value(1), 0.4f);
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 4", "end 4"}));
 }
 
 TEST_F(Feedbacks, ClickModifiersChooseTheEditedParameter)

@@ -323,18 +323,21 @@ TEST_F(ImageTextCompositions, AnImageFaderJumpsInOneGestureAndDragRulesHold)
 
     for (const char* view : kViews)
     {
-        // The amount of a reversed modulation fader with ctrl: -1000 ends the chain, and the slider
-        // reverses its fine sensitivity; not reversed, 1000 and the fine sensitivity as it is.
+        // The amount of a reversed modulation fader without ctrl: -1000 ends the chain, and the
+        // slider reverses its own sensitivity; with ctrl the fixed fine step, reversed; not
+        // reversed, 1000 and the sensitivity as it is.
         const auto ctrl = MakeMouseEvent(*slider, kPress, kLeft | kCtrl);
+        const auto plainPress = MakeMouseEvent(*slider, kPress, kLeft);
         auto reversed = Matrix(view, "modfader", R"(mod-reverse="true")");
         SetAssigning(*reversed, true);
-        EXPECT_EQ(reversed->AdjustDrag(ctrl, 5, 0.5f), -1000.0f) << view;
-        EXPECT_FLOAT_EQ(reversed->GetDragSensitivity(ctrl, 5, 0.5f), -0.00025f) << view;
-        EXPECT_FLOAT_EQ(reversed->AdjustDrag(MakeMouseEvent(*slider, kPress, kLeft), 5, 0.5f), -0.0026666667f) << view;
+        EXPECT_EQ(reversed->AdjustDrag(plainPress, 5, 0.5f), -1000.0f) << view;
+        EXPECT_FLOAT_EQ(reversed->GetDragSensitivity(plainPress, 5, 0.5f), -0.004f) << view;
+        EXPECT_FLOAT_EQ(reversed->AdjustDrag(ctrl, 5, 0.5f), -0.0026666667f) << view;
         auto forward = Matrix(view, "modfader");
         SetAssigning(*forward, true);
-        EXPECT_EQ(forward->AdjustDrag(ctrl, 5, 0.5f), 1000.0f) << view;
-        EXPECT_FLOAT_EQ(forward->GetDragSensitivity(ctrl, 5, 0.5f), 0.00025f) << view;
+        EXPECT_EQ(forward->AdjustDrag(plainPress, 5, 0.5f), 1000.0f) << view;
+        EXPECT_FLOAT_EQ(forward->GetDragSensitivity(plainPress, 5, 0.5f), 0.004f) << view;
+        EXPECT_FLOAT_EQ(forward->GetDragSensitivity(ctrl, 5, 0.5f), 0.0026666667f) << view;
 
         auto mapped = Matrix(view, "mapped_sensitivity");
         const float plain = mapped->AdjustDrag(MakeMouseEvent(*slider, kPress, kLeft), 1, 0.5f);

@@ -105,6 +105,16 @@ TEST_F(Sliders, BadElementsFailWithTheirTexts)
          "ISlider: slider unknown. view:'slider', type='randomfaderandtooltip'"},
         // Every view tag has its row now; the image view asks for its strip.
         {R"(<imageslider param="1"/>)", "s: Attribute (image) required not defined"},
+        // Several faults: the one read first is told, in the order of the settings.
+        {R"(<slider param="1" horizontal="sideways" reverse="maybe"/>)",
+         "Invalid argument for attribute horizontal in node slider: required one of 0, false, 1, true instead of : "
+         "sideways"},
+        {R"(<slider param="1" fine-sensitivity="fine" value-wrap="maybe"/>)",
+         "Unknown constant: fine in expression:\nfine\n^\n"},
+        {R"(<slider param="1" mapping="linear" automatic-reset-ms="soon"/>)",
+         "Attribute (mapping-min) required not defined"},
+        {R"(<slider param="1" snap-to-precision="ALL" discrete-value-offset="x"/>)",
+         "Unknown value for snap-to-precision: ALL"},
     };
     for (const auto& [xml, text] : cases)
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), text) << xml;

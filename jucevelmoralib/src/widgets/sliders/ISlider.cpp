@@ -50,8 +50,8 @@ ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(std::stri
 
 namespace {
 
-// The slider attributes read as they stand and declared for the map; the others are read in
-// SetAttributes.
+// The slider attributes in reading order, read as they stand and declared for the map; the map-only
+// rows and the others are read in SetAttributes at their places.
 const JuceVelmoraLib::AttributeTable<ISliderAttribute>& ISliderRows()
 {
     using A = ISliderAttribute;
@@ -71,7 +71,7 @@ const JuceVelmoraLib::AttributeTable<ISliderAttribute>& ISliderRows()
         { return A::ParseDragReleasePos(inText, inContext); },
         true};
     static const JuceVelmoraLib::AttributeTable<A> table{
-        // Read after the table: a flag over the constants; the map takes the strict words.
+        // Read as a flag over the constants; the map takes the strict words.
         {"horizontal", &A::mDragDirection, horizontal, DragDirection::kVertical, Rows::MapOnly},
         {"reverse", &A::mReverse, AttributeParse::Flag, false, kKeep},
         {"fine-tune", &A::mFineTune, AttributeParse::Flag, true, kKeep},
@@ -82,14 +82,14 @@ const JuceVelmoraLib::AttributeTable<ISliderAttribute>& ISliderRows()
         {"wheel-nb-items-offset", &A::mWheelNbItemsOffset, AttributeParse::Number, 1, kKeep},
         {"use-wheel", &A::mUseWheel, AttributeParse::Flag, false, kKeep},
         {"discrete-wheel", &A::mDiscreteWheel, AttributeParse::Flag, false, kKeep},
-        // Read after the table with the base constants only.
+        // Read with the base constants only.
         {"show-standard-tooltip", &A::mStandardTooltipText, AttributeParse::Text, "", Rows::MapOnly},
         {"unbounded-drag", &A::mUnboundedDrag, AttributeParse::Flag, true, kKeep},
         {"drag-release-pos", &A::mDragReleasePos, releasePos, DragReleasePos::kClick},
         {"move-in-parent", &A::mMoveInParent, AttributeParse::Flag, false, kKeep | Rows::XmlOnly},
-        // Read after the table as a double expression.
+        // Read as a double expression.
         {"discrete-wheel-step-mapped", &A::mDiscreteWheelStepMapped, AttributeParse::Number, 0.1f, Rows::MapOnly},
-        // Read with the mapping, as written.
+        // Read with the mapping, as written, the snapping after it.
         {"mapping-precision-finetune", &A::mMappingPrecisionFinetune, AttributeParse::AtoNumber, -1, Rows::MapOnly},
         {"automatic-reset-ms", &A::mAutomaticResetMs, AttributeParse::Number, -1, kKeep | Rows::XmlOnly},
         {"discrete-value-offset", &A::mDiscreteValueOffset, AttributeParse::Number, 0, kKeep},
@@ -105,38 +105,31 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
     const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     const auto text = [&](std::string_view inName) { return reader.Find(inName); };
 
-    ISliderRows().Read(reader, ioRecord);
-    ioRecord.mDragDirection = reader.Flag("horizontal", false) ? DragDirection::kHorizontal : DragDirection::kVertical;
-    ioRecord.mFineSensitivity = reader.Number("fine-sensitivity", ioRecord.mSensitivity * 0.0625f);
-    if (const auto* tooltip = text("show-standard-tooltip"))
-        ioRecord.mStandardTooltipText = ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*tooltip));
-    ioRecord.mDiscreteWheelStepMapped =
-        static_cast<float>(reader.Double("discrete-wheel-step-mapped", ioRecord.mDiscreteWheelStepMapped));
-
-    const auto* mapping = text("mapping");
-    const auto* mappingMin = text("mapping-min");
-    const auto* mappingMax = text("mapping-max");
-    if (mapping != nullptr || mappingMin != nullptr || mappingMax != nullptr)
+    const auto readMapping = [&]
     {
-        xml_tools::CheckRequiredAttribute(mappingMin, VELMORA_FILE, __LINE__, "mapping-min", "");
-        xml_tools::CheckRequiredAttribute(mappingMax, VELMORA_FILE, __LINE__, "mapping-max", "");
-        const std::string_view tag = mapping != nullptr ? xml_tools::ValueOf(*mapping) : "linear";
-        ioRecord.mHasOwnMapping = true;
-        ioRecord.mMapping =
-            // Plain decimals as atof reads them: a text that is no number gives 0.
-            MappingTools::CreatePotardMappingFromTag(tag, -1, AtoAs<float>(xml_tools::ValueOf(*mappingMin)),
-                                                     AtoAs<float>(xml_tools::ValueOf(*mappingMax)));
-    }
-    const auto* precision = text("mapping-precision");
-    const auto* finePrecision = text("mapping-precision-finetune");
-    ioRecord.mMappingPrecision = precision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*precision)) : -1;
-    ioRecord.mMappingPrecisionFinetune =
-        finePrecision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*finePrecision)) : -1;
-    ioRecord.mHasOwnPrecision = precision != nullptr || finePrecision != nullptr;
+        const auto* mapping = text("mapping");
+        const auto* mappingMin = text("mapping-min");
+        const auto* mappingMax = text("mapping-max");
+        if (mapping != nullptr || mappingMin != nullptr || mappingMax != nullptr)
+        {
+            xml_tools::CheckRequiredAttribute(mappingMin, VELMORA_FILE, __LINE__, "mapping-min", "");
+            xml_tools::CheckRequiredAttribute(mappingMax, VELMORA_FILE, __LINE__, "mapping-max", "");
+            const std::string_view tag = mapping != nullptr ? xml_tools::ValueOf(*mapping) : "linear";
+            ioRecord.mHasOwnMapping = true;
+            ioRecord.mMapping =
+                // Plain decimals as atof reads them: a text that is no number gives 0.
+                MappingTools::CreatePotardMappingFromTag(tag, -1, AtoAs<float>(xml_tools::ValueOf(*mappingMin)),
+                                                         AtoAs<float>(xml_tools::ValueOf(*mappingMax)));
+        }
+        const auto* precision = text("mapping-precision");
+        const auto* finePrecision = text("mapping-precision-finetune");
+        ioRecord.mMappingPrecision = precision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*precision)) : -1;
+        ioRecord.mMappingPrecisionFinetune =
+            finePrecision != nullptr ? AtoAs<int32_t>(xml_tools::ValueOf(*finePrecision)) : -1;
+        ioRecord.mHasOwnPrecision = precision != nullptr || finePrecision != nullptr;
 
-    if (const auto* snap = text("snap-to-precision"))
-    {
-        const std::string_view value = xml_tools::ValueOf(*snap);
+        const auto* snap = text("snap-to-precision");
+        const std::string_view value = snap != nullptr ? xml_tools::ValueOf(*snap) : "1";
         if (value == "1" || value == "all")
             ioRecord.mSnapToPrecision = SnapToPrecision::kAll;
         else if (value == "0" || value == "none")
@@ -147,14 +140,38 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
             ioRecord.mSnapToPrecision = SnapToPrecision::kFeatures;
         else
             VELMORA_THROW_FILE("Unknown value for snap-to-precision: " + std::string(value));
-    }
-    else
-    {
-        ioRecord.mSnapToPrecision = SnapToPrecision::kAll;
-    }
+    };
 
-    if (const auto* hover = text("hover-animation"))
-        ioRecord.mHoverAnimation = XMLUtils::EvaluateExpression(ioShared, xml_tools::ValueOf(*hover)) != 0.0;
+    // The rows in the element's reading order; the settings that are not read as they stand are
+    // read at their places among them, so a skin with several faults is told of the first.
+    const std::string context = reader.Label();
+    for (const auto& row : ISliderRows().GetRows())
+    {
+        const std::string& name = row.GetName();
+        if (!HasFlag(row.GetFlags(), JuceVelmoraLib::AttributeRowFlags::MapOnly))
+            row.GetReader()(reader, ioRecord, context);
+        else if (name == "horizontal")
+            ioRecord.mDragDirection =
+                reader.Flag("horizontal", false) ? DragDirection::kHorizontal : DragDirection::kVertical;
+        else if (name == "show-standard-tooltip")
+        {
+            if (const auto* tooltip = text("show-standard-tooltip"))
+                ioRecord.mStandardTooltipText = ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*tooltip));
+        }
+        else if (name == "discrete-wheel-step-mapped")
+            ioRecord.mDiscreteWheelStepMapped =
+                static_cast<float>(reader.Double("discrete-wheel-step-mapped", ioRecord.mDiscreteWheelStepMapped));
+        else if (name == "mapping-precision-finetune")
+            readMapping();
+
+        if (name == "sensitivity")
+            ioRecord.mFineSensitivity = reader.Number("fine-sensitivity", ioRecord.mSensitivity * 0.0625f);
+        else if (name == "automatic-reset-ms")
+        {
+            if (const auto* hover = text("hover-animation"))
+                ioRecord.mHoverAnimation = XMLUtils::EvaluateExpression(ioShared, xml_tools::ValueOf(*hover)) != 0.0;
+        }
+    }
     if (text("custom-reset-value") != nullptr)
     {
         ioRecord.mCustomResetValue = reader.Number("custom-reset-value", ioRecord.mCustomResetValue);

@@ -427,7 +427,17 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
     ISlider& slider = GetSlider();
     const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
-    ModulationTable().Read(read, *this, inName);
+    // The colours, the clicks and the amount's entry come first, so a skin with several faults is
+    // told of them in that order.
+    const std::string context = inName.empty() ? read.Label() : inName;
+    const auto readRows = [&](bool inColours)
+    {
+        for (const auto& row : ModulationTable().GetRows())
+            if ((row.GetType() == JuceVelmoraLib::AttributeType::Colour) == inColours &&
+                !HasFlag(row.GetFlags(), Keep::MapOnly))
+                row.GetReader()(read, *this, context);
+    };
+    readRows(true);
     if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
         mAmountClick = ISlider::ParseMouseModifiers(clicks);
     if (const std::string clicks = read.Text("mod-base-click"); !clicks.empty())
@@ -435,6 +445,7 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay",
                                          kModulationDisplayPlace, __LINE__);
     mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
+    readRows(false);
     if (mHideSliderIfNotAssigned)
         mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);
 
@@ -576,10 +587,10 @@ float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_
 {
     if (!mAssigning || inParamId != AmountId())
         return ISlider::kNoOverride;
-    // The amount moves 1/375 of its range per pixel; with the fine modifiers the slider's own (fine)
-    // sensitivity applies, in the amount's direction.
+    // A plain drag moves the amount as fast as the value; the fine modifiers slow it to 1/375 of its
+    // range per pixel, in the amount's direction.
     const float sensitivity =
-        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? ISlider::kNoOverride : 0.0026666668f;
+        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? 0.0026666668f : ISlider::kNoOverride;
     return mModReverse ? -sensitivity : sensitivity;
 }
 
