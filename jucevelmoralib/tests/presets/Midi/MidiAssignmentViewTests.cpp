@@ -657,7 +657,7 @@ protected:
     static std::vector<std::pair<int32_t, std::string>> Rows(const MidiAssignmentResultList& inList)
     {
         std::vector<std::pair<int32_t, std::string>> rows;
-        for (int32_t row = 0; row < inList.GetNbRows(); ++row)
+        for (int32_t row = 0; row < inList.GetNumRows(); ++row)
             rows.emplace_back(inList.GetRows()[static_cast<size_t>(row)].cc, inList.GetCellText(row, 2));
         return rows;
     }
@@ -736,7 +736,7 @@ TEST_F(MidiAssignmentLists, TheCCNumberTakesTheTitleSize)
     list.InitAfterBuild();
     mManager.UseAssignments({{74, 0, 100}});
     mManager.NotifyConfigChanged();
-    ASSERT_EQ(list.GetNbRows(), 1);
+    ASSERT_EQ(list.GetNumRows(), 1);
     EXPECT_FLOAT_EQ(list.GetRows()[0].ccSelector->GetTextPart().GetFontSize(), 16.0f);
     EXPECT_FLOAT_EQ(list.GetRows()[0].minSlider->GetTextPart().GetFontSize(), 10.0f);
 }
