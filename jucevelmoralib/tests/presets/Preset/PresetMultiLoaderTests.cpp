@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/presets/Preset/PresetPickerTestSupport.h"
@@ -344,6 +345,78 @@ TEST_F(PresetMultiLoaderTest, ADismissedGroupMenuRecordsNothing)
     multi.AssignGroupId(1, 1);
     EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the group it is in already";
     EXPECT_EQ(multi.GetSingles()[1].mGroupId, 1);
+}
+
+// The item of the toolkit's own menu window under the root that shows the text.
+juce::Component* MenuItemShowing(juce::Component& inRoot, const juce::String& inText)
+{
+    std::function<juce::Component*(juce::Component&)> find = [&](juce::Component& inParent) -> juce::Component*
+    {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == inText)
+                return child;
+            if (juce::Component* found = find(*child))
+                return found;
+        }
+        return nullptr;
+    };
+    for (juce::Component* child : inRoot.getChildren())
+        if (child->getName() == "menu")
+            return find(*child);
+    return nullptr;
+}
+
+// Every group id in use (each voice alone in its group): "Create New group" is still a pick of the
+// toolkit's menu, and it keeps the voice apart from the group whose preset it shares, through the
+// next refresh and back through the undo.
+TEST_F(PresetMultiLoaderTest, CreateNewGroupIsPickedWithEveryGroupInUse)
+{
+    Velmora::Testing::DesktopLock lock;
+    SetParts({"A", "B", "C", "D"});
+    PresetMultiLoaderComponent& multi = Build();
+    PresetLoaderComponent& second = *multi.GetSingles()[1].mLoader;
+    second.mPopupMenu.mSelectedPresetId = Named("A");
+    second.mPopupMenu.mSelectedPart = 0;
+    second.SetSelection(Named("A"), true);
+    ASSERT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "3", "4"}));
+    ASSERT_EQ(manager.mCurrentParts[1].mName, "A");
+    manager.mUndo.mCalls.clear();
+
+    root.addToDesktop(0);
+    root.setVisible(true);
+    JuceVelmoraLib::MenuPickRunner previous = JuceVelmoraLib::SetMenuPickRunner(
+        [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
+        { inMenu.showMenuAsync(inOptions.withParentComponent(&root), std::move(inDone)); });
+    PopupClicks::Click(*multi.GetSingles()[1].mGroupLabel);
+    JuceVelmoraLib::SetMenuPickRunner(std::move(previous));
+    juce::Component* create = MenuItemShowing(root, "Create New group");
+    ASSERT_NE(create, nullptr) << "the menu's window shows the item";
+    EXPECT_TRUE(create->getAccessibilityHandler()->getActions().invoke(juce::AccessibilityActionType::press))
+        << "the menu lets it be picked";
+    Velmora::Testing::RunPostedMessages();
+    juce::PopupMenu::dismissAllActiveMenus();
+    Velmora::Testing::RunPostedMessages();
+    root.removeFromDesktop();
+
+    EXPECT_EQ(second.GetShownText(), "A (1)");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A (1)");
+    EXPECT_EQ(manager.mUndo.mCalls, std::vector<std::string>{"change Assign Voice 2 to Group : 2 --> 2"});
+    manager.NotifyListeners(IPresetManager::kEventCurrentPresetChanged);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "3", "4"})) << "it stays in a group of its own";
+
+    manager.mUndo.mBusy = true;
+    EXPECT_TRUE(manager.mUndo.UndoLast());
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A");
+    EXPECT_TRUE(manager.mUndo.RedoLast());
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A (1)");
+
+    // A voice whose preset no other group holds is in a group of its own already: nothing to record.
+    manager.mUndo.mBusy = false;
+    manager.mUndo.mCalls.clear();
+    multi.CreateGroupFor(2);
+    EXPECT_TRUE(manager.mUndo.mCalls.empty());
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "C");
 }
 
 TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
