@@ -230,14 +230,8 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& i
     const bool resets = std::any_of(mSingles.begin(), mSingles.end(),
                                     [](const SingleEntry& inSingle) { return inSingle.mResetButton != nullptr; });
     if (resets)
-    {
-        auto* popup = dynamic_cast<MessagePopup*>(&DeclarativeUI::GetRequiredComponent(
-            ioShared, "MessagePopup", "PresetMultiLoaderComponent", "Required if you have Reset buttons."));
-        if (popup == nullptr)
-            throw CException("Mandatory component MessagePopup has wrong type.", "PresetMultiLoaderComponent",
-                             __LINE__);
-        mMessagePopup = popup;
-    }
+        mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(
+            ioShared, "MessagePopup", "PresetMultiLoaderComponent", "Required if you have Reset buttons.");
     OnCurrentPresetChanged();
 }
 

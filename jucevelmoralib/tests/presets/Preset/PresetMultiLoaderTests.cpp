@@ -289,6 +289,35 @@ TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
               "Attribute (nb-child) required not defined");
 }
 
+// Reset buttons need the shared message popup: a skin without one, or with another widget of its
+// name, is told which loader needs it and why.
+TEST_F(PresetMultiLoaderTest, ResetButtonsWithoutAMessagePopupFailTheBuild)
+{
+    // One GUI per case: its loader is what is built afresh.
+    const std::string loader = R"( x="0" y="0" w="100" h="20" nb-child="1">)"
+                               R"(<presetloader title="PresetMultiLoader_Preset_Single1" x="0" y="0" w="80" h="12"/>)"
+                               R"(<ibutton title="PresetMultiLoader_Button_reset1" x="80" y="0" w="20" h="12"/>)"
+                               R"(</presetmultiloader>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "[PresetMultiLoaderComponent] Mandatory component MessagePopup not found. Required if you have Reset "
+             "buttons."},
+        {R"(<label title="MessagePopup" x="0" y="0" w="10" h="10"/>)",
+         "[PresetMultiLoaderComponent] Mandatory component MessagePopup has wrong type. Required if you have Reset "
+         "buttons."},
+    };
+    for (const auto& [shared, text] : cases)
+    {
+        const std::string xml = loader + shared + SavePopupXml("", false);
+        Velmora::Testing::PopupBuilder fresh{manager, midi, &root, 0};
+        DeclarativeUI::SmartComponent under("under");
+        under.setSize(300, 400);
+        EXPECT_EQ(
+            Velmora::Testing::ErrorTextOf(
+                [&] { Velmora::Testing::BuildUnder(fresh, under, documents, "<presetmultiloader title=\"M\"" + xml); }),
+            text);
+    }
+}
+
 // The singles' word and the reset preset's name are read as written: a text constant's name stays.
 TEST_F(PresetMultiLoaderTest, ItsTextsAreReadAsWritten)
 {
