@@ -338,13 +338,25 @@ void PresetMultiLoaderComponent::LoadPresetIntoGroup(const std::string& inLoader
         return;
     }
     StepScope step(mPresetManager.GetUndoSystem(), "Group " + std::to_string(group + 1) + " Load : " + id.mName);
+    bool loaded = false;
     for (SingleEntry& single : mSingles)
     {
         if (single.mGroupId != group)
             continue;
-        mPresetManager.LoadSinglePresetIntoSlot(id, part, single.mIndex);
+        // A preset that cannot be read (its file gone) leaves the single showing what it still plays.
+        if (!mPresetManager.LoadSinglePresetIntoSlot(id, part, single.mIndex))
+        {
+            single.mLoader->SetSelection(single.mPresetId, false);
+            continue;
+        }
         single.mLoader->SetSelection(id, false);
         single.mPresetId = id;
+        loaded = true;
+    }
+    if (!loaded)
+    {
+        VLOG(kLog, CLog::kError, "PresetMultiLoaderComponent : cannot load ", PresetDataIdToString(id));
+        return;
     }
     WriteSinglesToPresetManager();
     SendSingleStateChanged();

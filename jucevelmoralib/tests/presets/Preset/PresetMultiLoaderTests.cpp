@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -83,8 +84,10 @@ public:
     bool LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild) override
     {
         mLoads.push_back(inId.mName + " " + std::to_string(inPart) + " -> " + std::to_string(inChild));
-        return true;
+        return !mReadsPresets || IPresetManager::LoadSinglePresetIntoSlot(inId, inPart, inChild);
     }
+    // Loads read the preset from its file, as the plug-in's do.
+    bool mReadsPresets = false;
     IUndoSystem* GetUndoSystem() override { return &mUndo; }
     std::vector<std::string> mLoads;
     Velmora::Testing::FakeUndoRecorder mUndo;
@@ -692,6 +695,36 @@ TEST_F(PresetMultiLoaderTest, AResetVoiceIsSavedWithItsOwnSoundAndInstrument)
     EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f) << "the third voice's sound";
     EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
     EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Fresh");
+}
+
+// A preset whose file has gone from the disk since it was listed loads nothing: the voices that picked
+// it keep showing what they play, and the multi-part preset keeps its parts.
+TEST_F(PresetMultiLoaderTest, APresetGoneFromTheDiskLeavesTheVoicesAsTheyWere)
+{
+    PresetMultiLoaderComponent& multi = BuildSavingTheThirdVoice("multiunreadable");
+    manager.mReadsPresets = true;
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+    popup->mPresetNameEditor->SetTextBoxText("Lush");
+    popup->mAuthorEditor->SetTextBoxText("Jo");
+    PopupClicks::Click(*popup->mOkButton);
+    PresetDataId lush("Lush", "User", 0);
+    lush.mInstrumentKey = 13;
+    const std::string path = manager.GetPresetBrowserController()->GetPresetFilePath(lush);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush") << "read from the disk into its group";
+
+    std::filesystem::remove(path);
+    manager.SetPresetModified(false);
+    PresetLoaderComponent& second = *multi.GetSingles()[1].mLoader;
+    second.mPopupMenu.mSelectedPresetId = lush;
+    second.mPopupMenu.mSelectedPart = 0;
+    second.SetSelection(lush, true);
+    EXPECT_EQ(second.GetShownText(), "B");
+    EXPECT_EQ(multi.GetSingles()[1].mPresetId.mName, "B");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
+    EXPECT_FALSE(manager.IsPresetModified()) << "nothing changed";
 }
 
 // The loader rebuilt away while the save popup it opened is still open: closing the popup afterwards
