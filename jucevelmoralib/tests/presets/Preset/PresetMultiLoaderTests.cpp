@@ -248,6 +248,47 @@ TEST_F(PresetMultiLoaderTest, GroupsAreSteppedOverAndWrapAround)
     }
 }
 
+// The voices' on/off buttons, clicked: the group being edited is one with a voice switched on, and a
+// group stays editable while any of its voices is on.
+TEST_F(PresetMultiLoaderTest, TheEditedGroupIsOneWithAVoiceSwitchedOn)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::string toggles;
+    for (int n = 1; n <= 4; ++n)
+        toggles += R"(<ibutton title="PresetMultiLoader_Button_Single)" + std::to_string(n) + R"(" x="120" y=")" +
+                   std::to_string(n * 20) + R"(" w="20" h="12"/>)";
+    PresetMultiLoaderComponent& multi = Build(0, 4, "", toggles);
+    std::vector<std::pair<int, int>> states;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(multi.GetSignal("Children_State_Changed", info));
+    boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.value)
+        ->connect([&](int inIndex, int inState) { states.emplace_back(inIndex, inState); });
+    recorder.Connect(multi, "CurrentGroupChanged_Id");
+    for (const auto& single : multi.GetSingles())
+        ASSERT_NE(single.mSingleButton, nullptr);
+    const auto click = [&](int inSingle)
+    {
+        PopupClicks::Click(*multi.GetSingles()[static_cast<size_t>(inSingle)].mSingleButton);
+        return recorder.mSeen.empty() ? std::string() : recorder.mSeen.back();
+    };
+    struct Step
+    {
+        int single;
+        const char* shown;
+        const char* what;
+    };
+    const Step steps[] = {
+        {1, "CurrentGroupChanged_Id 2", "the only group with a voice on"},
+        {2, "CurrentGroupChanged_Id 2", "the edited group is still on"},
+        {1, "CurrentGroupChanged_Id 1", "on through its second voice, past the end"},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(click(step.single), step.shown) << step.what;
+    EXPECT_EQ(multi.GetCurrentGroup(), 0);
+    states.erase(states.begin(), states.end() - 4);
+    EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 1}, {3, 0}}));
+}
+
 TEST_F(PresetMultiLoaderTest, SteppingMovesAlongTheLoadersRowsAndOverMultiPartPresetsWhole)
 {
     SetParts({"A", "B", "A", "C"});
