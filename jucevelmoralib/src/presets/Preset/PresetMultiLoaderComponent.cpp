@@ -41,6 +41,12 @@ int LastPartIndex(int inInstrumentKey)
     return count > 0 ? count - 1 : -1;
 }
 
+// The item number of "Create New group" when every group id is in use: one past the groups' items.
+int NewGroupItemWhenFull(size_t inSingles)
+{
+    return static_cast<int>(inSingles) + 1;
+}
+
 // Closes an undo step opened here however the operation ends.
 class StepScope
 {
@@ -224,14 +230,8 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& i
     const bool resets = std::any_of(mSingles.begin(), mSingles.end(),
                                     [](const SingleEntry& inSingle) { return inSingle.mResetButton != nullptr; });
     if (resets)
-    {
-        auto* popup = dynamic_cast<MessagePopup*>(&DeclarativeUI::GetRequiredComponent(
-            ioShared, "MessagePopup", "PresetMultiLoaderComponent", "Required if you have Reset buttons."));
-        if (popup == nullptr)
-            throw CException("Mandatory component MessagePopup has wrong type.", "PresetMultiLoaderComponent",
-                             __LINE__);
-        mMessagePopup = popup;
-    }
+        mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(
+            ioShared, "MessagePopup", "PresetMultiLoaderComponent", "Required if you have Reset buttons.");
     OnCurrentPresetChanged();
 }
 
@@ -338,13 +338,25 @@ void PresetMultiLoaderComponent::LoadPresetIntoGroup(const std::string& inLoader
         return;
     }
     StepScope step(mPresetManager.GetUndoSystem(), "Group " + std::to_string(group + 1) + " Load : " + id.mName);
+    bool loaded = false;
     for (SingleEntry& single : mSingles)
     {
         if (single.mGroupId != group)
             continue;
-        mPresetManager.LoadSinglePresetIntoSlot(id, part, single.mIndex);
+        // A preset that cannot be read (its file gone) leaves the single showing what it still plays.
+        if (!mPresetManager.LoadSinglePresetIntoSlot(id, part, single.mIndex))
+        {
+            single.mLoader->SetSelection(single.mPresetId, false);
+            continue;
+        }
         single.mLoader->SetSelection(id, false);
         single.mPresetId = id;
+        loaded = true;
+    }
+    if (!loaded)
+    {
+        VLOG(kLog, CLog::kError, "PresetMultiLoaderComponent : cannot load ", PresetDataIdToString(id));
+        return;
     }
     WriteSinglesToPresetManager();
     SendSingleStateChanged();
@@ -590,7 +602,8 @@ juce::PopupMenu PresetMultiLoaderComponent::BuildGroupMenu() const
                      ToJuceText("G" + std::to_string(j + 1) + ": " + table[j].mPresetId.mName));
     }
     menu.addSeparator();
-    menu.addItem(firstFree + 1, "Create New group");
+    // Never 0, which the toolkit's menu keeps for a dismissal and never returns for a pick.
+    menu.addItem(firstFree != -1 ? firstFree + 1 : NewGroupItemWhenFull(table.size()), "Create New group");
     return menu;
 }
 
@@ -601,32 +614,57 @@ void PresetMultiLoaderComponent::ShowGroupMenu(int inSingle)
         options = options.withTargetComponent(mSingles[static_cast<size_t>(inSingle)].mGroupLabel);
     juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
     PickFromMenu(BuildGroupMenu(), options,
-                 [self, inSingle](int inResult)
+                 [self, inSingle, full = NewGroupItemWhenFull(mSingles.size())](int inResult)
                  {
-                     if (self != nullptr)
+                     if (self == nullptr)
+                         return;
+                     if (inResult == full)
+                         self->CreateGroupFor(inSingle);
+                     else
                          self->AssignGroupId(inSingle, inResult - 1);
                  });
+}
+
+void PresetMultiLoaderComponent::CreateGroupFor(int inSingle)
+{
+    if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
+        return;
+    const std::vector<SingleEntry> table = BuildGroupTable();
+    const auto free =
+        std::find_if(table.begin(), table.end(), [](const SingleEntry& inEntry) { return inEntry.mGroupId == -1; });
+    if (free != table.end())
+        return AssignGroupId(inSingle, static_cast<int>(free - table.begin()));
+    // Each single is alone in its group: only a shared preset name would join it to another.
+    const SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    if (single.mGroupId >= 0 && SharesNameOutside(single, single.mGroupId))
+        MoveSingle(inSingle, single.mGroupId, -1);
 }
 
 void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
 {
     if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
         return;
-    SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
-    const int previous = single.mGroupId;
+    const int previous = mSingles[static_cast<size_t>(inSingle)].mGroupId;
     const std::vector<SingleEntry> table = BuildGroupTable();
     // A dismissed menu or the same group records nothing: its undo would copy a voice over this one.
     if (inGroup < 0 || static_cast<size_t>(inGroup) >= table.size() || inGroup == previous)
         return;
-    const int source = table[static_cast<size_t>(inGroup)].mIndex;
+    MoveSingle(inSingle, inGroup, table[static_cast<size_t>(inGroup)].mIndex);
+}
+
+void PresetMultiLoaderComponent::MoveSingle(int inSingle, int inGroup, int inSource)
+{
+    SingleEntry& single = mSingles[static_cast<size_t>(inSingle)];
+    const int previous = single.mGroupId;
     if (IUndoSystem* undo = mPresetManager.GetUndoSystem(); undo != nullptr && !undo->IsUndoingOrRedoing())
     {
         juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-        auto again = [self, inSingle, inGroup]
+        // The redo meets the state this move met, which its undo put back.
+        auto again = [self, inSingle, inGroup, inSource]
         {
             if (self == nullptr)
                 return false;
-            self->AssignGroupId(inSingle, inGroup);
+            self->MoveSingle(inSingle, inGroup, inSource);
             return true;
         };
         // A move back would copy the old group's first voice over this one (or, after a join, open a
@@ -649,24 +687,18 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
         single.mGroupLabel->SetText(std::to_string(inGroup + 1));
         single.mGroupLabel->repaint();
     }
-    if (source != -1)
+    if (inSource != -1)
     {
-        VLOG(kLog, CLog::kNotice, "Copy voice ", source, " to ", inSingle, " onto group ", inGroup);
-        single.mPresetId = mSingles[static_cast<size_t>(source)].mPresetId;
+        VLOG(kLog, CLog::kNotice, "Copy voice ", inSource, " to ", inSingle, " onto group ", inGroup);
+        single.mPresetId = mSingles[static_cast<size_t>(inSource)].mPresetId;
         single.mLoader->SetSelection(single.mPresetId, false);
         WriteSinglesToPresetManager();
         SendSingleStateChanged();
         LoadingPhase phase(mPresetManager);
-        mPresetManager.LoadPresetPartIntoSlot(phase.mWrapper, source, inSingle, phase.mSlot, 0);
+        mPresetManager.LoadPresetPartIntoSlot(phase.mWrapper, inSource, inSingle, phase.mSlot, 0);
         return;
     }
-    const bool shared = std::any_of(mSingles.begin(), mSingles.end(),
-                                    [&](const SingleEntry& inOther) {
-                                        return &inOther != &single &&
-                                               inOther.mPresetId.mName == single.mPresetId.mName &&
-                                               inOther.mGroupId != inGroup;
-                                    });
-    if (!shared)
+    if (!SharesNameOutside(single, inGroup))
         return;
     std::string name = single.mPresetId.mName;
     if (single.mRenamed && !single.mAddedSuffix.empty() && name.ends_with(single.mAddedSuffix))
@@ -678,6 +710,16 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
     single.mPresetId.mName = name;
     single.mLoader->SetSelection(single.mPresetId, false);
     WriteSinglesToPresetManager();
+}
+
+bool PresetMultiLoaderComponent::SharesNameOutside(const SingleEntry& inSingle, int inGroup) const
+{
+    return std::any_of(mSingles.begin(), mSingles.end(),
+                       [&](const SingleEntry& inOther)
+                       {
+                           return &inOther != &inSingle && inOther.mPresetId.mName == inSingle.mPresetId.mName &&
+                                  inOther.mGroupId != inGroup;
+                       });
 }
 
 void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int inSingle)

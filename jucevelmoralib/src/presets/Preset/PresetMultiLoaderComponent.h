@@ -106,6 +106,9 @@ public:
 
     // The editing actions. A group id past the groups (or -1) changes nothing.
     void AssignGroupId(int inSingle, int inGroup);
+    // "Create New group": the first free group; with every group id in use the single is alone in
+    // its group, which becomes its new one, apart from any group that holds its preset name.
+    void CreateGroupFor(int inSingle);
     void SetSingleName(const std::string& inName, int inSingle);
     bool ResetSingle(int inSingle);
     // The group menu of a single: "G<n>: <name>" per group, then "Create New group"; the pick goes to
@@ -131,6 +134,10 @@ protected:
     SingleState CaptureSingle(int inSingle) const;
     void RestoreSingle(int inSingle, const SingleState& inState);
     const std::vector<PresetDataId>& PartList() const;
+    // A checked move: records it, then joins the group of single inSource or, with -1, opens a group.
+    void MoveSingle(int inSingle, int inGroup, int inSource);
+    // Another single holds the single's preset name in another group than inGroup.
+    bool SharesNameOutside(const SingleEntry& inSingle, int inGroup) const;
 
     std::vector<SingleEntry> mSingles;
     int mCurrentGroup = -1;

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/presets/Preset/PresetPickerTestSupport.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -82,8 +84,10 @@ public:
     bool LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild) override
     {
         mLoads.push_back(inId.mName + " " + std::to_string(inPart) + " -> " + std::to_string(inChild));
-        return true;
+        return !mReadsPresets || IPresetManager::LoadSinglePresetIntoSlot(inId, inPart, inChild);
     }
+    // Loads read the preset from its file, as the plug-in's do.
+    bool mReadsPresets = false;
     IUndoSystem* GetUndoSystem() override { return &mUndo; }
     std::vector<std::string> mLoads;
     Velmora::Testing::FakeUndoRecorder mUndo;
@@ -244,6 +248,47 @@ TEST_F(PresetMultiLoaderTest, GroupsAreSteppedOverAndWrapAround)
     }
 }
 
+// The voices' on/off buttons, clicked: the group being edited is one with a voice switched on, and a
+// group stays editable while any of its voices is on.
+TEST_F(PresetMultiLoaderTest, TheEditedGroupIsOneWithAVoiceSwitchedOn)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::string toggles;
+    for (int n = 1; n <= 4; ++n)
+        toggles += R"(<ibutton title="PresetMultiLoader_Button_Single)" + std::to_string(n) + R"(" x="120" y=")" +
+                   std::to_string(n * 20) + R"(" w="20" h="12"/>)";
+    PresetMultiLoaderComponent& multi = Build(0, 4, "", toggles);
+    std::vector<std::pair<int, int>> states;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(multi.GetSignal("Children_State_Changed", info));
+    boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.value)
+        ->connect([&](int inIndex, int inState) { states.emplace_back(inIndex, inState); });
+    recorder.Connect(multi, "CurrentGroupChanged_Id");
+    for (const auto& single : multi.GetSingles())
+        ASSERT_NE(single.mSingleButton, nullptr);
+    const auto click = [&](int inSingle)
+    {
+        PopupClicks::Click(*multi.GetSingles()[static_cast<size_t>(inSingle)].mSingleButton);
+        return recorder.mSeen.empty() ? std::string() : recorder.mSeen.back();
+    };
+    struct Step
+    {
+        int single;
+        const char* shown;
+        const char* what;
+    };
+    const Step steps[] = {
+        {1, "CurrentGroupChanged_Id 2", "the only group with a voice on"},
+        {2, "CurrentGroupChanged_Id 2", "the edited group is still on"},
+        {1, "CurrentGroupChanged_Id 1", "on through its second voice, past the end"},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(click(step.single), step.shown) << step.what;
+    EXPECT_EQ(multi.GetCurrentGroup(), 0);
+    states.erase(states.begin(), states.end() - 4);
+    EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 1}, {3, 0}}));
+}
+
 TEST_F(PresetMultiLoaderTest, SteppingMovesAlongTheLoadersRowsAndOverMultiPartPresetsWhole)
 {
     SetParts({"A", "B", "A", "C"});
@@ -286,6 +331,35 @@ TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
                                                    R"(<presetmultiloader title="N" x="0" y="0" w="10" h="10"/>)");
                   }),
               "Attribute (nb-child) required not defined");
+}
+
+// Reset buttons need the shared message popup: a skin without one, or with another widget of its
+// name, is told which loader needs it and why.
+TEST_F(PresetMultiLoaderTest, ResetButtonsWithoutAMessagePopupFailTheBuild)
+{
+    // One GUI per case: its loader is what is built afresh.
+    const std::string loader = R"( x="0" y="0" w="100" h="20" nb-child="1">)"
+                               R"(<presetloader title="PresetMultiLoader_Preset_Single1" x="0" y="0" w="80" h="12"/>)"
+                               R"(<ibutton title="PresetMultiLoader_Button_reset1" x="80" y="0" w="20" h="12"/>)"
+                               R"(</presetmultiloader>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "[PresetMultiLoaderComponent] Mandatory component MessagePopup not found. Required if you have Reset "
+             "buttons."},
+        {R"(<label title="MessagePopup" x="0" y="0" w="10" h="10"/>)",
+         "[PresetMultiLoaderComponent] Mandatory component MessagePopup has wrong type. Required if you have Reset "
+         "buttons."},
+    };
+    for (const auto& [shared, text] : cases)
+    {
+        const std::string xml = loader + shared + SavePopupXml("", false);
+        Velmora::Testing::PopupBuilder fresh{manager, midi, &root, 0};
+        DeclarativeUI::SmartComponent under("under");
+        under.setSize(300, 400);
+        EXPECT_EQ(
+            Velmora::Testing::ErrorTextOf(
+                [&] { Velmora::Testing::BuildUnder(fresh, under, documents, "<presetmultiloader title=\"M\"" + xml); }),
+            text);
+    }
 }
 
 // The singles' word and the reset preset's name are read as written: a text constant's name stays.
@@ -344,6 +418,78 @@ TEST_F(PresetMultiLoaderTest, ADismissedGroupMenuRecordsNothing)
     multi.AssignGroupId(1, 1);
     EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the group it is in already";
     EXPECT_EQ(multi.GetSingles()[1].mGroupId, 1);
+}
+
+// The item of the toolkit's own menu window under the root that shows the text.
+juce::Component* MenuItemShowing(juce::Component& inRoot, const juce::String& inText)
+{
+    std::function<juce::Component*(juce::Component&)> find = [&](juce::Component& inParent) -> juce::Component*
+    {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == inText)
+                return child;
+            if (juce::Component* found = find(*child))
+                return found;
+        }
+        return nullptr;
+    };
+    for (juce::Component* child : inRoot.getChildren())
+        if (child->getName() == "menu")
+            return find(*child);
+    return nullptr;
+}
+
+// Every group id in use (each voice alone in its group): "Create New group" is still a pick of the
+// toolkit's menu, and it keeps the voice apart from the group whose preset it shares, through the
+// next refresh and back through the undo.
+TEST_F(PresetMultiLoaderTest, CreateNewGroupIsPickedWithEveryGroupInUse)
+{
+    Velmora::Testing::DesktopLock lock;
+    SetParts({"A", "B", "C", "D"});
+    PresetMultiLoaderComponent& multi = Build();
+    PresetLoaderComponent& second = *multi.GetSingles()[1].mLoader;
+    second.mPopupMenu.mSelectedPresetId = Named("A");
+    second.mPopupMenu.mSelectedPart = 0;
+    second.SetSelection(Named("A"), true);
+    ASSERT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "3", "4"}));
+    ASSERT_EQ(manager.mCurrentParts[1].mName, "A");
+    manager.mUndo.mCalls.clear();
+
+    root.addToDesktop(0);
+    root.setVisible(true);
+    JuceVelmoraLib::MenuPickRunner previous = JuceVelmoraLib::SetMenuPickRunner(
+        [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
+        { inMenu.showMenuAsync(inOptions.withParentComponent(&root), std::move(inDone)); });
+    PopupClicks::Click(*multi.GetSingles()[1].mGroupLabel);
+    JuceVelmoraLib::SetMenuPickRunner(std::move(previous));
+    juce::Component* create = MenuItemShowing(root, "Create New group");
+    ASSERT_NE(create, nullptr) << "the menu's window shows the item";
+    EXPECT_TRUE(create->getAccessibilityHandler()->getActions().invoke(juce::AccessibilityActionType::press))
+        << "the menu lets it be picked";
+    Velmora::Testing::RunPostedMessages();
+    juce::PopupMenu::dismissAllActiveMenus();
+    Velmora::Testing::RunPostedMessages();
+    root.removeFromDesktop();
+
+    EXPECT_EQ(second.GetShownText(), "A (1)");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A (1)");
+    EXPECT_EQ(manager.mUndo.mCalls, std::vector<std::string>{"change Assign Voice 2 to Group : 2 --> 2"});
+    manager.NotifyListeners(IPresetManager::kEventCurrentPresetChanged);
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "3", "4"})) << "it stays in a group of its own";
+
+    manager.mUndo.mBusy = true;
+    EXPECT_TRUE(manager.mUndo.UndoLast());
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A");
+    EXPECT_TRUE(manager.mUndo.RedoLast());
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "A (1)");
+
+    // A voice whose preset no other group holds is in a group of its own already: nothing to record.
+    manager.mUndo.mBusy = false;
+    manager.mUndo.mCalls.clear();
+    multi.CreateGroupFor(2);
+    EXPECT_TRUE(manager.mUndo.mCalls.empty());
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "C");
 }
 
 TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
@@ -590,6 +736,36 @@ TEST_F(PresetMultiLoaderTest, AResetVoiceIsSavedWithItsOwnSoundAndInstrument)
     EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f) << "the third voice's sound";
     EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
     EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Fresh");
+}
+
+// A preset whose file has gone from the disk since it was listed loads nothing: the voices that picked
+// it keep showing what they play, and the multi-part preset keeps its parts.
+TEST_F(PresetMultiLoaderTest, APresetGoneFromTheDiskLeavesTheVoicesAsTheyWere)
+{
+    PresetMultiLoaderComponent& multi = BuildSavingTheThirdVoice("multiunreadable");
+    manager.mReadsPresets = true;
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+    popup->mPresetNameEditor->SetTextBoxText("Lush");
+    popup->mAuthorEditor->SetTextBoxText("Jo");
+    PopupClicks::Click(*popup->mOkButton);
+    PresetDataId lush("Lush", "User", 0);
+    lush.mInstrumentKey = 13;
+    const std::string path = manager.GetPresetBrowserController()->GetPresetFilePath(lush);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "Lush") << "read from the disk into its group";
+
+    std::filesystem::remove(path);
+    manager.SetPresetModified(false);
+    PresetLoaderComponent& second = *multi.GetSingles()[1].mLoader;
+    second.mPopupMenu.mSelectedPresetId = lush;
+    second.mPopupMenu.mSelectedPart = 0;
+    second.SetSelection(lush, true);
+    EXPECT_EQ(second.GetShownText(), "B");
+    EXPECT_EQ(multi.GetSingles()[1].mPresetId.mName, "B");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
+    EXPECT_FALSE(manager.IsPresetModified()) << "nothing changed";
 }
 
 // The loader rebuilt away while the save popup it opened is still open: closing the popup afterwards
