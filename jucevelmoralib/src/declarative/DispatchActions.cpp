@@ -246,6 +246,12 @@ void DataDispatcher::UpdateViewWhenChildrenChange()
                 const float value = target.GetValue();
                 std::memcpy(buffer.data() + offset, &value, sizeof(value));
             }
+            else if (size == 1)
+            {
+                // The byte the forward direction reads as byte / 255, not a byte of the value's storage.
+                const float value = std::clamp(target.GetValue(), 0.0f, 1.0f);
+                buffer[offset] = static_cast<unsigned char>(std::lround(value * 255.0f));
+            }
             else
             {
                 const auto data = target.GetDataValue();

@@ -135,6 +135,34 @@ TEST_F(DataDispatcherTest, RebuildWritesTheTargetsBackByteExactly)
     EXPECT_TRUE(capture.Contains("[UpdateViewWhenChildrenChange] Data Dispatcher : there is more target blocks"));
 }
 
+TEST_F(DataDispatcherTest, ARebuiltByteBlockHoldsWhatItsTargetReadsBack)
+{
+    auto& params = builder.generator.mParams;
+    params[2].mValue = 0.25f;
+    params[3].mValue = 0.2f;
+    SetSource(WithFloat(0.0f, Bytes({0})));
+    Build(R"(<data_dispatcher title="DD" param="1" build_data_when_children_changed="true">
+               <data_block forward_to="2"/><data_block forward_to="3" block_size="1"/></data_dispatcher>)");
+    auto* dispatcher = Find<DataDispatcher>("DD");
+    struct Case
+    {
+        float value;
+        const char* written;
+    };
+    for (const auto& [value, written] :
+         std::vector<Case>{{200.0f / 255.0f, "c8"}, {0.0f, "00"}, {1.0f, "ff"}, {0.5f, "80"}})
+    {
+        params[3].mValue = value;
+        dispatcher->OnParamChanged(3);
+        EXPECT_EQ(Writes(), (std::vector<std::string>{std::string("data 1 0000803e") + written})) << value;
+    }
+    // Read back, the byte gives its target the value it was built from.
+    params[3].mValue = 0.0f;
+    SetSource(WithFloat(0.25f, Bytes({200})));
+    dispatcher->OnParamChanged(1);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"value 3 0.784314"}));
+}
+
 TEST_F(DataDispatcherTest, ForwardModeStepsDiscreteTargets)
 {
     auto& params = builder.generator.mParams;

@@ -274,7 +274,13 @@ void ClickAndDragSelector::onSmartComponentMouseUp(SmartComponent* inComponent, 
         return;
     mReleasing = true;
     for (Slider* legacy : std::vector<Slider*>(mLegacySlidersTouched))
+    {
         legacy->mouseUp(inEvent);
+        // A slider swept over need not be a child, whose own next press would undo these: left
+        // set, the musician's own drags of it would move nothing and its presses would jump.
+        legacy->mSkipOwnDrag = false;
+        legacy->mPressFlag = true;
+    }
     mLegacySlidersTouched.clear();
     for (ISlider* slider : std::vector<ISlider*>(mSlidersTouched))
     {

@@ -113,12 +113,16 @@ void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent*, const juce::M
 {
     if (mScrollComp == nullptr || mTimeRuler == nullptr)
         return;
+    // A new drag has not scrolled yet: the step a tick has the point follow is the one the ruler
+    // last moved by, and one left from the previous drag would pull the point off the pointer.
+    const bool starting = !isTimerRunning();
+    if (starting)
+        mStep = 0;
     if (!mBusy)
         timerCallback();
-    if (isTimerRunning() || mScrollComp == nullptr || mTimeRuler == nullptr)
-        return;
-    ComputeStep();
-    startTimer(kPeriodMs);
+    // Not computed again here: mStep holds the scroll just made, which the next tick follows.
+    if (starting && mScrollComp != nullptr && mTimeRuler != nullptr)
+        startTimer(kPeriodMs);
 }
 
 void MouseBoundsScroll::onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&)

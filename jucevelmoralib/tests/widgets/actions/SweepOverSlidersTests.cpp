@@ -66,3 +66,29 @@ TEST_F(SweepOverSliders, TheSliderUnderThePointerTakesItsValueAndEachEndsItsGest
     EXPECT_TRUE(a->IsViewUpdate());
     EXPECT_FALSE(selector.IsSwitched());
 }
+
+TEST_F(SweepOverSliders, ASliderSweptOverThatIsNoChildIsDraggedByItsOwnHandAfterwards)
+{
+    auto a = Make(R"(<fader style="kVerticalBar" param="1" istrigonmousedown="1"/>)");
+    auto b = Make(R"(<fader style="kVerticalBar" param="2"/>)");
+    a->setBounds(0, 0, 100, 200);
+    b->setBounds(100, 0, 100, 200);
+    parent.addAndMakeVisible(*a);
+    parent.addAndMakeVisible(*b);
+    ClickAndDragSelector selector("S", &parent);
+    selector.AddChild(*a);
+
+    const juce::Point<float> press{50.0f, 100.0f};
+    a->mouseDown(MakeMouseEvent(*a, press, juce::ModifierKeys::leftButtonModifier, press));
+    a->mouseDrag(MakeMouseEvent(*a, {150.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier, press));
+    a->mouseUp(MakeMouseEvent(*a, {150.0f, 150.0f}, juce::ModifierKeys::leftButtonModifier, press));
+    ASSERT_FLOAT_EQ(Value(2), 0.25f) << "the sweep reached the slider next to the row";
+
+    // Pressed where its value is not, then dragged up by 50 pixels: the press leaves the value, the
+    // drag adds 50 / 250 to it.
+    b->mouseDown(MakeMouseEvent(*b, {50.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 20.0f}));
+    EXPECT_FLOAT_EQ(Value(2), 0.25f);
+    b->mouseDrag(MakeMouseEvent(*b, {50.0f, -30.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 20.0f}));
+    EXPECT_NEAR(Value(2), 0.45f, 1e-5f);
+    b->mouseUp(MakeMouseEvent(*b, {50.0f, -30.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 20.0f}));
+}

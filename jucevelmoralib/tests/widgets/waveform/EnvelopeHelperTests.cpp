@@ -140,6 +140,43 @@ TEST_F(Envelopes, ADragScrollsAtOnceAndEachTickReplaysItOverTheScrolledContent)
     EXPECT_EQ(ruler.getX(), -600) << "a deleted editor leaves ticks without effect";
 }
 
+TEST_F(Envelopes, APointHeldStillPastTheEdgeKeepsScrollingUnderThePointer)
+{
+    auto& scroll = MakeScroll();
+    const auto eventAt = [&](juce::Point<float> inAt)
+    {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inAt, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &editor.mPoint,
+                                &editor.mPoint, juce::Time(), inAt, juce::Time(), 1, false);
+    };
+    // Dragged 2 pixels past the strip's left edge, then held still: each tick moves the point back
+    // along the content by the scroll made, and scrolls by the step again.
+    editor.mPoint.setCentrePosition(598, 40);
+    const auto held = eventAt({5.0f, 5.0f});
+    editor.mPoint.mouseDown(held);
+    editor.mPoint.mouseDrag(held);
+    EXPECT_EQ(ruler.getX(), -593);
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        scroll.timerCallback();
+        EXPECT_EQ(ruler.getX(), -593 + 7 * tick) << tick;
+        EXPECT_EQ(ruler.GetScrollPosition(), 7 + 7 * tick) << tick;
+        EXPECT_EQ(editor.mDraggedPointX, 598 - 7 * tick) << tick;
+    }
+    editor.mPoint.mouseUp(held);
+    scroll.onSmartComponentMouseUp(&editor, held);
+
+    // The next drag, well inside the strip, starts from no scroll: its point does not jump.
+    editor.mPoint.setCentrePosition(800, 40);
+    const auto inside = eventAt({5.0f, 5.0f});
+    editor.mPoint.mouseDown(inside);
+    editor.mPoint.mouseDrag(inside);
+    scroll.timerCallback();
+    EXPECT_EQ(editor.mPoint.getBounds().getCentreX(), 800);
+    EXPECT_EQ(ruler.getX(), -572);
+    scroll.onSmartComponentMouseUp(&editor, inside);
+}
+
 TEST_F(Envelopes, CreationNamesWhatIsMissing)
 {
     EXPECT_EQ(ThrownText([&] { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" time-ruler="Ruler"/>)"); }),
