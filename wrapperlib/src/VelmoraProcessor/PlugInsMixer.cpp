@@ -254,6 +254,8 @@ VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::Pr
         ioJob.mUsesSecondEngine = false;
         ioJob.mHandler = nullptr;
         ioJob.mActive = false;
+        // Notes queued for no engine would all reach the slot's first one at once.
+        mProcessDataManager.DropSlotMidi(inSlot);
         return false;
     }
     if (!lock.TryTakeOnAudioThread())
@@ -279,7 +281,10 @@ VELMORA_ALWAYS_INLINE bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::Pr
     if (active)
         ioRecord.mLoading[inSlot] = handler->PollAsyncLoad();
     else
+    {
         lock.ReleaseFromAudioThread();
+        mProcessDataManager.DropSlotMidi(inSlot);
+    }
     return active;
 }
 

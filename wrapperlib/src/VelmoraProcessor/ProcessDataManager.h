@@ -245,6 +245,10 @@ public:
     // host's note events, as the channel filter passes them, wait in the slot's deferred MIDI for the
     // next block that runs it, at offset 0, so that no release is lost.
     void DeferHostEvents(Steinberg::Vst::ProcessData& inHost, uint32_t inSlot);
+    // Audio thread, for a block in which the slot has no engine to run: the notes slot 0's keyboard
+    // queued for it and what it held back go. An engine it gets later starts without them, and a
+    // release its full queue refused cannot leave one of them hanging there.
+    void DropSlotMidi(uint32_t inSlot) noexcept;
     // The single entry of every MIDI packet into an engine record; true for a note-on.
     bool AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler, Processor::ProcessDataWithBuffers& ioRecord,
                                const Processor::MIDIPacket& inPacket, int32_t& ioTransitionCode, bool inDefer,

@@ -241,6 +241,15 @@ void ProcessDataManager::DeferHostEvents(Steinberg::Vst::ProcessData& inHost, ui
     }
 }
 
+void ProcessDataManager::DropSlotMidi(uint32_t inSlot) noexcept
+{
+    if (inSlot >= kSlotCount)
+        return;
+    // The audio thread is the consumer of both queues: emptying them is its own read.
+    mQueues[inSlot].mMidiInputQueue.Reset();
+    mQueues[inSlot].mDeferredMidiQueue.Reset();
+}
+
 void ProcessDataManager::DeferPacket(uint32_t inSlot, const MIDIPacket& inPacket) noexcept
 {
     MIDIPacket deferred = inPacket;

@@ -1,23 +1,30 @@
 // A slot's instrument switch over the engine host: a part's engine slot follows the instrument's
 // processor, the same instrument leaves the engines alone unless the engine host asks for them,
-// slot 0 gets the main processor's engine back, and a load's switch waits for the swap.
+// slot 0 gets the main processor's engine back, a load's switch waits for the swap, and a part that
+// gets its engine while the host plays starts without the notes played before it had one.
 
 #include "ControllerTestSupport.h"
 #include "EngineControllerFixture.h"
 #include "InstrumentFixture.h"
 
 #include "Params/InstrumentTable.h"
+#include "VelmoraProcessor/EngineTransitionRecord.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
+#include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -227,4 +234,138 @@ TEST_F(SlotInstrumentEngine, ALoadsSwitchPutsTheEngineInTheNextRecordForTheSwapW
     presets->GetLoadState().mState = 0;
     Controller().GetSlot(1, 1).engineChangePending = false;
     Controller().SetPresetManager(nullptr);
+}
+
+namespace {
+
+// Slot 0's keyboard plays every part, an empty one too. Notes played while part 2 has no engine,
+// more than its queue holds (a held note's release among those it would refuse), are not what the
+// part plays once it gets an engine: it starts silent, a note held across the change ends when it
+// is released, and the next note sounds on the part. Slot 0 is turned down, so that what the host
+// hears is the parts.
+class PartEngineNotes : public SlotInstrumentEngine
+{
+protected:
+    static constexpr int32_t kBlock = 256;
+
+    void SetUp() override
+    {
+        Start();
+        ASSERT_TRUE(mHost->InitResult());
+        ASSERT_TRUE(mHost->Start());
+        mHost->Host().Start(kBlock);
+        mHost->Host().Changes().Add(EngineControllerHost::Id("Volume"), 0, 0.0);
+        ASSERT_EQ(mHost->Process(), Steinberg::kResultOk);
+    }
+
+    // The loudest sample of the next block.
+    float BlockPeak()
+    {
+        mHost->Host().Start(kBlock);
+        EXPECT_EQ(mHost->Process(), Steinberg::kResultOk);
+        float peak = 0.0f;
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            const std::vector<float>& out = mHost->Host().OutputChannel(channel);
+            for (int32_t i = 0; i < kBlock; ++i)
+                peak = std::max(peak, std::abs(out[static_cast<size_t>(i)]));
+        }
+        return peak;
+    }
+    // The loudest sample of the blocks (a release, 20 ms, is over within five).
+    float PeakOf(int inBlocks)
+    {
+        float peak = 0.0f;
+        for (int block = 0; block < inBlocks; ++block)
+            peak = std::max(peak, BlockPeak());
+        return peak;
+    }
+
+    void Key(int inNote, float inVelocity)
+    {
+        Velmora::WrapperLib::ParamValue value(inVelocity);
+        EXPECT_TRUE(Controller().SetParamValue(
+            ChangeSource::kController, EngineControllerHost::Id("KeyboardNote" + std::to_string(inNote + 1)), value));
+    }
+
+    // Notes and releases, a block after every hundred events, as a musician plays them; then two
+    // notes held, and more than the part's queue holds, the release of one of them last.
+    void PlayWhileThePartIsEmpty()
+    {
+        ASSERT_FALSE(Current(2).HasEngine());
+        const auto playPairs = [&](int inPairs)
+        {
+            for (int i = 0; i < inPairs; ++i)
+            {
+                Key(70 + i % 12, 1.0f);
+                Key(70 + i % 12, 0.0f);
+                if (i % 50 == 49)
+                    PeakOf(1);
+            }
+        };
+        playPairs(510);
+        Key(kHeld, 1.0f);
+        Key(kReleased, 1.0f);
+        playPairs(100);
+        Key(kReleased, 0.0f);
+        EXPECT_EQ(PeakOf(8), 0.0f) << "slot 0 is turned down and the part is empty";
+    }
+
+    void ExpectThePartStartsWithoutThem()
+    {
+        ASSERT_TRUE(Current(2).HasEngine());
+        EXPECT_EQ(PeakOf(12), 0.0f) << "the part plays none of the notes played before it had an engine";
+        Key(kHeld, 0.0f);
+        EXPECT_EQ(PeakOf(12), 0.0f) << "the note held across the change is released";
+
+        // The part's engine block goes before the note, as before every note, and slot 0's, whose
+        // input the part's sound is.
+        const auto lag =
+            static_cast<int32_t>(Current(2).mHandler->GetInfo().mBlockSize + Current(0).mHandler->GetInfo().mBlockSize);
+        Key(67, 1.0f);
+        mHost->Host().Start(kBlock);
+        ASSERT_EQ(mHost->Process(), Steinberg::kResultOk);
+        const std::vector<float>& left = mHost->Host().OutputChannel(0);
+        EXPECT_TRUE(std::all_of(left.begin(), left.begin() + lag, [](float inSample) { return inSample == 0.0f; }));
+        EXPECT_GT(std::abs(left[static_cast<size_t>(lag) + 40]), 0.0f) << "the part takes the keyboard's next note";
+        EXPECT_GT(PeakOf(4), 0.05f);
+        Key(67, 0.0f);
+        PeakOf(8);
+        EXPECT_EQ(PeakOf(4), 0.0f) << "and its release";
+    }
+
+    static constexpr int kHeld = 64;
+    static constexpr int kReleased = 62;
+};
+
+} // namespace
+
+TEST_F(PartEngineNotes, APartWhoseInstrumentIsChosenStartsWithoutTheNotesPlayedBefore)
+{
+    // The part's parameter file names the layer processor, so that the part holds the instrument.
+    Velmora::Testing::TempFolder folder{"slot-instrument-notes"};
+    const std::string name = GetInstrumentNameFromKey(kLayerKey, true);
+    std::ofstream(folder.Path() / (name + ".xml"))
+        << R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance=")" << name
+        << R"(" processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)";
+    Resources::GetInstance().AddNewResourcesPath(folder.Path().string());
+
+    PlayWhileThePartIsEmpty();
+    Controller().SetSlotInstrument(2, kLayerKey);
+    ASSERT_EQ(Controller().GetSlot(2).instrumentId.Load(), kLayerKey);
+    ExpectThePartStartsWithoutThem();
+}
+
+// A multi-part preset loaded while the host plays: the part's engine is placed for the swap, which
+// the audio thread makes, and waits for the load's step to let it run.
+TEST_F(PartEngineNotes, APartThatALoadsSwapGivesAnEngineStartsWithoutTheNotesPlayedBefore)
+{
+    Engines().SetCacheSettings({}, 0, EngineTransitionRecord::kPlayBoth, false);
+    PlayWhileThePartIsEmpty();
+    ASSERT_TRUE(Engines().PlaceNextEngine(2, kLayerProcessor, kLayerKey));
+    Controller().mSlotTables.Live()[2].swapState = Velmora::WrapperLib::SlotRecord::kSwapRequested;
+    PeakOf(1);
+    ASSERT_TRUE(Controller().mTransition.mSwapped[2]);
+    Engines().GetProcessLock(2).SetRequest(false);
+    ExpectThePartStartsWithoutThem();
 }
