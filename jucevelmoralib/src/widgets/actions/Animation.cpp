@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/actions/Animation.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/AttributeTable.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
@@ -29,9 +29,7 @@ constexpr std::string_view kAnimationSource = VELMORA_LOCATION;
 namespace {
 
 using XmlNode = rapidxml::xml_node<>;
-using JuceVelmoraLib::AttributeParse;
 using JuceVelmoraLib::AttributeReader;
-using JuceVelmoraLib::AttributeTable;
 
 constexpr const char* kStripAttribute = "img-path";
 
@@ -53,22 +51,6 @@ int Truncate(float inValue)
     if (inValue <= -kLargest)
         return std::numeric_limits<int>::min();
     return static_cast<int>(inValue);
-}
-
-using RunFlags = Animation::RunFlags;
-
-const AttributeTable<RunFlags>& RunFlagsTable()
-{
-    static const AttributeTable<RunFlags> table{
-        {"reset-step-at-end", &RunFlags::mResetStepAtEnd, AttributeParse::Flag, true},
-        {"preload-images", &RunFlags::mPreloadImages, AttributeParse::Flag, true},
-        {"draw-as-image", &RunFlags::mDrawAsImage, AttributeParse::Flag, false},
-        {"trig-on-signal", &RunFlags::mTrigOnSignal, AttributeParse::Flag, false},
-        {"trig-even-on-first-time", &RunFlags::mTrigEvenOnFirstTime, AttributeParse::Flag, false},
-        {"loop", &RunFlags::mLoop, AttributeParse::Flag, false},
-        {"real-time", &RunFlags::mRealTime, AttributeParse::Flag, false},
-    };
-    return table;
 }
 
 } // namespace
@@ -100,15 +82,22 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
         if (imgExt.empty() || imgExt.front() != '.')
             imgExt = "." + imgExt;
     }
+    // Read in one fixed order: of two bad attributes the error names the one read first.
     const bool reverse = reader.Flag("reverse", false);
     RunFlags flags;
-    RunFlagsTable().Read(reader, flags);
+    flags.mResetStepAtEnd = reader.Flag("reset-step-at-end", true);
     // Fading gives the alpha ends their defaults.
     const bool fading = reader.Flag("alpha-fading", false);
+    flags.mPreloadImages = reader.Flag("preload-images", true);
+    flags.mDrawAsImage = reader.Flag("draw-as-image", false);
     const bool shows = type == "show";
     const float alphaBegin = reader.Number("alpha-begin", fading ? (shows ? 0.0f : 1.0f) : -1.0f);
     const float alphaEnd = reader.Number("alpha-end", fading ? (shows ? 1.0f : 0.0f) : -1.0f);
     const Easing::EasingType easing = Easing::GetEasingTypeFromString(reader.Raw("easing"));
+    flags.mTrigOnSignal = reader.Flag("trig-on-signal", false);
+    flags.mTrigEvenOnFirstTime = reader.Flag("trig-even-on-first-time", false);
+    flags.mLoop = reader.Flag("loop", false);
+    flags.mRealTime = reader.Flag("real-time", false);
     if ((type == "on" || type == "off") && dynamic_cast<ButtonBase*>(inComponent) == nullptr)
         throw CException(inName + " should be a button to have access to type on or off", "Create", __LINE__);
     auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,

@@ -244,6 +244,25 @@ TEST_F(Animations, CreationRefusesWhatCannotPlay)
         EXPECT_EQ(ThrownText([&] { Build(c.attributes); }), c.error) << c.attributes;
 }
 
+// Of two bad attributes the error names the one read first: the fading and image ones come before
+// the trigger ones.
+TEST_F(Animations, OfTwoBadAttributesTheFirstReadIsReported)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"reset-step-at-end", "alpha-fading"}, {"alpha-fading", "preload-images"}, {"draw-as-image", "alpha-begin"},
+        {"alpha-begin", "trig-on-signal"},     {"alpha-end", "real-time"},
+    };
+    for (const auto& [first, second] : cases)
+    {
+        // Each bad value is its own, so the error shows whose it is.
+        const std::string attributes =
+            std::string(R"(time-ms="100" nb-step="2" type="show" )") + first + R"(="(oops" )" + second + R"(="(nope")";
+        const std::string error = ThrownText([&] { Build(attributes); });
+        EXPECT_NE(error.find("oops"), std::string::npos) << first << ": " << error;
+        EXPECT_EQ(error.find("nope"), std::string::npos) << first << ": " << error;
+    }
+}
+
 // A run of no time or of no frame plays to its end: no time ticks every millisecond, or in real time
 // stands at its last frame at once; no frame ends at the first tick without asking the strip for one.
 TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
