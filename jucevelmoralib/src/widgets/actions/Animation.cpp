@@ -248,6 +248,7 @@ bool Animation::Start(bool inVisible)
     mStartTime = mClock();
     mRestartPending = false;
     stopTimer();
+    mRunning = false;
     if (inVisible)
     {
         mComponent->juce::Component::setVisible(true);
@@ -261,6 +262,7 @@ bool Animation::Start(bool inVisible)
     PreloadImages();
     if (mFlags.mDrawAsImage)
         SetSnapshotDrawing(*mComponent, true);
+    mRunning = true;
     mAnimationStarted();
     if (mRelativeSpeed != 0.0f)
     {
@@ -295,6 +297,7 @@ void Animation::onSmartComponentToggled(SmartComponent* inComponent)
         mStep = 0;
         mStartTime = mClock();
         stopTimer();
+        mRunning = true;
         timerCallback();
     }
 }
@@ -304,6 +307,7 @@ void Animation::onSmartComponentDeleted(SmartComponent* inComponent)
     if (inComponent != mComponent)
         return;
     stopTimer();
+    mRunning = false;
     mComponent = nullptr;
 }
 
@@ -378,6 +382,7 @@ void Animation::timerCallback()
 
 void Animation::EndRun()
 {
+    mRunning = false;
     mAnimationEnded();
     if (mFlags.mResetStepAtEnd)
         mStep = 0;
@@ -391,6 +396,7 @@ void Animation::EndRun()
     if (mFlags.mLoop && mInFirstTick)
     {
         mRestartPending = true;
+        mRunning = true;
         startTimer(PeriodMs(mRelativeSpeed));
     }
     else if (mFlags.mLoop)
@@ -431,6 +437,10 @@ void Animation::SetRelativeSpeed(double inSpeed)
     }
     const float old = mRelativeSpeed;
     mRelativeSpeed = static_cast<float>(inSpeed);
+    // Only a run is retimed or resumed: an animation at rest keeps the speed for its next run, rather
+    // than play its frames again unasked.
+    if (!mRunning)
+        return;
     if (old == 0.0f)
         timerCallback();
     else

@@ -263,6 +263,33 @@ TEST_F(Animations, OfTwoBadAttributesTheFirstReadIsReported)
     }
 }
 
+// A speed given while no run plays is kept for the next run: the frames do not play again unasked.
+TEST_F(Animations, ASpeedGivenAtRestWaitsForTheNextRun)
+{
+    auto& animation = Build(R"(time-ms="400" nb-step="5" type="show" alpha-fading="1")");
+    component->setVisible(true);
+    component->setVisible(false);
+    component->setVisible(true);
+    for (int tick = 0; tick < 5; ++tick)
+        Tick(animation, 100ms);
+    ASSERT_FALSE(animation.isTimerRunning());
+    log.Take();
+    for (double speed : {2.0, 0.0, 2.0})
+    {
+        Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", speed);
+        EXPECT_FALSE(animation.isTimerRunning()) << speed;
+        EXPECT_NEAR(component->getAlpha(), 1.0f, 0.005f) << speed;
+        EXPECT_TRUE(log.Take().empty()) << speed;
+    }
+    component->setVisible(false);
+    component->setVisible(true);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationStarted"}));
+    EXPECT_NEAR(component->getAlpha(), 0.0f, 0.005f);
+    EXPECT_EQ(animation.getTimerInterval(), 50);
+    Tick(animation, 50ms);
+    EXPECT_NEAR(component->getAlpha(), 0.25f, 0.005f);
+}
+
 // A run of no time or of no frame plays to its end: no time ticks every millisecond, or in real time
 // stands at its last frame at once; no frame ends at the first tick without asking the strip for one.
 TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
