@@ -458,8 +458,9 @@ void Animation::SetReversed(int inValue)
         return;
     mReverse = reversed;
     // A run past its last frame (or one without frames) has nothing to mirror: it ends at its next
-    // tick, rather than go on from a frame outside the strip.
-    if (!isTimerRunning())
+    // tick, rather than go on from a frame outside the strip. A paused run is mirrored too: starting
+    // it again would drop what it plays for (a hide run's hiding).
+    if (!mRunning)
         Start(true);
     else if (mStep < mNbStep)
         mStep = mNbStep - 1 - mStep;

@@ -290,6 +290,30 @@ TEST_F(Animations, ASpeedGivenAtRestWaitsForTheNextRun)
     EXPECT_NEAR(component->getAlpha(), 0.25f, 0.005f);
 }
 
+// Reversed while paused, a hide run goes on from the mirrored frame and still hides its component
+// at its end.
+TEST_F(Animations, APausedRunReversedGoesOnFromTheMirroredFrame)
+{
+    component->setVisible(true);
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="hide" img-path="strip" img-ext="astr"
+        trig-even-on-first-time="1")");
+    component->setVisible(false);
+    Tick(animation, 100ms);
+    Tick(animation, 100ms);
+    ASSERT_EQ(animation.GetStep(), 3);
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 0.0);
+    log.Take();
+    Testing::CallSlot<void(int)>(animation, "SetReversed", 1);
+    EXPECT_EQ(animation.GetStep(), 6);
+    EXPECT_TRUE(log.Take().empty());
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 1.0);
+    EXPECT_EQ(animation.GetShownFrame(), 4);
+    for (int tick = 0; tick < 4; ++tick)
+        Tick(animation, 100ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationLastStep", "AnimationEnded"}));
+    EXPECT_FALSE(component->isVisible());
+}
+
 // A run of no time or of no frame plays to its end: no time ticks every millisecond, or in real time
 // stands at its last frame at once; no frame ends at the first tick without asking the strip for one.
 TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
