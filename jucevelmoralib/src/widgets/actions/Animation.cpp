@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/actions/Animation.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/declarative/AttributeTable.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
@@ -29,9 +29,7 @@ constexpr std::string_view kAnimationSource = VELMORA_LOCATION;
 namespace {
 
 using XmlNode = rapidxml::xml_node<>;
-using JuceVelmoraLib::AttributeParse;
 using JuceVelmoraLib::AttributeReader;
-using JuceVelmoraLib::AttributeTable;
 
 constexpr const char* kStripAttribute = "img-path";
 
@@ -53,22 +51,6 @@ int Truncate(float inValue)
     if (inValue <= -kLargest)
         return std::numeric_limits<int>::min();
     return static_cast<int>(inValue);
-}
-
-using RunFlags = Animation::RunFlags;
-
-const AttributeTable<RunFlags>& RunFlagsTable()
-{
-    static const AttributeTable<RunFlags> table{
-        {"reset-step-at-end", &RunFlags::mResetStepAtEnd, AttributeParse::Flag, true},
-        {"preload-images", &RunFlags::mPreloadImages, AttributeParse::Flag, true},
-        {"draw-as-image", &RunFlags::mDrawAsImage, AttributeParse::Flag, false},
-        {"trig-on-signal", &RunFlags::mTrigOnSignal, AttributeParse::Flag, false},
-        {"trig-even-on-first-time", &RunFlags::mTrigEvenOnFirstTime, AttributeParse::Flag, false},
-        {"loop", &RunFlags::mLoop, AttributeParse::Flag, false},
-        {"real-time", &RunFlags::mRealTime, AttributeParse::Flag, false},
-    };
-    return table;
 }
 
 } // namespace
@@ -100,15 +82,22 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
         if (imgExt.empty() || imgExt.front() != '.')
             imgExt = "." + imgExt;
     }
+    // Read in one fixed order: of two bad attributes the error names the one read first.
     const bool reverse = reader.Flag("reverse", false);
     RunFlags flags;
-    RunFlagsTable().Read(reader, flags);
+    flags.mResetStepAtEnd = reader.Flag("reset-step-at-end", true);
     // Fading gives the alpha ends their defaults.
     const bool fading = reader.Flag("alpha-fading", false);
+    flags.mPreloadImages = reader.Flag("preload-images", true);
+    flags.mDrawAsImage = reader.Flag("draw-as-image", false);
     const bool shows = type == "show";
     const float alphaBegin = reader.Number("alpha-begin", fading ? (shows ? 0.0f : 1.0f) : -1.0f);
     const float alphaEnd = reader.Number("alpha-end", fading ? (shows ? 1.0f : 0.0f) : -1.0f);
     const Easing::EasingType easing = Easing::GetEasingTypeFromString(reader.Raw("easing"));
+    flags.mTrigOnSignal = reader.Flag("trig-on-signal", false);
+    flags.mTrigEvenOnFirstTime = reader.Flag("trig-even-on-first-time", false);
+    flags.mLoop = reader.Flag("loop", false);
+    flags.mRealTime = reader.Flag("real-time", false);
     if ((type == "on" || type == "off") && dynamic_cast<ButtonBase*>(inComponent) == nullptr)
         throw CException(inName + " should be a button to have access to type on or off", "Create", __LINE__);
     auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,
@@ -259,6 +248,7 @@ bool Animation::Start(bool inVisible)
     mStartTime = mClock();
     mRestartPending = false;
     stopTimer();
+    mRunning = false;
     if (inVisible)
     {
         mComponent->juce::Component::setVisible(true);
@@ -272,6 +262,7 @@ bool Animation::Start(bool inVisible)
     PreloadImages();
     if (mFlags.mDrawAsImage)
         SetSnapshotDrawing(*mComponent, true);
+    mRunning = true;
     mAnimationStarted();
     if (mRelativeSpeed != 0.0f)
     {
@@ -306,6 +297,7 @@ void Animation::onSmartComponentToggled(SmartComponent* inComponent)
         mStep = 0;
         mStartTime = mClock();
         stopTimer();
+        mRunning = true;
         timerCallback();
     }
 }
@@ -315,6 +307,7 @@ void Animation::onSmartComponentDeleted(SmartComponent* inComponent)
     if (inComponent != mComponent)
         return;
     stopTimer();
+    mRunning = false;
     mComponent = nullptr;
 }
 
@@ -389,6 +382,7 @@ void Animation::timerCallback()
 
 void Animation::EndRun()
 {
+    mRunning = false;
     mAnimationEnded();
     if (mFlags.mResetStepAtEnd)
         mStep = 0;
@@ -402,6 +396,7 @@ void Animation::EndRun()
     if (mFlags.mLoop && mInFirstTick)
     {
         mRestartPending = true;
+        mRunning = true;
         startTimer(PeriodMs(mRelativeSpeed));
     }
     else if (mFlags.mLoop)
@@ -442,6 +437,10 @@ void Animation::SetRelativeSpeed(double inSpeed)
     }
     const float old = mRelativeSpeed;
     mRelativeSpeed = static_cast<float>(inSpeed);
+    // Only a run is retimed or resumed: an animation at rest keeps the speed for its next run, rather
+    // than play its frames again unasked.
+    if (!mRunning)
+        return;
     if (old == 0.0f)
         timerCallback();
     else
@@ -459,8 +458,9 @@ void Animation::SetReversed(int inValue)
         return;
     mReverse = reversed;
     // A run past its last frame (or one without frames) has nothing to mirror: it ends at its next
-    // tick, rather than go on from a frame outside the strip.
-    if (!isTimerRunning())
+    // tick, rather than go on from a frame outside the strip. A paused run is mirrored too: starting
+    // it again would drop what it plays for (a hide run's hiding).
+    if (!mRunning)
         Start(true);
     else if (mStep < mNbStep)
         mStep = mNbStep - 1 - mStep;

@@ -104,6 +104,8 @@ private:
     std::chrono::steady_clock::time_point mStartTime{};
     float mRelativeSpeed = 1.0f;
     bool mSpeedSet = false;
+    // A run has started and not yet ended (its timer may be stopped by a pause).
+    bool mRunning = false;
     // Start is inside the first tick of its run.
     bool mInFirstTick = false;
     // A looping run ended within its start: the next tick starts it again.

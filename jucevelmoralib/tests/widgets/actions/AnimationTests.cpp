@@ -244,6 +244,76 @@ TEST_F(Animations, CreationRefusesWhatCannotPlay)
         EXPECT_EQ(ThrownText([&] { Build(c.attributes); }), c.error) << c.attributes;
 }
 
+// Of two bad attributes the error names the one read first: the fading and image ones come before
+// the trigger ones.
+TEST_F(Animations, OfTwoBadAttributesTheFirstReadIsReported)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"reset-step-at-end", "alpha-fading"}, {"alpha-fading", "preload-images"}, {"draw-as-image", "alpha-begin"},
+        {"alpha-begin", "trig-on-signal"},     {"alpha-end", "real-time"},
+    };
+    for (const auto& [first, second] : cases)
+    {
+        // Each bad value is its own, so the error shows whose it is.
+        const std::string attributes =
+            std::string(R"(time-ms="100" nb-step="2" type="show" )") + first + R"(="(oops" )" + second + R"(="(nope")";
+        const std::string error = ThrownText([&] { Build(attributes); });
+        EXPECT_NE(error.find("oops"), std::string::npos) << first << ": " << error;
+        EXPECT_EQ(error.find("nope"), std::string::npos) << first << ": " << error;
+    }
+}
+
+// A speed given while no run plays is kept for the next run: the frames do not play again unasked.
+TEST_F(Animations, ASpeedGivenAtRestWaitsForTheNextRun)
+{
+    auto& animation = Build(R"(time-ms="400" nb-step="5" type="show" alpha-fading="1")");
+    component->setVisible(true);
+    component->setVisible(false);
+    component->setVisible(true);
+    for (int tick = 0; tick < 5; ++tick)
+        Tick(animation, 100ms);
+    ASSERT_FALSE(animation.isTimerRunning());
+    log.Take();
+    for (double speed : {2.0, 0.0, 2.0})
+    {
+        Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", speed);
+        EXPECT_FALSE(animation.isTimerRunning()) << speed;
+        EXPECT_NEAR(component->getAlpha(), 1.0f, 0.005f) << speed;
+        EXPECT_TRUE(log.Take().empty()) << speed;
+    }
+    component->setVisible(false);
+    component->setVisible(true);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationStarted"}));
+    EXPECT_NEAR(component->getAlpha(), 0.0f, 0.005f);
+    EXPECT_EQ(animation.getTimerInterval(), 50);
+    Tick(animation, 50ms);
+    EXPECT_NEAR(component->getAlpha(), 0.25f, 0.005f);
+}
+
+// Reversed while paused, a hide run goes on from the mirrored frame and still hides its component
+// at its end.
+TEST_F(Animations, APausedRunReversedGoesOnFromTheMirroredFrame)
+{
+    component->setVisible(true);
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="hide" img-path="strip" img-ext="astr"
+        trig-even-on-first-time="1")");
+    component->setVisible(false);
+    Tick(animation, 100ms);
+    Tick(animation, 100ms);
+    ASSERT_EQ(animation.GetStep(), 3);
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 0.0);
+    log.Take();
+    Testing::CallSlot<void(int)>(animation, "SetReversed", 1);
+    EXPECT_EQ(animation.GetStep(), 6);
+    EXPECT_TRUE(log.Take().empty());
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 1.0);
+    EXPECT_EQ(animation.GetShownFrame(), 4);
+    for (int tick = 0; tick < 4; ++tick)
+        Tick(animation, 100ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationLastStep", "AnimationEnded"}));
+    EXPECT_FALSE(component->isVisible());
+}
+
 // A run of no time or of no frame plays to its end: no time ticks every millisecond, or in real time
 // stands at its last frame at once; no frame ends at the first tick without asking the strip for one.
 TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
