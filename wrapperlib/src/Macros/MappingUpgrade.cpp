@@ -1,9 +1,11 @@
 #include "Macros/MappingUpgrade.h"
 
+#include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <array>
+#include <exception>
 
 namespace Velmora::WrapperLib {
 
@@ -11,9 +13,28 @@ namespace {
 
 constexpr std::array<int32_t, 8> kEightInstruments = {71, 77, 78, 82, 84, 86, 96, 101};
 
-bool IsOlderThan(std::string_view inVersion, const Version& inLimit)
+// The version that last saved the preset; none, older than every limit, when the text is empty or
+// no version (a damaged library row). Refusing it would leave the slot with the previous preset's
+// mappings.
+std::optional<Version> ReadVersionLast(std::string_view inText)
 {
-    return inVersion.empty() || Version(inVersion) < inLimit;
+    if (inText.empty())
+        return std::nullopt;
+    try
+    {
+        return Version(inText);
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("preset", CLog::kError,
+             "Preset last saved by an unreadable version, its mappings read as an older one's: ", inError.what());
+        return std::nullopt;
+    }
+}
+
+bool IsOlderThan(const std::optional<Version>& inVersion, const Version& inLimit)
+{
+    return !inVersion || *inVersion < inLimit;
 }
 
 bool IsEightInstrument(int32_t inKey)
@@ -34,11 +55,11 @@ MappingUpgradeFlags ComputeMappingUpgradeFlags(uint32_t inSlot, const PresetIden
     MappingUpgradeFlags flags;
     if (inSlot != 0 || inPreset.mKind != 1 || inPreset.mConverted)
         return flags;
-    flags.mSlotSpacing = IsOlderThan(inPreset.mVersionLast, Version(5, 2, 0));
+    const std::optional<Version> last = ReadVersionLast(inPreset.mVersionLast);
+    flags.mSlotSpacing = IsOlderThan(last, Version(5, 2, 0));
     flags.mInstrument22 = flags.mSlotSpacing && (inPreset.mInstrumentPart1 == 22 || inPreset.mInstrumentPart2 == 22);
-    flags.mEightInstruments =
-        IsOlderThan(inPreset.mVersionLast, Version(5, 8, 5)) &&
-        (IsEightInstrument(inPreset.mInstrumentPart1) || IsEightInstrument(inPreset.mInstrumentPart2));
+    flags.mEightInstruments = IsOlderThan(last, Version(5, 8, 5)) && (IsEightInstrument(inPreset.mInstrumentPart1) ||
+                                                                      IsEightInstrument(inPreset.mInstrumentPart2));
     return flags;
 }
 

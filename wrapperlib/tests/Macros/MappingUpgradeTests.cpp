@@ -26,6 +26,7 @@ TEST(MappingUpgrade, FlagsFollowKindVersionAndParts)
         {"5.1.9 multi", 0, Multi("5.1.9"), true, false, false},
         {"no version counts as old", 0, Multi("", 22), true, true, false},
         {"5.2.0 is current for spacing", 0, Multi("5.2.0", 22), false, false, false},
+        {"an unreadable version counts as old", 0, Multi("5.x.0", 0, 77), true, false, true},
         {"5.4.0 with part 77 sets only the eight-instrument flag", 0, Multi("5.4.0", 0, 77), false, false, true},
         {"5.8.5 is current", 0, Multi("5.8.5", 77), false, false, false},
         {"another slot", 1, Multi("5.1.9", 22), false, false, false},

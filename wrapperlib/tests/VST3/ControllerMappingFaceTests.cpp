@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/stlutils/utils.h"
+#include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,42 @@ TEST_F(ControllerMappings, TheCurrentSlotsStoredTargetsAreReadBack)
     Set("__Mapped__0", ParamValue::FromInt32(3'000'000));
     EXPECT_TRUE(mPresets->LoadCurrentMappingSlot());
     EXPECT_EQ(mappings.GetMappingSet(0).families.at("__Mapped__").mTargets[0], kNoParamId);
+}
+
+// A multi preset whose last-saved version text is no version (a damaged library row) still has its
+// macros read on the reload after its load: the text counts as older, as a missing one does, and
+// the log names it; the macro the musician moves drives the same control as before.
+TEST_F(ControllerMappings, AMultiPresetWithAnUnreadableVersionKeepsItsMacrosThroughAReload)
+{
+    mPresets->SetPresetBrowserController(std::make_unique<PartRecordingBrowser>());
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    JuceVelmoraLib::PresetData& preset = mPresets->mCurrentPreset;
+    preset.mId.mInstrumentKey = static_cast<int32_t>(mKey);
+    preset.mId.mMode = 1;
+    preset.mFloatValues["__Macro1"] = 0.5f;
+    struct Case
+    {
+        const char* mVersion;
+        bool mReported;
+    };
+    for (const Case& c : {Case{"five.two", true}, Case{"5..1", true}, Case{"5.1.9", false}})
+    {
+        SCOPED_TRACE(c.mVersion);
+        // The previous preset's macro 1 drove Resonance; the loaded one's stores Cutoff.
+        ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 1"), Id("Resonance"), 0));
+        Set("Macro1_Mapped0", ParamValue::FromInt32(static_cast<int32_t>(Id("Cutoff"))));
+        Set("Cutoff", ParamValue(0.5f));
+        Set("Resonance", ParamValue(0.5f));
+        Set("Macro 1", ParamValue(0.0f));
+        preset.mId.SetQBVersionLast(c.mVersion);
+        Velmora::Testing::LogCapture log;
+        EXPECT_NO_THROW(mappings.ReloadSlot(0));
+        EXPECT_EQ(log.Contains("version \"" + std::string(c.mVersion) + "\""), c.mReported);
+        ParamValue moved(1.0f);
+        mController->SetParamValue(ChangeSource::kHost, Id("Macro 1"), moved);
+        EXPECT_FLOAT_EQ(Value("Cutoff"), 1.0f) << "the loaded preset's macro moves its target";
+        EXPECT_FLOAT_EQ(Value("Resonance"), 0.5f) << "the previous preset's target stays";
+    }
 }
 
 // Host automation of a macro leaves no undo step: the host change is not undoable, and the change it

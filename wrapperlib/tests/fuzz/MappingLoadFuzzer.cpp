@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     PresetData& preset = world.mPresetManager.mCurrentPreset;
     preset = PresetData{};
     FillPreset(data, preset, world.mController);
+    // Whatever the preset holds, nothing escapes: a load cut short by an exception would leave the
+    // slots with the previous preset's mappings.
     try
     {
         const uint32_t part = data.ConsumeIntegralInRange(0u, 3u);
@@ -175,9 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         world.mManager.ReloadSlot(part);
         CheckTargets(world.mManager);
     }
-    catch (const std::exception&)
+    catch (const std::exception& inError)
     {
-        // A refused preset is an answer, not a fault.
+        std::cerr << "Slot load stopped by: " << inError.what() << "\n";
+        std::abort();
     }
     world.mPresetManager.RunTasks();
     // The fakes record every change and every part the browser was told; nothing here reads those
