@@ -161,9 +161,10 @@ void SlotRefreshes::Refresh(uint32_t inSlot, int32_t inSource, const std::functi
 void SlotRefreshes::ReloadMidiSettings(uint32_t inSlot, bool inApplyingStateRecord)
 {
     JuceVelmoraLib::IPresetManager* presets = mController.GetPresetManager();
-    // A record taken from a state carries the MIDI configuration it was saved with; the host's
-    // state road applies it itself once the load is done (ApplyStateRecord).
-    if (inSlot == 0 && presets != nullptr && !inApplyingStateRecord)
+    // A record applied as the instance's state carries the MIDI configuration it was saved with; the
+    // host's state road applies it itself once the load is done (ApplyStateRecord). A preset loaded
+    // from the library never brings one: the musician's configuration stays.
+    if (inSlot == 0 && presets != nullptr && mController.IsRestoringState() && !inApplyingStateRecord)
     {
         const std::map<std::string, std::string>& texts = presets->mCurrentPreset.mStringValues;
         if (const auto config = texts.find(std::string(kStateMidiConfigKey)); config != texts.end())

@@ -56,6 +56,30 @@ class HostStateFaceTest : public StateFixture
 {
 };
 
+// Gives the instance a library of its own, over a database in the folder.
+JuceVelmoraLib::PresetBrowserController& InstallLibrary(StateInstance& ioInstance,
+                                                        const std::filesystem::path& inFolder)
+{
+    std::filesystem::create_directories(inFolder);
+    auto owned = std::make_unique<JuceVelmoraLib::PresetBrowserController>(
+        (inFolder / "db.db3").string(), ioInstance.mPresets.get(), std::vector<std::string>{});
+    JuceVelmoraLib::PresetBrowserController& library = *owned;
+    ioInstance.mPresets->SetPresetBrowserController(std::move(owned));
+    ioInstance.mBrowser = &library;
+    library.Initialize(false, false, false);
+    return library;
+}
+
+// The instance's MIDI configuration as XML, under another name.
+std::string MidiConfigNamed(StateInstance& ioInstance, const std::string& inName)
+{
+    std::string text = ioInstance.mController->GetCurrentMidiConfigAsXml();
+    const size_t name = text.find("name=\"");
+    if (name != std::string::npos)
+        text.replace(name + 6, text.find('"', name + 6) - (name + 6), inName);
+    return text;
+}
+
 // Run in order on one instance: what a refused stream leaves is what the next case starts from.
 TEST_F(HostStateFaceTest, OnlyAStateThatReadsWholeIsHandedOverAndAnnounced)
 {
@@ -170,4 +194,70 @@ TEST(AStateSavedRightAfterAProgramChange, IsTheChosenPresetsWhileAnotherInstance
     instance.mPresets->GetAsyncLoader().Stop();
     EXPECT_EQ(other.execute(stampQuery, Lib::ReadSingleText, &stamp), 0);
     EXPECT_NE(stamp, "0") << "the opening is recorded once the library is free";
+}
+
+// A project's MIDI configuration comes back with its state and stays the project's: a preset the
+// musician saves afterwards holds none of the state's context, and loading a preset, this one or
+// one saved before that still carries a project's configuration, keeps the musician's own.
+TEST(AProjectsMidiConfiguration, StaysOutOfTheUsersPresets)
+{
+    namespace Lib = JuceVelmoraLib;
+    StateGround ground;
+    StateInstance project(ground.mFolder);
+    Lib::PresetBrowserController& library = InstallLibrary(project, ground.mFolder / "Project");
+    project.mController->mHostName = "Some Host";
+    Lib::PresetData state;
+    state.mId = Lib::PresetDataId("Dusk", "Bank", 0);
+    state.mId.mInstrumentKey = static_cast<int32_t>(StateInstance::kInstrument);
+    state.mFloatValues = {{"Cutoff", 0.875f}};
+    const std::string projectConfig = MidiConfigNamed(project, "The Project's");
+    state.mStringValues["__STATE__RESERVED__MIDICONFIG"] = projectConfig;
+    state.mStringValues["__STATE__RESERVED__MODIFIED"] = "0";
+    ASSERT_EQ(project.mController->componentFace()->setState(StreamOf(Lib::WritePresetArchive(state))), kResultOk);
+    ASSERT_EQ(project.mController->GetCurrentMidiConfigName(), "The Project's");
+    ASSERT_FLOAT_EQ(project.Value(StateInstance::kCutoff), 0.875f);
+
+    Lib::PresetDataId mine("Dusk Again", "Mine", 0);
+    mine.mInstrumentKey = static_cast<int32_t>(StateInstance::kInstrument);
+    ASSERT_TRUE(library.SaveCurrentPresetAs(mine, 0));
+    const std::string savedPath = library.GetPresetFilePath(mine);
+    Lib::PresetData saved;
+    ASSERT_TRUE(Lib::ReadPresetFile(savedPath, saved, 0)) << savedPath;
+    ASSERT_TRUE(saved.mFloatValues.contains("Cutoff"));
+    EXPECT_FLOAT_EQ(saved.mFloatValues.at("Cutoff"), 0.875f);
+    for (const auto& [key, value] : saved.mStringValues)
+        EXPECT_EQ(key.find("__STATE__RESERVED__"), std::string::npos) << key;
+
+    // A preset written before, with the project's configuration still in it.
+    Lib::PresetData older = saved;
+    older.mId.mName = "Dusk Before";
+    older.mStringValues["__STATE__RESERVED__MIDICONFIG"] = projectConfig;
+    const std::string olderPath = library.GetPresetFilePath(older.mId);
+    ASSERT_TRUE(Lib::WritePresetFile(olderPath, older)) << olderPath;
+
+    const struct
+    {
+        std::string mPath;
+        std::string mName;
+    } loads[] = {{savedPath, mine.mName}, {olderPath, older.mId.mName}};
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.mPath);
+        StateInstance musician(ground.mFolder);
+        Lib::PresetBrowserController& own = InstallLibrary(musician, ground.mFolder / "Musician");
+        musician.mController->mHostName = "Some Host";
+        musician.mController->SetCurrentMidiConfigFromXml(MidiConfigNamed(musician, "The Musician's"));
+        ASSERT_EQ(musician.mController->GetCurrentMidiConfigName(), "The Musician's");
+        ASSERT_TRUE(own.LoadPresetFromPath(true, 0, load.mPath, 2, 0));
+        ASSERT_TRUE(PumpMessagesUntil(
+            [&]
+            {
+                return musician.mPresets->mCurrentPresetId.mName == load.mName &&
+                       !musician.mController->IsPresetLoadingFlagSet();
+            }));
+        EXPECT_FLOAT_EQ(musician.Value(StateInstance::kCutoff), 0.875f) << "the preset is loaded";
+        EXPECT_EQ(musician.mController->GetCurrentMidiConfigName(), "The Musician's");
+        musician.mPresets->GetAsyncLoader().Stop();
+    }
+    project.mPresets->GetAsyncLoader().Stop();
 }

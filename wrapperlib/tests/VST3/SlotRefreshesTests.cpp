@@ -1,7 +1,8 @@
 // The slot refreshes on their own, beside the controller's member: a request marks the slots and
 // runs each pending one through the controller's SetPresetLoadingParam (slot 0's walk over every slot skips
 // those without an instrument); the MIDI settings' reload takes a loaded record's MIDI
-// configuration only for slot 0 and outside a restored state's own load.
+// configuration only for slot 0, while a record is applied as the state, and outside the host's
+// own state road.
 
 #include "ControllerTestSupport.h"
 
@@ -91,7 +92,7 @@ TEST_F(SlotRefreshesAlone, ARequestMarksItsSlotsAndRefreshesThemThroughTheContro
     }
 }
 
-TEST_F(SlotRefreshesAlone, OnlySlotZerosReloadOutsideARestoredStateTakesTheRecordsMidiConfiguration)
+TEST_F(SlotRefreshesAlone, OnlySlotZerosReloadOfARecordAppliedAsTheStateTakesItsMidiConfiguration)
 {
     Velmora::Testing::TempFolder folder{"slotrefreshes"};
     auto presets = MakeTestPresetManager(*mController, folder.Path().string());
@@ -101,15 +102,21 @@ TEST_F(SlotRefreshesAlone, OnlySlotZerosReloadOutsideARestoredStateTakesTheRecor
     struct Case
     {
         uint32_t mSlot;
+        bool mRestoring;
         bool mApplyingStateRecord;
         bool mApplied;
     };
-    for (const Case test : {Case{0, false, true}, Case{0, true, false}, Case{1, false, false}})
+    // Outside a state's application the load is a preset's: the musician's configuration stays.
+    for (const Case test : {Case{0, true, false, true}, Case{0, true, true, false}, Case{1, true, false, false},
+                            Case{0, false, false, false}})
     {
-        SCOPED_TRACE(testing::Message() << "slot " << test.mSlot << " state " << test.mApplyingStateRecord);
+        SCOPED_TRACE(testing::Message() << "slot " << test.mSlot << " restoring " << test.mRestoring << " state "
+                                        << test.mApplyingStateRecord);
         mController->mAppliedConfigs.clear();
         mController->GetParamMappingMgr().SetAssignMode(true);
+        mController->mStateRestore = test.mRestoring;
         mRefreshes.ReloadMidiSettings(test.mSlot, test.mApplyingStateRecord);
+        mController->mStateRestore = false;
         EXPECT_EQ(mController->mAppliedConfigs,
                   test.mApplied ? std::vector<std::string>{"<config/>"} : std::vector<std::string>{});
         EXPECT_FALSE(mController->GetParamMappingMgr().IsAssignMode()) << "the assign mode ends in every case";
@@ -118,7 +125,9 @@ TEST_F(SlotRefreshesAlone, OnlySlotZerosReloadOutsideARestoredStateTakesTheRecor
     // A record without a configuration leaves the current one.
     presets->mCurrentPreset.mStringValues.clear();
     mController->mAppliedConfigs.clear();
+    mController->mStateRestore = true;
     mRefreshes.ReloadMidiSettings(0, false);
+    mController->mStateRestore = false;
     EXPECT_TRUE(mController->mAppliedConfigs.empty());
     mController->SetPresetManager(nullptr);
 }

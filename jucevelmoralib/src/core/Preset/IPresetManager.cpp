@@ -312,7 +312,11 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         VLOG("preset", CLog::kError, "can not save a preset with an empty path");
         return std::nullopt;
     }
-    if (!WritePresetFile(path, inPreset))
+    // The reserved keys carry one instance's state context (its MIDI configuration among them): a
+    // preset file that kept them would hand that context to whoever loads it.
+    PresetData preset = inPreset;
+    PresetData::RemoveReservedStateParameters(preset);
+    if (!WritePresetFile(path, preset))
     {
         VLOG("preset", CLog::kError, "could not save to file ", path);
         return std::nullopt;
