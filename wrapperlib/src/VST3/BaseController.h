@@ -1007,6 +1007,8 @@ public:
     // Whether the calling thread made the host's last process call: a host that renders on the
     // thread that calls the plug-in sends no block while one of its calls lasts.
     bool IsOnLastProcessThread() const noexcept { return mHostBlocks.IsLastProcessThread(); }
+    // Whether the host is sending blocks: it called process and its next call is not overdue.
+    bool AreHostBlocksComing() const noexcept { return mHostBlocks.AreBlocksComing(); }
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
@@ -1464,7 +1466,7 @@ private:
     SlotInstrumentLoader mSlotInstrumentLoader{*this};
     // The engine swaps of process and of a load's wait, over the live slot records and the
     // transition record.
-    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mHostBlocks.ProcessCalledFlag()};
+    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
     // The preset load's steps over the slot tables, the engine step hand-off and the engine swaps.
     PresetLoadSteps mLoadSteps{*this, mSlotTables, mStepHandOff, mEngineSwaps, mHostBlocks.ProcessCalledFlag()};

@@ -313,7 +313,7 @@ int32 BaseController::SamplesToHandedOffStep() const noexcept
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     const RealtimeThreadScope realtime;
-    mHostBlocks.NoteProcessCall();
+    mHostBlocks.NoteProcessCall(data.numSamples, processSetup.sampleRate);
     if (!mHasPlayed.load(std::memory_order_relaxed))
         mHasPlayed.store(true, std::memory_order_relaxed);
 

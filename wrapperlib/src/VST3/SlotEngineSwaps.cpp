@@ -337,10 +337,11 @@ void SlotEngineSwaps::WaitForSwaps(const std::array<bool, 3>& inSlots, const std
 {
     if (!mController.GetPlugInsManager())
         return;
-    // A host that renders on the calling thread sends no block before this call ends, and without a
-    // transition no block runs the swap pass: the engines change places here, as when nothing
-    // processes, rather than after half a second of waiting for a swap that cannot come.
-    if (mProcessCalled.load() && !mController.IsOnLastProcessThread() &&
+    // A host that renders on the calling thread sends no block before this call ends, one that
+    // stopped calling process (its transport idle) sends none either, and without a transition no
+    // block runs the swap pass: the engines change places here, as when nothing processes, rather
+    // than after half a second of waiting for a swap that cannot come.
+    if (mController.AreHostBlocksComing() && !mController.IsOnLastProcessThread() &&
         mController.GetPlugInsManager()->GetTransitionKind() != Record::kNoTransition)
     {
         for (uint32_t slot = 0; slot < kSlotCount; ++slot)

@@ -25,13 +25,8 @@ public:
     static constexpr int32_t kAutoTransition = 3;
 
     SlotEngineSwaps(BaseController& ioController, std::array<SlotRecord, kSlotCount>& ioSlots,
-                    EngineTransitionRecord& ioTransition, std::atomic<bool>& ioEngineBusy,
-                    const std::atomic<bool>& inProcessCalled) noexcept
-        : mController(ioController),
-          mSlots(ioSlots),
-          mTransition(ioTransition),
-          mEngineBusy(ioEngineBusy),
-          mProcessCalled(inProcessCalled)
+                    EngineTransitionRecord& ioTransition, std::atomic<bool>& ioEngineBusy) noexcept
+        : mController(ioController), mSlots(ioSlots), mTransition(ioTransition), mEngineBusy(ioEngineBusy)
     {
     }
     SlotEngineSwaps(const SlotEngineSwaps&) = delete;
@@ -67,7 +62,6 @@ private:
     std::array<SlotRecord, kSlotCount>& mSlots;
     EngineTransitionRecord& mTransition;
     std::atomic<bool>& mEngineBusy;
-    const std::atomic<bool>& mProcessCalled;
 };
 
 } // namespace Velmora::WrapperLib

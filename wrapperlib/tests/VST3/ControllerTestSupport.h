@@ -117,6 +117,7 @@ public:
     bool& mStateDataReceived = mHostState.ReceivedState();
     // Whether a process call came (the host-block clock's flag).
     std::atomic<bool>& mProcessCalled = mHostBlocks.ProcessCalled();
+    HostBlockClock& HostBlocks() { return mHostBlocks; }
 
     HostParameterList& HostParameters() { return mSlotTables.LiveHostParameters(); }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }

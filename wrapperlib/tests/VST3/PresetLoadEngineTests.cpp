@@ -182,6 +182,20 @@ public:
         return value;
     }
 
+    // A block played on another thread, as a host whose audio thread then stops in the middle of a
+    // load's swap: its last call was long, so the next one is not overdue while the load waits.
+    void ProcessElsewhereAndStall()
+    {
+        std::thread audio(
+            [&]
+            {
+                mHost.Host().Start(512);
+                mHost.Process();
+                Controller().HostBlocks().NoteProcessCall(48000 * 10, 48000.0);
+            });
+        audio.join();
+    }
+
     // A load whose swap the audio thread finishes late, after the load stopped waiting for it, with
     // an engine of more feedback streams than the one it replaces: once the swap is done the next
     // note is heard on the new engine with the load's values, and the slot's displays take the new
@@ -202,7 +216,7 @@ public:
                 });
             audio.join();
         };
-        processElsewhere();
+        ProcessElsewhereAndStall();
         ASSERT_EQ(bridge.GetFeedbackStreamCount(0), 1u);
         mHost.Hooks().mConfig.mFeedbackStreams = 2;
         ASSERT_TRUE(engines.PlaceNextEngine(0, 0, EngineControllerHost::kKey));
@@ -710,6 +724,8 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
     {
         LogCapture log;
         mHost.Manager().SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
+        std::thread audio([&] { Controller().HostBlocks().NoteProcessCall(48000 * 10, 48000.0); });
+        audio.join();
         loading.engineChangePending = true;
         const auto start = Clock::now();
         Controller().WaitEndOfEngineSwap({77, 0, 0}, 1);
@@ -782,7 +798,7 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
             });
         audio.join();
     };
-    processElsewhere();
+    ProcessElsewhereAndStall();
     ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
     PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
     ASSERT_NE(incoming, nullptr);
@@ -859,6 +875,83 @@ TEST_F(PresetLoadEngine, ThreadWithoutATransitionANewEngineTakesThePlayingSlotAt
     EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
     EXPECT_FLOAT_EQ(EngineValue("Release"), 0.45f) << "with the preset's values";
     EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u) << "no engine was called from two threads at once";
+}
+
+// Many hosts stop calling process while their transport is idle, without deactivating. A load that
+// brings a new engine then finds no block to swap it in: under a transition too it exchanges the
+// engine at once, as when the host does not process, and the next block the host sends sounds the
+// new engine with the preset's values from its first sample.
+TEST_F(PresetLoadEngine, ThreadALoadOfANewEngineWhileTheHostSendsNoBlocksTakesEffectAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    PlugInsManager& engines = mHost.Manager();
+    ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
+    for (const int32_t kind : {EngineTransitionRecord::kSwitchAtFirstNote, EngineTransitionRecord::kPlayBoth})
+    {
+        SCOPED_TRACE(kind);
+        engines.SetTransitionSettings(kind, false);
+        {
+            PlayingAudioThread audio(mHost, std::chrono::milliseconds(1));
+            ASSERT_TRUE(WaitUntil([&] { return audio.Blocks() > 4; }));
+        }
+        // The transport stays idle for longer than a few of the host's blocks.
+        std::this_thread::sleep_for(HostBlockClock::kShortestQuiet + std::chrono::milliseconds(50));
+        ASSERT_TRUE(engines.PlaceNextEngine(0, 0, EngineControllerHost::kKey));
+        PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+        ASSERT_NE(incoming, nullptr);
+        ASSERT_NE(engines.GetSlots()[0].mHandler.get(), incoming);
+
+        const float release = kind == EngineTransitionRecord::kPlayBoth ? 0.35f : 0.45f;
+        ASSERT_TRUE(mPresets->Load(PresetWith("Idle transport", {{"Release", release}}),
+                                   JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        Controller().GetSlot(0, 1).engineChangePending = true;
+        LogCapture log;
+        const auto start = Clock::now();
+        mPresets->RunPendingLoadStep2();
+        const auto waited = Clock::now() - start;
+        EXPECT_LT(waited, std::chrono::milliseconds(250)) << "no wait for a block that does not come";
+        EXPECT_FALSE(log.Contains("Timeout before end of engine swap"));
+        EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming) << "the new engine has the slot";
+        EXPECT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapIdle);
+        EXPECT_EQ(Controller().GetHandedOffSlots(), 0u) << "no step waits for a block";
+        EXPECT_FALSE(engines.GetProcessLock(0).IsRequested());
+
+        // The host plays again: its first block sounds at once (the engine's own block of lag aside,
+        // no fade dims the input it mixes in), and a note in the next plays on the new engine.
+        std::vector<float> output;
+        const auto playElsewhere = [&](bool inNote)
+        {
+            std::thread audio(
+                [&]
+                {
+                    mHost.Host().Start(512);
+                    mHost.Host().InputChannel(0, 0).assign(512, 0.5f);
+                    mHost.Host().InputChannel(0, 1).assign(512, 0.5f);
+                    if (inNote)
+                        mHost.Host().Input().AddNoteOn(0, 60, 0.8f, 10);
+                    mHost.Host().Data().inputEvents = inNote ? &mHost.Host().Input() : nullptr;
+                    mHost.Process();
+                    mHost.Host().Data().inputEvents = nullptr;
+                    const std::vector<float>& channel = mHost.Host().OutputChannel(0);
+                    output.assign(channel.begin(), channel.begin() + 512);
+                });
+            audio.join();
+        };
+        playElsewhere(false);
+        ASSERT_EQ(output.size(), 512u);
+        EXPECT_NEAR(output.back(), 0.5f, 1e-3f) << "the first block sounds";
+        const auto dimmed = std::count_if(output.begin(), output.end(),
+                                          [](float inSample) { return inSample > 0.01f && inSample < 0.49f; });
+        EXPECT_EQ(dimmed, 0) << "at full level, without a fade";
+        playElsewhere(true);
+        float voices = 0.0f;
+        ASSERT_TRUE(incoming->GetParameterValue(TestEngine::kVoiceCount, voices));
+        EXPECT_EQ(voices, 1.0f) << "the note plays on the new engine";
+        EXPECT_FLOAT_EQ(EngineValue("Release"), release) << "with the preset's values";
+        EXPECT_EQ(mHost.Hooks().mConcurrentEntries.load(), 0u);
+        Controller().GetSlot(0, 1).engineChangePending = false;
+        Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    }
 }
 
 // Two loads in a row bring new engines while the host plays, without a transition; the second brings

@@ -42,8 +42,7 @@ protected:
     std::array<SlotRecord, 3> mSlots;
     Record mTransition;
     std::atomic<bool> mEngineBusy{true};
-    std::atomic<bool> mProcessCalled{false};
-    SlotEngineSwaps mSwaps{*mController, mSlots, mTransition, mEngineBusy, mProcessCalled};
+    SlotEngineSwaps mSwaps{*mController, mSlots, mTransition, mEngineBusy};
 };
 
 TEST_F(SlotEngineSwapsFixture, AFadeLosesItsStepPerSampleAndEndsSilent)
@@ -133,7 +132,6 @@ TEST_F(SlotEngineSwapsFixture, WithoutAnEngineHostNothingIsSwappedOrUnloaded)
     EXPECT_FALSE(mSwaps.UnloadFinishedSwaps());
     EXPECT_EQ(mSlots[1].swapState.load(), SlotRecord::kSwapFinished);
 
-    mProcessCalled.store(true);
     mSwaps.WaitForSwaps({true, true, false}, {7, 8, 0});
     EXPECT_EQ(mSlots[0].swapState.load(), SlotRecord::kSwapIdle);
     EXPECT_EQ(mSlots[0].requestedInstrumentId, 0);
