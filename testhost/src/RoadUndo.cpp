@@ -19,6 +19,13 @@ constexpr int kQuietX = 500, kQuietY = 628;
 constexpr EditorBox kKnobBox{590, 120, 70, 70};
 constexpr EditorBox kToolbarBox{470, 6, 380, 36};
 
+// A click on a top-bar button held still, as the drag of no length whose gestures the host records:
+// the value an undo or a redo gives the host must come inside one gesture of its own.
+EditorStep Press(int inX)
+{
+    return At(EditorStep::kDrag, inX, kBarY);
+}
+
 // The pointer rests where it shows nothing, then the box must look as its reference.
 std::vector<EditorStep> Looks(const Road& inRoad, const std::vector<std::pair<EditorBox, std::string>>& inLooks)
 {
@@ -51,10 +58,10 @@ public:
             Call([this] { return Capture(mTurned, mTurnedCutoff, "after the turn"); }),
             Call([this] { return Moved(mInitial, mTurned, "the turn"); })};
         const std::vector<EditorStep> undoTurn = {
-            Click(kUndoX, kBarY), Call([this] { return Back(mInitial, mInitialCutoff, "the turn undone"); }),
+            Press(kUndoX), Call([this] { return Back(mInitial, mInitialCutoff, "the turn undone"); }),
             Call([this] { return Engine("the turn undone"); })};
         const std::vector<EditorStep> redoTurn = {
-            Click(kRedoX, kBarY), Call([this] { return Back(mTurned, mTurnedCutoff, "the turn redone"); }),
+            Press(kRedoX), Call([this] { return Back(mTurned, mTurnedCutoff, "the turn redone"); }),
             Call([this] { return Engine("the turn redone"); })};
         const std::vector<EditorStep> load = {
             Click(kBrowsePageX, kBarY),

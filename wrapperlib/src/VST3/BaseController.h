@@ -682,6 +682,7 @@ public:
     ParamId GetGestureTarget(ParamId inId) const;
     void BeginEdit(uint32_t inSource, uint32_t inId) override;
     void EndEdit(uint32_t inSource, uint32_t inId) override;
+    bool SetParamValueInOwnGesture(uint32_t inSource, uint32_t inId, ParamValue& ioValue) override;
     // Adds the controller to the identifier's listeners once (-1 or null adds nothing) and returns
     // the next registration number either way.
     int32_t RegisterController(ParamId inId, IParamListener* ioController);

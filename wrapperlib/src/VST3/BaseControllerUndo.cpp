@@ -126,6 +126,26 @@ void BaseController::EndEdit(uint32_t inSource, uint32_t inId)
         mUndo.History().EndEdit(inId);
 }
 
+bool BaseController::SetParamValueInOwnGesture(uint32_t inSource, uint32_t inId, ParamValue& ioValue)
+{
+    const ParamId target = GetGestureTarget(inId);
+    // The edited parameter stays as it is: a gesture open on another parameter still ends at the
+    // host when its widget ends it.
+    const bool own = IsHostGestureTarget(target) && static_cast<int32_t>(target) != mEditedParamId;
+    if (own)
+    {
+        VLOG("parameters", CLog::kNotice, "[BeginEdit] ", target);
+        beginEdit(target);
+    }
+    const bool result = SetParamValue(inSource, inId, ioValue);
+    if (own)
+    {
+        VLOG("parameters", CLog::kNotice, "[EndEdit] ", target);
+        endEdit(target);
+    }
+    return result;
+}
+
 int32_t BaseController::RegisterController(ParamId inId, IParamListener* ioController)
 {
     if (inId != kNoParamId && ioController != nullptr)

@@ -22,6 +22,10 @@ public:
     // Brackets a widget's or an encoder's changes: the host's gesture and the undo gesture.
     virtual void BeginEdit(uint32_t inSource, uint32_t inId) = 0;
     virtual void EndEdit(uint32_t inSource, uint32_t inId) = 0;
+    // One value that no widget brackets, set as a host gesture of its own: begin, the value, end on
+    // the parameter the host is shown. A gesture already open on that parameter holds the value
+    // instead, and no undo gesture is opened. Message thread.
+    virtual bool SetParamValueInOwnGesture(uint32_t inSource, uint32_t inId, ParamValue& ioValue) = 0;
 };
 
 } // namespace Velmora::WrapperLib

@@ -17,7 +17,9 @@ ParameterUndoableChange::ParameterUndoableChange(ParamId inId, ParamValue inBefo
 bool ParameterUndoableChange::Apply(const ParamValue& inValue)
 {
     ParamValue value(inValue);
-    mController.SetParamValue(ChangeSource::kController, mId, value);
+    // A host records automation only inside a gesture, and undo and redo happen with no hand on a
+    // control.
+    mController.SetParamValueInOwnGesture(ChangeSource::kController, mId, value);
     return true;
 }
 

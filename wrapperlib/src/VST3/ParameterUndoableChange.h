@@ -11,8 +11,8 @@ namespace Velmora::WrapperLib {
 class IParamManager;
 
 // One recorded parameter change: undo sets the value before, redo the value after, both through
-// the controller's value path with source 2, so the host and the engine follow. The history is busy
-// meanwhile, so applying records nothing.
+// the controller's value path with source 2 in a host gesture of their own, so the host and the
+// engine follow. The history is busy meanwhile, so applying records nothing.
 class ParameterUndoableChange final : public JuceVelmoraLib::UndoableChange
 {
 public:

@@ -60,6 +60,7 @@ public:
     static constexpr ParamId kQuiet = 1;
     static constexpr ParamId kLevel = kInternalParamBit | 0;
     static constexpr ParamId kBlobId = kInternalParamBit | 1;
+    static constexpr ParamId kResonance = 2;
 
     ValuePath()
     {
@@ -71,6 +72,7 @@ public:
                 TestParam::Host("Quiet").Default(0.5f).Behaviour(kSavedInState | kNeverUndone),
                 TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset),
                 TestParam::Internal("Blob").Default(ParamValue(kBlob.data(), kBlob.size())).Behaviour(kSavedInPreset),
+                TestParam::Host("Resonance").Default(0.25f).Behaviour(kSavedInState | kSavedInPreset),
             });
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kInstrument);
@@ -746,11 +748,60 @@ TEST_F(ValuePath, AGestureOverSeveralChangesIsOneStepThatUndoesToItsStart)
     ASSERT_EQ(History().GetTransactionCount(), 1u);
     History().Undo();
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
-    // Undoing sent the value to the host and recorded nothing.
-    EXPECT_EQ(mHandler->mCalls.back(), "perform 0 0.50");
+    // Undoing sent the value to the host, in a gesture of its own, and recorded nothing.
+    ASSERT_GE(mHandler->mCalls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(mHandler->mCalls.end() - 3, mHandler->mCalls.end()),
+              (std::vector<std::string>{"begin 0", "perform 0 0.50", "end 0"}));
     EXPECT_EQ(History().GetTransactionCount(), 1u);
     History().Redo();
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.8f);
+}
+
+// A host records automation only inside a gesture: each host value an undo or a redo sets reaches
+// it inside one of its own, one parameter after the other, without disturbing a gesture a hand
+// holds open and without recording anything.
+TEST_F(ValuePath, UndoAndRedoSetEachHostValueInAGestureOfItsOwn)
+{
+    for (const ParamId id : {kCutoff, kLevel, kResonance})
+        mController->BeginEdit(ChangeSource::kMacroManager, id);
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.8f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.75f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kResonance, ParamValue(0.5f)));
+    for (const ParamId id : {kCutoff, kLevel, kResonance})
+        mController->EndEdit(ChangeSource::kMacroManager, id);
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+
+    mHandler->mCalls.clear();
+    History().Undo();
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    EXPECT_FLOAT_EQ(Value(kLevel), 0.25f);
+    EXPECT_EQ(mHandler->mCalls,
+              (std::vector<std::string>{"begin 2", "perform 2 0.25", "end 2", "begin 0", "perform 0 0.50", "end 0"}));
+    mHandler->mCalls.clear();
+    History().Redo();
+    EXPECT_EQ(mHandler->mCalls,
+              (std::vector<std::string>{"begin 0", "perform 0 0.80", "end 0", "begin 2", "perform 2 0.50", "end 2"}));
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetCurrentIndex(), 1u);
+
+    // A hand on Cutoff's control: the undone value goes into its gesture, which ends at the host
+    // when the hand lets go.
+    mHandler->mCalls.clear();
+    mController->BeginEdit(ChangeSource::kController, kCutoff);
+    History().Undo();
+    mController->EndEdit(ChangeSource::kController, kCutoff);
+    EXPECT_EQ(mHandler->mCalls,
+              (std::vector<std::string>{"begin 0", "begin 2", "perform 2 0.25", "end 2", "perform 0 0.50", "end 0"}));
+
+    // A hand on another control keeps its gesture to the end.
+    mHandler->mCalls.clear();
+    mController->BeginEdit(ChangeSource::kController, kQuiet);
+    History().Redo();
+    mController->EndEdit(ChangeSource::kController, kQuiet);
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"begin 1", "begin 0", "perform 0 0.80", "end 0", "begin 2",
+                                                          "perform 2 0.50", "end 2", "end 1"}));
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_FLOAT_EQ(Value(kResonance), 0.5f);
 }
 
 TEST_F(ValuePath, ChangesThatLeaveNoUndoStep)
