@@ -392,6 +392,16 @@ void TextBox::SetTextBoxText(const std::string& inText)
         SetRestingCaret(0);
 }
 
+void TextBox::SetTextBoxTextWhole(const std::string& inText)
+{
+    // The filter judges a set text as if typed: set aside while the program's text comes in.
+    std::unique_ptr<juce::TextEditor::InputFilter> filter = std::move(mInputFilter);
+    if (mEditor != nullptr)
+        mEditor->setInputFilter(nullptr, false);
+    SetTextBoxText(inText);
+    SetEditorInputFilter(std::move(filter));
+}
+
 void TextBox::SetTextColour(juce::Colour inColour)
 {
     GetTextPart().SetColour(inColour);

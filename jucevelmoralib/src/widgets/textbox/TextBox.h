@@ -98,6 +98,8 @@ public:
 
     // The overridable operations.
     virtual void SetTextBoxText(const std::string& inText);
+    // A text the program gives, shown whole: the input filter holds only what the user types.
+    void SetTextBoxTextWhole(const std::string& inText);
     void SetTextColour(juce::Colour inColour) override;
     virtual void SetValidateOnFocusLost(bool inValidate) { mValidateOnFocusLost = inValidate; }
     void textEditorTextChanged(juce::TextEditor& inEditor) override;
