@@ -204,6 +204,8 @@ private:
 
     static const DeclarativeUI::SlotRow<TextBox> kSlots[];
 
+    // Detaches the input filter from the box and its editor, for the caller to give back.
+    std::unique_ptr<juce::TextEditor::InputFilter> TakeInputFilter();
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
     // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.

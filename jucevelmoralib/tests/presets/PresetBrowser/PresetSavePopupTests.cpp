@@ -558,6 +558,41 @@ TEST_F(SavePopupBuilderFixture, SaveAsKeepsThePresetsTextsWholeAndTheRulesHoldWh
     root.removeFromDesktop();
 }
 
+// A key typed into a field the preset filled is judged alone: the rest of the text stays as the
+// preset had it, when the field is left and in what is saved.
+TEST_F(SavePopupBuilderFixture, AKeyTypedIntoTheCommentKeepsTheRestOfIt)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    PresetDataId id = Identity("Pad #1", "Mine");
+    id.mComment = "Caf\xc3\xa9 \xe2\x80\x94 warm";
+    popup->Open(id, &opener, 0);
+    popup->Show();
+    popup->mCommentEditor->StartEditing();
+    popup->mCommentEditor->SetEditing(true);
+    juce::TextEditor& comment = popup->mCommentEditor->GetEditor();
+    comment.grabKeyboardFocus();
+    comment.moveCaretToEnd(false);
+    for (const char c : std::string("x#\\"))
+        root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    // A character outside the comment's set, typed, is still refused.
+    comment.insertTextAtCaret(juce::String::fromUTF8("\xc3\xbc"));
+    popup->mPresetNameEditor->GetEditor().grabKeyboardFocus();
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    const std::string expected = id.mComment + "x#\\";
+    EXPECT_EQ(popup->mCommentEditor->GetText(), expected);
+    EXPECT_EQ(comment.getText().toStdString(), expected);
+    popup->OnReturnPressed(popup->mPresetNameEditor);
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mComment, expected);
+    EXPECT_EQ(opener.mSaved[0].mName, "Pad #1");
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
