@@ -49,7 +49,8 @@ void ShowText(TextBox* ioBox, const std::string& inText)
 {
     if (ioBox == nullptr)
         return;
-    ioBox->SetTextBoxText(inText);
+    // The preset's own text, whole: the fields' rules hold only what the user types.
+    ioBox->SetTextBoxTextWhole(inText);
     if (ioBox->IsEditing())
         ioBox->GetEditor().setText(ToJuceText(inText), false);
 }

@@ -67,11 +67,9 @@ void TextInputPopup::Setup(const std::function<bool(const std::string&)>& inVali
     }
     if (mTextBox != nullptr)
     {
-        // The box filters a program's text as if typed: the caller's name comes in whole, not cut
-        // to the rule of whichever use came before; the rule then holds what the user types.
-        mTextBox->SetInputRestrictions(0, {});
-        mTextBox->SetTextBoxText(inDefaultText);
+        // The caller's name comes in whole, not cut to this use's rule nor the one before it.
         mTextBox->SetInputRestrictions(inMaxLength, juce::String(std::string(inAllowedCharacters)));
+        mTextBox->SetTextBoxTextWhole(inDefaultText);
     }
     mValidateCallback = inValidate;
     if (mCancelCallback)

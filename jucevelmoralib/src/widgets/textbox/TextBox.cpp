@@ -392,6 +392,21 @@ void TextBox::SetTextBoxText(const std::string& inText)
         SetRestingCaret(0);
 }
 
+void TextBox::SetTextBoxTextWhole(const std::string& inText)
+{
+    // The filter judges a set text as if typed: set aside while the program's text comes in.
+    std::unique_ptr<juce::TextEditor::InputFilter> filter = TakeInputFilter();
+    SetTextBoxText(inText);
+    SetEditorInputFilter(std::move(filter));
+}
+
+std::unique_ptr<juce::TextEditor::InputFilter> TextBox::TakeInputFilter()
+{
+    if (mEditor != nullptr)
+        mEditor->setInputFilter(nullptr, false);
+    return std::move(mInputFilter);
+}
+
 void TextBox::SetTextColour(juce::Colour inColour)
 {
     GetTextPart().SetColour(inColour);
@@ -435,7 +450,10 @@ void TextBox::UpdateEditorTitle()
 
 void TextBox::CommitEditorText()
 {
+    // The editor filtered the keys as they came; the rest of its text is the program's, kept whole.
+    std::unique_ptr<juce::TextEditor::InputFilter> filter = TakeInputFilter();
     FilterInputText(GetEditorText().toStdString());
+    SetEditorInputFilter(std::move(filter));
 }
 
 void TextBox::FilterInputText(const std::string& inText)

@@ -98,6 +98,8 @@ public:
 
     // The overridable operations.
     virtual void SetTextBoxText(const std::string& inText);
+    // A text the program gives, shown whole: the input filter holds only what the user types.
+    void SetTextBoxTextWhole(const std::string& inText);
     void SetTextColour(juce::Colour inColour) override;
     virtual void SetValidateOnFocusLost(bool inValidate) { mValidateOnFocusLost = inValidate; }
     void textEditorTextChanged(juce::TextEditor& inEditor) override;
@@ -202,6 +204,8 @@ private:
 
     static const DeclarativeUI::SlotRow<TextBox> kSlots[];
 
+    // Detaches the input filter from the box and its editor, for the caller to give back.
+    std::unique_ptr<juce::TextEditor::InputFilter> TakeInputFilter();
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
     // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.

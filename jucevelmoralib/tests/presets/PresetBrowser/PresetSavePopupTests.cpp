@@ -485,6 +485,114 @@ TEST_F(SavePopupBuilderFixture, ASecondReturnAfterTheSaveDoesNothing)
     root.removeFromDesktop();
 }
 
+// The fields show the preset's own texts whole, whatever their typing rules allow: Save As and Return
+// write a copy that keeps the comment's line break and accents and every character of the names.
+// What is typed still keeps to the rules.
+TEST_F(SavePopupBuilderFixture, SaveAsKeepsThePresetsTextsWholeAndTheRulesHoldWhatIsTyped)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    PresetData stored;
+    stored.mId = Identity("Pad #1 + Dub", "Mine");
+    stored.mId.mType = "Pad";
+    stored.mId.mSoundDesigner = "Zo\xc3\xab";
+    stored.mId.mArtist = "Ana+Bo";
+    stored.mId.mComment = "First line\nsecond: caf\xc3\xa9";
+    const std::string original = mController->GetPresetFilePath(stored.mId);
+    ASSERT_TRUE(WritePresetFile(original, stored));
+    PresetData loaded;
+    ASSERT_TRUE(ReadPresetFile(original, loaded, 0));
+
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    // A copy in another bank, saved as the toolbar saves it: the file written from the identity.
+    std::string written;
+    class FileWriter : public SavePopupListener
+    {
+    public:
+        FileWriter(PresetBrowserController& inController, const PresetData& inPreset, std::string& outPath)
+            : mController(inController), mPreset(inPreset), mPath(outPath)
+        {
+        }
+        void OnSavePreset(PresetDataId& ioId, bool) override
+        {
+            PresetData copy = mPreset;
+            copy.mId = ioId;
+            mPath = mController.GetPresetFilePath(ioId);
+            EXPECT_TRUE(WritePresetFile(mPath, copy));
+        }
+        PresetBrowserController& mController;
+        const PresetData& mPreset;
+        std::string& mPath;
+    } writer(*mController, loaded, written);
+    PresetDataId id = loaded.mId;
+    id.mBank = "User";
+    popup->Open(id, &writer, 0);
+    popup->Show();
+    ASSERT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+    EXPECT_EQ(CurrentText(*popup->mCommentEditor), stored.mId.mComment);
+    EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), stored.mId.mName);
+    root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(message->isVisible()) << Text(message->mMessage);
+    ASSERT_FALSE(written.empty());
+    PresetData copy;
+    ASSERT_TRUE(ReadPresetFile(written, copy, 0));
+    EXPECT_EQ(copy.mId.mComment, stored.mId.mComment);
+    EXPECT_EQ(copy.mId.mName, stored.mId.mName);
+    EXPECT_EQ(copy.mId.mSoundDesigner, stored.mId.mSoundDesigner);
+    EXPECT_EQ(copy.mId.mArtist, stored.mId.mArtist);
+    EXPECT_EQ(copy.mId.mBank, "User");
+
+    // Opened again, the fields keep their rules for what the user types.
+    popup->Open(Identity("", "Mine"), &opener, 0);
+    juce::TextEditor& name = popup->mPresetNameEditor->GetEditor();
+    name.insertTextAtCaret("a#b" + juce::String::repeatedString("c", 40));
+    EXPECT_EQ(name.getText(), "ab" + juce::String::repeatedString("c", 30));
+    juce::TextEditor& comment = popup->mCommentEditor->GetEditor();
+    comment.setText({}, false);
+    comment.insertTextAtCaret(juce::String::fromUTF8("x\xc3\xa9y"));
+    EXPECT_EQ(comment.getText(), "xy");
+    root.removeFromDesktop();
+}
+
+// A key typed into a field the preset filled is judged alone: the rest of the text stays as the
+// preset had it, when the field is left and in what is saved.
+TEST_F(SavePopupBuilderFixture, AKeyTypedIntoTheCommentKeepsTheRestOfIt)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    PresetDataId id = Identity("Pad #1", "Mine");
+    id.mComment = "Caf\xc3\xa9 \xe2\x80\x94 warm";
+    popup->Open(id, &opener, 0);
+    popup->Show();
+    popup->mCommentEditor->StartEditing();
+    popup->mCommentEditor->SetEditing(true);
+    juce::TextEditor& comment = popup->mCommentEditor->GetEditor();
+    comment.grabKeyboardFocus();
+    comment.moveCaretToEnd(false);
+    for (const char c : std::string("x#\\"))
+        root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    // A character outside the comment's set, typed, is still refused.
+    comment.insertTextAtCaret(juce::String::fromUTF8("\xc3\xbc"));
+    popup->mPresetNameEditor->GetEditor().grabKeyboardFocus();
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    const std::string expected = id.mComment + "x#\\";
+    EXPECT_EQ(popup->mCommentEditor->GetText(), expected);
+    EXPECT_EQ(comment.getText().toStdString(), expected);
+    popup->OnReturnPressed(popup->mPresetNameEditor);
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mComment, expected);
+    EXPECT_EQ(opener.mSaved[0].mName, "Pad #1");
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
