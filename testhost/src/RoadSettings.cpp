@@ -272,6 +272,37 @@ std::vector<Row> NewInstanceRows(const Road& inRoad)
     };
 }
 
+// The saved configuration's cutoff control (CC 21) gets a second one, CC 23, as a configuration
+// file may give it: the first is marked non-exclusive so that the second does not take its place.
+std::pair<bool, std::string> SecondCutoffControl()
+{
+    const std::filesystem::path path = UserFilePath("plugin.prefmidi.xml");
+    std::string text = UserFile("plugin.prefmidi.xml");
+    const std::size_t start = text.find("<assignment controller=\"21\"");
+    const std::size_t end = start == std::string::npos ? start : text.find("/>", start);
+    if (end == std::string::npos)
+        return {false, "plugin.prefmidi.xml holds no assignment of CC 21"};
+    std::string second = text.substr(start, end - start);
+    second.replace(second.find("\"21\""), 4, "\"23\"");
+    text.insert(end, " non-exclusive-param-assignment=\"1\"");
+    const std::size_t after = text.find("/>", start) + 2;
+    text.insert(after, second + "/>");
+    std::ofstream file(path, std::ios::trunc);
+    file << text;
+    return {static_cast<bool>(file), "the saved configuration drives the cutoff by CC 21 and CC 23"};
+}
+
+// A third instance: one of the cutoff's two rows deleted, the other control still moves the knob.
+std::vector<Row> TwoControlRows()
+{
+    return {
+        {"delete one of a parameter's two rows: the other control still moves it",
+         std::vector<EditorStep>{Click(kSettingsPageX, kBarY), Click(kLearnedControlX, kLearnedFirstRowY),
+                                 Keys(EditorStep::kKey, "Delete"), Click(kSynthPageX, kBarY), ControlChange(1, 23, 100),
+                                 ControlChange(1, 23, 90, {kCutoffBox})}},
+    };
+}
+
 } // namespace
 
 void SettingsRoad(Road& ioRoad)
@@ -308,6 +339,16 @@ void SettingsRoad(Road& ioRoad)
         return;
     ioRoad.Open(*second, "new instance", RowSteps(NewInstanceRows(ioRoad)));
     second->releaseResources();
+    second.reset();
+    const auto [edited, what] = SecondCutoffControl();
+    ioRoad.Check(edited, "two controls", what);
+    if (!edited)
+        return;
+    auto third = ioRoad.Create();
+    if (third == nullptr)
+        return;
+    ioRoad.Open(*third, "two controls", RowSteps(TwoControlRows()));
+    third->releaseResources();
 }
 
 } // namespace VelmoraHost

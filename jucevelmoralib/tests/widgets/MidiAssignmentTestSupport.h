@@ -26,6 +26,12 @@ public:
                          " " + std::to_string(inChannel) + (inNotifyHost ? " host" : ""));
         return FakeMidiAssignmentManager::SetMIDICCAssigned(inParamId, inCC, inChannel, inFallback, inNotifyHost);
     }
+    bool UnassignCC(int inCC, int inChannel, bool inFallback, bool inNotifyHost) override
+    {
+        mCalls.push_back("unassign " + std::to_string(inCC) + " " + std::to_string(inChannel) +
+                         (inNotifyHost ? " host" : ""));
+        return FakeMidiAssignmentManager::UnassignCC(inCC, inChannel, inFallback, inNotifyHost);
+    }
     void SetCCRange(int inCC, int inChannel, bool inFallback, float inMin, float inMax) override
     {
         mCalls.push_back("range " + std::to_string(inCC) + " " + std::to_string(inChannel) + " " +

@@ -1304,6 +1304,8 @@ public:
     // then stores the 24-byte notice in "ParamIdMidiAssignmentChanged" and, with inNotifyHost,
     // asks the host to reread its MIDI mapping unless a plain host of family 1 runs us.
     bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost) override;
+    // The same notices for the one control taken off its parameter.
+    bool UnassignCC(int inCC, int inChannel, bool inFallback, bool inNotifyHost) override;
     // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).

@@ -35,6 +35,14 @@ bool BaseController::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChann
     return true;
 }
 
+bool BaseController::UnassignCC(int inCC, int inChannel, bool inFallback, bool inNotifyHost)
+{
+    if (!MidiConfigManager::UnassignCC(inCC, inChannel, inFallback, inNotifyHost))
+        return false;
+    mMidiLearn.AnnounceAssignment(JuceVelmoraLib::kNoMidiParamId, inCC, inChannel, inFallback, inNotifyHost);
+    return true;
+}
+
 uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
 {
     return mMidiLearn.GetParamIdSelectedForMidiCCAssignment();

@@ -43,12 +43,13 @@ protected:
     }
 
     // The control's value as the host delivers it, to the controller and to one audio block.
-    void Move(double inValue)
+    // An unassigned control is refused by the controller; the audio block still gets it.
+    void Move(double inValue, int inCC = kCC, int inChannel = kChannel, bool inAssigned = true)
     {
         const ParamId helper =
             *InstrumentParamDescArray::GetInstance().Get(EngineControllerHost::kKey).GetFirstMidiCcHelperIndex() +
-            static_cast<ParamId>(kChannel * 130 + kCC);
-        EXPECT_EQ(mController.setParamNormalized(helper, inValue), kResultOk);
+            static_cast<ParamId>(inChannel * 130 + inCC);
+        EXPECT_EQ(mController.setParamNormalized(helper, inValue) == kResultOk, inAssigned);
         mHost.Host().Start(64);
         mHost.Host().Changes().Add(helper, 0, inValue);
         EXPECT_EQ(mHost.Process(), kResultOk);
@@ -129,6 +130,42 @@ TEST_F(ControllerMidiControl, APickUpModeKeepsTheParameterWhereTheSoundIs)
             EXPECT_GE(Shown(), step.mLow);
             EXPECT_LE(Shown(), step.mHigh);
         }
+    }
+}
+
+// Cutoff on two controls (the first kept when the second came): taking one control off leaves the
+// other one moving the editor and the sound, and the removed one moves neither.
+TEST_F(ControllerMidiControl, TakingOneOfTwoControlsOffKeepsTheOtherDrivingTheParameter)
+{
+    struct Case
+    {
+        const char* mName;
+        int mCC;
+        int mChannel;
+    };
+    for (const Case& test : {Case{"another CC", kCC + 1, kChannel}, Case{"the same CC on another channel", kCC, 0}})
+    {
+        SCOPED_TRACE(test.mName);
+        ASSERT_TRUE(mController.SetCCNonExclusive(true, kCC, kChannel, false));
+        ASSERT_TRUE(mController.SetMIDICCAssigned(mCutoff, test.mCC, test.mChannel, false, false));
+        ASSERT_EQ(mController.GetCurrentMidiConfig(false).GetAssignmentsOfParam(mCutoff, false).size(), 2u);
+        StartAt(0.5f);
+
+        ASSERT_TRUE(mController.UnassignCC(kCC, kChannel, false, false));
+        EXPECT_FALSE(mController.UnassignCC(kCC, kChannel, false, false)) << "nothing left on that control";
+        EXPECT_EQ(mController.FindAssignmentByCC(test.mCC, test.mChannel, false).mParamId, mCutoff);
+        EXPECT_NE(mController.FindAssignmentByCC(kCC, kChannel, false).mParamId, mCutoff);
+
+        Move(0.9, kCC, kChannel, false);
+        EXPECT_FLOAT_EQ(Shown(), 0.5f) << "the removed control";
+        EXPECT_FLOAT_EQ(Heard(), 0.5f) << "the removed control";
+        Move(0.7, test.mCC, test.mChannel);
+        EXPECT_FLOAT_EQ(Shown(), 0.7f);
+        EXPECT_FLOAT_EQ(Heard(), 0.7f);
+
+        // Back to the fixture's one exclusive control.
+        mController.SetCCNonExclusive(false, kCC, kChannel, false);
+        mController.SetMIDICCAssigned(mCutoff, kCC, kChannel, false, false);
     }
 }
 

@@ -424,6 +424,26 @@ TEST_F(MidiControl, EveryAssignmentLeavesItsNoticeInTheReservedParameter)
     EXPECT_TRUE(Restarts().empty());
 }
 
+// One control of a parameter driven by two taken off: the notice names that control, which now
+// drives nothing, and the host rereads its mapping when asked to.
+TEST_F(MidiControl, TakingOneControlOffLeavesItsNoticeAndKeepsTheOther)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 2, false, false));
+    ASSERT_TRUE(mController->SetCCNonExclusive(true, 20, 2, false));
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 21, 2, false, false));
+    ASSERT_TRUE(mController->UnassignCC(20, 2, false, true));
+    EXPECT_EQ(LastNotice(), (Notice{-1, 20, 2, 0.0f, 1.0f, 0, 0}));
+    EXPECT_EQ(mController->FindAssignmentByCC(21, 2, false).mParamId, kCutoff);
+    EXPECT_EQ(mController->FindAssignmentByCC(20, 2, false).mParamId, 0xFFFFFFFFu) << "kept blank, as non-exclusive";
+    EXPECT_EQ(Restarts().size(), 1u);
+
+    const Notice before = LastNotice();
+    EXPECT_FALSE(mController->UnassignCC(20, 2, false, true)) << "nothing left on that control";
+    EXPECT_FALSE(mController->UnassignCC(-1, 2, false, true));
+    EXPECT_EQ(LastNotice(), before);
+    EXPECT_EQ(Restarts().size(), 1u);
+}
+
 TEST_F(MidiControl, TheHostRereadsItsMappingUnlessToldNotToOrAPlainFamilyOneHost)
 {
     struct Case

@@ -506,6 +506,21 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inCh
     return true;
 }
 
+bool MidiConfigManager::UnassignCC(int inCC, int inChannel, bool inFallback, bool)
+{
+    VLOG(kCategory, CLog::kInfo, "MidiConfigManager::UnassignCC [CC ", inCC, ",Ch", inChannel, "]");
+    MidiConfig& target = WorkingCopy(inFallback);
+    const CCAssignment* entry = IsValidController(inCC, inChannel) ? target.FindCC(inCC, inChannel) : nullptr;
+    if (entry == nullptr || entry->mParamId == kNoMidiParamId || entry->mIgnore)
+        return false;
+    target.RemoveCCAssignment(inCC, inChannel);
+    SetCurrentConfigModified(inFallback);
+    PublishLookup();
+    ResetTakeoverState(inCC, inChannel);
+    NotifyAssignmentChanged(kNoMidiParamId, inCC, inChannel, inFallback, 0.0f, 1.0f);
+    return true;
+}
+
 // ---- Listeners ----
 
 void MidiConfigManager::AddListener(IListener* inListener)

@@ -100,6 +100,10 @@ public:
     // MIDI learn (cc 0..129) or, with cc -1, unassignment of the parameter. inNotifyHost is the
     // edit controller's; it is not read here.
     virtual bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost);
+    // Unassigns the one control cc on channel, whatever else drives its parameter: a row deleted
+    // from the assignment list must not take the parameter's other controls with it. False when
+    // the control drives nothing.
+    virtual bool UnassignCC(int inCC, int inChannel, bool inFallback, bool inNotifyHost);
     virtual void NotifyConfigChanged();
     virtual void NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback, float inMin,
                                          float inMax);

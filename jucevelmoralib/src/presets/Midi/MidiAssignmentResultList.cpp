@@ -717,7 +717,8 @@ void MidiAssignmentResultList::DeleteSelectedAssignments()
         if (index < 0 || index >= SRows::GetNumRows())
             continue;
         const MidiAssignmentRow& row = mRows[static_cast<size_t>(index)];
-        mMidiAssignmentManager->SetMIDICCAssigned(row.paramId, -1, row.channel, false, true);
+        // The row's own control only: the parameter's other rows are other assignments.
+        mMidiAssignmentManager->UnassignCC(row.cc, row.channel, false, true);
         mRows.erase(mRows.begin() + index);
     }
     mSelection.clear();

@@ -327,7 +327,7 @@ TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
     mManager.mCalls.clear();
     list->SetSelectedRows({1, 3}, false);
     EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
-    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 103 -1 0 host", "assign 101 -1 0 host"}));
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"unassign 4 0 host", "unassign 2 0 host"}));
     EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P102", "P104"}));
     EXPECT_TRUE(list->GetSelection().empty());
 
@@ -338,6 +338,66 @@ TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
     auto edit = MakeList(true);
     EXPECT_TRUE(edit->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
     EXPECT_TRUE(mManager.mCalls.empty());
+}
+
+// A parameter driven by two controls (two CCs, or one CC on two channels, the first kept when the
+// second came) lists two rows; deleting one leaves the other row and its control driving the parameter.
+TEST_F(MidiAssignmentLists, DeletingOneOfAParametersTwoRowsKeepsTheOther)
+{
+    struct Case
+    {
+        const char* mName;
+        std::pair<int, int> mFirst;
+        std::pair<int, int> mSecond;
+        bool mDeleteFirst;
+    };
+    const std::vector<Case> cases = {
+        {"two CCs, the kept one deleted", {20, 0}, {21, 0}, true},
+        {"two CCs, the newer one deleted", {20, 0}, {21, 0}, false},
+        {"one CC on two channels, the kept one deleted", {20, 0}, {20, 1}, true},
+        {"one CC on two channels, the newer one deleted", {20, 0}, {20, 1}, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        JuceVelmoraLib::MidiConfig live = Testing::MakeConfig("Live", false, {});
+        live.AssignCC(test.mFirst.first, test.mFirst.second, 100, false, false);
+        live.FindCC(test.mFirst.first, test.mFirst.second)->mNonExclusive = true;
+        live.AssignCC(test.mSecond.first, test.mSecond.second, 100, false, false);
+        mManager.StoreMidiConfig({"Live", false}, live, false);
+        mManager.SetCurrentMidiConfigName({"Live", false});
+        mManager.SetUserConfigsLoaded(true);
+        auto list = MakeList();
+        mManager.NotifyConfigChanged();
+        ASSERT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P100"}));
+
+        const auto deleted = test.mDeleteFirst ? test.mFirst : test.mSecond;
+        const auto kept = test.mDeleteFirst ? test.mSecond : test.mFirst;
+        const auto row = std::find_if(list->GetRows().begin(), list->GetRows().end(),
+                                      [&](const auto& inRow)
+                                      { return inRow.cc == deleted.first && inRow.channel == deleted.second; });
+        ASSERT_NE(row, list->GetRows().end());
+        list->SetSelectedRows({static_cast<int32_t>(row - list->GetRows().begin())}, false);
+        EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+
+        ASSERT_EQ(list->GetNumRows(), 1);
+        EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100"}));
+        EXPECT_EQ(list->GetRows()[0].cc, kept.first);
+        EXPECT_EQ(list->GetRows()[0].channel, kept.second);
+        EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{std::to_string(kept.second + 1)}));
+        EXPECT_EQ(mManager.FindAssignmentByCC(kept.first, kept.second, false).mParamId, 100u)
+            << "the kept control still moves the parameter";
+        EXPECT_TRUE(mManager.FindAssignmentByCC(kept.first, kept.second, false).mFound);
+        EXPECT_NE(mManager.FindAssignmentByCC(deleted.first, deleted.second, false).mParamId, 100u);
+
+        // A rebuild from the configuration shows the same: the kept assignment is still there.
+        mManager.NotifyConfigChanged();
+        std::vector<std::pair<int, int>> listed;
+        for (const auto& rebuilt : list->GetRows())
+            if (rebuilt.paramId == 100)
+                listed.emplace_back(rebuilt.cc, rebuilt.channel);
+        EXPECT_EQ(listed, (std::vector<std::pair<int, int>>{kept}));
+    }
 }
 
 // The command key with A selects every row, then none; each time the rows show it at once, since
