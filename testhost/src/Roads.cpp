@@ -248,7 +248,7 @@ std::optional<fs::file_time_type> WrittenAt(const std::string& inName)
 
 // The save popup's keys and answers once ".." was refused: Escape closes it with nothing written; a
 // blank typed after the name is not part of the file's name; the name of a preset of the bank asks
-// before anything is written, and after Cancel the typing goes on in the popup.
+// before anything is written, and after Cancel or Escape the typing goes on in the popup.
 void KeysOfTheSavePopup(Road& ioRoad, juce::AudioPluginInstance& ioInstance)
 {
     // The refusal of ".." answered, the popup cancelled.
@@ -281,6 +281,16 @@ void KeysOfTheSavePopup(Road& ioRoad, juce::AudioPluginInstance& ioInstance)
                  before ? "\"Road Bass\" as it was" : "no single \"Road Bass\"");
     ioRoad.Check(FilesNamed("Bass Two").size() == 1, "overwrite other name",
                  std::to_string(FilesNamed("Bass Two").size()) + " file(s) named \"Bass Two\"");
+
+    // Escape on the question is its Cancel: the popup is back as typed, with the keys.
+    ioRoad.Open(ioInstance, "back escape",
+                SaveAs("Road Bass") + std::vector{Keys(EditorStep::kKey, "Escape"),
+                                                  Keys(EditorStep::kType, "Bass Three"),
+                                                  Keys(EditorStep::kKey, "Return"), Click(kRestX, kRestY)});
+    ioRoad.Check(before.has_value() && WrittenAt("Road Bass") == before, "back escape file",
+                 before ? "\"Road Bass\" as it was" : "no single \"Road Bass\"");
+    ioRoad.Check(FilesNamed("Bass Three").size() == 1, "back escape name",
+                 std::to_string(FilesNamed("Bass Three").size()) + " file(s) named \"Bass Three\"");
 }
 
 // "Chip Bass" loaded from the browser and saved as "Road Bass": the browser lists it and shows its

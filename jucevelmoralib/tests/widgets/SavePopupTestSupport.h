@@ -40,7 +40,9 @@ inline std::string SavePopupXml(const std::string& inLeftOut = "", bool inWithMe
         child.replace(child.find('%'), 1, std::string("PresetSavePopup") + suffix);
         xml += child;
     }
-    return xml + "</preset-save-popup>" + (inWithMessagePopup ? Velmora::Testing::MessagePopupXml() : "");
+    // The message popup closes on Escape, as the editor's skin declares it.
+    return xml + "</preset-save-popup>" +
+           (inWithMessagePopup ? Velmora::Testing::MessagePopupXml("MessagePopup", "close-on-escape=\"1\"") : "");
 }
 
 } // namespace Velmora::JuceVelmoraLib::Testing

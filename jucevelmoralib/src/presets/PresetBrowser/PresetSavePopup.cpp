@@ -368,7 +368,7 @@ bool PresetSavePopup::ReportInvalidPreset(const PresetDataId& inId)
     const IPresetManager::SaveCheck check = mManager.CheckPresetBeforeSave(inId);
     if (check.mOk)
         return false;
-    OpenMessagePopup(check.mTitle, check.mMessage, false);
+    Refuse(check.mTitle, check.mMessage);
     return true;
 }
 
@@ -376,8 +376,7 @@ bool PresetSavePopup::RefuseCaseOnlyOverwrite(const PresetDataId& inId)
 {
     if (!mManager.PresetFileExists(inId) || PresetExistsInBrowser(inId))
         return false;
-    OpenMessagePopup("Overwriting (Case-Sensitive)",
-                     "You are trying to update to an existing preset.\nOperation not permitted.", false);
+    Refuse("Overwriting (Case-Sensitive)", "You are trying to update to an existing preset.\nOperation not permitted.");
     return true;
 }
 
@@ -401,6 +400,33 @@ bool PresetSavePopup::ConfirmOverwrite(const PresetDataId& inId)
     AskToOverwrite("The preset you chose already exists" + marker +
                    ". Are you sure you want to overwrite it ? This operation cannot be reverted.");
     return true;
+}
+
+void PresetSavePopup::Refuse(const std::string& inTitle, const std::string& inMessage)
+{
+    OpenMessagePopup(inTitle, inMessage, false);
+    if (mMessagePopup == nullptr)
+        return;
+    // The keys were in the name's editor, which the refusal cannot take back on closing. The name
+    // takes them once the click that answered is over: taken during it, the release that follows
+    // reaches the name as a click outside it and ends its editing.
+    juce::Component::SafePointer<PresetSavePopup> self(this);
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [self]
+        {
+            juce::MessageManager::callAsync(
+                [self]
+                {
+                    if (self != nullptr && self->isShowing() && self->mPresetNameEditor != nullptr)
+                    {
+                        self->mPresetNameEditor->SetEditing(true);
+                        self->mPresetNameEditor->StartEditing();
+                    }
+                });
+            return true;
+        },
+        true, true);
 }
 
 void PresetSavePopup::AskToOverwrite(const std::string& inMessage)

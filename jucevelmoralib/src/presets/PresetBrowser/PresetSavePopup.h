@@ -114,6 +114,8 @@ private:
     void NoteFieldFocus();
     // The confirmation in the message popup, with Ok and Cancel.
     void AskToOverwrite(const std::string& inMessage);
+    // A refusal in the message popup whose "Ok" gives the keys back to the name.
+    void Refuse(const std::string& inTitle, const std::string& inMessage);
     // The combobox whose text box this is, the combobox itself, or null.
     BrowserCombobox* SelectorOf(DeclarativeUI::SmartComponent* inSender) const;
 

@@ -250,6 +250,24 @@ void MessagePopup::InitPopup()
     mDetails = dynamic_cast<TextBox*>(GetChild(getName().toStdString() + "_Message_Details"));
 }
 
+bool MessagePopup::keyPressed(const juce::KeyPress& inKey)
+{
+    const juce::ModifierKeys mods = inKey.getModifiers();
+    const bool anyModifier = mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown();
+    if (inKey.getKeyCode() != juce::KeyPress::escapeKey || anyModifier || !HasFlag(kCloseOnEscape))
+        return ATopLevelMessagePopup::keyPressed(inKey);
+    // The last shown second or third button declines ("Cancel", "No"); a lone "Ok" acknowledges.
+    // Hiding without its callback would leave the asker waiting for an answer that never comes.
+    IButton* answer = nullptr;
+    for (size_t i = 3; i-- > 0 && answer == nullptr;)
+        if (IButton* button = mButtons[i].mButton; button != nullptr && button->isVisible())
+            answer = button;
+    if (answer == nullptr)
+        return ATopLevelMessagePopup::keyPressed(inKey);
+    OnComponentClicked(answer);
+    return true;
+}
+
 void MessagePopup::SetPopupType(int inType)
 {
     IMessagePopup::SetPopupType(inType);

@@ -116,6 +116,8 @@ public:
     void SetPopupType(int inType) override;
     void InitPopup() override;
     const std::string& GetPopupTypeName() const override;
+    // Escape answers as the button that declines would, so the asker's own cancel runs.
+    bool keyPressed(const juce::KeyPress& inKey) override;
 
     TextBox* mDetails = nullptr;
 };

@@ -714,6 +714,71 @@ TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteGivesTheFormTheKeysBack)
     root.removeFromDesktop();
 }
 
+// Escape on the overwrite question answers Cancel; a refusal, dismissed by its "Ok" or by Escape,
+// gives the keys back to the name: in each case what is typed next goes into the name.
+TEST_F(SavePopupBuilderFixture, AfterAQuestionOrARefusalIsDismissedTypingGoesIntoTheName)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    BuildPopup();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    const auto press = [this](const juce::KeyPress& inKey)
+    {
+        root.getPeer()->handleKeyPress(inKey);
+        Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+    };
+    const auto type = [this](const std::string& inText)
+    {
+        for (const char c : inText)
+            root.getPeer()->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    const struct
+    {
+        const char* mName;
+        bool mByEscape;
+        const char* mTitle;
+    } cases[] = {{"Warm Pad", true, "Save"}, {"..", false, "Action canceled"}, {"..", true, "Action canceled"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mName) + (c.mByEscape ? " Escape" : " Ok"));
+        popup->Open(Identity("Soft Pad", "Mine"), &opener, 0);
+        popup->Show();
+        popup->mPresetNameEditor->GetEditor().setText({}, false);
+        type(c.mName);
+        press(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_EQ(Text(message->mTitle), c.mTitle);
+        if (c.mByEscape)
+            press(juce::KeyPress(juce::KeyPress::escapeKey));
+        else
+        {
+            // Pressed and released through the window, as the pointer does.
+            auto& ok = *message->mButtons[0].mButton;
+            const juce::Point<float> at = root.getLocalPoint(&ok, ok.getLocalBounds().getCentre()).toFloat();
+            const auto mouse = [&](juce::ModifierKeys inButtons)
+            {
+                root.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, inButtons, 0.0f,
+                                                 0.0f, juce::Time::currentTimeMillis());
+            };
+            mouse({});
+            mouse(juce::ModifierKeys::leftButtonModifier);
+            mouse({});
+            Velmora::Testing::PumpFor(std::chrono::milliseconds(50));
+        }
+        EXPECT_FALSE(message->isVisible());
+        ASSERT_TRUE(popup->isVisible()) << "the form is back";
+        EXPECT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
+        EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), c.mName) << "the name as typed";
+        type("Night Pad");
+        EXPECT_EQ(CurrentText(*popup->mPresetNameEditor), "Night Pad");
+        EXPECT_TRUE(opener.mSaved.empty());
+        popup->Hide();
+    }
+    root.removeFromDesktop();
+}
+
 TEST_F(SavePopupBuilderFixture, InSoundDesignAUserPresetOverAFactoryOneAsksFirst)
 {
     BuildPopup();

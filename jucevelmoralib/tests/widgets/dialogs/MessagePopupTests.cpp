@@ -517,6 +517,61 @@ TEST_F(MessagePopups, ButtonCallbacksDecideAndTheCheckboxRunsAfterThem)
     EXPECT_TRUE(popup.isVisible());
 }
 
+TEST_F(MessagePopups, EscapeAnswersAsTheDecliningButton)
+{
+    // A question asked with "close-on-escape": Escape is its Cancel, callback and all; a lone "Ok"
+    // is acknowledged; without the flag Escape leaves the question to its buttons.
+    struct Case
+    {
+        const char* mName;
+        const char* mAttributes;
+        bool mTwoButtons;
+        const char* mAnswered;
+        bool mOpenAfter;
+    };
+    const Case cases[] = {{"Question MessagePopup", "close-on-escape=\"1\"", true, "Cancel", false},
+                          {"Error MessagePopup", "close-on-escape=\"1\"", false, "Ok", false},
+                          {"Plain MessagePopup", "", true, "", true}};
+    for (const Case& c : cases)
+    {
+        Build(MessagePopupXml(c.mName, c.mAttributes));
+        auto& popup = Get<MessagePopup>(c.mName);
+        std::string answered;
+        popup.SetPopupType(IMessagePopup::kSaveKind);
+        popup.SetMessage("Overwrite?");
+        popup.SetButton(
+            0, "Ok",
+            [&]
+            {
+                answered += "Ok";
+                return true;
+            },
+            true, true);
+        if (c.mTwoButtons)
+            popup.SetButton(
+                1, "Cancel",
+                [&]
+                {
+                    answered += "Cancel";
+                    return true;
+                },
+                true, true);
+        popup.Show();
+        popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        EXPECT_EQ(answered, c.mAnswered) << c.mName;
+        EXPECT_EQ(popup.isVisible(), c.mOpenAfter) << c.mName;
+        popup.Hide();
+    }
+    // A wait has no answer to give: Escape closes it as before.
+    Build(MessagePopupXml("Wait MessagePopup", "close-on-escape=\"1\""));
+    auto& popup = Get<MessagePopup>("Wait MessagePopup");
+    popup.SetButton(
+        0, "Please wait", [] { return true; }, false, true);
+    popup.Show();
+    EXPECT_TRUE(popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(popup.isVisible());
+}
+
 TEST_F(MessagePopups, TheHelperFindsThePopupsByNameAndOpensAnInformation)
 {
     Build(MessagePopupXml() + MessagePopupXml("Other MessagePopup"));
