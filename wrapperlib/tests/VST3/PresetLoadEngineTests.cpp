@@ -184,14 +184,18 @@ public:
 
     // A block played on another thread, as a host whose audio thread then stops in the middle of a
     // load's swap: its last call was long, so the next one is not overdue while the load waits.
-    void ProcessElsewhereAndStall()
+    void ProcessElsewhereAndStall() { ProcessElsewhere(true); }
+    // A block played on another thread, as a host's audio thread plays it; with inStall its call
+    // is noted as a long one.
+    void ProcessElsewhere(bool inStall = false)
     {
         std::thread audio(
             [&]
             {
                 mHost.Host().Start(512);
                 mHost.Process();
-                Controller().HostBlocks().NoteProcessCall(48000 * 10, 48000.0);
+                if (inStall)
+                    Controller().HostBlocks().NoteProcessCall(48000 * 10, 48000.0);
             });
         audio.join();
     }
@@ -206,16 +210,6 @@ public:
         ProcessDataManager& bridge = mHost.Bridge();
         engines.SetTransitionSettings(inKind, false);
         ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
-        const auto processElsewhere = [&]
-        {
-            std::thread audio(
-                [&]
-                {
-                    mHost.Host().Start(512);
-                    mHost.Process();
-                });
-            audio.join();
-        };
         ProcessElsewhereAndStall();
         ASSERT_EQ(bridge.GetFeedbackStreamCount(0), 1u);
         mHost.Hooks().mConfig.mFeedbackStreams = 2;
@@ -234,7 +228,7 @@ public:
         }
         Controller().GetSlot(0, 1).engineChangePending = false;
         // Processing resumes; the engine-unload timer ticks.
-        processElsewhere();
+        ProcessElsewhere();
         ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
         Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);
         ProcessDataManager::FeedbackStream& envelope = bridge.GetFeedbackStream(0, 0);
@@ -788,16 +782,6 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     // Engines change places in the audio thread's swap pass, which runs with a transition.
     engines.SetTransitionSettings(EngineTransitionRecord::kSwitchAtFirstNote, false);
     ASSERT_EQ(mHost.SetUp(48000.0, 512), Steinberg::kResultOk);
-    const auto processElsewhere = [&]
-    {
-        std::thread audio(
-            [&]
-            {
-                mHost.Host().Start(512);
-                mHost.Process();
-            });
-        audio.join();
-    };
     ProcessElsewhereAndStall();
     ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
     PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
@@ -814,7 +798,7 @@ TEST_F(PresetLoadEngine, AnEngineStepFollowsASwapTheAudioThreadFinishesLate)
     ASSERT_EQ(Controller().GetSlot(0).swapState.load(), SlotRecord::kSwapRequested);
 
     // Processing resumes: the swap happens, and the new engine waits behind its stop request.
-    processElsewhere();
+    ProcessElsewhere();
     ASSERT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
     EXPECT_TRUE(engines.GetProcessLock(0).IsRequested());
     Controller().OnControllerTimer(BaseControllerMessageListener::kEngineUnloadTimer);

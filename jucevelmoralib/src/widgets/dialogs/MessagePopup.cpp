@@ -128,6 +128,7 @@ void IMessagePopup::SetButton(unsigned inIndex, const std::string& inText, const
         return;
     PopupButton& entry = mButtons[inIndex];
     entry.mButton->SetText(inText);
+    entry.mText = inText;
     entry.mButton->Show();
     entry.mButton->setVisible(inVisible);
     entry.mCallback = inCallback;
@@ -256,12 +257,23 @@ bool MessagePopup::keyPressed(const juce::KeyPress& inKey)
     const bool anyModifier = mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown();
     if (inKey.getKeyCode() != juce::KeyPress::escapeKey || anyModifier || !HasFlag(kCloseOnEscape))
         return ATopLevelMessagePopup::keyPressed(inKey);
-    // The last shown second or third button declines ("Cancel", "No"); a lone "Ok" acknowledges.
-    // Hiding without its callback would leave the asker waiting for an answer that never comes.
+    // A shown "Cancel" or "No" declines, and a lone shown button acknowledges: hiding without its
+    // callback would leave the asker waiting for an answer that never comes. Beside other answers
+    // ("Reinstall" next to "Ok") Escape picks none and only closes, as before.
+    const auto declines = [](const PopupButton& inEntry) { return inEntry.mText == "Cancel" || inEntry.mText == "No"; };
     IButton* answer = nullptr;
-    for (size_t i = 3; i-- > 0 && answer == nullptr;)
-        if (IButton* button = mButtons[i].mButton; button != nullptr && button->isVisible())
-            answer = button;
+    IButton* lone = nullptr;
+    int shown = 0;
+    for (const PopupButton& entry : mButtons)
+        if (entry.mButton != nullptr && entry.mButton->isVisible())
+        {
+            ++shown;
+            lone = entry.mButton;
+            if (declines(entry))
+                answer = entry.mButton;
+        }
+    if (answer == nullptr && shown == 1)
+        answer = lone;
     if (answer == nullptr)
         return ATopLevelMessagePopup::keyPressed(inKey);
     OnComponentClicked(answer);

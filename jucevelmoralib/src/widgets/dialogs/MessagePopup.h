@@ -32,6 +32,7 @@ public:
         IButton* mButton = nullptr;
         std::function<bool()> mCallback;
         bool mClosesPopup = true;
+        std::string mText;
     };
 
     // After a click on a listed button while the box is ticked, the callback runs.

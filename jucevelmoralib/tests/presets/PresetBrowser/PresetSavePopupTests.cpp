@@ -96,6 +96,16 @@ protected:
         EXPECT_NE(message, nullptr);
         return *popup;
     }
+    // The popup built and its window shown on the display; false without a display.
+    bool BuildPopupOnDesktop()
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+        BuildPopup();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        return true;
+    }
     static PresetDataId Identity(const std::string& inName, const std::string& inBank, bool inFactory = false)
     {
         PresetDataId id(inName, inBank, 0);
@@ -383,11 +393,8 @@ TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
 TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheFieldTheUserTypesIn)
 {
     Velmora::Testing::DesktopLock desktopLock;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!BuildPopupOnDesktop())
         GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    BuildPopup();
-    root.addToDesktop(0);
-    root.setVisible(true);
     const auto type = [this](const std::string& inText)
     {
         for (const char c : inText)
@@ -418,11 +425,8 @@ TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheFieldTheUserTypesIn)
 TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheKeysWithTheWindowTheUserWentTo)
 {
     Velmora::Testing::DesktopLock desktopLock;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!BuildPopupOnDesktop())
         GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    BuildPopup();
-    root.addToDesktop(0);
-    root.setVisible(true);
     juce::TextEditor elsewhere;
     elsewhere.setSize(120, 30);
     elsewhere.addToDesktop(0);
@@ -464,11 +468,8 @@ TEST_F(SavePopupBuilderFixture, TheDelayedFocusLeavesTheKeysWithTheWindowTheUser
 TEST_F(SavePopupBuilderFixture, ASecondReturnAfterTheSaveDoesNothing)
 {
     Velmora::Testing::DesktopLock desktopLock;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!BuildPopupOnDesktop())
         GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    BuildPopup();
-    root.addToDesktop(0);
-    root.setVisible(true);
     popup->Open(Identity("Warm Pad 2", "Mine"), &opener, 0);
     popup->Show();
     ASSERT_TRUE(popup->mPresetNameEditor->EditorHasFocus());
@@ -563,11 +564,8 @@ TEST_F(SavePopupBuilderFixture, SaveAsKeepsThePresetsTextsWholeAndTheRulesHoldWh
 TEST_F(SavePopupBuilderFixture, AKeyTypedIntoTheCommentKeepsTheRestOfIt)
 {
     Velmora::Testing::DesktopLock desktopLock;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!BuildPopupOnDesktop())
         GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    BuildPopup();
-    root.addToDesktop(0);
-    root.setVisible(true);
     PresetDataId id = Identity("Pad #1", "Mine");
     id.mComment = "Caf\xc3\xa9 \xe2\x80\x94 warm";
     popup->Open(id, &opener, 0);
@@ -719,11 +717,8 @@ TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteGivesTheFormTheKeysBack)
 TEST_F(SavePopupBuilderFixture, AfterAQuestionOrARefusalIsDismissedTypingGoesIntoTheName)
 {
     Velmora::Testing::DesktopLock desktopLock;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!BuildPopupOnDesktop())
         GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    BuildPopup();
-    root.addToDesktop(0);
-    root.setVisible(true);
     const auto press = [this](const juce::KeyPress& inKey)
     {
         root.getPeer()->handleKeyPress(inKey);

@@ -520,18 +520,20 @@ TEST_F(MessagePopups, ButtonCallbacksDecideAndTheCheckboxRunsAfterThem)
 TEST_F(MessagePopups, EscapeAnswersAsTheDecliningButton)
 {
     // A question asked with "close-on-escape": Escape is its Cancel, callback and all; a lone "Ok"
-    // is acknowledged; without the flag Escape leaves the question to its buttons.
+    // is acknowledged; beside an answer that acts ("Reinstall") Escape only closes, running neither;
+    // without the flag Escape leaves the question to its buttons.
     struct Case
     {
         const char* mName;
         const char* mAttributes;
-        bool mTwoButtons;
+        const char* mSecond; // null: "Ok" alone
         const char* mAnswered;
         bool mOpenAfter;
     };
-    const Case cases[] = {{"Question MessagePopup", "close-on-escape=\"1\"", true, "Cancel", false},
-                          {"Error MessagePopup", "close-on-escape=\"1\"", false, "Ok", false},
-                          {"Plain MessagePopup", "", true, "", true}};
+    const Case cases[] = {{"Question MessagePopup", "close-on-escape=\"1\"", "Cancel", "Cancel", false},
+                          {"Error MessagePopup", "close-on-escape=\"1\"", nullptr, "Ok", false},
+                          {"Missing MessagePopup", "close-on-escape=\"1\"", "Reinstall", "", false},
+                          {"Plain MessagePopup", "", "Cancel", "", true}};
     for (const Case& c : cases)
     {
         Build(MessagePopupXml(c.mName, c.mAttributes));
@@ -547,12 +549,12 @@ TEST_F(MessagePopups, EscapeAnswersAsTheDecliningButton)
                 return true;
             },
             true, true);
-        if (c.mTwoButtons)
+        if (c.mSecond != nullptr)
             popup.SetButton(
-                1, "Cancel",
+                1, c.mSecond,
                 [&]
                 {
-                    answered += "Cancel";
+                    answered += c.mSecond;
                     return true;
                 },
                 true, true);
