@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -39,10 +40,28 @@ void MidiAssignementWidgetBase::MoveAssignment(int32_t inCC, int32_t inChannel, 
 {
     const AssignmentLookup old = Lookup(mCC, mChannel);
     mEditing = true;
+    // Only the two controls involved: the holder's and the row's parameters keep their other controls.
     if (inTaken.IsAssigned())
-        mManager->SetMIDICCAssigned(inTaken.mParamId, -1, -1, mFallback, inNotifyAll);
-    mManager->SetMIDICCAssigned(old.mParamId, -1, -1, mFallback, inNotifyAll);
+        mManager->UnassignCC(inCC, inChannel, mFallback, inNotifyAll);
+    // A non-exclusive row moved through the learn assignment would evict its parameter's exclusive
+    // control: that control is shielded for the move, and the moved row keeps its own flag.
+    const MidiConfig& config = mManager->GetCurrentMidiConfig(mFallback);
+    const CCAssignment* moved = config.FindCC(mCC, mChannel);
+    const bool nonExclusive = moved != nullptr && moved->mNonExclusive;
+    std::vector<std::pair<int, int>> shielded;
+    if (nonExclusive && old.IsAssigned())
+        for (const auto& [cc, channel] : config.GetAssignmentsOfParam(old.mParamId, false))
+            if (const CCAssignment* other = config.FindCC(cc, channel);
+                other != nullptr && !other->mNonExclusive && !(cc == mCC && channel == mChannel))
+                shielded.emplace_back(cc, channel);
+    mManager->UnassignCC(mCC, mChannel, mFallback, inNotifyAll);
+    for (const auto& [cc, channel] : shielded)
+        mManager->SetCCNonExclusive(true, cc, channel, mFallback);
     mManager->SetMIDICCAssigned(old.mParamId, inCC, inChannel, mFallback, true);
+    if (nonExclusive)
+        mManager->SetCCNonExclusive(true, inCC, inChannel, mFallback);
+    for (const auto& [cc, channel] : shielded)
+        mManager->SetCCNonExclusive(false, cc, channel, mFallback);
     mManager->SetCCRange(inCC, inChannel, mFallback, old.mMin, old.mMax);
     mCC = inCC;
     mChannel = inChannel;

@@ -692,7 +692,8 @@ void MidiAssignmentResultList::ChangeParameter(const ClickedAssignment& inClicke
     if (holder != mRows.end())
     {
         const auto index = static_cast<int32_t>(holder - mRows.begin());
-        mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, -1, channel, fallback, false);
+        const MidiAssignmentRow& held = *holder;
+        mMidiAssignmentManager->UnassignCC(held.cc, held.channel, fallback, false);
         mRows.erase(mRows.begin() + index);
         // The selection names rows by index: the rows below the erased one moved up, and the next
         // Delete or menu pick must act on the rows the user sees selected.
@@ -701,7 +702,8 @@ void MidiAssignmentResultList::ChangeParameter(const ClickedAssignment& inClicke
             if (selected > index)
                 --selected;
     }
-    mMidiAssignmentManager->SetMIDICCAssigned(oldParam, -1, channel, fallback, false);
+    // The clicked control only: the old parameter's other rows still drive it.
+    mMidiAssignmentManager->UnassignCC(cc, channel, fallback, false);
     mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, cc, channel, fallback, false);
 }
 

@@ -178,7 +178,7 @@ TEST_F(MidiAssignmentViews, TheCCCellCommitsAClampedNumberAndEscapeRestoresIt)
     cell.GetEditor().setText("200");
     cell.textEditorReturnKeyPressed(cell.GetEditor());
     EXPECT_EQ(mManager.mCalls,
-              (std::vector<std::string>{"assign 100 -1 -1 host", "assign 100 127 0 host", "range 127 0 10 100"}));
+              (std::vector<std::string>{"unassign 7 0 host", "assign 100 127 0 host", "range 127 0 10 100"}));
     EXPECT_EQ(cell.GetCC(), 127);
     EXPECT_EQ(mManager.FindAssignmentByCC(127, 0, false).mParamId, 100u);
 
@@ -236,8 +236,8 @@ TEST_F(MidiAssignmentViews, MovingToATakenChannelEvictsItsHolderAndNotifiesOnce)
     cell.mouseUp(Testing::MakeMouseEvent(cell, {5.0f, 5.0f}));
     ASSERT_EQ(menus.mShown.size(), 1u);
     EXPECT_EQ(menus.LastItems().size(), 16u);
-    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 101 -1 -1", "assign 100 -1 -1", "assign 100 74 2 host",
-                                                         "range 74 2 0 127"}));
+    EXPECT_EQ(mManager.mCalls,
+              (std::vector<std::string>{"unassign 74 2", "unassign 74 0", "assign 100 74 2 host", "range 74 2 0 127"}));
     EXPECT_EQ(mManager.FindAssignmentByCC(74, 2, false).mParamId, 100u);
     EXPECT_EQ(cell.GetChannel(), 2);
 
@@ -855,6 +855,77 @@ TEST_F(MidiAssignmentLists, ANewLearnTargetKeepsTheSelectedRowsWhereTheyMoved)
     EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P103"}));
     EXPECT_NE(mManager.GetCurrentMidiConfig(false).FindCC(6, 0), nullptr) << "CC 6 was never selected";
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// Cutoff (P100) on CC 21, kept non-exclusive when CC 23 came; Resonance is P101.
+void UseTwoControlsOfCutoff(Testing::RecordingMidiManager& ioManager,
+                            const std::vector<std::tuple<int, uint32_t, bool>>& inMore = {})
+{
+    JuceVelmoraLib::MidiConfig live = Testing::MakeConfig("Live", false, {});
+    live.AssignCC(21, 0, 100, false, false);
+    live.FindCC(21, 0)->mNonExclusive = true;
+    live.AssignCC(23, 0, 100, false, false);
+    for (const auto& [cc, param, nonExclusive] : inMore)
+    {
+        live.AssignCC(cc, 0, param, false, false);
+        live.FindCC(cc, 0)->mNonExclusive = nonExclusive;
+    }
+    ioManager.StoreMidiConfig({"Live", false}, live, false);
+    ioManager.SetCurrentMidiConfigName({"Live", false});
+}
+
+// Typing another CC into one of Cutoff's two rows moves that control alone: the other still drives
+// Cutoff, and a holder of the typed CC keeps its own other control.
+TEST_F(MidiAssignmentLists, EditingOneOfAParametersTwoRowsKeepsTheOther)
+{
+    UseTwoControlsOfCutoff(mManager, {{24, 101, true}, {25, 101, false}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    ASSERT_EQ(list->GetRows()[0].cc, 21);
+    auto& cell = *list->GetRows()[0].ccSelector;
+    cell.GetEditor().setText("24");
+    cell.textEditorReturnKeyPressed(cell.GetEditor());
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+
+    EXPECT_EQ(mManager.FindAssignmentByCC(23, 0, false).mParamId, 100u) << "CC 23 still moves Cutoff";
+    EXPECT_EQ(mManager.FindAssignmentByCC(24, 0, false).mParamId, 100u);
+    EXPECT_NE(mManager.FindAssignmentByCC(21, 0, false).mParamId, 100u);
+    EXPECT_EQ(mManager.FindAssignmentByCC(25, 0, false).mParamId, 101u) << "Resonance keeps CC 25";
+    const auto* moved = mManager.GetCurrentMidiConfig(false).FindCC(24, 0);
+    const auto* other = mManager.GetCurrentMidiConfig(false).FindCC(23, 0);
+    ASSERT_TRUE(moved != nullptr && other != nullptr);
+    EXPECT_TRUE(moved->mNonExclusive) << "the row keeps its flag";
+    EXPECT_FALSE(other->mNonExclusive);
+
+    mManager.NotifyConfigChanged();
+    std::vector<std::pair<int32_t, std::string>> rows;
+    for (int32_t row = 0; row < list->GetNumRows(); ++row)
+        if (const auto& rebuilt = list->GetRows()[static_cast<size_t>(row)];
+            rebuilt.paramId == 100 || rebuilt.paramId == 101)
+            rows.emplace_back(rebuilt.cc, list->GetCellText(row, 2));
+    EXPECT_EQ(rows, (std::vector<std::pair<int32_t, std::string>>{{23, "P100"}, {24, "P100"}, {25, "P101"}}));
+}
+
+// "Change Parameter" on one of Cutoff's two rows gives that control alone to Resonance.
+TEST_F(MidiAssignmentChangeParameter, RetargetingOneOfAParametersTwoRowsKeepsTheOther)
+{
+    UseTwoControlsOfCutoff(mManager);
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    ASSERT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{21, "P100"}, {23, "P100"}}));
+    OpenChangeParameter(*list, 0);
+    mMenus.Answer(2); // P101
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+
+    EXPECT_EQ(HolderOf(21), 101u);
+    EXPECT_EQ(HolderOf(23), 100u) << "CC 23 still moves Cutoff";
+    EXPECT_EQ(Rows(*list), (std::vector<std::pair<int32_t, std::string>>{{-1, "P100"}, {23, "P100"}, {21, "P101"}}));
 }
 
 } // namespace
